@@ -3,6 +3,8 @@
 #include "core/nodes/cache/InfosetKinds.h"
 
 #include <array>
+#include <cstdint>
+#include <mutex>
 #include <unordered_map>
 
 #include "core/cachedb/PersistentStore.h"
@@ -787,7 +789,75 @@ InfosetValue GloamInfoset::GetPropertyValue(const CString& name) const {
   return InfosetValue(false);
 }
 
+namespace {
+
+/// The dates whose fields do not fit a packed date, by their infoset. A
+/// date of the file formats and the store always fits; this table keeps
+/// any other exact.
+struct SpilledDates {
+  std::mutex lock;
+  std::unordered_map<const QuickMetadataInfoset*, XMP_DateTime> dates;
+};
+
+SpilledDates& Spilled() {
+  static SpilledDates* spilled = new SpilledDates();
+  return *spilled;
+}
+
+bool FitsByte(int32_t value) { return value >= INT8_MIN && value <= INT8_MAX; }
+
+} // namespace
+
+bool QuickMetadataInfoset::PackedDate::Pack(const XMP_DateTime& date) {
+  if (!FitsByte(date.month) || !FitsByte(date.day) || !FitsByte(date.hour) ||
+      !FitsByte(date.minute) || !FitsByte(date.second) || !FitsByte(date.tzHour) ||
+      !FitsByte(date.tzMinute) || date.tzSign < -1 || date.tzSign > 1)
+    return false;
+  year = date.year;
+  nanoSecond = date.nanoSecond;
+  month = static_cast<int8_t>(date.month);
+  day = static_cast<int8_t>(date.day);
+  hour = static_cast<int8_t>(date.hour);
+  minute = static_cast<int8_t>(date.minute);
+  second = static_cast<int8_t>(date.second);
+  tzHour = static_cast<int8_t>(date.tzHour);
+  tzMinute = static_cast<int8_t>(date.tzMinute);
+  bits = static_cast<uint8_t>((date.hasDate ? kHasDate : 0) | (date.hasTime ? kHasTime : 0) |
+                              (date.hasTimeZone ? kHasTimeZone : 0) |
+                              (date.tzSign < 0 ? kWest : 0) | (date.tzSign > 0 ? kEast : 0));
+  return true;
+}
+
+XMP_DateTime QuickMetadataInfoset::PackedDate::Unpack() const {
+  XMP_DateTime date;
+  date.year = year;
+  date.month = month;
+  date.day = day;
+  date.hour = hour;
+  date.minute = minute;
+  date.second = second;
+  date.hasDate = (bits & kHasDate) != 0;
+  date.hasTime = (bits & kHasTime) != 0;
+  date.hasTimeZone = (bits & kHasTimeZone) != 0;
+  date.tzSign = static_cast<int8_t>((bits & kWest) ? -1 : (bits & kEast) ? 1 : 0);
+  date.tzHour = tzHour;
+  date.tzMinute = tzMinute;
+  date.nanoSecond = nanoSecond;
+  return date;
+}
+
 QuickMetadataInfoset::QuickMetadataInfoset() : ElementInfoset(kQuickMetadataInfoset) {}
+
+QuickMetadataInfoset::~QuickMetadataInfoset() { DropSpilledDate(); }
+
+void QuickMetadataInfoset::DropSpilledDate() {
+  if (!fBestCreationDate.Spilled())
+    return;
+  SpilledDates& spilled = Spilled();
+  std::lock_guard<std::mutex> hold(spilled.lock);
+  spilled.dates.erase(this);
+  fBestCreationDate = PackedDate();
+}
 
 void QuickMetadataInfoset::ResetToNew() {
   Guard guard(*this);
@@ -802,7 +872,8 @@ void QuickMetadataInfoset::ResetToNew() {
   fColorProfile.Clear();
   fBitDepth.Clear();
   fColorMode.store(-1);
-  fBestCreationDate = XMP_DateTime();
+  DropSpilledDate();
+  fBestCreationDate = PackedDate();
   fDescriptors.store(0);
 }
 
@@ -853,7 +924,11 @@ CString QuickMetadataInfoset::GetBitDepth() const {
 }
 XMP_DateTime QuickMetadataInfoset::GetBestCreationDate() const {
   Guard guard(*this);
-  return fBestCreationDate;
+  if (!fBestCreationDate.Spilled())
+    return fBestCreationDate.Unpack();
+  SpilledDates& spilled = Spilled();
+  std::lock_guard<std::mutex> hold(spilled.lock);
+  return spilled.dates.at(this);
 }
 void QuickMetadataInfoset::SetLabel(const CString& label) {
   Guard guard(*this);
@@ -869,7 +944,16 @@ void QuickMetadataInfoset::SetBitDepth(const CString& depth) {
 }
 void QuickMetadataInfoset::SetBestCreationDate(const XMP_DateTime& date) {
   Guard guard(*this);
-  fBestCreationDate = date;
+  PackedDate packed;
+  if (packed.Pack(date)) {
+    DropSpilledDate();
+    fBestCreationDate = packed;
+    return;
+  }
+  SpilledDates& spilled = Spilled();
+  std::lock_guard<std::mutex> hold(spilled.lock);
+  spilled.dates[this] = date;
+  fBestCreationDate.bits = PackedDate::kSpilled;
 }
 
 // Custom -----------------------------------------------------------------------------------------------

@@ -571,8 +571,28 @@ public:
   void SetColorProfile(const Tarvo::CString& profile);
   void SetBitDepth(const Tarvo::CString& depth);
   void SetBestCreationDate(const XMP_DateTime& date);
+  ~QuickMetadataInfoset() override;
+
+  /// A date in 16 bytes: its year and nanoseconds whole, the other fields
+  /// in a byte each and the three flags and the zone's sign in bits. A date
+  /// whose fields do not fit so is kept whole in a table beside (spilled).
+  struct PackedDate {
+    int32_t year = 0;
+    int32_t nanoSecond = 0;
+    int8_t month = 0, day = 0, hour = 0, minute = 0, second = 0, tzHour = 0, tzMinute = 0;
+    uint8_t bits = 0;
+    /// Whether the date fits the packed fields; packs it when it does.
+    bool Pack(const XMP_DateTime& date);
+    XMP_DateTime Unpack() const;
+    bool Spilled() const { return (bits & kSpilled) != 0; }
+    static constexpr uint8_t kHasDate = 0x1, kHasTime = 0x2, kHasTimeZone = 0x4, kWest = 0x8,
+                             kEast = 0x10, kSpilled = 0x80;
+  };
 
 private:
+  // Under the guard: forgets a spilled date.
+  void DropSpilledDate();
+
   std::atomic<int32_t> fWidth{0};
   std::atomic<int32_t> fHeight{0};
   std::atomic<int32_t> fRotation{1};
@@ -583,7 +603,7 @@ private:
   Tarvo::CString fColorProfile;
   Tarvo::CString fBitDepth;
   std::atomic<int32_t> fColorMode{-1};
-  XMP_DateTime fBestCreationDate;
+  PackedDate fBestCreationDate;
   std::atomic<uint32_t> fDescriptors{0};
 };
 

@@ -9,6 +9,8 @@
 
 #include "core/metadata/Metadata.h"
 
+#include <sstream>
+
 #include <boost/variant/get.hpp>
 
 namespace KelvraCore::test {
@@ -120,6 +122,67 @@ TEST_F(InfosetKindsTest, BestCreationDateIsSecondsSince1904) {
   date.hasDate = date.hasTime = date.hasTimeZone = true;
   quick.SetBestCreationDate(date);
   EXPECT_EQ(Integer(quick.GetPropertyValue(C("bestCreationDate"))), 86400 + 3600);
+}
+
+namespace {
+XMP_DateTime Date(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                  int32_t second, int8_t tzSign, int32_t tzHour, int32_t tzMinute,
+                  int32_t nanoSecond, bool flags) {
+  XMP_DateTime date;
+  date.year = year;
+  date.month = month;
+  date.day = day;
+  date.hour = hour;
+  date.minute = minute;
+  date.second = second;
+  date.hasDate = flags;
+  date.hasTime = !flags;
+  date.hasTimeZone = flags;
+  date.tzSign = tzSign;
+  date.tzHour = tzHour;
+  date.tzMinute = tzMinute;
+  date.nanoSecond = nanoSecond;
+  return date;
+}
+std::string Fields(const XMP_DateTime& d) {
+  std::ostringstream out;
+  out << d.year << ' ' << d.month << ' ' << d.day << ' ' << d.hour << ' ' << d.minute << ' '
+      << d.second << ' ' << d.hasDate << d.hasTime << d.hasTimeZone << ' ' << int(d.tzSign)
+      << ' ' << d.tzHour << ' ' << d.tzMinute << ' ' << d.nanoSecond;
+  return out.str();
+}
+} // namespace
+
+TEST_F(InfosetKindsTest, BestCreationDateKeepsEveryField) {
+  const XMP_DateTime dates[] = {
+      Date(2024, 2, 29, 23, 59, 58, -1, 11, 45, 999999999, true),
+      Date(-4000, 12, 31, 0, 0, 0, 1, 14, 0, 0, false),
+      Date(1999, 1, 1, 12, 30, 0, 0, 0, 0, -5, true),
+      // Fields beyond what any reader gives are kept as they were too.
+      Date(2001, 300, -129, 128, 60, 61, 3, -200, 1000, 7, true),
+      Date(2001, 5, 5, 5, 5, 5, -2, 0, 0, 0, false),
+  };
+  QuickMetadataInfoset quick;
+  for (const XMP_DateTime& date : dates) {
+    SCOPED_TRACE(Fields(date));
+    quick.SetBestCreationDate(date);
+    EXPECT_EQ(Fields(quick.GetBestCreationDate()), Fields(date));
+  }
+  // A kept whole date is replaced by a packed one, and another infoset's
+  // stays its own.
+  QuickMetadataInfoset other;
+  other.SetBestCreationDate(dates[3]);
+  quick.SetBestCreationDate(dates[0]);
+  EXPECT_EQ(Fields(quick.GetBestCreationDate()), Fields(dates[0]));
+  EXPECT_EQ(Fields(other.GetBestCreationDate()), Fields(dates[3]));
+  other.ResetToNew();
+  EXPECT_EQ(Fields(other.GetBestCreationDate()), Fields(XMP_DateTime()));
+  {
+    QuickMetadataInfoset gone;
+    gone.SetBestCreationDate(dates[4]);
+  }
+  QuickMetadataInfoset fresh;
+  EXPECT_EQ(Fields(fresh.GetBestCreationDate()), Fields(XMP_DateTime()));
 }
 
 TEST_F(InfosetKindsTest, ResetPutsAKindBackInPlace) {
