@@ -13,7 +13,8 @@ const Infoset::ExtraFields& Infoset::NoExtras() {
   return none;
 }
 
-Infoset::Infoset(uint32_t kind, const MemberTypeTableRef& memberTypes) : fKind(kind) {
+Infoset::Infoset(uint32_t kind, const MemberTypeTableRef& memberTypes)
+    : fKind(static_cast<uint8_t>(kind)) {
   SetMemberTypes(memberTypes);
 }
 
@@ -28,10 +29,10 @@ Infoset::Infoset(const CString& extensionName, const CString& infosetName,
 }
 
 Infoset::Infoset(const Infoset& other)
-    : boost::enable_shared_from_this<Infoset>(), fCookie(other.fCookie), fKind(other.fKind), fStatus(other.GetStatus()),
-      fStatusCode(other.GetStatusCode()), fRequestedLevel(other.GetRequestedLevel()),
-      fRequestedPriority(other.GetRequestedPriority()), fPersistent(other.IsPersistent()),
-      fRequestPending(other.IsRequestPending()),
+    : boost::enable_shared_from_this<Infoset>(), fCookie(other.fCookie), fStatus(other.GetStatus()),
+      fStatusCode(other.GetStatusCode()), fRequestedLevel(__atomic_load_n(&other.fRequestedLevel, __ATOMIC_ACQUIRE)),
+      fRequestedPriority(__atomic_load_n(&other.fRequestedPriority, __ATOMIC_ACQUIRE)), fKind(other.fKind),
+      fPersistent(other.IsPersistent()), fRequestPending(other.IsRequestPending()),
       fLoadPixelsWhenGood(other.GetLoadPixelsWhenGood()),
       fExtras(other.fExtras ? std::make_unique<ExtraFields>(*other.fExtras) : nullptr) {}
 
@@ -48,8 +49,8 @@ Infoset& Infoset::operator=(const Infoset& other) {
   SetStatusCode(other.GetStatusCode());
   SetPersistent(other.IsPersistent());
   __atomic_store_n(&fRequestPending, other.IsRequestPending(), __ATOMIC_RELEASE);
-  Store(fRequestedLevel, other.GetRequestedLevel());
-  Store(fRequestedPriority, other.GetRequestedPriority());
+  StoreRequest(fRequestedLevel, &ExtraFields::wideLevel, other.GetRequestedLevel());
+  StoreRequest(fRequestedPriority, &ExtraFields::widePriority, other.GetRequestedPriority());
   SetLoadPixelsWhenGood(other.GetLoadPixelsWhenGood());
   return *this;
 }
@@ -109,16 +110,25 @@ InfosetValue Infoset::GetPropertyValue(const CString& name) const {
   return found->second;
 }
 
+void Infoset::StoreRequest(int16_t& half, int32_t ExtraFields::*wide, int32_t value) {
+  if (value > kWideRequest && value <= INT16_MAX) {
+    __atomic_store_n(&half, static_cast<int16_t>(value), __ATOMIC_RELEASE);
+    return;
+  }
+  __atomic_store_n(&(Extras().*wide), value, __ATOMIC_RELEASE);
+  __atomic_store_n(&half, kWideRequest, __ATOMIC_RELEASE);
+}
+
 void Infoset::SetRequest(int32_t level, int32_t priority) {
-  Store(fRequestedLevel, level);
-  Store(fRequestedPriority, priority);
+  StoreRequest(fRequestedLevel, &ExtraFields::wideLevel, level);
+  StoreRequest(fRequestedPriority, &ExtraFields::widePriority, priority);
   __atomic_store_n(&fRequestPending, true, __ATOMIC_RELEASE);
 }
 
 void Infoset::ClearRequest() {
   __atomic_store_n(&fRequestPending, false, __ATOMIC_RELEASE);
-  Store(fRequestedLevel, 0);
-  Store(fRequestedPriority, 0);
+  StoreRequest(fRequestedLevel, &ExtraFields::wideLevel, 0);
+  StoreRequest(fRequestedPriority, &ExtraFields::widePriority, 0);
 }
 
 } // namespace KelvraCore

@@ -25,7 +25,8 @@
 //
 // Threads: writers (the cache element, under its mutex) and readers on any
 // thread. Status, code, level, priority and flags are single words read and
-// written atomically; the cookie and member values are read by reference,
+// written atomically (a level or priority beyond a half word's range is
+// kept whole in the record of the few fields, marked in its half word); the cookie and member values are read by reference,
 // so a reader on another thread copies them under the element's mutex.
 //
 // Also known as: "namespace" and "name" are the extension name and the
@@ -120,8 +121,12 @@ public:
   // Status and request, in slot order -------------------------------------------
   virtual int32_t GetStatus() const { return Load(fStatus); }
   virtual const Tarvo::CString& GetCookie() const { return fCookie; }
-  virtual int32_t GetRequestedLevel() const { return Load(fRequestedLevel); }
-  virtual int32_t GetRequestedPriority() const { return Load(fRequestedPriority); }
+  virtual int32_t GetRequestedLevel() const {
+    return LoadRequest(fRequestedLevel, &ExtraFields::wideLevel);
+  }
+  virtual int32_t GetRequestedPriority() const {
+    return LoadRequest(fRequestedPriority, &ExtraFields::widePriority);
+  }
   /// The stored value of the member (exact, case-sensitive name), or false.
   /// Kind classes answer their own fields.
   virtual InfosetValue GetPropertyValue(const Tarvo::CString& name) const;
@@ -191,18 +196,37 @@ private:
     // When ownTypes, the infoset's table in place of its kind's.
     MemberTypeTableRef memberTypes;
     bool ownTypes = false;
+    // A requested level or priority beyond the half word's range, read
+    // and written atomically.
+    int32_t wideLevel = 0;
+    int32_t widePriority = 0;
     boost::shared_ptr<void> attachment;
   };
+  /// The half word a request's level or priority holds when the value is
+  /// kept whole in the extra fields.
+  static constexpr int16_t kWideRequest = INT16_MIN;
+  int32_t LoadRequest(const int16_t& half, int32_t ExtraFields::*wide) const {
+    const int16_t value = __atomic_load_n(&half, __ATOMIC_ACQUIRE);
+    if (value != kWideRequest)
+      return value;
+    return __atomic_load_n(&(fExtras.get()->*wide), __ATOMIC_ACQUIRE);
+  }
+  /// Keeps the value in the half word, or whole in the extra fields (made
+  /// first) with the half word marking it.
+  void StoreRequest(int16_t& half, int32_t ExtraFields::*wide, int32_t value);
   /// The empty fields every infoset without its own answers.
   static const ExtraFields& NoExtras();
   ExtraFields& Extras();
 
   Tarvo::CString fCookie;
-  uint32_t fKind;
   int32_t fStatus = kStatusUnknown;
   int32_t fStatusCode = 0;
-  int32_t fRequestedLevel = 0;
-  int32_t fRequestedPriority = 0;
+  // A request's level and priority are the small numbers of their enums;
+  // another value is kept whole in the extra fields.
+  int16_t fRequestedLevel = 0;
+  int16_t fRequestedPriority = 0;
+  // The kinds are numbered below kInfosetKindCount.
+  uint8_t fKind;
   bool fPersistent = false;
   bool fRequestPending = false;
   bool fLoadPixelsWhenGood = false;

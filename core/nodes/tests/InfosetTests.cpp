@@ -130,6 +130,34 @@ TEST(InfosetTest, MembersAreReadByExactName) {
   }
 }
 
+TEST(InfosetTest, ARequestKeepsItsLevelAndPriorityWhole) {
+  const std::pair<int32_t, int32_t> requests[] = {
+      {kLevelUnlimited, kPriorityHigh}, {32767, -32767}, {32768, -32768},
+      {INT32_MAX, INT32_MIN}, {-40000, 100000}, {kLevelGuaranteedLow, 70000},
+  };
+  InfosetRef infoset = Infoset::Create(kItemInfoset, GetMemberTypeTable(kItemInfoset));
+  for (const auto& [level, priority] : requests) {
+    SCOPED_TRACE(level);
+    infoset->SetRequest(level, priority);
+    EXPECT_EQ(infoset->GetRequestedLevel(), level);
+    EXPECT_EQ(infoset->GetRequestedPriority(), priority);
+    Infoset copy(*infoset);
+    EXPECT_EQ(copy.GetRequestedLevel(), level);
+    EXPECT_EQ(copy.GetRequestedPriority(), priority);
+    InfosetRef assigned = Infoset::Create(kItemInfoset, GetMemberTypeTable(kItemInfoset));
+    *assigned = *infoset;
+    EXPECT_EQ(assigned->GetRequestedLevel(), level);
+    EXPECT_EQ(assigned->GetRequestedPriority(), priority);
+    // Nothing else of the few fields changes with them.
+    EXPECT_TRUE(assigned->GetInfosetName().IsEmpty());
+    EXPECT_EQ(assigned->GetMemberTypes(), GetMemberTypeTable(kItemInfoset));
+  }
+  infoset->ClearRequest();
+  EXPECT_EQ(infoset->GetRequestedLevel(), 0);
+  EXPECT_EQ(infoset->GetRequestedPriority(), 0);
+  EXPECT_EQ(infoset->GetKind(), uint32_t{kItemInfoset});
+}
+
 TEST(InfosetTest, AssignmentCopiesEveryFieldButTheSelfReference) {
   InfosetRef source = Infoset::CreateCustom(CString("ext"), CString("mine"), GetMemberTypeTable(1));
   source->SetCookie(CString("stamp"));
