@@ -1049,12 +1049,24 @@ bool CacheElement::HasListeners() const {
   return !fListeners.empty();
 }
 
+CacheElement::RareParts* CacheElement::Rare(bool make) const {
+  if (!fRare && make)
+    fRare = std::make_unique<RareParts>();
+  return fRare.get();
+}
+
+const CacheElement::CallbackList& CacheElement::StructuralListeners() const {
+  static const CallbackList kNone;
+  return fRare ? fRare->structuralListeners : kNone;
+}
+
 void CacheElement::RegisterStructuralInterest(const CallbackRef& callback) {
   bool first;
   {
     CMutexLocker hold(fLock);
-    first = fStructuralListeners.empty();
-    fStructuralListeners.push_back(callback);
+    CallbackList& listeners = Rare(true)->structuralListeners;
+    first = listeners.empty();
+    listeners.push_back(callback);
   }
   if (first)
     if (auto model = GetModel())
@@ -1063,7 +1075,7 @@ void CacheElement::RegisterStructuralInterest(const CallbackRef& callback) {
 
 CacheElement::CallbackList CacheElement::GetStructuralListeners() const {
   CMutexLocker hold(fLock);
-  return fStructuralListeners;
+  return StructuralListeners();
 }
 
 void CacheElement::AddParentCallback(const CallbackRef& callback) {
@@ -1106,7 +1118,14 @@ void CacheElement::NotifyListeners(int32_t event, int32_t value,
 
 void CacheElement::NotifyStructuralListeners(int32_t event, int32_t value,
                                              const boost::shared_ptr<MessageData>& data) {
-  Notify(&CacheElement::fStructuralListeners, event, value, data);
+  CallbackList copy;
+  {
+    CMutexLocker hold(fLock);
+    copy = StructuralListeners();
+  }
+  for (const CallbackRef& callback : copy)
+    if (callback)
+      callback->Invoke(event, value, data);
 }
 
 void CacheElement::NotifyParentListeners(int32_t event, int32_t value,
@@ -1137,12 +1156,13 @@ void CacheElement::SetLoadJob(int32_t kind, const ManagedJobRef& job) {
 
 void CacheElement::SetCacheExportJob(const ManagedJobRef& job) {
   CMutexLocker hold(fLock);
-  fCacheExportJob = job;
+  if (RareParts* rare = Rare(job.get() != nullptr))
+    rare->cacheExportJob = job;
 }
 
 ManagedJobRef CacheElement::GetCacheExportJob() const {
   CMutexLocker hold(fLock);
-  return fCacheExportJob;
+  return fRare ? fRare->cacheExportJob : ManagedJobRef();
 }
 
 void CacheElement::ClearJobSlots() {
@@ -1167,12 +1187,13 @@ void CacheElement::CancelLoadJobLocked(int32_t kind) {
 
 void CacheElement::SetReleaseTime(double time) {
   CMutexLocker hold(fLock);
-  fReleaseTime = time;
+  if (RareParts* rare = Rare(time != 0))
+    rare->releaseTime = time;
 }
 
 double CacheElement::GetReleaseTime() const {
   CMutexLocker hold(fLock);
-  return fReleaseTime;
+  return fRare ? fRare->releaseTime : 0;
 }
 
 // Foreground actions ----------------------------------------------------------------------------------

@@ -670,13 +670,25 @@ private:
   boost::shared_ptr<ElementInfoset> MakeNewInfoset(uint32_t kind) const;
   /// Claims a slot that is not being made (waiting for one that is).
   ElementInfoset* ClaimSlot(uint32_t kind) const;
+  /// What only folders and items of a legacy cache use: the legacy
+  /// caches, the cache export job, the structural listeners and the time
+  /// the last of them left.
+  struct RareParts {
+    RCPtr<TFolderCache> folderCache;
+    RCPtr<TFolderCacheEntry> legacyEntry;
+    ManagedJobRef cacheExportJob;
+    CallbackList structuralListeners;
+    double releaseTime = 0;
+  };
+  /// The rare parts, made when make is true; null otherwise when none was
+  /// set (lock held).
+  RareParts* Rare(bool make) const;
+  /// The structural listeners, an empty list for none (lock held).
+  const CallbackList& StructuralListeners() const;
   using CustomInfosetMap = std::map<Tarvo::CString, InfosetRef, CompareASCIIStrings>;
   /// The script-defined infosets, an empty table for none (lock held).
   const CustomInfosetMap& CustomInfosets() const;
 
-  // Legacy caches
-  RCPtr<TFolderCache> fFolderCache;
-  RCPtr<TFolderCacheEntry> fLegacyEntry;
   // Identity block
   ElementIdentity fIdentity;
   Tarvo::CString fParentPath;
@@ -710,10 +722,9 @@ private:
   std::atomic<bool> fLive{true};
   CallbackList fListeners;
   CallbackList fParentCallbacks;
-  CallbackList fStructuralListeners;
-  double fReleaseTime = 0;
+  // Guarded by fLock: made with the first of its parts that is set.
+  mutable std::unique_ptr<RareParts> fRare;
   ManagedJobRef fStoreUpdateJob;
-  ManagedJobRef fCacheExportJob;
   std::array<ManagedJobRef, 3> fLoadJobs;
   std::atomic<uint32_t> fDirtyFlags{0};
   std::atomic<uint32_t> fCachedImages{0};

@@ -197,7 +197,7 @@ void CacheElement::TrimChildren() {
   bool unwatched;
   {
     CMutexLocker hold(fLock);
-    unwatched = fStructuralListeners.empty();
+    unwatched = StructuralListeners().empty();
   }
   if (unwatched) {
     CancelRefresh(kChildrenInfoset, CString(), CString());

@@ -248,22 +248,23 @@ void CacheElement::OpenLegacyFolderCache() {
   // Outside data, only read here.
   RCPtr<TFolderCache> cache(new TFolderCache(indexFile, dataFile, folder, true));
   CMutexLocker hold(fLock);
-  fFolderCache = cache;
+  Rare(true)->folderCache = cache;
 }
 
 RCPtr<TFolderCache> CacheElement::GetFolderCache() const {
   CMutexLocker hold(fLock);
-  return fFolderCache;
+  return fRare ? fRare->folderCache : RCPtr<TFolderCache>();
 }
 
 RCPtr<TFolderCacheEntry> CacheElement::GetLegacyEntry() const {
   CMutexLocker hold(fLock);
-  return fLegacyEntry;
+  return fRare ? fRare->legacyEntry : RCPtr<TFolderCacheEntry>();
 }
 
 void CacheElement::SetLegacyEntry(const RCPtr<TFolderCacheEntry>& entry) {
   CMutexLocker hold(fLock);
-  fLegacyEntry = entry;
+  if (RareParts* rare = Rare(entry.get() != nullptr))
+    rare->legacyEntry = entry;
 }
 
 void CacheElement::RemoveExportedCache() {
@@ -274,8 +275,10 @@ void CacheElement::RemoveExportedCache() {
   ManagedJobRef job;
   {
     CMutexLocker hold(fLock);
-    job = fCacheExportJob;
-    fCacheExportJob = ManagedJobRef();
+    if (fRare) {
+      job = fRare->cacheExportJob;
+      fRare->cacheExportJob = ManagedJobRef();
+    }
   }
   if (job.get())
     job->Cancel();

@@ -82,7 +82,7 @@ CacheElement::AddChild(const CString& uri, const boost::shared_ptr<ExtensionMode
       const bool isKnown = list->TakeKnownRow(uri, row);
       // An item without a row may have an entry in the folder's legacy cache.
       if (!isKnown && type == 2)
-        folderCache = fFolderCache;
+        folderCache = fRare ? fRare->folderCache : RCPtr<TFolderCache>();
       if (isKnown || folderCache.get()) {
         carrier = CacheElement::CreateEmpty();
         carrier->SetRecordId(row);

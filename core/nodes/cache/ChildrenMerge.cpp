@@ -158,7 +158,8 @@ void CacheElement::SetChildrenStatus(const InfosetStatus& status) {
       children->ClearRequest();
       if (children->UsesKnownRows()) {
         children->DropKnownRows();
-        fFolderCache = RCPtr<TFolderCache>();
+        if (fRare)
+          fRare->folderCache = RCPtr<TFolderCache>();
       }
       children->Commit();
       complete = ChildrenNotice(kChangeChildrenComplete, ChildrenInfoset::ChangeRecords());

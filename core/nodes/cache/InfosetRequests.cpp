@@ -305,11 +305,12 @@ void CacheElement::UnregisterStructuralInterest(const CallbackRef& callback) {
   bool lastLeft = false, releasedBefore = false;
   {
     CMutexLocker hold(fLock);
-    if (callback)
-      RemoveCallback(fStructuralListeners, callback);
-    if (fStructuralListeners.empty()) {
-      releasedBefore = fReleaseTime != 0;
-      fReleaseTime = Tarvo::CSystemTime::Now().Seconds();
+    if (callback && fRare)
+      RemoveCallback(fRare->structuralListeners, callback);
+    if (StructuralListeners().empty()) {
+      RareParts& rare = *Rare(true);
+      releasedBefore = rare.releaseTime != 0;
+      rare.releaseTime = Tarvo::CSystemTime::Now().Seconds();
       lastLeft = true;
     }
   }
@@ -336,16 +337,17 @@ void CacheElement::ExportCache(int32_t priority, const std::vector<boost::shared
     return;
   const int32_t jobPriority = JobPriorityOf(priority);
   CMutexLocker hold(fLock);
-  if (!fCacheExportJob.get()) {
-    fCacheExportJob = ManagedJobRef(new CacheExporter(
+  ManagedJobRef& exportJob = Rare(true)->cacheExportJob;
+  if (!exportJob.get()) {
+    exportJob = ManagedJobRef(new CacheExporter(
         Self(), jobPriority, nodes ? *nodes : std::vector<boost::shared_ptr<KelvraNode>>(), manager));
-    manager->AddJob(fCacheExportJob, true);
-  } else if (fCacheExportJob->GetPriority() < jobPriority) {
-    fCacheExportJob->SetPriority(jobPriority);
-    manager->AddJob(fCacheExportJob, true);
+    manager->AddJob(exportJob, true);
+  } else if (exportJob->GetPriority() < jobPriority) {
+    exportJob->SetPriority(jobPriority);
+    manager->AddJob(exportJob, true);
   }
   if (force)
-    if (auto* exporter = dynamic_cast<CacheExporter*>(fCacheExportJob.get()))
+    if (auto* exporter = dynamic_cast<CacheExporter*>(exportJob.get()))
       exporter->SetForce(true);
 }
 

@@ -293,6 +293,34 @@ TEST_F(CacheElementTest, FirstStructuralListenerRegistersWithTheModel) {
   EXPECT_EQ(element->GetStructuralListeners().size(), 2u);
 }
 
+TEST_F(CacheElementTest, StructuralListenersHearNoticesAndTheLastLeavingStampsTheReleaseTime) {
+  auto model = boost::make_shared<RecordingModel>();
+  CacheElementRef element = MakeElement("kelvra:fs:file:///a", model);
+  // An element nobody watched has none of these.
+  EXPECT_TRUE(element->GetStructuralListeners().empty());
+  EXPECT_EQ(element->GetReleaseTime(), 0);
+  EXPECT_FALSE(element->GetCacheExportJob().get());
+  EXPECT_FALSE(element->GetLegacyEntry().get());
+  element->SetReleaseTime(0);
+  element->NotifyStructuralListeners(kChangeChildrenBatch, 6, NoticeRef());
+
+  auto log = boost::make_shared<NoticeLog>();
+  CallbackRef first = ListenerFor(log), second = ListenerFor(log);
+  element->RegisterStructuralInterest(first);
+  element->RegisterStructuralInterest(second);
+  element->NotifyStructuralListeners(kChangeChildrenBatch, 6, NoticeRef());
+  EXPECT_EQ(log->Changes().size(), 2u);
+  element->UnregisterStructuralInterest(first);
+  EXPECT_EQ(element->GetReleaseTime(), 0);
+  element->UnregisterStructuralInterest(second);
+  EXPECT_GT(element->GetReleaseTime(), 0);
+  EXPECT_TRUE(element->GetStructuralListeners().empty());
+  element->NotifyStructuralListeners(kChangeChildrenBatch, 6, NoticeRef());
+  EXPECT_EQ(log->Changes().size(), 2u);
+  element->SetReleaseTime(0);
+  EXPECT_EQ(element->GetReleaseTime(), 0);
+}
+
 TEST_F(CacheElementTest, ForegroundActionsNeedALiveElementAndAction1) {
   auto model = boost::make_shared<RecordingModel>();
   CacheElementRef element = MakeElement("kelvra:fs:file:///a", model);
