@@ -1,11 +1,10 @@
 //===- core/nodes/StringHashTable.h - Fixed-bucket tables keyed by text ---===//
 //
 // StringHashTable<V> is a chained hash table keyed by Tarvo::CString with a
-// bucket count fixed at construction; it never grows or rehashes. The node
-// registry (4093 buckets, plain node pointers), the cache relay's live
-// elements (8191, shared pointers), each container's index of its children
-// by name (2039, child records) and its table of stored record numbers
-// (2039, integers) are all instances.
+// bucket count fixed at construction; it never grows or rehashes. The cache
+// relay's live elements (8191, shared pointers), each container's index of
+// its children by name (2039, child records) and its table of stored record
+// numbers (2039, integers) are all instances.
 //
 // Bucket: the key's HashCode32, unsigned, modulo the bucket count. Keys are
 // equal when they have the same bytes (letter case matters). New entries
@@ -30,7 +29,6 @@
 
 namespace KelvraCore {
 
-constexpr uint32_t kNodeRegistryBuckets = 4093;
 constexpr uint32_t kCacheRelayBuckets = 8191;
 constexpr uint32_t kChildrenIndexBuckets = 2039;
 

@@ -65,6 +65,12 @@ public:
     }
     fSlots[slot].place = to + 1;
   }
+  /// Starts fetching the slot where a search for the hash starts, for a
+  /// Find or Add to come; no other effect.
+  void Prefetch(uint32_t hash) const {
+    if (!fSlots.empty())
+      __builtin_prefetch(&fSlots[Home(hash)]);
+  }
   void Clear() { std::vector<Slot>().swap(fSlots); }
   size_t SlotCount() const { return fSlots.size(); }
 

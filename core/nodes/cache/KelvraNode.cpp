@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -29,7 +30,6 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/SortCriterion.h"
-#include "core/nodes/StringHashTable.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/FileSystemCalls.h"
@@ -38,6 +38,7 @@
 #include "core/services/URL.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CSystemTime.h"
+#include "framework/runtime/PlaceIndex.h"
 #include "framework/runtime/SystemProbes.h"
 #include "framework/runtime/WaitAWhile.h"
 #include "platform/fs/PlatItems.h"
@@ -59,8 +60,80 @@ CMutex& RegistryMutex() {
   static CMutex* mutex = new CMutex();
   return *mutex;
 }
-StringHashTable<KelvraNode*>& Registry() {
-  static auto* registry = new StringHashTable<KelvraNode*>(kNodeRegistryBuckets);
+} // namespace
+
+/// The registered nodes, packed in one vector and found by their keys
+/// (each node's fKey) through an index of the keys' hashes and places, so
+/// that a node takes a place and a slot here and no entry block of its
+/// own. Under the registry mutex.
+class NodeRegistry {
+public:
+  int32_t Count() const { return static_cast<int32_t>(fNodes.size()); }
+  KelvraNode* Find(const CString& key) const { return Find(key, key.HashCode32()); }
+  /// The same with the key's HashCode32 already known.
+  KelvraNode* Find(const CString& key, uint32_t hash) const {
+    const uint32_t place = PlaceOf(key, hash);
+    return place == Tarvo::PlaceIndex::kNone ? nullptr : fNodes[place];
+  }
+  void Prefetch(uint32_t hash) const { fIndex.Prefetch(hash); }
+  /// Enters the node, whose fKey is key, in place of any other entered
+  /// under that key.
+  void Insert(const CString& key, uint32_t hash, KelvraNode* node) {
+    const uint32_t place = PlaceOf(key, hash);
+    if (place != Tarvo::PlaceIndex::kNone) {
+      fNodes[place] = node;
+      return;
+    }
+    fNodes.push_back(node);
+    fIndex.Add(hash, static_cast<uint32_t>(fNodes.size() - 1), fNodes.size());
+  }
+  void Insert(const CString& key, KelvraNode* node) { Insert(key, key.HashCode32(), node); }
+  /// The node entered under the key, taken out; null when none was.
+  KelvraNode* Take(const CString& key) {
+    const uint32_t hash = key.HashCode32();
+    const uint32_t place = PlaceOf(key, hash);
+    if (place == Tarvo::PlaceIndex::kNone)
+      return nullptr;
+    KelvraNode* taken = fNodes[place];
+    const auto last = static_cast<uint32_t>(fNodes.size() - 1);
+    fIndex.Remove(hash, place, last);
+    if (place != last) {
+      // The last node fills the place.
+      fIndex.Move(fNodes[last]->fKey.HashCode32(), last, place);
+      fNodes[place] = fNodes[last];
+    }
+    fNodes.pop_back();
+    // The room of many nodes gone goes with them.
+    if (fNodes.capacity() > kKeptRoom && fNodes.size() * 4 < fNodes.capacity())
+      std::vector<KelvraNode*>(fNodes).swap(fNodes);
+    return taken;
+  }
+  const std::vector<KelvraNode*>& Nodes() const { return fNodes; }
+  void RemoveAll() {
+    std::vector<KelvraNode*>().swap(fNodes);
+    fIndex.Clear();
+  }
+
+private:
+  static constexpr std::size_t kKeptRoom = 64;
+
+  uint32_t PlaceOf(const CString& key, uint32_t hash) const {
+    const unsigned long bytes = key.Bytes();
+    return fIndex.Find(hash, [&](uint32_t place) {
+      const CString& other = fNodes[place]->fKey;
+      return other.Bytes() == bytes &&
+             (bytes == 0 || std::memcmp(other.UTF8Bytes(), key.UTF8Bytes(), bytes) == 0);
+    });
+  }
+
+  std::vector<KelvraNode*> fNodes;
+  Tarvo::PlaceIndex fIndex;
+};
+
+namespace {
+
+NodeRegistry& Registry() {
+  static auto* registry = new NodeRegistry();
   return *registry;
 }
 // The registry's size as of its last change, kept with the registry mutex
@@ -235,14 +308,14 @@ KelvraNode::~KelvraNode() {
   // interest is then that node's and stays.
   bool handedOn = false;
   if (fKey.NotEmpty()) {
-    auto* entry = Registry().Find(fKey);
-    if (entry && entry->value == this) {
+    KelvraNode* entered = Registry().Find(fKey);
+    if (entered == this) {
       if (fRegistered) {
         Registry().Take(fKey);
         NoteRegistryCount();
       }
-    } else if (entry && element) {
-      handedOn = entry->value->GetCacheElement() == element;
+    } else if (entered && element) {
+      handedOn = entered->GetCacheElement() == element;
     }
   }
   if (element && !handedOn) {
@@ -296,18 +369,17 @@ NodeRef KelvraNode::MakeNode(const CString& uri, const CString& extensionName) {
     NodeRef existing;
     {
       CMutexLocker hold(RegistryMutex());
-      auto* entry = Registry().Find(key);
       // An entry whose node is dying (no owner left) counts as none; its
       // destructor leaves a newer entry alone.
-      if (entry)
-        existing = entry->value->weak_from_this().lock();
+      if (KelvraNode* entered = Registry().Find(key))
+        existing = entered->weak_from_this().lock();
       if (!existing) {
         NodeRef made = New(handler, canonical, {}, {});
         if (!made->IsLive())
           return NullNode();
         made->fKey = key;
         made->fRegistered = true;
-        Registry().Insert(key, made.get(), true);
+        Registry().Insert(key, made.get());
         NoteRegistryCount();
         return made;
       }
@@ -328,7 +400,7 @@ NodeRef KelvraNode::MakeNode(const CString& uri, const CString& extensionName) {
       return NullNode();
     made->fKey = key;
     made->fRegistered = true;
-    Registry().Insert(key, made.get(), true);
+    Registry().Insert(key, made.get());
     NoteRegistryCount();
     return made;
   } catch (...) {
@@ -375,7 +447,7 @@ NodeRef KelvraNode::MakeNodeForElement(const CString& givenUri,
       made->RequestInfoset(kImmediateInfoset, kPriorityNormal, kLevelUnlimited);
       made->fKey = key;
       made->fRegistered = true;
-      Registry().Insert(key, keyHash, made.get(), true);
+      Registry().Insert(key, keyHash, made.get());
       NoteRegistryCount();
       return made;
     };
@@ -383,9 +455,8 @@ NodeRef KelvraNode::MakeNodeForElement(const CString& givenUri,
     NodeRef existing;
     {
       CMutexLocker hold(RegistryMutex());
-      auto* entry = Registry().Find(key, keyHash, nullptr, nullptr);
-      if (entry)
-        existing = entry->value->weak_from_this().lock();
+      if (KelvraNode* entered = Registry().Find(key, keyHash))
+        existing = entered->weak_from_this().lock();
       if (!existing) {
         fitModel();
         return enter(New(handler, uri, element, model, uriHash));
@@ -441,35 +512,30 @@ NodeRef KelvraNode::GetNode(const CString& uri, const CString& extensionName) {
 }
 
 void KelvraNode::PrefetchRegistryEntries(uint32_t keyHash) {
-  // The chain's address is read under the mutex; only the fetch follows.
+  // The index's address is read under the mutex; only the fetch follows.
   CMutexLocker hold(RegistryMutex());
-  Registry().PrefetchChain(keyHash);
+  Registry().Prefetch(keyHash);
 }
 
 NodeRef KelvraNode::FindNode(const CString& uri) {
   const CString key = NodeRegistryKey(uri);
   CMutexLocker hold(RegistryMutex());
-  auto* entry = Registry().Find(key);
-  return entry ? entry->value->weak_from_this().lock() : NodeRef();
+  KelvraNode* entered = Registry().Find(key);
+  return entered ? entered->weak_from_this().lock() : NodeRef();
 }
 
 void KelvraNode::RemoveFromNodeCache(const CString& uri) {
   const CString key = NodeRegistryKey(uri);
   CMutexLocker hold(RegistryMutex());
-  KelvraNode* node = nullptr;
-  if (Registry().Take(key, node) && node)
+  if (KelvraNode* node = Registry().Take(key))
     node->fRegistered = false;
   NoteRegistryCount();
 }
 
 void KelvraNode::ClearNodeCache() {
   CMutexLocker hold(RegistryMutex());
-  Registry().ForEach(
-      [](const CString&, KelvraNode*& node, void*) {
-        node->fRegistered = false;
-        return true;
-      },
-      nullptr);
+  for (KelvraNode* node : Registry().Nodes())
+    node->fRegistered = false;
   Registry().RemoveAll();
   NoteRegistryCount();
 }
@@ -479,14 +545,7 @@ uint32_t KelvraNode::GetNodeCount() { return gRegisteredCount.load(std::memory_o
 
 void KelvraNode::GetAllNodes(std::vector<KelvraNode*>& out) {
   CMutexLocker hold(RegistryMutex());
-  out.clear();
-  out.reserve(static_cast<size_t>(Registry().Count()));
-  Registry().ForEach(
-      [](const CString&, KelvraNode*& node, void* data) {
-        static_cast<std::vector<KelvraNode*>*>(data)->push_back(node);
-        return true;
-      },
-      &out);
+  out = Registry().Nodes();
 }
 
 void KelvraNode::ReconnectAllNodes() {

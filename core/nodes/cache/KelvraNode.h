@@ -78,6 +78,8 @@ class KelvraURI;
 class Metadata;
 class Opener;
 
+class NodeRegistry;
+
 class KelvraNode : public boost::enable_shared_from_this<KelvraNode> {
 public:
   using NodeRef = boost::shared_ptr<KelvraNode>;
@@ -372,6 +374,7 @@ public:
   static SidecarMapRef GetSidecars(const NodeList& nodes);
 
 private:
+  friend class NodeRegistry;
   /// uriHash, when given, is the URI's HashCode32.
   KelvraNode(const ExtensionHandlerRef& handler, const Tarvo::CString& uri,
              const boost::shared_ptr<CacheElement>& element, const ExtensionModelRef& model,

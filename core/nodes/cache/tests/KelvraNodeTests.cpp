@@ -1,5 +1,6 @@
 //===- core/nodes/cache/tests/KelvraNodeTests.cpp - Registry and waits ----===//
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -102,6 +103,52 @@ TEST_F(NodeTest, ANodeHeldOnlyWeaklyIsGoneAndItsItemGetsANewOne) {
   ASSERT_TRUE(fresh);
   EXPECT_EQ(KelvraNode::FindNode(C(Uri(path))), fresh);
   EXPECT_EQ(S(fresh->GetName()), "weak.jpg");
+}
+
+TEST_F(NodeTest, EveryNodeLeftIsFoundWhileOthersGoInAnyOrder) {
+  const uint32_t count = KelvraNode::GetNodeCount();
+  std::vector<std::string> paths;
+  std::vector<KelvraNodeRef> nodes;
+  for (int i = 0; i < 200; ++i) {
+    paths.push_back(File("many-" + std::to_string(i) + ".jpg"));
+    nodes.push_back(KelvraNode::GetNode(C(paths.back())));
+    ASSERT_TRUE(nodes.back());
+  }
+  EXPECT_EQ(KelvraNode::GetNodeCount(), count + 200);
+  // Every third goes as its last holder lets go, every seventh of the
+  // others is taken out of the registry while it lives on.
+  for (size_t i = 0; i < nodes.size(); i += 3)
+    nodes[i].reset();
+  for (size_t i = 1; i < nodes.size(); i += 7)
+    if (nodes[i])
+      KelvraNode::RemoveFromNodeCache(C(Uri(paths[i])));
+  std::vector<KelvraNode*> all;
+  KelvraNode::GetAllNodes(all);
+  uint32_t left = 0;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    const bool taken = i % 7 == 1 && nodes[i];
+    const KelvraNodeRef found = KelvraNode::FindNode(C(Uri(paths[i])));
+    if (!nodes[i] || taken) {
+      EXPECT_FALSE(found);
+      continue;
+    }
+    ++left;
+    EXPECT_EQ(found, nodes[i]);
+    EXPECT_NE(std::find(all.begin(), all.end(), nodes[i].get()), all.end());
+  }
+  EXPECT_EQ(KelvraNode::GetNodeCount(), count + left);
+  EXPECT_EQ(all.size(), size_t(count + left));
+  // A node taken out is not the one its item gets next; the others are.
+  const KelvraNodeRef again = KelvraNode::GetNode(C(paths[1]));
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, nodes[1]);
+  EXPECT_EQ(KelvraNode::GetNode(C(paths[2])), nodes[2]);
+  nodes[1].reset(); // its death leaves its item's new entry
+  EXPECT_EQ(KelvraNode::FindNode(C(Uri(paths[1]))), again);
+  KelvraNode::ClearNodeCache();
+  EXPECT_EQ(KelvraNode::GetNodeCount(), 0u);
+  EXPECT_FALSE(KelvraNode::FindNode(C(Uri(paths[2]))));
 }
 
 TEST_F(NodeTest, ANodeWithListenersLivesWhileItsElementHoldsItsCallback) {
