@@ -185,7 +185,7 @@ int32_t ComputerModel::GetCacheStatus(int32_t kind, const CString&, const CStrin
   if (kind < 0 || kind >= kKindCount)
     return kStatusBad;
   Tarvo::CMutexLocker hold(fMutex);
-  return Kind(kind).cookie == cookie ? kStatusGood : kStatusBad;
+  return static_cast<const CString&>(Kind(kind).cookie) == cookie ? kStatusGood : kStatusBad;
 }
 
 void ComputerModel::RefreshInfoset(const CacheElementRef& element, int32_t kind,

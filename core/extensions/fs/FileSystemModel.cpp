@@ -627,6 +627,26 @@ void FileSystemModel::ReleaseExtractionJob(NewExtractor* job) {
     fExtractionJob = RCPtr<NewExtractor>();
 }
 
+const CString& FileSystemModel::KindCookieText(int32_t kind) const {
+  static const CString none;
+  if (kind < kKeptCookies)
+    return fKindCookies[kind];
+  return fLaterKindCookies ? fLaterKindCookies[kind - kKeptCookies] : none;
+}
+
+void FileSystemModel::SetKindCookie(int32_t kind, const CString& text) {
+  if (kind < kKeptCookies) {
+    fKindCookies[kind] = text;
+    return;
+  }
+  if (!fLaterKindCookies) {
+    if (text.IsEmpty())
+      return;
+    fLaterKindCookies.reset(new CString[kKindCount - kKeptCookies]);
+  }
+  fLaterKindCookies[kind - kKeptCookies] = text;
+}
+
 FileSystemModel::KindRecord FileSystemModel::GetKindRecord(int32_t kind) {
   Tarvo::CMutexLocker hold(fMutex);
   KindRecord record;

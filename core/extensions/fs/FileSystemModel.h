@@ -469,19 +469,44 @@ private:
     unsigned fShift;
     unsigned fMask;
   };
+  /// A kind's cookie, read and written where the model keeps it.
+  class KindCookie {
+  public:
+    KindCookie(FileSystemModel& model, int32_t kind) : fModel(model), fKind(kind) {}
+    operator const Tarvo::CString&() const { return fModel.KindCookieText(fKind); }
+    const KindCookie& operator=(const Tarvo::CString& text) const {
+      fModel.SetKindCookie(fKind, text);
+      return *this;
+    }
+    const KindCookie& operator=(const KindCookie& other) const {
+      return *this = static_cast<const Tarvo::CString&>(other);
+    }
+    bool IsEmpty() const { return fModel.KindCookieText(fKind).IsEmpty(); }
+
+  private:
+    FileSystemModel& fModel;
+    int32_t fKind;
+  };
   /// A kind's cookie and numbers where the model keeps them, to be read and
   /// changed in place (under fMutex).
   struct KindSlot {
-    Tarvo::CString& cookie;
+    KindCookie cookie;
     KindNumber state;
     KindNumber level;
     KindNumber priority;
   };
   KindSlot Kind(int32_t kind) {
     uint8_t& bits = fKindNumbers[kind];
-    return {fKindCookies[kind], KindNumber(bits, 0, 3), KindNumber(bits, 2, 7),
+    return {KindCookie(*this, kind), KindNumber(bits, 0, 3), KindNumber(bits, 2, 7),
             KindNumber(bits, 5, 7)};
   }
+  /// The kinds' cookies up to the children's, which every listed item
+  /// keeps, are kept in the model; the renditions' and the metadata's
+  /// after it, which an item shown from its stored row leaves to its
+  /// element, in a block made with the first that is not empty.
+  static constexpr int32_t kKeptCookies = 7;
+  const Tarvo::CString& KindCookieText(int32_t kind) const;
+  void SetKindCookie(int32_t kind, const Tarvo::CString& text);
   /// Good when the cookie is the kind's own (mine), which the record then
   /// shares with the caller's text; else bad.
   int32_t ShareIfSame(const KindSlot& record, const Tarvo::CString& mine,
@@ -544,8 +569,10 @@ private:
   ChangeMarks fChangeMarks;
   CacheElementRef fElement;
   uint64_t fStampSeconds = 0;
-  /// The kinds' cookies; their numbers, a byte each, are further down.
-  Tarvo::CString fKindCookies[kKindCount];
+  /// The cookies of kinds 0 to 6, and of 7 to 13 once one of those is
+  /// set; their numbers, a byte each, are further down.
+  Tarvo::CString fKindCookies[kKeptCookies];
+  std::unique_ptr<Tarvo::CString[]> fLaterKindCookies;
   /// The model's URL: the URI's own, which is the same URL without its
   /// password, unless the URL has one (then kept apart, whole).
   const URL& TheURL() const { return fPasswordURL ? *fPasswordURL : fURI.PeekURL(); }

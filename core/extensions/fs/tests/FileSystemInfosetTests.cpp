@@ -835,8 +835,22 @@ TEST_F(FileSystemInfosetTest, EachKindKeepsItsOwnStateLevelAndPriority) {
     EXPECT_EQ(record.level, 4) << kind;
     EXPECT_EQ(record.priority, 2) << kind;
   }
-  // Every state, beside the thumbnail's lowest level and highest priority.
+  // Every state, beside the thumbnail's lowest level and highest priority;
+  // of the later kinds' cookies, its own is the only one set (the
+  // content's is settled on the way).
+  a.model->EnsureImmediateCookie();
+  std::vector<std::string> before;
+  for (int32_t kind = 0; kind < FileSystemModel::kKindCount; ++kind)
+    before.push_back(S(a.model->GetKindRecord(kind).cookie));
+  EXPECT_NE(before[1], "");
   a.model->ComputeThumbnailInfoset(a.element, 3, 0);
+  for (int32_t kind = 0; kind < FileSystemModel::kKindCount; ++kind) {
+    if (kind == 3)
+      continue;
+    EXPECT_EQ(S(a.model->GetKindRecord(kind).cookie),
+              kind == 7 ? "in progress" : before[static_cast<size_t>(kind)])
+        << kind;
+  }
   for (const int32_t state : {FileSystemModel::kDone, FileSystemModel::kCancelRequested,
                               FileSystemModel::kRunning, FileSystemModel::kIdle}) {
     a.model->SetKindState(7, state);
