@@ -142,7 +142,6 @@ Tarvo::CString BrowserCell::GetLabel() {
 void BrowserCell::ResetMetadata() {
   fLabelAndRatingLoaded = false;
   fMetadataRequested = false;
-  keywordsText = Tarvo::CString();
   fMetadata.reset();
   ReleaseImage();
 }

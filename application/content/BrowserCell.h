@@ -302,9 +302,6 @@ public:
   }
   /// The metadata read for the cell's texts (null until it is read).
   const boost::shared_ptr<KelvraCore::Metadata>& GetMetadata() const { return fMetadata; }
-  /// The joined keywords the renderers drew last; cleared with the
-  /// metadata.
-  Tarvo::CString keywordsText;
 
   /// name + suffix when it fits lines lines of width - 2 (at least 1);
   /// else the name shortened in its middle around the localised ellipsis,

@@ -419,13 +419,10 @@ void BrowserCellRenderer::DrawDateTextAligned(
                      grey, grey, grey, 1.0f, style.shadow != 0, truncation);
 }
 
-CString BrowserCellRenderer::GetKeywordsText(BrowserCell& cell, bool force) {
-  if (!force && !cell.keywordsText.IsEmpty())
-    return cell.keywordsText;
+CString BrowserCellRenderer::GetKeywordsText(BrowserCell& cell) {
   cell.RequestMetadata();
   const boost::shared_ptr<KelvraCore::Metadata>& metadata = cell.GetMetadata();
-  cell.keywordsText = metadata ? JoinKeywords(metadata->GetSortedKeywords()) : CString();
-  return cell.keywordsText;
+  return metadata ? JoinKeywords(metadata->GetSortedKeywords()) : CString();
 }
 
 void BrowserCellRenderer::SplitNameInTwo(const BrowserCell& cell, const CString& text,

@@ -141,9 +141,9 @@ public:
                                   int32_t kind, Draw2DContext& context,
                                   const Tarvo::CRectL& rect, const TextStyle& style, float grey,
                                   int32_t hAlign, int32_t vAlign, int32_t truncation, bool force);
-  /// The cell's sorted keywords joined (JoinKeywords), kept on the cell;
-  /// a kept text is answered again unless force is set.
-  static Tarvo::CString GetKeywordsText(BrowserCell& cell, bool force);
+  /// The cell's sorted keywords joined (JoinKeywords), its metadata
+  /// requested first.
+  static Tarvo::CString GetKeywordsText(BrowserCell& cell);
   /// Mode 1: one line, shortened in the middle; mode 2: two lines, the
   /// extension on the second; other modes draw nothing.
   static void DrawNameText(const BrowserCell& cell, const Tarvo::CString& text,

@@ -122,7 +122,7 @@ void RendererDetails::DrawAnnotations(BrowserCell& cell, int32_t, const CRectL& 
 
 CString RendererDetails::DetailsFieldText(BrowserCell& cell, const CString& key) {
   if (key.UTF8String() == "keywords")
-    return GetKeywordsText(cell, true);
+    return GetKeywordsText(cell);
   const CString text = KelvraCore::GetFieldDisplayString(cell.GetNode(), cell.GetMetadata(), key,
                                                          KelvraCore::FieldDisplayMode::Labelled);
   const std::string k = key.UTF8String();

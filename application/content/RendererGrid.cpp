@@ -375,7 +375,7 @@ void RendererGrid::DrawMetadataField(BrowserCell& cell, Draw2DContext& context, 
   if (IsDisplayTemplateKey(key)) {
     value = EvaluateDisplayTemplate(cell.GetNode(), key).text;
   } else if (k == "keywords") {
-    value = GetKeywordsText(cell, true);
+    value = GetKeywordsText(cell);
   } else {
     cell.RequestMetadata();
     value = KelvraCore::GetFieldDisplayString(cell.GetNode(), cell.GetMetadata(), key,

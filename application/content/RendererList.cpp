@@ -316,7 +316,7 @@ CString RendererList::GetColumnText(BrowserCell& cell, const CString& key,
   CString text;
   if (!criterion.xmpProperty.IsEmpty()) {
     if (ListKeyIs(key, "keywords"))
-      text = GetKeywordsText(cell, true);
+      text = GetKeywordsText(cell);
     else
       text = KelvraCore::GetMetadataDisplayString(node, cell.GetMetadata(),
                                                   criterion.xmpNamespace.UTF8String().c_str(),
