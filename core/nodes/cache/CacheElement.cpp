@@ -1140,18 +1140,36 @@ ManagedJobRef CacheElement::GetStoreUpdateJob() const {
   return fStoreUpdateJob;
 }
 
+ManagedJobRef& CacheElement::LoadJobSlot(int32_t kind) {
+  if (!fLoadJobs)
+    fLoadJobs = std::make_unique<LoadJobs>();
+  return (*fLoadJobs)[static_cast<size_t>(kind - kThumbnailInfoset)];
+}
+
+void CacheElement::DropEmptyLoadJobs() {
+  if (fLoadJobs && std::all_of(fLoadJobs->begin(), fLoadJobs->end(),
+                               [](const ManagedJobRef& job) { return !job.get(); }))
+    fLoadJobs.reset();
+}
+
 ManagedJobRef CacheElement::GetLoadJob(int32_t kind) const {
   if (kind < kThumbnailInfoset || kind > kFullsizeInfoset)
     return ManagedJobRef();
   CMutexLocker hold(fLock);
-  return fLoadJobs[static_cast<size_t>(kind - kThumbnailInfoset)];
+  return fLoadJobs ? (*fLoadJobs)[static_cast<size_t>(kind - kThumbnailInfoset)] : ManagedJobRef();
 }
 
 void CacheElement::SetLoadJob(int32_t kind, const ManagedJobRef& job) {
   if (kind < kThumbnailInfoset || kind > kFullsizeInfoset)
     return;
+  ManagedJobRef replaced;
   CMutexLocker hold(fLock);
-  fLoadJobs[static_cast<size_t>(kind - kThumbnailInfoset)] = job;
+  if (!job.get() && !fLoadJobs)
+    return;
+  ManagedJobRef& slot = LoadJobSlot(kind);
+  replaced = slot;
+  slot = job;
+  DropEmptyLoadJobs();
 }
 
 void CacheElement::SetCacheExportJob(const ManagedJobRef& job) {
@@ -1170,19 +1188,22 @@ void CacheElement::ClearJobSlots() {
   CMutexLocker hold(fLock);
   released[0] = fStoreUpdateJob;
   fStoreUpdateJob = ManagedJobRef();
-  for (size_t i = 0; i < fLoadJobs.size(); ++i) {
-    released[i + 1] = fLoadJobs[i];
-    fLoadJobs[i] = ManagedJobRef();
-  }
+  std::unique_ptr<LoadJobs> loads;
+  loads.swap(fLoadJobs);
+  for (size_t i = 0; loads && i < loads->size(); ++i)
+    released[i + 1] = (*loads)[i];
 }
 
 void CacheElement::CancelLoadJobLocked(int32_t kind) {
   if (kind < kThumbnailInfoset || kind > kFullsizeInfoset)
     return;
-  ManagedJobRef& slot = fLoadJobs[static_cast<size_t>(kind - kThumbnailInfoset)];
+  if (!fLoadJobs)
+    return;
+  ManagedJobRef& slot = LoadJobSlot(kind);
   if (ManagedJob* job = slot.get())
     job->Cancel();
   slot = ManagedJobRef();
+  DropEmptyLoadJobs();
 }
 
 void CacheElement::SetReleaseTime(double time) {

@@ -685,6 +685,11 @@ private:
   RareParts* Rare(bool make) const;
   /// The structural listeners, an empty list for none (lock held).
   const CallbackList& StructuralListeners() const;
+  using LoadJobs = std::array<ManagedJobRef, 3>;
+  /// The kind's load job slot, its block made (lock held).
+  ManagedJobRef& LoadJobSlot(int32_t kind);
+  /// Lets go of the load jobs' block once every slot is empty (lock held).
+  void DropEmptyLoadJobs();
   using CustomInfosetMap = std::map<Tarvo::CString, InfosetRef, CompareASCIIStrings>;
   /// The script-defined infosets, an empty table for none (lock held).
   const CustomInfosetMap& CustomInfosets() const;
@@ -725,7 +730,10 @@ private:
   // Guarded by fLock: made with the first of its parts that is set.
   mutable std::unique_ptr<RareParts> fRare;
   ManagedJobRef fStoreUpdateJob;
-  std::array<ManagedJobRef, 3> fLoadJobs;
+  // Guarded by fLock: the thumbnail's, preview's and full size's jobs of
+  // loading pixels into memory, made with the first and let go of once
+  // all are done.
+  std::unique_ptr<LoadJobs> fLoadJobs;
   std::atomic<uint32_t> fDirtyFlags{0};
   std::atomic<uint32_t> fCachedImages{0};
   mutable Tarvo::CMutex fLock;

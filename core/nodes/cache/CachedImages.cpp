@@ -178,12 +178,12 @@ void CacheElement::LoadPixelsToMemory(int32_t kind, int32_t priority) {
       PixelsCacheOf(kind)->Add(pixels); // resident: only its place changes
     return;
   }
-  ManagedJobRef& slot = fLoadJobs[static_cast<size_t>(kind - kThumbnailInfoset)];
   boost::shared_ptr<CacheElement> self = Self();
   if (!self)
     return;
   InstallCacheElementJobCalls();
-  ScheduleLoadToMemory(*manager, self, kind, priority, pixels, slot);
+  ScheduleLoadToMemory(*manager, self, kind, priority, pixels, LoadJobSlot(kind));
+  DropEmptyLoadJobs();
 }
 
 void CacheElement::LoadPixelsToMemoryIfGood(int32_t kind, int32_t priority, bool skip) {
@@ -206,8 +206,10 @@ void CacheElement::FinishLoadToMemory(int32_t kind) {
       pixels = infoset->GetPixels();
     // The slot goes with the job that ran, so that a later request can
     // queue a new one.
-    if (!pixels)
-      fLoadJobs[slot] = ManagedJobRef();
+    if (!pixels && fLoadJobs) {
+      (*fLoadJobs)[slot] = ManagedJobRef();
+      DropEmptyLoadJobs();
+    }
   }
   if (!pixels)
     return;
@@ -217,7 +219,10 @@ void CacheElement::FinishLoadToMemory(int32_t kind) {
     CMutexLocker hold(fLock);
     if (!fLive.load())
       return;
-    fLoadJobs[slot] = ManagedJobRef();
+    if (fLoadJobs) {
+      (*fLoadJobs)[slot] = ManagedJobRef();
+      DropEmptyLoadJobs();
+    }
     good = result == 0 && infoset->GetStatus() == kStatusGood;
   }
   if (result == -43) {

@@ -211,6 +211,51 @@ TEST_F(ImagesTest, APromisedPreviewThatIsGoneTurnsBad) {
   EXPECT_EQ(folderElement->GetThumbnailInfoset()->GetStatus(), kStatusUnknown);
 }
 
+namespace {
+class IdleJob : public ManagedJob {
+public:
+  IdleJob() : ManagedJob(2, nullptr) {}
+  void Run() override {}
+  void Cancel() override { ++cancels; }
+  int cancels = 0;
+};
+} // namespace
+
+TEST_F(ImagesTest, EachImageKindKeepsItsOwnLoadJob) {
+  CacheElementRef element = StoredElement("kelvra:fs:file:///a.jpg", kHasCachedThumbnail);
+  auto* thumbnail = new IdleJob();
+  auto* preview = new IdleJob();
+  ManagedJobRef thumbnailJob(thumbnail), previewJob(preview);
+  element->SetLoadJob(kThumbnailInfoset, thumbnailJob);
+  element->SetLoadJob(kPreviewInfoset, previewJob);
+  element->SetLoadJob(kMetadataInfoset, thumbnailJob); // no such slot
+  EXPECT_EQ(element->GetLoadJob(kThumbnailInfoset), thumbnailJob);
+  EXPECT_EQ(element->GetLoadJob(kPreviewInfoset), previewJob);
+  EXPECT_FALSE(element->GetLoadJob(kFullsizeInfoset).get());
+  EXPECT_FALSE(element->GetLoadJob(kMetadataInfoset).get());
+
+  element->SetLoadJob(kThumbnailInfoset, ManagedJobRef());
+  EXPECT_FALSE(element->GetLoadJob(kThumbnailInfoset).get());
+  EXPECT_EQ(element->GetLoadJob(kPreviewInfoset), previewJob);
+  // Once every slot is empty they are empty still, and fill again.
+  element->SetLoadJob(kPreviewInfoset, ManagedJobRef());
+  EXPECT_FALSE(element->GetLoadJob(kPreviewInfoset).get());
+  element->SetLoadJob(kFullsizeInfoset, thumbnailJob);
+  EXPECT_EQ(element->GetLoadJob(kFullsizeInfoset), thumbnailJob);
+  // A cancelled refresh cancels its kind's job and only that one.
+  element->SetLoadJob(kPreviewInfoset, previewJob);
+  element->CancelRefresh(kPreviewInfoset, C(""), C(""));
+  EXPECT_EQ(preview->cancels, 1);
+  EXPECT_FALSE(element->GetLoadJob(kPreviewInfoset).get());
+  EXPECT_EQ(element->GetLoadJob(kFullsizeInfoset), thumbnailJob);
+  element->CancelRefresh(kThumbnailInfoset, C(""), C(""));
+  EXPECT_EQ(thumbnail->cancels, 0);
+  element->ClearJobSlots();
+  for (int32_t kind : {kThumbnailInfoset, kPreviewInfoset, kFullsizeInfoset})
+    EXPECT_FALSE(element->GetLoadJob(kind).get()) << kind;
+  EXPECT_EQ(thumbnail->cancels + preview->cancels, 1);
+}
+
 TEST_F(ImagesTest, CachedThumbnailsLoadOnceInTheBackground) {
   CacheElementRef element = StoredElement("kelvra:fs:file:///a.jpg", kHasCachedThumbnail);
   WriteCachedImage(element, kCachedThumbnail);
