@@ -269,7 +269,7 @@ void CacheElement::Construct(const boost::shared_ptr<ExtensionHandler>& handler,
   install(kItemInfoset, MakePart<ItemInfoset>(blocks));
   install(kItemContentInfoset, MakePart<ItemContentInfoset>(blocks));
   {
-    auto thumbnail = MakePart<ThumbnailInfoset>(blocks, &fIdentity);
+    auto thumbnail = MakePart<ThumbnailInfoset>(blocks);
     thumbnail->SetLookedUp(true);
     thumbnail->SetOwner(Self());
     install(kThumbnailInfoset, std::move(thumbnail));
@@ -335,10 +335,10 @@ boost::shared_ptr<ElementInfoset> CacheElement::MakeNewInfoset(uint32_t kind) co
     made = boost::make_shared<ChildrenInfoset>(fIdentity.path, fIdentity.handler, &fLock);
     break;
   case kThumbnailInfoset:
-    made = owned(boost::make_shared<ThumbnailInfoset>(&fIdentity));
+    made = owned(boost::make_shared<ThumbnailInfoset>());
     break;
   case kPreviewInfoset:
-    made = owned(boost::make_shared<PreviewInfoset>(&fIdentity));
+    made = owned(boost::make_shared<PreviewInfoset>());
     break;
   case kFullsizeInfoset:
     made = owned(boost::make_shared<FullsizeInfoset>());

@@ -352,11 +352,11 @@ boost::shared_ptr<ElementInfoset> CacheElement::MakeFromRow(uint32_t kind, const
                                                          uint32_t flags) const {
   boost::shared_ptr<ElementInfoset> made;
   if (kind == kThumbnailInfoset) {
-    auto thumbnail = boost::make_shared<ThumbnailInfoset>(&fIdentity);
+    auto thumbnail = boost::make_shared<ThumbnailInfoset>();
     thumbnail->AddFlags(flags);
     made = thumbnail;
   } else if (kind == kPreviewInfoset) {
-    auto preview = boost::make_shared<PreviewInfoset>(&fIdentity);
+    auto preview = boost::make_shared<PreviewInfoset>();
     preview->AddFlags(flags);
     made = preview;
   } else {

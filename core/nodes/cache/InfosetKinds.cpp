@@ -494,8 +494,7 @@ void PixelsInfoset::LoadFromCache() {
   }
 }
 
-ThumbnailInfoset::ThumbnailInfoset(const ElementIdentity* identity)
-    : PixelsInfoset(kThumbnailInfoset), fIdentity(identity) {}
+ThumbnailInfoset::ThumbnailInfoset() : PixelsInfoset(kThumbnailInfoset) {}
 
 void ThumbnailInfoset::ResetToNew() {
   Guard guard(*this);
@@ -580,8 +579,7 @@ size_t KeyedPixelsInfoset::GetKeyCount() const {
   return fKeyedPixels.size();
 }
 
-PreviewInfoset::PreviewInfoset(const ElementIdentity* identity)
-    : KeyedPixelsInfoset(kPreviewInfoset), fIdentity(identity) {}
+PreviewInfoset::PreviewInfoset() : KeyedPixelsInfoset(kPreviewInfoset) {}
 
 void PreviewInfoset::ResetToNew() {
   Guard guard(*this);

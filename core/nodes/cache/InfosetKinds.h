@@ -379,7 +379,7 @@ protected:
 
 class ThumbnailInfoset : public PixelsInfoset {
 public:
-  explicit ThumbnailInfoset(const ElementIdentity* identity = nullptr);
+  ThumbnailInfoset();
   void ResetToNew() override;
   InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
 
@@ -389,12 +389,10 @@ public:
   uint32_t GetFlags() const { return fFlags.load(std::memory_order_acquire); }
   void AddFlags(uint32_t mask) { fFlags.fetch_or(mask); }
   void RemoveFlags(uint32_t mask) { fFlags.fetch_and(~mask); }
-  const ElementIdentity* GetIdentity() const { return fIdentity; }
 
 private:
-  // The flags first: they fill the room the base leaves after its flag.
+  // In the room the base leaves after its flag.
   std::atomic<uint32_t> fFlags{0};
-  const ElementIdentity* fIdentity;
 };
 
 /// Pixels kept for a key node (a rendition for one view, a page), in the
@@ -430,7 +428,7 @@ protected:
 
 class PreviewInfoset : public KeyedPixelsInfoset {
 public:
-  explicit PreviewInfoset(const ElementIdentity* identity = nullptr);
+  PreviewInfoset();
   void ResetToNew() override;
   InfosetValue GetPropertyValue(const Tarvo::CString& name) const override;
 
@@ -441,13 +439,11 @@ public:
   uint32_t GetFlags() const { return fFlags.load(std::memory_order_acquire); }
   void AddFlags(uint32_t mask) { fFlags.fetch_or(mask); }
   void RemoveFlags(uint32_t mask) { fFlags.fetch_and(~mask); }
-  const ElementIdentity* GetIdentity() const { return fIdentity; }
 
 protected:
   boost::shared_ptr<Velmira::Pixels> GetOwnPixels() override { return GetPreview(); }
 
 private:
-  const ElementIdentity* fIdentity;
   std::atomic<uint32_t> fFlags{0};
 };
 
