@@ -635,13 +635,12 @@ bool IsMemoryOnlyWrapper(const Velmira::Pixels& pixels) {
 // Metadata ------------------------------------------------------------------------------------------
 
 MetadataInfoset::MetadataInfoset(const ElementIdentity* identity)
-    : ElementInfoset(kMetadataInfoset), fIdentity(identity) {}
+    : ElementInfoset(kMetadataInfoset), fWord(reinterpret_cast<uintptr_t>(identity)) {}
 
 void MetadataInfoset::ResetToNew() {
   Guard guard(*this);
   ElementInfoset::ResetToNew();
-  fLoaded.store(false);
-  fFromStore = false;
+  SetBit(kLoaded | kFromStore, false);
   fMetadata.reset();
 }
 
@@ -661,17 +660,17 @@ void MetadataInfoset::LoadFromStore() {
     return;
   boost::shared_ptr<Metadata> metadata;
   if (PersistentStore* store = GetNodeStore(true)) {
-    if (fIdentity && fIdentity->handler) {
+    if (const ElementIdentity* identity = Identity(); identity && identity->handler) {
       try {
-        metadata = store->LoadXMP(fIdentity->handler->GetName(),
-                                  static_cast<uint32_t>(fIdentity->recordId.load()));
+        metadata = store->LoadXMP(identity->handler->GetName(),
+                                  static_cast<uint32_t>(identity->recordId.load()));
       } catch (...) {
         metadata.reset();
       }
     }
   }
   fMetadata = metadata;
-  fFromStore = true;
+  SetBit(kFromStore, true);
   SetLoaded(true);
 }
 
@@ -682,18 +681,18 @@ void MetadataInfoset::LoadAllFromStore(const std::vector<boost::shared_ptr<Metad
   // One read for each handler's rows; the rest are loaded as they stand.
   std::vector<boost::shared_ptr<MetadataInfoset>> left;
   for (const auto& infoset : infosets)
-    if (infoset && !infoset->IsLoaded() && infoset->fIdentity && infoset->fIdentity->handler)
+    if (infoset && !infoset->IsLoaded() && infoset->Identity() && infoset->Identity()->handler)
       left.push_back(infoset);
   while (!left.empty()) {
-    const boost::shared_ptr<ExtensionHandler> handler = left.front()->fIdentity->handler;
+    const boost::shared_ptr<ExtensionHandler> handler = left.front()->Identity()->handler;
     std::vector<boost::shared_ptr<MetadataInfoset>> these, others;
     std::vector<uint32_t> ids;
     for (auto& infoset : left) {
-      if (infoset->fIdentity->handler != handler) {
+      if (infoset->Identity()->handler != handler) {
         others.push_back(std::move(infoset));
         continue;
       }
-      ids.push_back(static_cast<uint32_t>(infoset->fIdentity->recordId.load()));
+      ids.push_back(static_cast<uint32_t>(infoset->Identity()->recordId.load()));
       these.push_back(std::move(infoset));
     }
     left.swap(others);
@@ -708,11 +707,11 @@ void MetadataInfoset::LoadAllFromStore(const std::vector<boost::shared_ptr<Metad
       MetadataInfoset& infoset = *these[i];
       Guard guard(infoset);
       // Loaded meanwhile, or moved to another row: its own read decides.
-      if (infoset.IsLoaded() || static_cast<uint32_t>(infoset.fIdentity->recordId.load()) != ids[i])
+      if (infoset.IsLoaded() || static_cast<uint32_t>(infoset.Identity()->recordId.load()) != ids[i])
         continue;
       auto found = byId.find(ids[i]);
       infoset.fMetadata = found != byId.end() ? found->second : boost::shared_ptr<Metadata>();
-      infoset.fFromStore = true;
+      infoset.SetBit(kFromStore, true);
       infoset.SetLoaded(true);
     }
   }
@@ -734,17 +733,16 @@ boost::shared_ptr<Metadata> MetadataInfoset::PeekMetadata() const {
 void MetadataInfoset::SetMetadata(const boost::shared_ptr<Metadata>& metadata) {
   Guard guard(*this);
   fMetadata = metadata;
-  fFromStore = false;
+  SetBit(kFromStore, false);
   SetLoaded(true);
 }
 
 bool MetadataInfoset::LetGoOfStoredMetadata() {
   Guard guard(*this);
-  if (!IsLoaded() || !fFromStore || !fMetadata || fMetadata.use_count() != 1)
+  if (!IsLoaded() || !IsFromStore() || !fMetadata || fMetadata.use_count() != 1)
     return false;
   fMetadata.reset();
-  fFromStore = false;
-  SetLoaded(false);
+  SetBit(kLoaded | kFromStore, false);
   return true;
 }
 

@@ -488,8 +488,8 @@ public:
   boost::shared_ptr<Metadata> GetMetadata();
   /// Also marks the infoset loaded.
   void SetMetadata(const boost::shared_ptr<Metadata>& metadata);
-  bool IsLoaded() const { return fLoaded.load(std::memory_order_acquire); }
-  void SetLoaded(bool loaded) { fLoaded.store(loaded, std::memory_order_release); }
+  bool IsLoaded() const { return (fWord.load(std::memory_order_acquire) & kLoaded) != 0; }
+  void SetLoaded(bool loaded) { SetBit(kLoaded, loaded); }
   /// The metadata held now, without loading.
   boost::shared_ptr<Metadata> PeekMetadata() const;
   /// Lets go of metadata read from the store that nobody else holds, so
@@ -498,10 +498,25 @@ public:
   bool LetGoOfStoredMetadata();
 
 private:
-  const ElementIdentity* fIdentity;
-  std::atomic<bool> fLoaded{false};
-  // Guarded by the lock: fMetadata is what the store's row held.
-  bool fFromStore = false;
+  // The loaded flag, and (guarded by the lock) whether fMetadata is what
+  // the store's row held, in the low bits of the identity's address, which
+  // its alignment leaves clear.
+  static constexpr uintptr_t kLoaded = 0x1, kFromStore = 0x2, kFlagBits = 0x3;
+  static_assert(alignof(ElementIdentity) > kFlagBits, "the identity's address keeps its low bits clear");
+  /// The element's identity, fixed when the infoset is made.
+  const ElementIdentity* Identity() const {
+    return reinterpret_cast<const ElementIdentity*>(fWord.load(std::memory_order_relaxed) &
+                                                    ~kFlagBits);
+  }
+  bool IsFromStore() const { return (fWord.load(std::memory_order_relaxed) & kFromStore) != 0; }
+  void SetBit(uintptr_t bit, bool on) {
+    if (on)
+      fWord.fetch_or(bit, std::memory_order_acq_rel);
+    else
+      fWord.fetch_and(~bit, std::memory_order_acq_rel);
+  }
+
+  std::atomic<uintptr_t> fWord;
   boost::shared_ptr<Metadata> fMetadata;
 };
 

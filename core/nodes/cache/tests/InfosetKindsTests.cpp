@@ -109,6 +109,19 @@ TEST_F(InfosetKindsTest, MetadataIsLoadedOnce) {
   stored.GetMetadata();
   stored.GetMetadata();
   EXPECT_EQ(store.xmpLoads, 1);
+  // Its flags come and go without touching the row it reads.
+  stored.SetLoaded(false);
+  EXPECT_FALSE(stored.IsLoaded());
+  stored.GetMetadata();
+  EXPECT_EQ(store.xmpLoads, 2);
+  EXPECT_TRUE(stored.LetGoOfStoredMetadata() || !stored.PeekMetadata());
+  stored.ResetToNew();
+  EXPECT_FALSE(stored.IsLoaded());
+  std::vector<boost::shared_ptr<MetadataInfoset>> many{boost::make_shared<MetadataInfoset>(&identity)};
+  MetadataInfoset::LoadAllFromStore(many);
+  EXPECT_TRUE(many[0]->IsLoaded());
+  stored.GetMetadata();
+  EXPECT_TRUE(stored.IsLoaded());
 }
 
 TEST_F(InfosetKindsTest, BestCreationDateIsSecondsSince1904) {
