@@ -156,11 +156,13 @@ TEST(KernelsVectorFormsTest, StreamedInterleaves) {
   } restore;
   SetStreamBytes(0);
   const auto forms = MemoryFormsToTest();
-  // Every width up to a little over one cache line of each plane, and rows
-  // of several lines, far enough for the planes to be asked for ahead.
+  // Every width up to a little over one cache line of each plane, rows of
+  // several lines, and rows of several pages in the output (the interleave's
+  // from 2200 pixels, the de-interleaves' from 12000), where the stores ask
+  // for the pages ahead of them.
   std::vector<int> widths;
   for (int w = 1; w <= 67; ++w) widths.push_back(w);
-  widths.insert(widths.end(), {129, 200, 2200});
+  widths.insert(widths.end(), {129, 200, 2200, 6000, 12001});
   for (const int w : widths)
     for (int at = 1; at <= 4; ++at) {
       const std::string where = "width " + std::to_string(w) + " at " + std::to_string(at);
