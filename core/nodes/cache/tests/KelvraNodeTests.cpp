@@ -207,6 +207,18 @@ TEST_F(NodeTest, CollectionFileNeedsTheExactEnding) {
   EXPECT_FALSE(KelvraNode::GetNode(C(upper))->IsCollectionFile());
 }
 
+// The openers' list a caller was handed stays readable when another caller
+// asks again: the node keeps one list and refills it in place.
+TEST_F(NodeTest, AnOpenersListHandedOutStaysValidWhenAskedAgain) {
+  KelvraNodeRef node = KelvraNode::GetNode(C(File("o.txt")));
+  ASSERT_TRUE(node);
+  const std::vector<Opener*>& first = node->GetOpeners();
+  const std::vector<Opener*> copy = first;
+  const std::vector<Opener*>& second = node->GetOpeners();
+  EXPECT_EQ(&first, &second);
+  EXPECT_EQ(first, copy);
+}
+
 TEST_F(NodeTest, AfterAFullPurgeNodesKeepTheirListenersOnFreshElements) {
   KelvraNodeRef node = KelvraNode::GetNode(C(File("r.jpg")));
   ASSERT_TRUE(node);
