@@ -305,11 +305,41 @@ void YGrow(T* __restrict dst, const T* a, const T* b, float wa, float wb, int32_
   }
 }
 
+// The 8-bit steps of YShrink: the same sums, products and rounding.
+TARVO_WIDE_VECTORS
+void YAddRow8(double* __restrict acc, const uint8_t* __restrict src, int32_t n) {
+  for (int32_t x = 0; x < n; ++x)
+    acc[x] += src[x];
+}
+TARVO_WIDE_VECTORS
+void YAddWeightedRow8(double* __restrict acc, const uint8_t* __restrict src, double w, int32_t n) {
+  for (int32_t x = 0; x < n; ++x)
+    acc[x] += w * src[x];
+}
+TARVO_WIDE_VECTORS
+void YEmitRow8(uint8_t* __restrict dst, const double* __restrict acc, double d, int32_t n) {
+  for (int32_t x = 0; x < n; ++x) {
+    const int v = static_cast<int>(d * acc[x] + 0.5);
+    dst[x] = static_cast<uint8_t>(v > 255 ? 255 : v);
+  }
+}
+
 template <class T>
 void YShrink(T* dst, const T* src, double* acc, float weight, float norm, int32_t n, bool reset,
              bool emit) {
   if (reset)
     std::fill_n(acc, n, 0.0);
+  if constexpr (std::is_same_v<T, uint8_t>) {
+    if (weight > 0) {
+      if (weight >= 1.0f)
+        YAddRow8(acc, src, n);
+      else
+        YAddWeightedRow8(acc, src, weight, n);
+    }
+    if (emit)
+      YEmitRow8(dst, acc, norm, n);
+    return;
+  }
   if (weight > 0) {
     if (weight >= 1.0f) {
       for (int32_t x = 0; x < n; ++x)
@@ -344,6 +374,36 @@ template <class T> const T* SrcRow(const CPixels& p, int32_t i, int32_t r) {
 
 enum class XMode { kCopy, kGrow, kShrink };
 
+#if defined(TARVO_GROW_WIDE)
+// Bytes 0xFF then 0: the 32 bytes from kLowBytes + 32 - c keep the first c.
+alignas(64) const uint8_t kLowBytes[64] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The integer parts of pixels k0 to n whose first sample and the 31 after it
+// lie in the row and whose runs end within them: one 32-byte load each, the
+// middle run kept by a mask from its span (empty for a span of 0 or 1).
+__attribute__((target("avx2"))) void ShrinkParts8Avx2(const uint8_t* src, const int32_t* offset,
+                                                      const int32_t* span, int32_t* f, int32_t* l,
+                                                      double* m, int32_t k0, int32_t n) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i notFirst = _mm256_set_epi64x(-1, -1, -1, ~int64_t{0xFF});
+  for (int32_t k = k0; k < n; ++k) {
+    const uint8_t* s = src + offset[k];
+    const int32_t sp = span[k];
+    f[k] = s[0];
+    l[k] = s[sp];
+    const __m256i keep = _mm256_and_si256(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLowBytes + 32 - sp)), notFirst);
+    const __m256i sad = _mm256_sad_epu8(
+        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), keep), zero);
+    __m128i h = _mm_add_epi64(_mm256_castsi256_si128(sad), _mm256_extracti128_si256(sad, 1));
+    h = _mm_add_epi64(h, _mm_unpackhi_epi64(h, h));
+    m[k] = static_cast<double>(_mm_cvtsi128_si32(h));
+  }
+}
+#endif
+
 // Shrinks an 8-bit row in two passes: first the exact integer parts of
 // every destination pixel (end samples and middle sums), then the weighted
 // double arithmetic over all of them at once, which vectorises. The
@@ -359,6 +419,10 @@ struct ShrinkRow8 {
   // with longer runs, sum with SumBytes.
   std::vector<uint8_t> mask1, mask2;
   int32_t fastEnd = 0;
+#endif
+#if defined(TARVO_GROW_WIDE)
+  // Pixels before `wideEnd` go in ShrinkParts8Avx2.
+  int32_t wideEnd = 0;
 #endif
 
   void Prepare(const std::vector<ScaleKernelsPrepared>& p) {
@@ -391,6 +455,14 @@ struct ShrinkRow8 {
       fastEnd = static_cast<int32_t>(k + 1);
     }
 #endif
+#if defined(TARVO_GROW_WIDE)
+    wideEnd = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      if (span[k] > 32 || int64_t{offset[k]} + 32 > size)
+        break;
+      wideEnd = static_cast<int32_t>(k + 1);
+    }
+#endif
   }
 
   void Run(uint8_t* dst, const uint8_t* src, float norm, int32_t n) {
@@ -401,6 +473,12 @@ struct ShrinkRow8 {
     int32_t* l = last.data();
     double* m = middle.data();
     int32_t k = 0;
+#if defined(TARVO_GROW_WIDE)
+    if (HasAvx2Fma()) {
+      k = std::min(wideEnd, n);
+      ShrinkParts8Avx2(src, offset.data(), span.data(), f, l, m, 0, k);
+    }
+#endif
 #if defined(__SSE2__)
     // A pixel's run of at most 32 middle samples: two masked blocks, no
     // branches. A pixel without middle samples has empty masks, and its last

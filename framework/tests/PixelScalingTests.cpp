@@ -263,10 +263,13 @@ TEST(PixelScaling, ScalePixels8BitMatchesThePlainModel) {
     int32_t sw, sh, dw, dh;
   };
   // Shrinking areas of 1 to 16, 17 to 32 and over 32 samples, growing,
-  // copying, and one axis of each kind against the other; sizes across cells.
+  // copying, and one axis of each kind against the other; sizes across cells;
+  // runs of 31 to 33 samples, rows too short for a 32-byte load, one pixel.
   const Case cases[] = {{1000, 700, 33, 21}, {301, 257, 150, 100}, {3000, 90, 40, 130},
                         {97, 300, 300, 7},   {64, 64, 257, 200},   {130, 129, 130, 40},
-                        {520, 9, 19, 9}};
+                        {520, 9, 19, 9},     {6000, 40, 320, 3},   {1000, 5, 31, 5},
+                        {1001, 66, 32, 2},   {63, 4, 2, 1},        {33, 3, 1, 1},
+                        {32, 2, 1, 1},       {7, 3, 1, 1},         {45, 2, 3, 1}};
   uint32_t seed = 64;
   for (const Case& c : cases) {
     CMemoryPixmap src(8, c.sw, c.sh, 3, 4, 0), dst(8, c.dw, c.dh, 3, 4, 0);
