@@ -383,14 +383,18 @@ alignas(64) const uint8_t kLowBytes[64] = {
 // The integer parts of pixels k0 to n whose first sample and the 31 after it
 // lie in the row and whose runs end within them: one 32-byte load each, the
 // middle run kept by a mask from its span (empty for a span of 0 or 1).
+// Each pixel also asks for its bytes `ahead` further on (the next row), so
+// the requests spread over the row instead of queueing at its start.
 __attribute__((target("avx2"))) void ShrinkParts8Avx2(const uint8_t* src, const int32_t* offset,
                                                       const int32_t* span, int32_t* f, int32_t* l,
-                                                      double* m, int32_t k0, int32_t n) {
+                                                      double* m, int32_t k0, int32_t n,
+                                                      int64_t ahead) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i notFirst = _mm256_set_epi64x(-1, -1, -1, ~int64_t{0xFF});
   for (int32_t k = k0; k < n; ++k) {
     const uint8_t* s = src + offset[k];
     const int32_t sp = span[k];
+    __builtin_prefetch(s + ahead);
     f[k] = s[0];
     l[k] = s[sp];
     const __m256i keep = _mm256_and_si256(
@@ -400,6 +404,57 @@ __attribute__((target("avx2"))) void ShrinkParts8Avx2(const uint8_t* src, const 
     __m128i h = _mm_add_epi64(_mm256_castsi256_si128(sad), _mm256_extracti128_si256(sad, 1));
     h = _mm_add_epi64(h, _mm_unpackhi_epi64(h, h));
     m[k] = static_cast<double>(_mm_cvtsi128_si32(h));
+  }
+}
+
+// The middle run of the pixel at s with span sp, as ShrinkParts8Avx2 sums
+// it: four partial sums, one per 64-bit lane, each below 2^13.
+__attribute__((target("avx2"))) inline __m256i MiddleSums8(const uint8_t* s, int32_t sp,
+                                                           __m256i notFirst) {
+  const __m256i keep = _mm256_and_si256(
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLowBytes + 32 - sp)), notFirst);
+  return _mm256_sad_epu8(
+      _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), keep),
+      _mm256_setzero_si256());
+}
+
+// ShrinkParts8Avx2 and ShrinkSums8 together, four pixels a step (k0 to n,
+// a multiple of four apart): the four pixels' partial sums share one vector
+// in 16-bit fields (a run sums to at most 31 x 255), and the weighted sums
+// are ShrinkSums8's products and additions, term for term, four doubles to
+// a vector. Each step asks for the bytes `ahead` of its first pixel only:
+// more requests measured slower.
+__attribute__((target("avx2"))) void ShrinkQuads8Avx2(uint8_t* dst, const uint8_t* src,
+                                                      const int32_t* offset, const int32_t* span,
+                                                      const double* fw, const double* lw, double d,
+                                                      int32_t k0, int32_t n, int64_t ahead) {
+  const __m256i notFirst = _mm256_set_epi64x(-1, -1, -1, ~int64_t{0xFF});
+  const __m256d dv = _mm256_set1_pd(d), half = _mm256_set1_pd(0.5);
+  const __m128i top = _mm_set1_epi32(255);
+  for (int32_t k = k0; k < n; k += 4) {
+    const uint8_t* s0 = src + offset[k];
+    const uint8_t* s1 = src + offset[k + 1];
+    const uint8_t* s2 = src + offset[k + 2];
+    const uint8_t* s3 = src + offset[k + 3];
+    const int32_t p0 = span[k], p1 = span[k + 1], p2 = span[k + 2], p3 = span[k + 3];
+    __builtin_prefetch(s0 + ahead);
+    __m256i all = MiddleSums8(s0, p0, notFirst);
+    all = _mm256_add_epi64(all, _mm256_slli_epi64(MiddleSums8(s1, p1, notFirst), 16));
+    all = _mm256_add_epi64(all, _mm256_slli_epi64(MiddleSums8(s2, p2, notFirst), 32));
+    all = _mm256_add_epi64(all, _mm256_slli_epi64(MiddleSums8(s3, p3, notFirst), 48));
+    __m128i h = _mm_add_epi64(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1));
+    h = _mm_add_epi64(h, _mm_unpackhi_epi64(h, h));
+    const __m256d m = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(h));
+    const __m256d f = _mm256_cvtepi32_pd(_mm_setr_epi32(s0[0], s1[0], s2[0], s3[0]));
+    const __m256d l = _mm256_cvtepi32_pd(_mm_setr_epi32(s0[p0], s1[p1], s2[p2], s3[p3]));
+    const __m256d sum =
+        _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(fw + k), f),
+                      _mm256_add_pd(m, _mm256_mul_pd(_mm256_loadu_pd(lw + k), l)));
+    const __m128i v =
+        _mm_min_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(dv, sum), half)), top);
+    const __m128i b = _mm_packus_epi16(_mm_packus_epi32(v, v), v);
+    const int32_t word = _mm_cvtsi128_si32(b);
+    std::memcpy(dst + k, &word, 4);
   }
 }
 #endif
@@ -465,18 +520,32 @@ struct ShrinkRow8 {
 #endif
   }
 
-  void Run(uint8_t* dst, const uint8_t* src, float norm, int32_t n) {
+  /// Whether Run asks for the row `ahead` bytes on while it works (for all
+  /// but at most its last two pixels).
+  bool PrefetchesAhead() const {
+#if defined(TARVO_GROW_WIDE)
+    return HasAvx2Fma() && wideEnd > 0 && std::size_t(wideEnd) + 2 >= offset.size();
+#else
+    return false;
+#endif
+  }
+
+  void Run(uint8_t* dst, const uint8_t* src, float norm, int32_t n, int64_t ahead = 0) {
     if (n <= 0)
       return;
     const uint8_t* end = src + offset[n - 1] + span[n - 1] + 1;
     int32_t* f = first.data();
     int32_t* l = last.data();
     double* m = middle.data();
-    int32_t k = 0;
+    int32_t k = 0, k0 = 0;
 #if defined(TARVO_GROW_WIDE)
     if (HasAvx2Fma()) {
+      k = std::min(wideEnd, n) & ~3;
+      ShrinkQuads8Avx2(dst, src, offset.data(), span.data(), firstWeight.data(), lastWeight.data(),
+                       norm, 0, k, ahead);
+      k0 = k;
       k = std::min(wideEnd, n);
-      ShrinkParts8Avx2(src, offset.data(), span.data(), f, l, m, 0, k);
+      ShrinkParts8Avx2(src, offset.data(), span.data(), f, l, m, k0, k, ahead);
     }
 #endif
 #if defined(__SSE2__)
@@ -506,7 +575,8 @@ struct ShrinkRow8 {
       l[k] = sp > 0 ? s[sp] : 0;
       m[k] = sp > 0 ? static_cast<double>(SumBytes(s + 1, sp - 1, end)) : 0.0;
     }
-    ShrinkSums8(dst, firstWeight.data(), f, m, lastWeight.data(), l, norm, n);
+    ShrinkSums8(dst + k0, firstWeight.data() + k0, f + k0, m + k0, lastWeight.data() + k0, l + k0,
+                norm, n - k0);
   }
 };
 
@@ -642,7 +712,13 @@ template <class T> struct XPass {
   std::vector<ScaleKernelsPrepared> prepared;
   mutable ShrinkRow8 shrink8;
   mutable GrowRow8 grow8;
-  void operator()(T* dst, const T* src, int32_t n) const {
+  /// Whether the pass itself asks for the bytes it is given `ahead`.
+  bool PrefetchesAhead() const {
+    if constexpr (std::is_same_v<T, uint8_t>)
+      return mode == XMode::kShrink && shrink8.PrefetchesAhead();
+    return false;
+  }
+  void operator()(T* dst, const T* src, int32_t n, int64_t ahead = 0) const {
     switch (mode) {
     case XMode::kCopy: std::memcpy(dst, src, sizeof(T) * n); break;
     case XMode::kGrow:
@@ -653,7 +729,7 @@ template <class T> struct XPass {
       break;
     case XMode::kShrink:
       if constexpr (std::is_same_v<T, uint8_t>)
-        shrink8.Run(dst, src, norm, n);
+        shrink8.Run(dst, src, norm, n, ahead);
       else
         XShrinkP(dst, src, prepared.data(), norm, n);
       break;
@@ -708,6 +784,7 @@ void YShrinkPlanes(CPixels& dst, const CPixels& src, T* row, double* acc, const 
   const int32_t base = yh[0].firstIndex;
   const int32_t w = dst.width;
   const int64_t readBytes = x.ReadBytes(w);
+  const bool spread = x.PrefetchesAhead();
   for (int32_t i = 0; i < dst.planeCount; ++i) {
     const int32_t lastRow = yh[dst.height - 1].lastIndex;
     // A source row split between two destination rows ends the one and
@@ -719,12 +796,13 @@ void YShrinkPlanes(CPixels& dst, const CPixels& src, T* row, double* acc, const 
       const T* s = SrcRow<T>(src, i, y - base);
       // The next row's part is asked for while this one is worked on: the
       // parts are narrower than the rows, too short for the hardware alone.
-      if (y < lastRow)
-        PrefetchBytes(reinterpret_cast<uintptr_t>(s) + static_cast<uintptr_t>(src.rowBytes),
-                      readBytes);
+      // A pass that asks for it pixel by pixel is told where it lies.
+      const int64_t ahead = y < lastRow ? src.rowBytes : 0;
+      if (ahead != 0 && !spread)
+        PrefetchBytes(reinterpret_cast<uintptr_t>(s) + static_cast<uintptr_t>(ahead), readBytes);
       if (x.mode == XMode::kCopy)
         return s;
-      x(row, s, w);
+      x(row, s, w, ahead);
       shrunk = y;
       return row;
     };
