@@ -380,6 +380,18 @@ alignas(64) const uint8_t kLowBytes[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
+// The middle run (samples 1 to sp - 1) of the pixel at s with span sp, by
+// one 32-byte load and a mask: four partial sums, one per 64-bit lane, each
+// below 2^13.
+__attribute__((target("avx2"))) inline __m256i MiddleSums8(const uint8_t* s, int32_t sp,
+                                                           __m256i notFirst) {
+  const __m256i keep = _mm256_and_si256(
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLowBytes + 32 - sp)), notFirst);
+  return _mm256_sad_epu8(
+      _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), keep),
+      _mm256_setzero_si256());
+}
+
 // The integer parts of pixels k0 to n whose first sample and the 31 after it
 // lie in the row and whose runs end within them: one 32-byte load each, the
 // middle run kept by a mask from its span (empty for a span of 0 or 1).
@@ -389,7 +401,6 @@ __attribute__((target("avx2"))) void ShrinkParts8Avx2(const uint8_t* src, const 
                                                       const int32_t* span, int32_t* f, int32_t* l,
                                                       double* m, int32_t k0, int32_t n,
                                                       int64_t ahead) {
-  const __m256i zero = _mm256_setzero_si256();
   const __m256i notFirst = _mm256_set_epi64x(-1, -1, -1, ~int64_t{0xFF});
   for (int32_t k = k0; k < n; ++k) {
     const uint8_t* s = src + offset[k];
@@ -397,25 +408,11 @@ __attribute__((target("avx2"))) void ShrinkParts8Avx2(const uint8_t* src, const 
     __builtin_prefetch(s + ahead);
     f[k] = s[0];
     l[k] = s[sp];
-    const __m256i keep = _mm256_and_si256(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLowBytes + 32 - sp)), notFirst);
-    const __m256i sad = _mm256_sad_epu8(
-        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), keep), zero);
+    const __m256i sad = MiddleSums8(s, sp, notFirst);
     __m128i h = _mm_add_epi64(_mm256_castsi256_si128(sad), _mm256_extracti128_si256(sad, 1));
     h = _mm_add_epi64(h, _mm_unpackhi_epi64(h, h));
     m[k] = static_cast<double>(_mm_cvtsi128_si32(h));
   }
-}
-
-// The middle run of the pixel at s with span sp, as ShrinkParts8Avx2 sums
-// it: four partial sums, one per 64-bit lane, each below 2^13.
-__attribute__((target("avx2"))) inline __m256i MiddleSums8(const uint8_t* s, int32_t sp,
-                                                           __m256i notFirst) {
-  const __m256i keep = _mm256_and_si256(
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLowBytes + 32 - sp)), notFirst);
-  return _mm256_sad_epu8(
-      _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), keep),
-      _mm256_setzero_si256());
 }
 
 // ShrinkParts8Avx2 and ShrinkSums8 together, four pixels a step (k0 to n,
