@@ -17,6 +17,7 @@
 
 #include "core/extensions/CorePreferences.h"
 #include "core/nodes/Infoset.h"
+#include "core/nodes/RecentTexts.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "formats/pluginhost/RaveloCache.h"
@@ -70,28 +71,7 @@ CString CookiesText(const std::string& bytes) { return CString::FromUTF8(bytes);
 /// the order the folder's directory keeps them, not by their times: the
 /// few texts of those seconds come mixed, and each is kept while the
 /// others are made.
-class RecentCookieTexts {
-public:
-  /// The ASCII text of the bytes: the kept one of the same bytes, else a
-  /// new one, kept in place of the one made longest ago.
-  CString Share(std::string_view bytes) {
-    if (bytes.empty())
-      return CString();
-    for (const CString& text : fTexts)
-      if (text.Bytes() == bytes.size() &&
-          std::memcmp(text.UTF8Bytes(), bytes.data(), bytes.size()) == 0)
-        return text;
-    CString& slot = fTexts[fNext];
-    fNext = (fNext + 1) % kSlots;
-    slot = CString(bytes.data(), static_cast<unsigned long>(bytes.size()));
-    return slot;
-  }
-
-private:
-  static constexpr std::size_t kSlots = 32;
-  std::array<CString, kSlots> fTexts;
-  std::size_t fNext = 0;
-};
+using RecentCookieTexts = RecentTexts<32>;
 
 } // namespace
 

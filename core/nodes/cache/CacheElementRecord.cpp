@@ -23,6 +23,7 @@
 #include <boost/make_shared.hpp>
 
 #include "core/cachedb/ResultSets.h"
+#include "core/nodes/RecentTexts.h"
 #include "core/nodes/cache/ExtensionLayer.h"
 
 namespace KelvraCore {
@@ -37,65 +38,15 @@ constexpr uint32_t kThumbnailFlagBits = 0x20000;     // hasHighQualityThumbnail
 constexpr uint32_t kCacheElementRecordQuickMetadataBits = 0x1300000;   // crop, raw settings, ingredients
 constexpr uint32_t kPreviewFlagBits = 0x400000;      // hasHighQualityPreview
 
-/// The last distinct texts this thread read from rows or was given. A folder's rows repeat many texts (the folder's path, a
-/// file format, a MIME type, a bit depth), one row repeats some of its own
-/// (a name as its sort name, cookies of the same stamp), and a listed
-/// child's model has made its name, path and URL just before its row is
-/// read: a text read that is here byte for byte takes the kept one's shared
-/// record, so that each element does not keep a copy of its own.
-class RecentTexts {
-public:
-  void Share(CString& text) {
-    const unsigned long bytes = text.Bytes();
-    if (bytes == 0)
-      return;
-    // The slots stay where they are; each notes when it was last used, and
-    // a new text takes the one used longest ago. No two slots hold equal
-    // texts, so the order they are searched in picks the same one. A
-    // folder's names and paths mostly have one length and differ near
-    // their end: each slot keeps its text's length and last eight bytes,
-    // compared before the rest.
-    ++fClock;
-    const unsigned char* given = text.UTF8Bytes();
-    const uint64_t tail = Tail(given, bytes);
-    size_t oldest = 0;
-    for (size_t i = 0; i < kSlots; ++i) {
-      if (fBytes[i] == bytes && fTails[i] == tail &&
-          std::memcmp(fSlots[i].UTF8Bytes(), given, bytes) == 0) {
-        text = fSlots[i];
-        fUsed[i] = fClock;
-        return;
-      }
-      if (fUsed[i] < fUsed[oldest])
-        oldest = i;
-    }
-    fSlots[oldest] = text;
-    fBytes[oldest] = bytes;
-    fTails[oldest] = tail;
-    fUsed[oldest] = fClock;
-  }
+/// The last distinct texts this thread read from rows or was given. A
+/// folder's rows repeat many texts (the folder's path, a file format, a
+/// MIME type, a bit depth), one row repeats some of its own (a name as its
+/// sort name, cookies of the same stamp), and a listed child's model has
+/// made its name, path and URL just before its row is read.
+using RowTexts = RecentTexts<16>;
 
-private:
-  /// The last eight bytes of a text of bytes bytes (fewer: all of them).
-  static uint64_t Tail(const unsigned char* text, unsigned long bytes) {
-    uint64_t tail = 0;
-    if (bytes >= 8)
-      std::memcpy(&tail, text + bytes - 8, 8);
-    else
-      std::memcpy(&tail, text, bytes);
-    return tail;
-  }
-
-  static constexpr size_t kSlots = 16;
-  std::array<CString, kSlots> fSlots;
-  std::array<unsigned long, kSlots> fBytes{}; // 0 for an empty slot
-  std::array<uint64_t, kSlots> fTails{};
-  std::array<uint64_t, kSlots> fUsed{};
-  uint64_t fClock = 0;
-};
-
-RecentTexts& Recent() {
-  thread_local RecentTexts texts;
+RowTexts& Recent() {
+  thread_local RowTexts texts;
   return texts;
 }
 
