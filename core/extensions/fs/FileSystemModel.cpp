@@ -96,12 +96,12 @@ CString FullPathOf(const ZFileSpec& spec) {
 static_assert(sizeof(FileSystemModel) <= 960, "a listed child's model is made in a small block");
 
 FileSystemModel::FileSystemModel(const ZFileSpec& spec, const URL& url, int32_t locationId)
-    : fSpec(spec), fLocationId(locationId) {
+    : fSpec(spec), fLocationId(static_cast<int8_t>(locationId)) {
   SettleFromSpec(url);
 }
 
 FileSystemModel::FileSystemModel(ZFileSpec&& spec, const URL& url, int32_t locationId)
-    : fSpec(std::move(spec)), fLocationId(locationId) {
+    : fSpec(std::move(spec)), fLocationId(static_cast<int8_t>(locationId)) {
   SettleFromSpec(url);
 }
 
@@ -176,26 +176,46 @@ void FileSystemModel::TerminateLocked() {
   fFileInfo.reset();
   fTerminated = true;
   DropJobsLocked();
-  if (fEnumerator.get()) {
+  if (const RCPtr<CDirEnumerate> enumerator = TakeEnumeratorLocked(); enumerator.get()) {
     // Its notices find the model terminated and are ignored.
-    fEnumerator->Cancel();
-    fEnumerator = RCPtr<CDirEnumerate>();
+    enumerator->Cancel();
   }
   DropFolderLinksLocked();
 }
 
-FileSystemModel::FolderLinks& FileSystemModel::FolderLinksToWrite() {
-  if (!fFolderLinks)
-    fFolderLinks = std::make_unique<FolderLinks>();
-  return *fFolderLinks;
+FileSystemModel::Seldom& FileSystemModel::SeldomToWrite() {
+  if (!fSeldom)
+    fSeldom = std::make_unique<Seldom>();
+  return *fSeldom;
+}
+
+void FileSystemModel::TrimSeldomLocked() {
+  if (fSeldom && !fSeldom->watcher && !fSeldom->callback && !fSeldom->enumerator.get() &&
+      fSeldom->previewJobs.empty() && fSeldom->fullsizeJobs.empty())
+    fSeldom.reset();
+}
+
+CDirEnumerate* FileSystemModel::EnumeratorLocked() const {
+  return fSeldom ? fSeldom->enumerator.get() : nullptr;
+}
+
+RCPtr<CDirEnumerate> FileSystemModel::TakeEnumeratorLocked() {
+  if (!fSeldom)
+    return RCPtr<CDirEnumerate>();
+  RCPtr<CDirEnumerate> enumerator = fSeldom->enumerator;
+  fSeldom->enumerator = RCPtr<CDirEnumerate>();
+  TrimSeldomLocked();
+  return enumerator;
 }
 
 void FileSystemModel::DropFolderLinksLocked() {
-  if (!fFolderLinks)
+  if (!fSeldom)
     return;
-  if (fFolderLinks->watcher && fFolderLinks->callback)
-    fFolderLinks->watcher->RemoveListener(fFolderLinks->callback);
-  fFolderLinks.reset();
+  if (fSeldom->watcher && fSeldom->callback)
+    fSeldom->watcher->RemoveListener(fSeldom->callback);
+  fSeldom->watcher.reset();
+  fSeldom->callback.reset();
+  TrimSeldomLocked();
 }
 
 bool FileSystemModel::Exists() {
@@ -230,7 +250,7 @@ void FileSystemModel::VerifyExternalChanges() {
   if (!fElement)
     return;
   CheckExternalChanges(nullptr);
-  if (!fElement || !fFolderLinks || !fFolderLinks->watcher || fFolderLinks->watcher->IsPaused() ||
+  if (!fElement || !fSeldom || !fSeldom->watcher || fSeldom->watcher->IsPaused() ||
       !IsContainer())
     return;
   auto children = fElement->GetChildrenInfoset();
@@ -279,8 +299,7 @@ void FileSystemModel::CancelKind(int32_t kind) {
     case 8: task = kPreviewTask; break;
     case 9: task = kFullsizeTask; break;
     case kFileSystemModelChildrenKind:
-      stopping = fEnumerator;
-      fEnumerator = RCPtr<CDirEnumerate>();
+      stopping = TakeEnumeratorLocked();
       break;
     default: break;
     }
@@ -323,7 +342,7 @@ void FileSystemModel::RegisterStructuralInterest(const CacheElementRef& element)
     RegisterInterest(element);
   }
   if (fSpec.Exists()) {
-    FolderLinks& links = FolderLinksToWrite();
+    Seldom& links = SeldomToWrite();
     if (!links.watcher)
       links.watcher = GetFolderWatcher(fSpec);
     if (links.watcher && links.watcher->IsSubscribed() && !links.callback) {
@@ -345,8 +364,8 @@ CString FileSystemModel::CreateNewContainer(const CString& name) {
   FolderWatcherRef watcher;
   {
     Tarvo::CMutexLocker hold(fMutex);
-    if (fFolderLinks)
-      watcher = fFolderLinks->watcher;
+    if (fSeldom)
+      watcher = fSeldom->watcher;
   }
   CString answer;
   {
@@ -591,7 +610,7 @@ ZFileInformation* FileSystemModel::GetFileInformation() {
   Tarvo::CMutexLocker hold(fMutex);
   if (!fFileInfo) {
     // Read first: a change in between shows as a change at the next check.
-    fChangeMarks = ReadChangeMarks(fFullPath);
+    KeepChangeMarks(ReadChangeMarks(fFullPath));
     OSErr result = 0;
     fFileInfo = ZFileInformation::ReadNow(fSpec, result);
     fInfoFound = result == 0;
@@ -672,7 +691,17 @@ RCPtr<NewExtractor> FileSystemModel::GetExtractionJob() {
 
 void FileSystemModel::SetEnumerator(const RCPtr<CDirEnumerate>& enumerator) {
   Tarvo::CMutexLocker hold(fMutex);
-  fEnumerator = enumerator;
+  if (enumerator.get())
+    SeldomToWrite().enumerator = enumerator;
+  else
+    TakeEnumeratorLocked();
+}
+
+void FileSystemModel::KeepChangeMarks(const ChangeMarks& marks) {
+  fMarkSeconds = marks.seconds;
+  fMarkInode = marks.inode;
+  fMarkNanoseconds = marks.nanoseconds;
+  fMarksFound = marks.found;
 }
 
 void FileSystemModel::SetKindState(int32_t kind, int32_t state) {

@@ -560,15 +560,23 @@ private:
     bool found = false;
   };
   static ChangeMarks ReadChangeMarks(const Tarvo::CString& path);
+  /// The marks read with the item's information, kept apart in the model
+  /// (their numbers beside others of their size) so that it pads less.
+  ChangeMarks KeptChangeMarks() const {
+    return {fMarkSeconds, fMarkInode, fMarkNanoseconds, fMarksFound};
+  }
+  void KeepChangeMarks(const ChangeMarks& marks);
   /// path's bytes in a string the calling thread reuses: good until the
   /// thread's next call, for handing straight to one system call.
   static const std::string& PathText(const Tarvo::CString& path);
 
   ZFileSpec fSpec;
   std::unique_ptr<ZFileInformation> fFileInfo;
-  ChangeMarks fChangeMarks;
   CacheElementRef fElement;
   uint64_t fStampSeconds = 0;
+  /// KeptChangeMarks' fields.
+  int64_t fMarkSeconds = 0;
+  uint64_t fMarkInode = 0;
   /// The cookies of kinds 0 to 6, and of 7 to 13 once one of those is
   /// set; their numbers, a byte each, are further down.
   Tarvo::CString fKindCookies[kKeptCookies];
@@ -600,6 +608,7 @@ private:
   bool fStoredRecordStale = false;
   bool fDigestsRead = false;
   bool fMediaCandidate = false;
+  bool fMarksFound = false;
   /// Each kind's work state (bits 0 and 1), level (bits 2 to 4) and
   /// priority (bits 5 to 7): idle, 4 and 2 at first.
   static constexpr uint8_t kFirstKindNumbers = kIdle | 4 << 2 | 2 << 5;
@@ -608,34 +617,41 @@ private:
       kFirstKindNumbers, kFirstKindNumbers, kFirstKindNumbers, kFirstKindNumbers,
       kFirstKindNumbers, kFirstKindNumbers, kFirstKindNumbers, kFirstKindNumbers,
       kFirstKindNumbers, kFirstKindNumbers};
-  /// What a watched or listed folder keeps: its folder's watcher and the
-  /// model's notice callback that the watcher and the listings call.
-  struct FolderLinks {
+  /// 0 to 5.
+  int8_t fLocationId = 0;
+  /// The listed folder's write access (0 to 2), worked out once per
+  /// listing (-1 until then).
+  int8_t fListingFolderAccess = -1;
+  int32_t fListedEntries = 0;
+  /// What a watched or listed folder keeps (its folder's watcher, the
+  /// model's notice callback that the watcher and the listings call, and
+  /// the running listing) and the jobs of client nodes' own previews and
+  /// full-size images: a listed file has none of them.
+  struct Seldom {
     boost::shared_ptr<FolderWatcher> watcher;
     boost::shared_ptr<CoreCallback> callback;
+    RCPtr<CDirEnumerate> enumerator;
+    std::map<KelvraNode*, RCPtr<NewExtractor>> previewJobs;
+    std::map<KelvraNode*, RCPtr<NewExtractor>> fullsizeJobs;
   };
-  /// Made with the first of them: a listed file has neither.
-  std::unique_ptr<FolderLinks> fFolderLinks;
-  FolderLinks& FolderLinksToWrite();
+  /// Made with the first of them and let go of once all are gone (under
+  /// fMutex).
+  std::unique_ptr<Seldom> fSeldom;
+  Seldom& SeldomToWrite();
+  void TrimSeldomLocked();
+  /// The running listing, or null.
+  CDirEnumerate* EnumeratorLocked() const;
+  /// Forgets the running listing and hands it back.
+  RCPtr<CDirEnumerate> TakeEnumeratorLocked();
   /// Removes the callback from the watcher and drops both.
   void DropFolderLinksLocked();
-  RCPtr<CDirEnumerate> fEnumerator;
   Velmira::FBFileFormat* fFileFormat = nullptr;
   Velmira::RawSupportType fRawSupport = Velmira::kRawNone;
-  int32_t fLocationId = 0;
+  /// KeptChangeMarks' nanoseconds.
+  int32_t fMarkNanoseconds = 0;
   RCPtr<NewExtractor> fExtractionJob;
   Tarvo::CString fRenderDigest;
   Tarvo::CString fMetadataDigest;
-  /// The jobs of client nodes' own previews and full-size images, made
-  /// with the first one: most items never have any.
-  struct ClientJobs {
-    std::map<KelvraNode*, RCPtr<NewExtractor>> preview;
-    std::map<KelvraNode*, RCPtr<NewExtractor>> fullsize;
-  };
-  std::unique_ptr<ClientJobs> fClientJobs;
-  int32_t fListedEntries = 0;
-  /// The listed folder's write access, worked out once per listing (-1 until then).
-  int32_t fListingFolderAccess = -1;
 };
 
 } // namespace KelvraCore

@@ -93,7 +93,7 @@ void FileSystemModel::CheckExternalChanges(int32_t* error) {
     const CacheElementRef element = fElement;
     EnsureStamp();
     ZFileInformation* recorded = GetFileInformation();
-    const ChangeMarks recordedMarks = fChangeMarks;
+    const ChangeMarks recordedMarks = KeptChangeMarks();
 
     Change change;
     ZFileSpec current(fSpec);

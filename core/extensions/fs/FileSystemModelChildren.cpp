@@ -188,19 +188,19 @@ void FileSystemModel::StartListing(const CacheElementRef& element) {
     element->ResetInfoset(4, CString(), CString());
   }
   if (failed) {
-    fEnumerator = RCPtr<CDirEnumerate>();
+    TakeEnumeratorLocked();
     Kind(kChildren).state = kIdle;
     StampChildren(element, FailedListing(enumeration->GetOpenError()), fListedEntries);
     return;
   }
-  fEnumerator = enumeration;
+  SeldomToWrite().enumerator = enumeration;
   Kind(kChildren).state = kRunning;
   fListedEntries = 0;
   fListingFolderAccess = -1;
   fRawCandidateFlag = false;
   fRecheckFlag = false;
   StampChildren(element, InfosetStatus(CString("inProgress"), kStatusInProgress, 2), fListedEntries);
-  FolderLinks& links = FolderLinksToWrite();
+  Seldom& links = SeldomToWrite();
   if (!links.callback)
     links.callback = MakeModelNoticeCallback(shared_from_this());
   enumeration->SetCoreListener(links.callback);
@@ -230,17 +230,16 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
   RCPtr<CDirEnumerate> enumeration, abandoned;
   {
     Tarvo::CMutexLocker hold(fMutex);
-    if (fTerminated || !fEnumerator.get() || fEnumerator->GetID() != id)
+    if (fTerminated || !EnumeratorLocked() || EnumeratorLocked()->GetID() != id)
       return;
     if (!fElement) {
       // Nobody watches the folder any more: the listing stops here, so
       // that the next request lists the folder again instead of waiting
       // for a listing that reports to no one.
-      abandoned = fEnumerator;
-      fEnumerator = RCPtr<CDirEnumerate>();
+      abandoned = TakeEnumeratorLocked();
       Kind(kChildren).state = kIdle;
     } else {
-      enumeration = fEnumerator;
+      enumeration = RCPtr<CDirEnumerate>(EnumeratorLocked());
       element = fElement;
     }
   }
@@ -266,7 +265,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
     {
       Tarvo::CMutexLocker hold(fMutex);
       if (fTerminated || Kind(kChildren).state == kCancelRequested ||
-          fEnumerator.get() != enumeration.get())
+          EnumeratorLocked() != enumeration.get())
         return;
       bool active = false;
       result = enumeration->GetNextIfActive(entry, active);
@@ -291,8 +290,8 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
       {
         ListingAftermathScope aftermath;
         Tarvo::CMutexLocker hold(fMutex);
-        if (fEnumerator.get() == enumeration.get()) {
-          fEnumerator = RCPtr<CDirEnumerate>();
+        if (EnumeratorLocked() == enumeration.get()) {
+          TakeEnumeratorLocked();
           Kind(kChildren).state = kDone;
         }
         cancelled = Kind(kChildren).state == kCancelRequested;
@@ -316,8 +315,8 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
       // A read error: the listing may be incomplete. It is abandoned (the
       // children listed before stay) and made again at the next request.
       Tarvo::CMutexLocker hold(fMutex);
-      if (fEnumerator.get() == enumeration.get()) {
-        fEnumerator = RCPtr<CDirEnumerate>();
+      if (EnumeratorLocked() == enumeration.get()) {
+        TakeEnumeratorLocked();
         Kind(kChildren).state = kIdle;
       }
       InfosetStatus status = FailedListing(result);

@@ -342,19 +342,19 @@ void FileSystemModel::BeginStoredRecordCheck(const StoredItemMarks& stored) {
     fStoredRecordStale = false;
     return;
   }
-  const bool marksDiffer = stored.inode != 0 && fChangeMarks.found &&
-                           (fChangeMarks.inode != stored.inode ||
-                            static_cast<uint64_t>(fChangeMarks.nanoseconds) != stored.modifiedNanoseconds);
+  const bool marksDiffer = stored.inode != 0 && fMarksFound &&
+                           (fMarkInode != stored.inode ||
+                            static_cast<uint64_t>(fMarkNanoseconds) != stored.modifiedNanoseconds);
   fStoredRecordStale = GetFileInformation()->GetFileSize64() != stored.size || marksDiffer;
 }
 
 bool FileSystemModel::GetItemMarks(uint64_t& inode, uint32_t& modifiedNanoseconds) {
   Tarvo::CMutexLocker hold(fMutex);
   GetFileInformation();
-  if (!fChangeMarks.found)
+  if (!fMarksFound)
     return false;
-  inode = fChangeMarks.inode;
-  modifiedNanoseconds = static_cast<uint32_t>(fChangeMarks.nanoseconds);
+  inode = fMarkInode;
+  modifiedNanoseconds = static_cast<uint32_t>(fMarkNanoseconds);
   return true;
 }
 

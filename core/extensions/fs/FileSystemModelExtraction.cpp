@@ -170,22 +170,22 @@ void FileSystemModel::DropJobsLocked() {
   if (fExtractionJob.get())
     fExtractionJob->CancelTasks(kAllExtractionTaskBits);
   fExtractionJob = RCPtr<NewExtractor>();
-  if (!fClientJobs)
+  if (!fSeldom)
     return;
-  for (auto* map : {&fClientJobs->preview, &fClientJobs->fullsize})
+  for (auto* map : {&fSeldom->previewJobs, &fSeldom->fullsizeJobs})
     for (auto& entry : *map)
       if (entry.second.get())
         entry.second->CancelTasks(kAllExtractionTaskBits);
-  fClientJobs.reset();
+  fSeldom->previewJobs.clear();
+  fSeldom->fullsizeJobs.clear();
+  TrimSeldomLocked();
 }
 
 std::map<KelvraNode*, RCPtr<NewExtractor>>* FileSystemModel::ClientJobsLocked(bool previews, bool make) {
-  if (!fClientJobs) {
-    if (!make)
-      return nullptr;
-    fClientJobs = std::make_unique<ClientJobs>();
-  }
-  return previews ? &fClientJobs->preview : &fClientJobs->fullsize;
+  if (!fSeldom && !make)
+    return nullptr;
+  Seldom& seldom = SeldomToWrite();
+  return previews ? &seldom.previewJobs : &seldom.fullsizeJobs;
 }
 
 void FileSystemModel::ReleaseClientJob(int32_t kind, KelvraNode* client, NewExtractor* job) {

@@ -246,8 +246,8 @@ void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
     element->SetSize(info->GetFileSize64());
     // Read with info: the record then tells a later run whether the item
     // is still this one.
-    if (fChangeMarks.found)
-      element->SetFileMarks(fChangeMarks.inode, static_cast<uint32_t>(fChangeMarks.nanoseconds));
+    if (fMarksFound)
+      element->SetFileMarks(fMarkInode, static_cast<uint32_t>(fMarkNanoseconds));
     else
       element->SetFileMarks(0, 0);
     element->SetSortName(fDisplayName);
