@@ -50,14 +50,9 @@ OSErr ZFileInformation::UpdateInfo() {
 }
 
 OSErr ZFileInformation::Read(const ZFileSpec& spec) {
-  Tarvo::FSRef made;
-  const Tarvo::FSRef* item = spec.ItemRef();
-  if (!item) {
-    if (OSErr err = static_cast<OSErr>(spec.AsFSRef(made)))
-      return err;
-    item = &made;
-  }
-  const Tarvo::FSRef& ref = *item;
+  Tarvo::FSRef ref;
+  if (OSErr err = static_cast<OSErr>(spec.AsFSRef(ref)))
+    return err;
   fCreateDate = fContentModDate = fSize = 0;
   fType = fCreator = 0;
   fDirectory = fLocked = fInvisible = false;

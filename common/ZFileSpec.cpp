@@ -44,6 +44,20 @@ std::string UnicodeName(const CString& leaf) {
 
 bool IsSeparator(unsigned long c) { return c == '/' || c == ':'; }
 
+std::string_view BytesOf(const CString& text) {
+  return text.Bytes() == 0
+             ? std::string_view()
+             : std::string_view(reinterpret_cast<const char*>(text.UTF8Bytes()), text.Bytes());
+}
+
+/// A cached full path's bytes without the "/" a folder's ends in.
+std::string_view PathInCacheOf(const CString& cached, bool folder) {
+  std::string_view bytes = BytesOf(cached);
+  if (folder && !bytes.empty())
+    bytes.remove_suffix(1);
+  return bytes;
+}
+
 // Process-wide caches of the queries, under one lock.
 struct SharedCaches {
   std::mutex lock;
@@ -99,6 +113,14 @@ ZFileSpec::ZFileSpec(FSRef&& ref, TriState isDirectory, TriState isVolume,
   fCachedFullPath = CString::FromUTF8(fRef.path);
   if (isDirectory == kYes)
     fCachedFullPath.Append('/');
+  // A path that fills a block of its own is kept once, in the cached full
+  // path, when that holds its very bytes (reading the path as UTF-8 may
+  // have rewritten a stray byte).
+  if (fRef.path.capacity() > std::string().capacity() &&
+      PathInCacheOf(fCachedFullPath, isDirectory == kYes) == fRef.path) {
+    std::string().swap(fRef.path);
+    fRefPathPlace = isDirectory == kYes ? kPathIsCachedFolderPath : kPathIsCachedPath;
+  }
 }
 
 ZFileSpec::ZFileSpec(const CString& path) : fName(path), fFromPath(true), fCachedFullPath(path) {
@@ -133,9 +155,41 @@ void ZFileSpec::ResetHints() {
 
 void ZFileSpec::BecomeReference(const FSRef& ref) {
   fRef = ref;
+  fRefPathPlace = kPathInRef;
   fName.Clear();
   fFromPath = false;
   fHasRef = true;
+}
+
+std::string_view ZFileSpec::PathInCache() const {
+  return PathInCacheOf(fCachedFullPath, fRefPathPlace == kPathIsCachedFolderPath);
+}
+
+const FSRef& ZFileSpec::WholeRef(FSRef& scratch) const {
+  if (fRefPathPlace == kPathInRef)
+    return fRef;
+  scratch.path.assign(PathInCache());
+  scratch.device = fRef.device;
+  scratch.inode = fRef.inode;
+  return scratch;
+}
+
+void ZFileSpec::RestoreRefPath() const {
+  if (fRefPathPlace == kPathInRef)
+    return;
+  fRef.path.assign(PathInCache());
+  fRefPathPlace = kPathInRef;
+}
+
+void ZFileSpec::SetCachedFullPath(const CString& text) const {
+  if (fRefPathPlace != kPathInRef) {
+    // The same bytes leave the text that holds the reference's path as
+    // it is, for a caller that reads the reference meanwhile.
+    if (BytesOf(text) == BytesOf(fCachedFullPath))
+      return;
+    RestoreRefPath();
+  }
+  fCachedFullPath = text;
 }
 
 // Resolution and changes of form -------------------------------------------------------
@@ -144,8 +198,8 @@ int ZFileSpec::Resolve() {
   if (fName.IsEmpty())
     return 0;
   if (fHasRef) {
-    FSRef ref;
-    int err = pfs::MakeChildRef(fRef, UnicodeName(fName), ref);
+    FSRef ref, scratch;
+    int err = pfs::MakeChildRef(WholeRef(scratch), UnicodeName(fName), ref);
     if (err == 0)
       BecomeReference(ref);
     return err;
@@ -194,7 +248,9 @@ int ZFileSpec::Resolve() {
   if (folder.Resolve() != 0 || !folder.fHasRef)
     return kDirNFErr;
   leaf.FindAndReplaceAll(CString("//"), CString("/"));
-  fRef = folder.fRef;
+  FSRef scratch;
+  fRef = folder.WholeRef(scratch);
+  fRefPathPlace = kPathInRef;
   fHasRef = true;
   fName = leaf;
   return kFnfErr;
@@ -211,7 +267,9 @@ int ZFileSpec::ForceSplit() {
   const ZFileSpec parent = GetParentContainerSpec();
   if ((!parent.fHasRef && parent.fName.IsEmpty()) || base.IsEmpty())
     return kFnfErr;
-  fRef = parent.fRef;
+  FSRef scratch;
+  fRef = parent.WholeRef(scratch);
+  fRefPathPlace = kPathInRef;
   fName = base;
   fFromPath = true;
   fHasRef = true;
@@ -241,15 +299,18 @@ int ZFileSpec::AsFSRef(FSRef& out) const {
   if (!fHasRef)
     return kFnfErr;
   if (fName.IsEmpty()) {
-    out = fRef;
+    FSRef scratch;
+    out = WholeRef(scratch);
     return 0;
   }
-  return pfs::MakeChildRef(fRef, UnicodeName(fName), out);
+  FSRef scratch;
+  return pfs::MakeChildRef(WholeRef(scratch), UnicodeName(fName), out);
 }
 
 int ZFileSpec::AsParentFSRef(FSRef& out) const {
   if (fHasRef && !fName.IsEmpty()) {
-    out = fRef;
+    FSRef scratch;
+    out = WholeRef(scratch);
     return 0;
   }
   FSRef item;
@@ -273,7 +334,8 @@ ZFileSpec ZFileSpec::GetParentContainerSpec() const {
 }
 
 bool ZFileSpec::IsValid() const {
-  return fHasRef && pfs::GetCatalogInfo(fRef, 0, nullptr, nullptr, nullptr) == 0;
+  FSRef scratch;
+  return fHasRef && pfs::GetCatalogInfo(WholeRef(scratch), 0, nullptr, nullptr, nullptr) == 0;
 }
 
 bool ZFileSpec::Exists() const {
@@ -292,13 +354,15 @@ int ZFileSpec::GetFullPath(CString& out, bool withName, bool, bool ignoreCache) 
   if (fHasRef && fName.IsEmpty() && fIsDirectory != kUndetermined &&
       (withName || fIsDirectory == kYes)) {
     // Already a reference whose kind is known: the path is read in place.
-    if (pfs::CheckRef(fRef) != 0)
+    FSRef scratch;
+    const FSRef& ref = WholeRef(scratch);
+    if (pfs::CheckRef(ref) != 0)
       return kErrNoURL;
-    out = CString::FromUTF8(fRef.path);
+    out = CString::FromUTF8(ref.path);
     if (fIsDirectory == kYes)
       out.Append('/');
     if (withName)
-      fCachedFullPath = out;
+      SetCachedFullPath(out);
     return 0;
   }
   ZFileSpec copy(*this);
@@ -310,12 +374,14 @@ int ZFileSpec::GetFullPath(CString& out, bool withName, bool, bool ignoreCache) 
       copy = copy.GetParentContainerSpec();
       isFolder = true;
     }
-    if (!copy.fHasRef || pfs::CheckRef(copy.fRef) != 0) {
+    FSRef scratch;
+    const FSRef& ref = copy.WholeRef(scratch);
+    if (!copy.fHasRef || pfs::CheckRef(ref) != 0) {
       if (!copy.fName.IsEmpty())
         out = copy.fName;
       return kErrNoURL;
     }
-    out = CString::FromUTF8(copy.fRef.path);
+    out = CString::FromUTF8(ref.path);
     if (copy.fName.IsEmpty()) {
       if (isFolder)
         out.Append('/');
@@ -332,7 +398,7 @@ int ZFileSpec::GetFullPath(CString& out, bool withName, bool, bool ignoreCache) 
       out.RemoveFileOrPathSegment();
   }
   if (result == 0 && withName)
-    fCachedFullPath = out;
+    SetCachedFullPath(out);
   return result;
 }
 
@@ -342,7 +408,7 @@ int ZFileSpec::GetCachedFullPath(CString& out, bool withName) const {
     out = fCachedFullPath;
   } else {
     result = GetFullPath(out, true, false, true);
-    fCachedFullPath = out;
+    SetCachedFullPath(out);
   }
   if (!withName)
     out.RemoveFileOrPathSegment();
@@ -468,6 +534,7 @@ CString ZFileSpec::GetURL() const {
 }
 
 void ZFileSpec::ClearCache() const {
+  RestoreRefPath();
   fCachedBaseName.Clear();
   fCachedFullPath.Clear();
   fCachedExtension.Clear();
@@ -490,7 +557,10 @@ bool IgnoresCase(const ZFileSpec& spec) {
 bool ZFileSpec::operator==(const ZFileSpec& other) const {
   if (fName.Equals(other.fName)) {
     if (fHasRef)
-      return other.fHasRef && pfs::CompareRefs(fRef, other.fRef) == 0;
+    {
+      FSRef mine, theirs;
+      return other.fHasRef && pfs::CompareRefs(WholeRef(mine), other.WholeRef(theirs)) == 0;
+    }
     return !other.fHasRef;
   }
   CString a, b;
@@ -556,14 +626,17 @@ bool ZFileSpec::IsVolume() const {
     // folder's (no other item's is as low): asking for the id alone spares
     // the parent's reference, which costs the parent's status.
     pfs::CatalogInfo info;
-    fIsVolume = pfs::GetCatalogInfo(fRef, pfs::kCatInfoNodeID, &info, nullptr, nullptr) != 0 ||
+    FSRef scratch;
+    fIsVolume = pfs::GetCatalogInfo(WholeRef(scratch), pfs::kCatInfoNodeID, &info, nullptr,
+                                    nullptr) != 0 ||
                         info.nodeID <= pfs::kRootFolderID
                     ? kYes
                     : kNo;
     return fIsVolume == kYes;
   }
   pfs::CatalogInfo info;
-  if (pfs::GetCatalogInfo(fRef, pfs::kCatInfoParentDirID | pfs::kCatInfoNodeID, &info, nullptr,
+  FSRef scratch;
+  if (pfs::GetCatalogInfo(WholeRef(scratch), pfs::kCatInfoParentDirID | pfs::kCatInfoNodeID, &info, nullptr,
                           nullptr) != 0)
     fIsVolume = kYes;
   else
@@ -598,7 +671,8 @@ bool ZFileSpec::IsApplication() const {
   if (!alias && fHasRef && fName.IsEmpty()) {
     // The item itself, already a reference: asked without a copy.
     fIsApplication = kNo;
-    found = plat::app::CopyItemInfo(fRef, flags);
+    FSRef scratch;
+    found = plat::app::CopyItemInfo(WholeRef(scratch), flags);
   } else {
     ZFileSpec copy(*this);
     if (alias && copy.ResolveAlias(nullptr, nullptr, kAliasNoUI) != 0)
@@ -679,7 +753,8 @@ short ZFileSpec::GetVolRefNum() const {
   if (!fHasRef)
     return 0;
   pfs::CatalogInfo info;
-  if (pfs::GetCatalogInfo(fRef, pfs::kCatInfoVolume, &info, nullptr, nullptr) != 0)
+  FSRef scratch;
+  if (pfs::GetCatalogInfo(WholeRef(scratch), pfs::kCatInfoVolume, &info, nullptr, nullptr) != 0)
     return 0;
   return info.volume;
 }
@@ -713,7 +788,7 @@ bool ZFileSpec::IsAlias(bool* isFolder) const {
   if (fAliasKind == kAliasUndetermined) {
     fAliasKind = kNotAlias;
     FSRef ref;
-    const bool link = fHasRef && fName.IsEmpty() ? pfs::IsSymbolicLink(fRef)
+    const bool link = fHasRef && fName.IsEmpty() ? pfs::IsSymbolicLink(WholeRef(ref))
                                                  : AsFSRef(ref) == 0 && pfs::IsSymbolicLink(ref);
     if (link) {
       CString path;
@@ -767,7 +842,8 @@ int ZFileSpec::ResolveAlias(bool* wasAliased, bool* isFolder, EAliasUIFlag flag)
   const int err = ResolveAliasFileWithMountFlags(&copy, true, &folder, &aliased, mountFlags);
   if (err == 0 && copy.fHasRef) {
     if (aliased) {
-      BecomeReference(copy.fRef);
+      FSRef scratch;
+      BecomeReference(copy.WholeRef(scratch));
       // Another item now: no name cached for the link may stay.
       ClearCache();
       fIsDirectory = folder ? kYes : kNo;
@@ -820,7 +896,8 @@ void ZFileSpec::GetDisplayName(CString& out) const {
   const bool dotted = bytes.find('.') != std::string_view::npos;
   if (fHasRef && fName.IsEmpty() && (IsApplication() || !dotted || bytes.ends_with(".localized"))) {
     std::string name;
-    if (plat::app::CopyDisplayName(fRef, name) == 0)
+    FSRef scratch;
+    if (plat::app::CopyDisplayName(WholeRef(scratch), name) == 0)
       out = CString::FromUTF8(name);
   }
   MakeShowable(out);
@@ -854,13 +931,16 @@ int ZFileSpec::AsFSSpec(FSSpec& out) const {
   out = FSSpec();
   if (!fHasRef)
     return kFnfErr;
-  if (fName.IsEmpty())
-    return FillFromItem(fRef, out);
-  FSRef item;
-  if (pfs::MakeChildRef(fRef, UnicodeName(fName), item) == 0)
+  if (fName.IsEmpty()) {
+    FSRef scratch;
+    return FillFromItem(WholeRef(scratch), out);
+  }
+  FSRef item, scratch;
+  const FSRef& folder = WholeRef(scratch);
+  if (pfs::MakeChildRef(folder, UnicodeName(fName), item) == 0)
     return FillFromItem(item, out);
   pfs::CatalogInfo info;
-  if (int err = pfs::GetCatalogInfo(fRef, pfs::kCatInfoVolume | pfs::kCatInfoNodeID, &info, nullptr,
+  if (int err = pfs::GetCatalogInfo(folder, pfs::kCatInfoVolume | pfs::kCatInfoNodeID, &info, nullptr,
                                     nullptr))
     return err;
   out.vRefNum = info.volume;

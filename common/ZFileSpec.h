@@ -42,6 +42,7 @@
 #include "common/QZPlatformFileSpec.h"
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "framework/text/CString.h"
@@ -142,9 +143,6 @@ public:
 
   // References ------------------------------------------------------------------
   int AsFSRef(Tarvo::FSRef& out) const;
-  /// The item's own reference when the value is in reference form (what
-  /// AsFSRef would copy out), else null.
-  const Tarvo::FSRef* ItemRef() const { return fHasRef && fName.IsEmpty() ? &fRef : nullptr; }
   int AsParentFSRef(Tarvo::FSRef& out) const;
   ZFileSpec GetParentContainerSpec() const;
   bool IsValid() const;
@@ -202,6 +200,16 @@ public:
 private:
   void ResetHints();
   void BecomeReference(const Tarvo::FSRef& ref);
+  /// The reference whole: fRef itself, or, while its path lies in the
+  /// cached full path alone, scratch made with that path.
+  const Tarvo::FSRef& WholeRef(Tarvo::FSRef& scratch) const;
+  /// The reference's path, while it lies in the cached full path alone.
+  std::string_view PathInCache() const;
+  /// Puts the reference's path back in it.
+  void RestoreRefPath() const;
+  /// The cached full path becomes text; a text of other bytes first puts
+  /// the reference's path back in it.
+  void SetCachedFullPath(const Tarvo::CString& text) const;
 
   /// A hint of a few small values kept in a byte of its own: the hints are
   /// settled by const queries, and no two of them share a byte.
@@ -219,7 +227,8 @@ private:
   };
 
   Tarvo::CString fName;
-  Tarvo::FSRef fRef;
+  /// Mutable only for the place of its path (see fRefPathPlace).
+  mutable Tarvo::FSRef fRef;
   // The flags lie together with the hints, a byte each: every model and
   // file information of a listed item holds one of these.
   bool fFromPath = false;
@@ -233,6 +242,12 @@ private:
   mutable ByteHint<TriState> fIsDesktopFolder = kUndetermined;
   mutable ByteHint<TriState> fIsApplication = kUndetermined;
   mutable ByteHint<int32_t> fLocationType = kLocationUnknown;
+  /// Where the reference's path is: in fRef, or, for a listed entry whose
+  /// path is longer than a string holds in place, only in the cached full
+  /// path, which has the same bytes (and a folder's a "/" after them), so
+  /// that the entry keeps its path's bytes once.
+  enum RefPathPlace : int8_t { kPathInRef = 0, kPathIsCachedPath = 1, kPathIsCachedFolderPath = 2 };
+  mutable ByteHint<RefPathPlace> fRefPathPlace = kPathInRef;
   mutable Tarvo::CString fCachedBaseName;
   mutable Tarvo::CString fCachedFullPath;
   mutable Tarvo::CString fCachedExtension;

@@ -158,6 +158,54 @@ TEST_F(ZFileSpecTest, AListedEntryAnswersItsPathAndNamesFromWhatTheListingRead) 
   }
 }
 
+TEST_F(ZFileSpecTest, AListedEntryAnswersItsWholeReferenceInEveryForm) {
+  // Long names, so that the paths do not fit inside a string; one with a
+  // stray continuation byte, which reading the path as UTF-8 rewrites.
+  const std::string leaves[] = {"a-file-with-a-rather-long-name.jpg",
+                                "a-folder-with-a-rather-long-name",
+                                std::string("\xA9-a-stray-byte-before-a-long-name.jpg")};
+  Write(leaves[0], "1");
+  Folder(leaves[1]);
+  Write(leaves[2], "2");
+  plat::fs::Ref root;
+  ASSERT_EQ(plat::fs::MakeRef(fRoot.c_str(), root, nullptr), 0);
+  for (const std::string& leaf : leaves) {
+    plat::fs::Ref ref, expected;
+    ASSERT_EQ(plat::fs::MakeChildRef(root, leaf, ref), 0) << leaf;
+    expected = ref;
+    const ZFileSpec::TriState isFolder = leaf == leaves[1] ? ZFileSpec::kYes : ZFileSpec::kNo;
+    ZFileSpec listed(std::move(ref), isFolder, ZFileSpec::kNo, ZFileSpec::kUndetermined);
+    listed.MakeCached();
+    CString p;
+    listed.GetCachedFullPath(p, true);
+    ZFileSpec copied(listed);
+    ZFileSpec assigned;
+    assigned = listed;
+    ZFileSpec cleared(listed);
+    cleared.ClearCache();
+    ZFileSpec renamed(listed);
+    renamed.SetName(S("renamed"));
+    for (const ZFileSpec* spec : {&listed, &copied, &assigned, &cleared}) {
+      plat::fs::Ref answered;
+      ASSERT_EQ(spec->AsFSRef(answered), 0) << leaf;
+      EXPECT_EQ(answered.path, expected.path) << leaf;
+      EXPECT_EQ(answered.device, expected.device) << leaf;
+      EXPECT_EQ(answered.inode, expected.inode) << leaf;
+      EXPECT_TRUE(spec->Exists()) << leaf;
+      EXPECT_TRUE(*spec == ZFileSpec(expected)) << leaf;
+      EXPECT_EQ(spec->IsDirectory(), isFolder == ZFileSpec::kYes) << leaf;
+      EXPECT_EQ(spec->GetFullPath(p, true, false, true), 0) << leaf;
+      plat::fs::Ref parent;
+      ASSERT_EQ(spec->AsParentFSRef(parent), 0) << leaf;
+      EXPECT_EQ(parent.path, root.path) << leaf;
+    }
+    plat::fs::Ref sibling;
+    ASSERT_EQ(renamed.AsParentFSRef(sibling), 0) << leaf;
+    EXPECT_EQ(sibling.path, isFolder == ZFileSpec::kYes ? expected.path : root.path) << leaf;
+    EXPECT_EQ(renamed.GetName().IsEmpty(), false) << leaf;
+  }
+}
+
 TEST_F(ZFileSpecTest, SetNameGivesAFoldersChildAndAFilesSibling) {
   Folder("f");
   Write("f/x.txt", "1");

@@ -218,8 +218,9 @@ TEST(DirEnumerateTest, AListedEntryAnswersWhatItIsAsAFreshNameForItDoes) {
         EXPECT_TRUE(folder != dir.Path() || leaf == "to-folder" || leaf == "to-app" || leaf == "nowhere") << leaf;
         continue;
       }
-      ASSERT_NE(entry.ItemRef(), nullptr) << leaf;
-      const ZFileSpec fresh(*entry.ItemRef());
+      Tarvo::FSRef ref;
+      ASSERT_EQ(entry.AsFSRef(ref), 0) << leaf;
+      const ZFileSpec fresh(ref);
       EXPECT_EQ(entry.IsVolume(), fresh.IsVolume()) << folder << " " << leaf;
       EXPECT_EQ(entry.IsApplication(), fresh.IsApplication()) << folder << " " << leaf;
       EXPECT_EQ(entry.IsPackage(), fresh.IsPackage()) << folder << " " << leaf;
