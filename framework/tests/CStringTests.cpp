@@ -544,6 +544,73 @@ TEST(CString, SharedRecordsSurviveCopiesOnManyThreads) {
   EXPECT_TRUE(SharesRecord(shared, last));
 }
 
+TEST(CString, ALongTailReadsItsWholeTextsBytesUntilEitherIsWritten) {
+  const std::string url = "file:///home/someone/Pictures/a-rather-long-name.jpg";
+  struct Case {
+    std::string whole;
+    unsigned long from;
+    bool shares;
+  };
+  const Case cases[] = {
+      {"kelvra:fs:" + url, 10, true},
+      {"k:" + url, 2, true},
+      {"a-prefix-of-seventeen:" + url, 17, false}, // too much of the whole left out
+      {"kelvra:fs:short", 10, false},              // a tail shorter than its own block
+      {"kelvra:fs:" + url, 0, false},              // the whole text: a copy, as before
+  };
+  for (const Case& c : cases) {
+    CString whole = CString::FromUTF8(c.whole);
+    CString tail(whole, CStrPos(whole, c.from), whole.End());
+    EXPECT_EQ(Str(tail), c.whole.substr(c.from)) << c.whole;
+    EXPECT_EQ(tail.Count(), c.whole.size() - c.from) << c.whole;
+    EXPECT_EQ(tail.UTF8Bytes() == whole.UTF8Bytes() + c.from, c.shares) << c.whole;
+    // Writes to either leave the other as it was.
+    CString written(tail);
+    written.SetUppercaseASCII();
+    written.Append('!');
+    EXPECT_EQ(Str(tail), c.whole.substr(c.from)) << c.whole;
+    EXPECT_EQ(Str(whole), c.whole) << c.whole;
+    whole.SetUppercaseASCII();
+    EXPECT_EQ(Str(tail), c.whole.substr(c.from)) << c.whole;
+    tail.Replace(CStrPos(tail, 0), 4, CString("http"));
+    EXPECT_EQ(Str(tail), "http" + c.whole.substr(c.from + 4)) << c.whole;
+  }
+  // A tail outlives its whole text, a tail of a tail reads the same bytes,
+  // and characters of several bytes count as one each.
+  CString tail, inner;
+  {
+    CString whole = U8("kelvra:fs:file:///Bilder/\xc3\xa9t\xc3\xa9-am-Strand-mit-allen.jpg");
+    tail.Assign(whole, CStrPos(whole, 10), whole.End());
+    inner.Assign(tail, CStrPos(tail, 7), tail.End());
+    EXPECT_EQ(inner.UTF8Bytes(), whole.UTF8Bytes() + 17);
+  }
+  EXPECT_EQ(Str(tail), "file:///Bilder/\xc3\xa9t\xc3\xa9-am-Strand-mit-allen.jpg");
+  EXPECT_EQ(tail.Count(), 42u);
+  EXPECT_EQ(Str(inner), "/Bilder/\xc3\xa9t\xc3\xa9-am-Strand-mit-allen.jpg");
+  EXPECT_EQ(inner.Count(), 35u);
+  EXPECT_TRUE(inner.Equals(CString(tail, CStrPos(tail, 7), tail.End())));
+  tail.Clear();
+  EXPECT_EQ(Str(inner), "/Bilder/\xc3\xa9t\xc3\xa9-am-Strand-mit-allen.jpg");
+}
+
+TEST(CString, TailsOfOneTextSurviveCopiesOnManyThreads) {
+  const std::string text = "kelvra:fs:file:///a/text/whose/tail/every/thread/shares";
+  CString whole = CString::FromUTF8(text);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&whole] {
+      for (int i = 0; i < 20000; ++i) {
+        CString tail(whole, CStrPos(whole, 10), whole.End());
+        CString copy = tail;
+        if (i % 100 == 0)
+          copy.Append('!');
+      }
+    });
+  for (auto& t : threads)
+    t.join();
+  EXPECT_EQ(Str(whole), text);
+}
+
 TEST(CString, StreamForm) {
   CMemoryContainer c(16);
   CString().PutStream(c);

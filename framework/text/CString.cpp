@@ -74,6 +74,25 @@ bool IsSeparator(unsigned long c) { return c == ':' || c == '/'; }
 namespace {
 /// Where a record's bytes start when they were made with it, in its block.
 unsigned char* InlineBytes(CStrData* data) { return reinterpret_cast<unsigned char*>(data + 1); }
+
+/// A record of the last bytes of another, whole record, which it holds and
+/// whose bytes it reads in place. Its count of owners starts from the mark,
+/// so that it is never found unshared: a write to it copies its bytes
+/// first, and the whole record's bytes, shared as long as it lives, never
+/// change.
+struct TailRecord {
+  CStrData data;
+  CStrData* whole;
+};
+constexpr int32_t kTailMark = 1 << 30;
+
+bool IsTail(CStrData* data) { return __atomic_load_n(&data->refs, __ATOMIC_ACQUIRE) >= kTailMark; }
+
+/// A tail at least this long, after at most kTailMostSkipped bytes, shares
+/// its whole record's bytes: its own copy would take a larger block than
+/// the tail record, and the whole record it keeps is hardly longer.
+constexpr unsigned long kTailLeastShared = 32;
+constexpr unsigned long kTailMostSkipped = 16;
 } // namespace
 
 CStrData* CString::NewRecord(unsigned long length) {
@@ -90,6 +109,12 @@ CStrData* CString::NewRecord(unsigned long length) {
 }
 
 void CString::FreeRecord(CStrData* data) {
+  if (IsTail(data)) {
+    CStrData* whole = reinterpret_cast<TailRecord*>(data)->whole;
+    MemFree(data);
+    Release(whole);
+    return;
+  }
   if (data->bytes != InlineBytes(data))
     MemFree(data->bytes);
   MemFree(data);
@@ -101,8 +126,12 @@ void CString::Release(CStrData* data) {
   // A shared record never rests at a count of 0 (the release that brings it
   // there frees it), so a record at 0 has no other owner to race with: it
   // is freed at once rather than counted down to -1 and lost.
-  if (__atomic_load_n(&data->refs, __ATOMIC_ACQUIRE) == 0 ||
-      plat::sys::AtomicAdd32Barrier(-1, &data->refs) == 0)
+  if (__atomic_load_n(&data->refs, __ATOMIC_ACQUIRE) == 0) {
+    FreeRecord(data);
+    return;
+  }
+  const int32_t left = plat::sys::AtomicAdd32Barrier(-1, &data->refs);
+  if (left == 0 || left == kTailMark)
     FreeRecord(data);
 }
 
@@ -285,6 +314,27 @@ CString& CString::Assign(const CString& s, const CStrPos& from, const CStrPos& t
     return *this;
   }
   unsigned long end = to.fOffset < s.Bytes() ? to.fOffset : s.Bytes();
+  if (end == s.Bytes() && from.fOffset > 0 && from.fOffset <= kTailMostSkipped &&
+      end - from.fOffset >= kTailLeastShared) {
+    // The last bytes of s: a tail record of s's whole record (or of the
+    // whole one that s itself is a tail of).
+    CStrData* whole = s.fData;
+    if (IsTail(whole))
+      whole = reinterpret_cast<TailRecord*>(whole)->whole;
+    const unsigned long skipped =
+        static_cast<unsigned long>(s.fData->bytes - whole->bytes) + from.fOffset;
+    auto* tail = static_cast<TailRecord*>(MemAlloc(sizeof(TailRecord), false));
+    tail->data.bytes = whole->bytes + skipped;
+    tail->data.length = end - from.fOffset;
+    tail->data.count = to.fIndex - from.fIndex;
+    tail->data.refs = kTailMark + 1;
+    tail->whole = whole;
+    plat::sys::AtomicAdd32Barrier(1, &whole->refs);
+    CStrData* old = fData;
+    fData = &tail->data;
+    Release(old);
+    return *this;
+  }
   AssignBytes(s.fData->bytes + from.fOffset, end - from.fOffset, to.fIndex - from.fIndex);
   return *this;
 }

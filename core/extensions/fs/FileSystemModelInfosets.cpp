@@ -375,11 +375,9 @@ CString FileSystemModel::FileUrlText() {
   const unsigned long prefix = 7 + fURI.GetExtension().Count() + 1;
   if (uri.Count() <= prefix)
     return TheURL().AsStringWithoutPassword();
-  // An escaped URL is plain ASCII, one byte a character: cut by its bytes.
-  lastUrl = uri.Count() == uri.Bytes()
-                ? CString(reinterpret_cast<const char*>(uri.UTF8Bytes()) + prefix,
-                          uri.Bytes() - prefix)
-                : CString(uri, CStrPos(uri, prefix), uri.End());
+  // The URL's text is the URI's last bytes, which it reads in place rather
+  // than in a copy of its own (see CString::Assign).
+  lastUrl = CString(uri, CStrPos(uri, prefix), uri.End());
   lastUri = uri;
   return lastUrl;
 }
