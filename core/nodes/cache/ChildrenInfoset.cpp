@@ -286,7 +286,6 @@ void ChildrenInfoset::StopMatching() {
   L().fIncomingHints.assign(L().fCurrentHints.begin(),
                         L().fCurrentHints.begin() + static_cast<std::ptrdiff_t>(
                                                     std::min(L().fMatched, L().fCurrentHints.size())));
-  L().fIncomingHints.resize(L().fMatched);
 }
 
 NodeList* ChildrenInfoset::GetIncomingChildList() {
@@ -301,10 +300,12 @@ void ChildrenInfoset::AppendIncomingChild(const boost::shared_ptr<KelvraNode>& n
   const PlaceHint hint{entryHint, node ? node->IsLiveAddress() : nullptr, liveFlagHint, hash};
   if (l.fMatching) {
     if (l.fMatchNext != l.fCurrentChildren->end() && *l.fMatchNext == node) {
-      if (l.fMatched < l.fCurrentHints.size())
+      if (l.fMatched < l.fCurrentHints.size()) {
         l.fCurrentHints[l.fMatched] = hint;
-      else
-        l.fCurrentHints.resize(l.fMatched + 1, hint);
+      } else {
+        l.fCurrentHints.resize(l.fMatched);
+        l.fCurrentHints.push_back(hint);
+      }
       ++l.fMatched;
       // The next children found are most likely the next in the list: the
       // next one's list cell is fetched, the set entry, node, element and
@@ -342,6 +343,7 @@ void ChildrenInfoset::AppendIncomingChild(const boost::shared_ptr<KelvraNode>& n
   if (!l.fIncomingChildren)
     l.fIncomingChildren.reset(new NodeList());
   l.fIncomingChildren->push_back(node);
+  l.fIncomingHints.resize(l.fIncomingChildren->size() - 1);
   l.fIncomingHints.push_back(hint);
 }
 
@@ -357,8 +359,9 @@ void ChildrenInfoset::PublishWaitingAdditions() {
   // Found after every child of the current list, the additions' cells in
   // it are the incoming list's as well.
   if (L().fMatching && L().fMatchNext == L().fCurrentChildren->end()) {
+    if (L().fCurrentHints.size() > L().fMatched)
+      L().fCurrentHints.resize(L().fMatched);
     L().fMatched += L().fWaitingAdditions.size();
-    L().fCurrentHints.resize(L().fMatched);
     L().fCurrentChildren->splice(L().fCurrentChildren->end(), L().fWaitingAdditions);
     return;
   }
@@ -367,7 +370,6 @@ void ChildrenInfoset::PublishWaitingAdditions() {
     L().fCurrentChildren.reset(new NodeList());
   if (!L().fIncomingChildren)
     L().fIncomingChildren.reset(new NodeList());
-  L().fIncomingHints.resize(L().fIncomingHints.size() + L().fWaitingAdditions.size());
   L().fCurrentChildren->insert(L().fCurrentChildren->end(), L().fWaitingAdditions.begin(), L().fWaitingAdditions.end());
   L().fIncomingChildren->splice(L().fIncomingChildren->end(), L().fWaitingAdditions);
 }

@@ -181,7 +181,9 @@ private:
   Tarvo::CString fFolderPath;
   boost::shared_ptr<ExtensionHandler> fHandler;
   // Set entries of the current and the incoming list's children by place,
-  // for fetching ahead only (null where not known).
+  // for fetching ahead only: a child past the end of its hints, as every
+  // child added since the list was last matched is, has none, so that a
+  // folder listed once keeps no hints at all.
   struct PlaceHint {
     const void* entry = nullptr;
     const void* node = nullptr; // what the node's IsLive reads first
