@@ -54,14 +54,14 @@ constexpr int32_t kThumbnailImage = 1;
 
 } // namespace
 
-std::shared_ptr<const std::string> SortKeyOfNode(const KelvraCore::KelvraNode& node) {
+KelvraCore::SharedKey SortKeyOfNode(const KelvraCore::KelvraNode& node) {
   if (auto kept = node.GetSortNameKey())
     return kept;
   const Tarvo::CString name = node.GetSortName();
   std::string key;
   if (!MakeCollationKey(name, key, 80))
     key.clear();
-  return node.KeepSortNameKey(name, std::move(key));
+  return node.KeepSortNameKey(name, key);
 }
 
 Tarvo::CRectL OrientImageRect(const CRectL& rect, int32_t orientation) {
@@ -112,11 +112,10 @@ void BrowserCell::Unsubscribe() {
   fSubscribed = false;
 }
 
-const std::string& BrowserCell::GetSortKey() {
+std::string_view BrowserCell::GetSortKey() {
   if (!fSortKey && fNode)
     fSortKey = SortKeyOfNode(*fNode);
-  static const std::string kNone;
-  return fSortKey ? *fSortKey : kNone;
+  return fSortKey.View();
 }
 
 void BrowserCell::EnsureLabelAndRating() {

@@ -18,12 +18,14 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
 
 #include "application/content/BrowserNodeAdapter.h"
 #include "core/nodes/Callback.h"
+#include "core/nodes/SharedKey.h"
 #include "framework/controls/CCellSheet.h"
 #include "framework/runtime/CMessenger.h"
 #include "framework/runtime/CTimer.h"
@@ -86,7 +88,7 @@ Tarvo::CRectL OrientImageRect(const Tarvo::CRectL& rect, int32_t orientation);
 /// The collation key of the node's sort name (at most 80 bytes, empty when
 /// none can be made), made once and kept with the node until its sort
 /// name changes, so that a folder shown again sorts by bytes alone.
-std::shared_ptr<const std::string> SortKeyOfNode(const KelvraCore::KelvraNode& node);
+KelvraCore::SharedKey SortKeyOfNode(const KelvraCore::KelvraNode& node);
 
 /// What the renderer measured on a cell as it drew it last.
 struct CellMeasures {
@@ -115,7 +117,7 @@ public:
   bool IsSubscribed() const { return fSubscribed; }
   /// The collation key of the node's sort name (SortKeyOfNode), taken once
   /// per cell; empty when the name is too long for a key.
-  const std::string& GetSortKey();
+  std::string_view GetSortKey();
 
   // Label and rating ------------------------------------------------------------
   /// Reads them from the node once per metadata change; a rating that is
@@ -333,7 +335,7 @@ private:
   BrowserNodeRef fNode;
   KelvraCore::CallbackRef fCallback;
   boost::shared_ptr<KelvraCore::Metadata> fMetadata;
-  std::shared_ptr<const std::string> fSortKey;
+  KelvraCore::SharedKey fSortKey;
   Tarvo::CString fLabel;
   // The single click's timers, each one double-click interval: a click on
   // a selected name renames, a click on one of several selected cells

@@ -131,8 +131,8 @@ namespace {
 
 // The name order: the sort names' collation keys byte by byte, or the
 // names collated when either has none, then the URIs.
-int CompareNodeNames(const BrowserNodeRef& na, const std::string& ka, const BrowserNodeRef& nb,
-                     const std::string& kb) {
+int CompareNodeNames(const BrowserNodeRef& na, std::string_view ka, const BrowserNodeRef& nb,
+                     std::string_view kb) {
   int r = 0;
   if (!ka.empty() && !kb.empty())
     r = Sign(ka.compare(kb));
@@ -530,11 +530,11 @@ size_t BrowserPane::BeginFirstScreen() {
   // The first `wanted` in display order, in a heap whose top is the last
   // of them: one comparison for most entries.
   struct Entry {
-    std::shared_ptr<const std::string> key;
+    KelvraCore::SharedKey key;
     BrowserItemChanges::iterator change;
   };
   const auto before = [this](const Entry& a, const Entry& b) {
-    const int r = CompareNodeNames(a.change->node, *a.key, b.change->node, *b.key);
+    const int r = CompareNodeNames(a.change->node, a.key.View(), b.change->node, b.key.View());
     return fSortDescending ? r > 0 : r < 0;
   };
   const bool showHidden = fHost->GetShowHiddenFiles(), showFolders = fHost->GetShowFolders();
@@ -561,7 +561,7 @@ size_t BrowserPane::BeginFirstScreen() {
   heap.reserve(wanted + 1);
   for (size_t i = 0; i < entries.size(); ++i) {
     if (i + kAhead < entries.size())
-      __builtin_prefetch(entries[i + kAhead].key->data());
+      __builtin_prefetch(entries[i + kAhead].key.data());
     Entry& entry = entries[i];
     // The key decides most entries; only one that would join the first
     // screen is looked at further.

@@ -218,12 +218,11 @@ CString ImmediateInfoset::GetSortName() const {
   Guard guard(*this);
   return fSortName;
 }
-std::shared_ptr<const std::string> ImmediateInfoset::GetSortNameKey() const {
+SharedKey ImmediateInfoset::GetSortNameKey() const {
   Guard guard(*this);
   return fSortNameKey;
 }
-bool ImmediateInfoset::KeepSortNameKey(const CString& name,
-                                       const std::shared_ptr<const std::string>& key) {
+bool ImmediateInfoset::KeepSortNameKey(const CString& name, const SharedKey& key) {
   Guard guard(*this);
   if (!(fSortName == name))
     return false;

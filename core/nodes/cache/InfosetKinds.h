@@ -34,6 +34,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "core/nodes/Infoset.h"
+#include "core/nodes/SharedKey.h"
 #include "platform/xmp/XMPTypes.h"
 
 namespace Tarvo {
@@ -190,11 +191,11 @@ public:
   /// The key a reader made from the sort name for ordering items (the
   /// infoset keeps it, it does not make it), until the sort name changes;
   /// null when none is kept. An empty key records that none could be made.
-  std::shared_ptr<const std::string> GetSortNameKey() const;
+  SharedKey GetSortNameKey() const;
   /// Keeps key as the sort name's key, unless the sort name is no longer
   /// `name` (it changed while the key was being made); answers whether it
   /// was kept.
-  bool KeepSortNameKey(const Tarvo::CString& name, const std::shared_ptr<const std::string>& key);
+  bool KeepSortNameKey(const Tarvo::CString& name, const SharedKey& key);
   /// Drops the kept key: its element no longer reads names from this
   /// infoset.
   void RetireSortNameKey();
@@ -227,7 +228,7 @@ private:
   uint32_t fModifiedNanoseconds = 0;
   std::atomic<uint32_t> fDescriptors{0};
   Tarvo::CString fSortName;
-  std::shared_ptr<const std::string> fSortNameKey;
+  SharedKey fSortNameKey;
   Tarvo::CString fFileUrl;
   Tarvo::CString fDisplayPath;
   std::atomic<uint32_t> fImmutableBits{0};

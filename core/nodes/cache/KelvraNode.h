@@ -46,6 +46,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/enable_shared_from_this.hpp>
@@ -55,6 +56,7 @@
 #include "core/nodes/Callback.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetValue.h"
+#include "core/nodes/SharedKey.h"
 #include "framework/runtime/CMutex.h"
 #include "framework/text/CString.h"
 #include "platform/xmp/XMPTypes.h"
@@ -325,11 +327,10 @@ public:
   /// node (ImmediateInfoset::GetSortNameKey); null when none is kept. The
   /// node holds a copy while it is current (SortNameKeyEpoch), so that a
   /// reader ordering many nodes need not reach each one's element.
-  std::shared_ptr<const std::string> GetSortNameKey() const;
+  SharedKey GetSortNameKey() const;
   /// Keeps key as the key of the sort name `name`, unless the name changed;
   /// answers the key, kept or not.
-  std::shared_ptr<const std::string> KeepSortNameKey(const Tarvo::CString& name,
-                                                     std::string key) const;
+  SharedKey KeepSortNameKey(const Tarvo::CString& name, std::string_view key) const;
   Tarvo::CString GetFilePath() const;
   Tarvo::CString GetFileUrl() const;
   bool GetCreationDate(XMP_DateTime* out, const CallbackRef& callback);
@@ -458,9 +459,9 @@ private:
   // The sort-name key last read or kept through this node and the count of
   // retired keys read before it (SortNameKeyEpoch); under the spin lock of
   // fSortNameKey's address.
-  mutable std::shared_ptr<const std::string> fSortNameKey;
+  mutable SharedKey fSortNameKey;
   mutable uint64_t fSortNameKeyEpoch = 0;
-  void RememberSortNameKey(const std::shared_ptr<const std::string>& key, uint64_t epoch) const;
+  void RememberSortNameKey(const SharedKey& key, uint64_t epoch) const;
   // The registry key this node was entered under (under the registry mutex).
   Tarvo::CString fKey;
   bool fRegistered = false;

@@ -166,8 +166,7 @@ CString KelvraNode::GetSortName() const {
 
 // The count is read before the element's key, so that a key retired while
 // it is copied leaves the copy behind an older count.
-void KelvraNode::RememberSortNameKey(const std::shared_ptr<const std::string>& key,
-                                     uint64_t epoch) const {
+void KelvraNode::RememberSortNameKey(const SharedKey& key, uint64_t epoch) const {
   boost::detail::spinlock_pool<3>::scoped_lock hold(&fSortNameKey);
   if (epoch < fSortNameKeyEpoch)
     return;
@@ -175,7 +174,7 @@ void KelvraNode::RememberSortNameKey(const std::shared_ptr<const std::string>& k
   fSortNameKeyEpoch = epoch;
 }
 
-std::shared_ptr<const std::string> KelvraNode::GetSortNameKey() const {
+SharedKey KelvraNode::GetSortNameKey() const {
   const uint64_t epoch = SortNameKeyEpoch();
   {
     boost::detail::spinlock_pool<3>::scoped_lock hold(&fSortNameKey);
@@ -184,16 +183,15 @@ std::shared_ptr<const std::string> KelvraNode::GetSortNameKey() const {
   }
   const auto element = GetCacheElement();
   const auto immediate = element ? element->GetImmediateInfoset() : nullptr;
-  auto key = immediate ? immediate->GetSortNameKey() : nullptr;
+  SharedKey key = immediate ? immediate->GetSortNameKey() : SharedKey();
   if (key)
     RememberSortNameKey(key, epoch);
   return key;
 }
 
-std::shared_ptr<const std::string> KelvraNode::KeepSortNameKey(const CString& name,
-                                                               std::string key) const {
+SharedKey KelvraNode::KeepSortNameKey(const CString& name, std::string_view key) const {
   const uint64_t epoch = SortNameKeyEpoch();
-  auto made = std::make_shared<const std::string>(std::move(key));
+  SharedKey made(key);
   const auto element = GetCacheElement();
   if (auto immediate = element ? element->GetImmediateInfoset() : nullptr)
     if (immediate->KeepSortNameKey(name, made))

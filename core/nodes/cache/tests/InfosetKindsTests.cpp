@@ -216,20 +216,20 @@ TEST_F(InfosetKindsTest, ResetPutsAKindBackInPlace) {
 TEST_F(InfosetKindsTest, TheSortNameKeyIsKeptUntilTheSortNameChanges) {
   ImmediateInfoset immediate;
   immediate.SetSortName(C("IMG_2.jpg"));
-  EXPECT_EQ(immediate.GetSortNameKey(), nullptr);
-  immediate.KeepSortNameKey(C("IMG_1.jpg"), std::make_shared<const std::string>("stale"));
-  EXPECT_EQ(immediate.GetSortNameKey(), nullptr) << "made from a name the infoset no longer has";
-  immediate.KeepSortNameKey(C("IMG_2.jpg"), std::make_shared<const std::string>("key2"));
-  ASSERT_NE(immediate.GetSortNameKey(), nullptr);
-  EXPECT_EQ(*immediate.GetSortNameKey(), "key2");
+  EXPECT_FALSE(immediate.GetSortNameKey());
+  immediate.KeepSortNameKey(C("IMG_1.jpg"), SharedKey("stale"));
+  EXPECT_FALSE(immediate.GetSortNameKey()) << "made from a name the infoset no longer has";
+  immediate.KeepSortNameKey(C("IMG_2.jpg"), SharedKey("key2"));
+  ASSERT_TRUE(immediate.GetSortNameKey());
+  EXPECT_EQ(immediate.GetSortNameKey().View(), "key2");
   immediate.SetSortName(C("IMG_2.jpg"));
-  ASSERT_NE(immediate.GetSortNameKey(), nullptr) << "the same name keeps its key";
+  ASSERT_TRUE(immediate.GetSortNameKey()) << "the same name keeps its key";
   immediate.SetSortName(C("IMG_3.jpg"));
-  EXPECT_EQ(immediate.GetSortNameKey(), nullptr);
-  immediate.KeepSortNameKey(C("IMG_3.jpg"), std::make_shared<const std::string>());
-  ASSERT_NE(immediate.GetSortNameKey(), nullptr) << "an empty key records that none was made";
+  EXPECT_FALSE(immediate.GetSortNameKey());
+  immediate.KeepSortNameKey(C("IMG_3.jpg"), SharedKey(""));
+  ASSERT_TRUE(immediate.GetSortNameKey()) << "an empty key records that none was made";
   immediate.ResetToNew();
-  EXPECT_EQ(immediate.GetSortNameKey(), nullptr);
+  EXPECT_FALSE(immediate.GetSortNameKey());
 }
 
 /// A store that answers packets by record, many at a time.

@@ -245,7 +245,7 @@ TEST_F(NodeTest, AKeyKeptThroughTheNodeIsAnsweredUntilItsNameInfosetOrElementCha
   ASSERT_TRUE(node && other);
   const auto key = [](const KelvraNodeRef& n) {
     const auto kept = n->GetSortNameKey();
-    return kept ? *kept : std::string("(none)");
+    return kept ? std::string(kept.View()) : std::string("(none)");
   };
   other->KeepSortNameKey(other->GetSortName(), "o1");
   node->KeepSortNameKey(C("not its name"), "stale");
