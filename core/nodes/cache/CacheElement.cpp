@@ -1036,17 +1036,17 @@ void CacheElement::SetModel(const boost::shared_ptr<ExtensionModel>& model) {
 
 void CacheElement::AddListener(const CallbackRef& callback) {
   CMutexLocker hold(fLock);
-  fListeners.push_back(callback);
+  fListeners.Add(callback);
 }
 
 CacheElement::CallbackList CacheElement::GetListeners() const {
   CMutexLocker hold(fLock);
-  return fListeners;
+  return fListeners.ToVector();
 }
 
 bool CacheElement::HasListeners() const {
   CMutexLocker hold(fLock);
-  return !fListeners.empty();
+  return !fListeners.Empty();
 }
 
 CacheElement::RareParts* CacheElement::Rare(bool make) const {
@@ -1080,12 +1080,12 @@ CacheElement::CallbackList CacheElement::GetStructuralListeners() const {
 
 void CacheElement::AddParentCallback(const CallbackRef& callback) {
   CMutexLocker hold(fLock);
-  fParentCallbacks.push_back(callback);
+  fParentCallbacks.Add(callback);
 }
 
 void CacheElement::RemoveParentCallback(const CallbackRef& callback) {
   CMutexLocker hold(fLock);
-  RemoveCallback(fParentCallbacks, callback);
+  fParentCallbacks.RemoveAll(callback);
 }
 
 void CacheElement::RemoveCallback(CallbackList& list, const CallbackRef& callback) {
@@ -1096,19 +1096,17 @@ void CacheElement::RemoveCallback(CallbackList& list, const CallbackRef& callbac
 
 CacheElement::CallbackList CacheElement::GetParentCallbacks() const {
   CMutexLocker hold(fLock);
-  return fParentCallbacks;
+  return fParentCallbacks.ToVector();
 }
 
-void CacheElement::Notify(CallbackList CacheElement::*list, int32_t event, int32_t value,
+void CacheElement::Notify(ListenerList CacheElement::*list, int32_t event, int32_t value,
                           const boost::shared_ptr<MessageData>& data) {
-  CallbackList copy;
+  ListenerList copy;
   {
     CMutexLocker hold(fLock);
     copy = this->*list;
   }
-  for (const CallbackRef& callback : copy)
-    if (callback)
-      callback->Invoke(event, value, data);
+  copy.ForEach([&](const CallbackRef& callback) { callback->Invoke(event, value, data); });
 }
 
 void CacheElement::NotifyListeners(int32_t event, int32_t value,

@@ -62,6 +62,7 @@
 #include "core/nodes/cache/CachedImageFiles.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
+#include "core/nodes/cache/ListenerList.h"
 #include "core/nodes/cache/NodeStoreAccess.h"
 #include "core/nodes/CompareASCIIStrings.h"
 #include "core/services/ManagedJob.h"
@@ -108,8 +109,7 @@ public:
   /// good record changes what the item is.
   class ImmutablePropertiesChanged {};
 
-  /// Most lists hold one callback: a vector keeps it in a block of its
-  /// own size, without a list node's links.
+  /// A copy of a list of callbacks, in their order.
   using CallbackList = std::vector<CallbackRef>;
 
   // Creation -------------------------------------------------------------------
@@ -570,7 +570,7 @@ private:
   /// Removes every copy of the callback; an emptied list gives back its
   /// block.
   static void RemoveCallback(CallbackList& list, const CallbackRef& callback);
-  void Notify(CallbackList CacheElement::*list, int32_t event, int32_t value,
+  void Notify(ListenerList CacheElement::*list, int32_t event, int32_t value,
               const boost::shared_ptr<MessageData>& data);
   void CancelLoadJobLocked(int32_t kind);
   void WritePixelsToStore(int32_t kind, PersistentStore& store);
@@ -725,8 +725,10 @@ private:
   bool fInterestFromListener = false;
   std::atomic<bool> fRegistering{false};
   std::atomic<bool> fLive{true};
-  CallbackList fListeners;
-  CallbackList fParentCallbacks;
+  // A listed item's listener is its node's and its parent callback its
+  // folder's: one each, kept in place.
+  ListenerList fListeners;
+  ListenerList fParentCallbacks;
   // Guarded by fLock: made with the first of its parts that is set.
   mutable std::unique_ptr<RareParts> fRare;
   ManagedJobRef fStoreUpdateJob;

@@ -243,7 +243,7 @@ void CacheElement::RegisterInterest(const CallbackRef& callback) {
   {
     CMutexLocker hold(fLock);
     if (callback)
-      fListeners.push_back(callback);
+      fListeners.Add(callback);
     if (!fInterest.load()) {
       fInterest.store(true);
       fInterestFromListener = static_cast<bool>(callback);
@@ -263,7 +263,7 @@ void CacheElement::UnregisterInterest(const CallbackRef& callback) {
   {
     CMutexLocker hold(fLock);
     if (callback) {
-      RemoveCallback(fListeners, callback);
+      fListeners.RemoveAll(callback);
       // A listener leaving takes no interest it did not bring: one the
       // element had before (a listing's child, a node made again) stays,
       // and the model and the relay are not asked again.

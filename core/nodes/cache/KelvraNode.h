@@ -57,6 +57,7 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetValue.h"
 #include "core/nodes/SharedKey.h"
+#include "core/nodes/cache/ListenerList.h"
 #include "framework/runtime/CMutex.h"
 #include "framework/text/CString.h"
 #include "platform/xmp/XMPTypes.h"
@@ -390,34 +391,6 @@ private:
                                const UserDataRef& node);
   static void OnChildrenChanged(int32_t noticeClass, int32_t value, const NoticeRef& notice,
                                 const UserDataRef& node);
-  /// A node's listeners in the order they came. Most nodes have one, the
-  /// cell that shows them: the first is kept in place, those after it in a
-  /// vector made with the second.
-  class ListenerList {
-  public:
-    ListenerList() = default;
-    ListenerList(const ListenerList& other);
-    ListenerList& operator=(const ListenerList& other) = delete;
-    bool Empty() const { return !fFirst; }
-    std::size_t Size() const;
-    bool Contains(const CallbackRef& callback) const;
-    /// At the end.
-    void Add(const CallbackRef& callback);
-    /// The vector goes with the last listener after the first.
-    void Remove(const CallbackRef& callback);
-    template <typename Function> void ForEach(Function function) const {
-      if (!fFirst)
-        return;
-      function(fFirst);
-      if (fMore)
-        for (const CallbackRef& callback : *fMore)
-          function(callback);
-    }
-
-  private:
-    CallbackRef fFirst; // empty only when the list is
-    std::unique_ptr<std::vector<CallbackRef>> fMore;
-  };
   /// One kind of notice: its listeners, and the node's own callback that
   /// the element calls while there are any.
   struct Listeners {

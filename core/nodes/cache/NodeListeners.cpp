@@ -183,49 +183,6 @@ void KelvraNode::WaitForInfoset(int32_t kind, const CString& extensionName, cons
 
 // Listeners ------------------------------------------------------------------------------------
 
-KelvraNode::ListenerList::ListenerList(const ListenerList& other) : fFirst(other.fFirst) {
-  if (other.fMore)
-    fMore = std::make_unique<std::vector<CallbackRef>>(*other.fMore);
-}
-
-std::size_t KelvraNode::ListenerList::Size() const {
-  return fFirst ? 1 + (fMore ? fMore->size() : 0) : 0;
-}
-
-bool KelvraNode::ListenerList::Contains(const CallbackRef& callback) const {
-  if (fFirst == callback)
-    return true;
-  return fMore && std::find(fMore->begin(), fMore->end(), callback) != fMore->end();
-}
-
-void KelvraNode::ListenerList::Add(const CallbackRef& callback) {
-  if (!fFirst) {
-    fFirst = callback;
-    return;
-  }
-  if (!fMore)
-    fMore = std::make_unique<std::vector<CallbackRef>>();
-  fMore->push_back(callback);
-}
-
-void KelvraNode::ListenerList::Remove(const CallbackRef& callback) {
-  if (fFirst == callback) {
-    // The next one moves up, keeping the order.
-    if (fMore && !fMore->empty()) {
-      fFirst = std::move(fMore->front());
-      fMore->erase(fMore->begin());
-    } else {
-      fFirst.reset();
-    }
-  } else if (fMore) {
-    auto found = std::find(fMore->begin(), fMore->end(), callback);
-    if (found != fMore->end())
-      fMore->erase(found);
-  }
-  if (fMore && fMore->empty())
-    fMore.reset();
-}
-
 KelvraNode::Listeners* KelvraNode::ListenersOf(bool children, bool make) {
   if (!children)
     return &fInfoset;

@@ -321,6 +321,57 @@ TEST_F(CacheElementTest, StructuralListenersHearNoticesAndTheLastLeavingStampsTh
   EXPECT_EQ(element->GetReleaseTime(), 0);
 }
 
+TEST_F(CacheElementTest, ParentCallbacksAndListenersKeepTheirOrderThroughRemovals) {
+  CacheElementRef element = MakeElement("kelvra:fs:file:///a", boost::make_shared<RecordingModel>());
+  auto heard = std::make_shared<std::string>();
+  const auto tagged = [&heard](char tag) {
+    struct Tag {
+      std::shared_ptr<std::string> heard;
+      char tag;
+    };
+    return MakeCallback(
+        [](int32_t, int32_t, const NoticeRef&, const UserDataRef& data) {
+          auto* t = static_cast<Tag*>(data.get());
+          t->heard->push_back(t->tag);
+        },
+        boost::make_shared<Tag>(Tag{heard, tag}));
+  };
+  const CallbackRef a = tagged('a'), b = tagged('b'), c = tagged('c');
+  const auto notifyParents = [&] {
+    heard->clear();
+    element->NotifyParentListeners(1, 0, NoticeRef());
+    return *heard;
+  };
+  element->AddParentCallback(a);
+  element->AddParentCallback(b);
+  element->AddParentCallback(a);
+  element->AddParentCallback(c);
+  element->AddParentCallback(CallbackRef());
+  EXPECT_EQ(notifyParents(), "abac");
+  EXPECT_EQ(element->GetParentCallbacks().size(), 4u) << "no null callback is kept";
+  element->RemoveParentCallback(a);
+  EXPECT_EQ(notifyParents(), "bc") << "every copy goes, the next moves up";
+  element->RemoveParentCallback(b);
+  element->RemoveParentCallback(c);
+  EXPECT_EQ(notifyParents(), "");
+  EXPECT_TRUE(element->GetParentCallbacks().empty());
+  element->AddParentCallback(c);
+  EXPECT_EQ(notifyParents(), "c");
+
+  element->RegisterInterest(b);
+  element->RegisterInterest(a);
+  heard->clear();
+  element->NotifyListeners(1, 0, NoticeRef());
+  EXPECT_EQ(*heard, "ba");
+  element->UnregisterInterest(b);
+  heard->clear();
+  element->NotifyListeners(1, 0, NoticeRef());
+  EXPECT_EQ(*heard, "a");
+  EXPECT_TRUE(element->HasListeners());
+  element->UnregisterInterest(a);
+  EXPECT_FALSE(element->HasListeners());
+}
+
 TEST_F(CacheElementTest, ForegroundActionsNeedALiveElementAndAction1) {
   auto model = boost::make_shared<RecordingModel>();
   CacheElementRef element = MakeElement("kelvra:fs:file:///a", model);
