@@ -73,12 +73,14 @@ Tarvo::CRectL OrientImageRect(const CRectL& rect, int32_t orientation) {
 }
 
 BrowserCell::BrowserCell(BrowserPane& pane, const BrowserNodeRef& node)
-    : Tarvo::CCellSheetItem(pane), fPane(pane), fNode(node),
+    : Tarvo::CCellSheetItem(pane), fNode(node),
       fCallback(MakeMessengerCallback(this)) {
   if (pane.IsPreselected(fNode))
     Tarvo::CCellSheetItem::SetSelected(true);
   AdoptCachedImage();
 }
+
+BrowserPane& BrowserCell::GetPane() const { return static_cast<BrowserPane&>(Sheet()); }
 
 BrowserCell::~BrowserCell() {
   if (fNode) {
@@ -88,8 +90,8 @@ BrowserCell::~BrowserCell() {
   }
   Unsubscribe();
   ReleaseImage();
-  fPane.ForgetCellInStacks(this);
-  fPane.ForgetDestroyedCell(this);
+  GetPane().ForgetCellInStacks(this);
+  GetPane().ForgetDestroyedCell(this);
 }
 
 void BrowserCell::SetNode(const BrowserNodeRef& node) {
@@ -169,7 +171,7 @@ bool BrowserCell::GetImagePixels(bool anySize, boost::shared_ptr<Velmira::Pixels
   if (thumbnail) {
     pixels = thumbnail;
     draft = fNode->TestDescriptor(kHasHighQualityThumbnail, KelvraCore::CallbackRef()) == kAnswerNo;
-    const auto size = static_cast<uint32_t>(std::max(fPane.GetThumbnailSize(), 0));
+    const auto size = static_cast<uint32_t>(std::max(GetPane().GetThumbnailSize(), 0));
     if (anySize || (thumbnail->width >= size && thumbnail->height >= size))
       return true;
   }
@@ -210,7 +212,7 @@ BrowserCell::KeptMeasures::~KeptMeasures() {
 }
 
 void BrowserCell::GetOrientedImageSize(const CRectL& frame, CRectL& out, int32_t& orientation) {
-  out = fPane.GetRenderer() != nullptr ? fPane.GetRenderer()->GetThumbnailRect(*this, frame) : frame;
+  out = GetPane().GetRenderer() != nullptr ? GetPane().GetRenderer()->GetThumbnailRect(*this, frame) : frame;
   orientation = 1;
   int32_t rotation = 1;
   if (fNode && fNode->GetRotation(&rotation, KelvraCore::CallbackRef()))
@@ -283,21 +285,21 @@ void BrowserCell::SetSelected(bool on) {
   if (!on && fStackNumber > 0)
     fWholeStackSelected = false;
   if (on != IsSelected())
-    fPane.MarkSelectionDirty();
+    GetPane().MarkSelectionDirty();
   Tarvo::CCellSheetItem::SetSelected(on);
 }
 
 void BrowserCell::DrawCell(long index, const CRectL& cell, const CRectL&, Tarvo::CRegion& remaining,
                            Tarvo::CRegion&, Tarvo::CRegion&) {
-  if (fNode && fPane.GetRenderer() != nullptr && fPane.GetPort() != nullptr) {
-    Draw2DContext context(*fPane.GetPort());
-    fPane.GetRenderer()->DrawCell(*this, fPane, static_cast<int32_t>(index), cell, context);
+  if (fNode && GetPane().GetRenderer() != nullptr && GetPane().GetPort() != nullptr) {
+    Draw2DContext context(*GetPane().GetPort());
+    GetPane().GetRenderer()->DrawCell(*this, GetPane(), static_cast<int32_t>(index), cell, context);
   }
   remaining = Tarvo::CRegion(remaining, Tarvo::CRegion(cell), &Tarvo::CRegion::DifferenceF);
 }
 
 bool BrowserCell::HandleOther(const Tarvo::CMessage& message) {
-  if (fPane.GetHost().IsBatchRenaming())
+  if (GetPane().GetHost().IsBatchRenaming())
     return true;
   const auto* nodeMessage = dynamic_cast<const KelvraNodeMessage*>(&message);
   if (nodeMessage == nullptr || message.ID() != Tarvo::CObjID() ||
@@ -314,7 +316,7 @@ bool BrowserCell::HandleOther(const Tarvo::CMessage& message) {
     // Another node was renamed or moved: every browser window checks that
     // its folder is still there; nothing else.
     if (change == kChangeMoved)
-      fPane.GetHost().RevalidateWindows();
+      GetPane().GetHost().RevalidateWindows();
     return true;
   }
   if (change == kChangeBecameBad) {
@@ -367,18 +369,18 @@ bool BrowserCell::HandleOther(const Tarvo::CMessage& message) {
         fSortKey.reset();
       if (kind == kMetadataInfoset || kind == kQuickMetadataInfoset)
         ResetMetadata();
-      fPane.QueueRefresh(fNode);
+      GetPane().QueueRefresh(fNode);
       break;
     case kThumbnailInfoset:
     case kPreviewInfoset: {
       const bool fromThumbnail = kind == kThumbnailInfoset;
       if (fCachedImage && fFromThumbnail == fromThumbnail)
         ReleaseImage();
-      const long visible = fPane.FindVisibleCellIndex(this);
+      const long visible = GetPane().FindVisibleCellIndex(this);
       if (visible >= 0) {
-        fPane.RedrawCell(visible, false);
-        if (fPane.IsDeferredSortActive())
-          fPane.StartDeferredSortTimer();
+        GetPane().RedrawCell(visible, false);
+        if (GetPane().IsDeferredSortActive())
+          GetPane().StartDeferredSortTimer();
         // The layer is made now, while the new pixels are in memory: once
         // the cache has written them out, a cell without its layer would
         // decode the file again for every paint. Cells off screen make
@@ -390,19 +392,19 @@ bool BrowserCell::HandleOther(const Tarvo::CMessage& message) {
     }
     case kIconInfoset: {
       ReleaseImage();
-      const long index = BrowserPane::IndexOfCell(fPane.Cells(), this);
-      fPane.RedrawCell(index, false);
+      const long index = BrowserPane::IndexOfCell(GetPane().Cells(), this);
+      GetPane().RedrawCell(index, false);
       break;
     }
-    default: fPane.QueueRefresh(fNode); break;
+    default: GetPane().QueueRefresh(fNode); break;
     }
     if (IsSelected())
-      fPane.MarkMenusDirty();
+      GetPane().MarkMenusDirty();
     return true;
   }
   if (change == kChangeMoved) {
     if (auto moved = boost::static_pointer_cast<KelvraNode>(data->GetData()))
-      fPane.ReplaceCellNode(*this, moved);
+      GetPane().ReplaceCellNode(*this, moved);
     return true;
   }
   return true;

@@ -208,7 +208,8 @@ public:
   void SetFilteredOut(bool on);
   uint8_t GetRenditionState() const { return fRenditionState; }
   void SetRenditionState(uint8_t state) { fRenditionState = state; }
-  BrowserPane& GetPane() const { return fPane; }
+  /// The pane is the sheet the cell was made for.
+  BrowserPane& GetPane() const;
 
   /// A drop may land on the cell: the top of a collapsed stack takes only
   /// drags from its own pane in a folder with a user order; any other cell
@@ -331,7 +332,6 @@ private:
 
   // The pointers and texts first, then the numbers and flags, so that the
   // cell, which every item of the pane has, has no holes between them.
-  BrowserPane& fPane;
   BrowserNodeRef fNode;
   KelvraCore::CallbackRef fCallback;
   boost::shared_ptr<KelvraCore::Metadata> fMetadata;

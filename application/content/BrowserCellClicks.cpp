@@ -119,7 +119,7 @@ bool BrowserCell::FollowLink(const CellLink& link) {
   }
   const BrowserNodeRef target = KelvraCore::KelvraNode::GetNode(link.target, CString());
   if (target)
-    fPane.GetHost().ShowNode(target);
+    GetPane().GetHost().ShowNode(target);
   return true;
 }
 
@@ -151,25 +151,25 @@ BrowserCell::ClickState& BrowserCell::EnsureClickState() {
 }
 
 void BrowserCell::SelectAlone(long index) {
-  Tarvo::CSelectionArray alone(static_cast<unsigned long>(fPane.GetShownCellCount()), false, 16);
-  if (index >= 0 && index < fPane.GetShownCellCount())
+  Tarvo::CSelectionArray alone(static_cast<unsigned long>(GetPane().GetShownCellCount()), false, 16);
+  if (index >= 0 && index < GetPane().GetShownCellCount())
     alone[index] = true;
-  fPane.SetSelection(alone, 2, true);
+  GetPane().SetSelection(alone, 2, true);
 }
 
 void BrowserCell::OnRenameClickTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
                                      const Tarvo::CSystemTime&, void* data) {
   timer.StopTicking();
   auto* cell = static_cast<BrowserCell*>(data);
-  cell->SelectAlone(BrowserPane::IndexOfCell(cell->fPane.Cells(), cell));
-  cell->fPane.BeginInlineRename(*cell);
+  cell->SelectAlone(BrowserPane::IndexOfCell(cell->GetPane().Cells(), cell));
+  cell->GetPane().BeginInlineRename(*cell);
 }
 
 void BrowserCell::OnSelectOnlyTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
                                     const Tarvo::CSystemTime&, void* data) {
   timer.StopTicking();
   auto* cell = static_cast<BrowserCell*>(data);
-  cell->SelectAlone(BrowserPane::IndexOfCell(cell->fPane.Cells(), cell));
+  cell->SelectAlone(BrowserPane::IndexOfCell(cell->GetPane().Cells(), cell));
 }
 
 void BrowserCell::OnRatingClickTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
@@ -189,16 +189,16 @@ bool BrowserCell::ClickStackTop(const Tarvo::CMouseClick& click, long index,
   const bool shift = HasModifier(mods, Tarvo::CKeyboardMod::kShift);
   const bool scrubbable = CanShowStackScrubber();
   if (scrubbable && GetStackScrubberRect().Contains(point)) {
-    fPane.StopStackPlayback();
-    ScrubberWait wait(fPane);
+    GetPane().StopStackPlayback();
+    ScrubberWait wait(GetPane());
     if (!wait.Moved(click))
       return false; // an ordinary click
-    fPane.SelectNone(2, true);
+    GetPane().SelectNone(2, true);
     const int32_t width = GetStackScrubberWidth();
     const double share =
         width > 0 ? static_cast<double>(point.x - GetStackScrubberRect().left) / width * 100.0 : 0.0;
     auto tracker =
-        std::make_unique<StackScrubberTracker>(fPane, *this, static_cast<uint32_t>(share > 0 ? share : 0));
+        std::make_unique<StackScrubberTracker>(GetPane(), *this, static_cast<uint32_t>(share > 0 ? share : 0));
     StackScrubberTracker* running = tracker.get();
     SetScrubberTracker(std::move(tracker));
     RedrawCell(false);
@@ -210,7 +210,7 @@ bool BrowserCell::ClickStackTop(const Tarvo::CMouseClick& click, long index,
   if (scrubbable && GetStackPlayRect().Contains(point)) {
     if (IsStackPlaying()) {
       StopStackPlayback();
-      fPane.SelectNone(2, true);
+      GetPane().SelectNone(2, true);
       LogUsageEvent("StopStackPlayback", "BrowserCell::ClickCell");
     } else {
       StartStackPlayback();
@@ -225,44 +225,44 @@ bool BrowserCell::ClickStackTop(const Tarvo::CMouseClick& click, long index,
                            stack->displayCell != this;
   if (GetStackBadgeRect().Contains(point) || showsMember) {
     if (!command && !shift) {
-      const long count = fPane.GetShownCellCount();
+      const long count = GetPane().GetShownCellCount();
       const long keepUpTo = !expanded ? index + 1
                                       : index + (stack != nullptr ? stack->GetMemberCount() : 1);
       Tarvo::CSelectionArray selection(static_cast<unsigned long>(count), false, 16);
       for (long i = index + 1; i < keepUpTo && i < count; ++i)
-        selection[i] = fPane.GetShownCell(i)->IsSelected();
+        selection[i] = GetPane().GetShownCell(i)->IsSelected();
       selection[index] = !(stack != nullptr && stack->displayCell != nullptr);
-      fPane.SetSelection(selection, 0, true);
+      GetPane().SetSelection(selection, 0, true);
     }
     if (stack != nullptr) {
       const std::set<int32_t> numbers{GetStackNumber()};
       if (expanded) {
-        fPane.CollapseStacks(&numbers);
+        GetPane().CollapseStacks(&numbers);
         LogUsageEvent("CollapseAllStacks", "BrowserCell::ClickCell");
       } else {
-        fPane.ExpandStacks(&numbers);
+        GetPane().ExpandStacks(&numbers);
         LogUsageEvent("ExpandAllStacks", "BrowserCell::ClickCell");
       }
-      fPane.SaveDirinfo(false, false);
+      GetPane().SaveDirinfo(false, false);
     }
     fMultiClickSeen = false;
     return true;
   }
   // The edge of the pile, 7 pixels deep, only on thumbnails of 49 or more.
-  const int32_t inset = fPane.GetThumbnailSize() >= 49 ? 7 : 0;
+  const int32_t inset = GetPane().GetThumbnailSize() >= 49 ? 7 : 0;
   const Tarvo::CRectL pile(rect.left, rect.top, rect.right - inset, rect.bottom - inset);
   const Tarvo::CRectL front(rect.left, rect.top, rect.right - 2 * inset, rect.bottom - 2 * inset);
   if (inset > 0 && pile.Contains(point) && !front.Contains(point)) {
-    const long count = fPane.GetShownCellCount();
+    const long count = GetPane().GetShownCellCount();
     Tarvo::CSelectionArray selection(static_cast<unsigned long>(count), false, 16);
     if (command || shift)
       for (long i = 0; i < count; ++i)
-        selection[i] = fPane.GetShownCell(i)->IsSelected();
+        selection[i] = GetPane().GetShownCell(i)->IsSelected();
     selection[index] = true;
-    fPane.SetSelection(selection, 0, true);
+    GetPane().SetSelection(selection, 0, true);
     SetWholeStackSelected(HasModifier(mods, Tarvo::CKeyboardMod::kOption) ? true
                                                                            : !IsWholeStackSelected());
-    fPane.SelectionChanged(1, false);
+    GetPane().SelectionChanged(1, false);
     RedrawCell(false);
     fMultiClickSeen = false;
     return true;
@@ -272,11 +272,11 @@ bool BrowserCell::ClickStackTop(const Tarvo::CMouseClick& click, long index,
 
 void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x, long y) {
   const Tarvo::CPointL point = click.Where();
-  const Tarvo::CRectL rect = fPane.GetCellRectAt(index);
-  fPane.NoteClick();
+  const Tarvo::CRectL rect = GetPane().GetCellRectAt(index);
+  GetPane().NoteClick();
   if (ClickStackTop(click, index, rect))
     return;
-  BrowserCellRenderer* renderer = fPane.GetRenderer();
+  BrowserCellRenderer* renderer = GetPane().GetRenderer();
   bool ratingHandled = false, wasSelected = false, onSelectedName = false;
   if (renderer != nullptr) {
     const bool inName = renderer->GetNameRect(*this, rect).Contains(point);
@@ -285,12 +285,12 @@ void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x,
         fNode->TestCapability(kCellCanLabelOrRate, KelvraCore::CallbackRef()) == 1 && !HasLock() &&
         renderer->HitTestRating(*this, point, rating)) {
       EnsureClickState().ratingBeforeClick = GetRating();
-      RatingTracker tracker(fPane, *this, rating, Draw2DContext::GetRatingGlyphsWidth(1, 0), true);
+      RatingTracker tracker(GetPane(), *this, rating, Draw2DContext::GetRatingGlyphsWidth(1, 0), true);
       tracker.Track(click);
       StartClickTimer(EnsureClickState().rating, &BrowserCell::OnRatingClickTimer);
-      const long at = BrowserPane::IndexOfCell(fPane.Cells(), this);
+      const long at = BrowserPane::IndexOfCell(GetPane().Cells(), this);
       if (at >= 0)
-        fPane.RedrawCell(at, false);
+        GetPane().RedrawCell(at, false);
       if (!tracker.WasCancelled()) {
         fMultiClickSeen = false;
         return;
@@ -305,7 +305,7 @@ void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x,
     fMultiClickSeen = false;
     return;
   }
-  fPane.CloseEditField();
+  GetPane().CloseEditField();
   if (!IsSelected()) {
     Tarvo::CCellSheetItem::ClickCell(click, index, x, y);
     wasSelected = false;
@@ -314,12 +314,12 @@ void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x,
   // the event loop, which may destroy this cell: then nothing more happens.
   // The pane is asked through a reference taken first: a cell that went
   // has no members left to read.
-  BrowserPane& pane = fPane;
+  BrowserPane& pane = GetPane();
   pane.SetCurrentClickedCell(this);
   const bool dragged = IsSelected() && pane.TrackCellDrag(click);
   if (pane.GetCurrentClickedCell() != this)
     return;
-  fPane.SetCurrentClickedCell(nullptr);
+  GetPane().SetCurrentClickedCell(nullptr);
   if (dragged) {
     fMultiClickSeen = false;
     return;
@@ -332,12 +332,12 @@ void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x,
   } else if (!ratingHandled && wasSelected) {
     if (command || shift) {
       // Command takes the cell out of the selection, Shift every cell after it.
-      Tarvo::CSelectionArray selection(static_cast<unsigned long>(fPane.GetShownCellCount()), false, 16);
-      for (long i = 0; i < fPane.GetShownCellCount(); ++i)
-        selection[i] = command ? (i != index && fPane.GetShownCell(i)->IsSelected())
-                               : (i <= index && fPane.GetShownCell(i)->IsSelected());
-      fPane.SetSelection(selection, 2, true);
-    } else if (fPane.GetSelectedNodes(false).size() > 1) {
+      Tarvo::CSelectionArray selection(static_cast<unsigned long>(GetPane().GetShownCellCount()), false, 16);
+      for (long i = 0; i < GetPane().GetShownCellCount(); ++i)
+        selection[i] = command ? (i != index && GetPane().GetShownCell(i)->IsSelected())
+                               : (i <= index && GetPane().GetShownCell(i)->IsSelected());
+      GetPane().SetSelection(selection, 2, true);
+    } else if (GetPane().GetSelectedNodes(false).size() > 1) {
       StartClickTimer(EnsureClickState().selectOnly, &BrowserCell::OnSelectOnlyTimer);
     }
   }
@@ -349,7 +349,7 @@ bool BrowserCell::MultiClickCell(const Tarvo::CMouseClick& click, unsigned long 
   if (clicks <= 1)
     return false;
   fMultiClickSeen = true;
-  if (fPane.GetWindow() == nullptr)
+  if (GetPane().GetWindow() == nullptr)
     return false;
   ClickState none;
   ClickState& timers = fClickState ? *fClickState : none;
@@ -360,10 +360,10 @@ bool BrowserCell::MultiClickCell(const Tarvo::CMouseClick& click, unsigned long 
     // A rating click a moment ago was the first of a double click: the
     // rating goes back, as a task of its own.
     timers.rating->StopTicking();
-    const long at = BrowserPane::IndexOfCell(fPane.Cells(), this);
+    const long at = BrowserPane::IndexOfCell(GetPane().Cells(), this);
     if (at >= 0)
-      fPane.RedrawCell(at, false);
-    const KelvraCore::NodeList nodes = fPane.GetSelectedNodes(true);
+      GetPane().RedrawCell(at, false);
+    const KelvraCore::NodeList nodes = GetPane().GetSelectedNodes(true);
     if (timers.ratingBeforeClick <= 5 && !nodes.empty())
       BrowserPane::GetTaskStack().Do(
           new SetRatingTask(nodes, static_cast<int16_t>(timers.ratingBeforeClick), false));
@@ -372,12 +372,12 @@ bool BrowserCell::MultiClickCell(const Tarvo::CMouseClick& click, unsigned long 
   if (HasModifier(mods, Tarvo::CKeyboardMod::kCommand)) {
     SelectAlone(index);
     if (fNode && fNode->IsContainer()) {
-      fPane.GetHost().OpenInNewWindow(fNode);
+      GetPane().GetHost().OpenInNewWindow(fNode);
       return true;
     }
   }
-  fPane.SetLastDoubleClickedCell(this);
-  fPane.PostWindowCommand(HasModifier(mods, Tarvo::CKeyboardMod::kOption)
+  GetPane().SetLastDoubleClickedCell(this);
+  GetPane().PostWindowCommand(HasModifier(mods, Tarvo::CKeyboardMod::kOption)
                               ? "OpenByDoubleClickAndHide"
                               : "OpenByDoubleClick");
   return true;
@@ -387,19 +387,19 @@ bool BrowserCell::HandleCommand(const Tarvo::CCommandMessage& message) {
   const Tarvo::CObjID id = message.ID();
   const std::string name = id.GetNameString().UTF8String();
   if (name == "Thumbnail/Open") {
-    fPane.PostWindowCommand(HasModifier(message.Modifiers(), Tarvo::CKeyboardMod::kOption)
+    GetPane().PostWindowCommand(HasModifier(message.Modifiers(), Tarvo::CKeyboardMod::kOption)
                                 ? "OpenAndHide"
                                 : "Open");
   } else if (name == "Thumbnail/Rename") {
-    fPane.RenameNode(fNode);
+    GetPane().RenameNode(fNode);
   } else if (name == "Thumbnail/Delete" || name == "MoveToTrash" || id == Tarvo::kCmnd_Clear.ID()) {
-    fPane.MoveSelectionToTrash();
+    GetPane().MoveSelectionToTrash();
   } else if (name == "PromoteToTopOfStack" || name == "Stacks/StackPromoteToTop") {
-    fPane.PromoteToStackTop(this);
+    GetPane().PromoteToStackTop(this);
   } else if (name == "StackEnableOnionSkin" || name == "StackDisableOnionSkin") {
     if (KelvraStack* stack = GetStack()) {
       stack->onionSkin = name == "StackEnableOnionSkin" ? 1 : 0;
-      fPane.SaveDirinfo(false, false);
+      GetPane().SaveDirinfo(false, false);
       ReleaseImage();
       RedrawCell(false);
     }
@@ -416,7 +416,7 @@ bool BrowserCell::HandleMenu(const Tarvo::CMenuMessage& message) {
   const std::string name = id.GetNameString().UTF8String();
   if (name == "Thumbnail/Delete" || name == "MoveToTrash" || id == Tarvo::kCmnd_Clear.ID()) {
     bool any = false;
-    for (const BrowserNodeRef& node : fPane.GetSelectedNodes(false))
+    for (const BrowserNodeRef& node : GetPane().GetSelectedNodes(false))
       any = any || (node && node->TestCapability(kLinkCanDelete, KelvraCore::CallbackRef()) == 1);
     message.SetEnabled(any);
   } else if (name == "Thumbnail/Open") {

@@ -158,11 +158,11 @@ bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool pla
   boost::shared_ptr<Velmira::Pixels> pixels;
   bool draft = false, fromThumbnail = true;
   const bool havePixels =
-      fNode && GetImagePixels(fPane.IsResizing(), pixels, draft, fromThumbnail) && pixels;
+      fNode && GetImagePixels(GetPane().IsResizing(), pixels, draft, fromThumbnail) && pixels;
   // While scrolling, a preview that is not in memory gives way to the
   // thumbnail, however small; a layer made from that thumbnail is kept
   // until the scrolling ends.
-  if (havePixels && fPane.IsScrolling() && !fromThumbnail &&
+  if (havePixels && GetPane().IsScrolling() && !fromThumbnail &&
       !ResidentPixels(pixels, false, false)) {
     boost::shared_ptr<Velmira::Pixels> thumbnail;
     bool thumbnailDraft = false, isThumbnail = true;
@@ -188,7 +188,7 @@ bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool pla
     if (opacity < 1.0f)
       fDimmed = true;
     const boost::shared_ptr<Velmira::Pixels> resident =
-        ResidentPixels(pixels, fromThumbnail, fPane.IsResizing());
+        ResidentPixels(pixels, fromThumbnail, GetPane().IsResizing());
     if (resident) {
       try {
         std::unique_ptr<Draw2DLayer> layer = MakeImageLayer(resident, r, draft, opacity, context);
@@ -296,9 +296,9 @@ bool BrowserCell::PrepareImageLayer() {
   const boost::shared_ptr<Velmira::Pixels> resident = ResidentPixels(pixels, fromThumbnail, false);
   if (!resident)
     return false;
-  const Tarvo::CPointL size = fPane.ActualCellSize();
+  const Tarvo::CPointL size = GetPane().ActualCellSize();
   CRectL frame;
-  fPane.GetView(frame);
+  GetPane().GetView(frame);
   frame = CRectL(frame.left, frame.top, frame.left + size.x, frame.top + size.y);
   CRectL r;
   {
@@ -312,9 +312,9 @@ bool BrowserCell::PrepareImageLayer() {
       fFromThumbnail == fromThumbnail && fDraft == draft && fDimmed == dimmed)
     return true;
   ReleaseImage();
-  if (fPane.GetPort() == nullptr || r.IsEmpty())
+  if (GetPane().GetPort() == nullptr || r.IsEmpty())
     return false;
-  Draw2DContext context(*fPane.GetPort());
+  Draw2DContext context(*GetPane().GetPort());
   try {
     std::unique_ptr<Draw2DLayer> layer = MakeImageLayer(resident, r, draft, opacity, context);
     if (!layer)
@@ -330,7 +330,7 @@ bool BrowserCell::PrepareImageLayer() {
 bool BrowserCell::HasImageOfCurrentSize() {
   if (!fCachedImage)
     return false;
-  const Tarvo::CPointL size = fPane.ActualCellSize();
+  const Tarvo::CPointL size = GetPane().ActualCellSize();
   // The renderer keeps what it measures on the cell; what hit tests and
   // tooltips read stays as the last drawing left it.
   CRectL r;
@@ -356,7 +356,7 @@ bool BrowserCell::ParkImage(CellImageCache& cache) {
 }
 
 void BrowserCell::AdoptCachedImage() {
-  BrowserPanePrerequisites* prerequisites = fPane.GetPrerequisites();
+  BrowserPanePrerequisites* prerequisites = GetPane().GetPrerequisites();
   if (fCachedImage || !fNode || prerequisites == nullptr)
     return;
   CellImageCache::Entry entry;
@@ -386,7 +386,7 @@ int32_t BrowserCell::GetStackFramePercent() const {
   if (stack == nullptr)
     return 0;
   if (stack->playing || (!IsStackBeingScrubbed() && stack->displayCell != nullptr))
-    return static_cast<int32_t>(fPane.GetStacks().PlaybackPercent(fPane, *stack));
+    return static_cast<int32_t>(GetPane().GetStacks().PlaybackPercent(GetPane(), *stack));
   const BrowserCell* top = stack->topCell == this ? this : stack->topCell;
   if (top == nullptr || top->fScrubber == nullptr)
     return 0;
@@ -417,8 +417,8 @@ BrowserCell* BrowserCell::DrawStackFrame(Draw2DContext& context, int32_t index, 
     member->ReleaseImage();
   if (member == this)
     return nullptr;
-  if (member->GetNode() && fPane.GetRenderer() != nullptr)
-    fPane.GetRenderer()->DrawCell(*member, fPane, index, rect, context);
+  if (member->GetNode() && GetPane().GetRenderer() != nullptr)
+    GetPane().GetRenderer()->DrawCell(*member, GetPane(), index, rect, context);
   return member;
 }
 

@@ -22,10 +22,10 @@ void MoveFilteredMember(XmlStack& stacks, int32_t from, int32_t to) {
 
 void BrowserCell::SetStackNumber(int32_t number) {
   if (fFilteredOut)
-    MoveFilteredMember(fPane.GetStacks(), fStackNumber, number);
+    MoveFilteredMember(GetPane().GetStacks(), fStackNumber, number);
   fStackNumber = number;
   if (number > 0)
-    fPane.GetStacks().AddCell(*this, number);
+    GetPane().GetStacks().AddCell(*this, number);
 }
 
 void BrowserCell::SetFilteredOut(bool on) {
@@ -33,13 +33,13 @@ void BrowserCell::SetFilteredOut(bool on) {
     return;
   fFilteredOut = on;
   if (on)
-    MoveFilteredMember(fPane.GetStacks(), 0, fStackNumber);
+    MoveFilteredMember(GetPane().GetStacks(), 0, fStackNumber);
   else
-    MoveFilteredMember(fPane.GetStacks(), fStackNumber, 0);
+    MoveFilteredMember(GetPane().GetStacks(), fStackNumber, 0);
 }
 
 KelvraStack* BrowserCell::GetStack() const {
-  return fStackNumber > 0 ? fPane.GetStacks().GetStack(fStackNumber) : nullptr;
+  return fStackNumber > 0 ? GetPane().GetStacks().GetStack(fStackNumber) : nullptr;
 }
 
 bool BrowserCell::IsStackTop(bool* expanded) const {
@@ -123,8 +123,8 @@ void BrowserCell::SetStackPlayRect(const Tarvo::CRectL& rect) {
 bool BrowserCell::JoinStackByKey() {
   Tarvo::CString key;
   int32_t position = 0, number = 0;
-  XmlStack& stacks = fPane.GetStacks();
-  if (fPane.GetItemKey(*this, key, true) && stacks.FindStackOfKey(key, position, number)) {
+  XmlStack& stacks = GetPane().GetStacks();
+  if (GetPane().GetItemKey(*this, key, true) && stacks.FindStackOfKey(key, position, number)) {
     if (fFilteredOut)
       MoveFilteredMember(stacks, fStackNumber, number);
     fStackNumber = number;
@@ -159,12 +159,12 @@ void BrowserCell::StartStackPlayback() {
     return;
   if (stack->displayCell == nullptr)
     stack->displayCell = stack->topCell;
-  Tarvo::CCellList* hidden = fPane.GetHiddenBlock();
-  const long first = fPane.FindFirstHiddenMember(hidden, fStackNumber);
+  Tarvo::CCellList* hidden = GetPane().GetHiddenBlock();
+  const long first = GetPane().FindFirstHiddenMember(hidden, fStackNumber);
   long start = BrowserPane::IndexOfCell(hidden, stack->displayCell);
   if (start < 0)
     start = first;
-  const long last = fPane.FindLastHiddenMember(hidden, fStackNumber);
+  const long last = GetPane().FindLastHiddenMember(hidden, fStackNumber);
   if (start != -1 && start < last) {
     stack->playbackCell = this;
     stack->StartPlayback(std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(stack->GetFramePeriod()),
@@ -173,7 +173,7 @@ void BrowserCell::StartStackPlayback() {
   } else {
     stack->displayCell = nullptr;
     stack->playing = false;
-    fPane.RedrawCell(BrowserPane::IndexOfCell(fPane.Cells(), this), false);
+    GetPane().RedrawCell(BrowserPane::IndexOfCell(GetPane().Cells(), this), false);
   }
 }
 
@@ -186,20 +186,20 @@ void BrowserCell::StepStackPlayback(double now) {
   const auto frames = static_cast<long>((now - stack->lastFrameTime) / period + 1e-9);
   stack->lastFrameTime += static_cast<double>(frames) * period;
   const long next = stack->currentIndex + frames;
-  Tarvo::CCellList* hidden = fPane.GetHiddenBlock();
-  BrowserCell* member = fPane.GetHiddenCell(next);
-  const long shown = BrowserPane::IndexOfCell(fPane.Cells(), this);
+  Tarvo::CCellList* hidden = GetPane().GetHiddenBlock();
+  BrowserCell* member = GetPane().GetHiddenCell(next);
+  const long shown = BrowserPane::IndexOfCell(GetPane().Cells(), this);
   if (next <= stack->lastIndex && member != nullptr && member->GetStackNumber() == fStackNumber &&
       hidden != nullptr) {
     stack->displayCell = member;
     stack->currentIndex = next;
-    fPane.RedrawCell(shown, true);
+    GetPane().RedrawCell(shown, true);
     stack->playbackTimer->ResetTime();
   } else {
     stack->displayCell = nullptr;
     stack->playing = false;
     stack->playbackCell = nullptr;
-    fPane.RedrawCell(shown, false);
+    GetPane().RedrawCell(shown, false);
     stack->playbackTimer->StopTicking();
   }
 }
@@ -210,8 +210,8 @@ void BrowserCell::StopStackPlayback() {
     return;
   stack->StopPlayback();
   stack->playbackCell = nullptr;
-  fPane.RedrawCell(BrowserPane::IndexOfCell(fPane.Cells(), this), false);
-  fPane.SaveDirinfo(false, false);
+  GetPane().RedrawCell(BrowserPane::IndexOfCell(GetPane().Cells(), this), false);
+  GetPane().SaveDirinfo(false, false);
 }
 
 // The scrubber --------------------------------------------------------------------------------

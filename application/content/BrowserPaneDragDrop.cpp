@@ -99,8 +99,8 @@ void BrowserPane::ClearDragOutPendingInAllPanes() {
 
 bool BrowserCell::AcceptsDrop(Tarvo::CDrop& drop) {
   if (IsCollapsedStackTop()) {
-    const BrowserNodeRef current = fPane.GetCurrentNode();
-    return fPane.IsDragFromHere() && current && current->SupportsUserSortOrder();
+    const BrowserNodeRef current = GetPane().GetCurrentNode();
+    return GetPane().IsDragFromHere() && current && current->SupportsUserSortOrder();
   }
   return fNode && fNode->WouldAcceptDrop(drop) && !DesktopIsModal();
 }
