@@ -991,20 +991,21 @@ InfosetRef CacheElement::AddCustomInfoset(const InfosetRef& prototype) {
     return InfosetRef();
   const CString key = CustomKey(prototype->GetExtensionName(), prototype->GetInfosetName());
   CMutexLocker hold(fLock);
-  if (!fCustomInfosets)
-    fCustomInfosets = std::make_unique<CustomInfosetMap>();
-  auto found = fCustomInfosets->find(key);
-  if (found != fCustomInfosets->end())
+  std::unique_ptr<CustomInfosetMap>& customs = Rare(true)->customInfosets;
+  if (!customs)
+    customs = std::make_unique<CustomInfosetMap>();
+  auto found = customs->find(key);
+  if (found != customs->end())
     return found->second;
   boost::shared_ptr<CustomInfoset> custom(new CustomInfoset(prototype));
   custom->SetElementLock(&fLock);
-  (*fCustomInfosets)[key] = custom;
+  (*customs)[key] = custom;
   return custom;
 }
 
 const CacheElement::CustomInfosetMap& CacheElement::CustomInfosets() const {
   static const CustomInfosetMap kNone;
-  return fCustomInfosets ? *fCustomInfosets : kNone;
+  return fRare && fRare->customInfosets ? *fRare->customInfosets : kNone;
 }
 
 std::vector<InfosetRef> CacheElement::GetCustomInfosets() const {

@@ -311,7 +311,7 @@ public:
   void SetRegistering(bool registering) { fRegistering.store(registering); }
   bool IsDetached() const { return fDetached.load(); }
   void SetDetached(bool detached) { fDetached.store(detached); }
-  bool WasMoved() const { return fMoved.load(); }
+  bool WasMoved() const { return (fOnceMarks.load() & kMovedMark) != 0; }
   bool IsRelayHeld() const { return fRelayHeld.load(); }
   void SetRelayHeld(bool held) { fRelayHeld.store(held); }
   uint32_t GetDirtyFlags() const { return fDirtyFlags.load(); }
@@ -391,7 +391,9 @@ public:
   RCPtr<TFolderCacheEntry> GetLegacyEntry() const;
   void SetLegacyEntry(const RCPtr<TFolderCacheEntry>& entry);
   void RemoveExportedCache();
-  bool IsExportedCacheRemoved() const { return fExportedCacheRemoved.load(); }
+  bool IsExportedCacheRemoved() const {
+    return (fOnceMarks.load() & kExportedCacheRemovedMark) != 0;
+  }
   Tarvo::CString GetCachedMoviePath();
 
   // Status records ----------------------------------------------------------------------------
@@ -670,15 +672,19 @@ private:
   boost::shared_ptr<ElementInfoset> MakeNewInfoset(uint32_t kind) const;
   /// Claims a slot that is not being made (waiting for one that is).
   ElementInfoset* ClaimSlot(uint32_t kind) const;
-  /// What only folders and items of a legacy cache use: the legacy
-  /// caches, the cache export job, the structural listeners and the time
-  /// the last of them left.
+  using CustomInfosetMap = std::map<Tarvo::CString, InfosetRef, CompareASCIIStrings>;
+  /// What only folders, items of a legacy cache and items a script gave
+  /// infosets of its own use: the legacy caches, the cache export job, the
+  /// structural listeners and the time the last of them left, and the
+  /// script-defined infosets.
   struct RareParts {
     RCPtr<TFolderCache> folderCache;
     RCPtr<TFolderCacheEntry> legacyEntry;
     ManagedJobRef cacheExportJob;
     CallbackList structuralListeners;
     double releaseTime = 0;
+    // Made with the first script-defined infoset.
+    std::unique_ptr<CustomInfosetMap> customInfosets;
   };
   /// The rare parts, made when make is true; null otherwise when none was
   /// set (lock held).
@@ -690,7 +696,6 @@ private:
   ManagedJobRef& LoadJobSlot(int32_t kind);
   /// Lets go of the load jobs' block once every slot is empty (lock held).
   void DropEmptyLoadJobs();
-  using CustomInfosetMap = std::map<Tarvo::CString, InfosetRef, CompareASCIIStrings>;
   /// The script-defined infosets, an empty table for none (lock held).
   const CustomInfosetMap& CustomInfosets() const;
 
@@ -716,8 +721,6 @@ private:
   // never changed; null when all three would be new ones.
   std::unique_ptr<const KeptRow> fKept;
   boost::shared_ptr<ExtensionModel> fModel;
-  // Made with the first script-defined infoset.
-  std::unique_ptr<CustomInfosetMap> fCustomInfosets;
   std::atomic<bool> fSuspended{false};
   std::atomic<bool> fInterest{false};
   // Guarded by fLock: the interest was turned on by a listener's
@@ -725,6 +728,11 @@ private:
   bool fInterestFromListener = false;
   std::atomic<bool> fRegistering{false};
   std::atomic<bool> fLive{true};
+  std::atomic<bool> fDetached{false};
+  std::atomic<bool> fRelayHeld{false};
+  // Marks set once and never cleared, as bits.
+  static constexpr uint8_t kMovedMark = 1, kExportedCacheRemovedMark = 2;
+  std::atomic<uint8_t> fOnceMarks{0};
   // A listed item's listener is its node's and its parent callback its
   // folder's: one each, kept in place.
   ListenerList fListeners;
@@ -739,10 +747,6 @@ private:
   std::atomic<uint32_t> fDirtyFlags{0};
   std::atomic<uint32_t> fCachedImages{0};
   mutable Tarvo::CMutex fLock;
-  std::atomic<bool> fExportedCacheRemoved{false};
-  std::atomic<bool> fDetached{false};
-  std::atomic<bool> fMoved{false};
-  std::atomic<bool> fRelayHeld{false};
 };
 
 using CacheElementRef = boost::shared_ptr<CacheElement>;

@@ -239,7 +239,7 @@ void CacheElement::MoveTo(const CString& newPath,
       pixels->SetLookedUp(true);
       pixels->SetPixels({});
     }
-  fMoved.store(true);
+  fOnceMarks.fetch_or(kMovedMark);
 }
 
 void CacheElement::MoveDescendants(const CString& oldPath, const CacheElement& carrier,

@@ -239,7 +239,7 @@ void CacheElement::OpenLegacyFolderCache() {
   if (!GetExportedCacheFiles(folder, indexFile, dataFile))
     return;
   bool usable = PairExists(indexFile, dataFile);
-  if (!usable && !fExportedCacheRemoved.load()) {
+  if (!usable && !IsExportedCacheRemoved()) {
     if (GetOlderFolderCacheFiles(folder, indexFile, dataFile))
       usable = PairExists(indexFile, dataFile);
   }
@@ -291,7 +291,7 @@ void CacheElement::RemoveExportedCache() {
     DeleteRegularFile(dataFile);
     DeleteRegularFile(indexFile);
   }
-  fExportedCacheRemoved.store(true);
+  fOnceMarks.fetch_or(kExportedCacheRemovedMark);
 }
 
 CString CacheElement::GetCachedMoviePath() {
