@@ -19,6 +19,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "core/nodes/CompactShared.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/ExtensionLayer.h"
@@ -317,46 +318,46 @@ boost::shared_ptr<ElementInfoset> CacheElement::MakeNewInfoset(uint32_t kind) co
   };
   switch (kind) {
   case kImmediateInfoset:
-    made = boost::make_shared<ImmediateInfoset>();
+    made = MakeCompactShared<ImmediateInfoset>();
     break;
   case kItemInfoset:
-    made = boost::make_shared<ItemInfoset>();
+    made = MakeCompactShared<ItemInfoset>();
     break;
   case kItemContentInfoset:
-    made = boost::make_shared<ItemContentInfoset>();
+    made = MakeCompactShared<ItemContentInfoset>();
     break;
   case kIconInfoset:
-    made = boost::make_shared<IconInfoset>();
+    made = MakeCompactShared<IconInfoset>();
     break;
   case kBadgesInfoset:
-    made = boost::make_shared<BadgesInfoset>();
+    made = MakeCompactShared<BadgesInfoset>();
     break;
   case kChildrenInfoset:
-    made = boost::make_shared<ChildrenInfoset>(fIdentity.path, fIdentity.handler, &fLock);
+    made = MakeCompactShared<ChildrenInfoset>(fIdentity.path, fIdentity.handler, &fLock);
     break;
   case kThumbnailInfoset:
-    made = owned(boost::make_shared<ThumbnailInfoset>());
+    made = owned(MakeCompactShared<ThumbnailInfoset>());
     break;
   case kPreviewInfoset:
-    made = owned(boost::make_shared<PreviewInfoset>());
+    made = owned(MakeCompactShared<PreviewInfoset>());
     break;
   case kFullsizeInfoset:
-    made = owned(boost::make_shared<FullsizeInfoset>());
+    made = owned(MakeCompactShared<FullsizeInfoset>());
     break;
   case kMetadataInfoset: {
-    auto metadata = boost::make_shared<MetadataInfoset>(&fIdentity);
+    auto metadata = MakeCompactShared<MetadataInfoset>(&fIdentity);
     metadata->SetLoaded(true);
     made = metadata;
     break;
   }
   case kLinkTargetInfoset:
-    made = boost::make_shared<LinkTargetInfoset>();
+    made = MakeCompactShared<LinkTargetInfoset>();
     break;
   case kGloamInfoset:
-    made = boost::make_shared<GloamInfoset>();
+    made = MakeCompactShared<GloamInfoset>();
     break;
   case kQuickMetadataInfoset:
-    made = boost::make_shared<QuickMetadataInfoset>();
+    made = MakeCompactShared<QuickMetadataInfoset>();
     break;
   default:
     return made;

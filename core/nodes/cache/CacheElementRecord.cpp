@@ -20,9 +20,9 @@
 #include <array>
 #include <cstring>
 
-#include <boost/make_shared.hpp>
 
 #include "core/cachedb/ResultSets.h"
+#include "core/nodes/CompactShared.h"
 #include "core/nodes/RecentTexts.h"
 #include "core/nodes/cache/ExtensionLayer.h"
 
@@ -69,7 +69,7 @@ void CacheElement::ShareRecentText(CString& text) { Recent().Share(text); }
 boost::shared_ptr<CacheElement>
 CacheElement::CreateFromRecord(const boost::shared_ptr<ExtensionHandler>& handler, BasicResultSet& row,
                                const boost::shared_ptr<ExtensionModel>& model, const CString& asked) {
-  boost::shared_ptr<CacheElement> element(new CacheElement());
+  boost::shared_ptr<CacheElement> element = MakeCompactShared<CacheElement>();
   element->ConstructFromRecord(handler, row, model, asked);
   // Lent only now: a node being made builds its element under the node
   // registry's lock, and the element's lock comes after the registry's
@@ -109,7 +109,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
   };
 
   {
-    auto immediate = boost::make_shared<ImmediateInfoset>();
+    auto immediate = MakeCompactShared<ImmediateInfoset>();
     uint64_t number = 0;
     uint32_t word = 0;
     immediate->SetName(Read(&BasicResultSet::GetName, row));
@@ -133,7 +133,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     install(kImmediateInfoset, immediate);
   }
   {
-    auto item = boost::make_shared<ItemInfoset>();
+    auto item = MakeCompactShared<ItemInfoset>();
     uint32_t word = 0;
     row.GetCapabilities(word);
     item->AddCapabilities(word);
@@ -143,7 +143,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     install(kItemInfoset, item);
   }
   {
-    auto content = boost::make_shared<ItemContentInfoset>();
+    auto content = MakeCompactShared<ItemContentInfoset>();
     uint32_t word = 0;
     row.GetContentCapabilities(word);
     content->AddCapabilities(word);
@@ -159,7 +159,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     install(kItemContentInfoset, content);
   }
   {
-    auto quick = boost::make_shared<QuickMetadataInfoset>();
+    auto quick = MakeCompactShared<QuickMetadataInfoset>();
     int32_t value = 0;
     uint32_t word = 0;
     row.GetRating(value);
@@ -196,7 +196,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
   if (CString cookie = Read(&BasicResultSet::GetChildrenCookie, row); cookie.IsEmpty()) {
     later(kChildrenInfoset);
   } else {
-    auto children = boost::make_shared<ChildrenInfoset>(fIdentity.path, handler, nullptr);
+    auto children = MakeCompactShared<ChildrenInfoset>(fIdentity.path, handler, nullptr);
     children->SetCookie(cookie);
     install(kChildrenInfoset, children);
   }
@@ -216,7 +216,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
   constexpr uint32_t kKeptKinds[] = {kThumbnailInfoset, kMetadataInfoset, kPreviewInfoset};
   const CString fullsizeCookie = Read(&BasicResultSet::GetFullsizeCookie, row);
   auto installFullsize = [&] {
-    auto fullsize = boost::make_shared<FullsizeInfoset>();
+    auto fullsize = MakeCompactShared<FullsizeInfoset>();
     fullsize->SetCookie(fullsizeCookie);
     install(kFullsizeInfoset, fullsize);
   };
@@ -303,15 +303,15 @@ boost::shared_ptr<ElementInfoset> CacheElement::MakeFromRow(uint32_t kind, const
                                                          uint32_t flags) const {
   boost::shared_ptr<ElementInfoset> made;
   if (kind == kThumbnailInfoset) {
-    auto thumbnail = boost::make_shared<ThumbnailInfoset>();
+    auto thumbnail = MakeCompactShared<ThumbnailInfoset>();
     thumbnail->AddFlags(flags);
     made = thumbnail;
   } else if (kind == kPreviewInfoset) {
-    auto preview = boost::make_shared<PreviewInfoset>();
+    auto preview = MakeCompactShared<PreviewInfoset>();
     preview->AddFlags(flags);
     made = preview;
   } else {
-    made = boost::make_shared<MetadataInfoset>(&fIdentity);
+    made = MakeCompactShared<MetadataInfoset>(&fIdentity);
   }
   made->SetCookie(cookie);
   return made;
