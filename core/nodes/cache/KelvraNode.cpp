@@ -19,7 +19,6 @@
 #include <string>
 #include <thread>
 
-#include <boost/make_shared.hpp>
 #include <boost/smart_ptr/detail/spinlock_pool.hpp>
 
 #include "common/ZFileSpec.h"
@@ -27,6 +26,7 @@
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/ExtensionRegistry.h"
+#include "core/nodes/CompactShared.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/SortCriterion.h"
@@ -297,7 +297,7 @@ struct KelvraNode::Block : KelvraNode {
 NodeRef KelvraNode::New(const ExtensionHandlerRef& handler, const CString& uri,
                         const boost::shared_ptr<CacheElement>& element,
                         const ExtensionModelRef& model, const uint32_t* uriHash) {
-  return boost::make_shared<Block>(handler, uri, element, model, uriHash);
+  return MakeCompactShared<Block>(handler, uri, element, model, uriHash);
 }
 
 KelvraNode::~KelvraNode() {
