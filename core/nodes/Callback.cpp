@@ -2,7 +2,7 @@
 
 #include "core/nodes/Callback.h"
 
-#include <boost/make_shared.hpp>
+#include "core/nodes/CompactShared.h"
 
 namespace KelvraCore {
 
@@ -44,14 +44,14 @@ private:
 // Each callback and its count live in one block: listeners come and go
 // with every watch.
 CallbackRef MakeCallback(CallbackFunction function, const UserDataRef& userData) {
-  CallbackRef callback = boost::make_shared<Callback>();
+  CallbackRef callback = MakeCompactShared<Callback>();
   callback->fFunction = function;
   callback->fUserData = userData;
   return callback;
 }
 
 CallbackRef MakeWeakCallback(CallbackFunction function, const boost::weak_ptr<void>& userData) {
-  return boost::make_shared<WeakCallback>(function, userData);
+  return MakeCompactShared<WeakCallback>(function, userData);
 }
 
 CoreCallback::~CoreCallback() = default;
