@@ -29,18 +29,21 @@ namespace KelvraCore {
 
 template <std::size_t kSlots> class RecentTexts {
 public:
-  /// A text equal to a kept one becomes that one; any other is kept.
-  void Share(Tarvo::CString& text) {
+  /// A text equal to a kept one becomes that one (answering true); any
+  /// other is kept.
+  bool Share(Tarvo::CString& text) {
     const unsigned long bytes = text.Bytes();
     if (bytes == 0)
-      return;
+      return false;
     const unsigned char* given = text.UTF8Bytes();
     const uint64_t tail = Tail(given, bytes);
     const std::size_t found = Find(given, bytes, tail);
-    if (found < kSlots)
+    if (found < kSlots) {
       text = fSlots[found];
-    else
-      Keep(text, bytes, tail);
+      return true;
+    }
+    Keep(text, bytes, tail);
+    return false;
   }
 
   /// The text of the bytes: the kept one when there is one, else a new one,

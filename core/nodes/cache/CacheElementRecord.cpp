@@ -58,8 +58,47 @@ CString Read(void (BasicResultSet::*getter)(CString&), BasicResultSet& row) {
   return text;
 }
 
+/// The cookies of each kind this thread read last from rows. A folder's
+/// items are stamped within a few seconds, each stamp giving one cookie of
+/// a kind, but come in no order of their times: between two items of a
+/// stamp come others, whose own names, paths and cookies would push the
+/// stamp's cookies out of the texts above before they are met again.
+enum RowCookie : std::size_t {
+  kItemCookie,
+  kItemContentCookie,
+  kQuickMetadataCookie,
+  kChildrenCookie,
+  kThumbnailCookie,
+  kMetadataCookie,
+  kPreviewCookie,
+  kFullsizeCookie,
+  kRowCookies
+};
+
+using RowCookieTexts = std::array<RecentTexts<32>, kRowCookies>;
+
+RowCookieTexts& RecentCookies() {
+  thread_local RowCookieTexts texts;
+  return texts;
+}
+
+/// The cookie of the row's column, sharing a record with a recent equal
+/// cookie of its kind, or else with a recent equal text.
+CString ReadCookie(void (BasicResultSet::*getter)(CString&), BasicResultSet& row, RowCookie kind) {
+  CString text;
+  (row.*getter)(text);
+  if (!RecentCookies()[kind].Share(text))
+    Recent().Share(text);
+  return text;
+}
+
 void StoreCookie(Infoset& infoset, void (BasicResultSet::*getter)(CString&), BasicResultSet& row) {
   infoset.SetCookie(Read(getter, row));
+}
+
+void StoreCookie(Infoset& infoset, void (BasicResultSet::*getter)(CString&), BasicResultSet& row,
+                 RowCookie kind) {
+  infoset.SetCookie(ReadCookie(getter, row, kind));
 }
 
 } // namespace
@@ -139,7 +178,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     item->AddCapabilities(word);
     row.GetDescriptors(word);
     item->AddDescriptors(word);
-    StoreCookie(*item, &BasicResultSet::GetItemCookie, row);
+    StoreCookie(*item, &BasicResultSet::GetItemCookie, row, kItemCookie);
     install(kItemInfoset, item);
   }
   {
@@ -155,7 +194,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     content->SetTooltip(Read(&BasicResultSet::GetTooltip, row));
     row.GetMediaType(word);
     content->SetDynamicMediaType(word);
-    StoreCookie(*content, &BasicResultSet::GetItemContentCookie, row);
+    StoreCookie(*content, &BasicResultSet::GetItemContentCookie, row, kItemContentCookie);
     install(kItemContentInfoset, content);
   }
   {
@@ -183,7 +222,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     row.GetCreated(created);
     quick->SetBestCreationDate(created);
     quick->AddDescriptors(contentThumbDescriptors & kCacheElementRecordQuickMetadataBits);
-    StoreCookie(*quick, &BasicResultSet::GetQuickMetadataCookie, row);
+    StoreCookie(*quick, &BasicResultSet::GetQuickMetadataCookie, row, kQuickMetadataCookie);
     install(kQuickMetadataInfoset, quick);
   }
   // The row keeps nothing of these kinds (nor, without their cookies, of
@@ -193,7 +232,7 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
   auto later = [&onDemand](uint32_t kind) { onDemand |= OnDemandBit(kind); };
   for (uint32_t kind : {kIconInfoset, kBadgesInfoset, kLinkTargetInfoset, kGloamInfoset})
     later(kind);
-  if (CString cookie = Read(&BasicResultSet::GetChildrenCookie, row); cookie.IsEmpty()) {
+  if (CString cookie = ReadCookie(&BasicResultSet::GetChildrenCookie, row, kChildrenCookie); cookie.IsEmpty()) {
     later(kChildrenInfoset);
   } else {
     auto children = MakeCompactShared<ChildrenInfoset>(fIdentity.path, handler, nullptr);
@@ -208,13 +247,13 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
   // The thumbnail, metadata and preview wait for the model's word on their
   // cookies; a listed item seldom needs them made.
   KeptRow kept;
-  kept.cookies[KeptIndex(kThumbnailInfoset)] = Read(&BasicResultSet::GetThumbnailCookie, row);
-  kept.cookies[KeptIndex(kMetadataInfoset)] = Read(&BasicResultSet::GetMetadataCookie, row);
-  kept.cookies[KeptIndex(kPreviewInfoset)] = Read(&BasicResultSet::GetPreviewCookie, row);
+  kept.cookies[KeptIndex(kThumbnailInfoset)] = ReadCookie(&BasicResultSet::GetThumbnailCookie, row, kThumbnailCookie);
+  kept.cookies[KeptIndex(kMetadataInfoset)] = ReadCookie(&BasicResultSet::GetMetadataCookie, row, kMetadataCookie);
+  kept.cookies[KeptIndex(kPreviewInfoset)] = ReadCookie(&BasicResultSet::GetPreviewCookie, row, kPreviewCookie);
   kept.flags[KeptIndex(kThumbnailInfoset)] = contentThumbDescriptors & kThumbnailFlagBits;
   kept.flags[KeptIndex(kPreviewInfoset)] = contentThumbDescriptors & kPreviewFlagBits;
   constexpr uint32_t kKeptKinds[] = {kThumbnailInfoset, kMetadataInfoset, kPreviewInfoset};
-  const CString fullsizeCookie = Read(&BasicResultSet::GetFullsizeCookie, row);
+  const CString fullsizeCookie = ReadCookie(&BasicResultSet::GetFullsizeCookie, row, kFullsizeCookie);
   auto installFullsize = [&] {
     auto fullsize = MakeCompactShared<FullsizeInfoset>();
     fullsize->SetCookie(fullsizeCookie);

@@ -168,6 +168,47 @@ TEST_F(ElementFromRowTest, TextsThatRowsRepeatAreKeptOnce) {
   EXPECT_EQ(c->GetPath().UTF8Bytes(), asked.UTF8Bytes());
 }
 
+// Items of one stamp come with others between them, whose own texts and
+// cookies outnumber the texts a thread keeps of its rows: a cookie still
+// takes the record of the same cookie read for an earlier item.
+TEST_F(ElementFromRowTest, CookiesOfAStampAreKeptOnceThoughOtherItemsComeBetween) {
+  auto pathOf = [](int i) { return "kelvra:fs:file:///p/" + std::to_string(i) + ".jpg"; };
+  auto addItem = [&](int i, const std::string& stamp) {
+    NodeRow& row = AddRow(static_cast<uint32_t>(100 + i));
+    row.path = pathOf(i);
+    row.name = std::to_string(i) + ".jpg";
+    row.cookies[1] = stamp + ":0:0:" + row.name;
+    for (int kind : {2, 3, 6, 7, 8, 10, 13})
+      row.cookies[kind] = stamp + ":" + std::to_string(kind);
+  };
+  addItem(0, "1000");
+  for (int i = 1; i <= 20; ++i)
+    addItem(i, std::to_string(2000 + i));
+  addItem(21, "1000");
+  auto model = boost::make_shared<TableModel>();
+  std::vector<CacheElementRef> elements;
+  for (int i = 0; i <= 21; ++i) {
+    elements.push_back(GetCacheRelay().GetElement(C(pathOf(i)), model, {}));
+    ASSERT_TRUE(elements.back()) << i;
+  }
+  const CacheElementRef& first = elements.front();
+  const CacheElementRef& last = elements.back();
+  EXPECT_EQ(S(last->GetItemInfoset()->GetCookie()), "1000:2");
+  EXPECT_EQ(S(last->GetItemContentInfoset()->GetCookie()), "1000:3");
+  EXPECT_EQ(S(last->GetQuickMetadataInfoset()->GetCookie()), "1000:13");
+  EXPECT_EQ(S(last->GetChildrenCookie()), "1000:6");
+  EXPECT_EQ(S(last->GetImmediateInfoset()->GetCookie()), "1000:0:0:21.jpg");
+  EXPECT_EQ(first->GetItemInfoset()->GetCookie().UTF8Bytes(),
+            last->GetItemInfoset()->GetCookie().UTF8Bytes());
+  EXPECT_EQ(first->GetItemContentInfoset()->GetCookie().UTF8Bytes(),
+            last->GetItemContentInfoset()->GetCookie().UTF8Bytes());
+  EXPECT_EQ(first->GetQuickMetadataInfoset()->GetCookie().UTF8Bytes(),
+            last->GetQuickMetadataInfoset()->GetCookie().UTF8Bytes());
+  EXPECT_EQ(first->GetChildrenCookie().UTF8Bytes(), last->GetChildrenCookie().UTF8Bytes());
+  EXPECT_NE(elements[1]->GetItemInfoset()->GetCookie().UTF8Bytes(),
+            last->GetItemInfoset()->GetCookie().UTF8Bytes());
+}
+
 // A thumbnail, metadata or preview whose row keeps neither cookie nor flag
 // is asked about as before and reads, before it is first taken and after,
 // as the row's own would: the model's status, looked up (loaded) unless
