@@ -678,11 +678,15 @@ void SqlStore::Impl::RepairTablesLeftOpen() {
   std::vector<const char*> tables(std::begin(SS::kNodeTables), std::end(SS::kNodeTables));
   tables.push_back("SchemaVersion");
   // FAST looks only at tables that were not closed properly: cheap for a
-  // cache that was.
+  // cache that was. Those it reads row by row, following every record's
+  // links: a write cut short leaves its damage in the data file, where a
+  // check of the indexes alone (QUICK) finds none, yet clears the mark by
+  // which the server would check the table when it opens it; the first
+  // read to meet the record would then fail.
   std::string check = "CHECK TABLE ";
   for (std::size_t i = 0; i < tables.size(); ++i)
     check += std::string(i ? ", " : "") + tables[i];
-  check += " FAST QUICK";
+  check += " FAST MEDIUM";
   std::map<std::string, std::pair<std::string, std::string>> checked;
   if (!TableOutcomes(connection, check, checked))
     return;

@@ -308,6 +308,40 @@ TEST_F(StoreTest, DamagedIndexIsRepairedAndRecordsSurvive) {
   EXPECT_EQ(check.back()[3], "OK");
 }
 
+TEST_F(StoreTest, ARecordCutShortInATableLeftOpenIsRepairedBeforeAnyReadMeetsIt) {
+  for (const char* uri : {"kelvra:a:1", "kelvra:a:2"}) {
+    FakeRecord record(uri, "kelvra:a:");
+    record.extension = "other";
+    Insert(record);
+  }
+  store->ExecuteQuery("FLUSH TABLES");
+  store->Close();
+  const std::string table = S(store->GetDataFolderPath()) + "/KelvraStore/Ext_Nodes";
+  {
+    // Left open (the open count after the 24-byte header), as by a process
+    // killed while it wrote, but not marked crashed.
+    std::fstream index(table + ".MYI", std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(index.good());
+    index.seekp(24);
+    index.write("\0\1", 2);
+    // The first record's block header is no block type: its write was cut.
+    std::fstream data(table + ".MYD", std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(data.good());
+    data.seekp(0);
+    data.put('\x3f');
+  }
+  store->Open();
+  try {
+    Rows("SELECT id FROM Ext_Nodes");
+  } catch (const Tarvo::CError& e) {
+    FAIL() << "a read met the damage: " << ErrorOf(e);
+  }
+  EXPECT_FALSE(StoreFolders::IsResetRequested(S(store->GetDataFolderPath())));
+  auto check = Rows("CHECK TABLE Ext_Nodes");
+  ASSERT_FALSE(check.empty());
+  EXPECT_EQ(check.back()[3], "OK");
+}
+
 TEST_F(StoreTest, CountOptimiseAndClear) {
   FakeRecord folder("kelvra:fs:file:///f", "kelvra:fs:file:///");
   folder.immediateDescriptors = 4;
