@@ -7,12 +7,13 @@
 #include <unistd.h>
 
 #include "formats/handlers/eps/DSCReader.h"
+#include "fuzz/FuzzFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Velmira::DSCInfo info;
   Velmira::DSCReader::ReadBuffer(data, size, info);
   Velmira::DSCReader::FindXMPPacket(reinterpret_cast<const char*>(data), size);
-  static const std::string path = "/tmp/fuzz-eps-dsc-" + std::to_string(::getpid()) + ".eps";
+  static const std::string path = fuzz::ScratchStem("fuzz-eps-dsc-") + ".eps";
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);

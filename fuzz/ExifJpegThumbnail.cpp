@@ -8,9 +8,10 @@
 
 #include "common/ZFileSpec.h"
 #include "formats/handlers/ExifParser.h"
+#include "fuzz/FuzzFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/fuzz-exif-jpeg-" + std::to_string(::getpid()) + ".jpg";
+  static const std::string path = fuzz::ScratchStem("fuzz-exif-jpeg-") + ".jpg";
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f)
     return 0;

@@ -16,9 +16,10 @@
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/gui/PtPropertyList.h"
 #include "fetchora/shell/FetchoraMain.h"
+#include "fuzz/FuzzFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/fuzz-force-dictionary-" + std::to_string(::getpid()) + ".xml";
+  static const std::string path = fuzz::ScratchStem("fuzz-force-dictionary-") + ".xml";
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f)
     return 0;

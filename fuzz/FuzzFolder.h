@@ -35,4 +35,11 @@ inline std::string MakeScratchFolder(const char* prefix) {
   return path;
 }
 
+/// The stem of this process's scratch files: "input" in a folder named
+/// PREFIX and six random characters, made at the first call.
+inline const std::string& ScratchStem(const char* prefix) {
+  static const std::string stem = MakeScratchFolder(prefix) + "/input";
+  return stem;
+}
+
 } // namespace fuzz

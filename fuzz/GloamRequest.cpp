@@ -9,11 +9,12 @@
 #include <unistd.h>
 
 #include "formats/handlers/GloamConverter.h"
+#include "fuzz/FuzzFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3)
     return 0;
-  static const std::string base = "/tmp/fuzz-gloam-" + std::to_string(::getpid());
+  static const std::string base = fuzz::ScratchStem("fuzz-gloam-");
   static const char* const kExtensions[] = {".nef", ".dng", ".jpg", ".tif"};
   const std::string path = base + kExtensions[(data[1] & 1) | ((data[1] >> 1) & 2)];
   FILE* f = std::fopen(path.c_str(), "wb");

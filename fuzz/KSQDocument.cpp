@@ -8,13 +8,14 @@
 #include <unistd.h>
 
 #include "formats/handlers/KSQLibrary.h"
+#include "fuzz/FuzzFolder.h"
 
 namespace {
 int32_t Sink(void*, void*, uint64_t) { return 0; }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/fuzz-ksq-" + std::to_string(::getpid()) + ".vqd";
+  static const std::string path = fuzz::ScratchStem("fuzz-ksq-") + ".vqd";
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f)
     return 0;

@@ -11,6 +11,7 @@
 #include "formats/handlers/pdf/FBPDFFormat.h"
 #include "formats/handlers/pdf/KobrelBinding.h"
 #include "platform/xmp/XMPTypes.h"
+#include "fuzz/FuzzFolder.h"
 
 using namespace Velmira;
 
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   if (!started)
     return 0;
-  static const std::string path = "/tmp/fuzz-pdf-engine-" + std::to_string(::getpid()) + ".pdf";
+  static const std::string path = fuzz::ScratchStem("fuzz-pdf-engine-") + ".pdf";
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);

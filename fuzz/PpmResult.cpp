@@ -8,11 +8,12 @@
 
 #include "formats/handlers/eps/QRMClient.h"
 #include "formats/handlers/threed/Render3DClient.h"
+#include "fuzz/FuzzFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t width = 0, height = 0;
   ZIB_T_MT::ParsePPMHeader(data, size, width, height);
-  static std::string path = "/tmp/fuzz-ppm-result-" + std::to_string(::getpid()) + ".ppm";
+  static std::string path = fuzz::ScratchStem("fuzz-ppm-result-") + ".ppm";
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);

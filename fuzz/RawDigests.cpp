@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "formats/handlers/GloamConverter.h"
+#include "fuzz/FuzzFolder.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ Digests Ask(const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3)
     return 0;
-  static const std::string base = "/tmp/fuzz-raw-digests-" + std::to_string(::getpid());
+  static const std::string base = fuzz::ScratchStem("fuzz-raw-digests-");
   static const char* const kExtensions[] = {".dng", ".nef", ".cr2", ".arw"};
   const std::string raw = base + kExtensions[data[0] & 3];
   const std::string sidecar = base + ".xmp";

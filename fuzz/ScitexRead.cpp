@@ -7,9 +7,10 @@
 
 #include "common/ZFileSpec.h"
 #include "formats/handlers/FBScitexFormat.h"
+#include "fuzz/FuzzFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/fuzz-scitex-" + std::to_string(::getpid()) + ".sct";
+  static const std::string path = fuzz::ScratchStem("fuzz-scitex-") + ".sct";
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f)
     return 0;

@@ -10,6 +10,7 @@
 #include "common/ZFileSpec.h"
 #include "formats/handlers/VQDImageResources.h"
 #include "framework/files/CContainer.h"
+#include "fuzz/FuzzFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       resources.GetResource(1036, Velmira::VQDImageResourceMgr::kHWKN);
   } catch (...) {
   }
-  static const std::string path = "/tmp/fuzz-vqd-" + std::to_string(::getpid()) + ".vqd";
+  static const std::string path = fuzz::ScratchStem("fuzz-vqd-") + ".vqd";
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f)
     return 0;

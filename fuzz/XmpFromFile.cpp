@@ -14,6 +14,7 @@
 #include "formats/handlers/FBJPEGFormat.h"
 #include "formats/handlers/XMPExtraction.h"
 #include "platform/xmp/TXMPIterator.h"
+#include "fuzz/FuzzFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1)
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                             "mp4", "pdf", "dng", "svg", "bin"};
   const unsigned which = data[0] % 10;
   const std::string path =
-      "/tmp/fuzz-xmp-from-file-" + std::to_string(::getpid()) + "." + kExtensions[which];
+      fuzz::ScratchStem("fuzz-xmp-from-file-") + "." + kExtensions[which];
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f)
     return 0;
