@@ -118,6 +118,10 @@ protected:
     oldConfig = config ? std::optional<std::string>(config) : std::nullopt;
     std::system(("mkdir " + dir + "/config").c_str());
     setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    // The toolkit's own dialog settings keep the folder they first found
+    // for the whole process; point them at this test's folder too, so that
+    // no dialog writes into a folder an earlier test removed.
+    plat::nav::SetToolkitSettingsFolderForTesting(dir + "/config");
   }
   void TearDown() override {
     if (oldConfig)

@@ -166,6 +166,10 @@ void SetShownHookForTesting(ShownHook hook, void* userData) {
   gShownData = userData;
 }
 
+void SetToolkitSettingsFolderForTesting(const std::string& folder) {
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder));
+}
+
 OSStatus Run(EKind kind, const Options& options, FilterProc filter, void* userData,
              uint32_t* userAction, Reply* reply) {
   if (userAction)

@@ -110,6 +110,10 @@ void SetDirectoryForTesting(void* dialog, const std::string& folder);
 bool CanMakeNewFolderForTesting(void* dialog);
 void ResizeForTesting(void* dialog, int width, int height);
 void GetStateForTesting(void* dialog, int* width, int* height, std::string* folder);
+/// Where the toolkit's own dialog settings go from now on. The toolkit
+/// finds that folder once a process, so a test that gives each case a
+/// configuration folder of its own points them there as well.
+void SetToolkitSettingsFolderForTesting(const std::string& folder);
 /// Answers the next question box that shows (Qt's replace question) with
 /// Yes or No, once it shows (within two seconds).
 void AnswerNextQuestionForTesting(bool yes);
