@@ -308,7 +308,7 @@ TEST(PixelScaling, ScalePixels8BitMatchesThePlainModel) {
               return;
             const std::vector<uint8_t> v = srcRow(y);
             for (int32_t k = 0; k < c.dw; ++k)
-              acc[k] += w >= 1.0f ? double{v[k]} : double{w} * v[k];
+              acc[k] += w >= 1.0f ? static_cast<double>(v[k]) : double{w} * v[k];
           };
           add(h.firstIndex, h.firstWeight);
           if (h.firstIndex < h.lastIndex) {
