@@ -18,6 +18,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserController.h"
+#include "application/browser/HandleCommandMessage.h"
 #include "application/browser/HandleOpenRequest.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/ApplicationServices.h"
@@ -339,6 +340,10 @@ bool BrowserWindow::HandleOther(const Tarvo::CMessage& msg) {
           StartOperator(op, this);
         }
     }
+    handled = true;
+  } else if (const auto* command = dynamic_cast<const HandleCommandMessage*>(&msg);
+             command != nullptr && msg.ID() == HandleCommandMessage::RevealLocationID()) {
+    OpenNode(command->Node(), 1);
     handled = true;
   } else if (const auto* open = dynamic_cast<const HandleOpenMessage*>(&msg)) {
     if (msg.ID() == HandleOpenMessage::MessageID() && open->Request())

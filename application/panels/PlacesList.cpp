@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <map>
 
 #include "application/browser/BrowserController.h"
@@ -75,10 +74,6 @@ Tarvo::CObjID ClickSlotID() {
 }
 Tarvo::CObjID OpenAppID() {
   static const Tarvo::CObjID id("Kelvra/PlacesNode/OpenAppForFile");
-  return id;
-}
-Tarvo::CObjID RevealLocationID() {
-  static const Tarvo::CObjID id("Kelvra/BrowserWindow/HandleRevealLocation");
   return id;
 }
 
@@ -1398,13 +1393,11 @@ bool PlacesList::HandleCommand(const Tarvo::CCommandMessage& message) {
 }
 
 void PlacesList::PostRevealLocation(const NodeRef& node) {
-  if (!node)
-    return;
-  // The window shows the item in the desktop's file manager: its folder
-  // opens there.
-  const std::string path = node->GetFilePath().UTF8String();
-  if (!path.empty())
-    plat::app::OpenItem(std::filesystem::path(path).parent_path().string());
+  // The window shows the item in the desktop's file manager.
+  BrowserWindow* window = GetBrowserWindow();
+  if (node && window != nullptr)
+    Tarvo::CMessageEvent::Post(HandleCommandMessage(HandleCommandMessage::RevealLocationID(), node),
+                               window, Tarvo::CMessageEvent::kRouteTarget, 1);
 }
 
 // Pane -------------------------------------------------------------------------------------------

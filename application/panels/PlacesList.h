@@ -24,6 +24,7 @@
 #include "application/panels/AutoScroll.h"
 #include "application/panels/LivenessToken.h"
 #include "application/panels/PlacesModel.h"
+#include "application/browser/HandleCommandMessage.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "core/nodes/InfosetValue.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -170,18 +171,6 @@ private:
   PlacesNode* fRow;
 };
 
-/// A deferred click or reveal carrying a node.
-class HandleCommandMessage : public Tarvo::CMessage {
-public:
-  HandleCommandMessage(Tarvo::CObjID id, const KelvraCore::KelvraNodeRef& node)
-      : Tarvo::CMessage(id), fNode(node) {}
-  HandleCommandMessage(const HandleCommandMessage&) = default;
-  Tarvo::CMessage* Clone() const override { return new HandleCommandMessage(*this); }
-  const KelvraCore::KelvraNodeRef& Node() const { return fNode; }
-
-private:
-  KelvraCore::KelvraNodeRef fNode;
-};
 
 /// The height of every top-level row: the available height (less 20 per
 /// sub-row of the first open row) shared by the rows (and the hint row),
