@@ -175,7 +175,7 @@ if [ -n "$heaptrack_file" ]; then
   kill -KILL "$(cat "$work/pid")" 2>/dev/null || true
   wait "$prog_pid" 2>/dev/null || true
   prog_pid=
-  echo "  heaptrack's record of the large folder: $(ls "$heaptrack_file"* 2>/dev/null | head -1)"
+  echo "  heaptrack's record of the large folder: $(ls -t "$heaptrack_file" "$heaptrack_file".zst "$heaptrack_file".gz 2>/dev/null | head -1)"
 fi
 
 [ "$rounds" -gt 0 ] || exit 0

@@ -23,6 +23,12 @@ include_guard(GLOBAL)
 function(kelvra_warnings target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    # GCC takes a file that a batch includes for a header, and so warns of
+    # every class of it that holds a type of the file's own anonymous
+    # namespace; the files build alone without the warning.
+    if(KELVRA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 

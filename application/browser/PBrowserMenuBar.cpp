@@ -123,10 +123,6 @@ void AddPlaceholder(CMenu* menu, const char* id, const char* title) {
   factory.AddCommand(CString(title), CItemID(id), false, true, Flags(7));
 }
 
-CMenu* SubmenuOf(CMenu* menu, const char* id) {
-  return menu != nullptr ? menu->LocateMenu(CMenuID(id)) : nullptr;
-}
-
 BrowserDocument* CurrentBrowserDocument() {
   Tarvo::CApplication* app = Tarvo::CApplication::Get();
   return app != nullptr ? dynamic_cast<BrowserDocument*>(app->GetCurrentDocument()) : nullptr;

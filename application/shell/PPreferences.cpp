@@ -103,10 +103,6 @@ std::string AsciiLower(std::string s) {
   return s;
 }
 
-bool SameStrings(const std::vector<CString>& a, const std::vector<CString>& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-}
-
 // The decimal fields of text separated by commas; false unless exactly n.
 bool SplitFields(const std::string& text, std::vector<int32_t>& out, std::size_t n) {
   out.clear();

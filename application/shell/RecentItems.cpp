@@ -35,13 +35,6 @@ bool TextFits(const PrefValue& v) {
   return v.Is(PrefValue::Kind::String) && v.Text().size() <= kMaxRecentFileText;
 }
 
-/// The file name of a path: its last "/"-separated segment.
-CString FileName(const CString& path) {
-  const std::string p = path.UTF8String();
-  const size_t slash = p.rfind('/');
-  return CString::FromUTF8(slash == std::string::npos ? p : p.substr(slash + 1));
-}
-
 CString Localised(const char* key) {
   CString text(key);
   text.ConvertZString();

@@ -107,11 +107,6 @@ std::map<std::string, ControlClass>& Classes() {
   return classes;
 }
 
-bool IsCheck(int16_t procID) {
-  return procID == kControlCheckBoxProc || procID == kControlCheckBoxAutoToggleProc ||
-         procID == kControlRadioButtonProc;
-}
-
 Rect ToRect(const CtlRect& b) {
   auto s16 = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); };
   return Rect{s16(b.top), s16(b.left), s16(b.bottom), s16(b.right)};

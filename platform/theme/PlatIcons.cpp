@@ -59,7 +59,7 @@ void EnsureIconTheme() {
   QIcon::setThemeSearchPaths(paths);
   if (!QIcon::themeName().isEmpty())
     return;
-  for (const QString theme : {QStringLiteral("Adwaita"), QStringLiteral("hicolor")}) {
+  for (const QString& theme : {QStringLiteral("Adwaita"), QStringLiteral("hicolor")}) {
     for (const QString& folder : folders) {
       if (QFileInfo::exists(folder + QLatin1Char('/') + theme + QStringLiteral("/index.theme"))) {
         QIcon::setThemeName(theme);
