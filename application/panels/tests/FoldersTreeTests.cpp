@@ -21,6 +21,7 @@
 #include "application/panels/SidePanels.h"
 #include "core/operators/files/RenameFolderOperator.h"
 #include "application/panels/tests/FileTaskRecorder.h"
+#include "application/panels/tests/RecordingFileManager.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
@@ -559,26 +560,11 @@ TEST_F(FoldersTree, RevealShowsTheFolderInTheFileManagerThroughTheWindow) {
   const auto [document, list, item, other] = TreeWith("reveal", "item", "other");
   ASSERT_TRUE(item != nullptr);
   item->GetNode()->WaitForInfoset(KelvraCore::kItemInfoset);
-  // The file manager is a program that writes down what it is given.
-  const std::string bin = root_path("bin"), out = root_path("revealed");
-  fs::create_directories(bin);
-  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << out << ".tmp\"\nmv \"" << out
-                                   << ".tmp\" \"" << out << "\"\n";
-  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
-  const char* path = std::getenv("PATH");
-  const std::string saved = path != nullptr ? path : "";
-  ::setenv("PATH", (bin + ":" + saved).c_str(), 1);
+  RecordingFileManager fileManager(root);
   EXPECT_TRUE(HandleFolderContextCommand(*list, item, Tarvo::CCommandMessage(Tarvo::CObjID(
                                                           "Kelvra/ContextMenu/Folders/Reveal"))));
-  // The program runs on its own; its file appears when it has ended.
-  while (!fs::exists(out)) {
-    Drain();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ::setenv("PATH", saved.c_str(), 1);
-  std::ifstream in(out);
-  const std::string shown((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(shown, root_path("reveal")) << "the folder's own folder, where the file manager shows it";
+  EXPECT_EQ(fileManager.Shown([&] { Drain(); }), root_path("reveal"))
+      << "the folder's own folder, where the file manager shows it";
 }
 
 TEST_F(FoldersTree, WithNothingKnownTheContextMenuOffersWhatTheOperationsThemselvesRefuse) {

@@ -3,19 +3,13 @@
 // scrolling while a drag is held at an edge (by the manual clock).
 #include "application/browser/tests/BrowserTestSupport.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <thread>
-
 #include "application/content/BrowserPane.h"
 #include "application/panels/ContentPanels.h"
 #include "application/panels/PlacesList.h"
 #include "application/panels/PlacesModel.h"
 #include "application/panels/SidePanels.h"
 #include "application/panels/tests/FileTaskRecorder.h"
+#include "application/panels/tests/RecordingFileManager.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/Workspaces.h"
 #include "core/nodes/Infoset.h"
@@ -296,33 +290,17 @@ TEST_F(FavoritesList, AFavouritesWorkspaceIsAppliedOnEveryClick) {
 }
 
 TEST_F(FavoritesList, RevealFromTheContextMenuShowsTheFavouriteInTheFileManagerThroughTheWindow) {
-  namespace fs = std::filesystem;
   ASSERT_TRUE(PlacesModel::Instance()->AddPlaceEntry(PlacesModel::kUser, PlaceEntry(Place("studio"), CString())));
   PlacesList* list = OpenList();
   ASSERT_NE(list, nullptr);
   PlacesNode* row = RowOf(list, Node(root + "/studio"));
   ASSERT_NE(row, nullptr);
-  // The file manager is a program that writes down what it is given.
-  const std::string bin = root + "/bin", out = root + "/revealed";
-  fs::create_directories(bin);
-  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << out << ".tmp\"\nmv \"" << out
-                                   << ".tmp\" \"" << out << "\"\n";
-  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
-  const char* path = std::getenv("PATH");
-  const std::string saved = path != nullptr ? path : "";
-  ::setenv("PATH", (bin + ":" + saved).c_str(), 1);
+  RecordingFileManager fileManager(root);
   ASSERT_NE(list->GetSheetSlotContextMenu(*row, nullptr), nullptr);
   EXPECT_TRUE(list->HandleCommand(Tarvo::CCommandMessage(Tarvo::CObjID("Kelvra/ContextMenu/Keyword/Reveal"))));
-  // The list hands the node to its window, which shows it; the program
-  // runs on its own and its file appears when it has ended.
-  while (!fs::exists(out)) {
-    Drain();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ::setenv("PATH", saved.c_str(), 1);
-  std::ifstream in(out);
-  const std::string shown((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(shown, root) << "the favourite's own folder, where the file manager shows it";
+  // The list hands the node to its window, which shows it.
+  EXPECT_EQ(fileManager.Shown([&] { Drain(); }), root)
+      << "the favourite's own folder, where the file manager shows it";
 }
 
 struct DragSession {
