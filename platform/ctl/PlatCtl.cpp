@@ -162,7 +162,7 @@ void DrawPlainKind(CGrafPtr port, const Control& c) {
     RGBForeColor(port, text);
     if (c.colorProc)
       c.colorProc(const_cast<ControlRef>(&c), kControlMsgApplyTextColor, 32, true);
-    const int16_t just = c.font.flags & 0x40 ? c.font.just : teFlushDefault;
+    const int16_t just = c.font.flags & 0x40 ? c.font.just : static_cast<int16_t>(teFlushDefault);
     DrawThemeTextBox(port, c.multiline ? LaidOutLines(c.title) : c.title, r, c.multiline, just);
     RGBForeColor(port, saved);
     break;
@@ -675,12 +675,13 @@ OSStatus HIViewChangeFeatures(ControlRef c, uint32_t toSet, uint32_t toClear) {
 OSStatus GetControlFeatures(ControlRef c, uint32_t* features) {
   if (!Known(c) || features == nullptr)
     return errUnknownControl;
-  *features = c->procID == kControlScrollBarLiveProc || c->procID == kControlSliderProc ? kControlSupportsLiveFeedback
-              : (c->procID == kControlUserPaneProc || c->procID == kControlScrollViewProc ||
-                 c->procID == kControlTabSmallProc || c->embeds) &&
-                      !c->noEmbedding
-                  ? kControlSupportsEmbedding
-                  : 0;
+  const bool live = c->procID == kControlScrollBarLiveProc || c->procID == kControlSliderProc;
+  const bool embedding = (c->procID == kControlUserPaneProc || c->procID == kControlScrollViewProc ||
+                          c->procID == kControlTabSmallProc || c->embeds) &&
+                         !c->noEmbedding;
+  *features = live ? uint32_t{kControlSupportsLiveFeedback}
+              : embedding ? uint32_t{kControlSupportsEmbedding}
+                          : uint32_t{0};
   return noErr;
 }
 
@@ -1043,7 +1044,7 @@ int16_t TestControl(ControlRef c, Point p) {
     const std::vector<CtlRect> rects = TabRects(*c);
     for (size_t i = 0; i < rects.size(); ++i)
       if (Inside(rects[i], p) && p.h < c->bounds.right)
-        return c->tabs[i].enabled ? static_cast<int16_t>(i + 1) : kControlNoPart;
+        return c->tabs[i].enabled ? static_cast<int16_t>(i + 1) : static_cast<int16_t>(kControlNoPart);
     return kControlNoPart;
   }
   case kControlSliderProc: return c->maximum > c->minimum ? kControlIndicatorPart : kControlNoPart;
@@ -1174,7 +1175,7 @@ int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionPro
   Point p = where;
   auto step = [&]() {
     const bool on = TestControl(c, p) == pressed;
-    HiliteControl(c, on ? pressed : kControlNoPart);
+    HiliteControl(c, on ? pressed : static_cast<int16_t>(kControlNoPart));
     const int32_t value = c->value;
     if (on && action != nullptr)
       action(c, pressed);
@@ -1187,7 +1188,7 @@ int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionPro
   if (!Known(c))
     return kControlNoPart;
   HiliteControl(c, kControlNoPart);
-  const int16_t released = TestControl(c, p) == pressed ? pressed : kControlNoPart;
+  const int16_t released = TestControl(c, p) == pressed ? pressed : static_cast<int16_t>(kControlNoPart);
   if (released != kControlNoPart && (c->procID == kControlCheckBoxAutoToggleProc || c->toggles))
     c->value = c->value == 0 ? 1 : 0;
   if (released != kControlNoPart && c->procID == kControlTabSmallProc) {
