@@ -153,7 +153,7 @@ void StatusBarFrame::Tick() {
   auto* icon = dynamic_cast<Tarvo::CStaticImage*>(
       FindChildPane(CObjID("Kelvra/BrowserWindow/StatusBar/BusyIcon"), true));
   auto showFrame = [&] {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "Busy_%02d", static_cast<int>(gFrame) + 1);
     if (icon != nullptr)
       icon->SetIcon(Tarvo::CIconSet(name), true);

@@ -28,7 +28,7 @@ public:
 };
 
 // Hands out its chunks of text, at most 200 bytes each.
-class Chunks : public Counted<IEnumArbitraryData> {
+class Chunks final : public Counted<IEnumArbitraryData> {
 public:
   explicit Chunks(std::string text) : mText(std::move(text)) {}
   int32_t Release() override

@@ -61,9 +61,9 @@ protected:
     types.push_back(e->type());
     if (auto* sources = dynamic_cast<PtUpdateSourcesEvent*>(e))
       lastSources = sources->sources();
-    if (e->type() == kPtEvAcquireProgress && count(kPtEvAcquireProgress) == stopAt)
+    if (int(e->type()) == int(kPtEvAcquireProgress) && count(kPtEvAcquireProgress) == stopAt)
       mStopImport.store(1);
-    if (e->type() != kPtEvFoundCount) // told, not answered
+    if (int(e->type()) != int(kPtEvFoundCount)) // told, not answered
       mEventHandledEvent.set(1);
   }
 };
