@@ -212,17 +212,28 @@ private:
   void SetCachedFullPath(const Tarvo::CString& text) const;
 
   /// A hint of a few small values kept in a byte of its own: the hints are
-  /// settled by const queries, and no two of them share a byte.
+  /// settled by const queries, and no two of them share a byte. A query
+  /// may settle one while another thread reads or copies the
+  /// specification, so the byte is read and written whole (atomically,
+  /// with no ordering: every thread that settles a hint finds the same
+  /// value).
   template <typename T> class ByteHint {
   public:
     constexpr ByteHint(T value) : fValue(static_cast<int8_t>(value)) {}
-    constexpr operator T() const { return static_cast<T>(fValue); }
+    ByteHint(const ByteHint& other) : fValue(other.Load()) {}
+    ByteHint& operator=(const ByteHint& other) {
+      Store(other.Load());
+      return *this;
+    }
+    operator T() const { return static_cast<T>(Load()); }
     ByteHint& operator=(T value) {
-      fValue = static_cast<int8_t>(value);
+      Store(static_cast<int8_t>(value));
       return *this;
     }
 
   private:
+    int8_t Load() const { return __atomic_load_n(&fValue, __ATOMIC_RELAXED); }
+    void Store(int8_t value) { __atomic_store_n(&fValue, value, __ATOMIC_RELAXED); }
     int8_t fValue;
   };
 
