@@ -451,7 +451,7 @@ int32_t CacheElement::PeekStatus(uint32_t kind) const {
     return infoset->GetStatus();
   if ((word & OnDemandBit(kind)) != 0) {
     const KeptRow* kept = KeptFor(kind, word);
-    return kept ? kept->statuses[KeptIndex(kind)] : kStatusUnknown;
+    return kept ? kept->statuses[KeptIndex(kind)] : static_cast<int32_t>(kStatusUnknown);
   }
   return IsClaim(infoset) ? kStatusUnknown : kStatusInvalid;
 }
@@ -1153,14 +1153,14 @@ void CacheElement::DropEmptyLoadJobs() {
 }
 
 ManagedJobRef CacheElement::GetLoadJob(int32_t kind) const {
-  if (kind < kThumbnailInfoset || kind > kFullsizeInfoset)
+  if (kind < static_cast<int32_t>(kThumbnailInfoset) || kind > static_cast<int32_t>(kFullsizeInfoset))
     return ManagedJobRef();
   CMutexLocker hold(fLock);
   return fLoadJobs ? (*fLoadJobs)[static_cast<size_t>(kind - kThumbnailInfoset)] : ManagedJobRef();
 }
 
 void CacheElement::SetLoadJob(int32_t kind, const ManagedJobRef& job) {
-  if (kind < kThumbnailInfoset || kind > kFullsizeInfoset)
+  if (kind < static_cast<int32_t>(kThumbnailInfoset) || kind > static_cast<int32_t>(kFullsizeInfoset))
     return;
   ManagedJobRef replaced;
   CMutexLocker hold(fLock);
@@ -1195,7 +1195,7 @@ void CacheElement::ClearJobSlots() {
 }
 
 void CacheElement::CancelLoadJobLocked(int32_t kind) {
-  if (kind < kThumbnailInfoset || kind > kFullsizeInfoset)
+  if (kind < static_cast<int32_t>(kThumbnailInfoset) || kind > static_cast<int32_t>(kFullsizeInfoset))
     return;
   if (!fLoadJobs)
     return;

@@ -166,7 +166,7 @@ void CacheElement::RequestInfoset(int32_t kind, const CString& extensionName, co
   }
   if (model)
     model->RefreshInfoset(Self(), kind, extensionName, name, priority, level, extra, option);
-  infoset->SetLoadPixelsWhenGood(load && kind >= kThumbnailInfoset && kind <= kFullsizeInfoset);
+  infoset->SetLoadPixelsWhenGood(load && kind >= static_cast<int32_t>(kThumbnailInfoset) && kind <= static_cast<int32_t>(kFullsizeInfoset));
 }
 
 // Answered as the infoset made from the kept row would answer it: a

@@ -151,7 +151,7 @@ bool DSCReader::ReadSection(const uint8_t* head, size_t headSize, uint64_t secti
     firstLine = line;
     return false;
   });
-  info.psFlags = firstLine.find("EPSF-") != std::string_view::npos ? kDSCEncapsulated : 0;
+  info.psFlags = firstLine.find("EPSF-") != std::string_view::npos ? uint32_t{kDSCEncapsulated} : uint32_t{0};
   info.psLength = sectionLength;
 
   Comments c;
