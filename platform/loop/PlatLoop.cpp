@@ -178,9 +178,17 @@ bool Matches(const Event& e, size_t count, const EventTypeSpec* list) {
 
 /// The first event of the listed types, removed when pull is set. The
 /// caller holds the queue lock.
-bool TakeLocked(EventQueue& q, size_t count, const EventTypeSpec* list, bool pull, EventPtr& out) {
+/// Takes the first entry that matches, in receiving order. With least
+/// above low, a match of lower priority is left and only reported (lower).
+bool TakeLocked(EventQueue& q, size_t count, const EventTypeSpec* list, bool pull, EventPtr& out,
+                EventPriority least = kEventPriorityLow, bool* lower = nullptr) {
   for (auto it = q.fEntries.begin(); it != q.fEntries.end(); ++it) {
     if (Matches(*it->event, count, list)) {
+      if (it->priority < least) {
+        if (lower != nullptr)
+          *lower = true;
+        return false;
+      }
       out = it->event;
       if (pull)
         q.fEntries.erase(it);
@@ -231,11 +239,27 @@ OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double 
                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
   bool looked = false;
   bool woken = false;
+  bool delivered = false;
   for (;;) {
     if (receive) {
-      std::lock_guard<std::mutex> guard(loop->fQueue.fLock);
-      if (TakeLocked(loop->fQueue, count, list, pull, out))
-        return noErr;
+      bool lower = false;
+      {
+        std::lock_guard<std::mutex> guard(loop->fQueue.fLock);
+        if (TakeLocked(loop->fQueue, count, list, pull, out,
+                       delivered ? kEventPriorityLow : kEventPriorityStandard, &lower))
+          return noErr;
+      }
+      if (lower) {
+        // Input and window events come through the toolkit and reach the
+        // queue only as it delivers them, at standard priority. An event of
+        // low priority (the framework's wake-up for its own events) waits
+        // for what the toolkit holds, so that a stream of them, as a
+        // message that posts itself again until a mouse tracker ends, never
+        // keeps the mouse's release from arriving.
+        delivered = true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        continue;
+      }
     }
     if (loop->fQuit.exchange(false))
       return eventLoopQuitErr;

@@ -368,6 +368,31 @@ TEST(LoopTimerTest, TimerFiresDuringAReceiveWaitAndItsPostEndsIt) {
   EXPECT_EQ(InstallEventLoopTimer(GetCurrentEventLoop(), 1, 1, proc, &data, nullptr), paramErr);
 }
 
+TEST(LoopTimerTest, WhatTheToolkitHoldsComesBeforeALowPriorityEventThatKeepsPostingItself) {
+  FlushEventQueue(GetMainEventQueue());
+  // The timer stands for input that has reached the toolkit: it reaches
+  // the queue, at standard priority, only as the toolkit delivers it.
+  auto proc = [](EventLoopTimerRef, void*) {
+    PostEventToQueue(GetMainEventQueue(), Make(kTest, 2), kEventPriorityStandard);
+  };
+  EventLoopTimerRef t = nullptr;
+  ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0, 0, proc, nullptr, &t), noErr);
+  ASSERT_EQ(PostEventToQueue(GetMainEventQueue(), Make(kTest, 1), kEventPriorityLow), noErr);
+  // Each low-priority event taken is posted again, as a message that waits
+  // for a mouse tracker to end posts itself: the other event still comes.
+  int lows = 0;
+  EventPtr e;
+  while (lows < 1000 && ReceiveNextEvent(0, nullptr, kLongWait, true, e) == noErr && e->Kind() == 1) {
+    ++lows;
+    ASSERT_EQ(PostEventToQueue(GetMainEventQueue(), Make(kTest, 1), kEventPriorityLow), noErr);
+  }
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Kind(), 2u) << "after " << lows << " low-priority events";
+  EXPECT_LT(lows, 1000);
+  RemoveEventLoopTimer(t);
+  FlushEventQueue(GetMainEventQueue());
+}
+
 TEST(LoopTimerTest, AWaitUntilWokenEndsAfterATimerFiredOrWithItsPost) {
   struct Data {
     int fired = 0;
