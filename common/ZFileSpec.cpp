@@ -44,15 +44,9 @@ std::string UnicodeName(const CString& leaf) {
 
 bool IsSeparator(unsigned long c) { return c == '/' || c == ':'; }
 
-std::string_view BytesOf(const CString& text) {
-  return text.Bytes() == 0
-             ? std::string_view()
-             : std::string_view(reinterpret_cast<const char*>(text.UTF8Bytes()), text.Bytes());
-}
-
 /// A cached full path's bytes without the "/" a folder's ends in.
 std::string_view PathInCacheOf(const CString& cached, bool folder) {
-  std::string_view bytes = BytesOf(cached);
+  std::string_view bytes = cached.UTF8View();
   if (folder && !bytes.empty())
     bytes.remove_suffix(1);
   return bytes;
@@ -185,7 +179,7 @@ void ZFileSpec::SetCachedFullPath(const CString& text) const {
   if (fRefPathPlace != kPathInRef) {
     // The same bytes leave the text that holds the reference's path as
     // it is, for a caller that reads the reference meanwhile.
-    if (BytesOf(text) == BytesOf(fCachedFullPath))
+    if (text.UTF8View() == fCachedFullPath.UTF8View())
       return;
     RestoreRefPath();
   }

@@ -17,15 +17,10 @@ using Tarvo::CString;
 
 namespace {
 
-std::string_view BytesOf(const CString& text) {
-  return text.Bytes() == 0
-             ? std::string_view()
-             : std::string_view(reinterpret_cast<const char*>(text.UTF8Bytes()), text.Bytes());
-}
 
 /// Byte-wise, case-sensitive order of the keys.
 struct ByteOrder {
-  bool operator()(const CString& a, const CString& b) const { return BytesOf(a) < BytesOf(b); }
+  bool operator()(const CString& a, const CString& b) const { return a.UTF8View() < b.UTF8View(); }
 };
 
 char FoldASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -73,12 +68,12 @@ bool Listed(const Registry& registry, const ExtensionHandler* handler) {
 
 ExtensionHandlerRef FindExtensionHandler(const CString& uri) {
   Registry& registry = TheRegistry();
-  const std::string_view text = BytesOf(uri);
+  const std::string_view text = uri.UTF8View();
   std::shared_lock<std::shared_mutex> hold(registry.lock);
   const ExtensionHandlerRef* best = nullptr;
   size_t bestLength = 0;
   for (const auto& [prefix, handler] : registry.prefixes) {
-    const std::string_view key = BytesOf(prefix);
+    const std::string_view key = prefix.UTF8View();
     if (!key.empty() && !StartsWithFolded(text, key))
       continue;
     if (!best || key.size() > bestLength) {
@@ -91,10 +86,10 @@ ExtensionHandlerRef FindExtensionHandler(const CString& uri) {
 
 ExtensionHandlerRef FindExtensionHandlerByName(const CString& name) {
   Registry& registry = TheRegistry();
-  const std::string_view wanted = BytesOf(name);
+  const std::string_view wanted = name.UTF8View();
   std::shared_lock<std::shared_mutex> hold(registry.lock);
   for (const ExtensionHandlerRef& handler : registry.handlers)
-    if (BytesOf(handler->GetName()) == wanted)
+    if (handler->GetName().UTF8View() == wanted)
       return handler;
   return ExtensionHandlerRef();
 }
@@ -144,7 +139,7 @@ bool UnregisterExtensionPrefix(const CString& prefix) {
   released = found->second;
   std::vector<CString>& own = released->GetPrefixes();
   auto mine = std::find_if(own.begin(), own.end(),
-                           [&](const CString& each) { return BytesOf(each) == BytesOf(prefix); });
+                           [&](const CString& each) { return each.UTF8View() == prefix.UTF8View(); });
   if (mine != own.end())
     own.erase(mine);
   registry.prefixes.erase(found);

@@ -18,9 +18,7 @@
 
 namespace KelvraCore::TextScan {
 
-inline std::string_view BytesOf(const Tarvo::CString& s) {
-  return std::string_view(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
-}
+inline std::string_view BytesOf(const Tarvo::CString& s) { return s.UTF8View(); }
 
 /// Byte length of the character that starts at offset i (a stray
 /// continuation byte counts as one).

@@ -22,11 +22,6 @@ constexpr std::string_view kNoImageExtensions[] = {
     "download", "js", "jsx", "apf", "sit", "zip", "dmg", "log", "bin", "hqx", "tb0", "md0", "tb1", "xmp",
     "srlk", "tmp", "fff"};
 
-/// The string's bytes, without a copy.
-std::string_view BytesOf(const Tarvo::CString& s) {
-  return s.Bytes() == 0 ? std::string_view()
-                        : std::string_view(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
-}
 
 /// Whether the extension is name, byte for byte (names are never empty);
 /// the first byte first, where most names differ.
@@ -102,7 +97,7 @@ void FileFormatManager::GetFormatsForFile(const ZFileSpec& spec, std::vector<FBF
     *rawSupport = kRawNone;
   // The lists are matched against a lowered copy of the bytes; the text
   // itself is lowered only for the handlers' scan.
-  std::string lowered(BytesOf(extension));
+  std::string lowered(extension.UTF8View());
   for (char& c : lowered)
     if (c >= 'A' && c <= 'Z')
       c = static_cast<char>(c + 32);

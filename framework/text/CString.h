@@ -188,6 +188,12 @@ public:
     return Bytes() == 0 ? std::string()
                         : std::string(reinterpret_cast<const char*>(UTF8Bytes()), Bytes());
   }
+  /// The UTF-8 bytes in place, without a copy: good while the string
+  /// keeps them.
+  std::string_view UTF8View() const {
+    return Bytes() == 0 ? std::string_view()
+                        : std::string_view(reinterpret_cast<const char*>(UTF8Bytes()), Bytes());
+  }
   /// A string of the given UTF-8 bytes, repaired as AssignUTF8 does.
   static CString FromUTF8(std::string_view bytes) {
     CString s;

@@ -76,11 +76,6 @@ int64_t InfosetsSeconds(unsigned long low, unsigned long high) {
   return static_cast<int64_t>((uint64_t(high) << 32) | uint64_t(low));
 }
 
-/// The string's UTF-8 bytes, without a copy.
-std::string_view BytesOf(const CString& s) {
-  return s.Bytes() == 0 ? std::string_view()
-                        : std::string_view(reinterpret_cast<const char*>(s.UTF8Bytes()), s.Bytes());
-}
 
 /// A view into path: everything before its last "/", "/" for a top-level
 /// item, empty for a path without one.
@@ -100,7 +95,7 @@ bool FileSystemModel::IsHiddenItem() {
     return false;
   if (GetFileInformation()->IsInvisible())
     return true;
-  const std::string_view name = BytesOf(fName);
+  const std::string_view name = fName.UTF8View();
   if (!name.empty() &&
       (name[0] == '.' || EqualsIgnoringCase(name, "resource.frk") ||
        EqualsIgnoringCase(name, ".trashes") || EqualsIgnoringCase(name, "automount")))
@@ -121,16 +116,16 @@ bool FileSystemModel::IsHiddenItem() {
 }
 
 bool FileSystemModel::IsListedInHiddenFile() {
-  const std::string_view path = BytesOf(fFullPath);
+  const std::string_view path = fFullPath.UTF8View();
   const std::string_view parent = ParentPath(path);
   if (parent.empty() || parent == path)
     return false;
-  return IsNameInHiddenFile(parent == "/" ? std::string_view() : parent, BytesOf(fName));
+  return IsNameInHiddenFile(parent == "/" ? std::string_view() : parent, fName.UTF8View());
 }
 
 bool FileSystemModel::IsSidecarFile() {
   const CString extensionText = fSpec.GetExtension();
-  const std::string_view extension = BytesOf(extensionText);
+  const std::string_view extension = extensionText.UTF8View();
   return EqualsIgnoringCase(extension, "thm") || EqualsIgnoringCase(extension, "xmp") ||
          EqualsIgnoringCase(extension, "idlk");
 }
@@ -145,7 +140,7 @@ bool FileSystemModel::CheckWriteAccess(int32_t& access) {
   const bool directory = fSpec.IsDirectory();
   // A listing works its folder's access out once for all its files.
   HiddenListingScope* listing =
-      directory ? nullptr : HiddenListingScope::Find(ParentPath(BytesOf(fFullPath)));
+      directory ? nullptr : HiddenListingScope::Find(ParentPath(fFullPath.UTF8View()));
   int32_t type;
   if (listing && listing->FolderAccess() >= 0) {
     type = listing->FolderAccess();
