@@ -71,9 +71,31 @@ void OnPreviewNotice(int32_t, int32_t, const KelvraCore::NoticeRef&, const Kelvr
   });
 }
 
+/// What follows a shown node's changes: one hand-over to the main thread at
+/// a time, however many notices come meanwhile.
+struct ItemWatch {
+  CinemaNodeRef node;
+  std::function<void()> changed;
+  std::atomic<bool> pending{false};
+  KelvraCore::CallbackRef listener;
+};
+
+void OnItemNotice(int32_t, int32_t, const KelvraCore::NoticeRef&, const KelvraCore::UserDataRef& data) {
+  auto watch = boost::static_pointer_cast<ItemWatch>(data);
+  if (!watch || watch->pending.exchange(true))
+    return;
+  KelvraCore::RunOnMainThread([watch] {
+    watch->pending = false;
+    if (watch->changed)
+      watch->changed();
+  });
+}
+
 } // namespace
 
 bool CinemaBrowserSource::AwaitPicture(const CinemaNodeRef&, std::function<void()>) { return false; }
+bool CinemaBrowserSource::RatingAndLabel(const CinemaNodeRef&, int32_t&, Tarvo::CString&) { return false; }
+std::shared_ptr<void> CinemaBrowserSource::WatchItem(const CinemaNodeRef&, std::function<void()>) { return {}; }
 
 namespace {
 
@@ -95,6 +117,30 @@ public:
     // Made meanwhile: the notice may have come before the listener.
     OnPreviewNotice(0, 0, KelvraCore::NoticeRef(), wait);
     return true;
+  }
+  bool RatingAndLabel(const CinemaNodeRef& node, int32_t& rating, Tarvo::CString& label) override {
+    if (!node)
+      return false;
+    rating = 0;
+    label = Tarvo::CString();
+    node->RequestInfoset(KelvraCore::kQuickMetadataInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
+    node->GetLabel(&label, KelvraCore::CallbackRef());
+    return node->GetRating(&rating, KelvraCore::CallbackRef());
+  }
+  std::shared_ptr<void> WatchItem(const CinemaNodeRef& node, std::function<void()> changed) override {
+    if (!node)
+      return {};
+    auto watch = boost::make_shared<ItemWatch>();
+    watch->node = node;
+    watch->changed = std::move(changed);
+    watch->listener = KelvraCore::MakeCallback(&OnItemNotice, watch);
+    node->AddInfosetCallback(watch->listener);
+    // Ending the watch takes the listener off; a hand-over already posted
+    // finds no function to call.
+    return std::shared_ptr<void>(nullptr, [watch](void*) {
+      watch->node->RemoveInfosetCallback(watch->listener);
+      watch->changed = nullptr;
+    });
   }
   bool Fetch(const CinemaNodeRef& node, int32_t maxWidth, int32_t maxHeight, CinemaSlide& out) override {
     if (!node)
@@ -182,6 +228,34 @@ CinemaBrowserCell::CinemaBrowserCell(CinemaBrowser& browser, CinemaNodeRef node)
   fCaption = browser.NewCaption(kCinemaSceneLayer);
   if (fCaption != nullptr && fItem != nullptr)
     fCaption->SetText(fItem->GetName());
+  if (fCaption != nullptr) {
+    ShowRatingAndLabel();
+    // A rating or label set while the item shows (by its key in review
+    // mode, or elsewhere) reaches its caption.
+    std::weak_ptr<CinemaBrowser*> shown = browser.fSelf;
+    CinemaNodeRef node = fNode;
+    fWatch = source.WatchItem(fNode, [shown, node] {
+      if (std::shared_ptr<CinemaBrowser*> alive = shown.lock())
+        for (const std::unique_ptr<CinemaBrowserCell>& cell : (*alive)->fCells)
+          if (cell->GetNode() == node)
+            cell->ShowRatingAndLabel();
+    });
+  }
+}
+
+void CinemaBrowserCell::ShowRatingAndLabel() {
+  int32_t rating = 0;
+  Tarvo::CString label;
+  if (fCaption == nullptr || !fBrowser.GetSource().RatingAndLabel(fNode, rating, label))
+    return;
+  fCaption->SetRating(rating);
+  fCaption->SetLabel(label);
+  // Drawn now, and the view with it: its ticks draw only while something
+  // moves.
+  if (fCaption->IsDirty()) {
+    fCaption->RenderNow();
+    fBrowser.InvalidateAll();
+  }
 }
 
 CinemaBrowserCell::~CinemaBrowserCell() {

@@ -61,6 +61,13 @@ public:
   /// to be made and calls arrived on the main thread once it is made or
   /// cannot be; false (and no call) when nothing is on its way.
   virtual bool AwaitPicture(const CinemaNodeRef& node, std::function<void()> arrived);
+  /// The item's rating (-1 rejected, 0..5) and label text for its caption;
+  /// false when the item has none to show.
+  virtual bool RatingAndLabel(const CinemaNodeRef& node, int32_t& rating, Tarvo::CString& label);
+  /// Calls changed on the main thread whenever the item's information
+  /// changes (a rating or label written), for as long as the returned handle
+  /// is kept; none when the source cannot tell.
+  virtual std::shared_ptr<void> WatchItem(const CinemaNodeRef& node, std::function<void()> changed);
 };
 /// The node's preview image and full-size pixels.
 std::shared_ptr<CinemaBrowserSource> MakeNodeBrowserSource();
@@ -99,6 +106,8 @@ public:
   void Hide();
   /// Pauses its movie.
   void Suspend();
+  /// Gives the caption the item's rating and label as they are now.
+  void ShowRatingAndLabel();
 
 private:
   CinemaBrowser& fBrowser;
@@ -107,6 +116,7 @@ private:
   CinemaMovie* fMovie = nullptr;
   CinemaCaption* fCaption = nullptr;
   CinemaLoupe* fLoupe = nullptr;
+  std::shared_ptr<void> fWatch; // the source's watch of the item
   bool fActive = false;
   bool fLoupeShown = false;
 };

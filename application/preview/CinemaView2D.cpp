@@ -136,7 +136,9 @@ Tarvo::CRectL CinemaView2D::PlaceSceneItem(CinemaImage& item, CinemaImage2D& pic
   const float z = item.GetZ();
   const CinemaSize visible = GetVisibleSizeAtDepth(z);
   const float viewW = static_cast<float>(view.Width()), viewH = static_cast<float>(view.Height());
-  const CinemaSize size = item.GetSize();
+  // The picture's own size: a caption answers the width it may use for its
+  // box, but its bitmap is drawn one to one whatever that width.
+  const CinemaSize size = picture.GetSize();
   const auto pixels = [](double v) {
     return v > 0 && std::isfinite(v) ? static_cast<uint32_t>(std::min(v, 4294967295.0)) : 0u;
   };

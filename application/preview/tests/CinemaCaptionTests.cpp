@@ -66,6 +66,24 @@ TEST_F(CaptionFixture, IsMadeTransparentAndMapsItsBitmapOneToOne) {
   EXPECT_FLOAT_EQ(caption->GetInner()->GetSize().height, 0.32f);
 }
 
+// A caption under a narrow picture keeps its box narrow, but the view draws
+// its bitmap at its own size, so that its text reads at its own size.
+TEST_F(CaptionFixture, UnderANarrowPictureIsDrawnAtItsOwnSize) {
+  auto* view = dynamic_cast<CinemaView2D*>(envelope->GetInnerView());
+  ASSERT_NE(view, nullptr);
+  caption->SetText(CString("IMG_0001.JPG"));
+  caption->SetOpacity(1.0f);
+  caption->SetSize({0.4f, 0.1f}); // 40 pixels at 100 a unit
+  EXPECT_EQ(caption->GetCaptionWidth(), 40);
+  caption->RenderNow();
+  view->Draw(Tarvo::CRegion(CRectL(0, 0, 400, 200)));
+  auto* picture = dynamic_cast<CinemaImage2D*>(caption->GetInner());
+  ASSERT_NE(picture, nullptr);
+  // Within the placement's truncations, which the view draws one to one.
+  EXPECT_NEAR(double(picture->GetPlacement().pixelWidth), CinemaCaption::kWidth, 2);
+  EXPECT_NEAR(double(picture->GetPlacement().pixelHeight), CinemaCaption::kHeight, 2);
+}
+
 TEST_F(CaptionFixture, ShowsTheRejectWordForANegativeRatingAndNothingForZero) {
   caption->SetText(CString("IMG_0001.JPG"));
   caption->SetSize({4, 1});

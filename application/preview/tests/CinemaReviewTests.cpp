@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <map>
 #include <vector>
 
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/preview/CinemaBrowser.h"
+#include "application/preview/CinemaCaption.h"
 #include "application/preview/CinemaLoupe.h"
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaPreviewTab.h"
@@ -50,6 +53,26 @@ struct ReviewSource : CinemaBrowserSource {
   bool IsDynamicMedia(const CinemaNodeRef& node) override {
     const std::string name = node->GetName().UTF8String();
     return name.size() > 4 && name.substr(name.size() - 4) == ".mov";
+  }
+  /// Each item's rating and label, as its file holds them; the watchers
+  /// told of a change.
+  static inline std::map<std::string, std::pair<int32_t, std::string>> marks;
+  static inline std::vector<std::weak_ptr<std::function<void()>>> watchers;
+  bool RatingAndLabel(const CinemaNodeRef& node, int32_t& rating, Tarvo::CString& label) override {
+    const auto& mark = marks[node->GetName().UTF8String()];
+    rating = mark.first;
+    label = Tarvo::CString(mark.second.c_str());
+    return true;
+  }
+  std::shared_ptr<void> WatchItem(const CinemaNodeRef&, std::function<void()> changed) override {
+    auto watch = std::make_shared<std::function<void()>>(std::move(changed));
+    watchers.push_back(watch);
+    return watch;
+  }
+  static void Changed() {
+    for (const auto& w : watchers)
+      if (auto f = w.lock())
+        (*f)();
   }
 };
 
@@ -341,6 +364,29 @@ TEST_F(Review, KeysRateLabelAndRotateTheCurrentItemAndHideTheMessage) {
   ASSERT_NE(browser->GetHelpItem(), nullptr);
   EXPECT_TRUE(Key(122)); // F1
   EXPECT_FALSE(browser->IsHelpShown());
+}
+
+// The caption under each picture shows the item's rating and label from the
+// start, and a rating or label written while it shows (by a key) reaches it.
+TEST_F(Review, TheCaptionShowsTheRatingAndLabelAndFollowsTheirChanges) {
+  ReviewSource::marks = {{"p0.jpg", {2, ""}}, {"p1.jpg", {-1, "Select"}}};
+  ReviewSource::watchers.clear();
+  browser->SetItems(Nodes(2), true, true);
+  ASSERT_EQ(browser->Cells().size(), 2u);
+  CinemaCaption* first = browser->Cells()[0]->GetCaption();
+  CinemaCaption* second = browser->Cells()[1]->GetCaption();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->GetRating(), 2);
+  EXPECT_EQ(second->GetRating(), -1);
+  const int32_t drawn = first->RenderCount();
+  ReviewSource::marks["p0.jpg"] = {5, "Second"};
+  ReviewSource::Changed();
+  EXPECT_EQ(first->GetRating(), 5);
+  EXPECT_GT(first->RenderCount(), drawn) << "the new rating is drawn at once";
+  EXPECT_EQ(second->GetRating(), -1);
+  browser->SetItems(CinemaNodeList(), true, true);
+  ReviewSource::Changed(); // no cell is left to tell, nothing breaks
 }
 
 TEST_F(Review, RotateGesturesTurnPastSeventyFiveDegreesAndMagnifyShowsTheLoupe) {

@@ -30,8 +30,16 @@ TEST_P(ReviewRoad, RatesLabelsAndTurnsTheShownPhotoIntoItsFile) {
   const auto reads = [&](const std::string& tag, const std::string& value) {
     return WaitUntil([&] { return ExifTag(p[0].path, tag) == value; }, kLongWait, 500ms);
   };
+  // The caption's band under the photo, where its rating shows.
+  const Rect photo = SolidBox(desk_->Grab().Crop(review->frame), p[0].signature);
+  const Rect band{review->frame.x, review->frame.y + photo.Bottom(), review->frame.width, 60};
+  WaitScreenStill(700ms);
+  const Image unrated = desk_->Grab().Crop(band);
   desk_->Key("3");
   EXPECT_TRUE(reads("-XMP:Rating", "3")) << ExifTag(p[0].path, "-XMP:Rating");
+  EXPECT_TRUE(WaitUntil([&] { return DifferingFraction(desk_->Grab().Crop(band), unrated) > 0.001; }, kShortWait))
+      << "the caption under the photo does not show the new rating";
+  Keep("rated-caption", desk_->Grab().Crop(band));
   desk_->Key("6");
   EXPECT_TRUE(reads("-XMP:Label", "Select")) << ExifTag(p[0].path, "-XMP:Label");
   desk_->Key("bracketright");
