@@ -175,7 +175,7 @@ int32_t BrowserWindow::AskCommandDOperation() {
   spec.style = Tarvo::kAlertStyle_YesCancelAllNo;
   spec.icon = Tarvo::kAlertIcon_Caution;
   spec.message = UpkeepText("$$$/Kelvra/Alert/BrowserWindow/SelectCommandDOperation/MAC=What command "
-                           "would you like to associate with Cmd+D?");
+                           "would you like to associate with Ctrl+D?");
   spec.detail = UpkeepText("$$$/Kelvra/Alert/BrowserWindow/ResetCommandDOperation=Use the General > "
                           "Reset button in the Preferences dialog to remove the association.");
   spec.title = GetDialogTitle();

@@ -554,7 +554,7 @@ bool BrowserPane::UsesRejectForDelete(bool single, bool& cancelled) {
                           "to reject these files or delete them?";
   spec.message.ConvertZString();
   spec.detail = "$$$/Kelvra/Alert/Subtext/RejectOrDelete/Mac=Use View > Show Reject Files to hide "
-                "or show files that have been rejected. You can also use Command + Delete to "
+                "or show files that have been rejected. You can also use Ctrl + Delete to "
                 "delete an item.";
   spec.detail.ConvertZString();
   spec.defaultButton = Tarvo::kAlert_Yes.ID();

@@ -315,7 +315,7 @@ void RendererGrid::DrawLabelAndRating(BrowserCell& cell, Draw2DContext& context,
     if (value > 0) {
       static const char* const kTexts[5] = {"^*", "2^*", "3^*", "4^*", "5^*"};
       const Tarvo::CFont* bold = Tarvo::CDrawTools::Get()->GetFont(Tarvo::kFont_UISmallBold);
-      context.DrawText(CString(kTexts[value - 1]).ConvertZString(), rating,
+      context.DrawText(CString(kTexts[value - 1]).ConvertEscapeSequences(), rating,
                        bold != nullptr ? *bold : Tarvo::CFont(), 2, 2, 0, 0, 0, 1, false, 0);
     }
     return;

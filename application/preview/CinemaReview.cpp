@@ -65,9 +65,9 @@ const char* const kHelpTable[] = {
     "$$$/Kelvra/CinemaShow/Help/Desc/PeriodDesc=Increase rating",
     "$$$/Kelvra/CinemaShow/Help/Shortcut/Shortcut/R=R", "$$$/Kelvra/CinemaShow/Help/Desc/R=Open in Gloam",
     "$$$/Kelvra/CinemaShow/Help/Shortcut/Shortcut/O=O", "$$$/Kelvra/CinemaShow/Help/Desc/O=Open",
-    "$$$/Kelvra/CinemaPreview/Help/Shortcut/Shortcut/OptR=Opt+R",
+    "$$$/Kelvra/CinemaPreview/Help/Shortcut/Shortcut/OptR=Alt+R",
     "$$$/Kelvra/CinemaPreview/Help/Desc/OptR=Open All in Gloam",
-    "$$$/Kelvra/CinemaPreview/Help/Shortcut/Shortcut/OptO=Opt+O", "$$$/Kelvra/CinemaPreview/Help/Desc/OptO=Open All",
+    "$$$/Kelvra/CinemaPreview/Help/Shortcut/Shortcut/OptO=Alt+O", "$$$/Kelvra/CinemaPreview/Help/Desc/OptO=Open All",
     nullptr, nullptr,
 };
 

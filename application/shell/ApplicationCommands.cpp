@@ -19,12 +19,14 @@
 #include "application/shell/CompanionLauncher.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/ShellAlerts.h"
 #include "application/shell/UILanguage.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/FormatLibraryCalls.h"
 #include "core/services/KelvraController.h"
 #include "framework/controls/CEditString.h"
 #include "framework/layout/CExpressView.h"
+#include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CTask.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
@@ -45,8 +47,28 @@ bool Is(CObjID id, const char* name) { return id == CItemID(name); }
 const char kHelpProductKey[] = "Kelvra_4.0";
 
 void ShowHelpPage(const char* page) {
-  if (plat::help::InitializeTovikHelpClient(kHelpProductKey, GetUILocale().UTF8String(), 0) == 0)
-    plat::help::DisplayTovikHelpClientPage(page);
+  if (plat::help::InitializeTovikHelpClient(kHelpProductKey, GetUILocale().UTF8String(), 0) != 0)
+    return;
+  const int32_t shown = plat::help::DisplayTovikHelpClientPage(page);
+  if (shown == 0)
+    return;
+  // Nothing else would show that the command did nothing.
+  MessageAlertSpec spec;
+  spec.owner = Tarvo::GetAppModalOwner();
+  spec.style = Tarvo::kAlertStyle_OK;
+  spec.icon = Tarvo::kAlertIcon_Caution;
+  spec.title = GetDialogTitle();
+  spec.message = shown == -10814 ? CString("$$$/Kelvra/Alert/Help/NoBrowser=Help cannot be shown because no web "
+                                           "browser is installed.")
+                                 : CString("$$$/Kelvra/Alert/Help/NotShown=Help cannot be shown.");
+  spec.message.ConvertZString();
+  spec.detail = shown == -10814 ? CString("$$$/Kelvra/Alert/Help/NoBrowser/Sub=Install a web browser to read "
+                                          "the help pages.")
+                                : CString("$$$/Kelvra/Alert/Help/NotShown/Sub=The help pages could not be "
+                                          "found or opened.");
+  spec.detail.ConvertZString();
+  spec.defaultButton = Tarvo::kAlert_OK.ID();
+  RunMessageAlert(spec);
 }
 
 bool IsAny(CObjID id, std::initializer_list<const Tarvo::CNamedItemID*> commands) {

@@ -5,6 +5,10 @@
 #include "platform/app/PlatDesktop.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <vector>
 
@@ -13,6 +17,21 @@ namespace {
 
 constexpr int32_t kParamErr = -50;
 constexpr int32_t kFileNotFound = -43;
+constexpr int32_t kApplicationNotFound = -10814;
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    const size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string folder = folders.substr(start, end - start);
+    if (!folder.empty() && ::access((folder + "/" + program).c_str(), X_OK) == 0)
+      return true;
+    start = end + 1;
+  }
+  return false;
+}
 
 struct Client {
   bool ready = false;
@@ -77,7 +96,18 @@ int32_t DisplayTovikHelpClientPage(const std::string& page) {
       HelpPageFile(app::MainBundle().resources + "/Help", client.productKey, client.locale, page);
   if (file.empty())
     return kFileNotFound;
+  // The opener would start and fail on its own, with nothing shown.
+  if (!HaveWebBrowser())
+    return kApplicationNotFound;
   return app::OpenItem(file) ? 0 : kParamErr;
+}
+
+bool HaveWebBrowser() {
+  const char* browser = std::getenv("BROWSER");
+  // HTML's own applications only: a text editor for its parent type, plain
+  // text, shows no page.
+  return (browser != nullptr && *browser != 0) || !app::ApplicationsForMimeType("text/html").empty() ||
+         OnPath("x-www-browser") || OnPath("www-browser");
 }
 
 } // namespace plat::help

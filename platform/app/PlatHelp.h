@@ -26,9 +26,13 @@ namespace plat::help {
 int32_t InitializeTovikHelpClient(const std::string& productKey, const std::string& locale, int32_t options);
 /// Shows PAGE (a page name such as "HV_HOME") of the product readied last:
 /// 0 when the browser was started, -50 for a bad name or a client not
-/// readied, -43 when no locale has the page, -50 when the opener cannot
-/// start.
+/// readied, -43 when no locale has the page, -10814 when no web browser is
+/// set up to open it (no application listed for HTML files themselves, no
+/// x-www-browser or www-browser on PATH, no $BROWSER), -50 when the opener
+/// cannot start.
 int32_t DisplayTovikHelpClientPage(const std::string& page);
+/// Whether a web browser is set up to open an HTML file, as above.
+bool HaveWebBrowser();
 
 /// The file that a page of a product in a locale is read from under
 /// HELPFOLDER ("" when none): the lookup above, for the client and tests.

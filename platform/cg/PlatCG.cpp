@@ -23,6 +23,7 @@
 #include <pixman.h>
 
 #include "platform/rgn/PlatRgn.h"
+#include "platform/text/PlatShownText.h"
 
 namespace plat::cg {
 
@@ -629,6 +630,7 @@ void Context::DrawTextBox(const std::string& utf8, const CGRect& r, const Font& 
                           int32_t hAlign, int32_t vAlign, int32_t truncation) {
   if (utf8.empty() || r.width <= 0 || r.height <= 0 || !HaveFontEngine())
     return;
+  text::NoteShownText(utf8);
   Impl& d = *fImpl;
   const QFont qfont = LastFont(font);
   const QFontMetricsF metrics(qfont);

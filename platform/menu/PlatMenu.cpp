@@ -21,6 +21,7 @@
 
 #include "platform/loop/PlatEvent.h"
 #include "platform/text/PlatFont.h"
+#include "platform/text/PlatShownText.h"
 #include "platform/theme/PlatIconsInternal.h"
 #include "platform/win/PlatWinInternal.h"
 
@@ -211,6 +212,7 @@ std::string ShortcutText(const MenuItemRecord& item) {
 }
 
 QString TitleOf(MenuRef menu) {
+  text::NoteShownText(menu->title);
   if (menu->title == "\x14")
     return QString::fromStdString(gAppName);
   return QString::fromStdString(menu->title);
@@ -240,6 +242,7 @@ void AddItems(QMenu* qmenu, MenuRef menu, MenuRef commandsOf) {
       qmenu->addSeparator();
       continue;
     }
+    text::NoteShownText(item.text);
     QString text = QString::fromStdString(item.text);
     const std::string shortcut = ShortcutText(item);
     if (!shortcut.empty())

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/text/PlatShownText.h"
+
 namespace plat {
 
 namespace {
@@ -190,6 +192,7 @@ void DrawThemeTextBox(CGrafPtr port, const std::string& utf8, const Rect& box, b
   const int32_t w = box.right - box.left, h = box.bottom - box.top;
   if (!HaveEngine() || w <= 0 || h <= 0 || utf8.empty())
     return;
+  text::NoteShownText(utf8);
   QTextLayout layout(LayoutText(utf8), MakeQFont(GetTextState(port)));
   layout.setTextOption(Option(just, wrap));
   layout.setCacheEnabled(true);
@@ -205,6 +208,7 @@ struct TextLine::Layout {
 TextLine::TextLine(CGrafPtr port, const std::string& utf8) {
   if (!HaveEngine())
     return;
+  text::NoteShownText(utf8);
   fLayout = std::make_unique<Layout>();
   fLayout->text.setText(LayoutText(utf8));
   fLayout->text.setFont(MakeQFont(GetTextState(port)));

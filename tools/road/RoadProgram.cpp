@@ -30,10 +30,22 @@ Home::Home(const std::string& r) : root(r) {
   data = home + "/.local/share";
   cache = home + "/.cache";
   runtime = root + "/runtime";
+  shownTexts = root + "/shown-text-faults.log";
   for (const auto& d : {home, config, data, cache, runtime}) {
     fs::create_directories(d);
     chmod(d.c_str(), 0700);
   }
+  std::error_code ec;
+  fs::remove(shownTexts, ec);
+}
+
+std::vector<std::string> Home::ShownTextFaults() const {
+  std::vector<std::string> out;
+  std::istringstream lines(ReadFile(shownTexts));
+  std::string line;
+  while (std::getline(lines, line))
+    if (!line.empty()) out.push_back(line);
+  return out;
 }
 
 Environment Home::For(const Display& display) const {
@@ -44,6 +56,7 @@ Environment Home::For(const Display& display) const {
   env["XDG_DATA_HOME"] = data;
   env["XDG_CACHE_HOME"] = cache;
   env["XDG_RUNTIME_DIR"] = runtime;
+  env["KELVRA_SHOWN_TEXT_CHECK"] = shownTexts;
   env["QT_QPA_PLATFORM"] = "xcb";
   // Run as root (CI), the web engine of the web panels refuses to start
   // with its sandbox on.

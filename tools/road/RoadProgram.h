@@ -30,6 +30,11 @@ std::string BinFolder();
 struct Home {
   explicit Home(const std::string& root);
   std::string root, home, config, data, cache, runtime;
+  /// Where the programs note each text they show unfinished (an escape,
+  /// parameter or key left in it); see ShownTextFaults.
+  std::string shownTexts;
+  /// The lines noted there so far: each a fault and the text.
+  std::vector<std::string> ShownTextFaults() const;
   /// The program's environment on DISPLAY.
   Environment For(const Display& display) const;
 };

@@ -44,6 +44,10 @@ void RoadTest::SetUp() {
 }
 
 void RoadTest::TearDown() {
+  // Every text a program drew or put in a menu reads as finished.
+  if (home_)
+    for (const auto& line : home_->ShownTextFaults()) ADD_FAILURE() << "shown unfinished, " << line;
+  if (home_ && HasFailure()) logs_.push_back(home_->shownTexts);
   if (HasFailure() && display_) {
     const std::string keep = ArtefactFolder();
     std::error_code ec;

@@ -18,7 +18,7 @@ namespace {
 class ShellRoad : public RoadTest {
 protected:
   // Kelvra on a folder of two photos, with a stand-in for the desktop's
-  // opener on PATH that notes what it is asked to open.
+  // opener on PATH that notes what it is asked to open, and a browser.
   void Start() {
     folder_ = MakePhotoFolder(root_ + "/Pictures", 2, false);
     marks_ = root_ + "/marks";
@@ -27,6 +27,9 @@ protected:
     fs::create_directories(stub);
     std::ofstream(stub + "/xdg-open") << "#!/bin/sh\necho \"$@\" >> " << marks_ << "/opened\n";
     chmod((stub + "/xdg-open").c_str(), 0755);
+    // A web browser for the opener to hand pages to.
+    std::ofstream(stub + "/x-www-browser") << "#!/bin/sh\nexit 0\n";
+    chmod((stub + "/x-www-browser").c_str(), 0755);
     const char* path = std::getenv("PATH");
     kelvra_ = StartKelvra(folder_.path, "kelvra", {"env", "PATH=" + stub + ":" + (path ? path : "/usr/bin:/bin")});
     kelvra_->Resize(1400, 900);

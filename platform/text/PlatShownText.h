@@ -1,0 +1,27 @@
+//===- platform/text/PlatShownText.h - A record of texts shown unfinished -===//
+//
+// Every text the layer draws or puts in a menu passes here. When the
+// environment names a file in KELVRA_SHOWN_TEXT_CHECK, each distinct text
+// that still holds what a finished text never shows is appended to it, a
+// line each: a string escape left unconverted ("^*", "^D", "^t", "^U"), a
+// parameter left unreplaced ("^0" to "^9"), a localisation key ("$$$/"), or
+// a key named as on the other keyboard ("Cmd+", the command key's glyph,
+// "Opt+"). The road tests read that file; without the variable nothing is
+// looked at.
+//
+//===----------------------------------------------------------------------===//
+#ifndef PLATFORM_TEXT_PLATSHOWNTEXT_H
+#define PLATFORM_TEXT_PLATSHOWNTEXT_H
+
+#include <string_view>
+
+namespace plat::text {
+
+/// Notes UTF8 as a text being shown.
+void NoteShownText(std::string_view utf8);
+/// What is wrong with UTF8 as a shown text; empty when nothing is.
+std::string_view ShownTextFault(std::string_view utf8);
+
+} // namespace plat::text
+
+#endif
