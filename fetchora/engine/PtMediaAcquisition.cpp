@@ -11,14 +11,20 @@
 #include <QDebug>
 
 #include <cerrno>
-#include <fcntl.h>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kMaxNumber = 10000;
+constexpr char kHiddenName[] = ".qxfdownload";
+constexpr char kOwnerName[] = ".qxfowner";
 
 std::string Sys(const QString& s) { return s.toStdString(); }
 
@@ -58,6 +64,90 @@ bool IsPairMember(const QString& name, const QStringList& rawExtensions)
   return PtMediaAcquisition::isRaw(name, rawExtensions) ||
          extension.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0 ||
          extension.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0;
+}
+
+// Whether name is one of the hidden folders a run makes: ".qxfdownload"
+// or ".qxfdownload-XXXXXX" (mkdtemp's six characters).
+bool IsHiddenFolderName(const char* name)
+{
+  const std::size_t length = std::strlen(name);
+  const std::size_t base = sizeof kHiddenName - 1;
+  if (std::strncmp(name, kHiddenName, base) != 0)
+    return false;
+  return length == base || (length == base + 7 && name[base] == '-');
+}
+
+// Removes the hidden folder named leaf inside the folder target when a
+// run made it and no process holds it any more: its owner file is there
+// and its lock can be taken, and it names the process that made it (a
+// run writes the id only once it holds the lock, so an owner file without
+// one is a run still setting up). Only plain files directly inside it are
+// removed. True when the folder went.
+bool RemoveAbandoned(int target, const char* leaf)
+{
+  const int dir = ::openat(target, leaf, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0)
+    return false;
+  struct stat st;
+  if (::fstat(dir, &st) != 0 || st.st_uid != ::geteuid()) {
+    ::close(dir);
+    return false;
+  }
+  const int owner = ::openat(dir, kOwnerName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (owner < 0) {
+    ::close(dir); // not made by a run: the user's
+    return false;
+  }
+  bool gone = false;
+  if (::flock(owner, LOCK_EX | LOCK_NB) == 0) {
+    char text[32] = {};
+    const ssize_t n = ::pread(owner, text, sizeof text - 1, 0);
+    const long pid = n > 0 ? std::strtol(text, nullptr, 10) : 0;
+    if (pid > 0) {
+      const int copy = ::dup(dir);
+      if (DIR* entries = copy >= 0 ? ::fdopendir(copy) : nullptr) {
+        while (const dirent* e = ::readdir(entries)) {
+          if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0 ||
+              std::strcmp(e->d_name, kOwnerName) == 0)
+            continue;
+          struct stat entry;
+          if (::fstatat(dir, e->d_name, &entry, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(entry.st_mode))
+            ::unlinkat(dir, e->d_name, 0);
+        }
+        ::closedir(entries);
+      } else if (copy >= 0) {
+        ::close(copy);
+      }
+      ::unlinkat(dir, kOwnerName, 0);
+      gone = ::unlinkat(target, leaf, AT_REMOVEDIR) == 0;
+      qDebug() << "Removed the download folder" << leaf << "left by process" << pid;
+    }
+  }
+  ::close(owner);
+  ::close(dir);
+  return gone;
+}
+
+// Marks a hidden folder this run made as owned by this process: its owner
+// file, locked for as long as the run holds the folder, with the process
+// id. The descriptor, or -1.
+int TakeOwnership(const std::string& hidden)
+{
+  const std::string path = hidden + "/" + kOwnerName;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return -1;
+  // Another run's look at the folder holds the lock for a moment only.
+  int locked;
+  while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  if (locked != 0 || ::write(fd, pid.data(), pid.size()) != static_cast<ssize_t>(pid.size())) {
+    ::unlink(path.c_str());
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 } // namespace
@@ -159,6 +249,31 @@ std::vector<int> PtMediaAcquisition::numberPositions(const std::vector<PtAcquire
   return positions;
 }
 
+std::vector<int64_t> PtMediaAcquisition::groupShotDates(const std::vector<PtAcquireItem>& items,
+                                                        const QStringList& rawExtensions)
+{
+  std::map<QString, int64_t> groupDates;
+  for (const auto& [key, members] : nameGroups(items, rawExtensions)) {
+    (void)members;
+    groupDates.emplace(key, 0);
+  }
+  for (int pass = 0; pass < 3; ++pass)
+    for (const PtAcquireItem& a : items) {
+      auto found = groupDates.find(groupKey(a));
+      if (found == groupDates.end() || found->second != 0 || a.shotDate == 0)
+        continue;
+      if (pass == 2 || (pass == 0 && a.shotDate != a.fileDate) || (pass == 1 && !isRaw(a.name, rawExtensions)))
+        found->second = a.shotDate;
+    }
+  std::vector<int64_t> dates;
+  dates.reserve(items.size());
+  for (const PtAcquireItem& a : items) {
+    const auto found = groupDates.find(groupKey(a));
+    dates.push_back(found != groupDates.end() && found->second != 0 ? found->second : a.shotDate);
+  }
+  return dates;
+}
+
 bool PtMediaAcquisition::isThm(const QString& name)
 {
   return SuffixOf(name).compare(QLatin1String("thm"), Qt::CaseInsensitive) == 0;
@@ -178,6 +293,28 @@ bool PtMediaAcquisition::updateCreationDate(const QString& file, int64_t date, i
   return ::utimensat(AT_FDCWD, Sys(file).c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+int PtMediaAcquisition::removeAbandonedFolders(const QString& target)
+{
+  const int folder = ::open(Sys(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0)
+    return 0;
+  std::vector<std::string> candidates;
+  const int copy = ::dup(folder);
+  if (DIR* entries = copy >= 0 ? ::fdopendir(copy) : nullptr) {
+    while (const dirent* e = ::readdir(entries))
+      if (IsHiddenFolderName(e->d_name))
+        candidates.emplace_back(e->d_name);
+    ::closedir(entries);
+  } else if (copy >= 0) {
+    ::close(copy);
+  }
+  int removed = 0;
+  for (const std::string& leaf : candidates)
+    removed += RemoveAbandoned(folder, leaf.c_str()) ? 1 : 0;
+  ::close(folder);
+  return removed;
+}
+
 bool PtMediaAcquisition::prepareHidden(const QString& target, QString& hidden)
 {
   auto found = mHiddenFolders.find(target);
@@ -185,16 +322,23 @@ bool PtMediaAcquisition::prepareHidden(const QString& target, QString& hidden)
     hidden = found->second;
     return true;
   }
-  hidden = target + QStringLiteral("/.qxfdownload");
+  removeAbandonedFolders(target);
+  hidden = target + QLatin1Char('/') + QLatin1String(kHiddenName);
   if (::mkdir(Sys(hidden).c_str(), 0700) != 0) {
     if (errno != EEXIST)
       return false;
     // Not ours: a fresh private folder beside it.
-    std::string fresh = Sys(target) + "/.qxfdownload-XXXXXX";
+    std::string fresh = Sys(hidden) + "-XXXXXX";
     if (!::mkdtemp(fresh.data()))
       return false;
     hidden = QString::fromStdString(fresh);
   }
+  const int owner = TakeOwnership(Sys(hidden));
+  if (owner < 0) {
+    ::rmdir(Sys(hidden).c_str());
+    return false;
+  }
+  mOwners[hidden] = owner;
   mHiddenFolders[target] = hidden;
   return true;
 }
@@ -315,8 +459,16 @@ void PtMediaAcquisition::cleanUp()
   for (const QString& file : mOwnFiles)
     ::unlink(Sys(file).c_str());
   mOwnFiles.clear();
-  for (const auto& [target, hidden] : mHiddenFolders)
+  for (const auto& [target, hidden] : mHiddenFolders) {
+    const auto owner = mOwners.find(hidden);
+    if (owner != mOwners.end())
+      ::unlink(Sys(hidden + QLatin1Char('/') + QLatin1String(kOwnerName)).c_str());
     ::rmdir(Sys(hidden).c_str()); // only when empty: nothing but ours goes
+    if (owner != mOwners.end()) {
+      ::close(owner->second); // the lock goes last
+      mOwners.erase(owner);
+    }
+  }
   mHiddenFolders.clear();
 }
 

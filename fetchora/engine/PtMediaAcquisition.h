@@ -11,7 +11,12 @@
 // The hidden folder is ".qxfdownload" when this run made it; a folder of
 // that name that was there before is never used or removed (a fresh
 // private one is made beside it), and only the files this run put in its
-// hidden folders are removed from them.
+// hidden folders are removed from them. A run marks each hidden folder it
+// makes with an owner file (".qxfowner") that it keeps locked and that
+// names its process; the hidden folders a run that ended without its
+// clean-up (killed) left in a target folder are removed by the next run
+// that copies into it, never one whose lock a live run holds, nor a
+// folder without an owner file.
 //
 // The caller names the folders and files (the dialog's presets, through
 // the settings' namers; without them one folder and the original names)
@@ -122,6 +127,17 @@ public:
   // annotation) share its place, so that the numbers have no gaps.
   static std::vector<int> numberPositions(const std::vector<PtAcquireItem>& items,
                                           const QStringList& rawExtensions);
+  // The shot date each item takes: the files that keep one name (a
+  // RAW+JPEG pair, a THM with its media) take one, and so one folder and
+  // one date in their name: the first date read from one of their files'
+  // metadata (one that is not the file's own date), else the first date of
+  // a file that is not raw (a raw file its reader cannot open shows the
+  // file's date), else the first. Every other item keeps its own.
+  static std::vector<int64_t> groupShotDates(const std::vector<PtAcquireItem>& items,
+                                             const QStringList& rawExtensions);
+  // Removes the hidden folders in target that runs no longer living left
+  // behind, with the partial and waiting copies in them; how many went.
+  static int removeAbandonedFolders(const QString& target);
 
 private:
   bool prepareHidden(const QString& target, QString& hidden);
@@ -147,6 +163,7 @@ private:
   int mSequence = 0;
   QString mFailureText;
   std::map<QString, QString> mHiddenFolders; // target folder -> hidden folder
+  std::map<QString, int> mOwners;            // hidden folder -> its locked owner file
   std::map<QString, int> mFolderCounts;
   QStringList mOwnFiles; // files this run put in hidden folders
   // Items downloaded and verified, waiting in their hidden folders, oldest

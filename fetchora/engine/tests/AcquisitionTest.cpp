@@ -22,6 +22,8 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <mutex>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -253,6 +255,32 @@ TEST(AcquisitionNumbering, FilesThatShareANameShareTheirPlace)
   EXPECT_EQ(PtMediaAcquisition::numberPositions(items, {QStringLiteral("nef"), QStringLiteral("cr2")}), expected);
 }
 
+// The files that keep one name take one shot date: the first one read
+// from their metadata, whichever sorts first; a raw that shows its file's
+// date takes its JPEG's.
+TEST(AcquisitionNumbering, FilesThatShareANameShareOneShotDate)
+{
+  const auto item = [](const char* name, int64_t shot, int64_t file) {
+    PtAcquireItem a;
+    a.folder = QStringLiteral("/c/100");
+    a.name = QString::fromLatin1(name);
+    a.shotDate = shot;
+    a.fileDate = file;
+    return a;
+  };
+  const int64_t card = 1798761600; // the card's files' own date
+  const std::vector<PtAcquireItem> items = {
+      item("IMG_0001.CRW", card, card), item("IMG_0001.JPG", 1071400000, card), // raw first, undated
+      item("IMG_0002.DNG", 1749290000, card), item("IMG_0002.JPG", 1071500000, card), // both dated
+      item("IMG_0003.NEF", card, card), item("IMG_0003.JPG", 0, card),          // JPEG unknown
+      item("IMG_0004.CRW", card, card),                                        // alone
+  };
+  const std::vector<int64_t> expected = {1071400000, 1071400000, 1749290000, 1749290000, card, card, card};
+  EXPECT_EQ(PtMediaAcquisition::groupShotDates(
+                items, {QStringLiteral("crw"), QStringLiteral("dng"), QStringLiteral("nef")}),
+            expected);
+}
+
 // A raw file and its JPEG keep one base name when the JPEG's name is taken
 // in the target folder: both move on to the same number.
 TEST_F(Acquisition, APairMovesOnToAFreeNameTogether)
@@ -422,6 +450,47 @@ TEST_F(Acquisition, AFolderNamedLikeOursAndTheUsersFilesAreLeftAlone)
                                           QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002-1.JPG"),
                                           QStringLiteral("IMG_0002.JPG")}));
   expectOriginalsUntouched();
+}
+
+// A run killed in the middle leaves its hidden folder with a partial copy
+// and copies that never moved into place; the next run into that folder
+// removes them. A folder another run still holds stays as it is.
+TEST_F(Acquisition, AKilledRunsHiddenFolderGoesWithTheNextRunButALiveRunsStays)
+{
+  add("IMG_0001.JPG", Pattern(4000, 'a'));
+  list();
+  // The killed run: its owner file names a process that is gone.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+    ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const QString dead = target + QStringLiteral("/.qxfdownload");
+  ASSERT_TRUE(QDir().mkpath(dead));
+  Write(dead + QStringLiteral("/.qxfowner"), QByteArray::number(child) + "\n");
+  Write(dead + QStringLiteral("/.qxfcopy-Ab12Cd"), Pattern(9000, 'p'));
+  Write(dead + QStringLiteral("/IMG_0007.JPG"), Pattern(3000, 'w'));
+  // A live run's folder: its owner file is locked.
+  const QString live = target + QStringLiteral("/.qxfdownload-Zx34Yw");
+  ASSERT_TRUE(QDir().mkpath(live));
+  Write(live + QStringLiteral("/.qxfowner"), QByteArray::number(::getpid()) + "\n");
+  Write(live + QStringLiteral("/.qxfcopy-Ef56Gh"), "copying");
+  const int lock = ::open(QFile::encodeName(live + QStringLiteral("/.qxfowner")).constData(), O_RDONLY);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+  {
+    PtMediaAcquisition run(dialog, settings());
+    EXPECT_EQ(run.run(items), 1);
+  }
+  ::close(lock);
+  EXPECT_EQ(targetEntries(), (QStringList{QStringLiteral(".qxfdownload-Zx34Yw"), QStringLiteral("IMG_0001.JPG")}));
+  EXPECT_EQ(Read(live + QStringLiteral("/.qxfcopy-Ef56Gh")), QByteArray("copying"));
+  EXPECT_EQ(Read(target + QStringLiteral("/IMG_0001.JPG")), originals[0].second);
+
+  // Once its run is gone too, the next look removes it.
+  EXPECT_EQ(PtMediaAcquisition::removeAbandonedFolders(target), 1);
+  EXPECT_EQ(targetEntries(), QStringList{QStringLiteral("IMG_0001.JPG")});
 }
 
 TEST_F(Acquisition, ARawFileAndItsSidecarTakeOneFreeName)
