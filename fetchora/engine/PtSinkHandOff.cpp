@@ -9,9 +9,12 @@
 
 #include <QDebug>
 
+#include <QFile>
+
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -55,7 +58,56 @@ void ReleaseInfo(ISinkMediaInfo* info)
   }
 }
 
+// The path of a device's item as its source shows it; empty when it has
+// none.
+QString DevicePath(IMediaItem* item)
+{
+  void* out = nullptr;
+  QString path;
+  try {
+    if (item->QueryInterface(kIdMediaItemDetails, &out) && out) {
+      auto* details = static_cast<IMediaItemDetails*>(out);
+      uint16_t buffer[4096] = {};
+      if (details->GetPath(buffer, 4096) == kQuixOk)
+        path = QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer));
+      details->Release();
+    }
+  } catch (...) {
+  }
+  return path;
+}
+
+// Why the device did not delete an item (the answer of its Delete, or -1
+// when it threw).
+QString NotDeletedReason(IMediaItem* item, int32_t result)
+{
+  const QString path = DevicePath(item);
+  struct stat st;
+  // A path shown with replaced bytes names no file by itself.
+  if (!path.isEmpty() && !path.contains(QChar(0xFFFD)) && path.startsWith(QLatin1Char('/')) &&
+      ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    return QStringLiteral("it is no longer at \"%1\" on the device (its folder was renamed or moved "
+                          "while the files were copied)")
+        .arg(path);
+  if (result == kQuixErrNotDeleted)
+    return QStringLiteral("the device refused to delete it");
+  return QStringLiteral("deleting it failed");
+}
+
 } // namespace
+
+QString PtSinkHandOff::notDeletedText(const std::vector<NotDeleted>& list)
+{
+  if (list.empty())
+    return QString();
+  QString text = list.size() == 1
+                     ? QStringLiteral("1 original file was copied but not deleted from the device:")
+                     : QStringLiteral("%1 original files were copied but not deleted from the device:")
+                           .arg(list.size());
+  for (const NotDeleted& item : list)
+    text += QStringLiteral("\n\"%1\": %2.").arg(item.name, item.reason);
+  return text;
+}
 
 PtSinkHandOff::PtSinkHandOff(CQuixClient& client, ISource* sinkSource)
     : mClient(client), mSinkSource(sinkSource) {}
@@ -151,6 +203,7 @@ int32_t PtSinkHandOff::run(const CPropSource& source, const std::vector<PtHandOf
   std::vector<CPropSinkMediaItem2> records;
   std::vector<QString> groups;
   mDeletable.clear();
+  mNotDeleted.clear();
   for (std::size_t i = 0; i < items.size(); ++i) {
     const PtHandOffItem& item = items[i];
     // Only whole, verified files reach the sink.
@@ -162,7 +215,7 @@ int32_t PtSinkHandOff::run(const CPropSource& source, const std::vector<PtHandOf
     records.push_back(sinkItem(item));
     groups.push_back(item.groupName);
     if (item.item)
-      mDeletable[item.mediaId] = item.item;
+      mDeletable[item.mediaId] = {item.item, item.originalName.isEmpty() ? item.name : item.originalName};
   }
   if (!items.empty())
     log(source, records, groups, QString());
@@ -229,18 +282,24 @@ int32_t PtSinkHandOff::doDelete(int32_t& io) {
     io = 2;
     return 1;
   }
-  IMediaItem* item = found->second;
+  IMediaItem* item = found->second.item;
   io = 0;
   int32_t result;
   try {
     result = item->Delete();
   } catch (...) {
-    io = 2;
-    return 0;
+    result = -1;
   }
-  if (result == kQuixOk)
+  if (result == kQuixOk) {
     mDeletable.erase(found); // deleted once
-  else
-    io = result == kQuixErrNotDeleted ? 1 : 2;
-  return 1;
+    return 1;
+  }
+  io = result == kQuixErrNotDeleted ? 1 : 2;
+  if (!found->second.told) { // a request asked again is told once
+    found->second.told = true;
+    const NotDeleted kept{found->second.name, NotDeletedReason(item, result)};
+    qWarning().noquote() << QStringLiteral("Not deleted from the device: \"%1\": %2").arg(kept.name, kept.reason);
+    mNotDeleted.push_back(kept);
+  }
+  return result == -1 ? 0 : 1;
 }

@@ -8,6 +8,8 @@
 // deleted from the device: only an original whose copy was made, verified
 // and moved into its target folder (its folder flushed) in this run is
 // deleted, once; any other id answers status 2 and stays on the device.
+// An original the device fails to delete is kept with the reason, for the
+// program's log and the message the worker shows after the import.
 //
 // Used on the download worker thread only; one hand-off runs at a time.
 #ifndef FETCHORA_ENGINE_PTSINKHANDOFF_H
@@ -72,6 +74,15 @@ public:
   // failure or an id that may not be deleted. Answers 1 when a hand-off
   // runs, else 0 (status 2).
   static int32_t deleteFromDevice(int32_t& io);
+  // An original the sink asked to delete that stayed on the device.
+  struct NotDeleted {
+    QString name;   // the name on the device
+    QString reason; // why, as the user reads it
+  };
+  // The originals of the last run that the device did not delete.
+  const std::vector<NotDeleted>& notDeleted() const { return mNotDeleted; }
+  // The message that tells the user of them; empty when there are none.
+  static QString notDeletedText(const std::vector<NotDeleted>& list);
   // The hand-off's view of an item after the copy.
   static PtHandOffItem fromAcquired(const PtAcquireItem& item, int rotation = 0);
   // 90 or -270 -> 1, 180 or -180 -> 3, 270 or -90 -> 2, else 0.
@@ -85,7 +96,13 @@ private:
 
   CQuixClient& mClient;
   ISource* mSinkSource;
-  std::map<uint32_t, IMediaItem*> mDeletable; // verified originals not yet deleted
+  struct Deletable {
+    IMediaItem* item = nullptr; // not owned
+    QString name;               // the name on the device
+    bool told = false;          // a failed delete is in mNotDeleted
+  };
+  std::map<uint32_t, Deletable> mDeletable; // verified originals not yet deleted
+  std::vector<NotDeleted> mNotDeleted;
 };
 
 #endif

@@ -202,6 +202,16 @@ TEST_F(HandOff, OnlyOriginalsVerifiedInThisRunAreDeletedAndOnlyOnce) {
   EXPECT_EQ(sink.statuses, (std::vector<int32_t>{0, 2, 1, 2, 2, 2}));
   EXPECT_EQ(copied.deletes, 1);
   EXPECT_EQ(notCopied.deletes, 0);
+  // What the device kept is told with why, once each.
+  ASSERT_EQ(handOff.notDeleted().size(), 2u);
+  EXPECT_EQ(handOff.notDeleted()[0].name, QStringLiteral("B.JPG"));
+  EXPECT_EQ(handOff.notDeleted()[0].reason, QStringLiteral("the device refused to delete it"));
+  EXPECT_EQ(handOff.notDeleted()[1].name, QStringLiteral("C.JPG"));
+  EXPECT_EQ(handOff.notDeleted()[1].reason, QStringLiteral("deleting it failed"));
+  EXPECT_EQ(PtSinkHandOff::notDeletedText(handOff.notDeleted()),
+            QStringLiteral("2 original files were copied but not deleted from the device:\n"
+                           "\"B.JPG\": the device refused to delete it.\n\"C.JPG\": deleting it failed."));
+  EXPECT_EQ(PtSinkHandOff::notDeletedText({}), QString());
 
   // After the hand-off nothing more is deleted.
   int32_t io = 2;
@@ -312,6 +322,80 @@ TEST_F(HandOff, TheFolderSinkDeletesOnlyTheVerifiedOriginalsWhenItsPreferenceIsO
   EXPECT_EQ(HandOffRead(settings.targetFolder + QStringLiteral("/IMG_0001.JPG")), QByteArray(3000, '1'));
   EXPECT_EQ(HandOffRead(settings.targetFolder + QStringLiteral("/IMG_0002.JPG")), QByteArray(3000, '2'));
   EXPECT_EQ(firstLog().count("<item "), 2);
+
+  for (PtAcquireItem& a : acquired)
+    a.item->Release();
+  source->Release();
+  manager->Release();
+}
+
+// The card's folder is renamed after its files were copied: the sink's
+// requests to delete them find nothing at the paths they were copied from,
+// and each original is told as not deleted, with why; the card keeps them.
+TEST_F(HandOff, OriginalsWhoseFolderWasRenamedAreToldAsNotDeleted) {
+  QTemporaryDir cardDir, targetDir;
+  const QString card = QDir::cleanPath(cardDir.path());
+  const QString folder = card + QStringLiteral("/DCIM/100TEST01");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG"})
+    HandOffWrite(folder + QLatin1Char('/') + QString::fromUtf8(name), QByteArray(3000, name[7]));
+  void* library = ::dlopen(QUIX_VOLUME_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr);
+  auto main = reinterpret_cast<void (*)(IFxBase**)>(::dlsym(library, "FxPluginMain"));
+  IFxBase* root = nullptr;
+  main(&root);
+  ISourceManager* manager = nullptr;
+  ASSERT_TRUE(root->QueryInterface(kIdSourceManager, reinterpret_cast<void**>(&manager)));
+  root->Release();
+  ISourceLaunchFolders* launch = nullptr;
+  ASSERT_TRUE(manager->QueryInterface(kIdSourceLaunchFolders, reinterpret_cast<void**>(&launch)));
+  ASSERT_EQ(launch->AddLaunchFolder(Ucs(card)), kQuixOk);
+  launch->Release();
+  ISource* source = nullptr;
+  ASSERT_EQ(manager->CreateSource(Ucs(card), &source), kQuixOk);
+  IEnumMediaItem* media = nullptr;
+  ASSERT_EQ(source->EnumMediaItems(kEnumAllMedia, &media, false), kQuixOk);
+  std::vector<PtAcquireItem> acquired;
+  CPropMediaItem r{};
+  QuixSetHeader(r);
+  while (media->Next(&r.hdr) == kQuixOk) {
+    PtAcquireItem a;
+    a.mediaId = static_cast<uint32_t>(acquired.size() + 1);
+    a.item = r.mediaItem;
+    a.folder = folder;
+    a.name = FromUcs(r.itemName);
+    acquired.push_back(a);
+  }
+  media->Release();
+  ASSERT_EQ(acquired.size(), 2u);
+
+  HandOffDialog dialog;
+  PtAcquireSettings settings;
+  settings.targetFolder = QDir::cleanPath(targetDir.path());
+  {
+    PtMediaAcquisition copy(dialog, settings);
+    ASSERT_EQ(copy.run(acquired), 2);
+  }
+  std::vector<PtHandOffItem> items;
+  for (const PtAcquireItem& a : acquired)
+    items.push_back(PtSinkHandOff::fromAcquired(a));
+  const QString renamed = card + QStringLiteral("/DCIM/101TEST01");
+  ASSERT_TRUE(QDir().rename(folder, renamed));
+
+  setDeleteOriginals(true);
+  PtSinkHandOff handOff(client, sinkSource);
+  EXPECT_EQ(handOff.run(device, items, nullptr, 0, {}), kQuixOk);
+  EXPECT_EQ(QDir(renamed).entryList(QDir::Files),
+            (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002.JPG")}));
+  ASSERT_EQ(handOff.notDeleted().size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const QString name = QStringLiteral("IMG_000%1.JPG").arg(i + 1);
+    EXPECT_EQ(handOff.notDeleted()[i].name, name);
+    EXPECT_EQ(handOff.notDeleted()[i].reason,
+              QStringLiteral("it is no longer at \"%1/%2\" on the device (its folder was renamed or moved "
+                             "while the files were copied)")
+                  .arg(folder, name));
+  }
 
   for (PtAcquireItem& a : acquired)
     a.item->Release();
