@@ -1,6 +1,7 @@
 // PtDownloadNaming.cpp - target folders, new file names and the metadata of a download.
 #include "fetchora/dialog/PtDownloadNaming.h"
 
+#include "fetchora/engine/PtRawShotDate.h"
 #include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/imagelibrary/media/PtMediaMetadata.h"
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
@@ -193,8 +194,13 @@ QDate PtDownloadNaming::namingDate(long long dateTime, const QDate& today, bool&
 
 long long PtDownloadNaming::readShotDate(const QString& path, int mediaType, long long fileDate) {
   if (mediaType == 0) {
+    const QString file = QDir::cleanPath(path);
     long long date = 0;
-    if (PtImageFile::getThumbnailDateTime(QDir::cleanPath(path), date) && date != 0)
+    if (PtImageFile::getThumbnailDateTime(file, date) && date != 0)
+      return date;
+    // A raw file's metadata comes from its sidecar; the EXIF of a raw of
+    // the TIFF family has the date.
+    if (PtRawShotDate::read(file, date))
       return date;
   }
   return fileDate;

@@ -107,30 +107,13 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
   }
 
   // The files that keep one name (a RAW+JPEG pair, a THM with its media)
-  // take one shot date, and so one folder: the first date read from one of
-  // their files' metadata, else the first date of a file that is not raw (a
-  // raw file its reader cannot open shows the file's date), else the first.
+  // take one shot date, and so one folder.
   if (naming && naming->usesShotDates()) {
-    std::map<QString, int64_t> groupDates;
-    for (const auto& [key, members] : PtMediaAcquisition::nameGroups(items, raw)) {
-      (void)members;
-      groupDates.emplace(key, 0);
-    }
-    for (int pass = 0; pass < 3; ++pass)
-      for (const PtAcquireItem& a : items) {
-        auto found = groupDates.find(PtMediaAcquisition::groupKey(a));
-        if (found == groupDates.end() || found->second != 0 || a.shotDate == 0)
-          continue;
-        if (pass == 2 || (pass == 0 && a.shotDate != a.fileDate) ||
-            (pass == 1 && !PtMediaAcquisition::isRaw(a.name, raw)))
-          found->second = a.shotDate;
-      }
+    const std::vector<int64_t> dates = PtMediaAcquisition::groupShotDates(items, raw);
     for (std::size_t i = 0; i < items.size(); ++i) {
-      PtAcquireItem& a = items[i];
-      const auto found = groupDates.find(PtMediaAcquisition::groupKey(a));
-      if (found != groupDates.end() && found->second != 0 && found->second != a.shotDate) {
-        a.shotDate = found->second;
-        handles[i]->setMediaDateTime(a.shotDate);
+      if (dates[i] != items[i].shotDate) {
+        items[i].shotDate = dates[i];
+        handles[i]->setMediaDateTime(dates[i]);
       }
     }
   }
@@ -245,6 +228,16 @@ void PtImageThumbnailThread::applyImportToSink(const PtQuixSource& source,
     // The items stay in the model while the sink imports them.
     handOff.run(source.source, HandOffItems(mPreviewModel, list, mLandedFiles), hostWindow, copied,
                 hooks);
+    // The originals the device kept are told as a warning.
+    const QString kept = PtSinkHandOff::notDeletedText(handOff.notDeleted());
+    if (d && !kept.isEmpty()) {
+      PtDownloadDialogLink::MessageInfo info;
+      info.caption = QStringLiteral("Files were Not Deleted from Device");
+      info.message = kept;
+      info.style = 0x20; // a warning with OK
+      d->setAppManagerMsgInfo(info);
+      post(kPtEvMessageBox);
+    }
   }
   mLogFinished = true;
 }

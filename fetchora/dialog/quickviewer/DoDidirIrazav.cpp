@@ -1157,6 +1157,9 @@ void DoDidirIrazav::startGetPhotoOperation() {
   const QDate today = QDate::currentDate();
   // The files of a RAW+JPEG pair or with a THM take one name, and an audio
   // annotation its image's: they share one place in the numbering.
+  const QStringList rawExtensions =
+      PtImageFile::getTGLSupportedExtensions().split(QLatin1Char(','), Qt::SkipEmptyParts);
+  const bool datesMatter = naming->usesShotDates() || naming->rename.kind == PtRenameRule::Advanced;
   std::vector<PtAcquireItem> listed;
   for (unsigned int j = 0; j < list.size(); ++j) {
     PtAcquireItem a;
@@ -1167,12 +1170,31 @@ void DoDidirIrazav::startGetPhotoOperation() {
       a.folder = folder;
       a.name = item->currentFileName();
       a.mediaType = item->getMediaType();
+      a.fileDate = item->getFileDateTime();
+      a.shotDate = item->getMediaDateTime();
+      // A raw file shows its file's date until its own date is read.
+      if (datesMatter &&
+          (a.shotDate == 0 || (a.shotDate == a.fileDate && PtMediaAcquisition::isRaw(a.name, rawExtensions))))
+        a.shotDate = PtDownloadNaming::readShotDate(a.folder + QLatin1Char('/') + a.name, a.mediaType, a.fileDate);
       item->DecrRefCount();
     }
     listed.push_back(a);
   }
-  const std::vector<int> positions = PtMediaAcquisition::numberPositions(
-      listed, PtImageFile::getTGLSupportedExtensions().split(QLatin1Char(','), Qt::SkipEmptyParts));
+  const std::vector<int> positions = PtMediaAcquisition::numberPositions(listed, rawExtensions);
+  // The files that keep one name take one shot date, which the names that
+  // the rename rules make here take too.
+  if (datesMatter) {
+    const std::vector<int64_t> dates = PtMediaAcquisition::groupShotDates(listed, rawExtensions);
+    for (unsigned int j = 0; j < list.size(); ++j) {
+      if (dates[j] == 0)
+        continue;
+      if (PtPreviewMediaInfo* item = itemFor(list[j])) {
+        if (item->getMediaDateTime() != dates[j])
+          item->setMediaDateTime(dates[j]);
+        item->DecrRefCount();
+      }
+    }
+  }
   for (unsigned int j = 0; j < list.size(); ++j) {
     const PtNamingMedia medium = namingMedia(list[j], positions[j]);
     PtFolderOutcome outcome;

@@ -3,6 +3,7 @@
 #include "fetchora/dialog/PtDownloadNaming.h"
 #include "fetchora/dialog/PtMetadataTemplates.h"
 #include "fetchora/dialog/tests/DialogTestSupport.h"
+#include "fetchora/engine/tests/RawTiffBytes.h"
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "platform/fileinfo/PlatFileInfo.h"
 
@@ -153,6 +154,32 @@ TEST_F(DownloadNaming, RenamePresetsBuildTheNamesOfTheExamples) {
   medium.name = QStringLiteral("IMG_0042.JPG");
   EXPECT_EQ(nameFor(PtRenameRule::ShotDateCustom, QStringLiteral("Beach")),
             QStringLiteral("2008-03-15_Beach_001.JPG"));
+}
+
+// A raw file's own shot date names it: a DNG (of the TIFF family) is read
+// for its EXIF DateTimeOriginal; a file that gives no date keeps its file
+// date.
+TEST_F(DownloadNaming, ARawFilesOwnShotDateIsRead) {
+  QTemporaryDir dir;
+  const QString dng = dir.path() + QStringLiteral("/IMG_0001.DNG");
+  QFile f(dng);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  const std::string bytes = RawTiffBytes(nullptr, "2025:06:07 10:11:12");
+  f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  f.close();
+  const long long fileDate = Seconds(2027, 1, 1);
+  const long long shot = PtDownloadNaming::readShotDate(dng, 0, fileDate);
+  EXPECT_EQ(shot, QDateTime(QDate(2025, 6, 7), QTime(10, 11, 12)).toSecsSinceEpoch());
+  medium.name = QStringLiteral("IMG_0001.DNG");
+  medium.dateTime = shot;
+  EXPECT_EQ(folderFor(PtDateForm::yyyymmdd), QStringLiteral("/Pictures/2025 06 07"));
+  EXPECT_EQ(nameFor(PtRenameRule::ShotDate), QStringLiteral("2025 06 07 001.DNG"));
+  const QString plain = dir.path() + QStringLiteral("/IMG_0002.DNG");
+  QFile g(plain);
+  ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+  g.write("not a raw file");
+  g.close();
+  EXPECT_EQ(PtDownloadNaming::readShotDate(plain, 0, fileDate), fileDate);
 }
 
 TEST(MetadataText, AuthorsSplitAtCommasAndSemicolonsAndTheSummaryJoinsThem) {
