@@ -15,6 +15,7 @@
 #include "fetchora/dialog/quickviewer/QuickViewerRules.h"
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/engine/PtMediaAcquisition.h"
+#include "fetchora/engine/PtMountWatcher.h"
 #include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/engine/chooser/NJSelectionDlg.h"
@@ -128,6 +129,8 @@ DoDidirIrazav::DoDidirIrazav(const PtDownloadDialogArgs& args, bool& handledElse
   if (startWorker) {
     mWorker = new PtImageThumbnailThread(this, mController);
     mWorker->begin();
+    mMountWatcher = new PtMountWatcher(this);
+    connect(mMountWatcher, &PtMountWatcher::mountsChanged, this, &DoDidirIrazav::slotMountsChanged);
   } else {
     mOwnModel = std::make_unique<PtPreviewModel>();
   }
@@ -823,6 +826,21 @@ void DoDidirIrazav::slotDeviceSelected() {
     startOperation(eQuixOpDeviceSelected);
   else
     slotDeviceChanged(); // the worker would answer with 1932
+}
+
+void DoDidirIrazav::slotMountsChanged() {
+  // Before the first listing its own answer has every mount.
+  if (!mWorker || mFirstSourceListing)
+    return;
+  // The device list is not changed under a loading or a copy: it follows
+  // when the controls come back.
+  if (!mDeviceCombo->isEnabled() || mFileProgressShown.load()) {
+    mMountsChangedWhileBusy = true;
+    return;
+  }
+  mMountsChangedWhileBusy = false;
+  mListingForMounts = true;
+  startOperation(eQuixOpListSources);
 }
 
 void DoDidirIrazav::slotDeviceChanged() {

@@ -89,6 +89,8 @@ class PtVScrollQXFGridView;
 // Everything here runs on the GUI thread. The settings the worker reads
 // while it copies (target folder, sequence number) are written by
 // startGetPhotoOperation before it starts the copy, never while it runs.
+class PtMountWatcher;
+
 class DoDidirIrazav : public QDialog,
                       public PtDownloadDialogLink,
                       public PtBatchRenameHost,
@@ -186,6 +188,10 @@ public:
 
   void setStatusText(const QString& text);
   void displaySources();
+  // After a listing made for a changed mount table while a device is open
+  // and still listed: the device list takes the new sources, the open
+  // device stays chosen and loaded. False (nothing done) otherwise.
+  bool relistKeepingOpenSource();
   void setSelectDeviceState();
   void applyFilterAndUpdateGrid(bool clearBanners, bool keepView, bool moveFocus);
   void applyEmptyGridWatermark();
@@ -202,6 +208,8 @@ signals:
   void signalQXFArrangementChanged();
 
 public slots:
+  // A card was mounted or unmounted while the dialog is open.
+  void slotMountsChanged();
   void slotImportStatusChanged();
   void slotUpdateMediaCheckedStatus(unsigned long id, bool checked);
   void slotImportStatusChangedDueToPosterFrameSetting();
@@ -504,6 +512,10 @@ private:
   bool mFirstSourceListing = true;
   bool mFirstSelection = true;
   bool mRefreshDevice = false;
+  // Watches the mount table while the worker runs; not owned (a child).
+  PtMountWatcher* mMountWatcher = nullptr;
+  bool mListingForMounts = false;   // the next source listing answers a mount change
+  bool mMountsChangedWhileBusy = false;
   bool mThumbnailsChanged = false;
   bool mDateFolderPref = false;
   bool mSmallScreenRestriction = false;

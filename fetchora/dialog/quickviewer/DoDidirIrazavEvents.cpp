@@ -118,6 +118,11 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
   case kPtEvUpdateSources:
     AppUtils::setCustomAppName(mClientAppName);
     mSources = static_cast<PtUpdateSourcesEvent*>(event)->sources();
+    if (mListingForMounts) {
+      mListingForMounts = false;
+      if (relistKeepingOpenSource())
+        break;
+    }
     if (mHiddenUntilSources) {
       mHiddenUntilSources = false;
       mAutoDownloadRunning = true;
@@ -148,7 +153,11 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
       showNote();
     startOperation(eQuixOpListSources);
     break;
-  case kPtEvControlsEnabled: mDeviceCombo->setEnabled(true); break;
+  case kPtEvControlsEnabled:
+    mDeviceCombo->setEnabled(true);
+    if (mMountsChangedWhileBusy)
+      QTimer::singleShot(0, this, &DoDidirIrazav::slotMountsChanged);
+    break;
   case kPtEvCheckEmptyGrid:
     mSelectFolderWidget->setEnabled(true);
     if (gridEmpty) {
@@ -881,6 +890,29 @@ void DoDidirIrazav::displaySources() {
     setSelectDeviceState();
     mFirstSourceListing = false;
   }
+}
+
+bool DoDidirIrazav::relistKeepingOpenSource() {
+  const QString openId = Text16(mCurrentSource.name);
+  if (openId.isEmpty() || mCurrentSourceIndex < 0 || mSources.empty())
+    return false;
+  QuickViewerRules::sortAndNumber(mSources);
+  int open = -1;
+  for (std::size_t i = 0; i < mSources.size() && open < 0; ++i)
+    if (mSources[i].name() == openId)
+      open = static_cast<int>(i);
+  if (open < 0)
+    return false; // the open device went: as a refresh does
+  const QSignalBlocker blocker(mDeviceCombo);
+  mDeviceCombo->clear();
+  for (const PtQuixSource& s : mSources)
+    mDeviceCombo->addItem(s.displayName());
+  mDeviceCombo->addItem(DoDidirIrazavEventsZ(kDoDidirIrazavEventsRefresh));
+  mDeviceCombo->setCurrentIndex(open);
+  mCurrentSourceIndex = open;
+  mCurrentDeviceName = mDeviceCombo->currentText();
+  mPreviousDeviceName = mCurrentDeviceName;
+  return true;
 }
 
 void DoDidirIrazav::setSelectDeviceState() {
