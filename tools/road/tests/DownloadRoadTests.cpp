@@ -1,8 +1,12 @@
 // DownloadRoadTests.cpp - Fetchora on a card whose files a person finds as a camera left them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tools/road/RoadTest.h"
 
@@ -12,6 +16,17 @@ using namespace road;
 namespace {
 
 class DownloadRoad : public RoadTest {};
+
+// Like OnCard, but the card is mounted only once the file TRIGGER exists:
+// as a person puts a card in while the program runs.
+std::vector<std::string> OnCardLater(const std::string& card, const std::string& trigger) {
+  return {"unshare", "-Urm", "sh", "-c",
+          "card=$0; trigger=$1; shift; "
+          "mount -t tmpfs tmpfs /media && mkdir -p /media/$(id -un)/ROADCARD && "
+          "( while [ ! -e \"$trigger\" ]; do sleep 0.05; done; "
+          "mount --bind \"$card\" /media/$(id -un)/ROADCARD ) & exec \"$@\"",
+          card, trigger};
+}
 
 // A photo whose name is not valid UTF-8 (as some cameras and card readers
 // write them) shows its own thumbnail in the grid beside the others, and
@@ -50,6 +65,75 @@ TEST_F(DownloadRoad, APhotoNamedInOtherBytesShowsItsThumbnailAndIsCopied) {
   for (const auto& entry : fs::directory_iterator(target))
     EXPECT_EQ(entry.path().filename().string().rfind("thumbnail-source-", 0), std::string::npos)
         << entry.path().string();
+}
+
+// A card put in while the download window is open, with no device listed
+// before, is listed and its photos come in, without a Refresh.
+TEST_F(DownloadRoad, ACardMountedWhileTheWindowIsOpenIsListedAndShown) {
+  if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
+  const std::string card = root_ + "/card";
+  const std::vector<std::string> originals = MakeCard(card, 2);
+  const std::string trigger = root_ + "/put-the-card-in";
+  Program fetchora(*display_, *home_, {"fetchora"}, LogFile("fetchora"), OnCardLater(card, trigger));
+  auto dialog = desk_->WaitWindowNamed("Fetchora$", kLongWait);
+  ASSERT_TRUE(dialog) << "the download program showed no window";
+  // The first look at the devices found none.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const Image shot = desk_->Grab().Crop(dialog->frame);
+        return BestReading(shot, TextBoxes(shot), "No Device Found") >= 0;
+      },
+      kLongWait))
+      << "the window never says that no device was found";
+  EXPECT_FALSE(ShowsCardThumbnails(desk_->Grab().Crop(dialog->frame), originals.size()))
+      << "the card's photos show before the card is in";
+  Picture("no-card-yet");
+  std::ofstream(trigger) << "now\n";
+  EXPECT_TRUE(WaitUntil([&] { return ShowsCardThumbnails(desk_->Grab().Crop(dialog->frame), originals.size()); },
+                        kLongWait))
+      << "the card put in is not listed: its photos never show";
+  Picture("card-put-in");
+  EXPECT_TRUE(fetchora.Running()) << "the download program ended";
+}
+
+// A download killed in the middle leaves its hidden folder in Pictures: the
+// owner file of the process that is gone, a partial copy and a whole copy
+// that never moved into place. The next download takes the card's photos
+// and removes all of it: nothing hidden stays beside the copies.
+TEST_F(DownloadRoad, ADownloadAfterAKilledOneLeavesNothingHiddenBehind) {
+  if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
+  const std::string card = root_ + "/card";
+  const std::vector<std::string> originals = MakeCard(card, 2);
+  const std::string target = home_->home + "/Pictures";
+  const std::string left = target + "/.qxfdownload";
+  fs::create_directories(left);
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  std::ofstream(left + "/.qxfowner") << gone << "\n";
+  std::ofstream(left + "/.qxfcopy-k1ll3d") << std::string(300000, 'p');
+  fs::copy_file(originals[1], left + "/IMG_0002.JPG");
+
+  Program fetchora(*display_, *home_, {"fetchora"}, LogFile("fetchora"), OnCard(card));
+  auto dialog = desk_->WaitWindowNamed("Fetchora$", kLongWait);
+  ASSERT_TRUE(dialog) << "the download program showed no window";
+  EXPECT_TRUE(WaitUntil([&] { return ShowsCardThumbnails(desk_->Grab().Crop(dialog->frame), originals.size()); },
+                        kLongWait))
+      << "not every photo of the card shows its thumbnail";
+  std::string why;
+  ASSERT_TRUE(ClickWindowText(*desk_, *dialog, "Get Photos", &why)) << why;
+  for (const auto& original : originals) {
+    const std::string copy = target + "/" + fs::path(original).filename().string();
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(copy) && Sha256(copy) == Sha256(original); }, kLongWait))
+        << copy << " is missing or differs from its original";
+  }
+  EXPECT_TRUE(WaitUntil([&] { return desk_->WindowsNamed("Fetchora$").empty(); }, kLongWait))
+      << "the download window stays";
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::directory_iterator(target)) entries.push_back(entry.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG"}));
 }
 
 }  // namespace
