@@ -346,17 +346,21 @@ bool PtMediaAcquisition::prepareHidden(const QString& target, QString& hidden)
 QString PtMediaAcquisition::freeName(const QString& folder, const QString& name, bool withSidecar,
                                      const QStringList& partnerExtensions) const
 {
+  const auto taken = [&](const QString& leaf) {
+    const QString path = folder + QLatin1Char('/') + leaf;
+    return mReserved.count(path) != 0 || Exists(path);
+  };
   for (int n = 0; n < kMaxNumber; ++n) {
     const QString candidate = n == 0 ? name : Numbered(name, n);
-    if (Exists(folder + QLatin1Char('/') + candidate))
+    if (taken(candidate))
       continue;
     const QString base = BaseOf(candidate);
-    if (withSidecar && Exists(folder + QLatin1Char('/') + base + QStringLiteral(".xmp")))
+    if (withSidecar && taken(base + QStringLiteral(".xmp")))
       continue;
-    bool taken = false;
+    bool partnerTaken = false;
     for (const QString& extension : partnerExtensions)
-      taken = taken || Exists(folder + QLatin1Char('/') + base + QLatin1Char('.') + extension);
-    if (!taken)
+      partnerTaken = partnerTaken || taken(base + QLatin1Char('.') + extension);
+    if (!partnerTaken)
       return candidate;
   }
   return QString();
@@ -402,6 +406,8 @@ bool PtMediaAcquisition::settle(std::vector<PtAcquireItem>& items)
     return true;
   Pending pending = std::move(mPending.front());
   mPending.pop_front();
+  for (const QString& path : pending.reserved)
+    mReserved.erase(path);
   const int index = pending.index;
   PtAcquireItem& item = items[static_cast<std::size_t>(index)];
   int error = pending.flush.valid() ? pending.flush.get() : EIO;
@@ -427,6 +433,7 @@ bool PtMediaAcquisition::settle(std::vector<PtAcquireItem>& items)
       given.folder = given.originalFolder;
     }
     mPending.clear();
+    mReserved.clear();
     return false;
   }
   item.name = item.newName;
@@ -676,12 +683,18 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       const std::string file = Sys(hidden + QLatin1Char('/') + newName);
       const std::string sidecar =
           sidecarMoves ? Sys(hidden + QLatin1Char('/') + BaseOf(newName) + QStringLiteral(".xmp")) : std::string();
+      QStringList reserved{target + QLatin1Char('/') + newName};
+      if (sidecarMoves)
+        reserved << target + QLatin1Char('/') + BaseOf(newName) + QStringLiteral(".xmp");
+      for (const QString& path : reserved)
+        mReserved.insert(path);
       mPending.push_back({j, hidden, sidecarMoves, std::async(std::launch::async, [file, sidecar] {
                             int error = VerifiedCopy::SyncFile(file);
                             if (error == 0 && !sidecar.empty())
                               error = VerifiedCopy::SyncFile(sidecar);
                             return error;
-                          })});
+                          }),
+                          reserved});
     }
   }
   if (!settleAll(items))

@@ -36,6 +36,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -177,7 +178,11 @@ private:
     QString hidden;
     bool sidecar;
     std::future<int> flush;
+    QStringList reserved; // its paths in the target folder, in mReserved
   };
+  // The target paths the waiting items will take: a free name is free of
+  // them too, so that names that clash are numbered in order.
+  std::set<QString> mReserved;
   std::deque<Pending> mPending;
   static constexpr std::size_t kMaxPending = 8;
   int mSettled = 0; // where a failed settle stopped the run

@@ -229,6 +229,28 @@ TEST_F(Acquisition, AFileNamedInBytesThatAreNotUtf8IsCopiedAndDeletedByItsOwnNam
   EXPECT_EQ(::lstat((dir + "/" + bytes[0].first).c_str(), &st), 0);
 }
 
+// Three names that show alike take the shown name and its numbers from 1
+// on, as every other clash does.
+TEST_F(Acquisition, NamesThatShowAlikeAreNumberedFromOneOn)
+{
+  const std::string dir = QFile::encodeName(folder).toStdString();
+  for (const char* name : {"IMG_\xE7.JPG", "IMG_\xE8.JPG", "IMG_\xE9.JPG"}) {
+    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(name, f);
+    std::fclose(f);
+  }
+  list();
+  ASSERT_EQ(items.size(), 3u);
+  PtMediaAcquisition run(dialog, settings());
+  EXPECT_EQ(run.run(items), 3);
+  QStringList names;
+  for (const PtAcquireItem& item : items)
+    names << item.name;
+  EXPECT_EQ(names, (QStringList{QStringLiteral("IMG_\uFFFD.JPG"), QStringLiteral("IMG_\uFFFD-1.JPG"),
+                                QStringLiteral("IMG_\uFFFD-2.JPG")}));
+}
+
 // A number from the place in the list: the files that take an earlier
 // file's name share its place, so that a card with pairs and THM files is
 // numbered without gaps.
