@@ -17,6 +17,21 @@ namespace {
 
 class DownloadRoad : public RoadTest {};
 
+std::string Base64(const std::string& bytes) {
+  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t n = uint32_t(uint8_t(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) n |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size()) n |= uint8_t(bytes[i + 2]);
+    out += digits[n >> 18 & 63];
+    out += digits[n >> 12 & 63];
+    out += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+  }
+  return out;
+}
+
 // Like OnCard, but the card is mounted only once the file TRIGGER exists:
 // as a person puts a card in while the program runs.
 std::vector<std::string> OnCardLater(const std::string& card, const std::string& trigger) {
@@ -134,6 +149,51 @@ TEST_F(DownloadRoad, ADownloadAfterAKilledOneLeavesNothingHiddenBehind) {
   for (const auto& entry : fs::directory_iterator(target)) entries.push_back(entry.path().filename().string());
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(entries, (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG"}));
+}
+
+// A raw file and its JPEG, the raw first in name order, its own date
+// unknown (the card's file date): with Shot Date subfolders and Advanced
+// Rename rules that begin with the date the photo was taken, both land in
+// the JPEG's shot-date folder under one name made from that date.
+TEST_F(DownloadRoad, APairWhoseRawSortsFirstIsNamedAndFiledByTheJpegsShotDate) {
+  if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
+  const std::string card = root_ + "/card";
+  const std::vector<std::string> photos = MakeCard(card, 1);
+  ASSERT_TRUE(road::Run({"exiftool", "-q", "-overwrite_original", "-DateTimeOriginal=2003:12:14 10:30:00", photos[0]}).Ok());
+  const std::string raw = fs::path(photos[0]).replace_extension(".CRW").string();
+  std::ofstream(raw, std::ios::binary) << std::string(6000, 'r');
+  // Shot Date (yyyy mm dd) folders; Advanced Rename: the date taken as
+  // yyyymmdd, "_iso_", a four-digit number from 1.
+  const std::string rules = "6#\"\"#6#11|$%0#\"_iso_\"#-1#-1|$%4#\"1\"#-1#6|$%";
+  fs::create_directories(home_->config + "/fetchora");
+  std::ofstream(home_->config + "/fetchora/FolderSink.plist")
+      << "<plist><dict><key>SubfolderPreset</key><integer>3</integer>"
+         "<key>RenamePreset</key><integer>22</integer>"
+         "<key>RenameRules</key><data>"
+      << Base64(rules) << "</data></dict></plist>\n";
+
+  Program fetchora(*display_, *home_, {"fetchora"}, LogFile("fetchora"), OnCard(card));
+  auto dialog = desk_->WaitWindowNamed("Fetchora$", kLongWait);
+  ASSERT_TRUE(dialog) << "the download program showed no window";
+  EXPECT_TRUE(WaitUntil([&] { return ShowsCardThumbnails(desk_->Grab().Crop(dialog->frame), 1); }, kLongWait))
+      << "the JPEG shows no thumbnail";
+  Picture("pair");
+  std::string why;
+  ASSERT_TRUE(ClickWindowText(*desk_, *dialog, "Get Photos", &why)) << why;
+  const std::string folder = home_->home + "/Pictures/2003 12 14";
+  for (const auto& [name, original] : {std::pair{"20031214_iso_0001.JPG", photos[0]}, std::pair{"20031214_iso_0001.CRW", raw}}) {
+    const std::string copy = folder + "/" + name;
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(copy) && Sha256(copy) == Sha256(original); }, kLongWait))
+        << copy << " is missing or differs from its original";
+  }
+  EXPECT_TRUE(WaitUntil([&] { return desk_->WindowsNamed("Fetchora$").empty(); }, kLongWait))
+      << "the download window stays";
+  std::vector<std::string> landed;
+  for (const auto& entry : fs::recursive_directory_iterator(home_->home + "/Pictures"))
+    landed.push_back(fs::relative(entry.path(), home_->home + "/Pictures").string());
+  std::sort(landed.begin(), landed.end());
+  EXPECT_EQ(landed, (std::vector<std::string>{"2003 12 14", "2003 12 14/20031214_iso_0001.CRW",
+                                              "2003 12 14/20031214_iso_0001.JPG"}));
 }
 
 }  // namespace
