@@ -137,12 +137,13 @@ int TakeOwnership(const std::string& hidden)
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0)
     return -1;
-  // Another run's look at the folder holds the lock for a moment only.
-  int locked;
-  while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+  // Another run's look at the folder holds the lock for a moment only. A
+  // file system without locks gives none: no other run can take one
+  // there either, so none ever removes the folder.
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
   }
   const std::string pid = std::to_string(::getpid()) + "\n";
-  if (locked != 0 || ::write(fd, pid.data(), pid.size()) != static_cast<ssize_t>(pid.size())) {
+  if (::write(fd, pid.data(), pid.size()) != static_cast<ssize_t>(pid.size())) {
     ::unlink(path.c_str());
     ::close(fd);
     return -1;
