@@ -279,6 +279,7 @@ BrowserPaneImageCaching::BrowserPaneImageCaching(BrowserPane& pane,
 void BrowserPaneImageCaching::Restart() {
   fPaused = false;
   fAsked.clear();
+  fSweep = Sweep();
   StopTicking();
   SetPeriod(CSystemTime(kPeriod));
   StartTicking();
@@ -288,6 +289,7 @@ void BrowserPaneImageCaching::Resume() {
   if (!fPaused)
     return;
   fAsked.clear();
+  fSweep = Sweep();
   SetPeriod(CSystemTime(kPeriod));
   StartTicking();
   fPaused = false;
@@ -328,8 +330,8 @@ void AskForLoad(BrowserCell& cell, int32_t kind) {
 
 } // namespace
 
-bool BrowserPaneImageCaching::RequestOneLoad(int64_t first, int64_t stop) {
-  for (int64_t i = first; i < stop; ++i) {
+bool BrowserPaneImageCaching::RequestOneLoad(int64_t& from, int64_t stop) {
+  for (int64_t i = from; i < stop; ++i) {
     BrowserCell* cell = fPane.GetShownCell(static_cast<long>(i));
     if (cell == nullptr)
       continue;
@@ -342,9 +344,11 @@ bool BrowserPaneImageCaching::RequestOneLoad(int64_t first, int64_t stop) {
     if (cell->GetNode() && NeedsPixelLoad(*cell, kind) &&
         fAsked.insert(cell->GetNode().get()).second) {
       AskForLoad(*cell, kind);
+      from = i + 1;
       return true;
     }
   }
+  from = std::max(from, stop);
   return false;
 }
 
@@ -380,24 +384,51 @@ void BrowserPaneImageCaching::DoFire(const CSystemTime&, const CSystemTime&) {
     fPaused = true;
     return;
   }
-  if (RequestOneLoad(first, end)) {
-    StartTicking();
-    return;
+  if (fSweep.first != first || fSweep.end != end || fSweep.count != count) {
+    fSweep = Sweep();
+    fSweep.first = first;
+    fSweep.end = end;
+    fSweep.count = count;
+    fSweep.next = first;
+  }
+  if (fSweep.round < 0) {
+    if (RequestOneLoad(fSweep.next, end)) {
+      StartTicking();
+      return;
+    }
+    fSweep.round = 0;
+    fSweep.before = false;
+    fSweep.next = end;
   }
   const int64_t visible = end - first;
   const int64_t capacity = fPrerequisites.GetImageCacheCapacity();
   const int64_t budget = (end < capacity ? 2 * capacity - end : capacity) - visible;
   const int64_t sweeps = std::max<int64_t>(budget, 0) / (2 * visible);
-  int64_t after = end, before = first;
-  for (int64_t s = 0; s < sweeps; ++s) {
+  // Round s covers the screenful after the visible cells and s screenfuls
+  // on, then the one as far before them.
+  while (fSweep.round < sweeps) {
+    const int64_t s = fSweep.round;
+    const int64_t after = std::min<int64_t>(count, end + s * visible);
     const int64_t afterStop = std::min<int64_t>(count, after + visible);
+    const int64_t before = std::max<int64_t>(0, first - s * visible);
     const int64_t beforeStart = std::max<int64_t>(0, before - visible);
-    if (RequestOneLoad(after, afterStop) || RequestOneLoad(beforeStart, before)) {
+    if (!fSweep.before) {
+      fSweep.next = std::max(fSweep.next, after);
+      if (RequestOneLoad(fSweep.next, afterStop)) {
+        StartTicking();
+        return;
+      }
+      fSweep.before = true;
+      fSweep.next = beforeStart;
+    }
+    fSweep.next = std::max(fSweep.next, beforeStart);
+    if (RequestOneLoad(fSweep.next, before)) {
       StartTicking();
       return;
     }
-    after = afterStop;
-    before = beforeStart;
+    ++fSweep.round;
+    fSweep.before = false;
+    fSweep.next = 0;
   }
   RequestLoads(first, visible <= kRefreshedVisibleCells ? end : first + kRefreshedVisibleCells);
   fPaused = true;

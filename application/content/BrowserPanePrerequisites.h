@@ -106,9 +106,23 @@ protected:
   void DoFire(const Tarvo::CSystemTime& now, const Tarvo::CSystemTime& elapsed) override;
 
 private:
-  bool RequestOneLoad(int64_t first, int64_t stop);
+  /// Asks for the first cell from `from` up to stop that needs its pixels
+  /// loaded; `from` moves past it (or to stop when none does).
+  bool RequestOneLoad(int64_t& from, int64_t stop);
   void RequestLoads(int64_t first, int64_t stop);
   bool fPaused = false;
+  /// Where the sweep of the cells around the screen stands: the ranges are
+  /// gone through in order (the visible cells, then after and before them
+  /// a screenful at a time), one ask a tick, and a tick goes on from the
+  /// cell after the last one asked for instead of looking at every cell
+  /// before it again. Made anew when the visible range or the number of
+  /// cells changes, and at a restart or resumption.
+  struct Sweep {
+    long first = -1, end = -1, count = -1;
+    int64_t round = -1; // -1: the visible cells; then the screenfuls
+    bool before = false; // the screenful before the visible cells
+    int64_t next = 0;
+  } fSweep;
   /// The nodes asked for since the last restart or resumption: one whose
   /// pixels are not in memory by a later tick (a load that failed, or one
   /// that the memory cache, smaller than the image budget, let go again)
