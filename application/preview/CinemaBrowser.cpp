@@ -71,31 +71,57 @@ void OnPreviewNotice(int32_t, int32_t, const KelvraCore::NoticeRef&, const Kelvr
   });
 }
 
-/// What follows a shown node's changes: one hand-over to the main thread at
-/// a time, however many notices come meanwhile.
-struct ItemWatch {
-  CinemaNodeRef node;
-  std::function<void()> changed;
-  std::atomic<bool> pending{false};
-  KelvraCore::CallbackRef listener;
-};
-
-void OnItemNotice(int32_t, int32_t, const KelvraCore::NoticeRef&, const KelvraCore::UserDataRef& data) {
-  auto watch = boost::static_pointer_cast<ItemWatch>(data);
-  if (!watch || watch->pending.exchange(true))
-    return;
-  KelvraCore::RunOnMainThread([watch] {
-    watch->pending = false;
-    if (watch->changed)
-      watch->changed();
-  });
-}
-
 } // namespace
 
 bool CinemaBrowserSource::AwaitPicture(const CinemaNodeRef&, std::function<void()>) { return false; }
 bool CinemaBrowserSource::RatingAndLabel(const CinemaNodeRef&, int32_t&, Tarvo::CString&) { return false; }
-std::shared_ptr<void> CinemaBrowserSource::WatchItem(const CinemaNodeRef&, std::function<void()>) { return {}; }
+int32_t CinemaBrowserSource::Orientation(const CinemaNodeRef&) { return 1; }
+std::shared_ptr<void> CinemaBrowserSource::Follow(const CinemaNodeRef&, std::function<void()>) { return nullptr; }
+
+namespace {
+
+/// What follows a shown node: its notices, from any thread, become one
+/// call on the main thread at a time while the token lives.
+struct NodeFollower {
+  std::function<void()> changed;
+  std::atomic<bool> queued{false};
+  bool alive = true; // main thread
+};
+
+void OnFollowedNotice(int32_t, int32_t, const KelvraCore::NoticeRef&, const KelvraCore::UserDataRef& data) {
+  auto follower = boost::static_pointer_cast<NodeFollower>(data);
+  if (!follower || follower->queued.exchange(true))
+    return;
+  KelvraCore::RunOnMainThread([follower] {
+    follower->queued = false;
+    if (follower->alive)
+      follower->changed();
+  });
+}
+
+/// Listens while it lives; its end stops the calls, also those on their
+/// way to the main thread.
+class FollowToken {
+public:
+  FollowToken(CinemaNodeRef node, boost::shared_ptr<NodeFollower> follower)
+      : fNode(std::move(node)), fFollower(std::move(follower)),
+        fListener(KelvraCore::MakeCallback(&OnFollowedNotice, fFollower)) {
+    fNode->AddInfosetCallback(fListener);
+  }
+  ~FollowToken() {
+    fFollower->alive = false;
+    fNode->RemoveInfosetCallback(fListener);
+  }
+  FollowToken(const FollowToken&) = delete;
+  FollowToken& operator=(const FollowToken&) = delete;
+
+private:
+  CinemaNodeRef fNode;
+  boost::shared_ptr<NodeFollower> fFollower;
+  KelvraCore::CallbackRef fListener;
+};
+
+} // namespace
 
 namespace {
 
@@ -127,29 +153,15 @@ public:
     node->GetLabel(&label, KelvraCore::CallbackRef());
     return node->GetRating(&rating, KelvraCore::CallbackRef());
   }
-  std::shared_ptr<void> WatchItem(const CinemaNodeRef& node, std::function<void()> changed) override {
-    if (!node)
-      return {};
-    auto watch = boost::make_shared<ItemWatch>();
-    watch->node = node;
-    watch->changed = std::move(changed);
-    watch->listener = KelvraCore::MakeCallback(&OnItemNotice, watch);
-    node->AddInfosetCallback(watch->listener);
-    // Ending the watch takes the listener off; a hand-over already posted
-    // finds no function to call.
-    return std::shared_ptr<void>(nullptr, [watch](void*) {
-      watch->node->RemoveInfosetCallback(watch->listener);
-      watch->changed = nullptr;
-    });
-  }
   bool Fetch(const CinemaNodeRef& node, int32_t maxWidth, int32_t maxHeight, CinemaSlide& out) override {
     if (!node)
       return false;
     boost::shared_ptr<Velmira::Pixels> pixels;
     if (!node->GetImage(2, &pixels, 0, KelvraCore::CallbackRef(), 0, 0, false) || !pixels)
       return false;
+    // The long side fitted, then turned as the grid's cell turns it.
     boost::shared_ptr<Velmira::Pixels> fitted = pixels->Resize(uint32_t(std::max(maxWidth, maxHeight)), Velmira::kBilinear);
-    const boost::shared_ptr<Velmira::Pixels>& use = fitted ? fitted : pixels;
+    const boost::shared_ptr<Velmira::Pixels> use = cinemapixels::Oriented(fitted ? fitted : pixels, Orientation(node));
     if (use->width == 0 || use->height == 0 || use->width > 16384 || use->height > 16384)
       return false;
     out.width = int32_t(use->width);
@@ -168,15 +180,30 @@ public:
     boost::shared_ptr<Velmira::Pixels> pixels;
     if (!node)
       return pixels;
+    // Turned as the picture the loupe magnifies.
+    const int32_t orientation = Orientation(node);
     node->GetImage(3, &pixels, 0, KelvraCore::CallbackRef(), 0, 0, false);
     if (usable(pixels))
-      return pixels;
+      return cinemapixels::Oriented(pixels, orientation);
     // Not made yet: asked for, and the preview the cell shows is what the
     // loupe magnifies meanwhile.
     node->RequestInfoset(KelvraCore::kFullsizeInfoset, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
     pixels.reset();
     node->GetImage(2, &pixels, 0, KelvraCore::CallbackRef(), 0, 0, false);
-    return usable(pixels) ? pixels : boost::shared_ptr<Velmira::Pixels>();
+    return usable(pixels) ? cinemapixels::Oriented(pixels, orientation) : boost::shared_ptr<Velmira::Pixels>();
+  }
+  int32_t Orientation(const CinemaNodeRef& node) override {
+    int32_t orientation = 1;
+    if (!node || !node->GetRotation(&orientation, KelvraCore::CallbackRef()) || orientation < 1 || orientation > 8)
+      return 1;
+    return orientation;
+  }
+  std::shared_ptr<void> Follow(const CinemaNodeRef& node, std::function<void()> changed) override {
+    if (!node || !node->GetCacheElement())
+      return nullptr;
+    auto follower = boost::make_shared<NodeFollower>();
+    follower->changed = std::move(changed);
+    return std::make_shared<FollowToken>(node, follower);
   }
   bool IsDynamicMedia(const CinemaNodeRef& node) override {
     uint32_t type = 0;
@@ -209,6 +236,7 @@ CinemaBrowserCell::CinemaBrowserCell(CinemaBrowser& browser, CinemaNodeRef node)
   } else {
     CinemaSlide slide;
     const CinemaPixelSize view = browser.GetViewSizeInPixels();
+    fOrientation = source.Orientation(fNode);
     if (source.Fetch(fNode, std::max(view.width, 64), std::max(view.height, 64), slide) && slide.width > 0 &&
         slide.height > 0) {
       fItem = browser.NewImageFromPixels(reinterpret_cast<const uint8_t*>(slide.pixels.data()), slide.width,
@@ -228,19 +256,25 @@ CinemaBrowserCell::CinemaBrowserCell(CinemaBrowser& browser, CinemaNodeRef node)
   fCaption = browser.NewCaption(kCinemaSceneLayer);
   if (fCaption != nullptr && fItem != nullptr)
     fCaption->SetText(fItem->GetName());
-  if (fCaption != nullptr) {
-    ShowRatingAndLabel();
-    // A rating or label set while the item shows (by its key in review
-    // mode, or elsewhere) reaches its caption.
-    std::weak_ptr<CinemaBrowser*> shown = browser.fSelf;
-    CinemaNodeRef node = fNode;
-    fWatch = source.WatchItem(fNode, [shown, node] {
-      if (std::shared_ptr<CinemaBrowser*> alive = shown.lock())
-        for (const std::unique_ptr<CinemaBrowserCell>& cell : (*alive)->fCells)
-          if (cell->GetNode() == node)
-            cell->ShowRatingAndLabel();
-    });
-  }
+  ShowRatingAndLabel();
+  // A turn of the item (its file rotated) shows the picture turned anew; a
+  // rating or label set while it shows (by its key in review mode, or
+  // elsewhere) reaches its caption.
+  std::weak_ptr<CinemaBrowser*> shown = browser.fSelf;
+  CinemaNodeRef followed = fNode;
+  const int32_t orientation = fMovie == nullptr ? fOrientation : 0;
+  fFollowing = source.Follow(fNode, [shown, followed, orientation] {
+    std::shared_ptr<CinemaBrowser*> alive = shown.lock();
+    if (!alive)
+      return;
+    if (orientation != 0 && (*alive)->GetSource().Orientation(followed) != orientation) {
+      (*alive)->ReloadCell(followed);
+      return;
+    }
+    for (const std::unique_ptr<CinemaBrowserCell>& cell : (*alive)->fCells)
+      if (cell->GetNode() == followed)
+        cell->ShowRatingAndLabel();
+  });
 }
 
 void CinemaBrowserCell::ShowRatingAndLabel() {
@@ -259,6 +293,7 @@ void CinemaBrowserCell::ShowRatingAndLabel() {
 }
 
 CinemaBrowserCell::~CinemaBrowserCell() {
+  fFollowing.reset();
   if (fLoupe != nullptr)
     fBrowser.DeleteImage(fLoupe);
   if (fCaption != nullptr)

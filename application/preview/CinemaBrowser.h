@@ -64,10 +64,14 @@ public:
   /// The item's rating (-1 rejected, 0..5) and label text for its caption;
   /// false when the item has none to show.
   virtual bool RatingAndLabel(const CinemaNodeRef& node, int32_t& rating, Tarvo::CString& label);
-  /// Calls changed on the main thread whenever the item's information
-  /// changes (a rating or label written), for as long as the returned handle
-  /// is kept; none when the source cannot tell.
-  virtual std::shared_ptr<void> WatchItem(const CinemaNodeRef& node, std::function<void()> changed);
+  /// The EXIF orientation (1 to 8) the item's pictures are shown with:
+  /// Fetch and FullSize answer them turned so. 1 by default.
+  virtual int32_t Orientation(const CinemaNodeRef& node);
+  /// Calls changed on the main thread whenever what is known of the item
+  /// changes (its orientation, rating and label among it), until the
+  /// answered token goes;
+  /// null, and no calls, when the source does not follow its items.
+  virtual std::shared_ptr<void> Follow(const CinemaNodeRef& node, std::function<void()> changed);
 };
 /// The node's preview image and full-size pixels.
 std::shared_ptr<CinemaBrowserSource> MakeNodeBrowserSource();
@@ -116,9 +120,12 @@ private:
   CinemaMovie* fMovie = nullptr;
   CinemaCaption* fCaption = nullptr;
   CinemaLoupe* fLoupe = nullptr;
-  std::shared_ptr<void> fWatch; // the source's watch of the item
   bool fActive = false;
   bool fLoupeShown = false;
+  /// The orientation the picture was fetched with; a picture shown anew
+  /// when the item's turns (a rotation of the file).
+  int32_t fOrientation = 1;
+  std::shared_ptr<void> fFollowing;
 };
 
 /// A square picture of the text, light on dark, in the middle of the

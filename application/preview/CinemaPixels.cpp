@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "formats/pixels/Pixels.h"
+
 namespace KelvraUI::cinemapixels {
 
 void ArgbBytesToWords(uint32_t* words, size_t count) {
@@ -43,6 +45,46 @@ std::string FileExtension(const std::string& path) {
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
     return std::string();
   return path.substr(dot + 1);
+}
+
+boost::shared_ptr<Velmira::Pixels> Oriented(const boost::shared_ptr<Velmira::Pixels>& pixels,
+                                            int32_t orientation) {
+  if (!pixels || orientation < 2 || orientation > 8 || pixels->width == 0 || pixels->height == 0)
+    return pixels;
+  const boost::shared_ptr<Velmira::Pixels> chunky = pixels->ConvertToChunky();
+  if (!chunky || chunky->format != Velmira::Pixels::kChunky || chunky->Base() == nullptr || chunky->channels <= 0)
+    return pixels;
+  const uint32_t W = chunky->width, H = chunky->height;
+  const bool swapped = orientation >= 5;
+  boost::shared_ptr<Velmira::Pixels> out =
+      Velmira::Pixels::Make(swapped ? H : W, swapped ? W : H, false, chunky->colorSpace, Velmira::Pixels::kChunky,
+                            chunky->colorManaged, chunky->channels, true);
+  if (!out || out->Base() == nullptr)
+    return pixels;
+  out->profile = chunky->profile;
+  out->draft = pixels->draft;
+  const size_t n = size_t(chunky->channels);
+  const uint8_t* source = chunky->Base();
+  uint8_t* target = out->Base();
+  // Each shown pixel (x, y) from the stored one it comes from.
+  for (uint32_t y = 0; y < out->height; ++y) {
+    uint8_t* row = target + uint64_t(y) * out->rowBytes;
+    for (uint32_t x = 0; x < out->width; ++x) {
+      uint32_t sx = x, sy = y;
+      switch (orientation) {
+      case 2: sx = W - 1 - x; break;
+      case 3: sx = W - 1 - x, sy = H - 1 - y; break;
+      case 4: sy = H - 1 - y; break;
+      case 5: sx = y, sy = x; break;
+      case 6: sx = y, sy = H - 1 - x; break;
+      case 7: sx = W - 1 - y, sy = H - 1 - x; break;
+      case 8: sx = W - 1 - y, sy = x; break;
+      default: break;
+      }
+      std::memcpy(row + size_t(x) * n, source + uint64_t(sy) * chunky->rowBytes + size_t(sx) * n, n);
+    }
+  }
+  return out;
 }
 
 } // namespace KelvraUI::cinemapixels

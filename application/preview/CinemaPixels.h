@@ -2,8 +2,10 @@
 //
 // Small conversions the presentation items share: the image buffers' four
 // bytes A, R, G, B to the items' native words 0xAARRGGBB, a premultiplied
-// bitmap to straight words, view lengths to whole pixels, and a file
-// name's extension.
+// bitmap to straight words, view lengths to whole pixels, a file name's
+// extension, and a rendition turned the right way up by its item's EXIF
+// orientation (renditions are kept as the file stores them; every view
+// shows them as the grid's cells do).
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_PREVIEW_CINEMAPIXELS_H
@@ -12,6 +14,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include <boost/shared_ptr.hpp>
+
+namespace Velmira {
+class Pixels;
+} // namespace Velmira
 
 namespace KelvraUI::cinemapixels {
 
@@ -24,6 +32,11 @@ void Unpremultiply(const uint8_t* bitmap, int32_t rowBytes, int32_t width, int32
 uint32_t PixelLength(float pixels);
 /// The text after the last dot of the file name; "" without one.
 std::string FileExtension(const std::string& path);
+/// PIXELS as they show with the EXIF orientation (1 to 8; 5 to 8 swap
+/// width and height): a new chunky buffer, or PIXELS itself for 1, any
+/// value out of range, or when no copy can be made. O(width x height).
+boost::shared_ptr<Velmira::Pixels> Oriented(const boost::shared_ptr<Velmira::Pixels>& pixels,
+                                            int32_t orientation);
 
 } // namespace KelvraUI::cinemapixels
 

@@ -127,6 +127,51 @@ PhotoFolder MakePhotoFolder(const std::string& folder, int count, bool mixed) {
   return out;
 }
 
+std::vector<std::string> StoredFor(int orientation) {
+  switch (orientation) {
+  case 2: return {"-flop"};
+  case 3: return {"-rotate", "180"};
+  case 4: return {"-flip"};
+  case 5: return {"-transpose"};
+  case 6: return {"-rotate", "-90"};
+  case 7: return {"-transverse"};
+  case 8: return {"-rotate", "90"};
+  default: return {};
+  }
+}
+
+void MakeOrientedPhoto(const std::string& path, const std::string& upright, int orientation, Rgb colour, int width,
+                       int height, int seed) {
+  const std::string quarter = std::to_string(width / 2) + "x" + std::to_string(height / 2);
+  Must({"convert", "(", "-size", quarter, "xc:" + Hex(colour), "-size", quarter, "xc:black", "+append", ")", "(",
+        "-size", quarter, "xc:white", "(", "-seed", std::to_string(seed), "-size", quarter, "plasma:fractal", "-blur",
+        "0x2", ")", "+append", ")", "-append", upright});
+  std::vector<std::string> store = {"convert", upright};
+  for (const std::string& a : StoredFor(orientation)) store.push_back(a);
+  store.insert(store.end(), {"-quality", "92", path});
+  Must(store);
+  const std::string thumb = path + ".thumb.jpg";
+  Must({"convert", path, "-resize", "160x160", thumb});
+  Must({"exiftool", "-q", "-overwrite_original", "-Make=RoadCam", "-Model=Road Phone",
+        "-DateTimeOriginal=2025:08:01 12:00:00", "-Orientation#=" + std::to_string(orientation),
+        "-ThumbnailImage<=" + thumb, path});
+  fs::remove(thumb);
+}
+
+PhotoFolder MakeOrientedFolder(const std::string& folder, const std::string& uprights) {
+  fs::create_directories(folder);
+  fs::create_directories(uprights);
+  PhotoFolder out;
+  out.path = fs::canonical(folder).string();
+  for (int n = 1; n <= 8; ++n) {
+    const std::string name = "orient-" + std::to_string(n);
+    Photo p{name + ".jpg", out.path + "/" + name + ".jpg", SignatureColours()[size_t(n - 1)], ""};
+    MakeOrientedPhoto(p.path, uprights + "/" + name + ".png", n, p.signature, 1200, 800, 70 + n);
+    out.photos.push_back(p);
+  }
+  return out;
+}
+
 std::vector<std::string> MakeCard(const std::string& root, int count) {
   const std::string dcim = root + "/DCIM/100ROAD";
   fs::create_directories(dcim);

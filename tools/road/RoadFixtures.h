@@ -49,6 +49,24 @@ const std::vector<Rgb>& SignatureColours();
 /// half a pattern. Throws std::runtime_error when the tools fail.
 void MakePhoto(const std::string& path, Rgb colour, int width = 640, int height = 480, int seed = 1);
 
+/// The transforms that store a picture so that EXIF orientation N (1 to 8)
+/// shows it upright, as ImageMagick arguments: "-rotate -90" for 6.
+std::vector<std::string> StoredFor(int orientation);
+
+/// Makes UPRIGHT, a PNG of WIDTH x HEIGHT in four quarters that no turn or
+/// mirror maps onto themselves (top left COLOUR, top right black, bottom
+/// left white, bottom right a pattern), and at PATH a camera JPEG of it
+/// stored turned so that its EXIF ORIENTATION (1 to 8) turns it back, with
+/// an embedded thumbnail stored the same way. Throws std::runtime_error
+/// when the tools fail.
+void MakeOrientedPhoto(const std::string& path, const std::string& upright, int orientation, Rgb colour,
+                       int width = 1200, int height = 800, int seed = 1);
+
+/// Makes FOLDER with eight such photos, orient-1.jpg to orient-8.jpg, the
+/// Nth tagged with orientation N and the Nth signature colour, their
+/// upright pictures as UPRIGHTS/orient-N.png.
+PhotoFolder MakeOrientedFolder(const std::string& folder, const std::string& uprights);
+
 /// Makes FOLDER with COUNT photos (photo-01.jpg ...; at most as many as there
 /// are signature colours) and, when MIXED, the other kinds of file. Throws
 /// std::runtime_error when the tools fail.

@@ -64,7 +64,7 @@ struct ReviewSource : CinemaBrowserSource {
     label = Tarvo::CString(mark.second.c_str());
     return true;
   }
-  std::shared_ptr<void> WatchItem(const CinemaNodeRef&, std::function<void()> changed) override {
+  std::shared_ptr<void> Follow(const CinemaNodeRef&, std::function<void()> changed) override {
     auto watch = std::make_shared<std::function<void()>>(std::move(changed));
     watchers.push_back(watch);
     return watch;
