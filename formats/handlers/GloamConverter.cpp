@@ -21,6 +21,7 @@
 #include "formats/handlers/FBJPEGStream.h"
 #include "formats/handlers/FormatHostSuites.h"
 #include "formats/handlers/PluginFileFormat.h"
+#include "formats/handlers/RawCameraPicture.h"
 #include "formats/pluginruntime/RuntimeInternal.h"
 #include "framework/files/CContainer.h"
 #include "platform/fs/PlatFS.h"
@@ -170,6 +171,21 @@ bool PutImage(TGLRequest* r, const uint8_t* samples, uint32_t width, uint32_t he
   return true;
 }
 
+/// A JPEG's pixels into the request.
+bool PutJPEG(TGLRequest* r, const uint8_t* data, std::size_t size) {
+  if (data == nullptr || size == 0 || size > std::size_t(INT32_MAX))
+    return false;
+  Tarvo::CMemoryContainer container(4096);
+  container.SetLength(size);
+  std::memcpy(container.Block().Data(), data, size);
+  container.SetReadPosition(0);
+  PixelsPtr pixels = DecodeJPEGFromContainer(&container, 0);
+  if (!pixels || !pixels->Base() || pixels->format != Pixels::kChunky)
+    return false;
+  return PutImage(r, pixels->Base(), pixels->width, pixels->height, uint32_t(pixels->channels),
+                  pixels->rowBytes);
+}
+
 bool PutProcessed(TGLRequest* r, const libraw_processed_image_t* image) {
   if (!image)
     return false;
@@ -178,15 +194,32 @@ bool PutProcessed(TGLRequest* r, const libraw_processed_image_t* image) {
                     std::size_t(image->width) * image->colors);
   if (image->type != LIBRAW_IMAGE_JPEG)
     return false;
-  Tarvo::CMemoryContainer container(4096);
-  container.SetLength(image->data_size);
-  std::memcpy(container.Block().Data(), image->data, image->data_size);
-  container.SetReadPosition(0);
-  PixelsPtr pixels = DecodeJPEGFromContainer(&container, 0);
-  if (!pixels || !pixels->Base() || pixels->format != Pixels::kChunky)
+  return PutJPEG(r, image->data, image->data_size);
+}
+
+/// The camera's own picture of the raw, which LibRaw does not hand over,
+/// into the request (its digest into digest when given).
+bool PutCameraJPEG(TGLRequest* r, const std::string& jpeg, uint8_t* digest) {
+  if (jpeg.empty())
     return false;
-  return PutImage(r, pixels->Base(), pixels->width, pixels->height, uint32_t(pixels->channels),
-                  pixels->rowBytes);
+  if (digest)
+    MD5(jpeg.data(), jpeg.size(), digest);
+  return PutJPEG(r, reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size());
+}
+
+/// The raw's embedded picture, from LibRaw or else found in the file, in
+/// place of sensor data that cannot be decoded.
+bool PutAnyCameraPicture(LibRaw& raw, const std::string& path, TGLRequest* r) {
+  if (raw.unpack_thumb() == LIBRAW_SUCCESS) {
+    int rc = 0;
+    if (libraw_processed_image_t* thumb = raw.dcraw_make_mem_thumb(&rc)) {
+      const bool put = PutProcessed(r, thumb);
+      LibRaw::dcraw_clear_mem(thumb);
+      if (put)
+        return true;
+    }
+  }
+  return PutCameraJPEG(r, raw_picture::ReadCameraJPEG(path), nullptr);
 }
 
 /// Decodes the raw at full or half size into the request.
@@ -560,8 +593,16 @@ int32_t Request(TGLRequest* r) {
   std::unique_ptr<LibRaw> libraw(new LibRaw(LIBRAW_OPTIONS_NONE));
   libraw->imgdata.params.max_raw_memory_mb = MemoryLimitMB();
   int rc = libraw->open_file(path.c_str());
-  if (rc != LIBRAW_SUCCESS)
+  if (rc != LIBRAW_SUCCESS) {
+    // A layout LibRaw does not know, or one cut short before its sensor
+    // data: a picture request gets the camera's JPEG when the file has one.
+    if ((r->flags & (kGLDraftImage | kGLFullImage)) && rc != LIBRAW_UNSUFFICIENT_MEMORY) {
+      const std::string jpeg = raw_picture::ReadCameraJPEG(path);
+      if (PutCameraJPEG(r, jpeg, r->previewDigest))
+        return 0;
+    }
     return StatusOf(rc);
+  }
   const auto& sizes = libraw->imgdata.sizes;
   if (uint64_t(sizes.raw_width) * sizes.raw_height > kMaxImagePixels * 4)
     return kGLCannotRead;
@@ -616,6 +657,21 @@ int32_t Request(TGLRequest* r) {
         }
         LibRaw::dcraw_clear_mem(thumb);
       }
+    } else {
+      // LibRaw hands over no picture of some layouts (a CRW with only its
+      // thumbnail record): the one the file holds, when it has one.
+      const std::string jpeg = raw_picture::ReadCameraJPEG(path);
+      if (!jpeg.empty()) {
+        MD5(jpeg.data(), jpeg.size(), r->previewDigest);
+        previewed = !draft || PutCameraJPEG(r, jpeg, nullptr);
+        if (sized && !draft && PutCameraJPEG(r, jpeg, nullptr)) {
+          cameraPicture = std::max(r->width, r->height) >= r->imageSize;
+          if (!cameraPicture) {
+            GloamBlockRelease(r->pixels);
+            r->pixels = nullptr;
+          }
+        }
+      }
     }
     if (!previewed && !(r->flags & kGLFullImage)) {
       if (draft) {
@@ -631,6 +687,10 @@ int32_t Request(TGLRequest* r) {
     const int shortSide = std::min<int>(sizes.width, sizes.height);
     const bool half = r->imageSize > 0 && r->imageSize * 2 <= shortSide;
     status = Decode(*libraw, r, half);
+    // Sensor data that cannot be decoded (cut short, damaged): the camera's
+    // own picture stands in for it.
+    if (status == kGLCannotRead && PutAnyCameraPicture(*libraw, path, r))
+      status = 0;
   }
   return status;
 }

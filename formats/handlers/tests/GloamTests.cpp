@@ -21,6 +21,7 @@
 #include "formats/handlers/GloamConverter.h"
 #include "formats/handlers/GloamFormat.h"
 #include "formats/handlers/PluginAdapterLock.h"
+#include "formats/handlers/RawCameraPicture.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "formats/handlers/tests/PluginTestSupport.h"
 #include "formats/handlers/tests/RawTestSupport.h"
@@ -186,6 +187,91 @@ TEST_F(RawHandler, ConverterShowsTheCameraJpegOfCrwAndRaf) {
   ProcessRequest(&large);
   EXPECT_NE(large.width, 80);
   Release(large);
+}
+
+// Raws laid out as cameras write them, whole and with their sensor data cut
+// short (where LibRaw stops with "Unexpected end of file"): a CRW whose
+// only picture is its ThumbnailImage record, a DNG with an RGB thumbnail
+// and a JPEG preview, a CR2-like TIFF with two JPEGs and lossless sensor
+// data. Each shows its camera's picture for a thumbnail and for a picture
+// of a size, never nothing.
+TEST_F(RawHandler, ConverterShowsTheEmbeddedPictureOfRawsAsCamerasWriteThem) {
+  namespace cam = raw_test::camera;
+  const std::string thumb = raw_test::SolidJPEG(160, 120, 20, 200, 40);
+  const std::string preview = raw_test::SolidJPEG(640, 480, 20, 200, 40);
+  const std::string large = raw_test::SolidJPEG(1200, 800, 20, 200, 40);
+  ASSERT_FALSE(thumb.empty() || preview.empty() || large.empty());
+  const struct {
+    const char* name;
+    std::string bytes;
+    int32_t width, height; // of the picture a thumbnail request shows
+  } cases[] = {
+      {"CRW_0001.CRW", cam::CRW(thumb), 160, 120},
+      {"CRW_0002.CRW", cam::CRW(thumb, 1600, 1200, 4000), 160, 120},
+      {"PHONE_0001.dng", cam::DNG(preview, 20, 200, 40), 640, 480},
+      {"PHONE_0002.dng", cam::DNG(preview, 20, 200, 40, 1600, 1200, 20000), 640, 480},
+      {"IMG_0001.CR2", cam::CR2(large, thumb), 0, 0},
+      {"IMG_0002.CR2", cam::CR2(large, thumb, 100), 0, 0},
+  };
+  struct Request {
+    uint32_t flags;
+    int32_t size, mode;
+  };
+  for (const auto& c : cases) {
+    const std::string path = WriteFile(c.name, c.bytes);
+    for (const Request& q : {Request{0x2C, 1, 1}, Request{0x28, 0, 256}, Request{0x34, 1024, 0}}) {
+      SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(q.flags));
+      TGLRequest r = RequestFor(path, q.flags, 16, q.size, q.mode);
+      ASSERT_EQ(ProcessRequest(&r), 0);
+      ASSERT_NE(r.pixels, nullptr);
+      ASSERT_GT(r.width, 0);
+      ASSERT_GT(r.height, 0);
+      if (q.flags != 0x34 && c.width > 0) {
+        EXPECT_EQ(r.width, c.width);
+        EXPECT_EQ(r.height, c.height);
+      }
+      const bool cutShort = std::string(c.name).find("0002") != std::string::npos;
+      if (q.flags != 0x34 || cutShort) {
+        // The camera's green, filler first.
+        const uint8_t* centre = r.pixels + (std::size_t(r.height / 2) * std::size_t(r.width) + r.width / 2) * 4;
+        EXPECT_GT(centre[2], 160);
+        EXPECT_LT(centre[1], 80);
+      }
+      Release(r);
+    }
+  }
+}
+
+// The finder takes the largest JPEG a picture decoder reads, never the
+// lossless sensor data; a JPEG that the file does not hold whole is none;
+// and any prefix of a raw is read within its bytes.
+TEST(RawCameraPicture, FindsTheLargestDecodableJpegWithinTheFile) {
+  namespace cam = raw_test::camera;
+  using raw_picture::FindCameraJPEG;
+  const std::string thumb = raw_test::SolidJPEG(160, 120, 200, 20, 20);
+  const std::string large = raw_test::SolidJPEG(600, 400, 20, 200, 40);
+  const auto find = [](const std::string& b) {
+    return FindCameraJPEG(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+  };
+  const std::string cr2 = cam::CR2(large, thumb);
+  raw_picture::Span s = find(cr2);
+  EXPECT_EQ(s.length, large.size());
+  EXPECT_EQ(cr2.substr(std::size_t(s.offset), large.size()), large);
+  const std::string crw = cam::CRW(thumb, 64, 48);
+  s = find(crw);
+  EXPECT_EQ(crw.substr(std::size_t(s.offset), std::size_t(s.length)), thumb);
+  const std::string dng = cam::DNG(large, 1, 2, 3, 64, 48);
+  EXPECT_EQ(find(dng).length, large.size());
+  // Cut inside the large JPEG: only the thumbnail is whole.
+  const std::string cut = cr2.substr(0, cr2.find(large) + large.size() / 2);
+  EXPECT_TRUE(find(cut).Empty()); // the thumbnail comes after the large one
+  for (const std::string* raw : {&cr2, &crw, &dng})
+    for (std::size_t n = 0; n < raw->size(); n += 97) {
+      const raw_picture::Span part = find(raw->substr(0, n));
+      EXPECT_LE(part.offset + part.length, n);
+    }
+  EXPECT_TRUE(find(std::string(4096, 'x')).Empty());
+  EXPECT_TRUE(find(std::string()).Empty());
 }
 
 TEST_F(RawHandler, ConverterStatusesAndSupportBits) {
