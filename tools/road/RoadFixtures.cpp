@@ -2,6 +2,8 @@
 
 #include "tools/road/RoadFixtures.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +59,154 @@ void MakePdf(const std::string& path) {
   pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
          std::to_string(xref) + "\n%%EOF\n";
   std::ofstream(path, std::ios::binary) << pdf;
+}
+
+// Raws as cameras lay them out: little-endian TIFF directories and CIFF
+// heaps.
+void Put16(std::string& b, uint32_t v) { b += char(v & 0xFF), b += char((v >> 8) & 0xFF); }
+void Put32(std::string& b, uint32_t v) { Put16(b, v & 0xFFFF), Put16(b, v >> 16); }
+std::string Shorts(std::initializer_list<uint32_t> v) {
+  std::string b;
+  for (uint32_t x : v) Put16(b, x);
+  return b;
+}
+std::string Longs(std::initializer_list<uint32_t> v) {
+  std::string b;
+  for (uint32_t x : v) Put32(b, x);
+  return b;
+}
+struct TiffEntry {
+  uint16_t tag, type;
+  uint32_t count;
+  std::string value;
+};
+// A directory at AT: entries, the next one's offset, then the longer values.
+std::string TiffDirectory(std::vector<TiffEntry> entries, uint32_t at, uint32_t next = 0) {
+  std::sort(entries.begin(), entries.end(), [](const TiffEntry& a, const TiffEntry& b) { return a.tag < b.tag; });
+  std::string out, extra;
+  Put16(out, uint32_t(entries.size()));
+  const uint32_t base = at + 2 + 12 * uint32_t(entries.size()) + 4;
+  for (const TiffEntry& e : entries) {
+    Put16(out, e.tag), Put16(out, e.type), Put32(out, e.count);
+    if (e.value.size() <= 4) {
+      out += e.value + std::string(4 - e.value.size(), '\0');
+    } else {
+      Put32(out, base + uint32_t(extra.size()));
+      extra += e.value;
+      if (extra.size() & 1) extra += '\0';
+    }
+  }
+  Put32(out, next);
+  return out + extra;
+}
+std::string CiffHeap(const std::vector<std::pair<uint16_t, std::string>>& records) {
+  std::string data, table;
+  for (const auto& [tag, bytes] : records) {
+    Put16(table, tag), Put32(table, uint32_t(bytes.size())), Put32(table, uint32_t(data.size()));
+    data += bytes;
+    if (data.size() & 1) data += '\0';
+  }
+  const uint32_t at = uint32_t(data.size());
+  Put16(data, uint32_t(records.size()));
+  data += table;
+  Put32(data, at);
+  return data;
+}
+std::string Noise(size_t n) {
+  std::string b(n, '\0');
+  uint32_t seed = 7;
+  for (char& c : b) c = char((seed = seed * 1103515245u + 12345u) >> 24);
+  return b;
+}
+// A PowerShot's CRW: its compressed sensor data first (SENSOR bytes of the
+// WIDTH x HEIGHT it claims), the thumbnail record, the properties' heaps.
+std::string CameraCrw(const std::string& thumbnail, uint32_t width, uint32_t height, size_t sensor) {
+  const std::string exif = CiffHeap({{0x080A, std::string("Canon\0Canon PowerShot G2\0\0\0\0\0\0\0", 32)},
+                                     {0x1810, Longs({width, height, 0x3F800000, 0})}});
+  const std::string props =
+      CiffHeap({{0x300B, exif}, {0x1031, Shorts({0, width, height, 0, 0, width - 1, height - 1, 0})}});
+  const std::string root = CiffHeap({{0x2005, Noise(sensor)}, {0x2008, thumbnail}, {0x300A, props}});
+  std::string file("II", 2);
+  Put32(file, 26);
+  file += "HEAPCCDR";
+  Put32(file, 0x00010002);
+  return file + std::string(8, '\0') + root;
+}
+// A CR2's layout: the full JPEG by its strip, the thumbnail by
+// JPEGInterchangeFormat, lossless sensor data last, KEPT bytes of it.
+std::string CameraCr2(const std::string& large, const std::string& small, size_t kept) {
+  std::string sensor("\xFF\xD8\xFF\xC3\x00\x0B\x0E\x0F\xA0\x17\x70\x01\x01\x11\x00", 15);
+  sensor += Noise(large.size() * 4);
+  std::string d0, d1, d2;
+  uint32_t largeAt = 0, smallAt = 0, sensorAt = 0, at1 = 0, at2 = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    d0 = TiffDirectory({{256, 3, 1, Shorts({6000})}, {257, 3, 1, Shorts({4000})}, {259, 3, 1, Shorts({6})},
+                        {271, 2, 6, std::string("Canon", 6)}, {272, 2, 14, std::string("Canon EOS R0", 13)},
+                        {273, 4, 1, Longs({largeAt})}, {279, 4, 1, Longs({uint32_t(large.size())})}},
+                       8, at1);
+    at1 = 8 + uint32_t(d0.size());
+    d1 = TiffDirectory({{259, 3, 1, Shorts({6})}, {513, 4, 1, Longs({smallAt})},
+                        {514, 4, 1, Longs({uint32_t(small.size())})}},
+                       at1, at2);
+    at2 = at1 + uint32_t(d1.size());
+    d2 = TiffDirectory({{259, 3, 1, Shorts({6})}, {273, 4, 1, Longs({sensorAt})},
+                        {279, 4, 1, Longs({uint32_t(sensor.size())})}},
+                       at2);
+    largeAt = at2 + uint32_t(d2.size());
+    smallAt = largeAt + uint32_t(large.size());
+    sensorAt = smallAt + uint32_t(small.size());
+  }
+  std::string file("II*\0", 4);
+  Put32(file, 8);
+  return file + d0 + d1 + d2 + large + small + sensor.substr(0, kept);
+}
+// A phone's DNG: an RGB thumbnail first, its SubIFDs the CFA sensor data
+// and the JPEG preview; the file ends KEPT bytes into the sensor data.
+std::string CameraDng(const std::string& preview, Rgb colour, size_t kept) {
+  const uint32_t tw = 96, th = 72, w = 4000, h = 3000;
+  std::string thumb;
+  for (uint32_t i = 0; i < tw * th; ++i) thumb += char(colour.r), thumb += char(colour.g), thumb += char(colour.b);
+  const uint32_t sensorBytes = w * h * 2;
+  std::string d0, dr, dp;
+  uint32_t rawAt = 0, previewAt = 0, thumbAt = 0, subRaw = 0, subPreview = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    d0 = TiffDirectory({{254, 4, 1, Longs({1})}, {256, 4, 1, Longs({tw})}, {257, 4, 1, Longs({th})},
+                        {258, 3, 3, Shorts({8, 8, 8})}, {259, 3, 1, Shorts({1})}, {262, 3, 1, Shorts({2})},
+                        {271, 2, 6, std::string("Tovik", 6)}, {272, 2, 10, std::string("Phone One", 10)},
+                        {273, 4, 1, Longs({thumbAt})}, {274, 3, 1, Shorts({1})}, {277, 3, 1, Shorts({3})},
+                        {278, 4, 1, Longs({th})}, {279, 4, 1, Longs({uint32_t(thumb.size())})},
+                        {284, 3, 1, Shorts({1})}, {330, 4, 2, Longs({subRaw, subPreview})},
+                        {50706, 1, 4, std::string("\x01\x04\x00\x00", 4)},
+                        {50708, 2, 16, std::string("Tovik Phone One", 16)}},
+                       8);
+    subRaw = 8 + uint32_t(d0.size());
+    dr = TiffDirectory({{254, 4, 1, Longs({0})}, {256, 4, 1, Longs({w})}, {257, 4, 1, Longs({h})},
+                        {258, 3, 1, Shorts({16})}, {259, 3, 1, Shorts({1})}, {262, 3, 1, Shorts({32803})},
+                        {273, 4, 1, Longs({rawAt})}, {277, 3, 1, Shorts({1})}, {278, 4, 1, Longs({h})},
+                        {279, 4, 1, Longs({sensorBytes})}, {33421, 3, 2, Shorts({2, 2})},
+                        {33422, 1, 4, std::string("\x00\x01\x01\x02", 4)}},
+                       subRaw);
+    subPreview = subRaw + uint32_t(dr.size());
+    dp = TiffDirectory({{254, 4, 1, Longs({1})}, {259, 3, 1, Shorts({7})}, {262, 3, 1, Shorts({6})},
+                        {273, 4, 1, Longs({previewAt})}, {277, 3, 1, Shorts({3})},
+                        {279, 4, 1, Longs({uint32_t(preview.size())})}},
+                       subPreview);
+    thumbAt = subPreview + uint32_t(dp.size());
+    previewAt = thumbAt + uint32_t(thumb.size());
+    rawAt = previewAt + uint32_t(preview.size());
+  }
+  std::string file("II*\0", 4);
+  Put32(file, 8);
+  return file + d0 + dr + dp + thumb + preview + Noise(kept);
+}
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+void Spill(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 }  // namespace
@@ -170,6 +320,35 @@ PhotoFolder MakeOrientedFolder(const std::string& folder, const std::string& upr
     out.photos.push_back(p);
   }
   return out;
+}
+
+std::vector<Photo> MakeCameraRaws(const std::string& folder) {
+  fs::create_directories(folder);
+  const std::string base = fs::canonical(folder).string() + "/";
+  const auto& colours = SignatureColours();
+  std::vector<Photo> raws;
+  const char* names[] = {"CRW_0001.CRW", "IMG_0002.CR2", "PHONE_0003.dng"};
+  for (size_t i = 0; i < 3; ++i) {
+    Photo p{names[i], base + names[i], colours[8 + i], ""};
+    const std::string jpeg = base + ".camera.jpg", small = base + ".small.jpg";
+    std::string bytes;
+    if (i == 0) {
+      MakePhoto(jpeg, p.signature, 160, 120, 80);
+      bytes = CameraCrw(Slurp(jpeg), 2272, 1704, 60000);
+    } else if (i == 1) {
+      MakePhoto(jpeg, p.signature, 1200, 800, 81);
+      Must({"convert", jpeg, "-resize", "160x120", small});
+      bytes = CameraCr2(Slurp(jpeg), Slurp(small), 30000);
+    } else {
+      MakePhoto(jpeg, p.signature, 640, 480, 82);
+      bytes = CameraDng(Slurp(jpeg), p.signature, 4000);
+    }
+    fs::remove(jpeg);
+    fs::remove(small);
+    Spill(p.path, bytes);
+    raws.push_back(p);
+  }
+  return raws;
 }
 
 std::vector<std::string> MakeCard(const std::string& root, int count) {

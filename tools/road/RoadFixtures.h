@@ -67,6 +67,16 @@ void MakeOrientedPhoto(const std::string& path, const std::string& upright, int 
 /// upright pictures as UPRIGHTS/orient-N.png.
 PhotoFolder MakeOrientedFolder(const std::string& folder, const std::string& uprights);
 
+/// Makes FOLDER with raws laid out as cameras write them, each holding a
+/// camera JPEG (MakePhoto's picture of its signature colour, from the
+/// ninth colour on) and sensor data cut short, as a card pulled too early
+/// leaves them: CRW_0001.CRW (a PowerShot's CIFF heap whose only picture is
+/// its 160 x 120 ThumbnailImage record), IMG_0002.CR2 (a CR2's TIFF
+/// directories: the full JPEG, a thumbnail, lossless sensor data) and
+/// PHONE_0003.dng (a phone's small DNG: an RGB thumbnail, a JPEG preview).
+/// Throws std::runtime_error when the tools fail.
+std::vector<Photo> MakeCameraRaws(const std::string& folder);
+
 /// Makes FOLDER with COUNT photos (photo-01.jpg ...; at most as many as there
 /// are signature colours) and, when MIXED, the other kinds of file. Throws
 /// std::runtime_error when the tools fail.
