@@ -489,15 +489,19 @@ bool ReadTIFF(const Source& source, Found& out) {
   return true;
 }
 
-bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>& edits) {
+bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>& edits,
+              const std::vector<TIFFEntry>& more) {
   Order order;
   std::uint32_t ifd = 0, next = 0;
   std::vector<IFDEntry> entries;
   if (!ReadIFD0(source, order, ifd, entries, next) || packet.size() > kMaxPacketBytes)
     return false;
   const std::uint64_t size = source.Size();
+  std::uint64_t moreBytes = 0;
+  for (const TIFFEntry& e : more)
+    moreBytes += e.value.size() + 1;
   const std::uint64_t padded = size + (size & 1);
-  if (padded + packet.size() + entries.size() * 12 + 32 > 0xFFFFFFFFull)
+  if (padded + packet.size() + moreBytes + (entries.size() + more.size()) * 12 + 32 > 0xFFFFFFFFull)
     return false; // beyond what 32-bit offsets reach
   auto entryBytes = [&](const IFDEntry& e) {
     std::string s;
@@ -508,31 +512,63 @@ bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>
     return s;
   };
   std::string tail(std::size_t(padded - size), '\0');
-  const std::uint32_t packetOffset = std::uint32_t(padded);
-  tail += packet;
+  // Each value of more than four bytes is appended at an even offset.
+  auto place = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+                   const std::string& value) {
+    IFDEntry e{tag, type, count, {0, 0, 0, 0}};
+    if (value.size() <= 4) {
+      std::memcpy(e.value, value.data(), value.size());
+    } else {
+      if (tail.size() & 1)
+        tail.push_back('\0');
+      std::string at;
+      order.Put32(at, std::uint32_t(size + tail.size()));
+      std::memcpy(e.value, at.data(), 4);
+      tail += value;
+    }
+    return e;
+  };
   // Bytes, as readers expect the tag; an existing entry keeps its type when
   // it is one of the two the tag is written with.
-  IFDEntry xmp{kTIFFXMPTag, 1, std::uint32_t(packet.size()), {}};
-  std::string at;
-  order.Put32(at, packetOffset);
-  std::memcpy(xmp.value, at.data(), 4);
+  const auto existingXMP = std::find_if(entries.begin(), entries.end(),
+                                        [](const IFDEntry& e) { return e.tag == kTIFFXMPTag; });
+  std::vector<IFDEntry> set{place(kTIFFXMPTag,
+                                  existingXMP != entries.end() && existingXMP->type == 7 ? 7 : 1,
+                                  std::uint32_t(packet.size()), packet)};
+  for (const TIFFEntry& e : more)
+    if (e.tag != kTIFFXMPTag)
+      set.push_back(place(e.tag, e.type, e.count, e.value));
 
-  auto existing = std::find_if(entries.begin(), entries.end(),
-                               [](const IFDEntry& e) { return e.tag == kTIFFXMPTag; });
-  if (existing != entries.end()) {
-    if (existing->type == 7)
-      xmp.type = 7;
-    const std::size_t index = std::size_t(existing - entries.begin());
-    edits.push_back({std::uint64_t(ifd) + 2 + index * 12, 12, entryBytes(xmp)});
+  bool allThere = true;
+  for (const IFDEntry& e : set)
+    allThere = allThere && std::any_of(entries.begin(), entries.end(),
+                                       [&](const IFDEntry& o) { return o.tag == e.tag; });
+  if (allThere) {
+    for (const IFDEntry& e : set) {
+      const auto it = std::find_if(entries.begin(), entries.end(),
+                                   [&](const IFDEntry& o) { return o.tag == e.tag; });
+      const std::size_t index = std::size_t(it - entries.begin());
+      edits.push_back({std::uint64_t(ifd) + 2 + index * 12, 12, entryBytes(e)});
+    }
+    std::sort(edits.begin(), edits.end(),
+              [](const Edit& a, const Edit& b) { return a.offset < b.offset; });
     edits.push_back({size, 0, tail});
     return true;
   }
-  // No XMP tag yet: a new first directory at the end with the tag in its
-  // sorted place; the header points to it. The old directory stays as
+  // A tag IFD0 lacks: a new first directory at the end with every tag in
+  // its sorted place; the header points to it. The old directory stays as
   // unused bytes, and every value it points to stays where it is.
-  auto pos = std::find_if(entries.begin(), entries.end(),
-                          [](const IFDEntry& e) { return e.tag > kTIFFXMPTag; });
-  entries.insert(pos, xmp);
+  for (const IFDEntry& e : set) {
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [&](const IFDEntry& o) { return o.tag == e.tag; });
+    if (it != entries.end()) {
+      *it = e;
+      continue;
+    }
+    entries.insert(std::find_if(entries.begin(), entries.end(),
+                                [&](const IFDEntry& o) { return o.tag > e.tag; }),
+                   e);
+  }
   if (entries.size() > 0xFFFF)
     return false;
   if (tail.size() & 1)

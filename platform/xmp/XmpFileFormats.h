@@ -132,7 +132,17 @@ bool ScanPackets(const Source& source, bool limited, Found& out);
 // file. False when the file's structure does not allow it.
 bool EditJPEG(const Source& source, const std::string& standard, const std::string& extended,
               const std::string& guid, std::vector<Edit>& edits);
-bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>& edits);
+/// One IFD0 entry a TIFF write sets besides the XMP's: its type, count and
+/// value bytes in the file's byte order.
+struct TIFFEntry {
+  std::uint16_t tag = 0, type = 0;
+  std::uint32_t count = 0;
+  std::string value;
+};
+/// `more` are IFD0 entries set with the packet (their values appended to
+/// the file); an entry the directory lacks moves the directory to the end.
+bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>& edits,
+              const std::vector<TIFFEntry>& more = {});
 bool EditPNG(const Source& source, const std::string& packet, std::vector<Edit>& edits);
 bool EditDocument(const Source& source, const std::string& packet, std::vector<Edit>& edits);
 bool EditMPEG4(const Source& source, const std::string& packet, std::vector<Edit>& edits);

@@ -195,6 +195,32 @@ std::string Serialize(const TXMPMeta<std::string>& meta, std::uint32_t options,
   return packet;
 }
 
+/// The XMP the file held when it was opened, extended XMP included; null
+/// when it held none or it does not parse.
+std::unique_ptr<TXMPMeta<std::string>> ReadAtOpen(const XMPFilesObject& f) {
+  if (!f.found.present)
+    return nullptr;
+  try {
+    auto meta = std::make_unique<TXMPMeta<std::string>>(
+        f.found.packet.data(), std::uint32_t(f.found.packet.size()));
+    std::string guid;
+    if (!f.found.extended.empty() && meta->GetProperty(kNS_XMPNote, "HasExtendedXMP", &guid)) {
+      for (const std::string& ext : f.found.extended) {
+        if (guid.size() != 32 || ext.compare(0, 32, guid) != 0)
+          continue;
+        TXMPMeta<std::string> extended(ext.data() + 32, std::uint32_t(ext.size() - 32));
+        TXMPUtils<std::string>::AppendProperties(
+            extended, meta.get(), kXMPUtil_DoAllProperties | kXMPUtil_ReplaceOldValues);
+        break;
+      }
+      meta->DeleteProperty(kNS_XMPNote, "HasExtendedXMP");
+    }
+    return meta;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 void Write(XMPFilesObject& f) {
   const TXMPMeta<std::string>& meta = *f.pending;
   VerifyContext context{f.kind, std::string(), std::string(), 0, nullptr, {}};
@@ -229,8 +255,8 @@ void Write(XMPFilesObject& f) {
     context.expected = standard;
     ok = EditJPEG(*source, standard, extended, guid, edits);
     if (ok) {
-      // Its EXIF and IPTC are brought in step with the XMP written.
-      ReconcileJPEGLegacy(*source, meta, context.legacy);
+      // What the write changes reaches the EXIF and IPTC twins too.
+      ReconcileJPEGLegacy(*source, ReadAtOpen(f).get(), meta, context.legacy);
       edits.insert(edits.end(), context.legacy.begin(), context.legacy.end());
       std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
         return a.offset != b.offset ? a.offset < b.offset : a.removed < b.removed;
@@ -243,9 +269,18 @@ void Write(XMPFilesObject& f) {
   case Kind::kDocument:
   case Kind::kMPEG4: {
     context.expected = Serialize(meta, 0, 2048);
-    if (f.kind == Kind::kTIFF)
-      ok = EditTIFF(*source, context.expected, edits);
-    else if (f.kind == Kind::kPNG)
+    if (f.kind == Kind::kTIFF) {
+      std::vector<TIFFEntry> entries;
+      std::vector<Edit> inPlace;
+      ReconcileTIFFLegacy(*source, ReadAtOpen(f).get(), meta, entries, inPlace);
+      ok = EditTIFF(*source, context.expected, edits, entries);
+      if (ok && !inPlace.empty()) {
+        edits.insert(edits.end(), inPlace.begin(), inPlace.end());
+        std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+          return a.offset != b.offset ? a.offset < b.offset : a.removed < b.removed;
+        });
+      }
+    } else if (f.kind == Kind::kPNG)
       ok = EditPNG(*source, context.expected, edits);
     else if (f.kind == Kind::kDocument)
       ok = EditDocument(*source, context.expected, edits);

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "platform/xmp/TXMPMeta.h"
+#include "platform/xmp/XmpNative.h"
 
 namespace plat::xmp::files {
 
@@ -29,6 +30,13 @@ constexpr std::uint16_t kIPTCResource = 0x0404;
 constexpr std::uint16_t kIPTCDigestResource = 0x0425;
 /// The largest payload of one segment: its 16-bit length less the length word.
 constexpr std::size_t kMaxPayload = 65533;
+/// The longest values the IPTC datasets take (bytes): title, keyword,
+/// creator, copyright notice, caption.
+constexpr std::size_t kIPTCObjectNameLimit = 64;
+constexpr std::size_t kIPTCKeywordLimit = 64;
+constexpr std::size_t kIPTCBylineLimit = 32;
+constexpr std::size_t kIPTCCopyrightLimit = 128;
+constexpr std::size_t kIPTCCaptionLimit = 2000;
 
 std::uint16_t BE16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
 std::uint32_t BE32(const std::uint8_t* p) {
@@ -103,11 +111,14 @@ bool IsASCII(const std::string& s) {
 }
 
 // ---------------------------------------------------------------------------
-// The values the XMP holds
+// The values a write changes
 
+/// The mirrored values a write changes, each as the XMP now has it (an
+/// empty text or list where the XMP no longer has the value); a value the
+/// write does not change is unset and its twins stay as they are.
 struct Wanted {
   std::optional<std::uint16_t> orientation;
-  std::optional<std::string> dateTimeOriginal; // "YYYY:MM:DD HH:MM:SS"
+  std::optional<std::string> dateTimeOriginal; // as the XMP writes it
   std::optional<std::string> description, rights, title;
   std::optional<std::vector<std::string>> creators, keywords;
 };
@@ -133,39 +144,190 @@ std::optional<std::vector<std::string>> Items(const TXMPMeta<std::string>& meta,
   return items;
 }
 
-/// An XMP date "YYYY-MM-DDThh:mm[:ss[.s]][zone]" as EXIF text.
-std::optional<std::string> ExifDate(const std::string& xmp) {
-  if (xmp.size() < 16 || xmp[4] != '-' || xmp[7] != '-' || xmp[10] != 'T' || xmp[13] != ':')
-    return std::nullopt;
-  std::string out = xmp.substr(0, 4) + ":" + xmp.substr(5, 2) + ":" + xmp.substr(8, 2) + " " +
-                    xmp.substr(11, 5) + ":";
-  if (xmp.size() >= 19 && xmp[16] == ':')
-    out += xmp.substr(17, 2);
-  else
-    out += "00";
-  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
-    if (out[i] < '0' || out[i] > '9')
-      return std::nullopt;
-  return out;
+std::optional<std::string> Simple(const TXMPMeta<std::string>& meta, const char* ns,
+                                  const char* name) {
+  std::string value;
+  if (meta.GetProperty(ns, name, &value))
+    return value;
+  return std::nullopt;
 }
 
-Wanted WantedOf(const TXMPMeta<std::string>& meta) {
+std::optional<std::uint16_t> OrientationOf(const TXMPMeta<std::string>& meta) {
+  const auto value = Simple(meta, kXMP_NS_TIFF, "Orientation");
+  if (!value)
+    return std::nullopt;
+  char* end = nullptr;
+  const long n = std::strtol(value->c_str(), &end, 10);
+  if (end && *end == 0 && n >= 1 && n <= 8)
+    return std::uint16_t(n);
+  return std::nullopt;
+}
+
+/// The value of after when it is neither the one the file's XMP had nor
+/// the one its older blocks gave (what the program showed before the edit);
+/// `removed` stands for a value after no longer has.
+template <typename T>
+std::optional<T> Changed(const std::optional<T>& before, const std::optional<T>& shown,
+                         const std::optional<T>& after, const std::optional<T>& removed) {
+  if (after == before || after == shown)
+    return std::nullopt;
+  return after ? after : removed;
+}
+
+Wanted ChangesOf(const TXMPMeta<std::string>& before, const TXMPMeta<std::string>& shown,
+                 const TXMPMeta<std::string>& after) {
   Wanted w;
-  std::string value;
-  if (meta.GetProperty(kXMP_NS_TIFF, "Orientation", &value)) {
-    char* end = nullptr;
-    const long n = std::strtol(value.c_str(), &end, 10);
-    if (end && *end == 0 && n >= 1 && n <= 8)
-      w.orientation = std::uint16_t(n);
-  }
-  if (meta.GetProperty(kXMP_NS_EXIF, "DateTimeOriginal", &value))
-    w.dateTimeOriginal = ExifDate(value);
-  w.description = AltText(meta, "description");
-  w.rights = AltText(meta, "rights");
-  w.title = AltText(meta, "title");
-  w.creators = Items(meta, "creator");
-  w.keywords = Items(meta, "subject");
+  const std::optional<std::string> noText = std::string();
+  const std::optional<std::vector<std::string>> noItems = std::vector<std::string>();
+  w.orientation = Changed(OrientationOf(before), OrientationOf(shown), OrientationOf(after),
+                          std::optional<std::uint16_t>());
+  w.dateTimeOriginal = Changed(Simple(before, kXMP_NS_EXIF, "DateTimeOriginal"),
+                               Simple(shown, kXMP_NS_EXIF, "DateTimeOriginal"),
+                               Simple(after, kXMP_NS_EXIF, "DateTimeOriginal"),
+                               std::optional<std::string>());
+  w.description = Changed(AltText(before, "description"), AltText(shown, "description"),
+                          AltText(after, "description"), noText);
+  w.rights = Changed(AltText(before, "rights"), AltText(shown, "rights"), AltText(after, "rights"),
+                     noText);
+  w.title = Changed(AltText(before, "title"), AltText(shown, "title"), AltText(after, "title"),
+                    noText);
+  w.creators = Changed(Items(before, "creator"), Items(shown, "creator"), Items(after, "creator"),
+                       noItems);
+  w.keywords = Changed(Items(before, "subject"), Items(shown, "subject"), Items(after, "subject"),
+                       noItems);
   return w;
+}
+
+bool Any(const Wanted& w) {
+  return w.orientation || w.dateTimeOriginal || w.description || w.rights || w.title ||
+         w.creators || w.keywords;
+}
+
+/// What a write of `after` changes, for the file in source whose XMP was
+/// `before` (null: it had none).
+Wanted WantedOf(const Source& source, const TXMPMeta<std::string>* before,
+                const TXMPMeta<std::string>& after) {
+  TXMPMeta<std::string> had, shown;
+  try {
+    if (before) {
+      had = before->Clone(0);
+      shown = before->Clone(0);
+    }
+    MergeNative(source, shown);
+  } catch (...) {
+  }
+  return ChangesOf(had, shown, after);
+}
+
+// ---------------------------------------------------------------------------
+// Dates
+
+/// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = unsigned(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + std::int64_t(doe) - 719468;
+}
+
+void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = unsigned(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = std::int64_t(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y += m <= 2;
+}
+
+bool Digits(const std::string& s, std::size_t at, std::size_t n, int& out) {
+  if (at + n > s.size())
+    return false;
+  out = 0;
+  for (std::size_t i = at; i < at + n; ++i) {
+    if (s[i] < '0' || s[i] > '9')
+      return false;
+    out = out * 10 + (s[i] - '0');
+  }
+  return true;
+}
+
+/// A zone "Z", "+hh:mm" or "-hh:mm" (also "+hhmm") in minutes east of UTC.
+std::optional<int> ZoneMinutes(const std::string& zone) {
+  if (zone == "Z")
+    return 0;
+  int h = 0, m = 0;
+  if (zone.size() < 3 || (zone[0] != '+' && zone[0] != '-') || !Digits(zone, 1, 2, h))
+    return std::nullopt;
+  if (zone.size() == 6 && zone[3] == ':') {
+    if (!Digits(zone, 4, 2, m))
+      return std::nullopt;
+  } else if (zone.size() == 5) {
+    if (!Digits(zone, 3, 2, m))
+      return std::nullopt;
+  } else if (zone.size() != 3) {
+    return std::nullopt;
+  }
+  if (h > 23 || m > 59)
+    return std::nullopt;
+  return (zone[0] == '-' ? -1 : 1) * (h * 60 + m);
+}
+
+/// An XMP date "YYYY-MM-DDThh:mm[:ss[.s]][zone]" as the EXIF text of the
+/// photo's local time. A date with a zone is moved into the zone of the
+/// photo's offset tag (`localZone`, "+hh:mm"); with a zone and no offset
+/// tag the local time is unknown and nothing is answered.
+std::optional<std::string> ExifDate(const std::string& xmp,
+                                    const std::optional<std::string>& localZone) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+  if (xmp.size() < 16 || xmp[4] != '-' || xmp[7] != '-' || xmp[10] != 'T' || xmp[13] != ':' ||
+      !Digits(xmp, 0, 4, y) || !Digits(xmp, 5, 2, mo) || !Digits(xmp, 8, 2, d) ||
+      !Digits(xmp, 11, 2, h) || !Digits(xmp, 14, 2, mi))
+    return std::nullopt;
+  std::size_t pos = 16;
+  if (pos < xmp.size() && xmp[pos] == ':') {
+    if (!Digits(xmp, pos + 1, 2, se))
+      return std::nullopt;
+    pos += 3;
+    if (pos < xmp.size() && xmp[pos] == '.') {
+      ++pos;
+      while (pos < xmp.size() && xmp[pos] >= '0' && xmp[pos] <= '9')
+        ++pos;
+    }
+  }
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 60)
+    return std::nullopt;
+  if (pos < xmp.size()) {
+    const auto zone = ZoneMinutes(xmp.substr(pos));
+    const auto local = localZone ? ZoneMinutes(*localZone) : std::nullopt;
+    if (!zone || !local)
+      return std::nullopt;
+    const std::int64_t minutes = (DaysFromCivil(y, unsigned(mo), unsigned(d)) * 24 + h) * 60 + mi -
+                                 *zone + *local;
+    std::int64_t day = minutes / 1440, rest = minutes % 1440;
+    if (rest < 0) {
+      rest += 1440;
+      --day;
+    }
+    std::int64_t year = 0;
+    unsigned month = 0, dayOfMonth = 0;
+    CivilFromDays(day, year, month, dayOfMonth);
+    if (year < 0 || year > 9999)
+      return std::nullopt;
+    y = int(year);
+    mo = int(month);
+    d = int(dayOfMonth);
+    h = int(rest / 60);
+    mi = int(rest % 60);
+  }
+  char out[24];
+  std::snprintf(out, sizeof out, "%04d:%02d:%02d %02d:%02d:%02d", y, mo, d, h, mi, se);
+  return std::string(out);
 }
 
 // ---------------------------------------------------------------------------
@@ -383,8 +545,15 @@ bool ReconcileExif(Tiff& t, const Wanted& w) {
       if (e.tag != 0x8769 || (e.type != 4 && e.type != 13) || e.count != 1)
         continue;
       std::vector<Entry> exif;
-      if (t.Directory(t.U32(e.at + 8), exif))
-        setText(e.at + 8, exif, 36867, *w.dateTimeOriginal, false);
+      if (!t.Directory(t.U32(e.at + 8), exif))
+        break;
+      // EXIF dates are the photo's local time, whose zone its offset tags
+      // give (OffsetTimeOriginal, else OffsetTime).
+      std::optional<std::string> zone = t.Text(exif, 0x9011);
+      if (!zone || zone->empty())
+        zone = t.Text(exif, 0x9010);
+      if (const auto text = ExifDate(*w.dateTimeOriginal, zone))
+        setText(e.at + 8, exif, 36867, *text, false);
       break;
     }
   }
@@ -487,8 +656,9 @@ Dataset MakeDataset(std::uint8_t record, std::uint8_t number, const std::string&
   return {record, number, raw + value, value};
 }
 
-/// The IPTC block in step with w; false when it cannot be done safely.
-bool ReconcileIPTC(const std::string& block, bool inStep, const Wanted& w, std::string& out) {
+/// The IPTC block with the values w changes; false when it cannot be done
+/// safely. A value longer than its dataset allows stays in the XMP only.
+bool ReconcileIPTC(const std::string& block, const Wanted& w, std::string& out) {
   std::vector<Dataset> sets;
   std::string tail;
   if (!Datasets(block, sets, tail))
@@ -497,6 +667,7 @@ bool ReconcileIPTC(const std::string& block, bool inStep, const Wanted& w, std::
       std::all_of(sets.begin(), sets.end(), [](const Dataset& d) { return IsASCII(d.value); });
   struct Mapped {
     std::uint8_t number;
+    std::size_t limit; // bytes a dataset may hold
     const std::optional<std::vector<std::string>> values;
   };
   auto one = [](const std::optional<std::string>& v) -> std::optional<std::vector<std::string>> {
@@ -506,25 +677,27 @@ bool ReconcileIPTC(const std::string& block, bool inStep, const Wanted& w, std::
       return std::vector<std::string>{};
     return std::vector<std::string>{*v};
   };
-  const Mapped mapped[] = {{5, one(w.title)},         {25, w.keywords},
-                           {80, w.creators},          {116, one(w.rights)},
-                           {120, one(w.description)}};
+  const Mapped mapped[] = {{5, kIPTCObjectNameLimit, one(w.title)},
+                           {25, kIPTCKeywordLimit, w.keywords},
+                           {80, kIPTCBylineLimit, w.creators},
+                           {116, kIPTCCopyrightLimit, one(w.rights)},
+                           {120, kIPTCCaptionLimit, one(w.description)}};
   bool nonASCII = false;
   for (const Mapped& m : mapped) {
+    if (!m.values)
+      continue; // not changed by this write
     std::vector<std::string> old;
     for (const Dataset& d : sets)
       if (d.record == 2 && d.number == m.number)
         old.push_back(d.value);
-    if (!m.values && !(inStep && !old.empty()))
-      continue; // the XMP lacks it and has not seen the block's values
-    const std::vector<std::string> now = m.values ? *m.values : std::vector<std::string>{};
+    std::vector<std::string> now;
+    for (const std::string& v : *m.values)
+      if (!v.empty() && v.size() <= m.limit)
+        now.push_back(v);
     if (now == old)
       continue;
-    for (const std::string& v : now) {
-      if (v.size() > 0x7FFF)
-        return false;
+    for (const std::string& v : now)
       nonASCII |= !IsASCII(v);
-    }
     // The new datasets take the place of the first old one, else of the
     // first record-2 dataset numbered after them, else end record 2.
     std::size_t at = sets.size();
@@ -607,14 +780,10 @@ bool ReconcileResources(const std::string& payload, const Wanted& w, std::string
   if (!iptc)
     return false;
   const std::string block = payload.substr(iptc->dataAt, iptc->size);
-  const std::string oldDigest = digest ? payload.substr(digest->dataAt, digest->size) : "";
-  const bool inStep = oldDigest.size() == 16 && oldDigest == MD5(block);
   std::string newBlock;
-  if (!ReconcileIPTC(block, inStep, w, newBlock))
-    return false;
+  if (!ReconcileIPTC(block, w, newBlock) || newBlock == block)
+    return false; // an unchanged block keeps its digest, current or not
   const std::string newDigest = MD5(newBlock);
-  if (newBlock == block && oldDigest == newDigest)
-    return false;
   auto resource = [](const Resource& r, const std::string& from, const std::string& data) {
     std::string s = from.substr(r.start, r.dataAt - 4 - r.start); // signature, id, name
     PutBE32(s, std::uint32_t(data.size()));
@@ -651,8 +820,8 @@ std::string SegmentBytes(std::uint8_t marker, const std::string& payload) {
 
 } // namespace legacy
 
-void ReconcileJPEGLegacy(const Source& source, const TXMPMeta<std::string>& meta,
-                         std::vector<Edit>& edits) {
+void ReconcileJPEGLegacy(const Source& source, const TXMPMeta<std::string>* before,
+                         const TXMPMeta<std::string>& after, std::vector<Edit>& edits) {
   using legacy::kExifSig, legacy::kExifSigLen, legacy::kResourceSig, legacy::kResourceSigLen;
   using legacy::Segment, legacy::Segments, legacy::Payload, legacy::Tiff, legacy::Wanted;
   using legacy::WantedOf, legacy::ReconcileExif, legacy::ReconcileResources, legacy::SegmentBytes;
@@ -660,7 +829,9 @@ void ReconcileJPEGLegacy(const Source& source, const TXMPMeta<std::string>& meta
   std::uint64_t dataStart = 0;
   if (!Segments(source, segments, dataStart))
     return;
-  const Wanted wanted = WantedOf(meta);
+  const Wanted wanted = WantedOf(source, before, after);
+  if (!legacy::Any(wanted))
+    return;
   bool exifDone = false;
   int resourceSegments = 0;
   const Segment* resources = nullptr;
@@ -685,6 +856,225 @@ void ReconcileJPEGLegacy(const Source& source, const TXMPMeta<std::string>& meta
     if (ReconcileResources(payload, wanted, changed))
       edits.push_back({resources->offset, resources->length, SegmentBytes(0xED, changed)});
   }
+}
+
+// ---------------------------------------------------------------------------
+// A TIFF file's own directories, read through its source
+
+namespace {
+
+constexpr std::uint16_t kTIFFIPTCTag = 33723;
+constexpr std::uint16_t kTIFFResourcesTag = 34377;
+/// The largest IPTC block or resource section a TIFF write rewrites.
+constexpr std::uint64_t kMaxTIFFBlock = 16ull << 20;
+
+struct TiffFile {
+  const Source& source;
+  bool big = false;
+  std::uint32_t ifd0 = 0;
+  std::vector<legacy::Entry> entries; // IFD0's; `at` is the entry's file offset
+
+  std::uint16_t U16(const std::uint8_t* p) const {
+    return big ? legacy::BE16(p) : std::uint16_t(p[0] | p[1] << 8);
+  }
+  std::uint32_t U32(const std::uint8_t* p) const {
+    return big ? legacy::BE32(p)
+               : std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                     std::uint32_t(p[3]) << 24;
+  }
+  std::string Enc16(std::uint16_t v) const {
+    std::string s;
+    if (big)
+      legacy::PutBE16(s, v);
+    else
+      s = {char(v), char(v >> 8)};
+    return s;
+  }
+
+  bool Directory(std::uint32_t at, std::vector<legacy::Entry>& out) const {
+    out.clear();
+    std::uint8_t c[2];
+    if (at < 8 || !source.Read(at, c, 2))
+      return false;
+    const std::uint16_t count = U16(c);
+    std::string raw;
+    if (!source.ReadString(std::uint64_t(at) + 2, std::uint64_t(count) * 12, raw))
+      return false;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(raw.data());
+    for (std::uint16_t i = 0; i < count; ++i, p += 12)
+      out.push_back({U16(p), U16(p + 2), U32(p + 4), std::size_t(at) + 2 + std::size_t(i) * 12});
+    return true;
+  }
+
+  bool Open() {
+    std::uint8_t h[8];
+    if (!source.Read(0, h, 8))
+      return false;
+    if (h[0] == 'I' && h[1] == 'I')
+      big = false;
+    else if (h[0] == 'M' && h[1] == 'M')
+      big = true;
+    else
+      return false;
+    if (U16(h + 2) != 42)
+      return false;
+    ifd0 = U32(h + 4);
+    return Directory(ifd0, entries);
+  }
+
+  const legacy::Entry* Find(const std::vector<legacy::Entry>& list, std::uint16_t tag) const {
+    for (const legacy::Entry& e : list)
+      if (e.tag == tag)
+        return &e;
+    return nullptr;
+  }
+
+  /// Where an entry's value lies in the file, and its size.
+  bool ValueAt(const legacy::Entry& e, std::uint64_t& offset, std::uint64_t& size) const {
+    size = std::uint64_t(legacy::TypeSize(e.type)) * e.count;
+    if (legacy::TypeSize(e.type) == 0)
+      return false;
+    if (size <= 4) {
+      offset = e.at + 8;
+      return true;
+    }
+    std::uint8_t p[4];
+    if (!source.Read(e.at + 8, p, 4))
+      return false;
+    offset = U32(p);
+    return offset <= source.Size() && size <= source.Size() - offset;
+  }
+
+  std::optional<std::string> Value(const legacy::Entry& e, std::uint64_t cap) const {
+    std::uint64_t offset = 0, size = 0;
+    std::string out;
+    if (!ValueAt(e, offset, size) || size > cap || !source.ReadString(offset, size, out))
+      return std::nullopt;
+    return out;
+  }
+
+  std::optional<std::string> Text(const std::vector<legacy::Entry>& list, std::uint16_t tag) const {
+    const legacy::Entry* e = Find(list, tag);
+    if (!e || e->type != 2)
+      return std::nullopt;
+    auto v = Value(*e, legacy::kMaxPayload);
+    if (v)
+      v->resize(std::min(v->size(), v->find('\0')));
+    return v;
+  }
+};
+
+bool Overlaps(std::uint64_t a, std::uint64_t n, std::uint64_t b, std::uint64_t m) {
+  return a < b + m && b < a + n;
+}
+
+} // namespace
+
+void ReconcileTIFFLegacy(const Source& source, const TXMPMeta<std::string>* before,
+                         const TXMPMeta<std::string>& after, std::vector<TIFFEntry>& entries,
+                         std::vector<Edit>& edits) {
+  const legacy::Wanted w = legacy::WantedOf(source, before, after);
+  if (!legacy::Any(w))
+    return;
+  TiffFile t{source, false, 0, {}};
+  if (!t.Open())
+    return;
+  // In-place edits stay clear of the header and of IFD0, which the XMP's
+  // entry may rewrite, and of one another.
+  std::vector<Edit> inPlace;
+  auto placeable = [&](std::uint64_t offset, std::uint64_t n) {
+    if (Overlaps(offset, n, 0, 8) ||
+        Overlaps(offset, n, t.ifd0, 2 + std::uint64_t(t.entries.size()) * 12 + 4))
+      return false;
+    for (const Edit& e : inPlace)
+      if (Overlaps(offset, n, e.offset, e.removed))
+        return false;
+    return true;
+  };
+  auto setText = [&](std::uint16_t tag, const std::string& text) {
+    const auto old = t.Text(t.entries, tag);
+    if ((old && *old == text) || text.find('\0') != std::string::npos)
+      return;
+    if (!t.Find(t.entries, tag) && text.empty())
+      return;
+    entries.push_back({tag, 2, std::uint32_t(text.size() + 1), text + '\0'});
+  };
+  if (w.orientation) {
+    const legacy::Entry* e = t.Find(t.entries, 274);
+    std::uint8_t v[2] = {0, 0};
+    const bool same = e && e->type == 3 && e->count == 1 && source.Read(e->at + 8, v, 2) &&
+                      t.U16(v) == *w.orientation;
+    if (!same)
+      entries.push_back({274, 3, 1, t.Enc16(*w.orientation)});
+  }
+  if (w.description)
+    setText(270, *w.description);
+  if (w.creators) {
+    std::string joined;
+    for (const std::string& c : *w.creators)
+      joined += (joined.empty() ? "" : "; ") + c;
+    setText(315, joined);
+  }
+  if (w.rights)
+    setText(33432, *w.rights);
+
+  // The date taken, where the EXIF directory has one: rewritten in place,
+  // the same length in the same bytes.
+  if (w.dateTimeOriginal) {
+    const legacy::Entry* pointer = t.Find(t.entries, 34665);
+    std::vector<legacy::Entry> exif;
+    std::uint8_t p[4];
+    if (pointer && (pointer->type == 4 || pointer->type == 13) && pointer->count == 1 &&
+        source.Read(pointer->at + 8, p, 4) && t.Directory(t.U32(p), exif)) {
+      std::optional<std::string> zone = t.Text(exif, 0x9011);
+      if (!zone || zone->empty())
+        zone = t.Text(exif, 0x9010);
+      const auto text = legacy::ExifDate(*w.dateTimeOriginal, zone);
+      const legacy::Entry* date = t.Find(exif, 36867);
+      std::uint64_t offset = 0, size = 0;
+      if (text && date && date->type == 2 && t.ValueAt(*date, offset, size) &&
+          size >= text->size() + 1 && size <= 64 && t.Text(exif, 36867) != *text &&
+          placeable(offset, size))
+        inPlace.push_back({offset, size, *text + std::string(size - text->size(), '\0')});
+    }
+  }
+
+  // The IPTC block of tag 33723, and its digest among the image resources
+  // of tag 34377 where that has one. A file without the block gets none.
+  if (const legacy::Entry* iptc = t.Find(t.entries, kTIFFIPTCTag);
+      iptc && (iptc->type == 1 || iptc->type == 4 || iptc->type == 7)) {
+    const auto block = t.Value(*iptc, kMaxTIFFBlock);
+    std::string changed;
+    // A LONG block may end in padding that is no dataset.
+    if (block && legacy::ReconcileIPTC(*block, w, changed) && changed != *block) {
+      std::string value = changed;
+      if (iptc->type == 4)
+        value.resize((value.size() + 3) / 4 * 4, '\0');
+      const std::uint32_t count =
+          std::uint32_t(iptc->type == 4 ? value.size() / 4 : value.size());
+      entries.push_back({kTIFFIPTCTag, iptc->type, count, value});
+      const legacy::Entry* resources = t.Find(t.entries, kTIFFResourcesTag);
+      std::uint64_t offset = 0, size = 0;
+      std::string payload;
+      if (resources && (resources->type == 1 || resources->type == 7) &&
+          t.ValueAt(*resources, offset, size) && size <= kMaxTIFFBlock &&
+          source.ReadString(offset, size, payload)) {
+        // The resource walk expects the JPEG segment's signature first.
+        payload.insert(0, legacy::kResourceSig, legacy::kResourceSigLen);
+        std::vector<legacy::Resource> list;
+        std::size_t tail = 0;
+        if (legacy::Resources(payload, list, tail))
+          for (const legacy::Resource& r : list)
+            if (r.id == legacy::kIPTCDigestResource && r.size == 16) {
+              const std::uint64_t at = offset + r.dataAt - legacy::kResourceSigLen;
+              if (placeable(at, 16))
+                inPlace.push_back({at, 16, legacy::MD5(changed)});
+              break;
+            }
+      }
+    }
+  }
+  edits.insert(edits.end(), inPlace.begin(), inPlace.end());
 }
 
 bool SameJPEGImageBut(const Source& a, const Source& b, const std::vector<Edit>& replaced) {

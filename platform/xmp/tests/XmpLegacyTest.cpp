@@ -118,7 +118,7 @@ TEST_F(XmpLegacy, RotationAndTextsReachExifAndNothingElseChanges) {
     std::set<std::string> before = Tags(p);
     Change(p, [](SXMPMeta& meta) {
       meta.SetProperty(kXMP_NS_TIFF, "Orientation", "6");
-      meta.SetProperty(kXMP_NS_EXIF, "DateTimeOriginal", "2021-07-04T09:08:07.25+02:00");
+      meta.SetProperty(kXMP_NS_EXIF, "DateTimeOriginal", "2021-07-04T09:08:07.25");
       meta.SetLocalizedText(kXMP_NS_DC, "description", "", "x-default", "Harbour at dawn");
       meta.SetLocalizedText(kXMP_NS_DC, "rights", "", "x-default", "\xC2\xA9 2021 Ana Lima");
       meta.AppendArrayItem(kXMP_NS_DC, "creator", kXMP_PropArrayIsOrdered, "Ana Lima");
@@ -184,11 +184,13 @@ TEST_F(XmpLegacy, IptcKeywordsAndTextsFollowTheXmpWithTheirDigest) {
   EXPECT_EQ(Tag(p, "IPTC:Keywords"), "");
   EXPECT_EQ(Tag(p, "IPTC:City"), "Porto");
 
-  // Keywords another program wrote since are not the XMP's to drop.
+  // Keywords another program wrote since are not the XMP's to drop, and a
+  // rating leaves the block and its digest as they are.
   LegacyShell("exiftool -q -overwrite_original -IPTC:Keywords=Lisboa '" + p.string() + "'");
+  const std::string digestBefore = Tag(p, "IPTCDigest");
   Change(p, [](SXMPMeta& meta) { meta.SetProperty(kXMP_NS_XMP, "Rating", "2"); });
   EXPECT_EQ(Tag(p, "IPTC:Keywords"), "Lisboa");
-  EXPECT_EQ(Tag(p, "IPTCDigest"), Tag(p, "CurrentIPTCDigest"));
+  EXPECT_EQ(Tag(p, "IPTCDigest"), digestBefore);
 }
 
 TEST_F(XmpLegacy, AFileWithoutTheBlocksGetsNone) {
@@ -202,6 +204,122 @@ TEST_F(XmpLegacy, AFileWithoutTheBlocksGetsNone) {
   EXPECT_EQ(Tag(p, "XMP:Orientation"), "8");
   EXPECT_EQ(Tag(p, "IFD0:Orientation"), "");
   EXPECT_EQ(Tag(p, "IPTC:Keywords"), "");
+}
+
+/// The listing without the lines of the named tags.
+std::set<std::string> Without(std::set<std::string> lines, const std::set<std::string>& tags) {
+  std::erase_if(lines, [&](const std::string& line) {
+    std::istringstream words(line);
+    std::string group, tag;
+    words >> group >> tag;
+    return tags.count(tag) != 0;
+  });
+  return lines;
+}
+
+TEST_F(XmpLegacy, ARatingLeavesTheLocalDateTakenAndAddsNoDescription) {
+  // A camera's local 12:01:44 whose XMP says the same moment in UTC, and an
+  // XMP description the EXIF and IPTC do not have.
+  const fs::path p = Copy("short-ascii-MM.jpg");
+  LegacyShell("exiftool -q -overwrite_original '-XMP-exif:DateTimeOriginal=2003:12:14 16:01:44Z' "
+              "-XMP-dc:Description=Harbour -IPTC:City=Porto '" + p.string() + "'");
+  ASSERT_EQ(Tag(p, "ExifIFD:DateTimeOriginal"), "2003:12:14 12:01:44");
+  ASSERT_EQ(Tag(p, "IFD0:ImageDescription"), "");
+  const std::string makerNotes = Tag(p, "MakerNotes:all");
+  const std::set<std::string> before = Tags(p);
+  const std::string longKeyword(70, 'k');
+  Change(p, [&](SXMPMeta& meta) {
+    meta.SetProperty(kXMP_NS_XMP, "Rating", "4");
+    meta.SetProperty(kXMP_NS_XMP, "Label", "Red");
+    meta.AppendArrayItem(kXMP_NS_DC, "subject", kXMP_PropValueIsArray, "Boats");
+    meta.AppendArrayItem(kXMP_NS_DC, "subject", kXMP_PropValueIsArray, longKeyword.c_str());
+  });
+  EXPECT_EQ(Tag(p, "XMP:Rating"), "4");
+  EXPECT_EQ(Tag(p, "ExifIFD:DateTimeOriginal"), "2003:12:14 12:01:44");
+  EXPECT_EQ(Tag(p, "IFD0:ImageDescription"), "");
+  EXPECT_EQ(Tag(p, "IPTC:Caption-Abstract"), "");
+  // Keywords reach the IPTC, but for the one longer than a dataset holds.
+  EXPECT_EQ(Tag(p, "XMP:Subject"), "Boats|" + longKeyword);
+  EXPECT_EQ(Tag(p, "IPTC:Keywords"), "Boats");
+  EXPECT_EQ(Tag(p, "IPTCDigest"), Tag(p, "CurrentIPTCDigest"));
+  EXPECT_EQ(Tag(p, "MakerNotes:all"), makerNotes);
+  // Nothing else changed: the keywords' datasets and the digest alone.
+  const std::set<std::string> iptc = {"Keywords", "IPTCDigest", "CurrentIPTCDigest"};
+  EXPECT_EQ(Without(Tags(p), iptc), Without(before, iptc));
+}
+
+TEST_F(XmpLegacy, AChangedDateTakenReachesTheExifAsTheLocalTime) {
+  struct Case {
+    const char* what;
+    const char* offset; // OffsetTimeOriginal, or none
+    const char* xmp;
+    const char* exif; // expected
+  } cases[] = {
+      {"UTC into the photo's zone", "-04:00", "2013-01-30T19:30:52Z", "2013:01:30 15:30:52"},
+      {"across midnight and a month", "+09:00", "2013-01-31T20:00:00-01:00", "2013:02:01 06:00:00"},
+      {"no zone: local already", nullptr, "2013-01-30T19:30:52", "2013:01:30 19:30:52"},
+      {"a zone and no offset tag: left alone", nullptr, "2013-01-30T19:30:52Z",
+       "2003:12:14 12:01:44"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path p = dir_ / "date.jpg";
+    fs::remove(p);
+    fs::copy_file(fs::path(XMP_CAMERA_DATA) / "short-ascii-MM.jpg", p);
+    if (c.offset)
+      LegacyShell(std::string("exiftool -q -overwrite_original -ExifIFD:OffsetTimeOriginal=") +
+                  c.offset + " '" + p.string() + "'");
+    Change(p, [&](SXMPMeta& meta) { meta.SetProperty(kXMP_NS_EXIF, "DateTimeOriginal", c.xmp); });
+    EXPECT_EQ(Tag(p, "ExifIFD:DateTimeOriginal"), c.exif);
+  }
+}
+
+/// A small TIFF as a scanner or an editor writes it, with EXIF and IPTC.
+fs::path MakeTiff(const fs::path& dir, const std::string& name, const std::string& tags) {
+  const fs::path p = dir / name;
+  LegacyShell("convert -size 32x16 gradient:gray '" + p.string() + "'");
+  LegacyShell("exiftool -q -overwrite_original -IFD0:Make=Scanner -IFD0:Model=S1 "
+              "'-ExifIFD:DateTimeOriginal=2019:05:04 10:11:12' -IPTC:Keywords=Old " +
+              tags + " '" + p.string() + "'");
+  return p;
+}
+
+TEST_F(XmpLegacy, ATiffsCreatorReachesArtistAndByLineAndARatingNothingElse) {
+  if (std::system("command -v convert >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ImageMagick not installed";
+  struct Case {
+    const char* what;
+    const char* tags;
+  } cases[] = {
+      {"entries there: rewritten in place", "-IFD0:Artist=Old -IPTC:By-line=Old"},
+      {"no Artist yet: a new first directory", "-IPTC:By-line=Old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path p = MakeTiff(dir_, "scan.tif", c.tags);
+    const std::string pixels = LegacyShell("convert '" + p.string() + "' rgb:- | md5sum");
+    Change(p, [](SXMPMeta& meta) {
+      meta.AppendArrayItem(kXMP_NS_DC, "creator", kXMP_PropArrayIsOrdered, "Ana Lima");
+      meta.SetLocalizedText(kXMP_NS_DC, "description", "", "x-default", "Harbour");
+    });
+    EXPECT_EQ(Tag(p, "XMP-dc:Creator"), "Ana Lima");
+    EXPECT_EQ(Tag(p, "IFD0:Artist"), "Ana Lima");
+    EXPECT_EQ(Tag(p, "IPTC:By-line"), "Ana Lima");
+    EXPECT_EQ(Tag(p, "IFD0:ImageDescription"), "Harbour");
+    EXPECT_EQ(Tag(p, "IPTC:Caption-Abstract"), "Harbour");
+    EXPECT_EQ(Tag(p, "IPTC:Keywords"), "Old");
+    EXPECT_EQ(Tag(p, "ExifIFD:DateTimeOriginal"), "2019:05:04 10:11:12");
+    EXPECT_EQ(LegacyShell("convert '" + p.string() + "' rgb:- | md5sum"), pixels);
+    const std::string warnings = LegacyShell("exiftool -validate -warning -a '" + p.string() + "'");
+    EXPECT_EQ(warnings.find("Error"), std::string::npos) << warnings;
+
+    // A rating then changes nothing but the XMP.
+    const std::set<std::string> before = Tags(p);
+    Change(p, [](SXMPMeta& meta) { meta.SetProperty(kXMP_NS_XMP, "Rating", "5"); });
+    EXPECT_EQ(Tag(p, "XMP:Rating"), "5");
+    EXPECT_EQ(Tags(p), before);
+    fs::remove(p);
+  }
 }
 
 } // namespace

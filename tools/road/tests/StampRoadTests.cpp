@@ -117,21 +117,27 @@ TEST_F(StampRoad, FetchoraStampsIptcThatExiftoolReads) {
 }
 
 // A rating given in Kelvra to a photo whose IPTC exiftool wrote leaves
-// IPTC that exiftool reads without a warning, its keyword kept, and a
-// digest that matches it.
+// that IPTC as it was: read without a warning, its keyword kept.
 TEST_F(StampRoad, KelvraRatingLeavesIptcThatExiftoolReads) {
   const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 2, false);
   const Photo& photo = folder.photos[0];
   SkipFirstStartQuestion(*home_);
   kelvra_ = StartKelvra(folder.path);
   ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
+  const std::string iptcBefore = road::Run({"exiftool", "-IPTC:all", "-a", "-G1", "-s", photo.path}).out;
   auto at = kelvra_->CellOf(photo);
   ASSERT_TRUE(at);
   desk_->Click(at->x, at->y);
   desk_->Key("ctrl+3");
   ASSERT_TRUE(WaitUntil([&] { return ExifTag(photo.path, "-XMP:Rating") == "3"; }, kLongWait, 500ms))
       << ExifTag(photo.path, "-XMP:Rating");
-  ExpectIptcOthersRead(photo.path, {photo.keyword});
+  // A rating changes nothing of the IPTC that exiftool wrote: no digest is
+  // added to a block that had none, and exiftool finds nothing wrong.
+  const Output check = road::Run({"exiftool", "-validate", "-warning", "-a", "-G1", photo.path});
+  EXPECT_EQ(check.out.find("APP13"), std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find("IPTCDigest"), std::string::npos) << check.out;
+  EXPECT_EQ(road::Run({"exiftool", "-IPTC:all", "-a", "-G1", "-s", photo.path}).out, iptcBefore);
+  EXPECT_NE(ExifTag(photo.path, "-IPTC:Keywords").find(photo.keyword), std::string::npos);
 }
 
 }  // namespace
