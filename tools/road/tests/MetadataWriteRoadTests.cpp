@@ -108,4 +108,57 @@ TEST_F(MetadataWriteRoad, ARatingChangesNoTagButItsOwn) {
   EXPECT_EQ(ExifTag(folder.photos[0].path, "-ExifIFD:DateTimeOriginal"), "2003:12:14 12:01:44");
 }
 
+// A Creator typed into File Info for a TIFF (an editor's or a scanner's,
+// with its EXIF and IPTC) reaches its XMP, its IFD0 Artist and its IPTC
+// By-line, as it does for a JPEG; what was not typed stays.
+TEST_F(MetadataWriteRoad, AFileInfoCreatorOfATiffReachesArtistAndByLine) {
+  const std::string folder = root_ + "/Scans";
+  fs::create_directories(folder);
+  const Photo scan{"scan.tif", folder + "/scan.tif", SignatureColours()[2], "Harbour"};
+  MakePhoto(folder + "/scan.jpg", scan.signature, 400, 300, 7);
+  MustRun({"convert", folder + "/scan.jpg", "-compress", "lzw", scan.path});
+  fs::remove(folder + "/scan.jpg");
+  MustRun({"exiftool", "-q", "-overwrite_original", "-IFD0:Make=RoadScan", "-ExifIFD:DateTimeOriginal=2019:05:04 10:11:12",
+           "-IPTC:Keywords=" + scan.keyword, "-IPTC:City=Porto", scan.path});
+  const std::set<std::string> before = NativeTags(scan.path);
+
+  SkipFirstStartQuestion(*home_);
+  kelvra_ = StartKelvra(folder);
+  kelvra_->Resize(1400, 900);
+  std::string missing;
+  ASSERT_TRUE(kelvra_->WaitThumbnails({scan}, kLongWait, &missing)) << "no thumbnail for " << missing;
+  auto at = kelvra_->CellOf(scan);
+  ASSERT_TRUE(at);
+  desk_->Click(at->x, at->y);
+  kelvra_->Settle(250ms);
+  desk_->Key("ctrl+i");
+  auto dialog = kelvra_->WaitOtherWindow(kShortWait);
+  ASSERT_TRUE(dialog) << "Ctrl+I showed no File Info dialog";
+  WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
+  // The keys go where the pointer is; the first field of the IPTC Core tab,
+  // the Creator, has the focus.
+  desk_->MoveTo(dialog->frame.x + dialog->frame.width / 2, dialog->frame.y + 10);
+  desk_->Type("Ana Lima");
+  Picture("file-info-creator");
+  std::string why;
+  ASSERT_TRUE(kelvra_->ClickText(*dialog, "OK", &why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
+  ASSERT_TRUE(WaitUntil([&] { return ExifTag(scan.path, "-XMP-dc:Creator") == "Ana Lima"; }, kLongWait, 500ms))
+      << "dc:creator: " << ExifTag(scan.path, "-XMP-dc:Creator");
+  EXPECT_EQ(ExifTag(scan.path, "-IFD0:Artist"), "Ana Lima");
+  EXPECT_EQ(ExifTag(scan.path, "-IPTC:By-line"), "Ana Lima");
+  const std::set<std::string> but = {"Artist", "By-line"};
+  std::set<std::string> after = NativeTags(scan.path);
+  auto without = [&](std::set<std::string> lines) {
+    std::erase_if(lines, [&](const std::string& line) {
+      std::istringstream words(line);
+      std::string group, tag;
+      words >> group >> tag;
+      return but.count(tag) != 0;
+    });
+    return lines;
+  };
+  EXPECT_TRUE(without(after) == without(before)) << "scan.tif changed:" << Difference(before, after);
+}
+
 }  // namespace
