@@ -3,6 +3,11 @@
 #include "core/operators/MetadataWriteJob.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include <boost/weak_ptr.hpp>
 
 #include "common/GlobalHaltSignal.h"
 #include "core/metadata/MutableMetadata.h"
@@ -75,6 +80,50 @@ MetadataFileWriter* SetMetadataFileWriter(MetadataFileWriter* writer) {
   return gWriter.exchange(writer);
 }
 
+namespace {
+
+/// Renamed nodes by the node they replace; weak both ways, pruned as their
+/// nodes go.
+struct RenamedNodes {
+  std::mutex mutex;
+  std::map<const KelvraNode*, std::pair<boost::weak_ptr<KelvraNode>, boost::weak_ptr<KelvraNode>>> next;
+};
+
+RenamedNodes& Renamed() {
+  static RenamedNodes* const sRenamed = new RenamedNodes();
+  return *sRenamed;
+}
+
+} // namespace
+
+void NoteRenamedNode(const KelvraNodeRef& from, const KelvraNodeRef& to) {
+  if (!from || !to || from == to)
+    return;
+  RenamedNodes& renamed = Renamed();
+  std::lock_guard<std::mutex> hold(renamed.mutex);
+  for (auto it = renamed.next.begin(); it != renamed.next.end();)
+    it = it->second.first.expired() || it->second.second.expired() ? renamed.next.erase(it) : std::next(it);
+  renamed.next[from.get()] = {from, to};
+}
+
+KelvraNodeRef CurrentNodeOf(const KelvraNodeRef& node) {
+  KelvraNodeRef current = node;
+  RenamedNodes& renamed = Renamed();
+  std::lock_guard<std::mutex> hold(renamed.mutex);
+  // A chain of renames (a batch moves files aside under temporary names
+  // first) is followed; a cycle ends it.
+  for (std::size_t step = 0; current && step <= renamed.next.size(); ++step) {
+    const auto it = renamed.next.find(current.get());
+    if (it == renamed.next.end() || it->second.first.lock() != current)
+      break;
+    KelvraNodeRef to = it->second.second.lock();
+    if (!to)
+      break;
+    current = to;
+  }
+  return current;
+}
+
 MetadataWriteJob::MetadataWriteJob(const std::vector<KelvraNodeRef>& nodes,
                                    const std::vector<boost::shared_ptr<MutableMetadata>>& packets,
                                    const std::shared_ptr<MetadataWriteOperator>& op, bool isInline)
@@ -138,6 +187,7 @@ void MetadataWriteJob::Run() {
   try {
     while (index < fNodes.size() && (!withPackets || index < fPackets.size()) &&
            counted < runLimit && !ending) {
+      fNodes[index] = CurrentNodeOf(fNodes[index]);
       KelvraNodeRef node = fNodes[index];
       bool done = true;
       try {

@@ -12,7 +12,8 @@
 // The job reaches nodes and their files only through the installed
 // MetadataFileWriter, which the file-system extension provides (the node
 // cache and the model write lie above this layer); without one no node is
-// a file and nothing is written.
+// a file and nothing is written. A node whose file was renamed while its
+// write waited is written under the name its file has now.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_OPERATORS_METADATAWRITEJOB_H
@@ -89,6 +90,14 @@ public:
 
 /// Installs the writer (not owned; null for none) and returns the previous.
 MetadataFileWriter* SetMetadataFileWriter(MetadataFileWriter* writer);
+
+/// Notes that the file of `from` now goes by `to` (it was renamed): the
+/// writes still queued for `from` go into `to`'s file. Thread-safe; neither
+/// node is kept alive by the note.
+void NoteRenamedNode(const KelvraNodeRef& from, const KelvraNodeRef& to);
+/// The node that `node`'s file goes by now, following its renames; `node`
+/// itself when it was not renamed.
+KelvraNodeRef CurrentNodeOf(const KelvraNodeRef& node);
 
 class MetadataWriteJob : public ManagedJob {
 public:

@@ -172,6 +172,7 @@ void RenameOperator::Work() {
       if (!IsNullNode(pair.node) && IsUnprotected(pair.node) &&
           !pair.node->GetPhysicalFileName().Equals(pair.name)) {
         KelvraNodeRef renamed = pair.node->Rename(pair.name, CallbackRef());
+        NoteRenamedNode(pair.node, renamed);
         if (renamed && fResults) {
           (*fResults)[pair.node] = renamed;
           RenameCompanions(pair.node, pair.name, true);
@@ -199,6 +200,7 @@ void RenameOperator::Work() {
     temporary.Append(pair.name);
     try {
       KelvraNodeRef moved = pair.node->Rename(temporary, CallbackRef());
+      NoteRenamedNode(pair.node, moved);
       if (moved && fResults) {
         (*fResults)[pair.node] = moved;
         RenameCompanions(pair.node, temporary, false);
@@ -226,6 +228,7 @@ void RenameOperator::Work() {
     for (int attempt = 0; attempt < kRenameUniqueAttempts; ++attempt) {
       try {
         KelvraNodeRef renamed = pair.node->Rename(target, CallbackRef());
+        NoteRenamedNode(pair.node, renamed);
         if (renamed && fResults) {
           (*fResults)[pair.node] = renamed;
           RenameCompanions(pair.node, target, true);

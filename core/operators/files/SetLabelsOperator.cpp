@@ -75,6 +75,13 @@ SetLabelsOperator::GetMetadataToWrite(const KelvraNodeRef& node) {
       found = &entry;
       break;
     }
+  // A file renamed while its label waited is asked for by its new node.
+  if (!found)
+    for (const LabelEntry& entry : fLabelEntries)
+      if (CurrentNodeOf(entry.node) == node) {
+        found = &entry;
+        break;
+      }
   if (!found)
     return boost::shared_ptr<MutableMetadata>();
   if (!node->IsContainer())

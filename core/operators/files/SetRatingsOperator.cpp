@@ -53,6 +53,10 @@ const RatingEntry* SetRatingsOperator::Find(const KelvraNodeRef& node) const {
   for (const RatingEntry& entry : fRatingEntries)
     if (entry.node == node)
       return &entry;
+  // A file renamed while its rating waited is asked for by its new node.
+  for (const RatingEntry& entry : fRatingEntries)
+    if (CurrentNodeOf(entry.node) == node)
+      return &entry;
   return nullptr;
 }
 

@@ -161,4 +161,58 @@ TEST_F(MetadataWriteRoad, AFileInfoCreatorOfATiffReachesArtistAndByLine) {
   EXPECT_TRUE(without(after) == without(before)) << "scan.tif changed:" << Difference(before, after);
 }
 
+// The batch-rename dialog's "Preserve current filename in XMP Metadata"
+// check box, from the dialog's top-left corner.
+constexpr Point kPreserveCheck{26, 311};
+
+// Batch Rename with "Preserve current filename in XMP Metadata" ticked: the
+// renamed photos keep their old names in their XMP (xmpMM:PreservedFileName),
+// and keep the metadata they had.
+TEST_F(MetadataWriteRoad, ABatchRenameKeepsTheOldNamesInTheRenamedPhotos) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 3, false);
+  SkipFirstStartQuestion(*home_);
+  kelvra_ = StartKelvra(folder.path);
+  kelvra_->Resize(1400, 900);
+  std::string missing;
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait, &missing)) << "no thumbnail for " << missing;
+  kelvra_->Settle();
+  auto at = kelvra_->CellOf(folder.photos[0]);
+  ASSERT_TRUE(at);
+  desk_->Click(at->x, at->y);
+  kelvra_->Settle(250ms);
+  desk_->Key("ctrl+a");
+  desk_->Key("ctrl+shift+r");
+  auto dialog = kelvra_->WaitOtherWindow(kShortWait);
+  ASSERT_TRUE(dialog) << "no Batch Rename dialog";
+  WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
+  // The check box left of "Preserve current filename in XMP Metadata"; the
+  // rows keep the default names (a text, the date, a sequence number).
+  desk_->Click(dialog->frame.x + kPreserveCheck.x, dialog->frame.y + kPreserveCheck.y);
+  WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
+  Picture("batch-rename-preserve");
+  std::string why;
+  ASSERT_TRUE(kelvra_->ClickText(*dialog, "Rename", &why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
+  // Each old name leaves the folder; the files under new names carry it.
+  for (const Photo& p : folder.photos)
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(p.path); }, kShortWait)) << p.name << " stays";
+  std::set<std::string> preserved;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        preserved.clear();
+        for (const auto& entry : fs::directory_iterator(folder.path))
+          if (entry.path().extension() == ".jpg")
+            preserved.insert(ExifTag(entry.path().string(), "-XMP-xmpMM:PreservedFileName"));
+        return preserved.size() == folder.photos.size() && !preserved.count("");
+      },
+      kLongWait, 500ms))
+      << "the renamed photos do not all keep their old names";
+  for (const Photo& p : folder.photos) EXPECT_TRUE(preserved.count(p.name)) << p.name << " is kept by none";
+  for (const auto& entry : fs::directory_iterator(folder.path)) {
+    const std::string old = ExifTag(entry.path().string(), "-XMP-xmpMM:PreservedFileName");
+    for (const Photo& p : folder.photos)
+      if (p.name == old) EXPECT_EQ(ExifTag(entry.path().string(), "-XMP-dc:Subject"), p.keyword) << entry.path();
+  }
+}
+
 }  // namespace

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "core/extensions/fs/FileSystemModel.h"
+#include "core/metadata/Metadata.h"
+#include "core/metadata/MetadataNamespaces.h"
 #include "core/metadata/MutableMetadata.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetDescriptions.h"
@@ -29,6 +31,7 @@
 #include "core/services/JobManagers.h"
 #include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"
+#include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/XMPTypes.h"
 
 namespace KelvraCore {
@@ -465,6 +468,91 @@ TEST_F(MetadataOperatorTest, RenamedFilesKeepTheirFormatTakeTheirPacketAndTellTh
     aModel->SetFileFormat(handler.fReal, true, Velmira::kRawNone);
   }
   SetCoreServiceHooks(saved);
+}
+
+TEST_F(MetadataOperatorTest, PendingPacketsOfTheFilesReadReachTheRenamedFiles) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  // As the batch rename's "preserve file name" builds them: each file's own
+  // metadata as read, with the old name added.
+  stdfs::remove_all(fSource);
+  stdfs::create_directories(fSource);
+  const std::string a = Jpeg("a.jpg", "-XMP-dc:Title=Harbour -XMP:Rating=2"), b = Jpeg("b.jpg");
+  const NodeList list = ReadyNodes({a, b});
+  const std::vector<KelvraNodeRef> nodes(list.begin(), list.end());
+  RenamePendingMetadata pending;
+  for (const KelvraNodeRef& node : nodes) {
+    CString path;
+    node->GetFileSpec().GetFullPath(path, true, true, true);
+    TXMPFiles<std::string> file;
+    ASSERT_TRUE(file.OpenFile(path.UTF8String().c_str(), kXMPFilesUnknownFormat,
+                              kXMPFilesOpenForRead | kXMPFilesOpenUseHandler));
+    SXMPMeta xmp;
+    file.GetXMP(&xmp);
+    file.CloseFile();
+    auto read = boost::make_shared<Metadata>();
+    read->AssignPacket(xmp);
+    auto copy = boost::make_shared<MutableMetadata>(read);
+    copy->SetProperty(kNS_XMPMM, "PreservedFileName", node->GetPhysicalFileName(), true);
+    pending[node] = copy;
+  }
+  RenameResultMap results;
+  auto op = RenameOperator::Create(list, CallbackRef(), 1000, true, CString(), {C("x.jpg"), C("y.jpg")},
+                                   &results);
+  op->SetPendingMetadata(pending);
+  op->SetFinishCallback(MakeCallback(&OnEnd, fEnding));
+  Run(op);
+  const std::string x = fSource + "/x.jpg", y = fSource + "/y.jpg";
+  ASSERT_TRUE(stdfs::exists(x) && stdfs::exists(y));
+  EXPECT_EQ(Tag(x, "XMP-xmpMM:PreservedFileName"), "a.jpg");
+  EXPECT_EQ(Tag(y, "XMP-xmpMM:PreservedFileName"), "b.jpg");
+  EXPECT_EQ(Tag(x, "XMP:Title"), "Harbour");
+  EXPECT_EQ(Tag(x, "XMP:Rating"), "2");
+}
+
+TEST_F(MetadataOperatorTest, WritesStillQueuedWhenTheirFilesAreRenamedReachTheRenamedFiles) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  struct Case {
+    const char* what;
+    std::vector<std::string> to;
+  } cases[] = {
+      {"renamed directly", {"x.jpg", "y.jpg"}},
+      // Through temporary names: each write follows two renames.
+      {"exchanged", {"b.jpg", "a.jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    stdfs::remove_all(fSource);
+    stdfs::create_directories(fSource);
+    const NodeList list = ReadyNodes({Jpeg("a.jpg"), Jpeg("b.jpg")});
+    const std::vector<KelvraNodeRef> nodes(list.begin(), list.end());
+    // A packet for each file, and a rating for the first, queued and not
+    // written yet when the batch is renamed.
+    XmpListener listener;
+    auto write = SetXMPOperator::Create(list, ListenerCallback(&listener),
+                                        {Packet("first"), Packet("second")}, 0, false, CString());
+    write->Start();
+    XmpListener rated;
+    auto rate = SetRatingsOperator::Create({{nodes[0], 4}}, SetRatingsOperator::kRatingAbsolute,
+                                           ListenerCallback(&rated), 0, true, CString());
+    rate->Start();
+    RenameResultMap results;
+    std::vector<CString> names;
+    for (const std::string& name : c.to)
+      names.push_back(C(name));
+    auto rename = RenameOperator::Create(list, CallbackRef(), 1000, true, CString(), names, &results);
+    rename->SetFinishCallback(MakeCallback(&OnEnd, fEnding));
+    Run(rename);
+    EXPECT_EQ(Drain(), 2);
+    const std::string first = fSource + "/" + c.to[0], second = fSource + "/" + c.to[1];
+    EXPECT_EQ(Tag(first, "XMP:Title"), "first");
+    EXPECT_EQ(Tag(second, "XMP:Title"), "second");
+    EXPECT_EQ(Tag(first, "XMP:Rating"), "4");
+    EXPECT_EQ(Tag(second, "XMP:Rating"), "");
+    EXPECT_EQ(listener.errors, std::vector<int32_t>{});
+    EXPECT_EQ(rated.errors, std::vector<int32_t>{});
+  }
 }
 
 } // namespace
