@@ -1,14 +1,41 @@
 // Fuzz target: the XMP-in-files handlers and the packet scan. The first byte
 // picks the handler; the rest is the file. Each reads the file, and the
-// writing handlers work out the edits that would put a small packet in.
+// writing handlers work out the edits that would put a small packet in; a
+// JPEG's and a TIFF's also those that carry an edit into their EXIF and
+// IPTC.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/xmp/TXMPMeta.h"
+#include "platform/xmp/XMPClient.h"
 #include "platform/xmp/XmpFileFormats.h"
+#include "platform/xmp/XmpLegacy.h"
 
 using namespace plat::xmp::files;
+
+namespace {
+
+/// An edit of every value the EXIF and IPTC mirror.
+const TXMPMeta<std::string>& Edited() {
+  static const TXMPMeta<std::string>* const sMeta = [] {
+    auto* meta = new TXMPMeta<std::string>();
+    meta->SetProperty(kXMP_NS_TIFF, "Orientation", "6");
+    meta->SetProperty(kXMP_NS_EXIF, "DateTimeOriginal", "2013-01-31T20:00:00-01:00");
+    meta->SetLocalizedText(kXMP_NS_DC, "description", "", "x-default", "Harbour \xC3\xA0 l'aube");
+    meta->SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", "Dawn");
+    meta->SetLocalizedText(kXMP_NS_DC, "rights", "", "x-default", "CC BY");
+    meta->AppendArrayItem(kXMP_NS_DC, "creator", kXMP_PropArrayIsOrdered, "Ana Lima");
+    meta->AppendArrayItem(kXMP_NS_DC, "subject", kXMP_PropValueIsArray, "Boats");
+    meta->AppendArrayItem(kXMP_NS_DC, "subject", kXMP_PropValueIsArray, std::string(70, 'k').c_str());
+    return meta;
+  }();
+  return *sMeta;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1)
@@ -21,11 +48,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (which) {
   case 0:
     ReadJPEG(source, found);
-    EditJPEG(source, packet, std::string(70000, 'e'), std::string(32, 'A'), edits);
+    if (EditJPEG(source, packet, std::string(70000, 'e'), std::string(32, 'A'), edits)) {
+      ReconcileJPEGLegacy(source, nullptr, Edited(), edits);
+      std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.removed < b.removed;
+      });
+    }
     break;
   case 1:
     ReadTIFF(source, found);
-    EditTIFF(source, packet, edits);
+    {
+      std::vector<TIFFEntry> entries;
+      std::vector<Edit> inPlace;
+      ReconcileTIFFLegacy(source, nullptr, Edited(), entries, inPlace);
+      if (EditTIFF(source, packet, edits, entries)) {
+        edits.insert(edits.end(), inPlace.begin(), inPlace.end());
+        std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+          return a.offset != b.offset ? a.offset < b.offset : a.removed < b.removed;
+        });
+      }
+    }
     break;
   case 2:
     ReadPNG(source, found);
