@@ -558,33 +558,165 @@ bool RepackNote(const _t_MetadataItem* entry) {
 
 const MDPackPin* PinOf(const MDPackCursor* c, const _t_MetadataItem* item, uint32_t sourceOffset = 0) {
   for (int i = 0; i < c->pinCount; ++i)
-    if (c->pins[i].item == item && c->pins[i].sourceOffset == sourceOffset)
+    if (c->pins[i].item == item && c->pins[i].sourceOffset == sourceOffset && c->pins[i].noteStart != 0)
       return &c->pins[i];
   return nullptr;
 }
 
-// Pins `length` bytes at `at` from the base when that place is inside the
-// buffer, behind the header and clear of the other pins.
-void AddPin(MDPackCursor* c, const _t_MetadataItem* item, const uint8_t* bytes, uint32_t at, int32_t length) {
-  const uint64_t start = uint64_t{c->base} + at;
-  const uint64_t end = start + static_cast<uint64_t>(length);
-  if (c->pinCount >= kMDMaxPins || length <= 4 || start < uint64_t{c->base} + 8 || end > c->limit)
+// A range of the source, in offsets from its TIFF header.
+struct SourceRange {
+  uint64_t start;
+  uint64_t end;
+};
+
+// Entries of a note's directory that point to another directory of the note.
+bool IsNoteDirectoryTag(uint16_t tag) {
+  return tag == 0x0011 || (tag >= 0x2010 && tag <= 0x2050) || tag == 0x3000 || tag == 0x4000;
+}
+
+// Adds the directory at `dir` (offsets of its entries count from `base`) and
+// every block its entries point to: values longer than 4 bytes, the
+// directories below it and a preview named by an offset and a length.
+void NoteDirectoryReach(const MDPackOrigin* o, uint64_t base, uint64_t dir, int be, int depth,
+                        std::vector<SourceRange>& out) {
+  if (depth > 4 || out.size() > 4096)
     return;
+  const uint8_t* countField = OriginAt(o, dir, 2);
+  if (countField == nullptr)
+    return;
+  const uint32_t n = Endian2P(countField, be);
+  const uint64_t tableSize = 2 + 12 * uint64_t{n} + 4;
+  const uint8_t* table = OriginAt(o, dir, tableSize);
+  if (table == nullptr || !PlausibleIFD(table, static_cast<int64_t>(tableSize), be))
+    return;
+  for (const SourceRange& r : out)
+    if (r.start == dir && r.end == dir + tableSize)
+      return; // seen
+  out.push_back({dir, dir + tableSize});
+  uint64_t previewAt = 0, previewLength = 0;
+  bool havePreview = false;
+  for (uint32_t k = 0; k < n; ++k) {
+    const uint8_t* e = table + 2 + 12 * k;
+    const auto tag = static_cast<uint16_t>(Endian2P(e, be));
+    const uint32_t type = Endian2P(e + 2, be);
+    const uint32_t count = Endian4P(e + 4, be);
+    const uint64_t bytes = uint64_t{count} * SourceTypeSize(type);
+    const uint32_t value = Endian4P(e + 8, be);
+    if (bytes > 4 && bytes <= kMaxCarried && OriginAt(o, base + value, bytes) != nullptr)
+      out.push_back({base + value, base + value + bytes});
+    if (count == 1 && (type == kMDTypeOffset || (type == kMDTypeLong && IsNoteDirectoryTag(tag))))
+      NoteDirectoryReach(o, base, base + value, be, depth + 1, out);
+    if (count == 1 && (type == kMDTypeLong || type == kMDTypeOffset) && tag == 0x0201) {
+      previewAt = value;
+      havePreview = true;
+    }
+    if (count == 1 && (type == kMDTypeLong || type == kMDTypeShort) && tag == 0x0202)
+      previewLength = type == kMDTypeShort ? Endian2P(e + 8, be) : value;
+  }
+  if (havePreview && previewLength > 0 && previewLength <= kMaxCarried &&
+      OriginAt(o, base + previewAt, previewLength) != nullptr)
+    out.push_back({base + previewAt, base + previewAt + previewLength});
+}
+
+// The ranges of the source a maker note at `at` (from the TIFF header) of
+// `length` bytes occupies and reaches, merged and in order: the note, and
+// whatever an offset inside it points to, wherever that lies.
+std::vector<SourceRange> NoteReach(const MDPackOrigin* o, uint64_t at, uint64_t length) {
+  std::vector<SourceRange> r{{at, at + length}};
+  const uint8_t* note = OriginAt(o, at, length);
+  if (note != nullptr && length >= 12) {
+    uint64_t base = 0, dir = 0;
+    int be = 0;
+    bool known = true;
+    if (std::memcmp(note, "FUJIFILM", 8) == 0) {
+      base = at;
+      dir = at + Endian4P(note + 8, 0);
+    } else {
+      int headerLength = 255, flags = 0;
+      MakerIFDHeuristic(note, static_cast<int64_t>(length), &headerLength, &flags);
+      if (headerLength == 255) {
+        known = false;
+      } else if (flags & 0x40) {
+        be = note[headerLength] == 'M' ? 1 : 0;
+        base = at + static_cast<uint64_t>(headerLength);
+        dir = base + Endian4P(note + headerLength + 4, be);
+      } else {
+        be = flags & 1;
+        dir = at + static_cast<uint64_t>(headerLength);
+      }
+    }
+    if (known)
+      NoteDirectoryReach(o, base, dir, be, 0, r);
+  }
+  std::sort(r.begin(), r.end(), [](const SourceRange& a, const SourceRange& b) { return a.start < b.start; });
+  std::vector<SourceRange> merged;
+  for (SourceRange x : r) {
+    x.start = std::max<uint64_t>(x.start, 8); // the TIFF header is written anew
+    if (x.end <= x.start)
+      continue;
+    if (!merged.empty() && x.start <= merged.back().end)
+      merged.back().end = std::max(merged.back().end, x.end);
+    else
+      merged.push_back(x);
+  }
+  return merged;
+}
+
+// Pins `length` bytes at `at` from the base when that place is inside the
+// buffer, behind the header and clear of the other pins; false otherwise.
+bool AddPin(MDPackCursor* c, const _t_MetadataItem* item, uint32_t sourceOffset, const uint8_t* bytes, uint64_t at,
+            uint64_t length, uint64_t noteAt) {
+  const uint64_t start = uint64_t{c->base} + at;
+  const uint64_t end = start + length;
+  if (c->pinCount >= kMDMaxPins || length == 0 || start < uint64_t{c->base} + 8 || end > c->limit || bytes == nullptr)
+    return false;
   for (int i = 0; i < c->pinCount; ++i)
     if (end > c->pins[i].start && start < c->pins[i].end)
-      return;
+      return false;
   MDPackPin& pin = c->pins[c->pinCount++];
   pin = MDPackPin();
   pin.start = static_cast<uint32_t>(start);
   pin.end = static_cast<uint32_t>(end);
   pin.bytes = bytes;
   pin.item = item;
-  pin.sourceOffset = item == nullptr ? at : 0;
+  pin.sourceOffset = sourceOffset;
+  if (noteAt >= at && noteAt < at + length)
+    pin.noteStart = static_cast<uint32_t>(uint64_t{c->base} + noteAt);
+  return true;
 }
 
-// Pins every maker note below the directory whose offsets count from the
-// TIFF header at its place in the source, where that place is known and free:
-// the notes of items and those the reader left out of a directory alike.
+// Keeps a note at `at` of `length` bytes at its place with every block it
+// reaches. A note whose offsets count from itself and that reaches nothing
+// outside itself may move instead; any other note that cannot stay fails
+// the pack.
+void PinNote(MDPackCursor* c, const DirOrigin& origin, const _t_MetadataItem* item, uint64_t at, uint64_t length,
+             bool selfRelative) {
+  const std::vector<SourceRange> reach = NoteReach(origin.origin, at, length);
+  const bool within = reach.size() == 1 && reach[0].start <= at && reach[0].end == at + length;
+  if (selfRelative && within)
+    return;
+  const int savedCount = c->pinCount;
+  bool ok = true;
+  for (const SourceRange& r : reach) {
+    // A reached block already kept by another note's pin is kept as it is.
+    bool held = false;
+    for (int i = 0; i < c->pinCount && !held; ++i)
+      held = uint64_t{c->base} + r.start >= c->pins[i].start && uint64_t{c->base} + r.end <= c->pins[i].end &&
+             !(at >= r.start && at < r.end);
+    if (held)
+      continue;
+    ok = ok && AddPin(c, item, item == nullptr ? static_cast<uint32_t>(at) : 0,
+                      OriginAt(origin.origin, r.start, r.end - r.start), r.start, r.end - r.start, at);
+  }
+  if (!ok) {
+    c->pinCount = savedCount;
+    c->pinFailed = true;
+  }
+}
+
+// Pins every maker note below the directory at its place in the source, with
+// what it reaches, where that place is known: the notes of items and those
+// the reader left out of a directory alike.
 void CollectPins(_t_MetadataItem* directory, const DirOrigin& origin, MDPackCursor* c, int depth) {
   if (depth > 8 || origin.table == nullptr)
     return;
@@ -603,17 +735,18 @@ void CollectPins(_t_MetadataItem* directory, const DirOrigin& origin, MDPackCurs
     if (item == nullptr) {
       // Left out by the reader: carried over as it stands.
       const uint8_t* note = OriginAt(origin.origin, at, bytes);
-      if (tag == 0x927C && note != nullptr && !NoteIsSelfRelative(note, static_cast<int32_t>(bytes)))
-        AddPin(c, nullptr, note, at, static_cast<int32_t>(bytes));
+      if (tag == 0x927C && note != nullptr)
+        PinNote(c, origin, nullptr, at, bytes, NoteIsSelfRelative(note, static_cast<int32_t>(bytes)));
       continue;
     }
     if (!Live(item) || !IsMakerNote(item) || item->data == nullptr || item->length <= 0 ||
-        static_cast<uint64_t>(item->length) != bytes || NoteIsSelfRelative(item->data, item->length) ||
-        RepackNote(item))
+        static_cast<uint64_t>(item->length) != bytes || RepackNote(item))
       continue;
     const uint8_t* source = OriginAt(origin.origin, at, bytes);
     if (source != nullptr && std::memcmp(source, item->data, bytes) == 0)
-      AddPin(c, item, item->data, at, item->length);
+      PinNote(c, origin, item, at, bytes, NoteIsSelfRelative(item->data, item->length));
+    else if (!NoteIsSelfRelative(item->data, item->length))
+      c->pinFailed = true; // its offsets would no longer lead to what they named
   }
   for (_t_MetadataItem* item = directory->child; item != nullptr; item = item->next)
     if (Live(item) && IsIfdStruct(item))
@@ -820,7 +953,7 @@ int PackRawEntry(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directo
   if (bytes <= 4)
     return kMDNoErr;
   if (const MDPackPin* pin = Endian2P(raw, be) == 0x927C ? PinOf(cursor, nullptr, field) : nullptr) {
-    SetEndian4T(buffer + e + 8, pin->start - cursor->base, be);
+    SetEndian4T(buffer + e + 8, pin->noteStart - cursor->base, be);
     return kMDNoErr;
   }
   const uint8_t* value = OriginAt(origin.origin, field, bytes);
@@ -859,6 +992,8 @@ int PackTiff(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* header, con
     for (_t_MetadataItem* dir = header->child; dir != nullptr; dir = dir->next, ++k)
       if (Live(dir))
         CollectPins(dir, dirs[k], cursor, 0);
+    if (cursor->pinFailed)
+      return kMDBadArgument;
   }
 
   k = 0;
@@ -875,7 +1010,15 @@ int PackTiff(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* header, con
   }
   if (int s = FinishPins(buffer, cursor))
     return s;
-  return PadEvenPinned(buffer, cursor, cursor->base);
+  if (int s = PadEvenPinned(buffer, cursor, cursor->base))
+    return s;
+  // A kept block that anything else was written over fails the pack.
+  for (int i = 0; i < cursor->pinCount; ++i) {
+    const MDPackPin& pin = cursor->pins[i];
+    if (pin.written && std::memcmp(buffer + pin.start, pin.bytes, pin.end - pin.start) != 0)
+      return kMDBadArgument;
+  }
+  return kMDNoErr;
 }
 
 int PackIfd(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directory, int bigEndian,
@@ -936,7 +1079,7 @@ int PackIfd(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directory, i
           return kMDBadArgument;
         uint32_t value;
         if (const MDPackPin* pin = PinOf(cursor, item)) {
-          value = pin->start - cursor->base;
+          value = pin->noteStart - cursor->base;
         } else if (item->length <= 4) {
           CopyValue(buffer + e + 8, item, bigEndian);
           e += 12;

@@ -47,18 +47,22 @@ struct MDPackOrigin {
 };
 
 // A block that stays at its place in the buffer (absolute positions): a
-// maker note whose offsets count from the TIFF header. Packing keeps clear
-// of it and writes its bytes when it passes it.
+// maker note whose offsets count from the TIFF header, or one that reaches
+// bytes beyond its stated end, together with every block an offset inside
+// it points to (values running past its end, previews behind it, its own
+// directories). Packing keeps clear of it and writes its bytes when it
+// passes it.
 struct MDPackPin {
   uint32_t start = 0;
   uint32_t end = 0;
   const uint8_t* bytes = nullptr;
   const _t_MetadataItem* item = nullptr; // the note's item, or
   uint32_t sourceOffset = 0;             // the note's place in the source, for a note no item holds
+  uint32_t noteStart = 0;                // where the note itself starts, inside the block
   bool written = false;
 };
 
-constexpr int kMDMaxPins = 4;
+constexpr int kMDMaxPins = 32;
 
 struct MDPackCursor {
   MDPackCursor(uint32_t position_, uint32_t base_, uint32_t limit_)
@@ -71,6 +75,7 @@ struct MDPackCursor {
   MDPackPin pins[kMDMaxPins];
   bool carryStrips = false; // strips inside the structure move with it (JPEG segments)
   bool deferPins = false;   // pins beyond the packed end are left to the caller
+  bool pinFailed = false;   // a note that cannot stay at its place nor move whole
 };
 
 // One strip or tile moved by a TIFF rewrite.

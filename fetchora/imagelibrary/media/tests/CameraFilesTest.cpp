@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -292,6 +293,225 @@ Bytes Binary(const QString& file, const char* tag) {
   return tool.readAllStandardOutput();
 }
 
+// Reading TIFF structures back ------------------------------------------------------------
+
+uint32_t Get16(const Bytes& b, qsizetype at, bool be) {
+  if (at < 0 || at + 2 > b.size())
+    return 0;
+  const auto* p = reinterpret_cast<const uint8_t*>(b.constData() + at);
+  return be ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0]);
+}
+uint32_t Get32(const Bytes& b, qsizetype at, bool be) {
+  return be ? (Get16(b, at, true) << 16 | Get16(b, at + 2, true)) : (Get16(b, at + 2, false) << 16 | Get16(b, at, false));
+}
+int TypeBytes(uint32_t type) {
+  static const int kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+  return type < 14 ? kSizes[type] : 0;
+}
+
+// The TIFF structure of a file: a JPEG's EXIF segment, or the file itself.
+Bytes TiffOf(const Bytes& file) {
+  if (file.startsWith("II*") || file.startsWith(Bytes("MM\0*", 4)))
+    return file;
+  for (qsizetype at = 2; at + 4 <= file.size() && uint8_t(file[at]) == 0xFF;) {
+    const uint8_t marker = uint8_t(file[at + 1]);
+    const qsizetype length = Get16(file, at + 2, true);
+    if (marker == 0xDA || length < 2)
+      break;
+    if (marker == 0xE1 && file.mid(at + 4, 6) == Bytes("Exif\0\0", 6))
+      return file.mid(at + 10, length - 8);
+    at += 2 + length;
+  }
+  return Bytes();
+}
+
+// The value offset and count of `tag` in the directory at `dir`; false when absent.
+bool FindEntry(const Bytes& tiff, qsizetype dir, uint16_t tag, uint32_t* offset, uint32_t* bytes) {
+  const bool be = tiff.startsWith("MM");
+  const uint32_t n = Get16(tiff, dir, be);
+  for (uint32_t k = 0; k < n && dir + 2 + 12 * k + 12 <= tiff.size(); ++k) {
+    const qsizetype e = dir + 2 + 12 * k;
+    if (Get16(tiff, e, be) == tag) {
+      *bytes = Get32(tiff, e + 4, be) * TypeBytes(Get16(tiff, e + 2, be));
+      *offset = *bytes <= 4 ? uint32_t(e + 8) : Get32(tiff, e + 8, be);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Where a file's maker note lies in its TIFF structure (offset, length); length 0 when it has none.
+std::pair<uint32_t, uint32_t> NoteOf(const Bytes& tiff) {
+  const bool be = tiff.startsWith("MM");
+  uint32_t field = 0, size = 0, at = 0, length = 0;
+  if (tiff.size() < 8 || !FindEntry(tiff, Get32(tiff, 4, be), 0x8769, &field, &size) ||
+      !FindEntry(tiff, Get32(tiff, field, be), 0x927C, &at, &length) || qsizetype(at) + length > tiff.size())
+    return {0, 0};
+  return {at, length};
+}
+
+// Every block an offset inside a maker note points to, as (offset from the
+// TIFF header, length): its directories, the values of their entries and a
+// preview named by offset and length, read the way the makers lay them out
+// (a TIFF header of its own near the note's start, or a directory whose
+// offsets count from the file's TIFF header).
+std::vector<std::pair<uint32_t, uint32_t>> NoteBlocks(const Bytes& tiff, uint32_t at, uint32_t length) {
+  std::vector<std::pair<uint32_t, uint32_t>> out;
+  const Bytes note = tiff.mid(at, length);
+  uint32_t base = 0, dir = 0;
+  bool be = tiff.startsWith("MM");
+  bool found = false;
+  if (note.startsWith("FUJIFILM")) {
+    base = at;
+    dir = at + Get32(note, 8, false);
+    be = false;
+    found = true;
+  }
+  for (int i = 0; i < 24 && !found; ++i)
+    if (note.mid(i, 4) == Bytes("II*\0", 4) || note.mid(i, 4) == Bytes("MM\0*", 4)) {
+      be = note[i] == 'M';
+      base = at + i;
+      dir = base + Get32(note, i + 4, be);
+      found = true;
+    }
+  for (int i = 0; i < 24 && !found; i += 2)
+    for (bool order : {be, !be}) {
+      const uint32_t n = Get16(note, i, order);
+      if (found || n < 2 || n > 255 || i + 2 + 12 * n > uint32_t(length))
+        continue;
+      bool types = true;
+      for (uint32_t k = 0; k < n && types; ++k)
+        types = TypeBytes(Get16(note, i + 2 + 12 * k + 2, order)) != 0;
+      if (types) {
+        be = order;
+        dir = at + i;
+        found = true;
+      }
+    }
+  if (!found)
+    return out;
+  std::vector<uint32_t> dirs{dir};
+  for (size_t d = 0; d < dirs.size() && d < 8; ++d) {
+    const uint32_t n = Get16(tiff, dirs[d], be);
+    out.push_back({dirs[d], 2 + 12 * n + 4});
+    uint32_t previewAt = 0, previewLength = 0;
+    for (uint32_t k = 0; k < n; ++k) {
+      const qsizetype e = dirs[d] + 2 + 12 * k;
+      const uint32_t tag = Get16(tiff, e, be), type = Get16(tiff, e + 2, be), count = Get32(tiff, e + 4, be);
+      const uint64_t bytes = uint64_t{count} * TypeBytes(type);
+      const uint32_t value = Get32(tiff, e + 8, be);
+      if (bytes > 4 && base + uint64_t{value} + bytes <= uint64_t(tiff.size()))
+        out.push_back({base + value, uint32_t(bytes)});
+      if (count == 1 && (type == 13 || (type == 4 && tag == 0x0011)) && base + value + 2 < uint64_t(tiff.size()))
+        dirs.push_back(base + value);
+      if (tag == 0x0201)
+        previewAt = value;
+      if (tag == 0x0202)
+        previewLength = type == 3 ? Get16(tiff, e + 8, be) : value;
+    }
+    if (previewLength > 0 && base + uint64_t{previewAt} + previewLength <= uint64_t(tiff.size()))
+      out.push_back({base + previewAt, previewLength});
+  }
+  return out;
+}
+
+// The note of `before` is in `after` byte for byte, and every offset inside
+// it leads to the same bytes as before; a failure for each difference.
+void ExpectNoteKept(const Bytes& beforeFile, const Bytes& afterFile) {
+  const Bytes before = TiffOf(beforeFile), after = TiffOf(afterFile);
+  const auto [at, length] = NoteOf(before);
+  if (length == 0)
+    return;
+  const auto [newAt, newLength] = NoteOf(after);
+  ASSERT_EQ(newLength, length) << "the note's length";
+  EXPECT_EQ(after.mid(newAt, newLength), before.mid(at, length)) << "the note's bytes";
+  // Blocks its offsets reach: at the same place when those count from the
+  // TIFF header, moved with the note when they count from the note.
+  const auto blocks = NoteBlocks(before, at, length);
+  const auto moved = NoteBlocks(after, newAt, newLength);
+  ASSERT_EQ(moved.size(), blocks.size());
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    EXPECT_EQ(moved[i].second, blocks[i].second);
+    EXPECT_EQ(after.mid(moved[i].first, moved[i].second), before.mid(blocks[i].first, blocks[i].second))
+        << "the block at " << blocks[i].first << " of " << blocks[i].second << " bytes the note points to";
+  }
+}
+
+// Notes as three makers lay them out ----------------------------------------------------------
+
+// The EXIF block of a camera JPEG whose directory of camera settings ends
+// with `note` (built by `makeNote` for its place from the TIFF header), then
+// what `makeNote` gave past `noteLength` and `behind` (bytes the note
+// reaches past its stated end), then an Interop directory
+// and a second directory with a thumbnail.
+Bytes ExifWithNote(const char* make, const char* model, bool be, uint32_t noteLength,
+                   const std::function<Bytes(uint32_t at)>& makeNote, const Bytes& behind) {
+  Bytes tiff(be ? "MM\x00\x2A\x00\x00\x00\x08" : "II\x2A\x00\x08\x00\x00\x00", 8);
+  std::vector<Entry> ifd0 = {Ascii(0x010E, "Well it is a smiley that happens to be green"),
+                             Ascii(0x010F, make),          Ascii(0x0110, model),         Short(0x0112, 1, be),
+                             Rational(0x011A, 180, 1, be), Rational(0x011B, 180, 1, be), Short(0x0128, 2, be),
+                             Ascii(0x0132, "2025:06:07 10:11:12"), Short(0x0213, 1, be), Long(0x8769, 0, be)};
+  tiff.append(Directory(ifd0, 8, be));
+  const uint32_t exifAt = static_cast<uint32_t>(tiff.size());
+  Set32(tiff, ValueField(8, 9), exifAt, be);
+  const Bytes placeholder(noteLength, '\0');
+  std::vector<Entry> exif = {Rational(0x829A, 1, 125, be), Rational(0x829D, 56, 10, be),
+                             Ascii(0x9003, "2025:06:07 10:11:12"), Undef(0x927C, placeholder),
+                             Short(0xA001, 1, be), Long(0xA005, 0, be)};
+  tiff.append(Directory(exif, exifAt, be));
+  const uint32_t noteAt = Get32(tiff, ValueField(exifAt, 3), be);
+  const Bytes note = makeNote(noteAt);
+  tiff.replace(noteAt, noteLength, note.left(noteLength));
+  tiff.append(note.mid(noteLength) + behind);
+  if (tiff.size() & 1)
+    tiff.append('\0');
+  const uint32_t interopAt = static_cast<uint32_t>(tiff.size());
+  Set32(tiff, ValueField(exifAt, 5), interopAt, be);
+  tiff.append(Directory({Ascii(0x0001, "R98"), Undef(0x0002, Bytes("0100", 4))}, interopAt, be));
+  const uint32_t ifd1At = static_cast<uint32_t>(tiff.size());
+  Set32(tiff, 8 + 2 + 12 * static_cast<int>(ifd0.size()), ifd1At, be);
+  const Bytes thumb = PreviewJpeg().left(600) + Bytes("\xFF\xD9", 2);
+  tiff.append(Directory({Short(0x0103, 6, be), Long(0x0201, 0, be), Long(0x0202, uint32_t(thumb.size()), be)}, ifd1At, be));
+  Set32(tiff, ValueField(ifd1At, 1), static_cast<uint32_t>(tiff.size()), be);
+  tiff.append(thumb);
+  return tiff;
+}
+
+// A note with a TIFF header of its own whose preview directory is inside it
+// and whose preview image lies right behind its stated end.
+Bytes NoteWithPreviewBehind(uint32_t previewLength) {
+  const bool be = true;
+  std::vector<Entry> entries = {Undef(0x0001, Bytes("0100", 4)), Ascii(0x0004, "FINE  "),
+                                Ascii(0x0005, "AUTO        "), Long(0x0011, 0, be), Ascii(0x0008, "AUTO  ")};
+  Bytes tiff("MM\x00\x2A\x00\x00\x00\x08", 8);
+  tiff.append(Directory(entries, 8, be));
+  const uint32_t previewIfd = static_cast<uint32_t>(tiff.size());
+  Set32(tiff, ValueField(8, 3), previewIfd, be);
+  tiff.append(Directory({Short(0x0103, 6, be), Long(0x0201, 0, be), Long(0x0202, previewLength, be)}, previewIfd, be));
+  if (tiff.size() & 1)
+    tiff.append('\0');
+  Set32(tiff, ValueField(static_cast<int>(previewIfd), 1), static_cast<uint32_t>(tiff.size()), be);
+  return Bytes("Nikon\0\x02\0\0\0", 10) + tiff;
+}
+
+// A note of one directory whose offsets count from the file's TIFF header,
+// at `at`: camera settings, texts and, last, custom functions.
+Bytes NoteFromTheHeader(uint32_t at, int customFunctions, bool be) {
+  Bytes settings, functions;
+  for (int i = 0; i < 23; ++i)
+    Put16(settings, uint32_t(i * 3 + 1), be);
+  for (int i = 0; i < customFunctions; ++i)
+    Put16(functions, uint32_t(i << 8 | (i % 3)), be);
+  Bytes typeText("IMG:EOS D30 JPEG");
+  typeText.append(Bytes(32 - typeText.size(), '\0'));
+  Bytes owner("Ann Example");
+  owner.append(Bytes(32 - owner.size(), '\0'));
+  std::vector<Entry> entries = {{0x0001, 3, 23, settings},           {0x0006, 2, 32, typeText},
+                                Ascii(0x0007, "Firmware Version 1.0.4"), {0x0009, 2, 32, owner},
+                                Long(0x000C, 560123, be),            {0x000F, 3, uint32_t(customFunctions), functions}};
+  return Directory(entries, at, be);
+}
+
 class CameraFilesTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -432,6 +652,63 @@ TEST_F(CameraFilesTest, TurningDropsTheThumbnailDirectoryOfANote) {
   ASSERT_TRUE(after.count("[Nikon] Quality"));
   EXPECT_EQ(*after.at("[Nikon] Quality").begin(), "Fine");
   EXPECT_TRUE(after.count("[Nikon] MakerNoteVersion"));
+}
+
+} // namespace camerafiles
+
+namespace camerafiles {
+
+// Stamping keeps a maker note and every block an offset inside it points to
+// byte for byte, as three makers lay them out: a preview behind the note's
+// stated end that its own directory points to, values running past its end,
+// and a note that other directories follow in the file.
+TEST_F(CameraFilesTest, StampingKeepsEveryByteAMakerNoteReaches) {
+  const Bytes picture = PictureOf(ReadAll(QStringLiteral(MEDIA_CAMERA_DATA "/test1.jpg")));
+  const Bytes preview = PreviewJpeg();
+  const Bytes withPreview = NoteWithPreviewBehind(static_cast<uint32_t>(preview.size()));
+  const uint32_t canonLength = static_cast<uint32_t>(NoteFromTheHeader(0, 20, false).size());
+  struct Case {
+    const char* name;
+    const char* make;
+    const char* model;
+    bool be;
+    uint32_t noteLength;
+    std::function<Bytes(uint32_t)> note;
+    Bytes behind;
+  } cases[] = {
+      {"preview-behind.jpg", "NIKON", "E5700", true, static_cast<uint32_t>(withPreview.size()),
+       [&](uint32_t) { return withPreview; }, preview},
+      {"values-past-the-end.jpg", "Canon", "Canon EOS D30", false, canonLength - 4,
+       [](uint32_t at) { return NoteFromTheHeader(at, 20, false); }, Bytes()},
+      {"directories-behind.jpg", "Canon", "Canon EOS 6D", false, canonLength,
+       [](uint32_t at) { return NoteFromTheHeader(at, 20, false); }, Bytes()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes original =
+        Bytes("\xFF\xD8", 2) + App1(ExifWithNote(c.make, c.model, c.be, c.noteLength, c.note, c.behind)) + picture;
+    const QString path = dir.filePath(QLatin1String(c.name));
+    ASSERT_TRUE(WriteAll(path, original));
+    {
+      PtMediaMetadata m(path);
+      ASSERT_TRUE(m.isValid());
+      m.setAuthor({QStringLiteral("Bo Tester")});
+      m.setCopyright(QStringLiteral("(c) Ann Example"));
+      ASSERT_TRUE(m.writeToFile(path));
+    }
+    const Bytes stamped = ReadAll(path);
+    ASSERT_NE(stamped, original) << "the stamp was written";
+    ExpectNoteKept(original, stamped);
+    // The fixture's note really reaches what it should.
+    const Bytes tiff = TiffOf(original);
+    const auto [at, length] = NoteOf(tiff);
+    uint64_t reach = 0;
+    for (const auto& [offset, bytes] : NoteBlocks(tiff, at, length))
+      reach = std::max<uint64_t>(reach, uint64_t{offset} + bytes);
+    EXPECT_GT(reach, uint64_t{at} + length - (c.behind.isEmpty() && c.noteLength == canonLength ? length : 0));
+    if (!QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty() && c.be)
+      EXPECT_EQ(Binary(path, "PreviewImage"), preview) << "the preview the note points to";
+  }
 }
 
 } // namespace camerafiles
