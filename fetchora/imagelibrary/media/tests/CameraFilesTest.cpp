@@ -712,3 +712,96 @@ TEST_F(CameraFilesTest, StampingKeepsEveryByteAMakerNoteReaches) {
 }
 
 } // namespace camerafiles
+
+namespace camerafiles {
+
+// Every photo and raw file of the source tree's test data.
+QStringList RepositoryPhotos() {
+  static const QStringList kPatterns = {"*.jpg", "*.jpeg", "*.JPG", "*.tif", "*.tiff", "*.dng", "*.DNG", "*.CR2",
+                                        "*.cr2", "*.NEF", "*.nef", "*.ARW", "*.ORF", "*.RW2", "*.PEF", "*.thm", "*.THM"};
+  QStringList out;
+  const QDir root(QStringLiteral(MEDIA_SOURCE_ROOT));
+  std::vector<QString> folders{root.path()};
+  while (!folders.empty()) {
+    const QDir d(folders.back());
+    folders.pop_back();
+    for (const QFileInfo& sub : d.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+      if (!sub.fileName().startsWith(QLatin1Char('.')) && !sub.fileName().startsWith(QLatin1String("build")))
+        folders.push_back(sub.filePath());
+    for (const QFileInfo& f : d.entryInfoList(kPatterns, QDir::Files | QDir::NoSymLinks))
+      out << f.filePath();
+  }
+  out.sort();
+  return out;
+}
+
+// The camera's maker named in the first directory, or empty.
+QString MakeOf(const Bytes& file) {
+  const Bytes tiff = TiffOf(file);
+  if (tiff.size() < 8)
+    return QString();
+  uint32_t at = 0, bytes = 0;
+  if (!FindEntry(tiff, Get32(tiff, 4, tiff.startsWith("MM")), 0x010F, &at, &bytes) || bytes == 0)
+    return QString();
+  return QString::fromLatin1(tiff.mid(at, bytes)).section(QLatin1Char(' '), 0, 0).remove(QChar(0)).toUpper();
+}
+
+// The real-camera check: every photo and raw file of the test data, stamped as
+// a download stamps (author, copyright and a template), keeps its maker note
+// byte for byte with every offset inside it leading to the same bytes; a file
+// the writer refuses stays byte for byte as it was.
+TEST_F(CameraFilesTest, EveryTestPhotoKeepsItsMakerNote) {
+  const QStringList photos = RepositoryPhotos();
+  ASSERT_GT(photos.size(), 50);
+  static const char kTemplate[] =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/'"
+      " photoshop:City='Lyon' photoshop:Credit='Example Agency'/></rdf:RDF></x:xmpmeta>";
+  int stamped = 0, refused = 0, notes = 0;
+  std::set<QString> makers, noteMakers;
+  QStringList refusedNames;
+  for (const QString& source : photos) {
+    SCOPED_TRACE(source.toStdString());
+    const Bytes original = ReadAll(source);
+    const QString path = dir.filePath(QStringLiteral("photo-%1-%2").arg(stamped + refused).arg(QFileInfo(source).fileName()));
+    ASSERT_TRUE(WriteAll(path, original));
+    bool written = false;
+    {
+      PtMediaMetadata m(path);
+      if (!m.isValid())
+        continue;
+      m.setAuthor({QStringLiteral("Bo Tester")});
+      m.setCopyright(QStringLiteral("\u00A9 Ann Example"));
+      m.appendXMPPacket(kTemplate);
+      written = m.writeToFile(path);
+    }
+    const Bytes after = ReadAll(path);
+    const QString make = MakeOf(original);
+    if (!make.isEmpty())
+      makers.insert(make);
+    if (!written) {
+      ++refused;
+      refusedNames << QFileInfo(source).fileName();
+      EXPECT_EQ(after, original) << "a refused write leaves the file as it was";
+      continue;
+    }
+    ++stamped;
+    if (NoteOf(TiffOf(original)).second != 0) {
+      ++notes;
+      noteMakers.insert(make);
+    }
+    ExpectNoteKept(original, after);
+  }
+  QStringList makerList, noteMakerList;
+  for (const QString& m : makers)
+    makerList << m;
+  for (const QString& m : noteMakers)
+    noteMakerList << m;
+  std::printf("real-camera check: %lld files, %d stamped, %d refused (%s), %d with maker notes; makers %s; notes of %s\n",
+              static_cast<long long>(photos.size()), stamped, refused, qPrintable(refusedNames.join(QLatin1Char(','))), notes,
+              qPrintable(makerList.join(QLatin1Char(','))), qPrintable(noteMakerList.join(QLatin1Char(','))));
+  EXPECT_GE(notes, 8);
+  EXPECT_GE(noteMakers.size(), 3u);
+}
+
+} // namespace camerafiles
