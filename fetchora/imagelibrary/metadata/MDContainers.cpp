@@ -133,6 +133,16 @@ _t_MetadataItem* IptcParseIt(MDFileCache* cache, MDParseBounds bounds, MDParseCo
         break;
       *link = item;
       link = &item->next;
+    } else if (record[1] == 1) {
+      // The envelope record (its coded character set says how the texts
+      // are encoded) goes back out as it was read.
+      _t_MetadataItem* item =
+          CreateMetadataItem(kMDIptcEnvelopeNs, record[2] == kMDIptcCodedCharacterSet ? "CodedCharacterSet" : "Envelope",
+                             0, record[2], kMDTypeUndef, static_cast<int32_t>(length), record + 5);
+      if (item == nullptr)
+        break;
+      *link = item;
+      link = &item->next;
     }
     position += length + 5;
   }
@@ -348,3 +358,11 @@ int MDGetGifMetadata(_t_ZQStmRec* stream, _t_MetadataPool* pool, int32_t) {
 }
 
 int MDGetPdfMetadata(_t_ZQStmRec*, _t_MetadataPool*, int32_t) { return kMDNoErr; }
+
+bool MDIptcIsUTF8(_t_MetadataPool* pool) {
+  _t_MetadataItem* set = nullptr;
+  if (pool == nullptr || GetMDMatch(pool->root, kMDIptcEnvelopeNs, "CodedCharacterSet", nullptr, nullptr, &set) != kMDNoErr ||
+      set == nullptr || set->data == nullptr)
+    return false;
+  return set->length >= 3 && std::memcmp(set->data, "\x1B%G", 3) == 0;
+}

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -486,7 +487,30 @@ bool setSeqTextXMP(SXMPMeta& x, const char* ns, const char* name, const std::vec
   });
 }
 
-bool setXDefaultAltXMP(SXMPMeta& x, const char* ns, const char* name, const std::string& v) {
+// The alt-text array a name stands for when it is an alias (the EXIF and
+// IPTC names of the Dublin Core texts): the text goes into that array's
+// default item, never into an array nested inside the item.
+std::pair<const char*, const char*> AltTextBase(const char* ns, const char* name) {
+  static const struct {
+    const char* ns;
+    const char* name;
+    const char* baseNs;
+    const char* baseName;
+  } kAltTextAliases[] = {
+      {kXMP_NS_TIFF, "ImageDescription", kXMP_NS_DC, "description"},
+      {kXMP_NS_TIFF, "Copyright", kXMP_NS_DC, "rights"},
+      {kXMP_NS_Tessaline, "Caption", kXMP_NS_DC, "description"},
+      {kXMP_NS_Tessaline, "Copyright", kXMP_NS_DC, "rights"},
+      {kXMP_NS_Tessaline, "Title", kXMP_NS_DC, "title"},
+  };
+  for (const auto& a : kAltTextAliases)
+    if (std::strcmp(a.ns, ns) == 0 && std::strcmp(a.name, name) == 0)
+      return {a.baseNs, a.baseName};
+  return {ns, name};
+}
+
+bool setXDefaultAltXMP(SXMPMeta& x, const char* aliasNs, const char* aliasName, const std::string& v) {
+  const auto [ns, name] = AltTextBase(aliasNs, aliasName);
   const WrittenAfter written(x, ns, name);
   return Guard([&] {
     DeleteIfThere(x, ns, name);
@@ -1176,8 +1200,14 @@ bool MDInterchange::parseExifItem(_t_MetadataItem* item, const MDTagDescriptor* 
 
 bool MDInterchange::parseIptcItem(_t_MetadataItem* item, const char* xmpName) {
   std::string value = Raw(item);
-  if (item->tag != 10 && item->tag != 55)
+  // Texts are in the local code page unless the envelope names UTF-8.
+  const bool utf8 = MDIptcIsUTF8(mPool);
+  if (item->tag != 10 && item->tag != 55 && !utf8)
     LocalEncodingToUTF8(value, value);
+  // An empty dataset says nothing: it neither blanks the XMP nor, through
+  // it, the EXIF texts of the same meaning.
+  if (value.find_first_not_of('\0') == std::string::npos && item->tag != 20 && item->tag != 25)
+    return false;
   switch (item->tag) {
   case 5: return setXDefaultAltXMP(mXMP, kXMP_NS_DC, "title", value);
   case 116: return setXDefaultAltXMP(mXMP, kXMP_NS_DC, "rights", value);
@@ -1191,7 +1221,8 @@ bool MDInterchange::parseIptcItem(_t_MetadataItem* item, const char* xmpName) {
         if ((i->flags & kMDDeleted) || i->tag != item->tag || !MDInterchangeSame(i->ns, item->ns))
           continue;
         std::string v = Raw(i);
-        LocalEncodingToUTF8(v, v);
+        if (!utf8)
+          LocalEncodingToUTF8(v, v);
         mXMP.AppendArrayItem(kXMP_NS_Tessaline, xmpName, kXMP_PropValueIsArray, v.c_str());
       }
     });
@@ -1395,8 +1426,16 @@ void MDInterchange::translateNativeToXMP() {
     handle("vq", Item(mPool, "vq", row->name), r->tag, kXMP_NS_XMP_Rights, r->xmpName, false,
            [&](_t_MetadataItem* i) { parseVQItem(i, r->xmpName); });
   }
-  // The IPTC caption stands for the description from now on.
-  if (iptcChanged && !descriptionStays)
+  // The IPTC caption stands for the description from now on, where there
+  // is one: a block without a caption, or with an empty one, holds nothing
+  // to stand for it.
+  _t_MetadataItem* caption = nullptr;
+  if (source != nullptr)
+    GetMDDownMatch(source, "iptc", "CaptionAbstract", nullptr, nullptr, &caption);
+  const bool captionHeld = caption != nullptr && caption->data != nullptr &&
+                           std::any_of(caption->data, caption->data + std::max(0, caption->length),
+                                       [](uint8_t b) { return b != 0; });
+  if (iptcChanged && !descriptionStays && captionHeld)
     DeleteMDProp(mPool, "tiff", "ImageDescription", nullptr, nullptr);
   // IPTC, from the source container only.
   const std::vector<const MDTagDescriptor*>& iptcRows = MappedRows(3);

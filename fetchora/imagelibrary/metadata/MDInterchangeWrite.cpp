@@ -303,6 +303,14 @@ bool MDInterchange::writeIPTCItem(const char* xmpName) {
   }
   bool created = false;
   bool ok = false;
+  // The envelope's coded character set decides the texts' encoding.
+  const bool utf8 = MDIptcIsUTF8(mPool);
+  auto encode = [&](const std::string& text, std::string& local) {
+    if (utf8)
+      local = text;
+    else
+      UTF8ToLocalEncoding(text, local);
+  };
   try {
     std::string value;
     if (row->kind != kIptcRepeated) {
@@ -316,7 +324,7 @@ bool MDInterchange::writeIPTCItem(const char* xmpName) {
     switch (row->kind) {
     case kIptcText: {
       std::string local;
-      UTF8ToLocalEncoding(value, local);
+      encode(value, local);
       ok = PutMDProp(mPool, "iptc", row->poolName, "ascii", local.c_str(), 3) == kMDNoErr;
       break;
     }
@@ -325,7 +333,7 @@ bool MDInterchange::writeIPTCItem(const char* xmpName) {
       XMP_DateTime d{};
       SXMPUtils::ConvertToDate(value.c_str(), &d);
       std::string local;
-      UTF8ToLocalEncoding(XMPDateToIPTCDateString(d), local);
+      encode(XMPDateToIPTCDateString(d), local);
       ok = PutMDProp(mPool, "iptc", row->poolName, "ascii", local.c_str(), 3) == kMDNoErr;
       break;
     }
@@ -343,7 +351,7 @@ bool MDInterchange::writeIPTCItem(const char* xmpName) {
           continue;
         }
         std::string local;
-        UTF8ToLocalEncoding(item, local);
+        encode(item, local);
         if (PutMDProp(mPool, "iptc", row->poolName, "ascii", local.c_str(), 1) != kMDNoErr)
           ok = false;
       }

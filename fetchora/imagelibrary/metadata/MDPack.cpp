@@ -103,6 +103,8 @@ constexpr uint8_t kIptcOrder[20] = {0,   120, 122, 105, 40, 80, 85, 110, 115, 5,
 int MDPosFunc(const _t_MetadataItem* item) { return item->tag; }
 
 int TessalineIPTCPosFunc(const _t_MetadataItem* item) {
+  if (MDPackSame(item->ns, kMDIptcEnvelopeNs))
+    return item->tag - 256; // the envelope record comes first
   for (int i = 0; i < 20; ++i)
     if (item->tag == kIptcOrder[i])
       return i;
@@ -220,7 +222,8 @@ int MDPackIptcSub(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* contai
     // ends a standard reader's walk.
     if (d->length < 0 || d->length > 0x7FFF || (d->length > 0 && d->data == nullptr))
       return kMDBadArgument;
-    const uint8_t head[5] = {0x1C, 0x02, static_cast<uint8_t>(d->tag),
+    const uint8_t record = MDPackSame(d->ns, kMDIptcEnvelopeNs) ? 0x01 : 0x02;
+    const uint8_t head[5] = {0x1C, record, static_cast<uint8_t>(d->tag),
                              static_cast<uint8_t>(d->length >> 8), static_cast<uint8_t>(d->length)};
     if (int s = PutBytes(buffer, cursor, head, 5))
       return s;
@@ -1168,7 +1171,7 @@ int MDPackSubStruct(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* entr
   }
   if (MDPackSame(ns, "makerh"))
     return MDPackMakernoteSub(buffer, cursor, entry, bigEndian);
-  if (MDPackSame(ns, "iptc"))
+  if (MDPackSame(ns, "iptc") || MDPackSame(ns, kMDIptcEnvelopeNs))
     return MDPackIptcSub(buffer, cursor, entry);
   if (MDPackSame(ns, "jpegh"))
     return MDPackJpegSub(buffer, cursor, entry);

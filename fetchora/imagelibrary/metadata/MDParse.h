@@ -245,3 +245,11 @@ inline constexpr char kMDOldResourceJpegIdentifier[] = "Tessaline 3.0";
 // our older files.
 inline constexpr char kMDResourceSignature[] = "8BIM";
 inline constexpr char kMDOldResourceSignature[] = "HWKN";
+
+// The IPTC envelope record (record 1) is kept as items of this namespace
+// beside the application record's, tagged by their dataset numbers.
+inline constexpr char kMDIptcEnvelopeNs[] = "iptcenv";
+inline constexpr uint8_t kMDIptcCodedCharacterSet = 90;
+// Whether the pool's IPTC texts are UTF-8, as its coded character set says
+// (ESC % G); otherwise they are in the local code page.
+bool MDIptcIsUTF8(_t_MetadataPool* pool);

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
+#include <tuple>
 #include <set>
 #include <string>
 #include <vector>
@@ -802,6 +804,127 @@ TEST_F(CameraFilesTest, EveryTestPhotoKeepsItsMakerNote) {
               qPrintable(makerList.join(QLatin1Char(','))), qPrintable(noteMakerList.join(QLatin1Char(','))));
   EXPECT_GE(notes, 8);
   EXPECT_GE(noteMakers.size(), 3u);
+}
+
+} // namespace camerafiles
+namespace camerafiles {
+
+// An image-resource segment holding the IPTC datasets (record, dataset, value).
+Bytes IptcApp13(const std::vector<std::tuple<int, int, Bytes>>& datasets) {
+  Bytes iptc;
+  for (const auto& [record, dataset, value] : datasets) {
+    iptc.append(char(0x1C)).append(char(record)).append(char(dataset));
+    Put16(iptc, static_cast<uint32_t>(value.size()), true);
+    iptc.append(value);
+  }
+  Bytes block("8BIM\x04\x04\0\0", 8);
+  Put32(block, static_cast<uint32_t>(iptc.size()), true);
+  block.append(iptc);
+  if (block.size() & 1)
+    block.append('\0');
+  const Bytes payload = Bytes("Photoshop 3.0\0", 14) + block;
+  Bytes b("\xFF\xED", 2);
+  Put16(b, static_cast<uint32_t>(payload.size() + 2), true);
+  return b + payload;
+}
+
+// The value of an IPTC dataset in a JPEG's bytes, or null when absent.
+std::optional<Bytes> IptcValue(const Bytes& file, int record, int dataset) {
+  const qsizetype at = file.indexOf(Bytes("8BIM\x04\x04", 6));
+  if (at < 0)
+    return std::nullopt;
+  const qsizetype nameLength = uint8_t(file[at + 6]);
+  qsizetype p = at + 6 + ((nameLength + 2) & ~1) + 4;
+  const qsizetype end = p + Get32(file, p - 4, true);
+  while (p + 5 <= end && file[p] == 0x1C) {
+    const qsizetype length = Get16(file, p + 3, true);
+    if (file[p + 1] == record && uint8_t(file[p + 2]) == dataset)
+      return file.mid(p + 5, length);
+    p += 5 + length;
+  }
+  return std::nullopt;
+}
+
+// The value bytes of an entry of IFD0, or null when absent.
+std::optional<Bytes> Ifd0Value(const Bytes& file, uint16_t tag) {
+  const Bytes tiff = TiffOf(file);
+  uint32_t at = 0, bytes = 0;
+  if (tiff.size() < 8 || !FindEntry(tiff, Get32(tiff, 4, tiff.startsWith("MM")), tag, &at, &bytes))
+    return std::nullopt;
+  return tiff.mid(at, bytes);
+}
+
+// A stamp changes only what it sets: the file's own texts, whatever their
+// encoding, come out as they went in, in every block that held them, and the
+// blocks that mirror them hold the same texts.
+TEST_F(CameraFilesTest, StampingKeepsTheTextsItDoesNotSet) {
+  const Bytes picture = PictureOf(ReadAll(QStringLiteral(MEDIA_CAMERA_DATA "/test1.jpg")));
+  const Bytes rights("\xC2\xA9 Corbis. All Rights Reserved.");
+  const Bytes description("Well it is a smiley that happens to be green");
+  const Bytes exif = App1(ExifWithNote("Canon", "Canon EOS 6D", false,
+                                       static_cast<uint32_t>(NoteFromTheHeader(0, 4, false).size()),
+                                       [](uint32_t at) { return NoteFromTheHeader(at, 4, false); }, Bytes()));
+  struct Case {
+    const char* name;
+    Bytes segments;
+    bool stampCopyright;
+  } cases[] = {
+      // The EXIF description, no IPTC: the IPTC block the write makes mirrors it whole.
+      {"exif-only.jpg", exif, false},
+      // IPTC texts in UTF-8, as its envelope's coded character set says.
+      {"iptc-utf8.jpg",
+       exif + IptcApp13({{1, 0, Bytes("\0\x04", 2)}, {1, 90, Bytes("\x1B%G")}, {2, 0, Bytes("\0\x04", 2)},
+                         {2, 116, rights}, {2, 120, description}}),
+       false},
+      // An empty caption (as an earlier write left it) takes nothing away.
+      {"empty-caption.jpg", exif + IptcApp13({{2, 0, Bytes("\0\x04", 2)}, {2, 120, Bytes()}}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes original = Bytes("\xFF\xD8", 2) + c.segments + picture;
+    const QString path = dir.filePath(QLatin1String(c.name));
+    ASSERT_TRUE(WriteAll(path, original));
+    {
+      PtMediaMetadata m(path);
+      ASSERT_TRUE(m.isValid());
+      m.setAuthor({QStringLiteral("Bo Tester")});
+      if (c.stampCopyright)
+        m.setCopyright(QStringLiteral("(c) Ann Example"));
+      ASSERT_TRUE(m.writeToFile(path));
+    }
+    const Bytes after = ReadAll(path);
+    EXPECT_EQ(Ifd0Value(after, 0x010E), Ifd0Value(original, 0x010E)) << "the EXIF description";
+    for (int dataset : {116, 120}) {
+      const std::optional<Bytes> was = IptcValue(original, 2, dataset), now = IptcValue(after, 2, dataset);
+      if (was.has_value() && !was->isEmpty())
+        EXPECT_EQ(now, was) << "IPTC dataset " << dataset;
+      if (now.has_value())
+        EXPECT_FALSE(now->isEmpty()) << "IPTC dataset " << dataset << " written empty";
+    }
+    if (IptcValue(original, 1, 90).has_value())
+      EXPECT_EQ(IptcValue(after, 1, 90), IptcValue(original, 1, 90)) << "the coded character set";
+    if (!IptcValue(original, 2, 120).has_value())
+      EXPECT_EQ(IptcValue(after, 2, 120), Ifd0Value(original, 0x010E).value().chopped(1)) << "the mirrored caption";
+    // The XMP read back holds the texts once encoded, in its default items.
+    PtMediaMetadata back(path);
+    ASSERT_TRUE(back.isValid());
+    auto defaultText = [&](const char* name) {
+      std::string lang, text;
+      try {
+        if (!back.xmp().GetLocalizedText(kXMP_NS_DC, name, "", "x-default", &lang, &text, nullptr))
+          return std::string("(none)");
+      } catch (...) {
+        return std::string("(not a language alternative)");
+      }
+      return text;
+    };
+    const Bytes caption = IptcValue(original, 2, 120).value_or(Bytes());
+    EXPECT_EQ(defaultText("description"), (caption.isEmpty() ? description : caption).toStdString());
+    if (c.stampCopyright)
+      EXPECT_EQ(defaultText("rights"), "(c) Ann Example");
+    else if (IptcValue(original, 2, 116).has_value())
+      EXPECT_EQ(defaultText("rights"), rights.toStdString());
+  }
 }
 
 } // namespace camerafiles

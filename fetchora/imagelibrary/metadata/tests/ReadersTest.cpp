@@ -290,9 +290,12 @@ TEST_F(ReadersTest, App13ResourcesIptcAndThumbnail) {
   EXPECT_EQ(app13->length, 16);
   _t_MetadataItem* naa = Find("vq", "IptcNaa");
   ASSERT_NE(naa, nullptr);
-  EXPECT_THAT(ChildNames(naa), ElementsAre("RecordVersion", "Keywords", "Keywords", " 240"));
-  EXPECT_STREQ(naa->child->next->text, "one");
-  EXPECT_STREQ(naa->child->next->next->text, "two");
+  // The envelope record's coded character set is kept apart from the
+  // application record's datasets (its 90 is not the City dataset).
+  EXPECT_THAT(ChildNames(naa), ElementsAre("CodedCharacterSet", "RecordVersion", "Keywords", "Keywords", " 240"));
+  EXPECT_STREQ(naa->child->ns, kMDIptcEnvelopeNs);
+  EXPECT_STREQ(naa->child->next->next->text, "one");
+  EXPECT_STREQ(naa->child->next->next->next->text, "two");
   _t_MetadataItem* thumbnail = Find("vq", "Thumbnail");
   ASSERT_NE(thumbnail, nullptr);
   EXPECT_THAT(ChildNames(thumbnail), ElementsAre("SOI"));
@@ -311,7 +314,7 @@ TEST_F(ReadersTest, App13ResourcesIptcAndThumbnail) {
             0);
   naa = Find("vq", "IptcNaa");
   ASSERT_NE(naa, nullptr);
-  EXPECT_THAT(ChildNames(naa), ElementsAre("RecordVersion", "Keywords", "Keywords", " 240"));
+  EXPECT_THAT(ChildNames(naa), ElementsAre("CodedCharacterSet", "RecordVersion", "Keywords", "Keywords", " 240"));
 }
 
 TEST_F(ReadersTest, ResourceSizesThatRunPastTheEndEndTheWalk) {
