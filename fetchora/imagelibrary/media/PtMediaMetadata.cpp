@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QtGlobal>
 
 #include "fetchora/imagelibrary/media/VQPluginSupport.h"
 #include "fetchora/imagelibrary/metadata/MDEntry.h"
@@ -354,7 +355,11 @@ bool PtMediaMetadata::writeToFile(const QString& path) {
     if (writeWithTessalineAdapter(path))
       return true;
     prepareForWrite();
-    return MDApplyMetadataToFile(mPool, Encoded(path).constData()) == 0;
+    const int status = MDApplyMetadataToFile(mPool, Encoded(path).constData());
+    if (status != 0)
+      qWarning("Fetchora: the metadata was not written into %s (error %d): the file is left as it was",
+               Encoded(path).constData(), status);
+    return status == 0;
   } catch (...) {
     return false;
   }

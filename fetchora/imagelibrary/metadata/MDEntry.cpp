@@ -7,10 +7,13 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "fetchora/imagelibrary/metadata/MDConvert.h"
@@ -236,14 +239,100 @@ bool SameRange(FILE* a, uint32_t aAt, FILE* b, uint32_t bAt, uint32_t count) {
   return true;
 }
 
-// The new file parses as the same type, and its image data equal the source's.
+bool SubtreeChanged(const _t_MetadataItem* item) {
+  for (const _t_MetadataItem* c = item->child; c != nullptr; c = c->next)
+    if ((c->flags & (kMDDeleted | kMDModified)) || SubtreeChanged(c))
+      return true;
+  return false;
+}
+
+// Whether a pool item is one the new file must give back as it was written:
+// a value of a TIFF, EXIF, GPS or Interop directory (not one that locates
+// other bytes, which move), an IPTC dataset, an XMP packet or a maker note.
+bool ReadBackItem(const _t_MetadataItem* item) {
+  static const char* const kSpaces[] = {"tiff", "exif", "gps", "interop", "iptc", kMDIptcEnvelopeNs, "xmp"};
+  bool known = false;
+  for (const char* ns : kSpaces)
+    known = known || MDEntrySame(item->ns, ns);
+  if (!known || item->data == nullptr || item->length <= 0)
+    return false;
+  if (item->tag == 0x927C && MDEntrySame(item->ns, "exif"))
+    return !SubtreeChanged(item); // a note packed again on purpose (a turn) is new
+  if (item->child != nullptr)
+    return false;
+  if (MDEntrySame(item->ns, "tiff") || MDEntrySame(item->ns, "exif") || MDEntrySame(item->ns, "interop")) {
+    static const uint16_t kLocating[] = {273, 288, 324, 330, 513, 0x02BC, 0x83BB, 0x8769, 0x8825, 0xA005};
+    for (uint16_t tag : kLocating)
+      if (item->tag == tag)
+        return false;
+  }
+  if (item->type == kMDTypeAscii) {
+    // The reader drops blank texts.
+    bool blank = true;
+    for (int32_t i = 0; i < item->length && blank; ++i)
+      blank = item->data[i] == 0 || item->data[i] == ' ';
+    return !blank;
+  }
+  return true;
+}
+
+// An item's namespace, tag and value, the value in little-endian order.
+std::string ReadBackKey(const _t_MetadataItem* item) {
+  std::string key = item->ns;
+  key += '/';
+  key += std::to_string(item->tag);
+  key += '/';
+  const size_t at = key.size();
+  key.append(reinterpret_cast<const char*>(item->data), static_cast<size_t>(item->length));
+  size_t unit = 1;
+  switch (item->type) {
+  case kMDTypeShort:
+  case 8: unit = 2; break;
+  case kMDTypeLong:
+  case 9:
+  case kMDTypeRational:
+  case kMDTypeSRational:
+  case kMDTypeFloat:
+  case kMDTypeOffset: unit = 4; break;
+  case kMDTypeDouble: unit = 8; break;
+  default: break;
+  }
+  if (unit > 1 && (item->flags & kMDBigEndian))
+    for (size_t i = at; i + unit <= key.size(); i += unit)
+      std::reverse(key.begin() + static_cast<std::ptrdiff_t>(i), key.begin() + static_cast<std::ptrdiff_t>(i + unit));
+  return key;
+}
+
+std::multiset<std::string> ReadBackKeys(_t_MetadataPool* pool) {
+  std::multiset<std::string> keys;
+  MDPropIter* iter = InitMDPropIter(pool);
+  if (iter == nullptr)
+    return keys;
+  _t_MetadataItem* item;
+  while (MDPropIterNext(iter, &item, 0) == kMDNoErr)
+    if (ReadBackItem(item))
+      keys.insert(ReadBackKey(item));
+  DestroyMDPropIter(iter);
+  return keys;
+}
+
+// The new file parses as the same type, reads back whole (every value,
+// dataset, packet and maker note the written pool holds), and its image
+// data equal the source's.
 bool VerifyRewrite(const char* sourcePath, const char* newPath, int32_t type,
-                   const std::vector<MDPixelMove>& moves) {
+                   const std::vector<MDPixelMove>& moves, _t_MetadataPool* written) {
   _t_MetadataPool check;
   InitMDPool(&check);
   const int status = MDGetMetadataFromFilePath(newPath, &check);
   const int32_t parsedType = check.fileType;
+  bool whole = status == kMDNoErr;
+  if (whole && written != nullptr) {
+    const std::multiset<std::string> want = ReadBackKeys(written), got = ReadBackKeys(&check);
+    whole = std::includes(got.begin(), got.end(), want.begin(), want.end());
+  }
   MDDestroyMetadata(&check);
+  if (!whole)
+    return false;
   const bool document = type == kMDFileVQD || type == kMDFileVUV;
   if (status != kMDNoErr || (parsedType != type && !(document && (parsedType == kMDFileVQD || parsedType == kMDFileVUV))))
     return false;
@@ -358,7 +447,7 @@ int ApplyBody(_t_MetadataPool* pool, const char* path) {
     ::close(fd);
   MDDestroyMetadata(&holding);
   MDCloseStream(word, stream);
-  if (status == kMDNoErr && !VerifyRewrite(path, temporary.c_str(), pool->fileType, moves))
+  if (status == kMDNoErr && !VerifyRewrite(path, temporary.c_str(), pool->fileType, moves, pool))
     status = kMDWriteError;
   if (status == kMDNoErr && gBeforeReplaceHook != nullptr && gBeforeReplaceHook(temporary.c_str()) != 0)
     status = kMDWriteError;

@@ -928,3 +928,27 @@ TEST_F(CameraFilesTest, StampingKeepsTheTextsItDoesNotSet) {
 }
 
 } // namespace camerafiles
+namespace camerafiles {
+
+// A file the reader only half understands (a count in its first directory
+// claims 65026 page numbers) would come out of a write with values, XMP and
+// IPTC the reader no longer finds: the write is refused and the file stays
+// byte for byte as it was.
+TEST_F(CameraFilesTest, AWriteThatCannotBeReadBackWholeIsRefused) {
+  Bytes damaged = ReadAll(QStringLiteral(MEDIA_TEST_DATA "/camera.tif"));
+  ASSERT_EQ(Get16(damaged, 178, damaged.startsWith("MM")), 0x0129u) << "the fixture's PageNumber entry";
+  damaged[183] = char(0xFE);
+  const QString path = dir.filePath(QStringLiteral("half-read.tif"));
+  ASSERT_TRUE(WriteAll(path, damaged));
+  {
+    PtMediaMetadata m(path);
+    ASSERT_TRUE(m.isValid());
+    m.setAuthor({QStringLiteral("Bo Tester")});
+    m.setCopyright(QStringLiteral("(c) Ann Example"));
+    EXPECT_FALSE(m.writeToFile(path));
+  }
+  EXPECT_EQ(ReadAll(path), damaged);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("half-read.tif")}) << "no temporary left";
+}
+
+} // namespace camerafiles
