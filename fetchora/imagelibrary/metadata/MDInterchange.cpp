@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fetchora/imagelibrary/metadata/MDEntry.h"
@@ -510,7 +511,9 @@ std::pair<const char*, const char*> AltTextBase(const char* ns, const char* name
 }
 
 bool setXDefaultAltXMP(SXMPMeta& x, const char* aliasNs, const char* aliasName, const std::string& v) {
-  const auto [ns, name] = AltTextBase(aliasNs, aliasName);
+  const std::pair<const char*, const char*> base = AltTextBase(aliasNs, aliasName);
+  const char* const ns = base.first;
+  const char* const name = base.second;
   const WrittenAfter written(x, ns, name);
   return Guard([&] {
     DeleteIfThere(x, ns, name);

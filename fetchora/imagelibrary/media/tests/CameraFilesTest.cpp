@@ -452,10 +452,11 @@ Bytes ExifWithNote(const char* make, const char* model, bool be, uint32_t noteLe
   std::vector<Entry> ifd0 = {Ascii(0x010E, "Well it is a smiley that happens to be green"),
                              Ascii(0x010F, make),          Ascii(0x0110, model),         Short(0x0112, 1, be),
                              Rational(0x011A, 180, 1, be), Rational(0x011B, 180, 1, be), Short(0x0128, 2, be),
-                             Ascii(0x0132, "2025:06:07 10:11:12"), Short(0x0213, 1, be), Long(0x8769, 0, be)};
+                             Ascii(0x0132, "2025:06:07 10:11:12"), Short(0x0213, 1, be),
+                             Ascii(0x8298, "\xC2\xA9 Corbis. All Rights Reserved."), Long(0x8769, 0, be)};
   tiff.append(Directory(ifd0, 8, be));
   const uint32_t exifAt = static_cast<uint32_t>(tiff.size());
-  Set32(tiff, ValueField(8, 9), exifAt, be);
+  Set32(tiff, ValueField(8, static_cast<int>(ifd0.size()) - 1), exifAt, be);
   const Bytes placeholder(noteLength, '\0');
   std::vector<Entry> exif = {Rational(0x829A, 1, 125, be), Rational(0x829D, 56, 10, be),
                              Ascii(0x9003, "2025:06:07 10:11:12"), Undef(0x927C, placeholder),
@@ -894,6 +895,8 @@ TEST_F(CameraFilesTest, StampingKeepsTheTextsItDoesNotSet) {
     }
     const Bytes after = ReadAll(path);
     EXPECT_EQ(Ifd0Value(after, 0x010E), Ifd0Value(original, 0x010E)) << "the EXIF description";
+    if (!c.stampCopyright)
+      EXPECT_EQ(Ifd0Value(after, 0x8298), Ifd0Value(original, 0x8298)) << "the EXIF copyright";
     for (int dataset : {116, 120}) {
       const std::optional<Bytes> was = IptcValue(original, 2, dataset), now = IptcValue(after, 2, dataset);
       if (was.has_value() && !was->isEmpty())
@@ -922,8 +925,11 @@ TEST_F(CameraFilesTest, StampingKeepsTheTextsItDoesNotSet) {
     EXPECT_EQ(defaultText("description"), (caption.isEmpty() ? description : caption).toStdString());
     if (c.stampCopyright)
       EXPECT_EQ(defaultText("rights"), "(c) Ann Example");
-    else if (IptcValue(original, 2, 116).has_value())
+    else
       EXPECT_EQ(defaultText("rights"), rights.toStdString());
+    if (!c.stampCopyright && !IptcValue(original, 2, 116).has_value())
+      // A new block has no coded character set: its texts are in the code page.
+      EXPECT_EQ(IptcValue(after, 2, 116), QString::fromUtf8(rights).toLatin1()) << "the mirrored copyright";
   }
 }
 
