@@ -4,9 +4,14 @@
 // previews included, and the note's bytes stay as they were.
 //
 // The files: camera JPEGs kept beside this test, the package's larger ones
-// fetched with npm when the network allows, and generated files with a note
-// in the manner of one maker (its own TIFF header, blank entries and a
-// preview directory behind its entries).
+// fetched with npm when the network allows, and generated files with notes
+// as makers lay them out (their own TIFF header, blank entries, a preview
+// directory behind the entries or a preview behind the note's stated end,
+// values running past that end, other directories behind the note). Every
+// photo and raw of the source tree's test data is stamped too, and each
+// note, with every block an offset inside it points to, must come out byte
+// for byte; the texts a stamp does not set come out as they went in, and a
+// write that could not be read back whole leaves the file as it was.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
