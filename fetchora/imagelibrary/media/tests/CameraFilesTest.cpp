@@ -714,8 +714,9 @@ TEST_F(CameraFilesTest, StampingKeepsEveryByteAMakerNoteReaches) {
     for (const auto& [offset, bytes] : NoteBlocks(tiff, at, length))
       reach = std::max<uint64_t>(reach, uint64_t{offset} + bytes);
     EXPECT_GT(reach, uint64_t{at} + length - (c.behind.isEmpty() && c.noteLength == canonLength ? length : 0));
-    if (!QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty() && c.be)
+    if (!QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty() && c.be) {
       EXPECT_EQ(Binary(path, "PreviewImage"), preview) << "the preview the note points to";
+    }
   }
 }
 
@@ -900,19 +901,24 @@ TEST_F(CameraFilesTest, StampingKeepsTheTextsItDoesNotSet) {
     }
     const Bytes after = ReadAll(path);
     EXPECT_EQ(Ifd0Value(after, 0x010E), Ifd0Value(original, 0x010E)) << "the EXIF description";
-    if (!c.stampCopyright)
+    if (!c.stampCopyright) {
       EXPECT_EQ(Ifd0Value(after, 0x8298), Ifd0Value(original, 0x8298)) << "the EXIF copyright";
+    }
     for (int dataset : {116, 120}) {
       const std::optional<Bytes> was = IptcValue(original, 2, dataset), now = IptcValue(after, 2, dataset);
-      if (was.has_value() && !was->isEmpty())
+      if (was.has_value() && !was->isEmpty()) {
         EXPECT_EQ(now, was) << "IPTC dataset " << dataset;
-      if (now.has_value())
+      }
+      if (now.has_value()) {
         EXPECT_FALSE(now->isEmpty()) << "IPTC dataset " << dataset << " written empty";
+      }
     }
-    if (IptcValue(original, 1, 90).has_value())
+    if (IptcValue(original, 1, 90).has_value()) {
       EXPECT_EQ(IptcValue(after, 1, 90), IptcValue(original, 1, 90)) << "the coded character set";
-    if (!IptcValue(original, 2, 120).has_value())
+    }
+    if (!IptcValue(original, 2, 120).has_value()) {
       EXPECT_EQ(IptcValue(after, 2, 120), Ifd0Value(original, 0x010E).value().chopped(1)) << "the mirrored caption";
+    }
     // The XMP read back holds the texts once encoded, in its default items.
     PtMediaMetadata back(path);
     ASSERT_TRUE(back.isValid());
@@ -928,13 +934,15 @@ TEST_F(CameraFilesTest, StampingKeepsTheTextsItDoesNotSet) {
     };
     const Bytes caption = IptcValue(original, 2, 120).value_or(Bytes());
     EXPECT_EQ(defaultText("description"), (caption.isEmpty() ? description : caption).toStdString());
-    if (c.stampCopyright)
+    if (c.stampCopyright) {
       EXPECT_EQ(defaultText("rights"), "(c) Ann Example");
-    else
+    } else {
       EXPECT_EQ(defaultText("rights"), rights.toStdString());
-    if (!c.stampCopyright && !IptcValue(original, 2, 116).has_value())
+    }
+    if (!c.stampCopyright && !IptcValue(original, 2, 116).has_value()) {
       // A new block has no coded character set: its texts are in the code page.
       EXPECT_EQ(IptcValue(after, 2, 116), QString::fromUtf8(rights).toLatin1()) << "the mirrored copyright";
+    }
   }
 }
 
