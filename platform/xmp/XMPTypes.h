@@ -109,6 +109,7 @@ enum : std::int32_t {
   kXMPErr_BadSerialize = 107,
   kXMPErr_FilePermission = 112, // the file or its folder refused access
   kXMPErr_DiskSpace = 113,
+  kXMPErr_FileChanged = 114, // another program saved the file while it was written
   kXMPErr_BadXML = 201,
   kXMPErr_BadRDF = 202,
   kXMPErr_BadXMP = 203,

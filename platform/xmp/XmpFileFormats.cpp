@@ -1335,13 +1335,49 @@ void ForgetTemporary(const std::string& temp) {
 
 void SetReplaceFaultHook(ReplaceFaultHook hook) { gFaultHook.store(hook); }
 
+namespace {
+
+FileVersion VersionOf(const struct stat& st) {
+  FileVersion v;
+  v.device = std::uint64_t(st.st_dev);
+  v.inode = std::uint64_t(st.st_ino);
+  v.size = std::uint64_t(st.st_size);
+  v.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  v.changed = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return v;
+}
+
+} // namespace
+
+bool VersionOfDescriptor(int fd, FileVersion& out) {
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0)
+    return false;
+  out = VersionOf(st);
+  return true;
+}
+
+bool VersionOfPath(const std::string& path, FileVersion& out) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0)
+    return false;
+  out = VersionOf(st);
+  return true;
+}
+
+bool operator==(const FileVersion& a, const FileVersion& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.modified == b.modified && a.changed == b.changed;
+}
+
 int RemoveStaleTemporaries(const std::string& folder) {
   std::lock_guard<std::mutex> hold(gTemporariesLock);
   return SweepLocked(folder);
 }
 
 int SafeReplace(const std::string& given, const Source* source, const std::vector<Edit>& edits,
-                bool (*verify)(const Source&, const void* context), const void* context) {
+                bool (*verify)(const Source&, const void* context), const void* context,
+                const FileVersion* readFrom) {
   // A symbolic link keeps pointing at the file: its target is replaced.
   std::string path = given;
   if (char* real = ::realpath(given.c_str(), nullptr)) {
@@ -1369,9 +1405,18 @@ int SafeReplace(const std::string& given, const Source* source, const std::vecto
     const std::string& temp;
     ~Forget() { ForgetTemporary(temp); }
   } forget{temp};
+  // A step that failed on bytes another program was saving meanwhile
+  // (a copy cut short, a check of a picture half rewritten) is redone by
+  // the caller on the saved file.
+  auto changed = [&] {
+    FileVersion now;
+    return readFrom && !(VersionOfPath(path, now) && now == *readFrom);
+  };
   auto fail = [&](int error) {
     ::close(fd);
     ::unlink(temp.c_str());
+    if (changed())
+      return ESTALE;
     return error ? error : EIO;
   };
   if (const int error = Fault(ReplaceStep::kWrite))
@@ -1434,6 +1479,10 @@ int SafeReplace(const std::string& given, const Source* source, const std::vecto
     return error ? error : EIO;
   }
   int error = Fault(ReplaceStep::kRename);
+  // Another program's save since the file was read would be undone by the
+  // rename: the caller redoes the write on what it saved.
+  if (error == 0 && changed())
+    error = ESTALE;
   if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
     error = errno ? errno : EIO;
   if (error != 0) {

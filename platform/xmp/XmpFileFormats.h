@@ -163,6 +163,25 @@ bool SameJPEGImage(const Source& a, const Source& b);
 /// directory of the chain and of their sub-directories, in order.
 bool SameTIFFImage(const Source& a, const Source& b);
 
+/// One version of a file, as fstat or stat tell it: a save by another
+/// program changes at least one field (a rename over the file brings
+/// another inode, a rewrite in place another size or modification and
+/// change time; the change time cannot be set back). Times to the
+/// nanosecond the file system keeps.
+struct FileVersion {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0; // nanoseconds since 1970
+  std::int64_t changed = 0;
+};
+/// The version of the open file fd; false when it cannot be told.
+bool VersionOfDescriptor(int fd, FileVersion& out);
+/// The version of the file at path (links followed); false when there is
+/// none.
+bool VersionOfPath(const std::string& path, FileVersion& out);
+bool operator==(const FileVersion& a, const FileVersion& b);
+
 /// Writes `source` with `edits` applied to a new hidden file beside `path`
 /// (made with O_EXCL), gives it the owner and group (where the system
 /// permits), the mode and every extended attribute of the file at `path`
@@ -172,8 +191,15 @@ bool SameTIFFImage(const Source& a, const Source& b);
 /// the answer is an errno value; 0 on success. source may be null (a new
 /// file of the edits' bytes). An existing file without write permission is
 /// locked and refused with EACCES before anything is written.
+///
+/// With `readFrom` (the version of the file `source` was read from), the
+/// file at `path` is checked to be still that version just before the
+/// rename: when another program saved it meanwhile, nothing is replaced
+/// and the answer is ESTALE (the caller reads the file again and redoes
+/// its edits on the new content).
 int SafeReplace(const std::string& path, const Source* source, const std::vector<Edit>& edits,
-                bool (*verify)(const Source&, const void* context), const void* context);
+                bool (*verify)(const Source&, const void* context), const void* context,
+                const FileVersion* readFrom = nullptr);
 
 /// Removes from folder the temporaries of writes that were killed: the
 /// hidden ".NAME.xmp-XXXXXX" files of this user that no process holds
@@ -186,7 +212,9 @@ int RemoveStaleTemporaries(const std::string& folder);
 enum class ReplaceStep { kWrite, kVerify, kRename };
 /// For tests: called before each step of every SafeReplace; an errno value
 /// other than 0 makes the step fail with it (ENOSPC stands for a full
-/// disk). Null removes the hook.
+/// disk). The hook at kRename runs after the temporary is complete and
+/// before the file is checked against the version read, the last moment
+/// another program's save can come between. Null removes the hook.
 using ReplaceFaultHook = int (*)(ReplaceStep step);
 void SetReplaceFaultHook(ReplaceFaultHook hook);
 

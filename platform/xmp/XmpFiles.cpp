@@ -221,7 +221,16 @@ std::unique_ptr<TXMPMeta<std::string>> ReadAtOpen(const XMPFilesObject& f) {
   }
 }
 
-void Write(XMPFilesObject& f) {
+/// The file changed since WriteOnce read it: nothing was replaced.
+struct ChangedWhileWritten {};
+
+/// How many times a write is redone on a file another program keeps
+/// saving before it gives up.
+constexpr int kWriteAttempts = 4;
+
+/// Reads the file, makes its edits and replaces it, once; throws
+/// ChangedWhileWritten when another program saved it meanwhile.
+void WriteOnce(XMPFilesObject& f) {
   const TXMPMeta<std::string>& meta = *f.pending;
   VerifyContext context{f.kind, std::string(), std::string(), 0, nullptr, {}};
   std::vector<Edit> edits;
@@ -229,6 +238,10 @@ void Write(XMPFilesObject& f) {
   const int fd = f.kind == Kind::kSidecar ? -1 : ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (f.kind != Kind::kSidecar && fd < 0)
     FilesFail(kXMPErr_ExternalFailure, "Cannot open the file");
+  // The version is taken before any byte is read: a save that lands while
+  // the file is read is seen by the check before the rename.
+  FileVersion readFrom;
+  const bool versioned = fd >= 0 && VersionOfDescriptor(fd, readFrom);
   std::unique_ptr<FileSource> source(fd >= 0 ? new FileSource(fd) : nullptr);
   context.original = source.get();
   bool ok = false;
@@ -311,13 +324,32 @@ void Write(XMPFilesObject& f) {
   }
   if (!ok)
     FilesFail(kXMPErr_BadValue, "The file's structure does not allow XMP to be written");
-  const int error = SafeReplace(target, source.get(), edits, Verify, &context);
+  const int error =
+      SafeReplace(target, source.get(), edits, Verify, &context, versioned ? &readFrom : nullptr);
+  if (error == ESTALE)
+    throw ChangedWhileWritten{};
   if (error == EACCES || error == EPERM || error == ETXTBSY)
     FilesFail(kXMPErr_FilePermission, "The file or its folder refused the write");
   if (error == ENOSPC || error == EDQUOT)
     FilesFail(kXMPErr_DiskSpace, "The disk is full");
   if (error != 0)
     FilesFail(kXMPErr_ExternalFailure, "Writing the file failed");
+}
+
+/// Writes the pending packet into the file; a save by another program
+/// while it is written is never undone: the write is redone on the file as
+/// that program left it, and a file that keeps changing fails as busy.
+void Write(XMPFilesObject& f) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      WriteOnce(f);
+      return;
+    } catch (const ChangedWhileWritten&) {
+      if (attempt == kWriteAttempts)
+        FilesFail(kXMPErr_FileChanged, "The file kept changing while it was written");
+      f.CheckAbort();
+    }
+  }
 }
 
 } // namespace

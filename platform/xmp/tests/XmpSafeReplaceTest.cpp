@@ -3,7 +3,8 @@
 // A rewritten file keeps its image data byte for byte (JPEG segments and
 // scan, TIFF strips and tiles), and every failed step of a rewrite (write,
 // full disk, check, rename) leaves the original as it was and no temporary
-// file behind.
+// file behind, and a save by another program while a write runs is never
+// undone.
 //
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/XMPClient.h"
@@ -327,3 +330,130 @@ TEST(XmpFileSource, ReadsAheadAndAnswersAsPreadWould) {
 }
 
 } // namespace
+
+// Another program's save while a write runs ------------------------------------------------
+//
+// A second process saves the photo (rewriting it in place, or renaming its
+// new version over it) at a chosen moment of our write: after the file was
+// read and its edits made, after the new file was written, after it was
+// checked and just before the rename. The write must never bring the old
+// picture back: it is redone on the other program's picture, or fails.
+
+/// The other program: saves one of `pictures` over `path` on each request
+/// read from `requests` ('i' in place, 'r' by rename, then the picture's
+/// index) and answers on `done`. Only system calls after the fork.
+[[noreturn]] void OtherProgram(const std::string& path, const std::vector<std::string>& pictures,
+                               int requests, int done) {
+  const std::string temp = path + ".other-save";
+  char request[2];
+  while (::read(requests, request, 2) == 2) {
+    const std::string& bytes = pictures[std::size_t(request[1])];
+    const bool inPlace = request[0] == 'i';
+    const int fd = ::open(inPlace ? path.c_str() : temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    if (fd >= 0)
+      ::close(fd);
+    if (ok && !inPlace)
+      ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    const char answer = ok ? 'y' : 'n';
+    if (::write(done, &answer, 1) != 1)
+      break;
+  }
+  ::_exit(0);
+}
+
+struct OtherSave {
+  int requests = -1;
+  int done = -1;
+  ReplaceStep at = ReplaceStep::kWrite;
+  char how = 'i';
+  int picture = 0;
+  int saves = 0;     // saves still to make: one at each passing of `at`
+  bool failed = false;
+};
+OtherSave gOtherSave;
+
+int SaveByTheOtherProgram(ReplaceStep step) {
+  OtherSave& o = gOtherSave;
+  if (step != o.at || o.saves == 0)
+    return 0;
+  --o.saves;
+  const char request[2] = {o.how, char(o.picture)};
+  char answer = 0;
+  if (::write(o.requests, request, 2) != 2 || ::read(o.done, &answer, 1) != 1 || answer != 'y')
+    o.failed = true;
+  return 0;
+}
+
+TEST_F(XmpSafeReplace, ASaveByAnotherProgramWhileWritingIsNeverUndone) {
+  const fs::path p = dir_ / "photo.jpg";
+  const std::string original = JPEG("exif", "", "the old picture");
+  std::vector<std::string> pictures;
+  for (int k = 0; k < 10; ++k)
+    pictures.push_back(JPEG("exif", "", "the other program's picture number " + std::to_string(k) +
+                                            std::string(std::size_t(k) * 37, 'p')));
+  int requests[2], done[2];
+  ASSERT_EQ(::pipe(requests), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    ::close(requests[1]);
+    ::close(done[0]);
+    OtherProgram(p.string(), pictures, requests[0], done[1]);
+  }
+  ::close(requests[0]);
+  ::close(done[1]);
+  gOtherSave.requests = requests[1];
+  gOtherSave.done = done[0];
+  SetReplaceFaultHook(SaveByTheOtherProgram);
+
+  auto rating = [](const fs::path& file) {
+    XmpSafeReplaceFiles f;
+    std::string value;
+    if (f.OpenFile(file.c_str(), kXMPFilesUnknownFormat, kXMPFilesOpenForRead | kXMPFilesOpenUseHandler)) {
+      SXMPMeta meta;
+      if (f.GetXMP(&meta))
+        meta.GetProperty(kXMP_NS_XMP, "Rating", &value, nullptr);
+      f.CloseFile();
+    }
+    return value;
+  };
+  int trials = 0;
+  for (const ReplaceStep at : {ReplaceStep::kWrite, ReplaceStep::kVerify, ReplaceStep::kRename})
+    for (const char how : {'i', 'r'})
+      for (int k = 0; k < int(pictures.size()); ++k) {
+        SCOPED_TRACE(::testing::Message() << "moment " << int(at) << " save " << how << " picture " << k);
+        Write("photo.jpg", original);
+        gOtherSave = OtherSave{requests[1], done[0], at, how, k, 1, false};
+        EXPECT_TRUE(PutRating(p, "4"));
+        ASSERT_FALSE(gOtherSave.failed);
+        EXPECT_EQ(gOtherSave.saves, 0) << "the other program saved";
+        const std::string now = XmpSafeReplaceSlurp(p);
+        EXPECT_EQ(now.find("the old picture"), std::string::npos) << "the old picture came back";
+        EXPECT_NE(now.find(pictures[std::size_t(k)].substr(pictures[std::size_t(k)].size() - 60)), std::string::npos)
+            << "the other program's picture is kept";
+        EXPECT_EQ(rating(p), "4") << "our write was redone on it";
+        EXPECT_EQ(Entries(), 1) << "no temporary stays";
+        ++trials;
+      }
+  EXPECT_EQ(trials, 60);
+
+  // A file saved again at every attempt: the write gives up as a conflict
+  // and the last save stands.
+  for (const char how : {'i', 'r'}) {
+    Write("photo.jpg", original);
+    gOtherSave = OtherSave{requests[1], done[0], ReplaceStep::kRename, how, 3, 100, false};
+    int id = 0;
+    EXPECT_FALSE(PutRating(p, "4", &id));
+    EXPECT_EQ(id, kXMPErr_FileChanged);
+    EXPECT_EQ(XmpSafeReplaceSlurp(p), pictures[3]) << how;
+    EXPECT_EQ(Entries(), 1);
+  }
+
+  SetReplaceFaultHook(nullptr);
+  ::close(requests[1]);
+  ::close(done[0]);
+  int status = 0;
+  ::waitpid(other, &status, 0);
+}
