@@ -2,7 +2,7 @@
 //
 // The node store keeps the records it read by id or path, so that reading
 // one again costs no statement. Each kept record is its row as read (the
-// 43 record columns), keyed by table family and id; a second index finds
+// 44 record columns), keyed by table family and id; a second index finds
 // the id of a path, and a record found through it is handed out only when
 // its own path is that path byte for byte (the server compares paths as
 // bytes too).

@@ -91,6 +91,9 @@ public:
   /// 0 for a row written before the store kept them.
   virtual void GetInode(uint64_t& out) { out = 0; }
   virtual void GetModifiedNanoseconds(uint32_t& out) { out = 0; }
+  /// The change time in nanoseconds since 1970; 0 for a row written
+  /// before the store kept it.
+  virtual void GetChangeTime(uint64_t& out) { out = 0; }
 };
 
 } // namespace KelvraCore

@@ -23,7 +23,7 @@ constexpr ColumnSpec Text256{ColumnKind::kText, 256, 0};
 constexpr ColumnSpec Blob248{ColumnKind::kBlob, 248, 0};
 } // namespace
 
-const ColumnSpec kRecordColumns[43] = {
+const ColumnSpec kRecordColumns[kRecordColumnCount] = {
     U32,                                  // 0 id
     Text4096,                             // 1 path
     Text1024,                             // 2 name
@@ -67,6 +67,7 @@ const ColumnSpec kRecordColumns[43] = {
     Blob248,                              // 40 fullsizeCookie
     U64,                                  // 41 inode
     U32,                                  // 42 modifiedNanoseconds
+    U64,                                  // 43 changeTime
 };
 
 const ColumnSpec kShortColumns[5] = {U32, Text4096, Text1024, Text4096, U64};
@@ -146,7 +147,7 @@ void StoredRows::Start(int columnCount) {
 StoredRows::Cell* StoredRows::AddRow() {
   size_t slot = rows % fRowsPerBlock;
   if (slot == 0) {
-    // A row wider than a block (never for the store's 43 columns) gets
+    // A row wider than a block (never for the store's record columns) gets
     // memory of its own.
     if (fRowsPerBlock * static_cast<size_t>(columns) * sizeof(Cell) > kBlockBytes)
       fCellBlocks.push_back(new Cell[static_cast<size_t>(columns)]);
@@ -308,7 +309,7 @@ SqlSimpleResultSet::SqlSimpleResultSet(SqlStore::Impl& store, MYSQL_STMT* statem
 }
 
 SqlBasicResultSet::SqlBasicResultSet(SqlStore::Impl& store, MYSQL_STMT* statement) {
-  store.StoreRows(statement, kRecordColumns, 43, fCursor.Rows());
+  store.StoreRows(statement, kRecordColumns, kRecordColumnCount, fCursor.Rows());
 }
 
 // Parameters ----------------------------------------------------------------

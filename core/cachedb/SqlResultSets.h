@@ -98,7 +98,7 @@ private:
 
 class SqlBasicResultSet : public BasicResultSet {
 public:
-  /// As SqlSimpleResultSet, with up to the 43 record columns.
+  /// As SqlSimpleResultSet, with up to the 44 record columns.
   SqlBasicResultSet(SqlStore::Impl& store, MYSQL_STMT* statement);
   /// The one row of a kept record.
   explicit SqlBasicResultSet(std::shared_ptr<const KeptRecord> record) { fCursor.UseKept(std::move(record)); }
@@ -151,6 +151,7 @@ public:
   void GetFullsizeCookie(Tarvo::CString& out) override { fCursor.Text(40, out); }
   void GetInode(uint64_t& out) override { out = fCursor.Number(41, 0); }
   void GetModifiedNanoseconds(uint32_t& out) override { out = U32(42); }
+  void GetChangeTime(uint64_t& out) override { out = fCursor.Number(43, 0); }
 
 private:
   uint32_t U32(int column) const {

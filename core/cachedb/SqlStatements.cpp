@@ -16,6 +16,8 @@ const char* const kNodeTables[7] = {"FileSystem_Nodes",         "Ext_Nodes",    
 
 const char kNodeMarkColumns[] = "inode BIGINT UNSIGNED, modifiedNanoseconds INT UNSIGNED";
 const char kNodeMarkColumnsFirst[] = "inode";
+const char kNodeChangeTimeColumn[] = "changeTime BIGINT UNSIGNED";
+const char kNodeChangeTimeColumnName[] = "changeTime";
 
 namespace {
 
@@ -40,6 +42,7 @@ const char kNodeColumns[] =
     "quickMetadataCookie MEDIUMBLOB, childrenCookie VARCHAR(255), metadataCookie MEDIUMBLOB, "
     "thumbnailCookie MEDIUMBLOB, fullsizeCookie MEDIUMBLOB, previewCookie MEDIUMBLOB, rawCookie VARCHAR(255), "
     "inode BIGINT UNSIGNED, modifiedNanoseconds INT UNSIGNED, "  // kNodeMarkColumns
+    "changeTime BIGINT UNSIGNED, "                               // kNodeChangeTimeColumn
     "UNIQUE (pathHash, path(996)), INDEX parentPath_index (parentPathHash, parentPath(400)), "
     "INDEX name_index (name(250)), INDEX ts_index (ts), INDEX immediateDesc_index (immediateDescriptors), "
     "INDEX size_index (size) ";
@@ -72,10 +75,11 @@ std::string Table(const char* name, const char* columns) {
   "colorMode, colorProfile, bitDepth, created, itemCookie, itemContentCookie, quickMetadataCookie, "         \
   "childrenCookie, thumbnailCookie, metadataCookie, immediateCookie, immediateDescriptors"
 
-// What the whole-second modification time cannot tell of a file: its inode
-// and the time's nanoseconds. NULL (an inode of 0) in a row written before
-// the columns were added.
-#define RECORD_MARK_COLUMNS "inode, modifiedNanoseconds"
+// What the whole-second modification time cannot tell of a file: its inode,
+// the time's nanoseconds and its change time (nanoseconds since 1970, which
+// no program can set back). NULL (an inode or a change time of 0) in a row
+// written before the columns were added.
+#define RECORD_MARK_COLUMNS "inode, modifiedNanoseconds, changeTime"
 
 // A statement is written out whole, or made from its bind list: an UPDATE
 // sets each column of the list but the last, which its WHERE names; an
@@ -193,7 +197,7 @@ const Entry kEntries[kStatementCount] = {
     {"UpdateRecordPath", true,
      "name, path, pathHash, parentPath, parentPathHash, fileUrl, displayPath, createdOrig, "
      "modifiedOrig, modified, sortName, capabilities, descriptors, itemCookie, "
-     "immediateDescriptors, immediateCookie, inode, modifiedNanoseconds, id",
+     "immediateDescriptors, immediateCookie, inode, modifiedNanoseconds, changeTime, id",
      kUpdate},
     {"UpdateImmediate", true,
      "name, path, pathHash, sortName, displayPath, fileUrl, immediateCookie, "
@@ -202,13 +206,13 @@ const Entry kEntries[kStatementCount] = {
     {"UpdateRecord", true,
      "name, parentPath, fileUrl, displayPath, createdOrig, modifiedOrig, modified, size, "
      "sortName, capabilities, descriptors, itemCookie, immediateCookie, immediateDescriptors, "
-     "inode, modifiedNanoseconds, id",
+     "inode, modifiedNanoseconds, changeTime, id",
      kUpdate},
     // An existing row is left as it was; LAST_INSERT_ID hands its id back.
     {"InsertRecord", true,
      "path, pathHash, name, parentPath, parentPathHash, fileUrl, displayPath, createdOrig, "
      "modifiedOrig, modified, size, sortName, capabilities, descriptors, itemCookie, "
-     "immediateDescriptors, immediateCookie, inode, modifiedNanoseconds",
+     "immediateDescriptors, immediateCookie, inode, modifiedNanoseconds, changeTime",
      kInsert},
     {"UpsertMeta", false,
      "INSERT INTO FileSystem_NodesMeta (id, title, urgency, copyright, colorSpace, cameraModel, exposure, "
@@ -228,7 +232,7 @@ const Entry kEntries[kStatementCount] = {
     {"InsertRecordWithContent", true,
      "path, pathHash, name, parentPath, parentPathHash, fileUrl, displayPath, createdOrig, "
      "modifiedOrig, modified, size, sortName, capabilities, descriptors, itemCookie, "
-     "immediateDescriptors, immediateCookie, inode, modifiedNanoseconds, docKind, mimeType, "
+     "immediateDescriptors, immediateCookie, inode, modifiedNanoseconds, changeTime, docKind, mimeType, "
      "contentCapabilities, contentThumbDescriptors, pageCount, tooltip, mediaType, itemContentCookie",
      kInsert},
     {"SelectChildRecords", true,

@@ -100,6 +100,8 @@ const TableDefinition* NodeTableDefinitions(int* count);
 /// added (AddMissingNodeColumns), its rows keeping NULL there.
 extern const char kNodeMarkColumns[];
 extern const char kNodeMarkColumnsFirst[]; // the name of the first of them
+extern const char kNodeChangeTimeColumn[];  // added after the marks
+extern const char kNodeChangeTimeColumnName[];
 
 } // namespace KelvraCore::SqlStatements
 

@@ -471,27 +471,34 @@ void SqlStore::AddMissingNodeColumns() {
   Impl& d = *fImpl;
   ServerLock lock(d.mutex);
   MYSQL* connection = d.Session().connection;
+  // Each group was added by a later build than the one before it: a store
+  // may lack the last only, or every one.
+  const struct {
+    const char* probe;
+    const char* columns;
+  } groups[] = {{SS::kNodeMarkColumnsFirst, SS::kNodeMarkColumns},
+                {SS::kNodeChangeTimeColumnName, SS::kNodeChangeTimeColumn}};
   for (const char* table : {"FileSystem_Nodes", "Ext_Nodes"}) {
-    // Selecting the column reads no row and needs no temporary table (the
-    // server's temporary folder may not be writable); a missing column is
-    // error 1054.
-    const std::string probe =
-        std::string("SELECT ") + SS::kNodeMarkColumnsFirst + " FROM " + table + " LIMIT 0";
-    if (mysql_real_query(connection, probe.c_str(), probe.size()) == 0) {
-      if (MYSQL_RES* result = mysql_store_result(connection))
-        mysql_free_result(result);
-      continue;
+    for (const auto& group : groups) {
+      // Selecting the column reads no row and needs no temporary table
+      // (the server's temporary folder may not be writable); a missing
+      // column is error 1054.
+      const std::string probe = std::string("SELECT ") + group.probe + " FROM " + table + " LIMIT 0";
+      if (mysql_real_query(connection, probe.c_str(), probe.size()) == 0) {
+        if (MYSQL_RES* result = mysql_store_result(connection))
+          mysql_free_result(result);
+        continue;
+      }
+      if (mysql_errno(connection) != 1054) {
+        // Not the column: the table's own trouble, which the statements
+        // that use it meet and report.
+        KelvraCommon::LogString(ErrorMessage(mysql_error(connection), probe.c_str()).UTF8String().c_str());
+        break;
+      }
+      // MyISAM copies the table once; every row keeps its values.
+      const std::string alter = std::string("ALTER TABLE ") + table + " ADD COLUMN (" + group.columns + ")";
+      ExecuteQuery(alter.c_str());
     }
-    if (mysql_errno(connection) != 1054) {
-      // Not the column: the table's own trouble, which the statements that
-      // use it meet and report.
-      KelvraCommon::LogString(ErrorMessage(mysql_error(connection), probe.c_str()).UTF8String().c_str());
-      continue;
-    }
-    // MyISAM copies the table once; every row keeps its values.
-    const std::string alter =
-        std::string("ALTER TABLE ") + table + " ADD COLUMN (" + SS::kNodeMarkColumns + ")";
-    ExecuteQuery(alter.c_str());
   }
 }
 

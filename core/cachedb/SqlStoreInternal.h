@@ -46,9 +46,10 @@ struct ColumnSpec {
   int64_t nullValue;
 };
 
-/// The 43 columns of a node record, in the order the record queries
-/// select them.
-extern const ColumnSpec kRecordColumns[43];
+/// The columns of a node record, in the order the record queries select
+/// them.
+constexpr int kRecordColumnCount = 44;
+extern const ColumnSpec kRecordColumns[kRecordColumnCount];
 /// id, path, name, parentPath, modifiedOrig.
 extern const ColumnSpec kShortColumns[5];
 
@@ -217,12 +218,12 @@ struct SqlStore::Impl {
   /// Fetch buffers shared by every statement, used under the mutex. A
   /// statement keeps the places its results were last bound to until it is
   /// bound again, so they live as long as the store, never on a stack.
-  std::vector<char> fetchBuffers[43];
-  MYSQL_BIND fetchBinds[43];
-  unsigned long fetchLengths[43];
-  my_bool fetchNulls[43];
-  my_bool fetchErrors[43];
-  MYSQL_TIME fetchTimes[43];
+  std::vector<char> fetchBuffers[kRecordColumnCount];
+  MYSQL_BIND fetchBinds[kRecordColumnCount];
+  unsigned long fetchLengths[kRecordColumnCount];
+  my_bool fetchNulls[kRecordColumnCount];
+  my_bool fetchErrors[kRecordColumnCount];
+  MYSQL_TIME fetchTimes[kRecordColumnCount];
   std::vector<char> packetBuffer;
   bool repairing = false;
   /// Records read by id or path, kept coherent by every write: each

@@ -405,7 +405,7 @@ enum class RecordValue : uint8_t {
   kModifiedOrig, kModified, kSize, kSortName, kCapabilities, kDescriptors, kItemCookie,
   kImmediateCookie, kImmediateDescriptors, kDocKind, kMimeType, kContentCapabilities,
   kContentThumbDescriptors, kPageCount, kTooltip, kMediaType, kItemContentCookie, kInode,
-  kModifiedNanoseconds
+  kModifiedNanoseconds, kChangeTime
 };
 
 /// The record values of a statement's bind list, in its order, up to the
@@ -441,6 +441,7 @@ const std::vector<RecordValue>& RecordValuesOf(SS::Id statement) {
         {"itemContentCookie", RecordValue::kItemContentCookie},
         {"inode", RecordValue::kInode},
         {"modifiedNanoseconds", RecordValue::kModifiedNanoseconds},
+        {"changeTime", RecordValue::kChangeTime},
     };
     auto* all = new std::vector<std::vector<RecordValue>>(SS::kStatementCount);
     for (int id = 0; id < SS::kStatementCount; ++id) {
@@ -496,6 +497,7 @@ void BindRecordValues(BoundColumns& row, const PersistentRecord& element, SS::Fa
     case RecordValue::kItemContentCookie: params.Text(element.GetItemContentCookie()); break;
     case RecordValue::kInode: params.UInt64(element.GetInode()); break;
     case RecordValue::kModifiedNanoseconds: params.UInt32(element.GetModifiedNanoseconds()); break;
+    case RecordValue::kChangeTime: params.UInt64(element.GetChangeTime()); break;
     }
   }
 }

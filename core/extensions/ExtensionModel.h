@@ -62,9 +62,12 @@ public:
   /// cookie of that record bad).
   virtual void BeginStoredRecordCheck(const StoredItemMarks& /*stored*/) {}
   virtual void EndStoredRecordCheck() {}
-  /// The inode and modification nanoseconds the model read of its item;
-  /// false when it has none to give.
-  virtual bool GetItemMarks(uint64_t& /*inode*/, uint32_t& /*modifiedNanoseconds*/) { return false; }
+  /// The inode, modification nanoseconds and change time (nanoseconds since
+  /// 1970) the model read of its item; false when it has none to give.
+  virtual bool GetItemMarks(uint64_t& /*inode*/, uint32_t& /*modifiedNanoseconds*/,
+                            uint64_t& /*changeTime*/) {
+    return false;
+  }
   virtual void RefreshInfoset(const CacheElementRef& element, int32_t kind,
                               const Tarvo::CString& nameSpace, const Tarvo::CString& name,
                               int32_t priority, int32_t level, int32_t extra, int32_t option);

@@ -50,12 +50,15 @@ using SidecarMap = std::map<KelvraNodeRef, std::vector<Tarvo::CString>>;
 using SidecarMapRef = boost::shared_ptr<SidecarMap>;
 
 /// What a stored node record keeps of its item beyond the cookies: the
-/// size, and the inode and the nanoseconds of the modification time (an
-/// inode of 0 in a record written before the store kept them).
+/// size, the inode and the nanoseconds of the modification time (an inode
+/// of 0 in a record written before the store kept them), and the change
+/// time in nanoseconds since 1970 (0 in a record written before the store
+/// kept it).
 struct StoredItemMarks {
   uint64_t size = 0;
   uint64_t inode = 0;
   uint32_t modifiedNanoseconds = 0;
+  uint64_t changeTime = 0;
 };
 
 /// A node with the label to give it.

@@ -106,6 +106,9 @@ public:
   /// disk; an inode of 0 when they were not read.
   virtual uint64_t GetInode() const { return 0; }
   virtual uint32_t GetModifiedNanoseconds() const { return 0; }
+  /// The item's change time in nanoseconds since 1970 (a rewrite changes
+  /// it, and no program can set it back); 0 when it was not read.
+  virtual uint64_t GetChangeTime() const { return 0; }
 };
 
 } // namespace KelvraCore

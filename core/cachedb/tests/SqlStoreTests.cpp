@@ -147,6 +147,58 @@ TEST_F(StoreTest, AStoreMadeBeforeTheInodeColumnsKeepsItsRecordsAndGetsThem) {
   EXPECT_EQ(seen, 2);
 }
 
+TEST_F(StoreTest, AStoreMadeBeforeTheChangeTimeColumnKeepsItsRecordsAndGetsIt) {
+  FakeRecord file("kelvra:fs:file:///p/a.jpg", "kelvra:fs:file:///p");
+  file.size = 4096;
+  file.inode = 77;
+  file.modifiedNanoseconds = 5;
+  file.immediateCookie = "3800000000:0:0:a.jpg";
+  file.recordId = Insert(file);
+  for (const char* table : {"FileSystem_Nodes", "Ext_Nodes"})
+    store->ExecuteQuery((std::string("ALTER TABLE ") + table + " DROP COLUMN changeTime").c_str());
+  const int purges = PurgeCount();
+  store->Close();
+  store->Open();
+  EXPECT_EQ(PurgeCount(), purges);
+  for (const char* table : {"FileSystem_Nodes", "Ext_Nodes"})
+    EXPECT_EQ(Rows(std::string("SHOW COLUMNS FROM ") + table + " LIKE 'changeTime'").size(), 1u) << table;
+
+  FakeRecord second("kelvra:fs:file:///p/b.jpg", "kelvra:fs:file:///p");
+  second.inode = 78;
+  second.changeTime = 1714979289123456789ull;
+  Insert(second);
+  // Written again, a record keeps the change time it is given.
+  file.changeTime = 1714979290000000001ull;
+  store->UpdateRecord(file);
+  struct Expected {
+    const char* path;
+    uint64_t inode, changeTime;
+  };
+  const Expected expected[] = {{"kelvra:fs:file:///p/a.jpg", 77, 1714979290000000001ull},
+                               {"kelvra:fs:file:///p/b.jpg", 78, 1714979289123456789ull}};
+  for (const Expected& e : expected) {
+    BasicResultSetRef set = store->LoadRecord(C("fileSystem"), 0, C(e.path));
+    ASSERT_TRUE(set && set->Next()) << e.path;
+    uint64_t inode = 1, changeTime = 1;
+    set->GetInode(inode);
+    set->GetChangeTime(changeTime);
+    EXPECT_EQ(inode, e.inode) << e.path;
+    EXPECT_EQ(changeTime, e.changeTime) << e.path;
+  }
+  BasicResultSetRef children = store->LoadChildren(C("fileSystem"), C("kelvra:fs:file:///p"));
+  int seen = 0;
+  while (children->Next()) {
+    Tarvo::CString path;
+    uint64_t changeTime = 0;
+    children->GetPath(path);
+    children->GetChangeTime(changeTime);
+    EXPECT_EQ(changeTime, S(path) == "kelvra:fs:file:///p/a.jpg" ? 1714979290000000001ull
+                                                                 : 1714979289123456789ull);
+    ++seen;
+  }
+  EXPECT_EQ(seen, 2);
+}
+
 TEST_F(StoreTest, ClosedStoreThrowsAndReopenPreparesAfresh) {
   FakeRecord record("kelvra:fs:file:///x", "kelvra:fs:file:///");
   uint32_t id = Insert(record);

@@ -43,6 +43,7 @@ struct FakeRecord : PersistentRecord {
   int32_t rating = 0, colorMode = -1;
   uint64_t inode = 0;
   uint32_t modifiedNanoseconds = 0;
+  uint64_t changeTime = 0;
   XMP_DateTime bestCreation;
   boost::shared_ptr<Metadata> metadata;
   std::string immediateCookie, itemCookie, itemContentCookie, childrenCookie, thumbnailCookie, previewCookie,
@@ -104,6 +105,7 @@ struct FakeRecord : PersistentRecord {
   boost::shared_ptr<Velmira::Pixels> GetPreviewPixels() const override { return {}; }
   uint64_t GetInode() const override { return inode; }
   uint32_t GetModifiedNanoseconds() const override { return modifiedNanoseconds; }
+  uint64_t GetChangeTime() const override { return changeTime; }
 };
 
 /// The text of a store error, for failure messages.

@@ -701,6 +701,7 @@ void FileSystemModel::KeepChangeMarks(const ChangeMarks& marks) {
   fMarkSeconds = marks.seconds;
   fMarkInode = marks.inode;
   fMarkNanoseconds = marks.nanoseconds;
+  fMarkChangeTime = marks.changeTime;
   fMarksFound = marks.found;
 }
 

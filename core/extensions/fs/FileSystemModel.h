@@ -136,7 +136,7 @@ public:
                          const Tarvo::CString& cookie, int32_t level) override;
   void BeginStoredRecordCheck(const StoredItemMarks& stored) override;
   void EndStoredRecordCheck() override;
-  bool GetItemMarks(uint64_t& inode, uint32_t& modifiedNanoseconds) override;
+  bool GetItemMarks(uint64_t& inode, uint32_t& modifiedNanoseconds, uint64_t& changeTime) override;
   void RefreshInfoset(const CacheElementRef& element, int32_t kind, const Tarvo::CString& nameSpace,
                       const Tarvo::CString& name, int32_t priority, int32_t level, int32_t extra,
                       int32_t option) override;
@@ -557,13 +557,15 @@ private:
     uint64_t inode = 0;
     /// Below 10^9.
     int32_t nanoseconds = 0;
+    /// The change time in nanoseconds since 1970.
+    uint64_t changeTime = 0;
     bool found = false;
   };
   static ChangeMarks ReadChangeMarks(const Tarvo::CString& path);
   /// The marks read with the item's information, kept apart in the model
   /// (their numbers beside others of their size) so that it pads less.
   ChangeMarks KeptChangeMarks() const {
-    return {fMarkSeconds, fMarkInode, fMarkNanoseconds, fMarksFound};
+    return {fMarkSeconds, fMarkInode, fMarkNanoseconds, fMarkChangeTime, fMarksFound};
   }
   void KeepChangeMarks(const ChangeMarks& marks);
   /// path's bytes in a string the calling thread reuses: good until the
@@ -577,6 +579,7 @@ private:
   /// KeptChangeMarks' fields.
   int64_t fMarkSeconds = 0;
   uint64_t fMarkInode = 0;
+  uint64_t fMarkChangeTime = 0;
   /// The cookies of kinds 0 to 6, and of 7 to 13 once one of those is
   /// set; their numbers, a byte each, are further down.
   Tarvo::CString fKindCookies[kKeptCookies];

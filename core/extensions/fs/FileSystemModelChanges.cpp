@@ -76,6 +76,8 @@ FileSystemModel::ChangeMarks FileSystemModel::ReadChangeMarks(const CString& pat
   marks.seconds = static_cast<int64_t>(info.st_mtim.tv_sec);
   marks.nanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
   marks.inode = static_cast<uint64_t>(info.st_ino);
+  marks.changeTime = static_cast<uint64_t>(info.st_ctim.tv_sec) * 1000000000u +
+                     static_cast<uint64_t>(info.st_ctim.tv_nsec);
   marks.found = true;
   return marks;
 }

@@ -337,24 +337,28 @@ void FileSystemModel::BeginStoredRecordCheck(const StoredItemMarks& stored) {
   Tarvo::CMutexLocker hold(fMutex);
   // A folder's record keeps size 0; an item that is gone is judged by the
   // cookies themselves. A record without an inode predates the marks and
-  // is judged by its size alone.
+  // is judged by its size alone; one without a change time predates it
+  // and is judged without it. A change time that differs is a rewrite even
+  // when the size and the modification time were set back.
   if (!ItemExists() || IsContainer()) {
     fStoredRecordStale = false;
     return;
   }
   const bool marksDiffer = stored.inode != 0 && fMarksFound &&
                            (fMarkInode != stored.inode ||
-                            static_cast<uint64_t>(fMarkNanoseconds) != stored.modifiedNanoseconds);
+                            static_cast<uint64_t>(fMarkNanoseconds) != stored.modifiedNanoseconds ||
+                            (stored.changeTime != 0 && fMarkChangeTime != stored.changeTime));
   fStoredRecordStale = GetFileInformation()->GetFileSize64() != stored.size || marksDiffer;
 }
 
-bool FileSystemModel::GetItemMarks(uint64_t& inode, uint32_t& modifiedNanoseconds) {
+bool FileSystemModel::GetItemMarks(uint64_t& inode, uint32_t& modifiedNanoseconds, uint64_t& changeTime) {
   Tarvo::CMutexLocker hold(fMutex);
   GetFileInformation();
   if (!fMarksFound)
     return false;
   inode = fMarkInode;
   modifiedNanoseconds = static_cast<uint32_t>(fMarkNanoseconds);
+  changeTime = fMarkChangeTime;
   return true;
 }
 

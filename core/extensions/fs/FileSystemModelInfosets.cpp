@@ -242,9 +242,9 @@ void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
     // Read with info: the record then tells a later run whether the item
     // is still this one.
     if (fMarksFound)
-      element->SetFileMarks(fMarkInode, static_cast<uint32_t>(fMarkNanoseconds));
+      element->SetFileMarks(fMarkInode, static_cast<uint32_t>(fMarkNanoseconds), fMarkChangeTime);
     else
-      element->SetFileMarks(0, 0);
+      element->SetFileMarks(0, 0, 0);
     element->SetSortName(fDisplayName);
     element->RemoveDescriptors(kInfosetsAllBits);
     element->AddDescriptors(descriptors);

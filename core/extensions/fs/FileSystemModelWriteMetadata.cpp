@@ -284,10 +284,10 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
     if (WriteMetadataIsGood(element->GetItemInfoset())) {
       element->SetModificationDate(static_cast<int64_t>(GetStampSeconds()));
       element->SetSize(GetFileInformation()->GetFileSize64());
-      uint64_t inode = 0;
+      uint64_t inode = 0, changeTime = 0;
       uint32_t nanoseconds = 0;
-      if (GetItemMarks(inode, nanoseconds))
-        element->SetFileMarks(inode, nanoseconds);
+      if (GetItemMarks(inode, nanoseconds, changeTime))
+        element->SetFileMarks(inode, nanoseconds, changeTime);
       CString itemCookie;
       {
         Tarvo::CMutexLocker hold(fMutex);

@@ -583,6 +583,11 @@ uint32_t CacheElement::GetModifiedNanoseconds() const {
   return immediate ? immediate->GetModifiedNanoseconds() : 0;
 }
 
+uint64_t CacheElement::GetChangeTime() const {
+  auto* immediate = Peek<ImmediateInfoset>(kImmediateInfoset);
+  return immediate ? immediate->GetChangeTime() : 0;
+}
+
 CString CacheElement::GetSortName() const {
   auto* immediate = Peek<ImmediateInfoset>(kImmediateInfoset);
   return immediate ? immediate->GetSortName() : CString();
@@ -790,8 +795,8 @@ void CacheElement::SetDisplayPath(const CString& path) {
 }
 void CacheElement::SetFileUrl(const CString& url) { KELVRA_SET(ImmediateInfoset, SetFileUrl(url)) }
 void CacheElement::SetSize(uint64_t size) { KELVRA_SET(ImmediateInfoset, SetSize(size)) }
-void CacheElement::SetFileMarks(uint64_t inode, uint32_t modifiedNanoseconds) {
-  KELVRA_SET(ImmediateInfoset, SetFileMarks(inode, modifiedNanoseconds))
+void CacheElement::SetFileMarks(uint64_t inode, uint32_t modifiedNanoseconds, uint64_t changeTime) {
+  KELVRA_SET(ImmediateInfoset, SetFileMarks(inode, modifiedNanoseconds, changeTime))
 }
 void CacheElement::AddDescriptors(uint32_t mask) { KELVRA_SET(ImmediateInfoset, AddDescriptors(mask)) }
 void CacheElement::RemoveDescriptors(uint32_t mask) {

@@ -157,6 +157,7 @@ public:
   uint64_t GetSize() const override;
   uint64_t GetInode() const override;
   uint32_t GetModifiedNanoseconds() const override;
+  uint64_t GetChangeTime() const override;
   Tarvo::CString GetSortName() const override;
   Tarvo::CString GetDisplayPath() const override;
   Tarvo::CString GetFileUrl() const override;
@@ -208,7 +209,7 @@ public:
   void SetDisplayPath(const Tarvo::CString& path);
   void SetFileUrl(const Tarvo::CString& url);
   void SetSize(uint64_t size);
-  void SetFileMarks(uint64_t inode, uint32_t modifiedNanoseconds);
+  void SetFileMarks(uint64_t inode, uint32_t modifiedNanoseconds, uint64_t changeTime);
   /// For an element built from a record written before the store kept an
   /// item's inode: when its Immediate infoset was judged current, takes
   /// the marks from the model and writes them into the record. Once the

@@ -61,8 +61,10 @@ boost::shared_ptr<CacheElement> CacheElement::MakeMoveCarrier(const CString& new
       immediate->SetCreationDate(mine.GetCreationDate());
       immediate->SetModificationDate(mine.GetModificationDate());
       immediate->SetSize(mine.GetSize());
-      // A move keeps the item and so its inode.
-      immediate->SetFileMarks(mine.GetInode(), mine.GetModifiedNanoseconds());
+      // A move keeps the item and so its inode; the rename gave it a new
+      // change time, which the record leaves out until the item is judged
+      // current again (and stamped), so that a move costs no renditions.
+      immediate->SetFileMarks(mine.GetInode(), mine.GetModifiedNanoseconds(), 0);
       immediate->AddDescriptors(mine.GetDescriptors());
       immediate->SetSortName(mine.GetSortName());
       immediate->SetFileUrl(mine.GetFileUrl());

@@ -159,9 +159,11 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     row.GetSize(number);
     immediate->SetSize(number);
     uint32_t nanoseconds = 0;
+    uint64_t changeTime = 0;
     row.GetInode(number);
     row.GetModifiedNanoseconds(nanoseconds);
-    immediate->SetFileMarks(number, nanoseconds);
+    row.GetChangeTime(changeTime);
+    immediate->SetFileMarks(number, nanoseconds, changeTime);
     row.GetImmediateDescriptors(word);
     immediate->AddDescriptors(word);
     immediate->SetImmutableBits(word & kImmutableDescriptorMask);
@@ -293,14 +295,15 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
     fOnDemand.fetch_or(OnDemandBit(kFullsizeInfoset), std::memory_order_acq_rel);
   {
     // Cookies stamp whole seconds only: a file replaced or rewritten with
-    // its time kept shows in its size, its inode or the nanoseconds of its
-    // time.
+    // its time kept shows in its size, its inode, the nanoseconds of its
+    // time or its change time.
     auto immediate = boost::static_pointer_cast<ImmediateInfoset>(OwnerFor(kImmediateInfoset));
     StoredItemMarks stored;
     if (immediate) {
       stored.size = immediate->GetSize();
       stored.inode = immediate->GetInode();
       stored.modifiedNanoseconds = immediate->GetModifiedNanoseconds();
+      stored.changeTime = immediate->GetChangeTime();
     }
     fModel->BeginStoredRecordCheck(stored);
     AskModelAboutCookies(*fModel, kept);
@@ -324,17 +327,18 @@ void CacheElement::ConstructFromRecord(const boost::shared_ptr<ExtensionHandler>
 
 void CacheElement::StampUnrecordedItemMarks() {
   auto immediate = GetImmediateInfoset();
-  // A record judged current that predates the marks: the item it was
-  // judged by gives them, so that a later run compares them too.
-  if (!immediate || immediate->GetStatus() != kStatusGood || immediate->GetInode() != 0 ||
-      immediate->IsContainer())
+  // A record judged current that predates the marks (or the change time):
+  // the item it was judged by gives them, so that a later run compares
+  // them too.
+  if (!immediate || immediate->GetStatus() != kStatusGood ||
+      (immediate->GetInode() != 0 && immediate->GetChangeTime() != 0) || immediate->IsContainer())
     return;
   const boost::shared_ptr<ExtensionModel> model = GetModel();
-  uint64_t inode = 0;
+  uint64_t inode = 0, changeTime = 0;
   uint32_t nanoseconds = 0;
-  if (!model || !model->GetItemMarks(inode, nanoseconds) || inode == 0)
+  if (!model || !model->GetItemMarks(inode, nanoseconds, changeTime) || inode == 0)
     return;
-  immediate->SetFileMarks(inode, nanoseconds);
+  immediate->SetFileMarks(inode, nanoseconds, changeTime);
   MarkDirty(kDirtyRecord);
 }
 

@@ -158,6 +158,7 @@ void ImmediateInfoset::ResetToNew() {
   fSize = 0;
   fInode = 0;
   fModifiedNanoseconds = 0;
+  fChangeTime = 0;
   fDescriptors.store(0);
   fSortName.Clear();
   DropSortNameKey();
@@ -214,6 +215,10 @@ uint32_t ImmediateInfoset::GetModifiedNanoseconds() const {
   Guard guard(*this);
   return fModifiedNanoseconds;
 }
+uint64_t ImmediateInfoset::GetChangeTime() const {
+  Guard guard(*this);
+  return fChangeTime;
+}
 CString ImmediateInfoset::GetSortName() const {
   Guard guard(*this);
   return fSortName;
@@ -253,10 +258,11 @@ void ImmediateInfoset::SetSize(uint64_t size) {
   Guard guard(*this);
   fSize = size;
 }
-void ImmediateInfoset::SetFileMarks(uint64_t inode, uint32_t modifiedNanoseconds) {
+void ImmediateInfoset::SetFileMarks(uint64_t inode, uint32_t modifiedNanoseconds, uint64_t changeTime) {
   Guard guard(*this);
   fInode = inode;
   fModifiedNanoseconds = modifiedNanoseconds;
+  fChangeTime = changeTime;
 }
 void ImmediateInfoset::SetSortName(const CString& name) {
   Guard guard(*this);

@@ -187,6 +187,9 @@ public:
   /// model last read them; an inode of 0 when they were not read.
   uint64_t GetInode() const;
   uint32_t GetModifiedNanoseconds() const;
+  /// The item's change time in nanoseconds since 1970, as the model last
+  /// read it; 0 when it was not read.
+  uint64_t GetChangeTime() const;
   Tarvo::CString GetSortName() const;
   /// The key a reader made from the sort name for ordering items (the
   /// infoset keeps it, it does not make it), until the sort name changes;
@@ -209,7 +212,7 @@ public:
   void SetModificationDate(int64_t date);
   void SetName(const Tarvo::CString& name);
   void SetSize(uint64_t size);
-  void SetFileMarks(uint64_t inode, uint32_t modifiedNanoseconds);
+  void SetFileMarks(uint64_t inode, uint32_t modifiedNanoseconds, uint64_t changeTime);
   void AddDescriptors(uint32_t mask) { fDescriptors.fetch_or(mask, std::memory_order_acq_rel); }
   void RemoveDescriptors(uint32_t mask) {
     fDescriptors.fetch_and(~mask, std::memory_order_acq_rel);
@@ -226,6 +229,7 @@ private:
   uint64_t fSize = 0;
   uint64_t fInode = 0;
   uint32_t fModifiedNanoseconds = 0;
+  uint64_t fChangeTime = 0;
   std::atomic<uint32_t> fDescriptors{0};
   Tarvo::CString fSortName;
   SharedKey fSortNameKey;

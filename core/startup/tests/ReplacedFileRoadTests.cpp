@@ -3,13 +3,15 @@
 // A file changed while the program was not running, in ways that keep its
 // size and its modification time to the second: replaced under a new inode
 // with its time copied to the nanosecond (cp other x.new; touch -r x
-// x.new; mv x.new x), and rewritten in place with a time in the same
-// second. A first process lists a folder of such pictures and stores
+// x.new; mv x.new x), rewritten in place with a time in the same
+// second, and rewritten in place with its time set back to the nanosecond
+// (only its change time tells). A first process lists a folder of such pictures and stores
 // their thumbnails; the files are changed; a second process on the same
 // cache makes the changed ones' thumbnails again, with the new pictures'
 // colours, and reads the untouched one's from the store. A cache left by a
-// build that kept no inodes opens with its thumbnails, and its next run
-// records the inodes, so that a later replacement is found too.
+// build that kept no inodes (or no change times) opens with its
+// thumbnails, and its next run records them, so that a later replacement
+// or rewrite is found too.
 //
 //===----------------------------------------------------------------------===//
 
@@ -82,7 +84,7 @@ bool WriteTiff(const std::string& path, Rgb left, Rgb right) {
   return ok;
 }
 
-const std::vector<std::string> kNames = {"replaced.tif", "rewritten.tif", "kept.tif"};
+const std::vector<std::string> kNames = {"replaced.tif", "rewritten.tif", "restored.tif", "kept.tif"};
 
 std::map<std::string, KelvraNodeRef> ListChildren(const std::string& path) {
   KelvraNodeRef folder;
@@ -179,7 +181,7 @@ std::vector<std::string> Split(const char* list) {
 // KELVRA_REPLACED_ROOT, expecting the files of KELVRA_REPLACED_CHANGED to
 // show the new picture and (with KELVRA_REPLACED_FROM_STORE) the others to
 // come from the store; with KELVRA_REPLACED_OLD_STORE it leaves the store
-// as a build that kept no inodes left it.
+// as a build that kept no inodes (1) or no change times (2) left it.
 TEST(ReplacedFileRoad, Process) {
   const char* root = std::getenv("KELVRA_REPLACED_ROOT");
   if (!root)
@@ -195,13 +197,14 @@ TEST(ReplacedFileRoad, Process) {
                 std::getenv("KELVRA_REPLACED_FROM_STORE") != nullptr);
   ASSERT_TRUE(WaitFor([] { return PendingStoreUpdates() == 0; }));
   FlushStoreUpdates();
-  if (std::getenv("KELVRA_REPLACED_OLD_STORE")) {
+  if (const char* old = std::getenv("KELVRA_REPLACED_OLD_STORE")) {
     SqlStore* store = GetSqlStore(false);
     ASSERT_NE(store, nullptr);
+    const std::string drop = std::string(old) == "2"
+                                 ? " DROP COLUMN changeTime"
+                                 : " DROP COLUMN inode, DROP COLUMN modifiedNanoseconds, DROP COLUMN changeTime";
     for (const char* table : {"FileSystem_Nodes", "Ext_Nodes"})
-      store->ExecuteQuery((std::string("ALTER TABLE ") + table +
-                           " DROP COLUMN inode, DROP COLUMN modifiedNanoseconds")
-                              .c_str());
+      store->ExecuteQuery((std::string("ALTER TABLE ") + table + drop).c_str());
   }
   StopCore();
   EndProcess();
@@ -229,13 +232,13 @@ std::string MakeRoot() {
 }
 
 int RunProcess(const std::string& root, const std::string& changed, bool fromStore,
-               bool oldStore = false) {
+               int oldStore = 0) {
   std::string env =
       "KELVRA_REPLACED_ROOT='" + root + "' KELVRA_REPLACED_CHANGED='" + changed + "' ";
   if (fromStore)
     env += "KELVRA_REPLACED_FROM_STORE=1 ";
   if (oldStore)
-    env += "KELVRA_REPLACED_OLD_STORE=1 ";
+    env += "KELVRA_REPLACED_OLD_STORE=" + std::to_string(oldStore) + " ";
   return Shell(env + "'" + Self() + "' --gtest_filter=ReplacedFileRoad.Process");
 }
 
@@ -256,6 +259,23 @@ void Replace(const std::string& root, const std::string& name) {
   ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
+/// cat other > x; touch -d <its old time> x: the same inode, size and time
+/// to the nanosecond; only the change time moved.
+void RewriteAndSetBack(const std::string& root, const std::string& name) {
+  const std::string path = root + "/Pictures/" + name;
+  struct stat before {
+  }, after{};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  ASSERT_EQ(Shell("cd '" + root + "/Pictures' && cat ../other.tif > '" + name +
+                  "' && touch -d '2024-05-06 07:08:09.123456789' '" + name + "'"),
+            0);
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_size, before.st_size);
+  ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
 void Finish(const std::string& root) {
   if (!std::getenv("KELVRA_ROAD_KEEP"))
     fs::remove_all(root);
@@ -271,18 +291,29 @@ TEST(ReplacedFileRoad, ASameSizedFileWithItsTimeKeptGetsANewThumbnailInTheNextRu
                   "/Pictures' && cat ../other.tif > rewritten.tif && "
                   "touch -d '2024-05-06 07:08:09.987654321' rewritten.tif"),
             0);
-  EXPECT_EQ(RunProcess(root, "replaced.tif,rewritten.tif", true), 0);
+  RewriteAndSetBack(root, "restored.tif");
+  EXPECT_EQ(RunProcess(root, "replaced.tif,rewritten.tif,restored.tif", true), 0);
   Finish(root);
 }
 
 TEST(ReplacedFileRoad, ACacheThatKeptNoInodesOpensWithItsThumbnailsAndLearnsTheInodes) {
   const std::string root = MakeRoot();
   ASSERT_FALSE(HasFailure());
-  ASSERT_EQ(RunProcess(root, "", false, true), 0);
+  ASSERT_EQ(RunProcess(root, "", false, 1), 0);
   // Its records are judged as before: all current.
   ASSERT_EQ(RunProcess(root, "", true), 0);
   // That run wrote the inodes it judged them by.
   Replace(root, "kept.tif");
+  EXPECT_EQ(RunProcess(root, "kept.tif", true), 0);
+  Finish(root);
+}
+
+TEST(ReplacedFileRoad, ACacheThatKeptNoChangeTimesOpensWithItsThumbnailsAndLearnsThem) {
+  const std::string root = MakeRoot();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(RunProcess(root, "", false, 2), 0);
+  ASSERT_EQ(RunProcess(root, "", true), 0);
+  RewriteAndSetBack(root, "kept.tif");
   EXPECT_EQ(RunProcess(root, "kept.tif", true), 0);
   Finish(root);
 }
