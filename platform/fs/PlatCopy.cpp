@@ -18,6 +18,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
+#include <signal.h>
 #include <thread>
 #include <vector>
 
@@ -52,6 +54,53 @@ std::string TempPath(const std::string& folder, const std::string& leaf, const c
   std::snprintf(suffix, sizeof suffix, ".%s-%d-%u-%lx", tag, int(::getpid()), counter.fetch_add(1),
                 static_cast<unsigned long>(Now() * 1e6) & 0xFFFFFF);
   return JoinPath(folder, "." + stem + suffix);
+}
+
+// Partial copies of killed processes --------------------------------------------------
+
+/// The process that made the work-in-progress item leaf (a name TempPath
+/// made with tag), or 0 when leaf is no such name.
+pid_t TempOwner(const std::string& leaf, const char* tag) {
+  // "." + stem + "." + tag + "-" + pid + "-" + counter + "-" + hex digits.
+  const std::string mark = std::string(".") + tag + "-";
+  if (leaf.size() < 2 || leaf[0] != '.')
+    return 0;
+  const std::size_t at = leaf.rfind(mark);
+  if (at == std::string::npos || at < 2)
+    return 0;
+  std::size_t pos = at + mark.size();
+  auto digits = [&](bool hex, unsigned long long& value) {
+    const std::size_t start = pos;
+    value = 0;
+    while (pos < leaf.size() && pos - start < 16) {
+      const char c = leaf[pos];
+      int d = -1;
+      if (c >= '0' && c <= '9')
+        d = c - '0';
+      else if (hex && c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      if (d < 0)
+        break;
+      value = value * (hex ? 16 : 10) + unsigned(d);
+      ++pos;
+    }
+    return pos > start;
+  };
+  unsigned long long pid = 0, counter = 0, stamp = 0;
+  if (!digits(false, pid) || pos >= leaf.size() || leaf[pos++] != '-' || !digits(false, counter) ||
+      pos >= leaf.size() || leaf[pos++] != '-' || !digits(true, stamp) || pos != leaf.size())
+    return 0;
+  if (pid == 0 || pid > 0x7FFFFFFFull)
+    return 0;
+  return pid_t(pid);
+}
+
+bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+std::mutex gSweptLock;
+std::set<std::string>& SweptCopyFolders() {
+  static auto* folders = new std::set<std::string>;
+  return *folders;
 }
 
 // rename that never replaces; file systems without the kernel's flag get
@@ -896,6 +945,39 @@ int16_t VerifyCopy(const Ref& source, const TreeStamp& before, const Ref& copy,
   return kNoErr;
 }
 
+int RemoveStaleCopies(const std::string& folder, bool onceARun) {
+  if (onceARun) {
+    std::lock_guard<std::mutex> hold(gSweptLock);
+    if (!SweptCopyFolders().insert(folder).second)
+      return 0;
+  }
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr)
+    return 0;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string leaf = entry->d_name;
+    const pid_t owner = TempOwner(leaf, "copy");
+    if (owner != 0 && owner != ::getpid() && ProcessIsGone(owner))
+      stale.push_back(leaf);
+  }
+  ::closedir(listing);
+  int removed = 0;
+  for (const std::string& leaf : stale) {
+    const std::string path = JoinPath(folder, leaf);
+    struct stat st;
+    // Only this user's own: a partial copy is made by the user who copies.
+    if (::lstat(path.c_str(), &st) != 0 || st.st_uid != ::geteuid() ||
+        !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)))
+      continue;
+    if (DeletePath(path) == kNoErr) {
+      ::unlink(AppleDoublePath(path).c_str());
+      ++removed;
+    }
+  }
+  return removed;
+}
+
 void SetCopyFaultForTesting(const CopyFault& fault) {
   std::lock_guard<std::mutex> hold(gFaultLock);
   gFault = fault;
@@ -918,6 +1000,7 @@ int16_t CopyObject(const Ref& source, const Ref& destFolder, const std::string& 
   const bool exists = ::lstat(target.c_str(), &st) == 0;
   if (exists && !replace)
     return kDupFNErr;
+  RemoveStaleCopies(destFolder.path, true);
   const CopyFault fault = TakeCopyFault();
   CopyState state;
   state.control = control;

@@ -64,6 +64,16 @@ struct CopyControl {
 int16_t CopyObject(const Ref& source, const Ref& destFolder, const std::string& name, bool replace,
                    const CopyControl* control, Ref* out);
 
+/// Removes from folder the partial copies that copies and moves across
+/// volumes left when their process was killed: the hidden
+/// ".NAME.copy-PID-N-XXXX" items (files or whole folders, with their
+/// AppleDouble companions) of this user whose process PID is gone. A copy
+/// of a live process, this one's among them, is left alone. With
+/// onceARun, a folder already swept in this run is not looked at again.
+/// CopyObject sweeps its destination folder so at its first copy there.
+/// Answers how many were removed.
+int RemoveStaleCopies(const std::string& folder, bool onceARun);
+
 /// Moves source into destFolder as name (empty: its own name) on the same
 /// volume (-1303 across volumes). Without replace an item of that name
 /// answers -48.

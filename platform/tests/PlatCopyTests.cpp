@@ -1,8 +1,8 @@
 //===- platform/tests/PlatCopyTests.cpp -----------------------------------===//
 //
-// Copies that fail part-way leave nothing behind, the test faults, the
-// check of a finished copy against its source, and putting a trashed item
-// back.
+// Copies that fail part-way leave nothing behind, the partial copies of
+// killed processes are swept, the test faults, the check of a finished
+// copy against its source, and putting a trashed item back.
 //
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -120,6 +122,70 @@ TEST_F(PlatCopy, AFaultedCopyLeavesTheSourceAndNoPartialItem) {
   EXPECT_EQ(fs::CopyObject(tree, fTo, std::string(), false, nullptr, nullptr), -34);
   fs::SetCopyFaultForTesting(fs::CopyFault());
   EXPECT_EQ(fs::CopyObject(tree, fTo, std::string(), false, nullptr, nullptr), 0);
+}
+
+TEST_F(PlatCopy, PartialCopiesOfKilledProcessesAreSweptByTheNextCopyIntoTheirFolder) {
+  // A move across volumes copies first: a file and a folder tree, each
+  // copy killed part-way in a process of its own. Each leaves its partial
+  // copy, and the next copy into the folder (the killed one's too) sweeps
+  // the one before.
+  const fs::Ref big = Write("big.bin", std::string(9u << 20, 'b'));
+  Write("tree/inner/big.bin", std::string(9u << 20, 't'));
+  const fs::Ref tree = RefOf(fRoot + "/from/tree");
+  for (const fs::Ref& source : {big, tree}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      fs::CopyControl control;
+      control.interval = 0;
+      control.progress = [](uint64_t, uint64_t, void*) { ::raise(SIGKILL); };
+      fs::CopyObject(source, fTo, "", false, &control, nullptr);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "killed mid-copy";
+    const std::vector<std::string> partial = TargetNames();
+    ASSERT_EQ(partial.size(), 1u) << ::testing::PrintToString(partial);
+    const std::string leaf = source.path.substr(source.path.rfind('/') + 1);
+    EXPECT_EQ(partial[0].rfind("." + leaf + ".copy-" + std::to_string(child) + "-", 0), 0u) << partial[0];
+  }
+
+  // A live process's partial copy stays: this one's, and one of a process
+  // that is still copying. Names that only look alike are the user's.
+  int hold[2];
+  ASSERT_EQ(::pipe(hold), 0);
+  const pid_t live = ::fork();
+  ASSERT_GE(live, 0);
+  if (live == 0) {
+    char c;
+    ::close(hold[1]);
+    while (::read(hold[0], &c, 1) > 0) {
+    }
+    ::_exit(0);
+  }
+  ::close(hold[0]);
+  const std::string mine = ".mine.jpg.copy-" + std::to_string(::getpid()) + "-0-1a2b";
+  const std::string theirs = ".theirs.jpg.copy-" + std::to_string(live) + "-3-ff";
+  const std::vector<std::string> kept = {mine, theirs, "notes.copy-1-2-3", ".a.copy-x-1-2", ".b.copy-1-2",
+                                         ".c.copy-1-2-3z"};
+  for (const std::string& name : kept)
+    std::ofstream(fRoot + "/to/" + name) << "kept";
+  ASSERT_EQ(fs::CopyObject(Write("small.txt", "small"), fTo, "", false, nullptr, nullptr), 0);
+  std::vector<std::string> expected = kept;
+  expected.push_back("small.txt");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(TargetNames(), expected);
+
+  // Its process gone, the other one goes too (swept on request: the folder
+  // was swept in this run already).
+  ::close(hold[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(live, &status, 0), live);
+  EXPECT_EQ(fs::RemoveStaleCopies(fRoot + "/to", true), 0);
+  EXPECT_EQ(fs::RemoveStaleCopies(fRoot + "/to", false), 1);
+  EXPECT_FALSE(std::filesystem::exists(fRoot + "/to/" + theirs));
+  EXPECT_TRUE(std::filesystem::exists(fRoot + "/to/" + mine));
 }
 
 TEST_F(PlatCopy, TheCrossDeviceFaultMakesMovesAnswerAsAcrossVolumes) {

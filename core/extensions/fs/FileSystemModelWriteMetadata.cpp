@@ -41,6 +41,7 @@
 #include "formats/handlers/XMPExtraction.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CException.h"
+#include "platform/fs/PlatCopy.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/xmp/TXMPDocOps.h"
 #include "platform/xmp/TXMPFiles.h"
@@ -226,6 +227,10 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
 
     const CString path = GetFullPath();
     const std::string pathBytes = path.UTF8String();
+    // Partial copies that killed moves left beside the file go as the XMP
+    // temporaries of killed writes do, at the run's first write there.
+    if (const std::size_t slash = pathBytes.rfind('/'); slash != std::string::npos && slash > 0)
+      plat::fs::RemoveStaleCopies(pathBytes.substr(0, slash), true);
     plat::fs::Ref ref;
     plat::fs::CatalogInfo saved;
     if (plat::fs::MakeRef(pathBytes.c_str(), ref, nullptr) != plat::fs::kNoErr ||
