@@ -12,7 +12,11 @@
 // written and keeps the image data byte for byte, and renames it over the
 // original (plat::xmp::files::SafeReplace). The original's creation date,
 // permissions and Finder information are put back afterwards (plat::fs
-// keeps a creation date Linux cannot set in an extended attribute).
+// keeps a creation date Linux cannot set in an extended attribute). A
+// save by another program while the file is written is never undone: the
+// write is redone on what it saved, and a file that keeps changing is
+// answered as busy. Nothing is written through a symbolic link that was
+// not there when the file was listed.
 //
 // Movies are written through the XMP library's own MP4 and MOV handler;
 // no movie library has to be started on the main thread first.
@@ -22,6 +26,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 
 #include "common/FileSystemUtilities.h"
 #include "core/extensions/fs/FileSystemExtension.h"
@@ -102,6 +107,18 @@ void PrepareForSave(SXMPMeta& xmp, const char* mimeType) {
     xmp.SetProperty(kXMP_NS_XMP, "MetadataDate", stamped.c_str(), 0);
 }
 
+/// Whether a symbolic link stands at path that was not there when the item
+/// was listed: the item was listed as no link (aliasHint), or as another
+/// link than this one (listedInode, the inode the listing read without
+/// following links; 0 when none was read). A write through it would land in
+/// whatever file it points at, another folder's among them.
+bool LinkSwappedIn(const std::string& path, int32_t aliasHint, uint64_t listedInode) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+    return false;
+  return aliasHint == ZFileSpec::kNotAlias || (listedInode != 0 && listedInode != uint64_t(st.st_ino));
+}
+
 bool IsRefusal(int error) { return error == EACCES || error == EPERM || error == ETXTBSY; }
 
 /// A JPEG or a TIFF holds its XMP itself: a sidecar beside it would split
@@ -170,7 +187,9 @@ int32_t WriteThroughXmpFiles(const ZFileSpec& spec, const SXMPMeta& xmp, SXMPMet
       *written = prepared;
     return kWriteDone;
   } catch (const XMP_Error& error) {
-    if (refused && error.GetID() == kXMPErr_FilePermission)
+    // A file another program kept saving while it was written is busy:
+    // asked about, or tried again, never written over.
+    if (refused && (error.GetID() == kXMPErr_FilePermission || error.GetID() == kXMPErr_FileChanged))
       *refused = true;
     return kWriteFailed;
   } catch (...) {
@@ -231,6 +250,8 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
     // temporaries of killed writes do, at the run's first write there.
     if (const std::size_t slash = pathBytes.rfind('/'); slash != std::string::npos && slash > 0)
       plat::fs::RemoveStaleCopies(pathBytes.substr(0, slash), true);
+    if (LinkSwappedIn(pathBytes, fSpec.GetAliasKindHint(), element ? element->GetInode() : 0))
+      return kMetadataNotWritten;
     plat::fs::Ref ref;
     plat::fs::CatalogInfo saved;
     if (plat::fs::MakeRef(pathBytes.c_str(), ref, nullptr) != plat::fs::kNoErr ||

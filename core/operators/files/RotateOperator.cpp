@@ -123,8 +123,10 @@ boost::shared_ptr<MutableMetadata> RotateOperator::GetMetadataToWrite(const Kelv
 
 uint32_t RotateOperator::RaiseConflict(int32_t type, const ZFileSpec& spec,
                                        const KelvraNodeRef& node) {
-  if (!GetCallback())
+  if (!GetCallback()) {
+    NoteUnasked(type, spec);
     return kAnswerSkip;
+  }
   if (!AskClient(type, spec, node))
     WaitForAnswer(); // on the writing thread; the job stays out of the queue
   return fStop.load() ? 0 : CurrentAnswer() | kAnswerSkip;

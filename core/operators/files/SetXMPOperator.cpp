@@ -149,6 +149,9 @@ void SetXMPOperator::BeginRun(int32_t operationStatus) {
   fStop = false;
   fEnded = false;
   fAll = 0;
+  std::lock_guard<std::mutex> hold(fAnswerLock);
+  fUnwritten = 0;
+  fFirstUnwritten = OperatorConflictInfo();
 }
 
 void SetXMPOperator::Start() {
@@ -238,12 +241,21 @@ void SetXMPOperator::NotifyProgress(bool final) {
     if (fEnded.exchange(true))
       return;
     fPackets.clear();
-    SetOperationStatus(fStop.load() ? kOperationCancelled : kOperationSucceeded);
-    SetProcessingStatus(kProcessingCompleted);
+    int32_t unwritten = 0;
+    OperatorConflictInfo first;
     {
       std::lock_guard<std::mutex> hold(fAnswerLock);
       fWriteJob = RCPtr<MetadataWriteJob>();
+      unwritten = fUnwritten;
+      first = fFirstUnwritten;
     }
+    // A file that was not written and that nobody was asked about is told
+    // as an error, naming the first such file.
+    if (!fStop.load() && unwritten > 0)
+      SetConflictInfo(first);
+    SetOperationStatus(fStop.load() ? kOperationCancelled
+                                    : unwritten > 0 ? kOperationInError : kOperationSucceeded);
+    SetProcessingStatus(kProcessingCompleted);
     if (!GetCallback())
       return;
     Send();
@@ -307,7 +319,9 @@ bool SetXMPOperator::AskClient(int32_t type, const ZFileSpec& spec, const Kelvra
 uint32_t SetXMPOperator::RaiseConflict(int32_t type, const ZFileSpec& spec,
                                        const KelvraNodeRef& node) {
   if (!GetCallback()) {
-    // Nobody to ask: the file is skipped (a busy one tried again).
+    // Nobody to ask: the file is skipped (a busy one tried again), and the
+    // run's end says it was not written.
+    NoteUnasked(type, spec);
     fCurrent = kAnswerSkip;
     return kAnswerSkip;
   }
@@ -328,6 +342,16 @@ uint32_t SetXMPOperator::RaiseConflict(int32_t type, const ZFileSpec& spec,
   if (boost::shared_ptr<SetXMPOperator> self = Self())
     fConflictThread->StartWithOperator(self);
   return 0;
+}
+
+void SetXMPOperator::NoteUnasked(int32_t type, const ZFileSpec& spec) {
+  // A busy file is tried again; one that stays busy comes back as not
+  // written.
+  if (type == kConflictFileIsBusy)
+    return;
+  std::lock_guard<std::mutex> hold(fAnswerLock);
+  if (fUnwritten++ == 0)
+    fFirstUnwritten = ConflictRecord(type, &spec);
 }
 
 void SetXMPOperator::ResolveConflict(int32_t type, int32_t resolution, int32_t scope) {

@@ -139,6 +139,8 @@ protected:
   /// Hands the client a conflict and notes whether it answered inside the
   /// call; a subclass then waits or leaves the queue.
   bool AskClient(int32_t type, const ZFileSpec& spec, const KelvraNodeRef& node);
+  /// A file passed over with nobody to ask: the run ends in error.
+  void NoteUnasked(int32_t type, const ZFileSpec& spec);
   /// Wakes whoever waits for the answer and, unless stopped, queues the job
   /// again (not while the conflict is being asked inside the callback).
   void ResumeAfterConflict();
@@ -172,6 +174,10 @@ private:
   bool fAsking = false;   // RaiseConflict is inside the callback
   bool fAnswered = false; // the conflict now open has its answer
   bool fPending = false;  // the job left the queue for the answer
+  /// Files of this run passed over with nobody to ask, and the first of
+  /// them: the run then ends in error, never as succeeded.
+  int32_t fUnwritten = 0;
+  OperatorConflictInfo fFirstUnwritten;
   RCPtr<MetadataWriteJob> fWriteJob;
   std::unique_ptr<SetXMPConflictHandlingThread> fConflictThread;
 };

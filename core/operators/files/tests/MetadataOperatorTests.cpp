@@ -215,6 +215,59 @@ TEST_F(MetadataOperatorTest, ALaterAnswerBringsTheJobBackAndAStopEndsItForGood) 
   }
 }
 
+TEST_F(MetadataOperatorTest, ALinkSwappedInAfterListingIsNeverWrittenThroughAndTheRunSaysSo) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  // Another folder's photo, and a listed photo that a link to it replaces;
+  // the model keeps the listed file's reference, or takes the path anew as
+  // a change notice has it do.
+  const std::string other = fTarget + "/other.jpg";
+  ASSERT_EQ(std::rename(Jpeg("other.jpg").c_str(), other.c_str()), 0);
+  const std::string otherBytes = Read(other);
+  const struct {
+    bool asked, takenAnew;
+    int32_t conflict;
+  } cases[] = {{false, false, kConflictFatalErrorSourceFileNotAvailable},
+               {false, true, kConflictFatalErrorTargetAccessDenied},
+               {true, true, kConflictFatalErrorTargetAccessDenied}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.asked ? "asked" : "nobody to ask")
+                                      << (c.takenAnew ? ", path taken anew" : ", reference kept"));
+    const std::string name = "listed" + std::to_string(++n) + ".jpg";
+    const std::string listed = Jpeg(name), kept = Jpeg("b-" + name);
+    NodeList nodes = ReadyNodes({listed, kept});
+    ASSERT_EQ(std::rename(listed.c_str(), (listed + ".moved").c_str()), 0);
+    ASSERT_EQ(::symlink(other.c_str(), listed.c_str()), 0);
+    if (c.takenAnew) {
+      auto model = boost::dynamic_pointer_cast<FileSystemModel>(nodes.front()->GetModel());
+      ASSERT_TRUE(model);
+      model->ResetFileSpec(ZFileSpec(CString::FromUTF8(listed)));
+    }
+    XmpListener listener;
+    listener.answer = [](SetXMPOperator& op, int32_t type) {
+      op.ResolveConflict(type, kResolutionOverride, kScopeApplyForOneConflictOnly);
+    };
+    auto op = SetXMPOperator::Create(nodes, c.asked ? ListenerCallback(&listener) : CallbackRef(),
+                                     {Packet("x"), Packet("y")}, 0, false, CString());
+    op->Start();
+    Drain();
+    EXPECT_TRUE(Read(other) == otherBytes) << "the other folder's photo is untouched";
+    struct stat st;
+    ASSERT_EQ(::lstat(listed.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    EXPECT_EQ(Tag(kept, "XMP:Title"), "y") << "the other file of the run is written";
+    if (c.asked) {
+      EXPECT_EQ(listener.conflicts, std::vector<int32_t>{c.conflict});
+    } else {
+      EXPECT_EQ(op->GetOperationStatus(), kOperationInError) << "not written is no success";
+      EXPECT_EQ(op->GetConflictInfo().conflictType, c.conflict);
+      EXPECT_FALSE(op->GetConflictInfo().originalPath.IsEmpty());
+    }
+    EXPECT_EQ(op->GetProcessingStatus(), kProcessingCompleted);
+  }
+}
+
 TEST_F(MetadataOperatorTest, RatingsChangeOnlyWhatTheyChangeAndReadBack) {
   if (!HaveImageTools())
     GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
