@@ -685,22 +685,26 @@ void SqlStore::Impl::RepairTablesLeftOpen() {
   std::vector<const char*> tables(std::begin(SS::kNodeTables), std::end(SS::kNodeTables));
   tables.push_back("SchemaVersion");
   // FAST looks only at tables that were not closed properly: cheap for a
-  // cache that was. Those it reads row by row, following every record's
-  // links: a write cut short leaves its damage in the data file, where a
-  // check of the indexes alone (QUICK) finds none, yet clears the mark by
-  // which the server would check the table when it opens it; the first
-  // read to meet the record would then fail.
+  // cache that was, which answers "Table is already up to date". A table
+  // left open is repaired whatever the check says: a write cut short
+  // leaves its damage in the data file, where a check of the indexes alone
+  // (QUICK) finds none, yet clears the mark by which the server would
+  // check the table when it opens it; and a check that reads the rows
+  // (MEDIUM) and meets the damage has the server print its report on
+  // standard error, though the repair then mends it. The repair says
+  // nothing, and a table it cannot mend is logged.
   std::string check = "CHECK TABLE ";
   for (std::size_t i = 0; i < tables.size(); ++i)
     check += std::string(i ? ", " : "") + tables[i];
-  check += " FAST MEDIUM";
+  check += " FAST QUICK";
   std::map<std::string, std::pair<std::string, std::string>> checked;
   if (!TableOutcomes(connection, check, checked))
     return;
   bool failed = false;
   for (const char* table : tables) {
     const auto it = checked.find(table);
-    if (it == checked.end() || IsWhole(it->second) || IsMissing(it->second))
+    if (it == checked.end() || IsMissing(it->second) ||
+        (it->second.first == "status" && it->second.second == "Table is already up to date"))
       continue;
     std::map<std::string, std::pair<std::string, std::string>> repaired;
     if (!TableOutcomes(connection, std::string("REPAIR TABLE ") + table, repaired) || !repaired.count(table) ||

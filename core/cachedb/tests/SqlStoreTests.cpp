@@ -382,12 +382,18 @@ TEST_F(StoreTest, ARecordCutShortInATableLeftOpenIsRepairedBeforeAnyReadMeetsIt)
     data.seekp(0);
     data.put('\x3f');
   }
+  // Repaired without a word: the server prints no report of the damage.
+  ::testing::internal::CaptureStderr();
   store->Open();
   try {
     Rows("SELECT id FROM Ext_Nodes");
   } catch (const Tarvo::CError& e) {
+    ::testing::internal::GetCapturedStderr();
     FAIL() << "a read met the damage: " << ErrorOf(e);
   }
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(printed.find("Got an error"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("Checking table"), std::string::npos) << printed;
   EXPECT_FALSE(StoreFolders::IsResetRequested(S(store->GetDataFolderPath())));
   auto check = Rows("CHECK TABLE Ext_Nodes");
   ASSERT_FALSE(check.empty());
