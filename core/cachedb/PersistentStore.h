@@ -139,6 +139,15 @@ public:
   virtual bool UpdateMetadata(const PersistentRecord& element) = 0;
   virtual bool UpdateQuickMetadata(const PersistentRecord& element) = 0;
   virtual bool UpdateCookies(const PersistentRecord& element) = 0;
+  /// Drops the record's metadata and quick-metadata cookies at once,
+  /// before its file (or sidecar) is rewritten: should the process end
+  /// before the record takes the new values (each stored with its cookie),
+  /// the next start reads them from the file again instead of trusting the
+  /// old ones. False when the store keeps no such record.
+  virtual bool ForgetMetadataCookies(const PersistentRecord& element) {
+    (void)element;
+    return false;
+  }
 
   // Upkeep
   /// Empties the record, link, metadata and swatch tables; false (and a

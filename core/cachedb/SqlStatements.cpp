@@ -238,6 +238,8 @@ const Entry kEntries[kStatementCount] = {
     {"SelectChildRecords", true,
      "SELECT " RECORD_COLUMNS_39 ", previewCookie, fullsizeCookie, " RECORD_MARK_COLUMNS
      " FROM FileSystem_Nodes WHERE parentPathHash = ? AND parentPath = BINARY ?"},
+    {"ForgetMetadataCookies", true,
+     "UPDATE FileSystem_Nodes SET metadataCookie = NULL, quickMetadataCookie = NULL WHERE id = ?"},
 };
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {

@@ -63,6 +63,7 @@ enum Id {
   kInsertSwatch,
   kInsertRecordWithContent, // a new record with its item content, in one write
   kSelectChildRecords,      // the children's whole records, as a read by id gives them
+  kForgetMetadataCookies,   // before a file is rewritten
   kStatementCount
 };
 

@@ -93,6 +93,7 @@ public:
   bool UpdateMetadata(const PersistentRecord& element) override;
   bool UpdateQuickMetadata(const PersistentRecord& element) override;
   bool UpdateCookies(const PersistentRecord& element) override;
+  bool ForgetMetadataCookies(const PersistentRecord& element) override;
   bool Clear() override;
   bool DeleteRecordById(const Tarvo::CString& extension, uint32_t id) override;
   bool DeleteFileChildren(const Tarvo::CString& extension, const Tarvo::CString& parentPath) override;

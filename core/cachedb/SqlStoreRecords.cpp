@@ -700,6 +700,20 @@ bool SqlStore::UpdateCookies(const PersistentRecord& element) {
   return true;
 }
 
+bool SqlStore::ForgetMetadataCookies(const PersistentRecord& element) {
+  const uint32_t id = static_cast<uint32_t>(element.GetRecordId());
+  if (id == 0 || id == 0xFFFFFFFFu)
+    return false;
+  const SS::Family family = FamilyOf(element.GetExtensionName());
+  Params params;
+  params.UInt32(id);
+  Impl& d = *fImpl;
+  ServerLock lock(d.mutex);
+  ForgetAround forget([&] { d.records->Forget(family, id); });
+  d.BindAndExecute(d.Handle(SS::kForgetMetadataCookies, family), params);
+  return true;
+}
+
 bool SqlStore::CopyRecordData(const PersistentRecord& element, uint32_t destinationId, const XMP_DateTime& created) {
   SS::Family family = FamilyOf(element.GetExtensionName());
   MYSQL_TIME createdTime, best;

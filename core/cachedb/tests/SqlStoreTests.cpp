@@ -199,6 +199,47 @@ TEST_F(StoreTest, AStoreMadeBeforeTheChangeTimeColumnKeepsItsRecordsAndGetsIt) {
   EXPECT_EQ(seen, 2);
 }
 
+TEST_F(StoreTest, ARecordForgetsItsMetadataCookiesAtOnceAndKeepsTheRest) {
+  for (const char* extension : {"fileSystem", "other"}) {
+    SCOPED_TRACE(extension);
+    const std::string base = std::string("kelvra:fs:file:///m/") + extension;
+    FakeRecord file(base + "/a.cr2", base), other(base + "/b.cr2", base);
+    for (FakeRecord* r : {&file, &other}) {
+      r->extension = extension;
+      r->metadataCookie = "1700000000:ABCD";
+      r->quickMetadataCookie = "1700000000:ABCD";
+      r->thumbnailCookie = "1700000000:77:0:thumb";
+      r->immediateCookie = "1700000000:0:0:a.cr2";
+    }
+    file.recordId = Insert(file);
+    other.recordId = Insert(other);
+    store->UpdateMetadata(file);
+    store->UpdateQuickMetadata(file);
+    store->UpdateCookies(file);
+    store->UpdateMetadata(other);
+    store->UpdateQuickMetadata(other);
+    EXPECT_TRUE(store->ForgetMetadataCookies(file));
+    for (const FakeRecord* r : {&file, &other}) {
+      BasicResultSetRef set = store->LoadRecord(C(extension), 0, C(r->path));
+      ASSERT_TRUE(set && set->Next()) << r->path;
+      Tarvo::CString metadata, quick, thumbnail, immediate;
+      set->GetMetadataCookie(metadata);
+      set->GetQuickMetadataCookie(quick);
+      set->GetThumbnailCookie(thumbnail);
+      set->GetImmediateCookie(immediate);
+      const bool forgotten = r == &file;
+      EXPECT_EQ(S(metadata), forgotten ? "" : "1700000000:ABCD") << r->path;
+      EXPECT_EQ(S(quick), forgotten ? "" : "1700000000:ABCD") << r->path;
+      if (forgotten) {
+        EXPECT_EQ(S(thumbnail), "1700000000:77:0:thumb") << "renditions stay valid";
+        EXPECT_EQ(S(immediate), "1700000000:0:0:a.cr2");
+      }
+    }
+  }
+  FakeRecord none("kelvra:fs:file:///m/none", "kelvra:fs:file:///m");
+  EXPECT_FALSE(store->ForgetMetadataCookies(none)) << "no record";
+}
+
 TEST_F(StoreTest, ClosedStoreThrowsAndReopenPreparesAfresh) {
   FakeRecord record("kelvra:fs:file:///x", "kelvra:fs:file:///");
   uint32_t id = Insert(record);

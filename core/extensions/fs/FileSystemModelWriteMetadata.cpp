@@ -266,6 +266,12 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
              opened == plat::fs::kFLckdErr)
       return kMetadataWriteBusy;
 
+    // The record keeps the old values until the write is done and its new
+    // ones are stored: should the process end in between, the next start
+    // reads the file (and its sidecar) again rather than trust them.
+    if (element)
+      element->ForgetStoredMetadataCookies();
+
     bool rawFlag1 = false, rawFlag0 = false;
     const int32_t direct = WriteXmpToFile(GetFileFormat(), metadata, mode == 1, rawFlag1, rawFlag0);
     if (direct == kWriteCancelled)

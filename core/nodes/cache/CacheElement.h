@@ -215,6 +215,11 @@ public:
   /// the marks from the model and writes them into the record. Once the
   /// element is shared.
   void StampUnrecordedItemMarks();
+  /// Before the element's file is rewritten: its stored record drops its
+  /// metadata and quick-metadata cookies at once (not deferred), so that a
+  /// process ended before the new values are stored leaves a record the
+  /// next start reads from the file again. Nothing without a record.
+  void ForgetStoredMetadataCookies();
   void AddDescriptors(uint32_t mask);
   void RemoveDescriptors(uint32_t mask);
   void AddCapabilities(uint32_t mask);

@@ -187,6 +187,16 @@ void CacheElement::ForgetFullsize() {
   }
 }
 
+void CacheElement::ForgetStoredMetadataCookies() {
+  PersistentStore* store = GetNodeStore(false);
+  if (!store || fIdentity.recordId.load() == 0)
+    return;
+  try {
+    store->ForgetMetadataCookies(*this);
+  } catch (...) {
+  }
+}
+
 void CacheElement::SetInfosetCookie(int32_t kind, const CString& extensionName, const CString& name,
                                     const CString& cookie) {
   InfosetRef infoset = GetInfoset(kind, extensionName, name);

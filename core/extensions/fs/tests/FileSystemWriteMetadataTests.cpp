@@ -34,6 +34,8 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
+#include "core/nodes/cache/NodeStoreAccess.h"
+#include "core/nodes/cache/tests/CacheTestSupport.h"
 #include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/GloamFormat.h"
@@ -424,6 +426,64 @@ TEST_F(WriteMetadataTest, RawsAndSidecarFilesWriteTheSidecarOfTheirBaseName) {
   EXPECT_EQ(Slurp(picture), "x");
   EXPECT_TRUE(stdfs::exists(folder.Path() + "/scan.xmp"));
   EXPECT_EQ(Hidden(folder.Path()), 0);
+}
+
+/// A store that notes, when a record forgets its metadata cookies, what
+/// the file's sidecar then holds.
+class ForgettingStore : public test::MemoryStore {
+public:
+  bool ForgetMetadataCookies(const PersistentRecord& element) override {
+    forgotten.push_back(element.GetRecordId());
+    sidecarThen.push_back(Slurp(sidecar));
+    return true;
+  }
+  std::string sidecar;
+  std::vector<int32_t> forgotten;
+  std::vector<std::string> sidecarThen;
+};
+
+TEST_F(WriteMetadataTest, ARecordForgetsItsMetadataCookiesBeforeTheWriteAndNeverTrustsThemAfterAnEnd) {
+  // A raw's values live in its sidecar: the raw itself does not change,
+  // so its stored record looks current at the next start. Should the
+  // process end after the sidecar is written but before the record takes
+  // the new values, the record must not keep cookies that vouch for the
+  // old ones.
+  const std::string raw = folder.Path() + "/IMG_2.cr2";
+  std::ofstream(raw, std::ios::binary) << "raw sensor data";
+  std::unique_ptr<Velmira::GloamFormat> converter(new Velmira::GloamFormat());
+  Velmira::GloamFormat::SetInstance(converter.get());
+  FileSystemWriteMetadataItem a = FileSystemWriteMetadataOpen(raw);
+  a.model->SetFileFormat(converter.get(), true, Velmira::kRawFile);
+  a.model->EnableSidecarXmp();
+  a.model->StoreMetadata(Packet("1", "", 1), CString());
+  ForgettingStore store;
+  store.sidecar = folder.Path() + "/IMG_2.xmp";
+  SetNodeStore(&store);
+  struct Restore {
+    ~Restore() { SetNodeStore(nullptr); }
+  } restore;
+
+  // Without a record nothing is asked of the store.
+  ASSERT_EQ(a.model->WriteMetadata(Packet("3", "", 1), 0), 1);
+  EXPECT_TRUE(store.forgotten.empty());
+  a.element->SetRecordId(41);
+  ASSERT_EQ(a.model->WriteMetadata(Packet("5", "", 1), 0), 1);
+  ASSERT_EQ(store.forgotten, std::vector<int32_t>{41});
+  auto rating = [](const std::string& packet) {
+    std::string value;
+    SXMPMeta meta(packet.c_str(), static_cast<unsigned>(packet.size()));
+    meta.GetProperty(kXMP_NS_XMP, "Rating", &value, nullptr);
+    return value;
+  };
+  EXPECT_EQ(rating(store.sidecarThen[0]), "3") << "forgotten before the sidecar took the new rating";
+  EXPECT_EQ(rating(Slurp(store.sidecar)), "5");
+  // A write that is refused forgets nothing it would not change.
+  ::chmod(store.sidecar.c_str(), 0444);
+  ::chmod(raw.c_str(), 0444);
+  a.model->WriteMetadata(Packet("2", "", 1), 0);
+  EXPECT_EQ(store.forgotten.size(), 1u);
+  ::chmod(raw.c_str(), 0644);
+  ::chmod(store.sidecar.c_str(), 0644);
 }
 
 TEST_F(WriteMetadataTest, ItemsGoToTheTrash) {
