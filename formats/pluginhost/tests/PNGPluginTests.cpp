@@ -21,6 +21,7 @@
 #include "formats/handlers/PluginFileFormat.h"
 #include "formats/pixels/VLMInitParams.h"
 #include "formats/pluginhost/PluginHost.h"
+#include "ChildPeakMemory.h"
 
 using namespace Velmira;
 namespace fs = std::filesystem;
@@ -207,15 +208,25 @@ TEST_F(PNGPluginTest, EveryKindOfPNGReadsAsPlanarPixels) {
   }
 }
 
+namespace {
+
+std::string BigEndian(uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+std::string Chunk(const std::string& type, const std::string& data) {
+  const std::string body = type + data;
+  return BigEndian(uint32_t(data.size())) + body +
+         BigEndian(uint32_t(crc32(0, reinterpret_cast<const png_byte*>(body.data()), uInt(body.size()))));
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
 TEST_F(PNGPluginTest, BrokenFilesGiveNoPixels) {
-  auto chunk = [](const std::string& type, const std::string& data) {
-    auto be = [](uint32_t v) {
-      return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    };
-    const std::string body = type + data;
-    return be(uint32_t(data.size())) + body +
-           be(uint32_t(crc32(0, reinterpret_cast<const png_byte*>(body.data()), uInt(body.size()))));
-  };
+  const auto chunk = Chunk;
   // A header that says 30000 x 30000 and no pixel data after it.
   std::ofstream(fRoot + "/huge.png", std::ios::binary)
       << std::string("\x89PNG\r\n\x1a\n", 8)
@@ -237,4 +248,36 @@ TEST_F(PNGPluginTest, BrokenFilesGiveNoPixels) {
   PixelsPtr pixels = fFormat->ReadFile(Spec("whole.png"), 256, meta);
   ASSERT_TRUE(pixels);
   EXPECT_EQ(meta.imageWidth, 400);
+}
+
+TEST_F(PNGPluginTest, AChunkDeclaringGigabytesTakesNoMemoryAndTextChunksStillRead) {
+  // A picture of one pixel whose ancillary chunk declares 1.86 GB, of which
+  // the file holds 16 bytes: libpng counts the length as a mere warning.
+  const std::string head = std::string("\x89PNG\r\n\x1a\n", 8) +
+                           Chunk("IHDR", std::string("\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00\x00\x00", 13));
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT"}) {
+    const std::string name = std::string("bomb-") + type + ".png";
+    std::ofstream(fRoot + "/" + name, std::ios::binary)
+        << head << BigEndian(1862271013u) << type << std::string("Comment\0abcdefgh", 16);
+    const kelvra_testing::ChildRun run = kelvra_testing::RunInChild([&] {
+      ThumbnailMetaInfo meta;
+      return fFormat->ReadFile(Spec(name), 256, meta) ? 1 : 0;
+    });
+    ASSERT_TRUE(run.ran) << type;
+    EXPECT_EQ(run.answer, 0) << type;
+    EXPECT_LT(run.peakGrowth, int64_t(200) << 20) << type;
+  }
+
+  // Text chunks of a whole picture are passed over as before.
+  ASSERT_TRUE(WritePng(fRoot + "/plain.png", {40, 30, PNG_COLOR_TYPE_RGB, 8, false, {}, {}, {},
+                                              [](uint32_t, uint32_t) { return std::vector<int>{9, 8, 7}; }}));
+  const std::string plain = FileBytes(fRoot + "/plain.png");
+  std::ofstream(fRoot + "/texts.png", std::ios::binary)
+      << plain.substr(0, 33) << Chunk("tEXt", std::string("Comment\0a picture", 17))
+      << Chunk("iTXt", std::string("Title\0\0\0\0\0Bild", 14)) << plain.substr(33);
+  ThumbnailMetaInfo meta;
+  PixelsPtr pixels = fFormat->ReadFile(Spec("texts.png"), 256, meta);
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(meta.imageWidth, 40);
+  EXPECT_EQ(Plane(pixels, 0, 5, 5), 9);
 }

@@ -34,6 +34,12 @@ constexpr png_uint_32 kChunkCount = 1000;
 /// Deflate packs at most 1032 bytes into one: a file cannot hold more
 /// image data than this many times its size.
 constexpr uint64_t kMaxInflateRatio = 1040;
+/// The largest block libpng may take at once. Its own needs are a chunk
+/// (to kChunkBytes), a row of 65535 pixels of 8 bytes and the inflate
+/// state; a chunk that declares more than kChunkBytes is only a "benign"
+/// error, a warning on reading, after which libpng would still allocate
+/// the length the chunk declares (of a file of a few bytes, gigabytes).
+constexpr png_alloc_size_t kMaxLibpngBlock = png_alloc_size_t(32) << 20;
 
 /// The bytes from the read position to the end, or 0 when the stream
 /// cannot tell.
@@ -50,6 +56,13 @@ uint64_t BytesLeft(FILE* file) {
 /// not the user's concern.
 [[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void QuietWarning(png_structp, png_const_charp) {}
+
+/// libpng's allocations, refused above kMaxLibpngBlock: the read then
+/// fails (or passes over the chunk) as when memory runs out.
+png_voidp CappedMalloc(png_structp, png_alloc_size_t size) {
+  return size <= kMaxLibpngBlock ? std::malloc(size) : nullptr;
+}
+void CappedFree(png_structp, png_voidp block) { std::free(block); }
 
 /// Hands rows first to first + count of a band to the host: each colour
 /// channel, then the alpha.
@@ -83,7 +96,8 @@ void EndRead(ReadState* s) {
 /// Reads the file into the host's tiles; 0 or an error. The state lives
 /// in the caller's frame so that a long jump out of libpng frees it.
 int32_t DecodeInto(ReadState* s, FILE* file, const ImageProcs& procs, int16_t* imageMode) {
-  s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
+  s->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning, nullptr,
+                                    CappedMalloc, CappedFree);
   if (!s->png)
     return kReadFailed;
   s->info = png_create_info_struct(s->png);
