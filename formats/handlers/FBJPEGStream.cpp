@@ -24,6 +24,11 @@ constexpr uint32_t kICCHeaderBytes = 14;
 constexpr uint32_t kMaxSegmentPayload = 65532;
 /// The largest sample memory of a full-size decode (3.5 GiB).
 constexpr uint64_t kMaxDecodeBytes = 3758096384ull;
+/// Huffman coding gives each 8 × 8 block of a component at least one bit
+/// in some scan (its DC code), so a whole frame takes at least a byte for
+/// every 512 pixels. A frame claiming more pixels than that for the bytes
+/// there are is no picture: the decoder would make up the rest.
+constexpr uint64_t kMaxPixelsPerByte = 512;
 
 int32_t DecodedColorMode(DexJPEGColorSpace space) {
   switch (space) {
@@ -251,7 +256,8 @@ PixelsPtr FBJPEGStream::Decompress(Tarvo::CContainer* in, unsigned long requeste
     const DexJPEGHeader header = decoder.ReadHeader(metaDataHandler.get());
     if (header.width == 0 || header.height == 0)
       return PixelsPtr();
-    if (fMaxPixels && uint64_t(header.width) * header.height > fMaxPixels)
+    const uint64_t framePixels = uint64_t(header.width) * header.height;
+    if (fMaxPixels && framePixels > fMaxPixels)
       return PixelsPtr();
     const bool thumbnailSize = requestedSize >= 1 && requestedSize <= 256;
     bool reduced = thumbnailSize && (header.width > 512 || header.height > 512);
@@ -282,6 +288,11 @@ PixelsPtr FBJPEGStream::Decompress(Tarvo::CContainer* in, unsigned long requeste
       pixels->colorManaged = metaDataHandler->colorManaged != 0;
     if (!decodePixels)
       return pixels;
+    // Before any sample memory is taken or any block decoded: no frame
+    // above kMaxJPEGPixels, and none that its bytes cannot fill.
+    const uint64_t length = in->GetLength();
+    if (framePixels > kMaxJPEGPixels || framePixels > (length > start ? length - start : 0) * kMaxPixelsPerByte)
+      return PixelsPtr();
 
     if (!reduced) {
       const uint64_t bytes = ((uint64_t(header.width) * header.height * uint64_t(channels) * 8 + 31) / 32) * 4;

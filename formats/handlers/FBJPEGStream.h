@@ -92,6 +92,10 @@ private:
   uint32_t fICCChunks = 0;
 };
 
+/// The most pixels of a frame whose pixels are decoded: a gigapixel, some
+/// ten times the largest camera's photo.
+constexpr uint64_t kMaxJPEGPixels = uint64_t(1) << 30;
+
 class FBJPEGStream {
 public:
   FBJPEGStream();
@@ -115,7 +119,10 @@ public:
 
   /// Images whose frame declares more pixels than this are not decoded
   /// (Decompress answers empty before any sample memory is taken); 0, the
-  /// default, sets no limit but the one on sample memory.
+  /// default, sets no limit but kMaxJPEGPixels for a decode of the pixels.
+  /// Nor are the pixels of a frame decoded whose stream, from its start to
+  /// the container's end, has fewer bytes than a whole frame of its size
+  /// needs (a byte for each 512 pixels).
   void SetMaxPixels(uint64_t pixels) { fMaxPixels = pixels; }
 
   bool HasColorProfile() const;

@@ -66,22 +66,6 @@ std::string MakeJPEG(const std::string& name, int width, int height) {
   return rc == 0 ? jpg : std::string();
 }
 
-/// A JPEG file of a baseline 4:2:0 frame header and no scan.
-std::string WriteHeaderOnlyJPEG(const std::string& name, uint16_t width, uint16_t height) {
-  const auto be16 = [](uint16_t v) {
-    return std::string{static_cast<char>(v >> 8), static_cast<char>(v)};
-  };
-  const std::string table = std::string(1, '\0') + std::string(64, '\1');
-  const std::string frame = std::string(1, '\x08') + be16(height) + be16(width) +
-                            std::string("\x03\x01\x22\x00\x02\x11\x00\x03\x11\x00", 10);
-  const std::string path = Folder() + "/" + name;
-  std::ofstream out(path, std::ios::binary);
-  out << std::string("\xFF\xD8\xFF\xDB", 4) << be16(static_cast<uint16_t>(table.size() + 2))
-      << table << std::string("\xFF\xC0", 2) << be16(static_cast<uint16_t>(frame.size() + 2))
-      << frame << std::string("\xFF\xD9", 2);
-  return path;
-}
-
 std::string ReadAll(FILE* pipe) {
   std::string text;
   char buffer[4096];
@@ -355,14 +339,15 @@ TEST_F(ExtractionTaskTest, ALargeDraftAlsoServesAsThePreview) {
 }
 
 TEST_F(ExtractionTaskTest, AJPEGsImageSizeIsItsFramesNotItsBlockGrids) {
-  // 4:2:0 frames that are not whole 16 x 16 MCUs; the huge one is decoded
-  // one pixel per block whichever thumbnail is asked for.
+  // cjpeg's 4:2:0 frames that are not whole 16 x 16 MCUs; the larger one is
+  // decoded one pixel per block whichever thumbnail is asked for.
   struct Case {
     uint16_t width, height;
   };
-  for (const Case c : {Case{1001, 667}, Case{65000, 65000}}) {
-    const std::string file =
-        WriteHeaderOnlyJPEG("frame-" + std::to_string(c.width) + ".jpg", c.width, c.height);
+  for (const Case c : {Case{1001, 667}, Case{4001, 2667}}) {
+    const std::string file = MakeJPEG("frame-" + std::to_string(c.width), c.width, c.height);
+    if (file.empty())
+      GTEST_SKIP() << "cjpeg is not installed";
     for (const uint32_t option :
          {uint32_t(NewExtractor::kDraftThumbnail), uint32_t(NewExtractor::kHighQualityThumbnail)}) {
       SCOPED_TRACE(std::to_string(c.width) + " option " + std::to_string(option));

@@ -1,6 +1,7 @@
 // Tests of the JPEG format handler: drafts, renditions, facts and profiles.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include "formats/handlers/FBJPEGFormat.h"
@@ -8,6 +9,7 @@
 #include "formats/handlers/tests/ExifTestSupport.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "framework/files/CContainer.h"
+#include "ChildPeakMemory.h"
 
 using namespace Velmira;
 using namespace handlers_test;
@@ -145,7 +147,13 @@ TEST(JPEGFormat, FramesNotOfWholeMCUsReportTheirOwnSize) {
     EXPECT_EQ(height, k.height);
   }
 
-  ZFileSpec odd = SpecFor(WriteFile("odd.jpg", exif_test::HeaderOnlyJPEG(1001, 667)));
+  // A whole picture of the small size decodes at every scale.
+  PixelsPtr grey = Pixels::Make(1001, 667, false, kGrayscale, Pixels::kChunky, false, 1, true);
+  std::memset(grey->Base(), 90, grey->ByteCount());
+  Tarvo::CMemoryContainer out(4096);
+  ASSERT_TRUE(FBJPEGStream().Compress(grey, &out, 10, false));
+  ZFileSpec odd =
+      SpecFor(WriteFile("odd.jpg", std::string(static_cast<const char*>(out.Block().Data()), out.GetLength())));
   for (const long size : {256L, 0L}) {
     ThumbnailMetaInfo info;
     EXPECT_TRUE(JPEGFormatHandler().ReadFile(odd, size, info)) << size;
@@ -156,4 +164,29 @@ TEST(JPEGFormat, FramesNotOfWholeMCUsReportTheirOwnSize) {
   EXPECT_TRUE(JPEGFormatHandler().ReadDraftThumbnail(odd, draft));
   EXPECT_EQ(draft.imageWidth, 1001);
   EXPECT_EQ(draft.imageHeight, 667);
+}
+
+TEST(JPEGFormat, FramesOfGigapixelsInAFewHundredBytesTakeNoMemory) {
+  // A 24 x 24 picture of 883 bytes whose frame was set to each size; the
+  // file, the stream and the image buffers' decoder (which scripts' bitmap
+  // streams use) refuse it at every scale before they take memory.
+  for (const char* name : {"frame-65535x65535.jpg", "frame-30000x30000.jpg"}) {
+    const std::string bytes = ReadWholeFile(DataPath(name));
+    ASSERT_EQ(bytes.size(), 883u) << name;
+    for (const long size : {0L, 256L, 1024L, 4096L}) {
+      SCOPED_TRACE(std::string(name) + " at " + std::to_string(size));
+      const kelvra_testing::ChildRun run = kelvra_testing::RunInChild([&] {
+        ThumbnailMetaInfo info;
+        int decoded = JPEGFormatHandler().ReadFile(SpecFor(DataPath(name)), size, info) ? 1 : 0;
+        Tarvo::CMemoryContainer c(4096);
+        c.Put(bytes.data(), bytes.size());
+        c.SetReadPosition(0);
+        decoded |= Pixels::FromJPEGStream(&c, uint32_t(size), true) ? 2 : 0;
+        return decoded;
+      });
+      ASSERT_TRUE(run.ran);
+      EXPECT_EQ(run.answer, 0);
+      EXPECT_LT(run.peakGrowth, int64_t(200) << 20);
+    }
+  }
 }

@@ -172,12 +172,12 @@ TEST(JPEGStream, TheImageSizeIsTheFramesAtEveryScale) {
     EXPECT_EQ(metadata.imageHeight, k.height);
   }
 
-  // The thumbnail-size decode of the small one: pixels on the padded block
-  // grid, the image's size the frame's.
+  // The thumbnail-size decode of a whole picture of the small size: pixels
+  // on the padded block grid, the image's size the frame's.
   Tarvo::CMemoryContainer c(4096);
   ThumbnailMetaInfo info;
   FBJPEGStream stream;
-  PixelsPtr p = stream.Decompress(&Load(c, HeaderOnlyJPEG(1001, 667)), 256, &info, true, true);
+  PixelsPtr p = stream.Decompress(&Load(c, Encode(Filled(1001, 667, kRGB, 3, 9), false)), 256, &info, true, true);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->width, 126u);
   EXPECT_EQ(p->height, 84u);
@@ -199,6 +199,31 @@ TEST(JPEGStream, APixelLimitRefusesLargerFramesBeforeDecoding) {
     PixelsPtr p = stream.Decompress(&Load(c, jpeg), k.size, nullptr, true, true);
     EXPECT_EQ(bool(p), k.decodes) << k.limit << " " << k.size;
   }
+}
+
+TEST(JPEGStream, FramesTheirBytesCannotFillAreRefusedBeforeAnyPixelIsTaken) {
+  // Cut to a few bytes after its header, a picture of 640 x 480 keeps a
+  // frame that a byte for each 512 pixels cannot fill; whole, it decodes.
+  const std::string whole = Encode(Filled(640, 480, kGrayscale, 1, 3), false, 0);
+  const std::size_t scan = whole.find("\xFF\xDA");
+  ASSERT_NE(scan, std::string::npos);
+  const std::string cut = whole.substr(0, scan + 20);
+  ASSERT_LT(cut.size() * 512, 640u * 480u);
+  Tarvo::CMemoryContainer c(4096);
+  for (const unsigned long size : {0ul, 256ul}) {
+    FBJPEGStream stream;
+    EXPECT_TRUE(stream.Decompress(&Load(c, whole), size, nullptr, true, true)) << size;
+    ThumbnailMetaInfo info;
+    EXPECT_FALSE(stream.Decompress(&Load(c, cut), size, &info, true, true)) << size;
+    EXPECT_EQ(info.imageWidth, 640) << size; // the header was read
+    EXPECT_TRUE(stream.Decompress(&Load(c, cut), size, nullptr, false, true)) << size;
+  }
+  // The bytes are counted from the stream's start to the container's end.
+  Load(c, std::string(4000, '\0') + cut);
+  c.SetReadPosition(4000);
+  EXPECT_FALSE(FBJPEGStream().Decompress(&c, 0, nullptr, true, true));
+  Load(c, cut + std::string(640 * 480 / 512, '\0'));
+  EXPECT_TRUE(FBJPEGStream().Decompress(&c, 0, nullptr, true, true));
 }
 
 TEST(JPEGStream, PreviewSizesDecodeAtAQuarterOrAHalfWhenThatIsLargeEnough) {
