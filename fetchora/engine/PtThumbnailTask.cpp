@@ -37,6 +37,19 @@ bool IsJpegFile(const QString& path) {
          static_cast<unsigned char>(head[1]) == 0xD8 && static_cast<unsigned char>(head[2]) == 0xFF;
 }
 
+// The most memory Qt's image reader may take for one picture's pixels: a
+// 64 MP picture at four bytes a pixel, whatever Qt's own default is.
+constexpr int kReaderAllocationLimitMB = 256;
+
+// Qt's reader over device, limited, or false when the picture must not be
+// handed to it.
+bool Admit(QImageReader& reader, QIODevice& device) {
+  if (!PtThumbnailTask::fitsItsBytes(device))
+    return false;
+  reader.setAllocationLimit(kReaderAllocationLimitMB);
+  return true;
+}
+
 // The picture fitted into the thumbnail, turned as its orientation says,
 // decoded at a reduced scale; false when it cannot be read.
 bool ReadScaled(QImageReader& reader, PtPixmap& pixmap) {
@@ -58,8 +71,8 @@ bool ReadScaled(QImageReader& reader, PtPixmap& pixmap) {
 }
 
 bool ReadScaled(const QString& path, PtPixmap& pixmap) {
-  QImageReader reader(path);
-  return ReadScaled(reader, pixmap);
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && PtThumbnailTask::readScaled(file, pixmap);
 }
 
 // A picture's thumbnail from its bytes, which the worker read (see
@@ -96,10 +109,8 @@ PtThumbnailResult MakeFromBytes(const QString& path, const QByteArray& bytes, bo
     }
     QByteArray held = bytes; // shared, not copied
     QBuffer buffer(&held);
-    if (!stop.stop_requested() && buffer.open(QIODevice::ReadOnly)) {
-      QImageReader reader(&buffer);
-      r.obtained = ReadScaled(reader, r.pixmap);
-    }
+    if (!stop.stop_requested() && buffer.open(QIODevice::ReadOnly))
+      r.obtained = PtThumbnailTask::readScaled(buffer, r.pixmap);
     // What Qt's reader cannot read, the picture loader may: it reads the file.
     if (!r.obtained && !stop.stop_requested() &&
         PtImageFile::loadImageForDisplay(path, kThumbnailTaskWidth, kThumbnailTaskHeight, r.pixmap) &&
@@ -140,6 +151,44 @@ PtPixmap PtThumbnailTask::placeholder(PtPixmaps* pixmaps, int number) {
   if (fitted.size() < 64)
     fitted.emplace(image.cacheKey(), made);
   return made;
+}
+
+bool PtThumbnailTask::readScaled(QIODevice& device, PtPixmap& pixmap) {
+  QImageReader reader(&device);
+  return Admit(reader, device) && ReadScaled(reader, pixmap);
+}
+
+bool PtThumbnailTask::fitsItsBytes(QIODevice& device) {
+  static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+  if (device.peek(8) != QByteArray::fromRawData(kSignature, 8))
+    return true;
+  if (device.isSequential())
+    return false;
+  const qint64 start = device.pos(), size = device.size();
+  bool fits = true;
+  // Chunks are length (4 bytes, big-endian), type (4), data, CRC (4).
+  for (qint64 at = start + 8; at + 8 <= size;) {
+    if (!device.seek(at))
+      break;
+    const QByteArray head = device.read(8);
+    if (head.size() != 8)
+      break;
+    const auto byte = [&head](int i) { return quint32(static_cast<unsigned char>(head[i])); };
+    const quint32 length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    const QByteArray type = head.mid(4, 4);
+    const qint64 left = size - (at + 8);
+    // Image data is inflated as it is read; a truncated picture may still
+    // show what it holds. Any other chunk is taken whole at its length.
+    if (type == "IDAT" ? length > 0x7FFFFFFFu : qint64(length) > left) {
+      fits = false;
+      break;
+    }
+    if (type == "IEND")
+      break;
+    at += 12 + qint64(length);
+  }
+  device.seek(start);
+  return fits;
 }
 
 bool PtThumbnailTask::wantsMovieInit(const QString& path) {
@@ -212,18 +261,20 @@ PtThumbnailResult PtThumbnailTask::make(const QString& path, int modelType, PtPi
     } else if (!stop.stop_requested() && PtImageFile::loadImageForDisplay(path, kThumbnailTaskWidth, kThumbnailTaskHeight, r.pixmap) &&
         !r.pixmap.isNull()) {
       r.obtained = true;
-    } else if (!stop.stop_requested()) {
-      QImageReader reader(path);
-      reader.setAutoTransform(true);
-      const QSize size = reader.size();
-      if (size.isValid() && !size.isEmpty())
-        reader.setScaledSize(size.scaled(kThumbnailTaskWidth, kThumbnailTaskHeight, Qt::KeepAspectRatio));
-      const QImage image = reader.read();
-      if (!image.isNull()) {
-        r.pixmap.convertFromImage(image.size().width() > kThumbnailTaskWidth || image.size().height() > kThumbnailTaskHeight
-                                      ? image.scaled(kThumbnailTaskWidth, kThumbnailTaskHeight, Qt::KeepAspectRatio)
-                                      : image);
-        r.obtained = !r.pixmap.isNull();
+    } else if (QFile file(path); !stop.stop_requested() && file.open(QIODevice::ReadOnly)) {
+      QImageReader reader(&file);
+      if (Admit(reader, file)) {
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        if (size.isValid() && !size.isEmpty())
+          reader.setScaledSize(size.scaled(kThumbnailTaskWidth, kThumbnailTaskHeight, Qt::KeepAspectRatio));
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+          r.pixmap.convertFromImage(image.size().width() > kThumbnailTaskWidth || image.size().height() > kThumbnailTaskHeight
+                                        ? image.scaled(kThumbnailTaskWidth, kThumbnailTaskHeight, Qt::KeepAspectRatio)
+                                        : image);
+          r.obtained = !r.pixmap.isNull();
+        }
       }
     }
     if (!r.obtained)

@@ -33,6 +33,7 @@
 
 class PtMediaMetadata;
 class PtPixmaps;
+class QIODevice;
 
 struct PtThumbnailResult {
   PtPixmap pixmap;        // empty when nothing could be made
@@ -70,6 +71,17 @@ public:
   // Whether the worker posts the event that prepares movies before the
   // task: a supported format that is neither a PDF nor an audio file.
   static bool wantsMovieInit(const QString& path);
+  // The picture on device (read from its position) decoded by Qt's image
+  // reader at a reduced scale, turned as its orientation says and fitted
+  // into the thumbnail; false when it cannot be read or is refused
+  // unread (see fitsItsBytes).
+  static bool readScaled(QIODevice& device, PtPixmap& pixmap);
+  // Whether a picture may be handed to Qt's image reader: false for a PNG
+  // one of whose chunks, other than image data, declares more bytes than
+  // follow it, or whose size cannot be known. Such a chunk of a file of a
+  // few bytes can declare gigabytes, and libpng takes the memory before it
+  // finds the file short. Other files pass. The device's position is kept.
+  static bool fitsItsBytes(QIODevice& device);
 
 private:
   PtThumbnailResult mResult;

@@ -3,9 +3,11 @@
 #include "fetchora/engine/PtThumbnailTask.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
 #include "fetchora/imagelibrary/media/PtMediaMetadata.h"
+#include "ChildPeakMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <zlib.h>
 #include <vector>
 
 namespace {
@@ -79,6 +82,80 @@ TEST(ThumbnailTask, PicturesVideosAndFilesWithoutThumbnails) {
   stopped.stop();
   EXPECT_TRUE(stopped.waitFor(std::chrono::milliseconds(0)));
   EXPECT_FALSE(stopped.result().obtained && stopped.result().posterFrameMs != 2000);
+}
+
+namespace {
+
+QByteArray BigEndian(quint32 v) {
+  const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  return QByteArray(b, 4);
+}
+
+QByteArray Chunk(const QByteArray& type, const QByteArray& data) {
+  const QByteArray body = type + data;
+  return BigEndian(quint32(data.size())) + body +
+         BigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// A PNG whose text or palette chunk declares 1.86 GB in a file of a few
+// bytes is refused before Qt's reader (and libpng under it) allocates the
+// declared length; a whole PNG with text chunks, and one cut in its image
+// data, still make thumbnails.
+TEST(ThumbnailTask, PngChunksLongerThanTheirFilesAreNotHandedToTheReader) {
+  EngineTestApp();
+  QTemporaryDir dir;
+  QImage picture(320, 240, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  QByteArray png;
+  QBuffer out(&png);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly) && picture.save(&out, "PNG"));
+  const QByteArray signatureAndHeader = png.left(33);
+  const QByteArray withText = signatureAndHeader + Chunk("tEXt", QByteArray("Comment\0a picture", 17)) + png.mid(33);
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool fits, thumbnail;
+  };
+  const Case cases[] = {
+      {"plain.png", png, true, true},
+      {"text.png", withText, true, true},
+      {"cut.png", withText.left(withText.size() - 40), true, false},
+      {"bomb-tEXt.png", signatureAndHeader + BigEndian(1862271013u) + "tEXtComment" + QByteArray(5, 'x'), false, false},
+      {"bomb-zTXt.png", signatureAndHeader + BigEndian(1862271013u) + "zTXtComment" + QByteArray(5, 'x'), false, false},
+      {"bomb-iTXt.png", signatureAndHeader + BigEndian(1862271013u) + "iTXtComment" + QByteArray(5, 'x'), false, false},
+      {"bomb-sPLT.png", signatureAndHeader + BigEndian(1862271013u) + "sPLTpalette" + QByteArray(5, 'x'), false, false},
+      {"not-png.png", QByteArray("\x89PNX and more"), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QBuffer buffer;
+    buffer.setData(c.bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(buffer.seek(0));
+    EXPECT_EQ(PtThumbnailTask::fitsItsBytes(buffer), c.fits);
+    EXPECT_EQ(buffer.pos(), 0);
+    const QString path = dir.path() + QLatin1Char('/') + QLatin1String(c.name);
+    ASSERT_TRUE(WriteBytes(path, c.bytes));
+    if (QByteArray(c.name).startsWith("bomb")) {
+      const kelvra_testing::ChildRun run = kelvra_testing::RunInChild([&] {
+        return PtThumbnailTask::make(path, 0, nullptr, std::stop_token()).obtained ? 1 : 0;
+      });
+      ASSERT_TRUE(run.ran);
+      EXPECT_EQ(run.answer, 0);
+      EXPECT_LT(run.peakGrowth, int64_t(200) << 20);
+    } else if (c.thumbnail) {
+      const PtThumbnailResult r = PtThumbnailTask::make(path, 0, nullptr, std::stop_token());
+      EXPECT_TRUE(r.obtained);
+      EXPECT_EQ(r.pixmap.width(), 160);
+    }
+  }
 }
 
 // The pool hands back each picture's thumbnail in the order the pictures
