@@ -287,6 +287,9 @@ function(kelvra_fuzz_target name)
     target_link_libraries(${name} PRIVATE fuzz_replay)
     if(KELVRA_BUILD_TESTS)
       add_test(NAME fuzz.${name} COMMAND ${name} ${CMAKE_SOURCE_DIR}/fuzz/inputs/${name})
+      # The replay's allocation limit (fuzz/ReplayMain.cpp) under a sanitizer.
+      set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT_MODIFICATION
+        "ASAN_OPTIONS=string_append::max_allocation_size_mb=256:allocator_may_return_null=0;TSAN_OPTIONS=string_append::max_allocation_size_mb=256:allocator_may_return_null=0")
     endif()
   endif()
 endfunction()

@@ -142,7 +142,13 @@ cmd_fuzz() {
   local seeds=()
   [ -d "fuzz/inputs/$target" ] && seeds+=("fuzz/inputs/$target")
   [ -d "fuzz/seeds/$target" ] && seeds+=("fuzz/seeds/$target")
-  "$bin" -max_total_time="$secs" -timeout=20 -rss_limit_mb=4096 \
+  # One allocation or a resident peak above these is a finding: a file of a
+  # few bytes that makes a parser ask for gigabytes (granted or not) is one,
+  # and libFuzzer's own defaults (2 GB) let such a request pass. The replay
+  # of the kept inputs in CTest (fuzz/ReplayMain.cpp) holds the same limits.
+  # KELVRA_FUZZ_MALLOC_MB and KELVRA_FUZZ_RSS_MB name others.
+  "$bin" -max_total_time="$secs" -timeout=20 -malloc_limit_mb="${KELVRA_FUZZ_MALLOC_MB:-256}" \
+    -rss_limit_mb="${KELVRA_FUZZ_RSS_MB:-256}" \
     -artifact_prefix="build/fuzz/artifacts/$target/" "$corpus" "${seeds[@]}"
 }
 
