@@ -146,8 +146,10 @@ cmd_fuzz() {
   # few bytes that makes a parser ask for gigabytes (granted or not) is one,
   # and libFuzzer's own defaults (2 GB) let such a request pass. The replay
   # of the kept inputs in CTest (fuzz/ReplayMain.cpp) holds the same limits.
-  # KELVRA_FUZZ_MALLOC_MB and KELVRA_FUZZ_RSS_MB name others.
-  "$bin" -max_total_time="$secs" -timeout=20 -malloc_limit_mb="${KELVRA_FUZZ_MALLOC_MB:-256}" \
+  # KELVRA_FUZZ_MALLOC_MB and KELVRA_FUZZ_RSS_MB name others. AddressSanitizer
+  # keeps up to 256 MB of freed blocks by default, which alone would pass the
+  # resident limit: its quarantine is held to 64 MB.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=64" "$bin" -max_total_time="$secs" -timeout=20 -malloc_limit_mb="${KELVRA_FUZZ_MALLOC_MB:-256}" \
     -rss_limit_mb="${KELVRA_FUZZ_RSS_MB:-256}" \
     -artifact_prefix="build/fuzz/artifacts/$target/" "$corpus" "${seeds[@]}"
 }
