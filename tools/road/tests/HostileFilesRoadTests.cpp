@@ -6,7 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "tools/road/RoadTest.h"
 
@@ -28,6 +33,55 @@ long StatusMB(pid_t pid, const char* key) {
 
 std::string BigEndian(uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
+/// A PNG of 57 bytes: a one-pixel picture's signature and header, then a
+/// chunk of TYPE that declares 1.86 GB and holds 16 bytes.
+std::string ChunkBomb(const char* type) {
+  const std::string head = std::string("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", 16) +
+                           std::string("\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00\x00\x00\x90\x77\x53\xde", 17);
+  return head + BigEndian(1862271013u) + type + std::string("Comment\0abcdefgh", 16);
+}
+
+constexpr const char* kChunkTypes[] = {"tEXt", "zTXt", "iTXt", "sPLT"};
+
+/// The CPU time PID has spent, in clock ticks; 0 unread.
+uint64_t CpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos)
+    return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  uint64_t user = 0, system = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14)
+      user = std::stoull(field);
+    if (i == 15)
+      system = std::stoull(field);
+  }
+  return user + system;
+}
+
+/// Waits until PID spends under 40 ms of CPU in 2 s; false after TIMEOUT.
+bool WaitRested(pid_t pid, std::chrono::milliseconds timeout) {
+  const uint64_t perSecond = static_cast<uint64_t>(sysconf(_SC_CLK_TCK));
+  for (auto until = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < until;) {
+    const uint64_t before = CpuTicks(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    if ((CpuTicks(pid) - before) * 1000 / perSecond < 40)
+      return true;
+  }
+  return false;
+}
+
+/// Expects PID's peak of address space to be within 200 MB of its size now.
+void ExpectNoPeak(pid_t pid, const std::string& what) {
+  const long peak = StatusMB(pid, "VmPeak"), size = StatusMB(pid, "VmSize");
+  ASSERT_GT(peak, 0) << what;
+  ASSERT_GT(size, 0) << what;
+  EXPECT_LT(peak - size, 200) << what << "'s address space rose to " << peak << " MB and is " << size << " MB now";
+}
+
 } // namespace
 
 class HostileFilesRoad : public RoadTest {};
@@ -39,12 +93,8 @@ class HostileFilesRoad : public RoadTest {};
 // allocation need not be touched to count: its peak shows it).
 TEST_F(HostileFilesRoad, PicturesOfAFewBytesClaimingGigabytesTakeNoMemory) {
   const PhotoFolder folder = MakePhotoFolder(root_ + "/Shared", 2, false);
-  // Signature, and the header of a one-pixel RGB picture with its CRC.
-  const std::string head = std::string("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR", 16) +
-                           std::string("\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00\x00\x00\x90\x77\x53\xde", 17);
-  for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT"})
-    std::ofstream(folder.path + "/chunk-" + type + ".png", std::ios::binary)
-        << head << BigEndian(1862271013u) << type << std::string("Comment\0abcdefgh", 16);
+  for (const char* type : kChunkTypes)
+    std::ofstream(folder.path + "/chunk-" + type + ".png", std::ios::binary) << ChunkBomb(type);
   const std::string data = std::string(KELVRA_ROAD_SOURCE_DIR) + "/formats/handlers/tests/data/";
   for (const char* name : {"frame-65535x65535.jpg", "frame-30000x30000.jpg"})
     fs::copy_file(data + name, folder.path + "/" + name);
@@ -55,11 +105,31 @@ TEST_F(HostileFilesRoad, PicturesOfAFewBytesClaimingGigabytesTakeNoMemory) {
   ASSERT_TRUE(kelvra->WaitThumbnails(folder.photos, kLongWait));
   ASSERT_TRUE(kelvra->WaitRested(kLongWait)) << "kelvra is still working";
   ASSERT_TRUE(kelvra->Prog().Running()) << "kelvra ended";
-  const pid_t pid = kelvra->Prog().Pid();
-  const long peak = StatusMB(pid, "VmPeak"), size = StatusMB(pid, "VmSize");
-  ASSERT_GT(peak, 0);
-  ASSERT_GT(size, 0);
-  EXPECT_LT(peak - size, 200) << "kelvra's address space rose to " << peak << " MB and is " << size << " MB now";
+  ExpectNoPeak(kelvra->Prog().Pid(), "kelvra");
   EXPECT_TRUE(kelvra->Quit().Clean());
   ExpectQuiet(kelvra->Prog(), "kelvra");
+}
+
+// The same PNGs on a card, beside two photos: Fetchora shows the photos'
+// thumbnails, rests, and never took what the PNGs declare.
+TEST_F(HostileFilesRoad, FetchoraShowsACardWithPngsClaimingGigabytes) {
+  if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
+  const std::string card = root_ + "/card";
+  const std::vector<std::string> photos = MakeCard(card, 2);
+  int number = 9001;
+  for (const char* type : kChunkTypes)
+    std::ofstream(card + "/DCIM/100ROAD/IMG_" + std::to_string(number++) + ".PNG", std::ios::binary)
+        << ChunkBomb(type);
+
+  Program fetchora(*display_, *home_, {"fetchora"}, LogFile("fetchora"), OnCard(card));
+  auto dialog = desk_->WaitWindowNamed("Fetchora$", kLongWait);
+  ASSERT_TRUE(dialog) << "the download program showed no window";
+  EXPECT_TRUE(WaitUntil([&] { return ShowsCardThumbnails(desk_->Grab().Crop(dialog->frame), photos.size()); },
+                        kLongWait))
+      << "the photos of the card show no thumbnails";
+  ASSERT_TRUE(WaitRested(fetchora.Pid(), kLongWait)) << "fetchora is still working";
+  ASSERT_TRUE(fetchora.Running()) << "fetchora ended";
+  ExpectNoPeak(fetchora.Pid(), "fetchora");
+  Picture("card-with-chunk-bombs");
+  ExpectQuiet(fetchora, "fetchora");
 }
