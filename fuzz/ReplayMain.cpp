@@ -10,7 +10,8 @@
 // fails or its memory is never touched. Without a sanitizer the limit is
 // kept by this file's malloc, calloc and realloc, in front of the C
 // library's; under a sanitizer, whose allocator cannot be fronted so, by
-// its max_allocation_size_mb option, which CTest sets.
+// its max_allocation_size_mb option, which CTest sets, and the resident
+// peak goes unchecked (the sanitizer's shadow and quarantine are its own).
 #include <sys/resource.h>
 
 #include <cstddef>
@@ -100,6 +101,7 @@ static bool RunFile(const fs::path& p) {
   gInput = p.c_str();
   LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
   gInput = nullptr;
+#ifndef KELVRA_REPLAY_SANITIZED
   // ru_maxrss is in kilobytes.
   struct rusage usage {};
   if (::getrusage(RUSAGE_SELF, &usage) == 0 && usage.ru_maxrss > kRssLimitMB * 1024) {
@@ -107,6 +109,7 @@ static bool RunFile(const fs::path& p) {
                  usage.ru_maxrss / 1024, kRssLimitMB, p.c_str());
     return false;
   }
+#endif
   return true;
 }
 
