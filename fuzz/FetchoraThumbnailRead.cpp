@@ -8,10 +8,17 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QtGlobal>
 
 #include "fetchora/engine/PtThumbnailTask.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The image handlers' complaints about each broken input say nothing.
+  static const bool quiet = [] {
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    return true;
+  }();
+  (void)quiet;
   QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
   QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::ReadOnly))
