@@ -74,12 +74,12 @@ bool WaitRested(pid_t pid, std::chrono::milliseconds timeout) {
   return false;
 }
 
-/// Expects PID's peak of address space to be within 200 MB of its size now.
-void ExpectNoPeak(pid_t pid, const std::string& what) {
+/// Expects PID's peak of address space to be within LIMIT MB of its size now.
+void ExpectNoPeak(pid_t pid, const std::string& what, long limit) {
   const long peak = StatusMB(pid, "VmPeak"), size = StatusMB(pid, "VmSize");
   ASSERT_GT(peak, 0) << what;
   ASSERT_GT(size, 0) << what;
-  EXPECT_LT(peak - size, 200) << what << "'s address space rose to " << peak << " MB and is " << size << " MB now";
+  EXPECT_LT(peak - size, limit) << what << "'s address space rose to " << peak << " MB and is " << size << " MB now";
 }
 
 } // namespace
@@ -105,13 +105,13 @@ TEST_F(HostileFilesRoad, PicturesOfAFewBytesClaimingGigabytesTakeNoMemory) {
   ASSERT_TRUE(kelvra->WaitThumbnails(folder.photos, kLongWait));
   ASSERT_TRUE(kelvra->WaitRested(kLongWait)) << "kelvra is still working";
   ASSERT_TRUE(kelvra->Prog().Running()) << "kelvra ended";
-  ExpectNoPeak(kelvra->Prog().Pid(), "kelvra");
+  ExpectNoPeak(kelvra->Prog().Pid(), "kelvra", 200);
   EXPECT_TRUE(kelvra->Quit().Clean());
   ExpectQuiet(kelvra->Prog(), "kelvra");
 }
 
 // The same PNGs on a card, beside two photos: Fetchora shows the photos'
-// thumbnails, rests, and never took what the PNGs declare.
+// thumbnails, rests, and never took what the PNGs declare (1.86 GB each).
 TEST_F(HostileFilesRoad, FetchoraShowsACardWithPngsClaimingGigabytes) {
   if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
   const std::string card = root_ + "/card";
@@ -129,7 +129,11 @@ TEST_F(HostileFilesRoad, FetchoraShowsACardWithPngsClaimingGigabytes) {
       << "the photos of the card show no thumbnails";
   ASSERT_TRUE(WaitRested(fetchora.Pid(), kLongWait)) << "fetchora is still working";
   ASSERT_TRUE(fetchora.Running()) << "fetchora ended";
-  ExpectNoPeak(fetchora.Pid(), "fetchora");
+  // Its thumbnail threads come and go with the load of the machine, and
+  // their stacks and heaps with them: some hundreds of megabytes of its
+  // address space are passing (408 MB seen under a full test run). One of
+  // the chunks the PNGs declare takes 1,776 MB.
+  ExpectNoPeak(fetchora.Pid(), "fetchora", 1024);
   Picture("card-with-chunk-bombs");
   ExpectQuiet(fetchora, "fetchora");
 }
