@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lineCounts[name] = lines;
   }
   RiReravi::ScriptPreprocessor preprocessor(
-      [&](const NbCore::String& path, NbCore::String& text) {
+      [&](const NbCore::String& path, NbCore::String& text, NbCore::String&) {
         auto it = files.find(path.encode());
         if (it == files.end()) {
           return false;

@@ -2,7 +2,12 @@
 
 #include "scriptruntime/engine/ScriptPreprocessor.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <string>
 
 #include "scriptruntime/nbcore/FileSpec.h"
 
@@ -48,14 +53,6 @@ bool IsBlank(char16_t c) {
   return c == u' ' || c == u'\t' || c == 0xFEFF;
 }
 
-bool ReadFile(const String& path, String& text) {
-  NbCore::File file{NbCore::FileSpec(path, false)};
-  if (file.open("r", 0, 0) != 0) {
-    return false;
-  }
-  return file.read(-1, text) == 0;
-}
-
 bool IsFile(const String& path) {
   const uint32_t a = NbCore::FileSpec(path, false).getAttributes();
   return (a & NbCore::FileSpec::kExists) && !(a & NbCore::FileSpec::kFolder);
@@ -98,7 +95,51 @@ bool IncludeName(const String& rest, String& name) {
 
 } // namespace
 
-ScriptPreprocessor::ScriptPreprocessor() : fReader(ReadFile), fProbe(IsFile) {}
+bool ScriptPreprocessor::ReadIncludeFile(const String& path, String& text, String& problem) {
+  // Not blocking: opening a pipe would wait for a writer.
+  const int fd = ::open(path.encode().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    problem = String("The include file is not a regular file");
+    return false;
+  }
+  if (st.st_size > kMaxIncludeBytes) {
+    ::close(fd);
+    problem = String("The include file is too large");
+    return false;
+  }
+  // The file may grow while it is read: never past the limit.
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) {
+      break;
+    }
+    bytes.append(buf, static_cast<std::size_t>(n));
+    if (static_cast<int64_t>(bytes.size()) > kMaxIncludeBytes) {
+      ::close(fd);
+      problem = String("The include file is too large");
+      return false;
+    }
+  }
+  ::close(fd);
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+    bytes.erase(0, 3);
+  }
+  text = NbCore::Encoder::get("UTF-8")->decode(bytes);
+  return true;
+}
+
+ScriptPreprocessor::ScriptPreprocessor() : fReader(ReadIncludeFile), fProbe(IsFile) {}
 
 ScriptPreprocessor::ScriptPreprocessor(Reader reader, Probe probe)
     : fReader(std::move(reader)), fProbe(std::move(probe)) {}
@@ -195,7 +236,12 @@ bool ScriptPreprocessor::processFile(const String& text, const String& file, int
           return fail(NbCore::kErrInclude, "The file includes itself");
         }
         String included;
-        if (!fReader(path, included)) {
+        String problem;
+        if (!fReader(path, included, problem)) {
+          if (!problem.empty()) {
+            name = path;
+            return fail(NbCore::kErrInclude, problem.encode().c_str());
+          }
           return fail(NbCore::kErrInclude, "Cannot open the include file");
         }
         flush();

@@ -13,7 +13,10 @@
 // counted from 0) it came from, so that errors name the right place.
 //
 // File access goes through a Reader, so that tests and fuzzing can give
-// texts from memory.
+// texts from memory. The file system's reader takes regular files only (a
+// link to one included), of at most kMaxIncludeBytes: a device, a pipe or a
+// folder, which could give bytes without end or block, is refused before
+// anything is read from it.
 //
 //===----------------------------------------------------------------------===//
 #ifndef SCRIPTRUNTIME_ENGINE_SCRIPTPREPROCESSOR_H
@@ -57,12 +60,21 @@ private:
 
 class ScriptPreprocessor {
 public:
-  /// Reads a file's text: answers false when it cannot be read.
-  using Reader = std::function<bool(const NbCore::String& path, NbCore::String& text)>;
+  /// Reads a file's text: answers false when it cannot be read, with
+  /// problem set to the error's text when it says more than that the file
+  /// cannot be opened.
+  using Reader = std::function<bool(const NbCore::String& path, NbCore::String& text,
+                                    NbCore::String& problem)>;
   /// Whether a path names a readable file.
   using Probe = std::function<bool(const NbCore::String& path)>;
 
   static constexpr int kMaxDepth = 32;
+  /// The largest include file the file system's reader takes.
+  static constexpr int64_t kMaxIncludeBytes = 16 << 20;
+
+  /// The file system's reader.
+  static bool ReadIncludeFile(const NbCore::String& path, NbCore::String& text,
+                              NbCore::String& problem);
 
   /// Reads from the file system.
   ScriptPreprocessor();

@@ -1,6 +1,12 @@
 // Directives, includes and the line map of the script preprocessor.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "scriptruntime/engine/ScriptPreprocessor.h"
@@ -16,7 +22,7 @@ struct MemoryFiles {
   std::map<std::string, std::string> files;
   ScriptPreprocessor make() {
     return ScriptPreprocessor(
-        [this](const String& path, String& text) {
+        [this](const String& path, String& text, String&) {
           auto it = files.find(path.encode());
           if (it == files.end()) {
             return false;
@@ -87,4 +93,48 @@ TEST(ScriptPreprocessor, RefusesMissingFilesCyclesAndDeepNesting) {
     EXPECT_EQ(error.getSource().encode(), c.failingFile) << c.text;
     EXPECT_EQ(error.getLine(), c.line) << c.text;
   }
+}
+
+TEST(ScriptPreprocessor, IncludesReadRegularFilesOfBoundedSizeOnly) {
+  char folderName[] = "/tmp/preprocessor-XXXXXX";
+  ASSERT_NE(::mkdtemp(folderName), nullptr);
+  const std::string folder = folderName;
+  std::ofstream(folder + "/lib.jsx") << "\xEF\xBB\xBFlib();\n";
+  ASSERT_EQ(::symlink((folder + "/lib.jsx").c_str(), (folder + "/link.jsx").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (folder + "/zero.jsx").c_str()), 0);
+  ASSERT_EQ(::mkfifo((folder + "/pipe.jsx").c_str(), 0600), 0);
+  {
+    std::ofstream big(folder + "/big.jsx");
+  }
+  std::filesystem::resize_file(folder + "/big.jsx", ScriptPreprocessor::kMaxIncludeBytes + 1);
+  struct Case {
+    const char* include;
+    bool ok;
+    const char* message;
+  } cases[] = {
+      {"lib.jsx", true, ""},
+      {"link.jsx", true, ""},
+      {"/dev/zero", false, "The include file is not a regular file: /dev/zero"},
+      {"zero.jsx", false, "The include file is not a regular file: "},
+      {"pipe.jsx", false, "The include file is not a regular file: "},
+      {"big.jsx", false, "The include file is too large: "},
+  };
+  ScriptPreprocessor p;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.include);
+    String out;
+    LineMap map;
+    NbCore::Error error;
+    const std::string text = "x();\n#include \"" + std::string(c.include) + "\"\n";
+    ASSERT_EQ(p.process(String(text.c_str()), String((folder + "/main.jsx").c_str()), out, map, error),
+              c.ok);
+    if (c.ok) {
+      EXPECT_EQ(out.encode(), "x();\nlib();\n");
+      continue;
+    }
+    EXPECT_EQ(error.getCode(), NbCore::kErrInclude);
+    EXPECT_EQ(error.getMessage().encode().rfind(c.message, 0), 0u) << error.getMessage().encode();
+    EXPECT_EQ(error.getLine(), 1);
+  }
+  std::filesystem::remove_all(folder);
 }
