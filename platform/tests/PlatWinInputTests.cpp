@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/loop/PlatLoop.h"
+#include "platform/win/PlatAlert.h"
 #include "platform/win/PlatWin.h"
 #include "platform/win/PlatWinInternal.h"
 
@@ -86,6 +87,20 @@ TEST_F(WinInputTest, EveryMouseButtonKeepsItsNumber) {
   ASSERT_EQ(posted.size(), 2u);
   EXPECT_EQ(Number(posted[0], kEventParamMouseButton), 4u);
   EXPECT_EQ(Number(posted[1], kEventParamMouseButton), 5u);
+}
+
+TEST_F(WinInputTest, AnAnsweredAlertLeavesNoWindowBlockedBehindIt) {
+  // Answered with Return as soon as it shows.
+  SetAlertShownHook([](WindowRef alert, void*) { SimulateKey(alert, 36, u"\r", 0, true); }, nullptr);
+  StandardAlertParams params;
+  params.message = "The script was not run.";
+  params.buttons[0] = "OK";
+  int16_t hit = 0;
+  EXPECT_EQ(RunStandardAlert(params, &hit), noErr);
+  SetAlertShownHook(nullptr, nullptr);
+  EXPECT_EQ(hit, kAlertStdAlertOKButton);
+  // Qt keeps input from every other window while it counts a modal one.
+  EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "the alert is gone and still blocks the others";
 }
 
 TEST_F(WinInputTest, ADoubleClickIsTwoPressesTheSecondCountingTwo) {

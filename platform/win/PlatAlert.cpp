@@ -243,8 +243,9 @@ struct AlertWindow {
     if (Window* r = LiveWindow(w)) {
       r->input = nullptr;
       r->inputData = nullptr;
-      SetWindowModality(w, kWindowModalityNone, nullptr);
+      // Hidden while modal, so that Qt stops counting it as modal.
       HideWindow(w);
+      SetWindowModality(w, kWindowModalityNone, nullptr);
       DisposeWindow(w);
     }
   }

@@ -1650,6 +1650,13 @@ WindowRef GetWindowOwner(WindowRef window) {
 
 // Visibility and activation ---------------------------------------------------------------
 
+namespace {
+/// Gives the Qt window the window's modality (see SetWindowModality).
+void SyncQtModality(Window* w) {
+  w->qt->setModality(w->modality == kWindowModalityAppModal ? Qt::ApplicationModal : Qt::NonModal);
+}
+} // namespace
+
 void ShowHide(WindowRef window, bool show) {
   Window* w = LiveWindow(window);
   if (w == nullptr || w->visible == show)
@@ -1659,12 +1666,14 @@ void ShowHide(WindowRef window, bool show) {
     w->qt->setGeometry(QtGeometry(w));
     if (w->fullScreen)
       w->qt->setWindowStates(Qt::WindowFullScreen);
+    SyncQtModality(w);
     w->qt->setVisible(true);
     Restack();
     FrameMargins(w); // kept for the windows of its class
     PresentAll(w);
   } else {
     w->qt->setVisible(false);
+    SyncQtModality(w);
   }
   if (LiveWindow(window))
     SendToWindow(w, NewEvent(kEventClassWindow, show ? kEventWindowShown : kEventWindowHidden));
@@ -1794,7 +1803,12 @@ void SetWindowModality(WindowRef window, uint32_t modality, WindowRef parent) {
   if (w == nullptr)
     return;
   w->modality = modality;
-  w->qt->setModality(modality == kWindowModalityAppModal ? Qt::ApplicationModal : Qt::NonModal);
+  // Qt counts a window as modal from when it is shown modal until it is
+  // hidden modal, and keeps every other window from input meanwhile: one
+  // that stopped being modal while shown would be counted, and block the
+  // others, for good. Its Qt window stays modal until it hides.
+  if (modality == kWindowModalityAppModal || !w->qt->isVisible())
+    SyncQtModality(w);
   if (Window* p = LiveWindow(parent))
     SetWindowOwner(w, p);
 }
