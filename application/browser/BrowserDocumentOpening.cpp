@@ -326,8 +326,12 @@ bool OpenPaths(BrowserDocument* document, const std::vector<CString>& strings,
     if (!node)
       continue;
     path = WithoutTrailingSeparator(path);
+    // The path as given: a link is judged where it lies itself.
+    const CString given = WithoutTrailingSeparator(text);
     if (IsScriptNode(node)) {
       scripts.push_back(path);
+    } else if (plat::app::IsForeignProgram(given.UTF8String())) {
+      foreign.push_back(given);
     } else if (plat::app::IsForeignProgram(path.UTF8String())) {
       foreign.push_back(path);
     } else if (node->IsApplication()) {

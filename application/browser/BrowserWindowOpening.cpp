@@ -48,6 +48,7 @@
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CKeyboard.h"
 #include "framework/windows/CCursor.h"
+#include "platform/app/PlatLaunch.h"
 
 namespace KelvraUI {
 namespace {
@@ -303,6 +304,8 @@ void BrowserWindow::HandleOpen(BrowserWindow* window, const KelvraNodeRef& given
       return false;
     }
     node->RemoveInfosetCallback(callback);
+    if (entry->link.IsEmpty())
+      entry->link = node->GetFilePath(); // the first link, not followed
     node = target;
     entry->node = target;
     followed = true;
@@ -404,8 +407,12 @@ void BrowserWindow::HandleOpen(BrowserWindow* window, const KelvraNodeRef& given
       if (Documents().Scripts().ThumbnailEvent(node, document, "openWith", request->application->GetPath()))
         taken = true;
     }
-    if (!taken && request->kind != Request::kOpenInRawConverter)
-      request->paths.push_back(PathOf(node));
+    if (!taken && request->kind != Request::kOpenInRawConverter) {
+      // Where a link lies decides whether the program it leads to may
+      // start unasked.
+      const bool foreignLink = !entry->link.IsEmpty() && plat::app::IsForeignProgram(entry->link.UTF8String());
+      request->paths.push_back(foreignLink ? entry->link : PathOf(node));
+    }
     entry->step = Request::kDone;
     finished = true;
   }

@@ -68,6 +68,10 @@ public:
   struct Entry {
     KelvraCore::KelvraNodeRef node;
     int32_t step = kNew;
+    /// The first link followed to node, if one was: a link from outside the
+    /// application folders to a program is opened as the link itself, which
+    /// asks first.
+    Tarvo::CString link;
   };
   using Entries = std::vector<Entry>;
 

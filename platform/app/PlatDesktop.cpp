@@ -708,13 +708,11 @@ bool OpenItem(const std::string& path) {
   return Spawn({"xdg-open", item});
 }
 
-bool InApplicationFolder(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (path.empty() || ::realpath(Absolute(path).c_str(), resolved) == nullptr)
-    return false;
-  std::string folder(resolved);
-  const std::size_t slash = folder.rfind('/');
-  folder = slash == 0 ? std::string("/") : folder.substr(0, slash);
+namespace {
+
+/// Whether the folder (resolved) is an applications folder or one below
+/// it, or a folder of $PATH.
+bool IsApplicationFolder(const std::string& folder) {
   const auto real = [](const std::string& d) {
     char r[PATH_MAX];
     return ::realpath(d.c_str(), r) != nullptr ? std::string(r) : std::string();
@@ -730,10 +728,39 @@ bool InApplicationFolder(const std::string& path) {
   return false;
 }
 
+/// The resolved folder that holds the file, the file itself not followed.
+std::string HoldingFolder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return std::string();
+  char resolved[PATH_MAX];
+  const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+  return ::realpath(folder.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+} // namespace
+
+bool InApplicationFolder(const std::string& path) {
+  const std::string item = Absolute(path);
+  char resolved[PATH_MAX];
+  if (item.empty() || ::realpath(item.c_str(), resolved) == nullptr)
+    return false;
+  // A link counts only where it lies itself: one planted in a shared
+  // folder may lead to an installed program.
+  if (const std::string own = HoldingFolder(item); own.empty() || !IsApplicationFolder(own))
+    return false;
+  return IsApplicationFolder(HoldingFolder(resolved));
+}
+
 bool ProgramCommand(const std::string& path, std::vector<std::string>& argv) {
   argv.clear();
-  const std::string item = Absolute(path);
-  if (item.empty() || !IsRegularFile(item))
+  // A link is judged and named by the file it leads to.
+  char resolved[PATH_MAX];
+  const std::string absolute = Absolute(path);
+  if (absolute.empty() || ::realpath(absolute.c_str(), resolved) == nullptr)
+    return false;
+  const std::string item(resolved);
+  if (!IsRegularFile(item))
     return false;
   if (!EndsWithDesktop(item)) {
     if (!IsExecutableFile(item))

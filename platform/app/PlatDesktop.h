@@ -132,12 +132,14 @@ bool LaunchApplication(const std::string& applicationPath,
 /// this way: false. True when the program started.
 bool OpenItem(const std::string& path);
 
-/// Whether the file (links followed) lies in a folder where the system or
-/// the user installs programs: an applications folder of $XDG_DATA_HOME or
-/// $XDG_DATA_DIRS, or a folder below one, or a folder of $PATH.
+/// Whether the file lies in a folder where the system or the user installs
+/// programs: an applications folder of $XDG_DATA_HOME or $XDG_DATA_DIRS, or
+/// a folder below one, or a folder of $PATH. A link counts only when both
+/// the link itself and the file it leads to lie in such folders.
 bool InApplicationFolder(const std::string& path);
 /// The command that starting a program file runs: a desktop entry's Exec
-/// line without documents, or the executable itself. False for a file that
+/// line without documents, or the executable itself (the file a link leads
+/// to). False for a file that
 /// starts nothing.
 bool ProgramCommand(const std::string& path, std::vector<std::string>& argv);
 /// Starts argv as it stands (argv[0] searched in $PATH when it has no

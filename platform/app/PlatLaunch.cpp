@@ -78,7 +78,7 @@ bool IsForeignProgram(const std::string& path) {
   if (path.empty() || ::realpath(path.c_str(), resolved) == nullptr ||
       ::stat(resolved, &st) != 0)
     return false;
-  return StartsProgram(resolved, st) && !InApplicationFolder(resolved);
+  return StartsProgram(resolved, st) && !InApplicationFolder(path);
 }
 
 bool MayStartProgram(std::string_view leaf, uint32_t mode) {

@@ -305,6 +305,12 @@ TEST_F(DesktopFixture, ProgramsOutsideTheApplicationFoldersAreFilesThatStartNoth
   const std::string tool = fRoot + "/bin/tool";
   WriteFile(tool, "#!/bin/sh\n", 0755);
   ::symlink(planted.c_str(), (fRoot + "/data/applications/link.desktop").c_str());
+  // Links planted in the shared folder to installed programs, and one that
+  // the user made beside the program it leads to.
+  const std::string beach = fRoot + "/shared/Beach.jpg", notes = fRoot + "/shared/Notes.jpg";
+  ::symlink(tool.c_str(), beach.c_str());
+  ::symlink(installed.c_str(), notes.c_str());
+  ::symlink("tool", (fRoot + "/bin/tool-link").c_str());
   const struct {
     std::string path;
     bool foreign;
@@ -321,9 +327,19 @@ TEST_F(DesktopFixture, ProgramsOutsideTheApplicationFoldersAreFilesThatStartNoth
       {fRoot + "/data/applications/link.desktop", true, kItemIsForeignProgram,
        "Holiday.jpg.desktop", "Application Launcher"},
   };
+  // A link counts where it lies itself: from a shared folder it leads to a
+  // program that must not start unasked.
+  const struct {
+    std::string path;
+    bool foreign;
+  } links[] = {{beach, true}, {notes, true}, {fRoot + "/bin/tool-link", false}};
+  for (const auto& c : links) {
+    EXPECT_EQ(IsForeignProgram(c.path), c.foreign) << c.path;
+    EXPECT_EQ(InApplicationFolder(c.path), !c.foreign) << c.path;
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(IsForeignProgram(c.path), c.foreign) << "links are followed";
+    EXPECT_EQ(IsForeignProgram(c.path), c.foreign);
     plat::fs::Ref ref;
     ASSERT_EQ(plat::fs::MakeRef(c.path.c_str(), ref, nullptr), 0);
     uint32_t flags = 0;
@@ -341,6 +357,11 @@ TEST_F(DesktopFixture, ProgramsOutsideTheApplicationFoldersAreFilesThatStartNoth
   ASSERT_TRUE(ProgramCommand(script, argv));
   EXPECT_EQ(argv, std::vector<std::string>{script});
   EXPECT_FALSE(ProgramCommand(photo + ".none", argv));
+  // A link is named by the program it starts.
+  ASSERT_TRUE(ProgramCommand(beach, argv));
+  EXPECT_EQ(argv, std::vector<std::string>{tool});
+  ASSERT_TRUE(ProgramCommand(notes, argv));
+  EXPECT_EQ(argv, std::vector<std::string>{"true"});
 
   // The desktop's opener never gets them: it might start them itself.
   const std::string recorder = Recorder();

@@ -38,19 +38,32 @@ protected:
     std::ofstream(home_->data + "/applications/road-opener.desktop")
         << "[Desktop Entry]\nType=Application\nName=Road Opener\nExec=" << stub_ << "/xdg-open %f\n"
         << "MimeType=image/jpeg;\n";
+    // Links dressed as photos that lead to installed programs: one in a
+    // folder of $PATH, one an installed desktop entry.
+    std::ofstream(stub_ + "/beach-viewer") << "#!/bin/sh\ntouch " << marks_ << "/ran-beach\n";
+    chmod((stub_ + "/beach-viewer").c_str(), 0755);
+    std::ofstream(home_->data + "/applications/notes-editor.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Notes Editor\nExec=sh -c \"touch " << marks_
+        << "/ran-notes\"\n";
+    fs::create_symlink(stub_ + "/beach-viewer", folder_.path + "/Beach.jpg");
+    fs::create_symlink(home_->data + "/applications/notes-editor.desktop", folder_.path + "/Notes.jpg");
     std::ofstream(home_->config + "/mimeapps.list") << "[Default Applications]\nimage/jpeg=road-opener.desktop\n";
     SkipFirstStartQuestion(*home_);
     const char* path = std::getenv("PATH");
     kelvra_ = StartKelvra(folder_.path, "kelvra", {"env", "PATH=" + stub_ + ":" + (path ? path : "/usr/bin:/bin")});
     kelvra_->Resize(1400, 900);
     ASSERT_TRUE(kelvra_->WaitThumbnails(folder_.photos, kLongWait));
-    // Cells in name order: Clip.jpg, Holiday.jpg.desktop, photo-01, photo-02.
+    // Cells in name order: Beach.jpg, Clip.jpg, Holiday.jpg.desktop,
+    // Notes.jpg, photo-01, photo-02, all on one row.
     const auto a = kelvra_->CellOf(folder_.photos[0]), b = kelvra_->CellOf(folder_.photos[1]);
     ASSERT_TRUE(a && b);
     const int pitch = b->x - a->x;
     ASSERT_GT(pitch, 20);
-    clip_ = {a->x - 2 * pitch, a->y};
-    entry_ = {a->x - pitch, a->y};
+    ASSERT_GT(a->x - 4 * pitch, kelvra_->Browser().frame.x) << "the cells do not fit one row";
+    beach_ = {a->x - 4 * pitch, a->y};
+    clip_ = {a->x - 3 * pitch, a->y};
+    entry_ = {a->x - 2 * pitch, a->y};
+    notes_ = {a->x - pitch, a->y};
   }
   void TearDown() override {
     if (HasFailure()) Picture("before-quitting");
@@ -77,7 +90,7 @@ protected:
 
   PhotoFolder folder_;
   std::string marks_, stub_;
-  Point clip_, entry_;
+  Point beach_, clip_, entry_, notes_;
   std::unique_ptr<Kelvra> kelvra_;
 };
 
@@ -90,9 +103,14 @@ TEST_F(BrowsedFolderRoad, PlantedProgramsAskBeforeTheyRun) {
   Keep("entry-name", shot.Crop(names));
   OpenAndRefuse(entry_, "the desktop entry");
   OpenAndRefuse(clip_, "the executable");
+  // Links from the browsed folder to installed programs ask the same.
+  OpenAndRefuse(beach_, "the link to a program");
+  OpenAndRefuse(notes_, "the link to a desktop entry");
   WaitScreenStill(2000ms);
   EXPECT_FALSE(fs::exists(marks_ + "/ran-desktop")) << "the desktop entry ran";
   EXPECT_FALSE(fs::exists(marks_ + "/ran-clip")) << "the executable ran";
+  EXPECT_FALSE(fs::exists(marks_ + "/ran-beach")) << "the link to a program ran it";
+  EXPECT_FALSE(fs::exists(marks_ + "/ran-notes")) << "the link to a desktop entry ran it";
   EXPECT_FALSE(fs::exists(marks_ + "/opened")) << "a planted program was handed to the desktop's opener";
 }
 
@@ -107,6 +125,48 @@ TEST_F(BrowsedFolderRoad, ADoubleClickOpensOnce) {
   const std::string log = ReadFile(marks_ + "/opened");
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "opened as:\n" << log;
   EXPECT_NE(log.find("photo-01.jpg"), std::string::npos) << log;
+}
+
+// A script without a target line: answered yes, the program says that
+// nothing could run it, and the window goes on answering keys.
+class ScriptQuestionRoad : public RoadTest {
+protected:
+  void TearDown() override {
+    if (HasFailure()) Picture("before-quitting");
+    if (kelvra_ && kelvra_->Prog().Running()) {
+      EXPECT_TRUE(kelvra_->Quit(kShortWait).Clean());
+    }
+    RoadTest::TearDown();
+  }
+  std::unique_ptr<Kelvra> kelvra_;
+};
+
+TEST_F(ScriptQuestionRoad, TheWindowAnswersAfterYesToAScript) {
+  PhotoFolder folder = MakePhotoFolder(root_ + "/Scripts", 2, false);
+  // Sorted after the photos.
+  std::ofstream(folder.path + "/Untargeted.jsx") << "var answer = 42;\n";
+  SkipFirstStartQuestion(*home_);
+  kelvra_ = StartKelvra(folder.path, "kelvra");
+  kelvra_->Resize(1400, 900);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
+  const auto a = kelvra_->CellOf(folder.photos[0]), b = kelvra_->CellOf(folder.photos[1]);
+  ASSERT_TRUE(a && b);
+  desk_->DoubleClick(b->x + (b->x - a->x), b->y);
+  const auto question = kelvra_->WaitOtherWindow(kShortWait);
+  ASSERT_TRUE(question) << "opening the script asked nothing";
+  WaitScreenStill(1000ms);
+  Picture("question");
+  desk_->Key("Return"); // Yes, the default
+  // No program runs scripts without a target: the program says so.
+  ASSERT_TRUE(kelvra_->WaitWindowShowing("OK", *question, kShortWait)) << "the script's end was not reported";
+  WaitScreenStill(1000ms);
+  Picture("report");
+  desk_->Key("Return"); // OK
+  ASSERT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the report stays";
+  WaitScreenStill(1000ms);
+  const Ending ending = kelvra_->Quit(kShortWait);
+  EXPECT_TRUE(ending.Clean()) << "the window took no Ctrl+Q after the script";
+  kelvra_.reset();
 }
 
 }  // namespace
