@@ -15,6 +15,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/drawing/CDrawTools.h"
+#include "framework/text/DisplayText.h"
 
 namespace KelvraUI {
 
@@ -448,10 +449,12 @@ void BrowserCellRenderer::SplitNameInTwo(const BrowserCell& cell, const CString&
   second = CString::FromUTF8(tail);
 }
 
-void BrowserCellRenderer::DrawNameText(const BrowserCell& cell, const CString& text,
+void BrowserCellRenderer::DrawNameText(const BrowserCell& cell, const CString& name,
                                        const CRectL& rect, Draw2DContext& context,
                                        const TextStyle& style, float grey, int32_t lineHeight,
                                        int32_t mode, int32_t hAlign, int32_t vAlign) {
+  // A name cannot reorder itself to pass for another.
+  const CString text = Tarvo::VisibleBidiControls(name);
   const int32_t truncation = rect.Height() <= lineHeight ? 2 : 0;
   if (context.GetTextWidth(text, style.font, style.shadow != 0) <= rect.Width()) {
     DrawTextLine(text, rect, context, style, grey, hAlign, vAlign, truncation);

@@ -6,6 +6,7 @@
 #include "application/shell/PPreferences.h"
 #include "core/metadata/FieldDisplayStrings.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "framework/text/DisplayText.h"
 #include "framework/views/CTip.h"
 
 namespace KelvraUI {
@@ -73,7 +74,7 @@ void BrowserPane::ComposeCellTooltip(const BrowserNodeRef& node, CString& text) 
     text = scripted;
     return;
   }
-  text = node->GetName();
+  text = Tarvo::VisibleBidiControls(node->GetName());
   boost::shared_ptr<KelvraCore::Metadata> metadata;
   node->GetMetadata(&metadata, true, KelvraCore::CallbackRef(), 2, 4);
   int32_t width = 0, height = 0;

@@ -16,6 +16,7 @@
 #include "framework/drawing/CIcon.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/text/DisplayText.h"
 #include "framework/views/CTracker.h"
 #include "platform/xmp/XMPTypes.h"
 
@@ -259,19 +260,21 @@ void PMetadataItem::DrawSlot(Tarvo::CListSheet& sheet, const Tarvo::CRegion&, co
   const bool selected = sheet.SelectedSlot() == this;
   if (selected && editable && sheet.IsEditFieldOpen())
     return;
+  // A value cannot reorder itself to read as another.
+  const CString shown = Tarvo::VisibleBidiControls(field.value);
   if (selected && !editable) {
     const TextStyle& style = GetPanelItemTextStyle(true);
-    const long width = context.GetStyledTextWidth(field.value, style) + 1;
+    const long width = context.GetStyledTextWidth(shown, style) + 1;
     context.DrawBox(CRectL(area.left, area.top, std::min<long>(area.right, area.left + width), area.bottom),
                     GetPanelSelectionFill(true));
-    context.DrawStyledText(field.value, area, style);
+    context.DrawStyledText(shown, area, style);
     return;
   }
   TextStyle style = Inflated(GetPanelSmallTextStyle(), list->GetFontInflation());
   style.color = MetadataValueColor(style.color, field.multipleValues, editable && list->IsEditMode());
   if (!fMultiLine)
     style.truncation = 2;
-  context.DrawStyledText(field.value, area, style);
+  context.DrawStyledText(shown, area, style);
 }
 
 CPointL PMetadataItem::CalculateSlotSize() {
@@ -280,7 +283,7 @@ CPointL PMetadataItem::CalculateSlotSize() {
     return CPointL(256, 17);
   Draw2DContext context(*list);
   const TextStyle style = Inflated(GetPanelSmallTextStyle(), list->GetFontInflation());
-  const CString& value = GetField().value;
+  const CString value = Tarvo::VisibleBidiControls(GetField().value);
   if (!fMultiLine) {
     (void)value;
     return CPointL(256, context.GetTextHeight(style.font) + 3);

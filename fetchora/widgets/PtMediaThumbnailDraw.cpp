@@ -374,7 +374,8 @@ void PtMediaThumbnailDraw::drawFilename(QPainter* painter, PtMediaThumbnailRect*
                                         int y) {
   if (!cell->hasFileName() || !cell->mediaInfo())
     return;
-  const QString name = cell->mediaInfo()->getCurrentFileName();
+  // A name cannot reorder itself to pass for another.
+  const QString name = AppUtils::visibleBidiControls(cell->mediaInfo()->getCurrentFileName());
   if (name.isEmpty())
     return;
   const QRect r = cell->fileNamePosition(x, y);

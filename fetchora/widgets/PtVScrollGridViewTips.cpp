@@ -1,5 +1,6 @@
 // PtVScrollGridViewTips.cpp - the grid's tool tips: the active areas of the displayed cells and
 // their texts, and the sorted, wrapped tag lists.
+#include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
 #include "fetchora/shell/IPtApplication.h"
@@ -147,7 +148,7 @@ void PtVScrollGridView::setToolTips(bool install) {
             mModelId != 0 ? info->getCurrentFileName()
                           : QDir::toNativeSeparators(info->getCurrentPath() + QLatin1Char('/') +
                                                      info->getCurrentFileName());
-        mToolTips.push_back({cell.fileNamePosition(x, y), text});
+        mToolTips.push_back({cell.fileNamePosition(x, y), AppUtils::visibleBidiControls(text)});
       }
       if (info) {
         PtTagList<PtTagLayoutListItem> tags;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/text/DisplayText.h"
 #include "framework/text/UTF8.h"
 
 namespace Tarvo {
@@ -181,6 +182,26 @@ TEST(UTF8, WellFormedTextIsCheckedAndRepairedByMaximalParts) {
   for (const Case& c : cases) {
     EXPECT_EQ(IsWellFormedUTF8(c.bytes), c.wellFormed) << c.bytes;
     EXPECT_EQ(WellFormedUTF8(c.bytes), c.repaired) << c.bytes;
+  }
+}
+
+TEST(DisplayText, BidirectionalControlsShowAsMarks) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"photo\u202Egpj.exe", "photo<U+202E>gpj.exe"},
+      {"a\u202Ab\u202Bc\u202Cd\u202De", "a<U+202A>b<U+202B>c<U+202C>d<U+202D>e"},
+      {"\u2066x\u2067y\u2068z\u2069", "<U+2066>x<U+2067>y<U+2068>z<U+2069>"},
+      // Marks that reorder nothing and the code points beside the ranges stay.
+      {"\u200F\u2029\u202F\u2065\u206A\u00E9.jpg", "\u200F\u2029\u202F\u2065\u206A\u00E9.jpg"},
+      // Invalid and cut bytes are copied as they are.
+      {"x\xE2\x80\xFF\xE2\x80", "x\xE2\x80\xFF\xE2\x80"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VisibleBidiControls(std::string_view(c.text)), c.shown) << c.shown;
+    EXPECT_EQ(VisibleBidiControls(CString::FromUTF8(c.text)).UTF8String(), c.shown) << c.shown;
   }
 }
 

@@ -225,4 +225,16 @@ TEST_F(Grid, ATwoLineNameKeepsItsExtensionOnTheSecondLine) {
   EXPECT_EQ(tail.substr(tail.size() - 5), ".jpeg");
 }
 
+TEST_F(Grid, ANameThatWouldReorderItselfShowsItsControlsAsMarks) {
+  BrowserCell* cell = pane->AddCell(BrowserNodeRef(), true);
+  const TextStyle& style = GetContentTextStyle(false);
+  for (int32_t mode : {1, 2}) {
+    TextCounter counter;
+    BrowserCellRenderer::DrawNameText(*cell, CString::FromUTF8("photo\u202Egpj.exe"), CRectL(0, 0, 400, 40),
+                                      counter, style, 0, 20, mode, 1, 1);
+    ASSERT_EQ(counter.texts.size(), 1u) << mode;
+    EXPECT_EQ(counter.texts[0], "photo<U+202E>gpj.exe") << mode;
+  }
+}
+
 } // namespace

@@ -67,6 +67,15 @@ public:
   // default-language file, the system locale, or "en_us", in that order.
   static void setLocale();
 
+  //===-- Names as they are shown ---------------------------------------===//
+
+  // A card's file name as it is drawn: each bidirectional embedding,
+  // override or isolate control (U+202A-U+202E, U+2066-U+2069), which
+  // would reorder the name to pass for another ("IMG_0005" U+202E "GPJ.SH"
+  // reading "IMG_0005HS.JPG"), becomes a visible mark naming it
+  // ("<U+202E>"). The file keeps its name.
+  static QString visibleBidiControls(const QString& text);
+
   //===-- Text fitting (pixels of the given font) -----------------------===//
 
   static QString ellipsizeString(int width, int margin, const QFontMetrics& metrics,

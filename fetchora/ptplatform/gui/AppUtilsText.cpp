@@ -48,6 +48,24 @@ const QString kEllipsis = QStringLiteral("...");
 
 //===-- Text fitting --------------------------------------------------------===//
 
+QString AppUtils::visibleBidiControls(const QString& text) {
+  const auto control = [](QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+  };
+  if (std::none_of(text.begin(), text.end(), control))
+    return text;
+  QString out;
+  out.reserve(text.size() + 16);
+  for (QChar c : text) {
+    if (control(c))
+      out += QStringLiteral("<U+%1>").arg(int(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+    else
+      out += c;
+  }
+  return out;
+}
+
 QString AppUtils::ellipsizeString(int width, int margin, const QFontMetrics& metrics,
                                   const QString& text) {
   if (text.isEmpty())

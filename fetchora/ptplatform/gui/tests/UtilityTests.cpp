@@ -108,6 +108,23 @@ TEST(AppUtilsText, Ellipsis) {
   EXPECT_EQ(AppUtils::ellipsizeString(1, 0, m, text), "...");
 }
 
+TEST(AppUtilsText, BidirectionalControlsShowAsMarks) {
+  const struct {
+    const char16_t* name;
+    const char* shown;
+  } cases[] = {
+      {u"IMG_0005\u202EGPJ.SH", "IMG_0005<U+202E>GPJ.SH"},
+      {u"a\u202Ab\u202Bc\u202Cd\u202De", "a<U+202A>b<U+202B>c<U+202C>d<U+202D>e"},
+      {u"\u2066x\u2067y\u2068z\u2069", "<U+2066>x<U+2067>y<U+2068>z<U+2069>"},
+      // Marks that reorder nothing, and text next to the ranges, stay.
+      {u"\u200F\u2029\u202F\u2065\u206A\u00E9.jpg", "\u200F\u2029\u202F\u2065\u206A\u00E9.jpg"},
+      {u"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(AppUtils::visibleBidiControls(QString::fromUtf16(c.name)).toStdString(), c.shown)
+        << c.shown;
+}
+
 TEST(AppUtilsText, FitPath) {
   EnsureGuiApp();
   const QFontMetrics m(QApplication::font());
