@@ -127,10 +127,27 @@ TEST_F(BrowsedFolderRoad, ADoubleClickOpensOnce) {
   EXPECT_NE(log.find("photo-01.jpg"), std::string::npos) << log;
 }
 
-// A script without a target line: answered yes, the program says that
-// nothing could run it, and the window goes on answering keys.
-class ScriptQuestionRoad : public RoadTest {
+// A folder of names that could pass for others and a script without a
+// target line; the program is quit at the end.
+class OwnFolderRoad : public RoadTest {
 protected:
+  void Start() {
+    folder_ = MakePhotoFolder(root_ + "/Names", 2, false);
+    // Sorted after the photos, in this order.
+    std::ofstream(folder_.path + "/photoexe.jpg") << "";
+    std::ofstream(folder_.path + "/photo\u202Egpj.exe") << "MZ";
+    std::ofstream(folder_.path + "/Untargeted.jsx") << "var answer = 42;\n";
+    SkipFirstStartQuestion(*home_);
+    kelvra_ = StartKelvra(folder_.path, "kelvra");
+    kelvra_->Resize(1400, 900);
+    ASSERT_TRUE(kelvra_->WaitThumbnails(folder_.photos, kLongWait));
+    kelvra_->Settle();
+    const auto a = kelvra_->CellOf(folder_.photos[0]), b = kelvra_->CellOf(folder_.photos[1]);
+    ASSERT_TRUE(a && b);
+    pitch_ = b->x - a->x;
+    ASSERT_GT(pitch_, 20);
+    last_ = *b;
+  }
   void TearDown() override {
     if (HasFailure()) Picture("before-quitting");
     if (kelvra_ && kelvra_->Prog().Running()) {
@@ -138,20 +155,34 @@ protected:
     }
     RoadTest::TearDown();
   }
+  /// The centre of the cell N places after the last photo.
+  Point After(int n) const { return {last_.x + n * pitch_, last_.y}; }
+
+  PhotoFolder folder_;
+  Point last_;
+  int pitch_ = 0;
   std::unique_ptr<Kelvra> kelvra_;
 };
 
-TEST_F(ScriptQuestionRoad, TheWindowAnswersAfterYesToAScript) {
-  PhotoFolder folder = MakePhotoFolder(root_ + "/Scripts", 2, false);
-  // Sorted after the photos.
-  std::ofstream(folder.path + "/Untargeted.jsx") << "var answer = 42;\n";
-  SkipFirstStartQuestion(*home_);
-  kelvra_ = StartKelvra(folder.path, "kelvra");
-  kelvra_->Resize(1400, 900);
-  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
-  const auto a = kelvra_->CellOf(folder.photos[0]), b = kelvra_->CellOf(folder.photos[1]);
-  ASSERT_TRUE(a && b);
-  desk_->DoubleClick(b->x + (b->x - a->x), b->y);
+// A name with a right-to-left override does not pass for another: the grid
+// shows the control, so "photo" U+202E "gpj.exe" does not read as
+// "photoexe.jpg" beside a file of that name. A script without a target
+// line, answered yes, is reported as not run, and the window goes on
+// answering keys: Ctrl+Q ends the program.
+TEST_F(OwnFolderRoad, NamesShowTheirMarksAndTheWindowAnswersAfterYesToAScript) {
+  Start();
+  const Window& browser = kelvra_->Browser();
+  const Image shot = kelvra_->Shot();
+  const auto name = [&](Point p) {
+    return shot.Crop(Rect{p.x - browser.frame.x - pitch_ / 2 + 2, p.y - browser.frame.y + 40, pitch_ - 4, 40});
+  };
+  Keep("names", shot.Crop(Rect{After(1).x - browser.frame.x - pitch_ / 2, After(1).y - browser.frame.y + 40,
+                               2 * pitch_, 40}));
+  // Drawn alike but for the text's placement by a pixel or so, they
+  // differ in about 1% of the area; the mark is text of its own.
+  EXPECT_GT(DifferingFraction(name(After(1)), name(After(2))), 0.06) << "the disguised name reads as the other";
+
+  desk_->DoubleClick(After(3).x, After(3).y);
   const auto question = kelvra_->WaitOtherWindow(kShortWait);
   ASSERT_TRUE(question) << "opening the script asked nothing";
   WaitScreenStill(1000ms);
