@@ -17,6 +17,7 @@
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/runtime/CException.h"
+#include "framework/text/DisplayText.h"
 
 namespace KelvraUI {
 
@@ -272,7 +273,7 @@ void RendererDetails::DrawDetails(BrowserCell& cell, Draw2DContext& context, con
       L.bottom = L.top + fLineHeight;
     }
     fLineRects.push_back(L);
-    CString text = item.text;
+    CString text = Tarvo::VisibleBidiControls(item.text);
     if (!text.IsEmpty()) {
       CellLink link;
       link.rect = L;

@@ -19,6 +19,7 @@
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/runtime/CException.h"
+#include "framework/text/DisplayText.h"
 
 namespace KelvraUI {
 
@@ -387,7 +388,7 @@ void RendererGrid::DrawMetadataField(BrowserCell& cell, Draw2DContext& context, 
   // looked up as a node, never run.
   cell.MeasuresToWrite().links.push_back(CellLink{text, value, false});
   style.font.SetStyle(4);
-  context.DrawStyledText(value, text, style);
+  context.DrawStyledText(Tarvo::VisibleBidiControls(value), text, style);
 }
 
 } // namespace KelvraUI

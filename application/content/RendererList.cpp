@@ -19,6 +19,7 @@
 #include "core/nodes/InfosetValue.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/drawing/CDrawTools.h"
+#include "framework/text/DisplayText.h"
 
 namespace KelvraUI {
 
@@ -413,7 +414,7 @@ void RendererList::DrawRow(BrowserCell& cell, Draw2DContext& context, const CRec
       DrawDateColumn(cell, context, ListKeyIs(key, "date-created") ? 0 : 1, rect, lh, style, grey);
       continue;
     }
-    CString text = GetColumnText(cell, key, column->GetCriterion());
+    CString text = Tarvo::VisibleBidiControls(GetColumnText(cell, key, column->GetCriterion()));
     if (text.IsEmpty())
       continue;
     const bool isPath = ListKeyIs(key, "display-path");

@@ -225,7 +225,7 @@ TEST_F(Grid, ATwoLineNameKeepsItsExtensionOnTheSecondLine) {
   EXPECT_EQ(tail.substr(tail.size() - 5), ".jpeg");
 }
 
-TEST_F(Grid, ANameThatWouldReorderItselfShowsItsControlsAsMarks) {
+TEST_F(Grid, NamesAndValuesThatWouldReorderThemselvesShowTheirControlsAsMarks) {
   BrowserCell* cell = pane->AddCell(BrowserNodeRef(), true);
   const TextStyle& style = GetContentTextStyle(false);
   for (int32_t mode : {1, 2}) {
@@ -235,6 +235,22 @@ TEST_F(Grid, ANameThatWouldReorderItselfShowsItsControlsAsMarks) {
     ASSERT_EQ(counter.texts.size(), 1u) << mode;
     EXPECT_EQ(counter.texts[0], "photo<U+202E>gpj.exe") << mode;
   }
+  // So does a metadata line's value; the link keeps the value itself.
+  BrowserCell* lines = pane->AddCell(Node("lines.jpg"), true);
+  prefs->SetShowExtraMetadataLine(true, 1, false);
+  prefs->SetExtraMetadataLineType(CString("[[t]]"), 1, false);
+  SetDisplayTemplateEvaluator([](const BrowserNodeRef&, const CString&) {
+    DisplayTemplateText out;
+    out.text = CString::FromUTF8("Title \u2067cba\u2069");
+    return out;
+  });
+  TextCounter counter;
+  Renderer().DrawCell(*lines, *pane, 0, Layout(200), counter);
+  SetDisplayTemplateEvaluator(nullptr);
+  EXPECT_NE(std::find(counter.texts.begin(), counter.texts.end(), "Title <U+2067>cba<U+2069>"),
+            counter.texts.end());
+  ASSERT_EQ(lines->Measures().links.size(), 1u);
+  EXPECT_EQ(lines->Measures().links[0].target.UTF8String(), "Title \u2067cba\u2069");
 }
 
 } // namespace
