@@ -139,8 +139,7 @@ bool OpenItem(const std::string& path);
 bool InApplicationFolder(const std::string& path);
 /// The command that starting a program file runs: a desktop entry's Exec
 /// line without documents, or the executable itself (the file a link leads
-/// to). False for a file that
-/// starts nothing.
+/// to). False for a file that starts nothing.
 bool ProgramCommand(const std::string& path, std::vector<std::string>& argv);
 /// Starts argv as it stands (argv[0] searched in $PATH when it has no
 /// "/"); true when it started.
