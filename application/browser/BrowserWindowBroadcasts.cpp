@@ -149,8 +149,9 @@ void RefreshWindows(const std::vector<BrowserWindow*>& windows, bool all) {
     if (const KelvraCore::KelvraNodeRef folder = windows.front()->GetWatchedNode())
       ResetFolderInfosets(folder, windows.front());
   }
+  // Each pane makes its cells anew, which reads its folder again.
   for (BrowserWindow* window : windows)
-    window->StartContentScan();
+    window->GetNodeAdapter()->RebuildCells(false);
 }
 
 void RefreshWindowsShowing(const KelvraCore::KelvraNodeRef& node) {

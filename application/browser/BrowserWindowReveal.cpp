@@ -248,8 +248,10 @@ void ReloadChildrenInWindows(const KelvraNodeRef& folder) {
     window->GetNodeAdapter()->ClearContent();
   }
   folder->ReloadInfoset(KelvraCore::kChildrenInfoset);
+  // The pane's cells are made anew: a scan into the cells it holds would
+  // add every item a second time.
   for (BrowserWindow* window : showing)
-    window->StartContentScan();
+    window->GetNodeAdapter()->RebuildCells(false);
 }
 
 } // namespace KelvraUI

@@ -364,7 +364,10 @@ TEST_F(PurgeTest, AFoldersPurgeReadsItsItemsAnewAndRescansOnlyTheWindowsShowingI
   EXPECT_FALSE(Kept(shown[1]));
   EXPECT_TRUE(Kept(other[1])) << "another folder keeps its cache";
   EXPECT_GT(PaneOf(onShown).cleared, shownCleared) << "the window showing it empties its pane";
-  EXPECT_TRUE(onShown->GetWindow()->IsScanning()) << "and reads the folder anew";
+  // and makes its cells anew, which reads the folder again; a scan into
+  // the cells it held would show every item twice.
+  EXPECT_EQ(PaneOf(onShown).rebuilds, std::vector<bool>{false}) << "and makes its cells anew";
+  EXPECT_TRUE(PaneOf(elsewhere).rebuilds.empty());
   EXPECT_EQ(PaneOf(elsewhere).cleared, elsewhereCleared);
 
   PurgeNodeCache(KelvraNodeRef()); // nothing to purge: nothing happens
@@ -404,7 +407,8 @@ TEST_F(PurgeTest, ThePurgeOfEveryCacheRenewsEveryNodeRescansEveryWindowAndTellsT
   EXPECT_FALSE(Kept(items[0]));
   EXPECT_GT(PaneOf(one).cleared, oneCleared);
   EXPECT_GT(PaneOf(two).cleared, twoCleared);
-  EXPECT_TRUE(one->GetWindow()->IsScanning());
+  EXPECT_EQ(PaneOf(one).rebuilds, std::vector<bool>{false});
+  EXPECT_EQ(PaneOf(two).rebuilds, std::vector<bool>{false});
 }
 
 } // namespace
