@@ -232,6 +232,29 @@ TEST_F(NavigatorDialogTest, ChooseFolderReturnsTheTypedFolder) {
   EXPECT_EQ(folder.Path().UTF8String(), dir + "/sub");
 }
 
+TEST_F(NavigatorDialogTest, AChooserWithNoFolderNamedOrKeptOpensInTheHomeFolder) {
+  const char* oldHome = std::getenv("HOME");
+  const std::string saved = oldHome ? oldHome : "";
+  std::system(("mkdir " + dir + "/home").c_str());
+  setenv("HOME", (dir + "/home").c_str(), 1);
+  std::string folder;
+  int width = 0, height = 0;
+  {
+    CChooseFolder choose(nullptr, CFlags<unsigned long>(0), NavigatorCode("HSig"));
+    DialogScript script([&](void* dialog) {
+      plat::nav::GetStateForTesting(dialog, &width, &height, &folder);
+      plat::nav::ClickButtonForTesting(dialog, false);
+    });
+    CDirectory chosen;
+    EXPECT_FALSE(choose.ChooseFolder(chosen));
+  }
+  if (oldHome)
+    setenv("HOME", saved.c_str(), 1);
+  else
+    unsetenv("HOME");
+  EXPECT_EQ(folder, dir + "/home") << "not the program's working folder";
+}
+
 TEST_F(NavigatorDialogTest, ChooseFolderMakesNewFoldersUnlessFlagEight) {
   for (unsigned long flags : {0ul, 8ul}) {
     CChooseFolder choose(nullptr, CFlags<unsigned long>(flags), NavigatorCode("CSig"));

@@ -222,6 +222,8 @@ OSStatus Run(EKind kind, const Options& options, FilterProc filter, void* userDa
     dialog.setDirectory(QString::fromStdString(options.location));
   else if (!saved.folder.isEmpty())
     dialog.setDirectory(saved.folder);
+  else
+    dialog.setDirectory(QDir::homePath()); // never the program's working folder
   if (kind == kPutFile && !options.saveFileName.empty())
     dialog.selectFile(QString::fromStdString(options.saveFileName));
 

@@ -13,7 +13,8 @@
 // dialog read-only (no new folder); packages have no meaning here. Under
 // a non-zero preference key the dialog's size and the folder it showed
 // last are kept when it closes (either way) and given back the next time:
-// the size always, the folder unless the caller names one. They live in
+// the size always, the folder unless the caller names one. With neither a
+// folder named nor one kept, the dialog opens in the user's home folder. They live in
 // "<program>.navigation.ini" in the user's configuration folder, one group
 // per key; a folder that no longer exists is not used.
 // Replacing is true only when the user confirmed Qt's overwrite question.
