@@ -1,10 +1,13 @@
 //===- application/shell/WindowPlacement.cpp - Bounds, target, login ------===//
 //
 // Where windows were (dialogs under their own keys, the browser window and
-// its compact form under fixed ones), the folder path the last browser
-// window showed, and the program's place among the user's login items.
+// its compact form under fixed ones, the browser window's with the bounds
+// of the monitors it was kept on), the folder path the last browser window
+// showed, and the program's place among the user's login items.
 //
 //===----------------------------------------------------------------------===//
+#include <cmath>
+
 #include "application/shell/LoginItems.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -62,17 +65,52 @@ bool PPreferences::RestoreWindowBounds(const CString& key, Tarvo::CWindow& windo
   return true;
 }
 
+namespace {
+
+/// The bounds of the monitors now, in the program's coordinates (which a
+/// scale factor changes); empty when unknown.
+CRectL MonitorsNow() {
+  CRectL monitors(0, 0, 0, 0);
+  if (Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(true)) {
+    desktop->UpdateMonitors();
+    desktop->GetMonitorsBounds(monitors);
+  }
+  return monitors;
+}
+
+int32_t Scaled(int32_t value, int32_t from, int32_t to, int32_t fromOrigin, int32_t toOrigin) {
+  const double share = (static_cast<double>(value) - fromOrigin) / from;
+  return toOrigin + static_cast<int32_t>(std::lround(share * to));
+}
+
+} // namespace
+
 CRectL PPreferences::GetBrowserBounds(bool& maximized) {
   maximized = false;
   GetBool(CString("maximized"), maximized);
   CRectL bounds(60, 80, 800, 600);
-  GetRect(CString("bounds"), bounds);
+  if (!GetRect(CString("bounds"), bounds))
+    return bounds;
+  // Bounds kept on monitors of another size (another screen, or the same
+  // one at another scale) take the same share of the monitors now.
+  CRectL saved(0, 0, 0, 0);
+  const CRectL now = MonitorsNow();
+  if (GetRect(CString("boundsScreen"), saved) && saved.Width() > 0 && saved.Height() > 0 &&
+      now.Width() > 0 && now.Height() > 0 &&
+      (saved.Width() != now.Width() || saved.Height() != now.Height())) {
+    bounds = CRectL(Scaled(bounds.left, saved.Width(), now.Width(), saved.left, now.left),
+                    Scaled(bounds.top, saved.Height(), now.Height(), saved.top, now.top),
+                    Scaled(bounds.right, saved.Width(), now.Width(), saved.left, now.left),
+                    Scaled(bounds.bottom, saved.Height(), now.Height(), saved.top, now.top));
+  }
   return bounds;
 }
 
 void PPreferences::SetBrowserBounds(const CRectL& bounds, bool maximized) {
   SetRect(CString("bounds"), bounds);
   SetBool(CString("maximized"), maximized);
+  if (const CRectL now = MonitorsNow(); now.Width() > 0 && now.Height() > 0)
+    SetRect(CString("boundsScreen"), now);
 }
 
 CRectL PPreferences::GetCompactBounds() {
