@@ -1348,6 +1348,17 @@ OSStatus CreateNewWindow(uint32_t windowClass, uint32_t attributes, const Rect& 
   return noErr;
 }
 
+namespace {
+/// The window that owned an active window hidden or disposed (the dialog
+/// behind a modal one it opened) is active again, so that its first click
+/// is not spent on activating it.
+void ReactivateOwner(Window* owner) {
+  if (LiveWindow(owner) != nullptr && owner->visible && !IsFloatingClass(owner->windowClass) &&
+      gActive == nullptr)
+    SelectWindow(owner);
+}
+} // namespace
+
 void DisposeWindow(WindowRef window) {
   Window* w = LiveWindow(window);
   if (w == nullptr)
@@ -1355,8 +1366,11 @@ void DisposeWindow(WindowRef window) {
   gList.erase(std::find(gList.begin(), gList.end(), w));
   LeaveGroup(w);
   gRequested.erase(std::remove(gRequested.begin(), gRequested.end(), w), gRequested.end());
-  if (gActive == w)
+  Window* reactivate = nullptr;
+  if (gActive == w) {
     gActive = nullptr;
+    reactivate = w->owner;
+  }
   if (gUserFocus == w)
     gUserFocus = nullptr;
   for (Window* other : gList)
@@ -1383,6 +1397,7 @@ void DisposeWindow(WindowRef window) {
   DisposePort(w->port);
   DisposeRgn(w->update);
   delete w;
+  ReactivateOwner(reactivate);
 }
 
 bool IsValidWindowPtr(WindowRef window) { return LiveWindow(window) != nullptr; }
@@ -1711,8 +1726,10 @@ void HideWindow(WindowRef window) {
     return;
   w->hiddenByGroup = false; // hidden by the program: its group leaves it so
   ShowHide(window, false);
-  if (gActive == w)
+  if (gActive == w) {
     gActive = nullptr;
+    ReactivateOwner(w->owner);
+  }
 }
 
 bool IsWindowVisible(WindowRef window) {
