@@ -22,6 +22,7 @@
 #include "core/operators/Operator.h"
 #include "core/search/ArbitraryCollection.h"
 #include "core/search/Collections.h"
+#include "framework/controls/CEditString.h"
 #include "framework/docking/CDrag.h"
 #include "framework/docking/CDrop.h"
 #include "framework/docking/CTabDrag.h"
@@ -29,6 +30,8 @@
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcess.h"
+#include "framework/runtime/CProcessEvent.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/views/CBuilders.h"
 #include "platform/fs/PlatTrash.h"
 
@@ -62,6 +65,9 @@ KelvraNodeRef CollectionsRootNode() {
 }
 
 CollectionRow* AsCollectionRow(Tarvo::CListSheetSlot* slot) { return dynamic_cast<CollectionRow*>(slot); }
+
+/// The list's own message: open the name field of the new collection.
+Tarvo::CObjID NameNewCollectionID() { return Tarvo::CObjID("Kelvra/CollectionPane/NameNewCollection"); }
 
 /// The builder of the pane: the panel is the hub's "collectionTab".
 class CollectionPaneBuilder : public Tarvo::CPaneBuilder<Tarvo::CPane> {
@@ -305,6 +311,7 @@ void CollectionList::Rebuild() {
   InvalidateSheetSize();
   UpdateSheet(false);
   SelectCollection(fShown);
+  StartNamingWhenListed();
 }
 
 void CollectionList::EraseSlot(Tarvo::CListSheetSlot&, const Tarvo::CRegion&, const CRectL& rect,
@@ -401,10 +408,55 @@ bool CollectionList::NewCollection() {
     return false;
   const KelvraNodeRef made =
       fRootNode->CreateNewContainer(PaneText("$$$/Kelvra/Collections/NewCollectionName=New Collection"));
+  // The new collection is put into naming once its row is listed, which
+  // may be after its folder's listing tells of it: what the user types
+  // next is its name.
+  fNameWhenListed = made;
   Rebuild();
-  if (made)
-    if (CollectionRow* row = FindRow(made))
-      SetSelectedSlot(row, true);
+  return true;
+}
+
+void CollectionList::StartNamingWhenListed() {
+  if (!fNameWhenListed)
+    return;
+  CollectionRow* row = FindRow(fNameWhenListed);
+  if (row == nullptr)
+    return;
+  const KelvraNodeRef made = fNameWhenListed;
+  fNameWhenListed.reset();
+  // Not selected yet: the window would show it and take the keys the name
+  // field waits for. The field opens once the menu that asked for the
+  // collection has closed, which would close a field opened before.
+  Tarvo::CMessageEvent::Post(BrowserMessage(this, NameNewCollectionID(), made), this,
+                             Tarvo::CMessageEvent::kRouteTarget, 0);
+}
+
+void CollectionList::OpenNameEditor(const KelvraNodeRef& node) {
+  CollectionRow* row = FindRow(node);
+  CRectL rect;
+  if (row == nullptr || !row->GetSlotRect(*this, rect))
+    return;
+  fNaming = node;
+  // The list takes the keys while it names a collection, wherever the
+  // window's target was, so that the field gets what the user types.
+  SetTargeting(true, false, false);
+  BecomeTarget(false);
+  OpenEditField(CRectL(rect.left + kCollectionRowHeight + 8, rect.top + 2, View().right, rect.bottom - 2),
+                GetPanelItemTextStyle(false).font, node->GetName(), Tarvo::ETextAlign(1), true);
+}
+
+bool CollectionList::HandleSheetValue(const Tarvo::CValueMessage& message) {
+  Tarvo::CEditString* field = GetEditField();
+  if (field == nullptr || !fNaming || message.Kind() != Tarvo::kValue_Entered)
+    return Tarvo::CListSheet::HandleSheetValue(message);
+  const CString name = field->GetString();
+  const KelvraNodeRef node = fNaming;
+  fNaming.reset();
+  CloseEditField();
+  // Refused names (empty, "..", a slash) leave the name it had.
+  if (name != node->GetName() && KelvraCore::IsAcceptableCollectionName(name))
+    node->Rename(name, KelvraCore::CallbackRef());
+  Rebuild();
   return true;
 }
 
@@ -504,6 +556,12 @@ void CollectionList::DragDrop(const Tarvo::CDrop* d) {
 }
 
 bool CollectionList::HandleOther(const Tarvo::CMessage& message) {
+  if (const auto* naming = dynamic_cast<const BrowserMessage*>(&message);
+      naming != nullptr && message.ID() == NameNewCollectionID()) {
+    if (!naming->Path().empty())
+      OpenNameEditor(naming->Path().back());
+    return true;
+  }
   if (dynamic_cast<const KelvraNodeMessage*>(&message) != nullptr) {
     Rebuild();
     return true;

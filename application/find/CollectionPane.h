@@ -120,6 +120,8 @@ public:
   Tarvo::CMenu* GetNothingContextMenu() override;
   void ClickNothing(const Tarvo::CMouseClick&) override {}
   bool HandleCommand(const Tarvo::CCommandMessage& message) override;
+  /// Return in the name field of a new collection renames it.
+  bool HandleSheetValue(const Tarvo::CValueMessage& message) override;
   bool HandleOther(const Tarvo::CMessage& message) override;
   Tarvo::CView* DragTarget(const Tarvo::CDrop* drop) override;
   void DragMove(const Tarvo::CDrop* drop) override;
@@ -132,11 +134,19 @@ private:
   CollectionRow* RowAt(const Tarvo::CDrop* drop);
   KelvraCore::KelvraNodeRef NodeOfCommand(const Tarvo::CCommandMessage& message) const;
   void Listen();
+  /// Opens the edit field on the name of the collection's row.
+  void OpenNameEditor(const KelvraCore::KelvraNodeRef& node);
+  /// Opens the new collection's name field once it has a row.
+  void StartNamingWhenListed();
 
   NodeNoticeLink fLink;
   KelvraCore::KelvraNodeRef fRootNode;
   std::unique_ptr<CollectionContextMenu> fContextMenu;
   CollectionRow* fHighlighted = nullptr;
+  /// The collection whose name the edit field holds, and the one made that
+  /// waits for its row to be named.
+  KelvraCore::KelvraNodeRef fNaming;
+  KelvraCore::KelvraNodeRef fNameWhenListed;
   KelvraCore::KelvraNodeRef fShown;
   bool fSelecting = false;
   Tarvo::CBroadcaster* fDocument = nullptr;
