@@ -781,8 +781,11 @@ void BrowserPane::RefilterCell(BrowserCell* cell) {
     }
     Cells()->Remove(static_cast<unsigned long>(shown));
     const long now = PlaceCell(Cells(), cell, false);
+    // The count stays: the sheet is told that cells changed, which redraws
+    // the cells between the two places (setting the same count draws
+    // nothing, and the grid went on showing the cells where they were).
     if (now != shown)
-      SetCellCount(GetShownCellCount(), std::min(now, shown), true, false);
+      CellsModified(GetShownCellCount(), std::min(now, shown), false);
     return;
   }
   const long hidden = IndexOfCell(fHiddenCells.get(), cell);
@@ -834,7 +837,7 @@ void BrowserPane::ReplaceCellNode(BrowserCell& cell, const BrowserNodeRef& node)
   const long newShown = IndexOfCell(Cells(), &cell);
   long first = std::min(oldShown < 0 ? GetShownCellCount() : oldShown,
                         newShown < 0 ? GetShownCellCount() : newShown);
-  SetCellCount(GetShownCellCount(), first, true, false);
+  CellsModified(GetShownCellCount(), first, false);
 }
 
 // Removing cells ------------------------------------------------------------------------------------

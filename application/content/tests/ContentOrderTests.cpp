@@ -193,6 +193,32 @@ TEST_F(Order, NamesSortNumericallyAndEqualNamesByTheirUris) {
   EXPECT_EQ(pane->GetShownCell(0)->GetNode(), laterUri) << "the tie-break reverses too";
 }
 
+// A cell whose item is replaced by one that sorts elsewhere (a file written
+// anew by a metadata edit) moves with the count unchanged: the grid is drawn
+// again, or it goes on showing the cells where they were, some twice.
+TEST_F(Order, ACellThatMovesWithTheCountUnchangedRedrawsTheGrid) {
+  struct Counting : BrowserPane {
+    using BrowserPane::BrowserPane;
+    using BrowserPane::RedrawView;
+    void RedrawView(bool now) override {
+      ++redraws;
+      BrowserPane::RedrawView(now);
+    }
+    int redraws = 0;
+  } counted(context, CRectL(0, 0, 400, 300), &host);
+  counted.SetCellSize(CPointL(49, 39), true, true);
+  const std::vector<BrowserNodeRef> shown = Items({"a.jpg", "b.jpg", "c.jpg"});
+  const BrowserNodeRef rewritten = Item("d.jpg");
+  Load(counted, shown);
+  counted.FlushDeferredSort(false);
+  ASSERT_EQ(Shown(counted), (ShownNames{"a.jpg", "b.jpg", "c.jpg"}));
+  const int before = counted.redraws;
+  counted.ReplaceCellNode(*counted.GetShownCell(0), rewritten);
+  EXPECT_EQ(Shown(counted), (ShownNames{"b.jpg", "c.jpg", "d.jpg"}));
+  EXPECT_EQ(counted.GetShownCellCount(), 3);
+  EXPECT_GT(counted.redraws, before) << "the cells that moved are not drawn again";
+}
+
 TEST_F(Order, SizesAboveFourGigabytesAndDescendingDatesWithTheirTies) {
   const BrowserNodeRef big = Item("big.jpg"), bigger = Item("bigger.jpg"), small = Item("small.jpg");
   Set(big, "size", int64_t{5'000'000'000});
