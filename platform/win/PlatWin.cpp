@@ -253,6 +253,57 @@ void FlushWindowSystem() {
 #endif
 }
 
+/// Writes the transient parent of a mapped window for the window manager,
+/// as Qt writes it when it maps one: the owner's X window; without an owner
+/// the program's leader window for the kinds of window Qt makes transient
+/// (the manager then keeps them with the program's windows), else none.
+void TellTransientParent(Window* w) {
+#if QT_CONFIG(xcb)
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  if (c == nullptr)
+    return;
+  const auto self = static_cast<xcb_window_t>(w->qt->winId());
+  xcb_window_t parent = 0;
+  if (w->owner != nullptr && w->owner->qt != nullptr && w->owner->qt->handle() != nullptr) {
+    parent = static_cast<xcb_window_t>(w->owner->qt->winId());
+  } else {
+    switch (w->qt->type()) {
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+    case Qt::SplashScreen:
+    case Qt::ToolTip:
+    case Qt::Drawer:
+    case Qt::Popup: {
+      static const char kLeader[] = "WM_CLIENT_LEADER";
+      xcb_intern_atom_reply_t* atom =
+          xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kLeader - 1, kLeader), nullptr);
+      if (atom != nullptr && atom->atom != XCB_ATOM_NONE) {
+        xcb_get_property_reply_t* leader = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, self, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        if (leader != nullptr && leader->type == XCB_ATOM_WINDOW &&
+            xcb_get_property_value_length(leader) >= 4)
+          parent = *static_cast<const xcb_window_t*>(xcb_get_property_value(leader));
+        std::free(leader);
+      }
+      std::free(atom);
+      break;
+    }
+    default: break;
+    }
+  }
+  if (parent != 0)
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, self, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32,
+                        1, &parent);
+  else
+    xcb_delete_property(c, self, XCB_ATOM_WM_TRANSIENT_FOR);
+  xcb_flush(c);
+#else
+  (void)w;
+#endif
+}
+
 /// Shows the backing image's rectangles (content coordinates) and, when
 /// asked, the menu bar above them.
 void Present(Window* w, const QRegion& area, bool withBar = false) {
@@ -1656,6 +1707,13 @@ void SetWindowOwner(WindowRef window, WindowRef owner) {
   Window* o = LiveWindow(owner);
   w->owner = o;
   w->qt->setTransientParent(o != nullptr ? o->qt : nullptr);
+  // Qt hands the window manager a transient parent only when it maps the
+  // window: a window already shown is told here, and restacked so that the
+  // manager puts it in front of its new owner.
+  if (w->visible && w->overlayParent == nullptr && w->qt->handle() != nullptr) {
+    TellTransientParent(w);
+    Restack();
+  }
 }
 
 WindowRef GetWindowOwner(WindowRef window) {

@@ -83,9 +83,16 @@ TEST_F(ShellRoad, HelpOpensTheHelpPagesInTheBrowser) {
   EXPECT_TRUE(fs::is_regular_file(resources)) << resources;
 }
 
-// Kelvra > About Kelvra... shows the box with its text over the picture;
-// Escape closes it.
-TEST_F(ShellRoad, AboutBoxShowsItsTextOverThePicture) {
+// The about box's text and its buttons lie in windows of their own over the
+// picture; a window manager keeps them there.
+class AboutRoad : public ShellRoad, public ::testing::WithParamInterface<WindowManager> {
+protected:
+  WindowManager Manager() const override { return GetParam(); }
+};
+
+// Kelvra > About Kelvra... shows the box with its text over the picture and
+// the strip's Legal Notices and Credits buttons; Escape closes it.
+TEST_P(AboutRoad, AboutBoxShowsItsTextOverThePicture) {
   Start();
   std::string why;
   ASSERT_TRUE(kelvra_->Choose({"Kelvra", "About Kelvra..."}, &why)) << why;
@@ -93,15 +100,36 @@ TEST_F(ShellRoad, AboutBoxShowsItsTextOverThePicture) {
   ASSERT_TRUE(box) << "no about box";
   kelvra_->Settle();
   // Over the picture lies the text window with its lines: the version,
-  // the credits and the legal notices, not the artwork alone.
-  const Image whole = desk_->Grab().Crop(box->frame);
+  // the credits and the legal notices, not the artwork alone; under it the
+  // strip's grey holds the two buttons.
+  Image whole, buttons;
+  Rect light, strip, faces;
+  std::vector<Rect> lines;
+  const auto look = [&] {
+    whole = desk_->Grab().Crop(box->frame);
+    light = SolidBox(whole, Rgb{247, 247, 245}, 10, 100);
+    lines = light.width > 300 ? InkLines(whole.Crop(light)) : std::vector<Rect>();
+    const Rect below{0, light.Bottom(), whole.Width(), whole.Height() - light.Bottom()};
+    strip = SolidBox(whole.Crop(below), Rgb{77, 77, 77}, 6, 20);
+    const Image stripImage = whole.Crop(Rect{strip.x, below.y + strip.y, whole.Width() - strip.x, strip.height});
+    faces = strip.width > 100 ? BoxOfColour(stripImage, Rgb{248, 248, 248}, 8) : Rect{};
+    buttons = stripImage.Crop(faces);
+    return lines.size() >= 3 && faces.width > 100;
+  };
+  WaitUntil(look, kShortWait);  // the text and the buttons drawn
   Keep("about", whole);
-  const Rect light = SolidBox(whole, Rgb{247, 247, 245}, 10, 100);
   ASSERT_GT(light.width, 300) << "no text window over the picture";
-  std::vector<Rect> lines = InkLines(whole.Crop(light));
   EXPECT_GE(lines.size(), 3u) << "the text window shows no text";
+  ASSERT_GT(strip.width, 100) << "no button strip under the text";
+  ASSERT_GT(faces.width, 100) << "the strip shows no buttons";
+  const std::vector<Rect> boxes = TextBoxes(buttons);
+  EXPECT_GE(BestReading(buttons, boxes, "Legal Notices"), 0) << "no Legal Notices button";
+  EXPECT_GE(BestReading(buttons, boxes, "Credits"), 0) << "no Credits button";
   desk_->Key("Escape");
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the box stays";
 }
+
+INSTANTIATE_TEST_SUITE_P(Managers, AboutRoad, ::testing::Values(WindowManager::None, WindowManager::Openbox),
+                         ManagerName);
 
 }  // namespace
