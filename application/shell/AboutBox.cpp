@@ -307,7 +307,10 @@ void Check(OSStatus status) {
     throw CSystemError(status);
 }
 
-/// Frameless windows of the box's layer, placed by the box.
+/// Frameless windows of the box's layer, placed by the box. They open
+/// hidden: the box shows them once they stand in their places and in its
+/// group, since a window manager places a window as it is first shown and
+/// reports a move made while it does so late or not at all.
 CWindowState ChildState(int32_t width, int32_t height) {
   return CWindowState(kWinState_Normal, CRectL(0, 0, width, height));
 }
@@ -317,7 +320,7 @@ CWindowState ChildState(int32_t width, int32_t height) {
 // The text window ------------------------------------------------------------------------------
 
 PAboutTextWindow::PAboutTextWindow(PAboutBox& box)
-    : CWindow(&box, 9, CFlags<unsigned long>(0), ChildState(kTextWidth, kTextHeight), CObjID(), false),
+    : CWindow(&box, 9, CFlags<unsigned long>(kWin_OpenHidden), ChildState(kTextWidth, kTextHeight), CObjID(), false),
       fBox(box) {}
 
 PAboutTextWindow::~PAboutTextWindow() {
@@ -386,8 +389,8 @@ bool PAboutTextWindow::HandleCommand(const CCommandMessage& msg) {
 // The button strip -----------------------------------------------------------------------------
 
 PAboutButtonsWindow::PAboutButtonsWindow(PAboutBox& box)
-    : CWindow(&box, 9, CFlags<unsigned long>(0), ChildState(kButtonsWidth, kButtonsHeight), CObjID(),
-              false),
+    : CWindow(&box, 9, CFlags<unsigned long>(kWin_OpenHidden), ChildState(kButtonsWidth, kButtonsHeight),
+              CObjID(), false),
       fBox(box) {}
 
 PAboutButtonsWindow::~PAboutButtonsWindow() {
