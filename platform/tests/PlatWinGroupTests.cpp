@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <vector>
 
+#include <QCoreApplication>
+
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
+#include "platform/win/PlatWinInternal.h"
 
 using namespace plat;
 
@@ -77,6 +80,32 @@ TEST_F(WinGroupTest, MembersOfAMoveTogetherGroupFollowAMoveAndOthersStay) {
   SetWindowGroup(b, still);
   MoveWindow(a, 50, 50, false);
   EXPECT_EQ(Content(b).left, 430);
+}
+
+// A move the window manager reports for the active member drags its group
+// when the member has a frame the user drags; a frameless member's report
+// is the manager placing it (a reparenting manager reports the corner of
+// its frame first) and moves only that window.
+TEST_F(WinGroupTest, AReportedMoveDragsTheGroupOnlyForAFramedActiveMember) {
+  for (const uint32_t cls : {kDocumentWindowClass, kPlainWindowClass}) {
+    SCOPED_TRACE(cls);
+    WindowRef a = Make(100, 100, cls), b = Make(400, 100, cls);
+    WindowGroupRef g = Group(kWindowGroupAttrMoveTogether);
+    ASSERT_EQ(SetWindowGroup(a, g), noErr);
+    ASSERT_EQ(SetWindowGroup(b, g), noErr);
+    ShowWindow(b);
+    ShowWindow(a);
+    ASSERT_EQ(ActiveWindow(), a);
+    QCoreApplication::processEvents();
+    QWindow* qt = LiveWindow(a)->qt;
+    qt->setPosition(qt->position() + QPoint(30, 20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Content(a).left, 130);
+    EXPECT_EQ(Content(b).left, cls == kDocumentWindowClass ? 430 : 400);
+    EXPECT_EQ(Content(b).top, cls == kDocumentWindowClass ? 120 : 100);
+    HideWindow(a);
+    HideWindow(b);
+  }
 }
 
 TEST_F(WinGroupTest, AChildGroupsWindowsMoveWithTheirParentsMoveTogetherGroup) {

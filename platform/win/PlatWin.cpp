@@ -382,8 +382,11 @@ void ApplyContent(Window* w, const IRect& r, bool fromQt);
 
 /// The other members of a move-together group follow a member that moved
 /// by (dx, dy). A move the window manager reports follows only for the
-/// window the user works in (the active or focus window): the others'
-/// reports are echoes of moves made here and would move the group back.
+/// window the user works in (the active or focus window) and has a frame
+/// to drag it by: the others' reports are echoes of moves made here and
+/// would move the group back, and a frameless window is only moved by the
+/// manager's own placing (a reparenting manager first reports the corner
+/// of a frame it has not moved yet, then the window's place).
 /// Whether group lies in top's tree (top itself or one of its descendants).
 bool InGroupTree(const WindowGroup* group, const WindowGroup* top) {
   for (const WindowGroup* p = group; p != nullptr; p = p->parent)
@@ -420,7 +423,8 @@ void MoveGroupAlong(Window* w, int32_t dx, int32_t dy, bool fromQt) {
   // An overlay child never drags its group: it moves inside its parent.
   if ((dx == 0 && dy == 0) || gGroupMoving || w->group == nullptr || w->overlayParent != nullptr)
     return;
-  if (fromQt && w != gActive && (w->qt == nullptr || QGuiApplication::focusWindow() != w->qt))
+  if (fromQt && (w->qt == nullptr || (w->qt->flags() & Qt::FramelessWindowHint) ||
+                 (w != gActive && QGuiApplication::focusWindow() != w->qt)))
     return;
   const std::vector<Window*> members = MovingWithWindow(w);
   if (members.empty())
