@@ -58,14 +58,18 @@ void ShowHelpPage(const char* page) {
   spec.style = Tarvo::kAlertStyle_OK;
   spec.icon = Tarvo::kAlertIcon_Caution;
   spec.title = GetDialogTitle();
-  spec.message = shown == -10814 ? CString("$$$/Kelvra/Alert/Help/NoBrowser=Help cannot be shown because no web "
-                                           "browser is installed.")
-                                 : CString("$$$/Kelvra/Alert/Help/NotShown=Help cannot be shown.");
+  spec.message =
+      shown == -10814
+          ? Tarvo::CString("$$$/Kelvra/Alert/Help/NoBrowser=Help cannot be shown because no web "
+                           "browser is installed.")
+          : Tarvo::CString("$$$/Kelvra/Alert/Help/NotShown=Help cannot be shown.");
   spec.message.ConvertZString();
-  spec.detail = shown == -10814 ? CString("$$$/Kelvra/Alert/Help/NoBrowser/Sub=Install a web browser to read "
-                                          "the help pages.")
-                                : CString("$$$/Kelvra/Alert/Help/NotShown/Sub=The help pages could not be "
-                                          "found or opened.");
+  spec.detail =
+      shown == -10814
+          ? Tarvo::CString("$$$/Kelvra/Alert/Help/NoBrowser/Sub=Install a web browser to read "
+                           "the help pages.")
+          : Tarvo::CString("$$$/Kelvra/Alert/Help/NotShown/Sub=The help pages could not be "
+                           "found or opened.");
   spec.detail.ConvertZString();
   spec.defaultButton = Tarvo::kAlert_OK.ID();
   RunMessageAlert(spec);
