@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/services/KelvraController.h"
+#include "framework/runtime/CIdler.h"
 #include "framework/runtime/CProcess.h"
 #include "platform/loop/PlatLoop.h"
 
@@ -19,10 +20,17 @@ inline bool RunUntil(const std::function<bool()>& done, int seconds = 120) {
   while (!done()) {
     if (std::chrono::steady_clock::now() > limit)
       return false;
-    if (process->Pending())
+    // As the program's main loop: events first, then a turn of the running
+    // idlers (the Filter panel's builder, which the content pane's passes
+    // wait for), else a short wait for the next event or timer.
+    if (process->Pending()) {
       process->Execute(Tarvo::CProcess::kExecuteNoWait);
-    else
+    } else if (Tarvo::CIdler::NeedsTime()) {
+      process->Execute(Tarvo::CProcess::kExecuteNoWait);
+      plat::RunCurrentEventLoop(plat::kEventDurationNoWait);
+    } else {
       plat::RunCurrentEventLoop(0.0005);
+    }
   }
   return true;
 }
