@@ -90,18 +90,47 @@ std::string FileUrl(const std::string& path) {
 struct Row {
   std::string path, name, parent, url, display, itemCookie, immediateCookie, contentCookie;
   uint32_t pathHash = 0, parentHash = 0;
-  uint64_t created = 0, modifiedOrig = 0, size = 0, inode = 0;
+  uint64_t created = 0, modifiedOrig = 0, size = 0, inode = 0, changeTime = 0;
   MYSQL_TIME modified{};
   uint32_t nanoseconds = 0;
   bool folder = false;
+  bool subContainers = false;
 };
 
-constexpr int kColumns = 27;
+constexpr int kColumns = 28;
+
+/// Whether the folder at path has subfolders, as the store records it: a
+/// first read of 32 entries counts as having them without a look at them;
+/// fewer are looked at for a folder among them.
+bool HasSubFolders(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir)
+    return false;
+  int entries = 0;
+  bool has = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+      continue;
+    if (++entries == 32) {
+      has = true;
+      break;
+    }
+    bool isDir = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat st;
+      isDir = ::stat((path + "/" + entry->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    has = has || isDir;
+  }
+  ::closedir(dir);
+  return has;
+}
 
 /// The row of the item at path (in folder, named name) from its status.
 void MakeRow(const std::string& folder, const std::string& name, const struct statx& st, Row& row) {
   row.folder = S_ISDIR(st.stx_mode);
   row.display = folder + "/" + name;
+  row.subContainers = row.folder && HasSubFolders(row.display);
   row.path = kUriPrefix + row.display;
   row.pathHash = Crc(row.path);
   row.name = name;
@@ -124,6 +153,7 @@ void MakeRow(const std::string& folder, const std::string& name, const struct st
   row.size = row.folder ? 0 : st.stx_size;
   row.inode = st.stx_ino;
   row.nanoseconds = st.stx_mtime.tv_nsec;
+  row.changeTime = static_cast<uint64_t>(st.stx_ctime.tv_sec) * 1000000000u + st.stx_ctime.tv_nsec;
   const std::string mark = std::to_string(row.modifiedOrig);
   row.itemCookie = mark + ":0:0";
   row.immediateCookie = mark + ":0:0:" + name;
@@ -159,6 +189,7 @@ public:
       Text(row.immediateCookie);
       UInt64(row.inode);
       UInt32(row.nanoseconds);
+      UInt64(row.changeTime);
       if (row.folder) {
         Null(); // docKind
         Null(); // mimeType
@@ -167,7 +198,7 @@ public:
         Text(kJpegType);
       }
       UInt32(row.folder ? 131072u : 2260480u); // contentCapabilities
-      UInt32(row.folder ? 32u : 0u);           // contentThumbDescriptors
+      UInt32(row.subContainers ? 32u : 0u);    // contentThumbDescriptors (hasSubContainers)
       UInt32(1);                               // pageCount
       Text(kEmpty);                            // tooltip
       UInt32(1);                               // mediaType

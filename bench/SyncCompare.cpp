@@ -14,7 +14,7 @@
 //
 // Both sides do the same work: walk the tree depth first, list each folder
 // and read each item's status (statx), write each item's new record
-// (folders' and photos' alike, the same 27 values of the same rows) into
+// (folders' and photos' alike, the same 28 values of the same rows) into
 // an empty store of the same tables, indexes and server settings, a
 // folder's rows in statements of up to 64 rows, and publish a folder's
 // matches once its rows are written.
