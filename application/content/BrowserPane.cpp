@@ -188,7 +188,9 @@ void BrowserPane::DestructPane() {
   fAutoScrollTimer.reset();
   ClearTip();
   fTypedTextTimer.reset();
-  fResizeTimer.reset();
+  fAnimatedResizeTimer.reset();
+  fPlainResizeTimer.reset();
+  fSizeChangeTimer.reset();
   fPrerequisites.reset();
   fPendingChangesTimer->StopTicking();
   fDeferredSortTimer.reset();
@@ -942,6 +944,8 @@ bool BrowserPane::ApplyLayout(int32_t size, int32_t orientation, bool thumbnails
     if (!fResizing) {
       RefreshCellSizes();
       WriteThumbnailSizePref();
+    } else {
+      RestartSizeChangeTimer();
     }
   }
   if (onlyChanged)
@@ -1198,6 +1202,8 @@ void BrowserPane::BeginThumbnailResize() {
     fPrerequisites->StopTicking();
   fResizing = true;
   fResizeStartSize = fThumbnailSize;
+  if (IsSizeChangeTimerTicking())
+    fSizeChangeTimer->ResetTime();
 }
 
 void BrowserPane::EndThumbnailResize() {
@@ -1248,24 +1254,52 @@ void BrowserPane::AdjustView(const CRectL& delta) {
   }
   if (fPrerequisites)
     fPrerequisites->ResumeImageCaching();
-  if (!fResizeTimer)
-    fResizeTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(kResizeSettle),
-                                                   &BrowserPane::OnResizeTimer, this);
-  fAnimatedResizePending = AnimatesWindows();
-  fResizeTimer->StopTicking();
-  fResizeTimer->StartTicking();
+  const bool animated = AnimatesWindows();
+  std::unique_ptr<Tarvo::CTimer>& timer = animated ? fAnimatedResizeTimer : fPlainResizeTimer;
+  if (!timer)
+    timer = std::make_unique<Tarvo::CTimer>(
+        Tarvo::CSystemTime(kResizeSettle),
+        animated ? &BrowserPane::OnAnimatedResizeTimer : &BrowserPane::OnPlainResizeTimer, this);
+  if (animated)
+    fAnimatedResizePending = true;
+  timer->StopTicking();
+  timer->StartTicking();
 }
 
-void BrowserPane::OnResizeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
-                                const Tarvo::CSystemTime&, void* data) {
+void BrowserPane::OnAnimatedResizeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
+                                        const Tarvo::CSystemTime&, void* data) {
   timer.StopTicking();
   auto* pane = static_cast<BrowserPane*>(data);
-  if (pane->fAnimatedResizePending) {
-    pane->fAnimatedResizePending = false;
-    pane->InvalidateView();
-  }
+  pane->fAnimatedResizePending = false;
+  pane->InvalidateView();
   pane->ReleaseOffscreenCellImages();
   pane->ScrollToFocusCell();
+}
+
+void BrowserPane::OnPlainResizeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&,
+                                     void* data) {
+  timer.StopTicking();
+  auto* pane = static_cast<BrowserPane*>(data);
+  pane->ReleaseOffscreenCellImages();
+  pane->ScrollToFocusCell();
+}
+
+void BrowserPane::OnSizeChangeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&,
+                                    void* data) {
+  auto* pane = static_cast<BrowserPane*>(data);
+  pane->RefreshCellSizes();
+  pane->InvalidateView();
+  timer.StopTicking();
+}
+
+void BrowserPane::RestartSizeChangeTimer() {
+  if (!AnimatesWindows())
+    return;
+  if (!fSizeChangeTimer)
+    fSizeChangeTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(kResizeSettle),
+                                                       &BrowserPane::OnSizeChangeTimer, this);
+  fSizeChangeTimer->StopTicking();
+  fSizeChangeTimer->StartTicking();
 }
 
 void BrowserPane::DrawBackground(const CRectL& bounds, Draw2DContext& context) {

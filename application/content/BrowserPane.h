@@ -467,6 +467,11 @@ public:
   bool IsScrolling() const { return fScrolling; }
   bool IsResizing() const { return fResizing; }
   bool IsAnimatedResizePending() const { return fAnimatedResizePending; }
+  /// Whether the resize-settling timers and the size-change timer of an
+  /// interactive resize are ticking.
+  bool IsAnimatedResizeTimerTicking() const { return fAnimatedResizeTimer && fAnimatedResizeTimer->IsTicking(); }
+  bool IsPlainResizeTimerTicking() const { return fPlainResizeTimer && fPlainResizeTimer->IsTicking(); }
+  bool IsSizeChangeTimerTicking() const { return fSizeChangeTimer && fSizeChangeTimer->IsTicking(); }
   bool IsSelectionDirty() const { return fSelectionDirty; }
   void MarkSelectionDirty() { fSelectionDirty = true; }
   void MarkMenusDirty() { fMenusDirty = true; }
@@ -872,8 +877,14 @@ private:
   /// 0 right, 1 left, 2 up, 3 down.
   void MoveByArrow(int32_t direction, bool extend);
 
-  static void OnResizeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
-                            const Tarvo::CSystemTime& elapsed, void* data);
+  static void OnAnimatedResizeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
+                                    const Tarvo::CSystemTime& since, void* data);
+  static void OnPlainResizeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
+                                 const Tarvo::CSystemTime& since, void* data);
+  static void OnSizeChangeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
+                                const Tarvo::CSystemTime& since, void* data);
+  /// With window animations on, starts the size-change timer or resets it.
+  void RestartSizeChangeTimer();
   void DeleteAllCells();
   int CompareByCriterion(BrowserCell* a, BrowserCell* b);
   int TieBreak(BrowserCell* a, BrowserCell* b);
@@ -931,7 +942,14 @@ private:
   BrowserCell* fInsertionTarget = nullptr;
   bool fResizing = false;
   int32_t fResizeStartSize = 0;
-  std::unique_ptr<Tarvo::CTimer> fResizeTimer;
+  // Both settle a resize of the pane, 0.2 s after its last step: the
+  // animated one also redraws the view (the window animations leave it
+  // stale), the plain one only tidies up.
+  std::unique_ptr<Tarvo::CTimer> fAnimatedResizeTimer;
+  std::unique_ptr<Tarvo::CTimer> fPlainResizeTimer;
+  // Runs 0.2 s after the last thumbnail-size change of an interactive
+  // resize, when window animations are on.
+  std::unique_ptr<Tarvo::CTimer> fSizeChangeTimer;
   Tarvo::CString fStatusText;
   bool fStatusFlag = false;
   bool fSelectionDirty = true;

@@ -535,6 +535,44 @@ TEST_F(Layout, ZoomStepsByTheModesStepOrByOneColumnAndStopsAtTheBounds) {
   EXPECT_EQ(pane->GetZoomOutTarget(), 1001 / 5 - 7);
 }
 
+// A resize of the pane settles 0.2 s after its last step, on the animated
+// timer (which redraws) with window animations on and on the plain one
+// otherwise; a zoom step during an animated resize restarts the size-change
+// timer, which stops once it has run.
+TEST_F(Layout, ResizesSettleOnTheirOwnTimerAndZoomStepsRestartTheSizeChangeTimer) {
+  Tarvo::CManualClock clock;
+  pane->SetViewMode(BrowserPane::kThumbnailView);
+  for (bool animate : {false, true}) {
+    SCOPED_TRACE(animate ? "animated" : "plain");
+    // The store reads the switch once: a new store reads it again.
+    prefs->SetBool(CString("AnimateWindowUI"), animate);
+    PPreferences::Terminate();
+    prefs = new PPreferences("com.tovik.Kelvra.ContentTests");
+    ASSERT_EQ(prefs->GetAnimateWindowUI(), animate);
+
+    pane->AdjustView(CRectL(0, 0, 0, 0));
+    EXPECT_EQ(pane->IsAnimatedResizeTimerTicking(), animate);
+    EXPECT_EQ(pane->IsPlainResizeTimerTicking(), !animate);
+    EXPECT_EQ(pane->IsAnimatedResizePending(), animate);
+    clock.Advance(Tarvo::CSystemTime(0.15));
+    pane->AdjustView(CRectL(0, 0, 0, 0));
+    clock.Advance(Tarvo::CSystemTime(0.15));
+    EXPECT_EQ(pane->IsAnimatedResizePending(), animate) << "each resize restarts the timer";
+    EXPECT_TRUE(pane->IsAnimatedResizeTimerTicking() || pane->IsPlainResizeTimerTicking());
+    clock.Advance(Tarvo::CSystemTime(0.06));
+    EXPECT_FALSE(pane->IsAnimatedResizeTimerTicking());
+    EXPECT_FALSE(pane->IsPlainResizeTimerTicking());
+    EXPECT_FALSE(pane->IsAnimatedResizePending());
+
+    pane->ZoomOut();
+    EXPECT_FALSE(pane->IsResizing());
+    EXPECT_EQ(pane->IsSizeChangeTimerTicking(), animate);
+    clock.Advance(Tarvo::CSystemTime(0.21));
+    EXPECT_FALSE(pane->IsSizeChangeTimerTicking()) << "it stops once it has run";
+  }
+  prefs->SetBool(CString("AnimateWindowUI"), false);
+}
+
 TEST_F(Layout, LineCountMessagesRecountTheTextLinesExceptDuringABatchRename) {
   pane->SetViewMode(BrowserPane::kThumbnailView);
   const int32_t lines = pane->CountTextLines();
