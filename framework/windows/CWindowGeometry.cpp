@@ -291,7 +291,9 @@ bool CWindow::GetZoomBounds(CRectL& out) {
   out = CRectL(content.left, content.top, content.left + std::min(room.Width(), ideal.x),
                content.top + std::min(room.Height(), ideal.y));
   PushInto(out, room);
-  return out == content;
+  // A window the window manager maximised fills the work area, which the
+  // slop keeps the zoom bounds short of: it counts as zoomed.
+  return out == content || (fOSWindow != nullptr && plat::IsWindowMaximized(fOSWindow));
 }
 
 bool CWindow::IsZoomed() {

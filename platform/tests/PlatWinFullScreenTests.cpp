@@ -1,7 +1,9 @@
 // A window in the full-screen state covers the monitor that holds most of
-// it and goes back to its bounds afterwards.
+// it and goes back to its bounds afterwards; a zoom that fills the work
+// area maximises the window, and zooming in restores it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include <QCoreApplication>
@@ -30,6 +32,7 @@ protected:
     if (window != nullptr)
       DisposeWindow(window);
     SetMonitorsForTesting(std::nullopt);
+    SetFrameMarginsForTesting(std::nullopt);
     FlushEventQueue(GetMainEventQueue());
   }
   Rect Content() const {
@@ -74,6 +77,41 @@ TEST_F(WinFullScreenTest, CoversTheMonitorHoldingMostOfTheWindowAndComesBack) {
   }
   EXPECT_EQ(SetWindowFullScreen(nullptr, true), errInvalidWindowRef);
   EXPECT_FALSE(IsWindowFullScreen(nullptr));
+}
+
+TEST_F(WinFullScreenTest, AZoomFillingTheWorkAreaMaximisesAndZoomingInRestores) {
+  SetFrameMarginsForTesting(std::array<int16_t, 4>{-1, -22, 1, 1});
+  const Rect user{100, 100, 400, 600};
+  struct Case {
+    Rect standard;
+    bool maximized;
+  } cases[] = {
+      {Rect{22, 1, 1079, 1919}, true},    // the frame is the work area
+      {Rect{24, 3, 1077, 1917}, true},    // two pixels of slop each side
+      {Rect{22, 1921, 1199, 3519}, true}, // the second monitor's
+      {Rect{22, 1, 540, 1919}, false},    // half its height
+      {Rect{40, 20, 1060, 1900}, false},  // twenty pixels short
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, user, &window), noErr);
+    ShowWindow(window);
+    SetWindowUserState(window, user);
+    SetWindowStandardState(window, c.standard);
+    ASSERT_EQ(ZoomWindow(window, inZoomOut, false), noErr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(IsWindowMaximized(window), c.maximized) << c.standard.top << "," << c.standard.left;
+    ASSERT_EQ(ZoomWindow(window, inZoomIn, false), noErr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(IsWindowMaximized(window));
+    const Rect back = Content();
+    EXPECT_EQ(back.left, user.left);
+    EXPECT_EQ(back.top, user.top);
+    EXPECT_EQ(back.right, user.right);
+    EXPECT_EQ(back.bottom, user.bottom);
+    DisposeWindow(window);
+    window = nullptr;
+  }
+  EXPECT_FALSE(IsWindowMaximized(nullptr));
 }
 
 } // namespace

@@ -1227,6 +1227,10 @@ bool QtWindow::event(QEvent* e) {
       }
       break;
     case QEvent::WindowStateChange: {
+      // The manager's own maximise and restore (its title-bar button) are
+      // the window's state too.
+      if (!w->fullScreen && !(windowState() & Qt::WindowMinimized))
+        w->maximized = (windowState() & Qt::WindowMaximized) != 0;
       const bool minimized = windowState() & Qt::WindowMinimized;
       if (minimized != w->collapsed) {
         w->collapsed = minimized;
@@ -1743,6 +1747,8 @@ void ShowHide(WindowRef window, bool show) {
     w->qt->setGeometry(QtGeometry(w));
     if (w->fullScreen)
       w->qt->setWindowStates(Qt::WindowFullScreen);
+    else if (w->maximized)
+      w->qt->setWindowStates(Qt::WindowMaximized);
     SyncQtModality(w);
     w->qt->setVisible(true);
     Restack();
@@ -2096,16 +2102,63 @@ void GetWindowStandardState(WindowRef window, Rect* r) {
   *r = w ? ToRect(w->standardState) : Rect{};
 }
 
+namespace {
+/// How far short of the work area a zoomed frame may stay (the zoom slop
+/// windows keep from the edges) and still count as filling it.
+constexpr int32_t kMaximizeSlack = 8;
+
+/// Whether the frame of content r fills the work area of the monitor that
+/// holds most of it.
+bool FillsWorkArea(const Window* w, const IRect& r) {
+  const auto m = Margins(w);
+  const IRect frame{r.left + m[0], r.top + m[1], r.right + m[2], r.bottom + m[3]};
+  const std::vector<MonitorInfo> monitors = GetMonitors();
+  IRect work = FromRect(monitors.front().work);
+  int64_t bestArea = 0;
+  for (const MonitorInfo& mon : monitors) {
+    const IRect b = FromRect(mon.bounds);
+    const int64_t width = std::min(b.right, frame.right) - std::max(b.left, frame.left);
+    const int64_t height = std::min(b.bottom, frame.bottom) - std::max(b.top, frame.top);
+    if (width > 0 && height > 0 && width * height > bestArea) {
+      bestArea = width * height;
+      work = FromRect(mon.work);
+    }
+  }
+  return frame.left <= work.left + kMaximizeSlack && frame.top <= work.top + kMaximizeSlack &&
+         frame.right >= work.right - kMaximizeSlack && frame.bottom >= work.bottom - kMaximizeSlack;
+}
+
+/// Asks the window manager to maximise or restore the window; a hidden
+/// window takes the state when it is shown.
+void RequestMaximized(Window* w, bool on) {
+  if (w->maximized == on || w->fullScreen)
+    return;
+  w->maximized = on;
+  if (w->visible && w->qt != nullptr)
+    w->qt->setWindowStates(on ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+} // namespace
+
 OSStatus ZoomWindow(WindowRef window, int16_t part, bool front) {
   Window* w = LiveWindow(window);
   if (w == nullptr)
     return errInvalidWindowRef;
   const IRect to = part == inZoomOut ? w->standardState : w->userState;
-  if (to.Width() > 0 && to.Height() > 0)
+  if (part != inZoomOut)
+    RequestMaximized(w, false);
+  if (to.Width() > 0 && to.Height() > 0) {
     ApplyContent(w, to, false);
+    if (part == inZoomOut && LiveWindow(w) && FillsWorkArea(w, to))
+      RequestMaximized(w, true);
+  }
   if (front && LiveWindow(w))
     SelectWindow(w);
   return noErr;
+}
+
+bool IsWindowMaximized(WindowRef window) {
+  Window* w = LiveWindow(window);
+  return w != nullptr && w->maximized;
 }
 
 namespace {

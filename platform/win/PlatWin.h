@@ -393,8 +393,14 @@ void SetWindowUserState(WindowRef window, const Rect& r);
 void GetWindowUserState(WindowRef window, Rect* r);
 void SetWindowStandardState(WindowRef window, const Rect& r);
 void GetWindowStandardState(WindowRef window, Rect* r);
-/// inZoomIn: the user state; inZoomOut: the standard state.
+/// inZoomIn: the user state; inZoomOut: the standard state. A zoom out
+/// whose frame fills the work area of the monitor holding it (to within a
+/// few pixels) also asks the window manager to maximise the window
+/// (EWMH _NET_WM_STATE), which then gives it the whole work area; a zoom
+/// in of a maximised window asks it to restore the window first.
 OSStatus ZoomWindow(WindowRef window, int16_t part, bool front);
+/// Whether the window manager keeps the window maximised.
+bool IsWindowMaximized(WindowRef window);
 
 /// Full screen, in place of the system's hiding of its menu bar and Dock:
 /// the window covers the whole of the monitor that holds most of its

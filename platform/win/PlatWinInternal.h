@@ -79,6 +79,9 @@ public:
   /// to go back to.
   bool fullScreen = false;
   IRect normalContent;
+  /// Maximised by the window manager (asked by a zoom out that fills the
+  /// work area, or by the user through the manager).
+  bool maximized = false;
   IRect userState;
   IRect standardState;
   uint32_t modality = 0;
