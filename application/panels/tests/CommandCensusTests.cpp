@@ -1,0 +1,138 @@
+//===- application/browser/tests/CommandCensusTests.cpp -------------------===//
+//
+// Every command the menus offer has a row in the road tests' command census
+// (tools/road/CommandCensus.tsv), which names the road test that chooses it
+// or why none can. The menu bar is built as the program builds it, for a
+// shown folder, and walked whole, its submenus with it; so are the Folders
+// row menu for a folder (a favourite and not) and the collections menu for
+// a smart collection. A command added to one of them without a census row
+// fails here. The content pane's menus need a whole pane and are kept in
+// the census by hand.
+//
+//===----------------------------------------------------------------------===//
+#include "application/browser/tests/BrowserTestSupport.h"
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/PBrowserMenuBar.h"
+#include "application/panels/CollectionContextMenu.h"
+#include "application/panels/FolderContextMenu.h"
+#include "application/panels/PlacesModel.h"
+
+namespace KelvraUI::testing {
+namespace {
+
+/// The census's rows by command id: the rest of each row as written.
+std::map<std::string, std::vector<std::string>> ReadCensus(std::string* error) {
+  std::map<std::string, std::vector<std::string>> rows;
+  std::ifstream in(KELVRA_COMMAND_CENSUS);
+  if (!in) {
+    *error = "cannot read " KELVRA_COMMAND_CENSUS;
+    return rows;
+  }
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.empty() || line[0] == '#')
+      continue;
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');)
+      fields.push_back(field);
+    if (fields.size() != 4 || fields[0].empty() || fields[3].empty())
+      *error += "line " + std::to_string(number) + " wants id, menu path, owner, road test\n";
+    else if (!rows.emplace(fields[0], fields).second)
+      *error += "line " + std::to_string(number) + " repeats " + fields[0] + "\n";
+  }
+  return rows;
+}
+
+/// A listed item's family: the id up to its parameters ("ViewPanel" of
+/// "ViewPanel?ViewPanels=..."), as the census names lists once.
+std::string Family(const std::string& id) {
+  const size_t cut = id.find_first_of("?&;=");
+  return cut == std::string::npos ? id : id.substr(0, cut);
+}
+
+void Walk(const Tarvo::CMenuItem* group, const std::string& path,
+          std::map<std::string, std::string>& found, std::set<const Tarvo::CMenu*>& seen) {
+  for (unsigned long i = 0; group != nullptr && i < group->ItemCount(); ++i) {
+    Tarvo::CMenuItem* item = group->GetItem(i);
+    if (item == nullptr || dynamic_cast<Tarvo::CSeparatorItem*>(item) != nullptr)
+      continue;
+    if (item != group && dynamic_cast<Tarvo::CRadioGroup*>(item) != nullptr) {
+      Walk(item, path, found, seen);
+      continue;
+    }
+    const std::string title = S(item->GetText());
+    const std::string id = Family(S(item->ID().GetNameString()));
+    if (!id.empty())
+      found.emplace(id, path + " > " + title);
+    if (auto* sub = dynamic_cast<Tarvo::CSubMenuItem*>(item))
+      if (sub->Submenu() != nullptr && seen.insert(sub->Submenu()).second)
+        Walk(sub->Submenu(), path + " > " + title, found, seen);
+  }
+}
+
+class CommandCensusTest : public BrowserTest {
+protected:
+  void TearDown() override {
+    delete GetBrowserMenuBar();
+    PlacesModel::DeleteInstance();
+    BrowserTest::TearDown();
+  }
+};
+
+TEST_F(CommandCensusTest, EveryCommandOfTheMenusHasACensusRow) {
+  std::string error;
+  const auto census = ReadCensus(&error);
+  EXPECT_EQ(error, "");
+  ASSERT_FALSE(census.empty());
+
+  BrowserDocument* document = Open(Folder("census"));
+  ASSERT_NE(document, nullptr);
+  PBrowserMenuBar* bar = GetBrowserMenuBar();
+  bar->Refresh(document->GetWindow(), true);
+  ASSERT_NE(bar->GetWorkspaceMenu(), nullptr);
+  std::map<std::string, std::string> found;
+  std::set<const Tarvo::CMenu*> seen;
+  for (unsigned long i = 0; i < bar->Count(); ++i) {
+    const Tarvo::CMenu* menu = bar->MenuAt(i);
+    seen.insert(menu);
+    Walk(menu, i == 0 ? std::string("Kelvra") : S(menu->GetText()), found, seen);
+  }
+  // The bar as built: far more than a few menus' worth.
+  EXPECT_GT(found.size(), 80u);
+
+  const KelvraNodeRef folder =
+      KelvraNode::MakeNode(KelvraCore::MakeFileSystemUri(C(Folder("census/sub"))), CString());
+  ASSERT_TRUE(folder);
+  folder->WaitForInfoset(KelvraCore::kItemInfoset);
+  FolderContextMenu folderMenu;
+  folderMenu.Populate(folder);
+  Walk(&folderMenu, "Folders menu", found, seen);
+  ASSERT_TRUE(PlacesModel::Instance()->AddPlace(PlacesModel::kShown, folder));
+  folderMenu.Populate(folder);
+  Walk(&folderMenu, "Folders menu", found, seen);
+
+  CollectionContextMenu collections;
+  const CollectionMenuRow smart{folder, true};
+  collections.Rebuild(&smart);
+  Walk(&collections, "Collections menu", found, seen);
+  for (const char* made : {"Kelvra/ContextMenu/Folders/Rename", "Kelvra/ContextMenu/Collection/Edit"})
+    EXPECT_NE(found.find(made), found.end()) << made << ": the menu as built for its row";
+
+  std::string missing;
+  for (const auto& [id, path] : found)
+    if (census.find(id) == census.end())
+      missing += id + "\t" + path + "\n";
+  EXPECT_EQ(missing, "") << "menu commands with no row in " KELVRA_COMMAND_CENSUS;
+}
+
+} // namespace
+} // namespace KelvraUI::testing
