@@ -195,7 +195,13 @@ bool SaveWorkspaceDialog::HandleSave() {
   }
   workspace.Capture(document);
 
+  // The user's list reads its folder again, the new file with it, before
+  // the switcher and the menu list the names.
   PApplication* app = PApplication::Get();
+  if (app != nullptr) {
+    app->Workspaces().ListUserWorkspaces(true);
+    app->Workspaces().SetWorkspacesDirty(true);
+  }
   if (BrowserWindow* window = document->GetWindow()) {
     window->UpdateWorkspaceMenu();
     if (app != nullptr)
@@ -204,8 +210,6 @@ bool SaveWorkspaceDialog::HandleSave() {
     if (prefs != nullptr)
       prefs->SetWorkspaceLastName(name, true);
   }
-  if (app != nullptr)
-    app->Workspaces().SetWorkspacesDirty(true);
   if (prefs != nullptr)
     prefs->SetString(CString(kLastSavedKey), name);
   SetClosing(true);
@@ -276,8 +280,10 @@ bool DeleteWorkspaceDialog::HandleDelete() {
       if (auto* workspace = dynamic_cast<XmlWorkspace*>(app->Workspaces().FindWorkspaceByName(name)))
         workspace->Remove();
     }
-    if (app != nullptr)
+    if (app != nullptr) {
+      app->Workspaces().ListUserWorkspaces(true);
       app->Workspaces().SetWorkspacesDirty(true);
+    }
   }
   SetClosing(true);
   return true;

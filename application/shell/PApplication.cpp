@@ -176,6 +176,9 @@ void PApplication::Initialize() {
     KelvraCommon::StLogEvent step("Creating default workspaces");
     fLogThumbnails = false;
     fWorkspaces->CreateStandardWorkspaces();
+    // The workspaces the user and the extensions saved in earlier runs.
+    fWorkspaces->ListUserWorkspaces(true);
+    fWorkspaces->ListExtensionWorkspaces(true);
   }
   LaunchFetchoraIfDevicePresent();
   StartImageCaptureNotifications();

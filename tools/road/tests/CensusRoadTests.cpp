@@ -1,0 +1,155 @@
+// CensusRoadTests.cpp - Menu commands of the census (CommandCensus.tsv)
+// that no other road test chooses, chosen by their titles: Tools > Create
+// Metadata Template..., Window > Workspace > New Workspace..., View >
+// Refresh and Tools > Cache > Purge Cache For Folder. Commands that share
+// a start share one program run, each check naming its command.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tools/road/RoadTest.h"
+
+namespace fs = std::filesystem;
+using namespace road;
+using namespace std::chrono_literals;
+
+namespace {
+
+class CensusRoad : public RoadTest {
+protected:
+  void Start(int photos) {
+    folder_ = MakePhotoFolder(root_ + "/Pictures/Harbour", photos, false);
+    kelvra_ = StartKelvra(folder_.path);
+    kelvra_->Resize(1400, 900);
+    ASSERT_TRUE(kelvra_->WaitThumbnails(folder_.photos, kLongWait));
+  }
+  void TearDown() override {
+    if (HasFailure()) Picture("before-quitting");
+    if (kelvra_) {
+      EXPECT_TRUE(kelvra_->Prog().Running()) << "kelvra ended";
+      if (kelvra_->Prog().Running()) EXPECT_TRUE(kelvra_->Quit().Clean());
+      ExpectQuiet(kelvra_->Prog(), "kelvra");
+    }
+    RoadTest::TearDown();
+  }
+  // Every file under the user's home whose name ends in SUFFIX.
+  std::vector<std::string> FilesEndingIn(const std::string& suffix) {
+    std::vector<std::string> out;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(home_->root, error); it != fs::recursive_directory_iterator();
+         it.increment(error))
+      if (it->is_regular_file() && it->path().string().ends_with(suffix)) out.push_back(it->path().string());
+    return out;
+  }
+
+  // How many cells show PHOTO's picture on the row of its first: runs of
+  // its signature colour as wide as a thumbnail's plain half.
+  int CellsShowing(const Photo& photo) {
+    const auto at = kelvra_->CellOf(photo);
+    if (!at) return 0;
+    const Rect frame = kelvra_->Browser().frame;
+    const Image shot = kelvra_->Shot();
+    const int y = at->y - frame.y;
+    const auto near = [&](Rgb c) {
+      return std::abs(int(c.r) - photo.signature.r) < 30 && std::abs(int(c.g) - photo.signature.g) < 30 &&
+             std::abs(int(c.b) - photo.signature.b) < 30;
+    };
+    int cells = 0, run = 0;
+    for (int x = 0; x <= shot.Width(); ++x) {
+      if (x < shot.Width() && near(shot.At(x, y))) {
+        ++run;
+        continue;
+      }
+      if (run >= 20) ++cells;
+      run = 0;
+    }
+    return cells;
+  }
+
+  PhotoFolder folder_;
+  std::unique_ptr<Kelvra> kelvra_;
+};
+
+// Tools > Create Metadata Template... saves a template under the name
+// typed in its dialog, with the values typed into its checked fields. The
+// name field takes no typing yet, so the template cannot be named.
+TEST_F(CensusRoad, DISABLED_CreateMetadataTemplateSavesTheTypedTemplate) {
+  Start(2);
+  std::string why;
+  ASSERT_TRUE(kelvra_->Choose({"Tools", "Create Metadata Template..."}, &why)) << why;
+  auto dialog = kelvra_->WaitOtherWindow();
+  ASSERT_TRUE(dialog) << "Create Metadata Template... opened no dialog";
+  kelvra_->Settle();
+  // The name field, as a person clicks into it, right of its label.
+  auto name = kelvra_->FindText(*dialog, "Template Name:");
+  ASSERT_TRUE(name) << "no template name field shows";
+  desk_->Click(name->Right() + 120, name->y + name->height / 2);
+  desk_->Key("ctrl+a");
+  desk_->Type("Pier");
+  kelvra_->Settle();
+  ASSERT_TRUE(kelvra_->FindText(*dialog, "Pier")) << "the name field shows no typed name";
+  // The Audio group ticked whole, then Save.
+  auto audio = kelvra_->FindText(*dialog, "Audio");
+  ASSERT_TRUE(audio) << "no Audio group shows";
+  desk_->Click(audio->x - 12, audio->y + audio->height / 2);
+  ASSERT_TRUE(kelvra_->ClickText(*dialog, "Save", &why)) << why;
+  kelvra_->WaitGone(kelvra_->Prog().Proc().Pid());
+  EXPECT_FALSE(FilesEndingIn("/Pier.xmp").empty()) << "no template Pier.xmp saved";
+  EXPECT_TRUE(FilesEndingIn("/Untitled.xmp").empty()) << "a template saved under the default name";
+}
+
+// Window > Workspace > New Workspace... saves the workspace under the name
+// typed in its dialog, and the Workspace menu lists it, in this run and in
+// the next: choosing it there works.
+TEST_F(CensusRoad, ANewWorkspaceIsListedInTheWorkspaceMenu) {
+  Start(2);
+  std::string why;
+  ASSERT_TRUE(kelvra_->Choose({"Window", "Workspace", "New Workspace..."}, &why)) << why;
+  auto dialog = kelvra_->WaitOtherWindow();
+  ASSERT_TRUE(dialog) << "New Workspace... opened no dialog";
+  kelvra_->Settle();
+  // The proposed name is selected: typing replaces it.
+  desk_->Type("Pier");
+  desk_->Key("Return");
+  kelvra_->WaitGone(kelvra_->Prog().Proc().Pid());
+  kelvra_->Settle();
+  EXPECT_FALSE(FilesEndingIn("Pier.workspace").empty()) << "no workspace file named Pier";
+  if (!kelvra_->Choose({"Window", "Workspace", "Pier"}, &why)) {
+    ADD_FAILURE() << "the new workspace is not listed: " << why;
+    // The menus left open close before the quit.
+    desk_->Key("Escape");
+    desk_->Key("Escape");
+  }
+  kelvra_->Settle();
+  ASSERT_TRUE(kelvra_->Quit().Clean());
+  ExpectQuiet(kelvra_->Prog(), "kelvra");
+  kelvra_ = StartKelvra(folder_.path, "kelvra-again");
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder_.photos, kLongWait));
+  EXPECT_TRUE(kelvra_->Choose({"Window", "Workspace", "Pier"}, &why))
+      << "the workspace saved in the last run is not listed: " << why;
+}
+
+// View > Refresh and Tools > Cache > Purge Cache For Folder each show the
+// folder's photos again, once each.
+TEST_F(CensusRoad, DISABLED_RefreshAndPurgeCacheShowEachPhotoOnce) {
+  Start(3);
+  std::string why;
+  for (const Photo& photo : folder_.photos) ASSERT_EQ(CellsShowing(photo), 1) << photo.name << " at the start";
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"View", "Refresh"},
+        std::vector<std::string>{"Tools", "Cache", "Purge Cache For Folder \"Harbour\""}}) {
+    SCOPED_TRACE(command.back());
+    ASSERT_TRUE(kelvra_->Choose(command, &why)) << why;
+    EXPECT_TRUE(kelvra_->WaitRested(kLongWait)) << "still working";
+    EXPECT_TRUE(kelvra_->WaitThumbnails(folder_.photos, kLongWait));
+    kelvra_->Settle();
+    Picture(command.front());
+    for (const Photo& photo : folder_.photos)
+      EXPECT_EQ(CellsShowing(photo), 1) << photo.name << " shows in more or fewer cells than one";
+  }
+}
+
+}  // namespace
