@@ -12,8 +12,10 @@
 //===----------------------------------------------------------------------===//
 #include "application/browser/tests/BrowserTestSupport.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -79,6 +81,19 @@ void Walk(const Tarvo::CMenuItem* group, const std::string& path,
   }
 }
 
+/// The road tests' sources, all in one text.
+std::string RoadTestSources() {
+  std::string all;
+  const std::filesystem::path folder =
+      std::filesystem::path(KELVRA_COMMAND_CENSUS).parent_path() / "tests";
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".cpp") {
+      std::ifstream in(entry.path());
+      all += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  return all;
+}
+
 class CommandCensusTest : public BrowserTest {
 protected:
   void TearDown() override {
@@ -132,6 +147,28 @@ TEST_F(CommandCensusTest, EveryCommandOfTheMenusHasACensusRow) {
     if (census.find(id) == census.end())
       missing += id + "\t" + path + "\n";
   EXPECT_EQ(missing, "") << "menu commands with no row in " KELVRA_COMMAND_CENSUS;
+}
+
+// Each road test the census names is one the road tests define: a test
+// renamed or removed leaves no row naming it.
+TEST(CommandCensus, TheRoadTestsItNamesExist) {
+  std::string error;
+  const auto census = ReadCensus(&error);
+  ASSERT_EQ(error, "");
+  const std::string sources = RoadTestSources();
+  const std::regex named(R"((?:^|[ ;])(?:\w+/)?([A-Z]\w+)\.([A-Z]\w+)(?:/\w+)?)");
+  std::string unknown;
+  size_t tested = 0;
+  for (const auto& [id, row] : census) {
+    const std::string& road = row[3];
+    for (std::sregex_iterator it(road.begin(), road.end(), named), end; it != end; ++it) {
+      ++tested;
+      if (sources.find((*it)[1].str() + ", " + (*it)[2].str() + ")") == std::string::npos)
+        unknown += id + ": " + (*it)[0].str() + "\n";
+    }
+  }
+  EXPECT_GT(tested, 30u);
+  EXPECT_EQ(unknown, "");
 }
 
 } // namespace
