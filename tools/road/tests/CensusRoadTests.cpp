@@ -1,8 +1,9 @@
 // CensusRoadTests.cpp - Menu commands of the census (CommandCensus.tsv)
-// that no other road test chooses, chosen by their titles: Tools > Create
-// Metadata Template..., Window > Workspace > New Workspace..., View >
-// Refresh and Tools > Cache > Purge Cache For Folder. Commands that share
-// a start share one program run, each check naming its command.
+// that no other road test chooses, chosen by their titles or keys: Tools >
+// Create Metadata Template..., Window > Workspace > New Workspace..., View
+// > Refresh, Tools > Cache > Purge Cache For Folder, and the Edit menu's
+// turns and the Label menu's ratings and labels. Commands that share a
+// start share one program run, each check naming its command.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -67,6 +68,17 @@ protected:
       run = 0;
     }
     return cells;
+  }
+
+  // Clicks PHOTO's cell, which selects it alone.
+  void ClickPhoto(const Photo& photo) {
+    const auto at = kelvra_->CellOf(photo);
+    ASSERT_TRUE(at) << "no cell shows " << photo.name;
+    desk_->Click(at->x, at->y);
+    kelvra_->Settle();
+  }
+  static bool WaitTag(const std::string& path, const std::string& tag, const std::string& value) {
+    return WaitUntil([&] { return ExifTag(path, tag) == value; }, kShortWait, 500ms);
   }
 
   PhotoFolder folder_;
@@ -150,6 +162,59 @@ TEST_F(CensusRoad, DISABLED_RefreshAndPurgeCacheShowEachPhotoOnce) {
     for (const Photo& photo : folder_.photos)
       EXPECT_EQ(CellsShowing(photo), 1) << photo.name << " shows in more or fewer cells than one";
   }
+}
+
+// The Edit menu's turns and the Label menu's ratings and labels reach the
+// chosen photo's file, each on a photo of its own: Rotate 90° Counter-
+// clockwise and Rotate 180° by their titles; a rating of four (Ctrl+4),
+// Increase Rating (Ctrl+.), Decrease Rating (Ctrl+,), Reject
+// (Alt+Backspace) and No Rating (Ctrl+0), which leaves no rating in the
+// file; a red label (Ctrl+6) taken off
+// by Label > No Label.
+TEST_F(CensusRoad, EditAndLabelCommandsReachTheFile) {
+  Start(4);
+  std::string why;
+  const auto& photos = folder_.photos;
+  {
+    SCOPED_TRACE("Edit > Rotate 90° Counterclockwise");
+    ClickPhoto(photos[0]);
+    ASSERT_TRUE(kelvra_->Choose({"Edit", "Rotate 90° Counterclockwise"}, &why)) << why;
+    EXPECT_TRUE(WaitTag(photos[0].path, "-IFD0:Orientation", "8")) << ExifTag(photos[0].path, "-IFD0:Orientation");
+  }
+  {
+    SCOPED_TRACE("Edit > Rotate 180°");
+    ClickPhoto(photos[1]);
+    ASSERT_TRUE(kelvra_->Choose({"Edit", "Rotate 180°"}, &why)) << why;
+    EXPECT_TRUE(WaitTag(photos[1].path, "-IFD0:Orientation", "3")) << ExifTag(photos[1].path, "-IFD0:Orientation");
+  }
+  ClickPhoto(photos[2]);
+  const struct {
+    const char* command;
+    const char* key;
+    const char* rating;
+  } ratings[] = {
+      {"Label > ★★★★", "ctrl+4", "4"},
+      {"Label > Increase Rating", "ctrl+period", "5"},
+      {"Label > Decrease Rating", "ctrl+comma", "4"},
+      {"Label > Reject", "alt+BackSpace", "-1"},
+      {"Label > No Rating", "ctrl+0", ""},
+  };
+  for (const auto& step : ratings) {
+    SCOPED_TRACE(step.command);
+    desk_->Key(step.key);
+    EXPECT_TRUE(WaitTag(photos[2].path, "-XMP:Rating", step.rating)) << ExifTag(photos[2].path, "-XMP:Rating");
+  }
+  {
+    SCOPED_TRACE("Label > No Label");
+    ClickPhoto(photos[3]);
+    desk_->Key("ctrl+6");
+    ASSERT_TRUE(WaitTag(photos[3].path, "-XMP:Label", "Select")) << ExifTag(photos[3].path, "-XMP:Label");
+    ASSERT_TRUE(kelvra_->Choose({"Label", "No Label"}, &why)) << why;
+    EXPECT_TRUE(WaitTag(photos[3].path, "-XMP:Label", "")) << ExifTag(photos[3].path, "-XMP:Label");
+  }
+  // The photos not chosen are left as they were.
+  EXPECT_EQ(ExifTag(photos[2].path, "-IFD0:Orientation"), "1");
+  EXPECT_EQ(ExifTag(photos[0].path, "-XMP:Rating"), "");
 }
 
 }  // namespace
