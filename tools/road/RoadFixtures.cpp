@@ -351,6 +351,25 @@ std::vector<Photo> MakeCameraRaws(const std::string& folder) {
   return raws;
 }
 
+Photo MakePictureLessCrw(const std::string& folder) {
+  fs::create_directories(folder);
+  const std::string path = fs::canonical(folder).string() + "/CRW_0004.CRW";
+  // A PowerShot's heaps with no thumbnail record, its sensor data a small
+  // part of the 2272 x 1704 it claims.
+  const uint32_t width = 2272, height = 1704;
+  const std::string exif = CiffHeap({{0x080A, std::string("Canon\0Canon PowerShot G2\0\0\0\0\0\0\0", 32)},
+                                     {0x1810, Longs({width, height, 0x3F800000, 0})}});
+  const std::string props =
+      CiffHeap({{0x300B, exif}, {0x1031, Shorts({0, width, height, 0, 0, width - 1, height - 1, 0})}});
+  const std::string root = CiffHeap({{0x2005, Noise(60000)}, {0x300A, props}});
+  std::string file("II", 2);
+  Put32(file, 26);
+  file += "HEAPCCDR";
+  Put32(file, 0x00010002);
+  Spill(path, file + std::string(8, '\0') + root);
+  return Photo{"CRW_0004.CRW", path, Rgb{0, 0, 0}, ""};
+}
+
 std::vector<std::string> MakeCard(const std::string& root, int count) {
   const std::string dcim = root + "/DCIM/100ROAD";
   fs::create_directories(dcim);

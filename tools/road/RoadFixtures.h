@@ -77,6 +77,11 @@ PhotoFolder MakeOrientedFolder(const std::string& folder, const std::string& upr
 /// Throws std::runtime_error when the tools fail.
 std::vector<Photo> MakeCameraRaws(const std::string& folder);
 
+/// Makes FOLDER/CRW_0004.CRW: a PowerShot's CIFF heaps with no picture
+/// record and sensor data cut short, so that nothing in it can be drawn.
+/// Its signature is black: it has none.
+Photo MakePictureLessCrw(const std::string& folder);
+
 /// Makes FOLDER with COUNT photos (photo-01.jpg ...; at most as many as there
 /// are signature colours) and, when MIXED, the other kinds of file. Throws
 /// std::runtime_error when the tools fail.

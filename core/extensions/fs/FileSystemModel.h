@@ -331,6 +331,8 @@ public:
   void MakePreviewFromFullsize(const boost::shared_ptr<Velmira::Pixels>& pixels,
                                const Tarvo::CString& digest);
   void SetCanGetQuickPreview(bool value);
+  /// Sets or clears one content capability bit of a good item content infoset.
+  void SetContentCapability(uint32_t bit, bool value);
   /// kind 8 or 9.
   RCPtr<NewExtractor> FindClientJob(int32_t kind, KelvraNode* client);
 

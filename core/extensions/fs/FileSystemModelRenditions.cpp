@@ -252,7 +252,13 @@ void FileSystemModel::StoreClientPreview(KelvraNode* client, bool highQuality,
 }
 
 void FileSystemModel::StorePreview(bool highQuality, const PixelsPtr& pixels, const CString& digest,
-                                   int32_t, bool makeThumbnail) {
+                                   int32_t page, bool makeThumbnail) {
+  // A file whose handler made no picture of its first page (a raw whose data
+  // is cut short and that holds no embedded picture) has no preview to get:
+  // the empty good preview then reads as "no image", and views draw the
+  // file's icon in place of waiting for pixels that never come.
+  if (!pixels && page == 0)
+    SetContentCapability(kContentCanGetPreview, false);
   CacheElementRef element;
   CString cookie;
   {
@@ -324,16 +330,21 @@ void FileSystemModel::MakeThumbnailFromPreview(const PixelsPtr& pixels, const CS
 }
 
 void FileSystemModel::SetCanGetQuickPreview(bool value) {
+  SetContentCapability(kRenditionsCanGetQuickPreview, value);
+}
+
+void FileSystemModel::SetContentCapability(uint32_t bit, bool value) {
   const CacheElementRef element = ElementOr(CacheElementRef());
   if (!element)
     return;
   auto content = element->GetItemContentInfoset();
-  if (!content || content->GetStatus() != kStatusGood || (content->CanGetQuickPreview() != 0) == value)
+  if (!content || content->GetStatus() != kStatusGood ||
+      ((element->GetContentCapabilities() & bit) != 0) == value)
     return;
   if (value)
-    element->AddContentCapabilities(kRenditionsCanGetQuickPreview);
+    element->AddContentCapabilities(bit);
   else
-    element->RemoveContentCapabilities(kRenditionsCanGetQuickPreview);
+    element->RemoveContentCapabilities(bit);
   element->SetItemContentStatus(InfosetStatus(RenditionsCookieOf(element, content), kStatusGood, 2));
 }
 

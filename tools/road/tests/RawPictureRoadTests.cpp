@@ -64,4 +64,26 @@ TEST_F(RawPictures, CameraRawsShowTheirEmbeddedPicturesInTheGridAndThePreviewPan
   }
 }
 
+// A CRW with no picture record and its sensor data cut short has nothing to
+// draw: its cell shows the file's icon, never an empty cell.
+TEST_F(RawPictures, ARawWithNothingToDrawShowsTheFilesIcon) {
+  MakePictureLessCrw(root_ + "/Bare");
+  SkipFirstStartQuestion(*home_);
+  kelvra_ = StartKelvra(root_ + "/Bare");
+  // The content pane, right of the panels and below the toolbar, in the
+  // browser window; the one cell stands at its top left. The generic file
+  // icon is a white page on the pane's grey; an empty cell shows only its
+  // name, dark on grey.
+  const Rect content{160, 120, 420, 340};
+  Rect page;
+  const bool icon = WaitUntil(
+      [&] {
+        page = SolidBox(kelvra_->Shot().Crop(content), Rgb{255, 255, 255});
+        return page.width >= 24 && page.height >= 30;
+      },
+      kLongWait);
+  Picture("bare-raw");
+  EXPECT_TRUE(icon) << "the picture-less raw's cell shows no icon (white area " << page.Describe() << ")";
+}
+
 }  // namespace

@@ -919,6 +919,22 @@ TEST_F(FileSystemInfosetTest, AFullSizeImageYieldsAPreviewAndAThumbnail) {
   EXPECT_EQ(FileSystemInfosetCookie(preview), cookie);
 }
 
+TEST_F(FileSystemInfosetTest, AFirstPageWithNoPictureLeavesNoPreviewToGet) {
+  FileSystemInfosetItem a = FileSystemInfosetOpen(folder.Touch("IMG_2.JPG"));
+  a.model->ComputeItemContent(a.element, 2, 4);
+  auto content = a.element->GetItemContentInfoset();
+  ASSERT_NE(content->CanGetPreview(), 0);
+  // Another page with no picture says nothing of the file.
+  a.model->StorePreview(true, Velmira::PixelsPtr(), CString(), 2, false);
+  EXPECT_NE(content->CanGetPreview(), 0);
+  a.model->StorePreview(true, Velmira::PixelsPtr(), CString(), 0, true);
+  EXPECT_EQ(a.element->GetPreviewInfoset()->GetStatus(), 4);
+  EXPECT_FALSE(a.element->GetPreviewInfoset()->GetPixels());
+  // Good with no pixels then reads as a kind the file cannot have.
+  EXPECT_EQ(content->CanGetPreview(), 0);
+  EXPECT_EQ(content->GetStatus(), 4);
+}
+
 TEST_F(FileSystemInfosetTest, ClientPreviewRequestsGetJobsOfTheirOwn) {
   FileSystemInfosetItem a = FileSystemInfosetOpen(folder.Touch("a.jpg"));
   auto* one = reinterpret_cast<KelvraNode*>(0x1000);
