@@ -26,7 +26,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/FileSystemUtilities.h"
 #include "core/extensions/fs/FileSystemExtension.h"
@@ -130,6 +133,19 @@ bool HoldsItsOwnXmp(const ZFileSpec& spec) {
       c = static_cast<char>(c - 'A' + 'a');
   return extension == "jpg" || extension == "jpeg" || extension == "jpe" || extension == "tif" ||
          extension == "tiff";
+}
+
+/// A PNG holds its XMP itself, in its iTXt chunk: that is where every
+/// reader, ours too, looks for it, never in a sidecar.
+bool IsPNGFile(const std::string& path) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  unsigned char head[8] = {};
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return n == ssize_t(sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0;
 }
 
 struct SidecarCheck {
@@ -280,7 +296,7 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
     if (direct == kWriteUnavailable) {
       int32_t result = kWriteFailed;
       bool refused = false;
-      if (embeddable) {
+      if (embeddable || IsPNGFile(pathBytes)) {
         result = WriteThroughXmpFiles(fSpec, metadata->GetXMP(), &written, &refused);
       } else if (HoldsItsOwnXmp(fSpec)) {
         return kMetadataNotWritten;

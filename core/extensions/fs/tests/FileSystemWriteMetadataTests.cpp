@@ -39,6 +39,7 @@
 #include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/GloamFormat.h"
+#include "formats/handlers/XMPExtraction.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/runtime/CException.h"
 #include "platform/fs/PlatFS.h"
@@ -425,6 +426,27 @@ TEST_F(WriteMetadataTest, RawsAndSidecarFilesWriteTheSidecarOfTheirBaseName) {
   EXPECT_EQ(b.model->WriteMetadata(Packet("2", "", 1), 0), 1);
   EXPECT_EQ(Slurp(picture), "x");
   EXPECT_TRUE(stdfs::exists(folder.Path() + "/scan.xmp"));
+  EXPECT_EQ(Hidden(folder.Path()), 0);
+}
+
+TEST_F(WriteMetadataTest, APNGTakesItsXMPItselfAndReadsItBackFromAFreshStart) {
+  const std::string png = folder.Path() + "/drawing.png";
+  ASSERT_EQ(std::system(("convert -size 8x6 xc:red '" + png + "'").c_str()), 0);
+  FileSystemWriteMetadataItem a = FileSystemWriteMetadataOpen(png);
+  DirectHandler plain(DirectHandler::kNoDirectWrite);
+  a.model->SetFileFormat(&plain, true, Velmira::kRawNone);
+  a.model->EnableSidecarXmp();
+  ASSERT_TRUE(a.element->GetItemContentInfoset()->CanSetXmp());
+  ASSERT_EQ(a.model->WriteMetadata(Packet("4", "Red", 1), 0), 1);
+  EXPECT_FALSE(stdfs::exists(folder.Path() + "/drawing.xmp")) << "a sidecar no reader looks at";
+  // What a start with a fresh cache reads of the file.
+  TXMPMeta<std::string> read;
+  ASSERT_EQ(Velmira::ExtractXMPFromFile(&plain, ZFileSpec(C(png)), read, true),
+            Velmira::kXMPWritable);
+  std::string rating;
+  EXPECT_TRUE(read.GetProperty(kXMP_NS_XMP, "Rating", &rating, nullptr));
+  EXPECT_EQ(rating, "4");
+  EXPECT_EQ(std::system(("identify -quiet '" + png + "' > /dev/null").c_str()), 0) << "the PNG still reads";
   EXPECT_EQ(Hidden(folder.Path()), 0);
 }
 
