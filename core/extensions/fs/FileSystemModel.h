@@ -95,6 +95,12 @@ Tarvo::CString RestampRenditionCookie(const Tarvo::CString& cookie, const Tarvo:
 Tarvo::CString RestampTwoPartCookie(const Tarvo::CString& cookie, const Tarvo::CString& stamp);
 Tarvo::CString RestampThreePartCookie(const Tarvo::CString& cookie, const Tarvo::CString& stamp);
 
+/// Called with the file's path by a metadata write once the file (or its
+/// sidecar) is in place and before the node's record takes the new values;
+/// null but in tests that end the process at that moment. Set before any
+/// write starts.
+extern void (*gFileWrittenHook)(const std::string& path);
+
 class FileSystemModel : public ExtensionModel, public ExtractionModel {
 public:
   /// Work state of one infoset kind.

@@ -148,6 +148,12 @@ bool IsPNGFile(const std::string& path) {
   return n == ssize_t(sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0;
 }
 
+} // namespace
+
+void (*gFileWrittenHook)(const std::string& path) = nullptr;
+
+namespace {
+
 struct SidecarCheck {
   std::string packet;
 };
@@ -312,6 +318,9 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
     } else if (direct != kWriteDone) {
       return kMetadataNotWritten;
     }
+
+    if (gFileWrittenHook)
+      gFileWrittenHook(pathBytes);
 
     // Written. The file may be a new one under the old name: find it again
     // by its path and give it back what a rewrite must not change.

@@ -41,12 +41,15 @@
 #include <gtest/gtest.h>
 
 #include "core/extensions/fs/FileSystemExtension.h"
+#include "core/extensions/fs/FileSystemModel.h"
 #include "core/nodes/Infoset.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
 #include "core/operators/files/SetXMPOperator.h"
 #include "core/startup/CoreStartup.h"
 #include "core/startup/tests/RoadSupport.h"
+#include "formats/handlers/tests/RawTestSupport.h"
 #include "platform/xmp/XmpFileFormats.h"
 
 namespace KelvraCore {
@@ -68,6 +71,8 @@ struct Photo {
 };
 const std::vector<Photo> kPhotos{{"DSC_3079.jpg", false}, {"P0023.jpg", false}, {"IMG_0001.JPG", false},
                                  {"harbour.jpeg", false}, {"scan.tif", true},   {"print.tiff", true}};
+/// The raw some runs write beside the photos.
+const std::string kRaw = "IMG_9000.dng";
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -375,6 +380,44 @@ TEST_F(KilledWriteRoad, EveryPhotoIsOldOrNewAndTheNextWriteReachesIt) {
   Check(last, whole);
 }
 
+// A run that writes, then dies once every file was renamed into place and
+// before its records' new values were committed; the next start reads the
+// files' new ratings, never the record's old ones.
+TEST_F(KilledWriteRoad, AKillBeforeTheRecordsCommitIsReadAgainAtTheNextStart) {
+  // A raw whose values live in its sidecar: the raw itself never changes.
+  ASSERT_TRUE(raw_test::WriteDNG(fPhotos + "/" + kRaw, 320, 240, 320, 240));
+  ::setenv("KELVRA_KILLED_MODE", "whole", 1);
+  const WriterRun first = Start(1, -1, -1);
+  ASSERT_FALSE(first.killed);
+  auto ratingIn = [&](const std::string& holder) {
+    return std::atoi(Output("exiftool -T -n -XMP:Rating '" + fPhotos + "/" + holder + "'").c_str());
+  };
+  ASSERT_EQ(ratingIn("IMG_9000.xmp"), RatingOf(1)) << Slurp(first.log);
+  int n = 1;
+  for (const std::string& victim : {kRaw, std::string("DSC_3079.jpg")}) {
+    SCOPED_TRACE("killed once " + victim + " was written");
+    ::setenv("KELVRA_KILLED_MODE", ("die:" + victim).c_str(), 1);
+    const WriterRun killed = Start(++n, -1, -1);
+    EXPECT_TRUE(killed.killed) << Slurp(killed.log);
+    ::setenv("KELVRA_KILLED_MODE", "read", 1);
+    const WriterRun reader = Start(++n, -1, -1);
+    ASSERT_FALSE(reader.killed);
+    std::ifstream ratings(fRoot + "/ratings");
+    std::map<std::string, int> read;
+    std::string name;
+    int rating = 0;
+    while (ratings >> name >> rating)
+      read[name] = rating;
+    EXPECT_EQ(ratingIn(victim == kRaw ? "IMG_9000.xmp" : victim), RatingOf(n - 1)) << "the run did not write it";
+    // Each file holds what the runs left in it, and the next start reads
+    // just that.
+    EXPECT_EQ(read[kRaw], ratingIn("IMG_9000.xmp")) << kRaw << ": the start kept the record's rating";
+    for (const Photo& photo : kPhotos)
+      EXPECT_EQ(read[photo.name], ratingIn(photo.name)) << photo.name << ": the start kept the record's rating";
+  }
+  ::unsetenv("KELVRA_KILLED_MODE");
+}
+
 // Run by the test above in a process of its own: lists the folder through
 // a started core and writes run n's rating and keywords into every photo.
 TEST_F(KilledWriteRoad, Writer) {
@@ -399,11 +442,15 @@ TEST_F(KilledWriteRoad, Writer) {
   }));
   // The photos, as a person selects them (the listing holds hidden files too).
   NodeList children;
-  for (const auto& child : listed)
+  const char* mode = std::getenv("KELVRA_KILLED_MODE");
+  for (const auto& child : listed) {
     for (const Photo& photo : kPhotos)
       if (child->GetName().UTF8String() == photo.name)
         children.push_back(child);
-  ASSERT_EQ(children.size(), kPhotos.size());
+    if (mode && child->GetName().UTF8String() == kRaw)
+      children.push_back(child);
+  }
+  ASSERT_EQ(children.size(), kPhotos.size() + (mode ? 1 : 0));
   for (const auto& child : children)
     child->RequestInfoset(kItemContentInfoset, kPriorityHigh, kLevelUnlimited);
   ASSERT_TRUE(WaitFor([&] {
@@ -412,7 +459,36 @@ TEST_F(KilledWriteRoad, Writer) {
         return false;
     return true;
   }));
+  if (mode && std::string(mode) == "read") {
+    for (const auto& child : children)
+      child->RequestInfoset(kQuickMetadataInfoset, kPriorityHigh, kLevelUnlimited);
+    ASSERT_TRUE(WaitFor([&] {
+      for (const auto& child : children)
+        if (child->GetInfosetStatus(kQuickMetadataInfoset) != kStatusGood)
+          return false;
+      return true;
+    }));
+    std::ofstream ratings(std::string(root) + "/ratings");
+    for (const auto& child : children) {
+      auto quick = boost::dynamic_pointer_cast<QuickMetadataInfoset>(child->GetInfoset(kQuickMetadataInfoset));
+      ratings << child->GetName().UTF8String() << " " << (quick ? quick->GetRating() : -1) << "\n";
+    }
+    ratings.close();
+    StopCore();
+    EndProcess();
+    return;
+  }
   std::ofstream(std::string(root) + "/ready") << n;
+  // Dies once the first file is in place, before its record takes the new
+  // values.
+  static std::string dieAt;
+  if (mode && std::string(mode).rfind("die:", 0) == 0) {
+    dieAt = "/" + std::string(mode).substr(4);
+    gFileWrittenHook = [](const std::string& path) {
+      if (path.size() >= dieAt.size() && path.compare(path.size() - dieAt.size(), dieAt.size(), dieAt) == 0)
+        ::raise(SIGKILL);
+    };
+  }
   const std::vector<CString> packets(children.size(), CString::FromUTF8(Packet(n)));
   auto op = SetXMPOperator::CreateFromText(children, CallbackRef(), packets, 0, true, CString());
   op->Start();
