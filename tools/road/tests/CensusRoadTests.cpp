@@ -146,7 +146,7 @@ TEST_F(CensusRoad, ANewWorkspaceIsListedInTheWorkspaceMenu) {
 
 // View > Refresh and Tools > Cache > Purge Cache For Folder each show the
 // folder's photos again, once each.
-TEST_F(CensusRoad, DISABLED_RefreshAndPurgeCacheShowEachPhotoOnce) {
+TEST_F(CensusRoad, RefreshAndPurgeCacheShowEachPhotoOnce) {
   Start(3);
   std::string why;
   for (const Photo& photo : folder_.photos) ASSERT_EQ(CellsShowing(photo), 1) << photo.name << " at the start";
