@@ -41,6 +41,12 @@ usage: tools/dev.sh COMMAND
   test                 deps, build, then run every test
   bench [NAME [ARGS]]  build the release tree and run every benchmark, or one with its arguments
   fuzz TARGET SECONDS  build a libFuzzer target with clang and run it
+  stress N [CTEST-ARGS]
+                       run the ci tree's tests N times in a row in shuffled order, pinned
+                       to two cores (KELVRA_STRESS_CORES, default 0,1) beside busy loops on
+                       them (KELVRA_STRESS_LOAD, default 2); keeps each failing run's logs and
+                       artefacts in build/ci/stress/run-K/ and says how many runs passed.
+                       CTEST-ARGS go to ctest (-R REGEX for a subset)
   road [PRESET]        build a preset (default: dev; asan on demand) and run its road tests:
                        the programs driven whole through a private X display
   run PROGRAM [ARGS]   build and run a program (kelvra, fetchora)
@@ -110,6 +116,64 @@ cmd_road() {
   trap 'rm -rf "$rt"' RETURN
   QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$rt" KELVRA_TEST_STACKS_AFTER=870 \
     ctest --test-dir "build/$p" -L road --output-on-failure -j "$test_jobs" --timeout 900
+}
+
+# The suite N times in a row, as a loaded 2-core CI machine would run it:
+# pinned to two cores beside busy loops pinned to the same cores, tests in a
+# shuffled order. A failing run keeps its ctest log and road artefacts.
+cmd_stress() {
+  local n=${1:?usage: tools/dev.sh stress N [CTEST-ARGS]}
+  shift
+  case $n in ''|*[!0-9]*) echo "stress: N must be a number of runs" >&2; exit 2 ;; esac
+  local p=ci cores=${KELVRA_STRESS_CORES:-0,1} load=${KELVRA_STRESS_LOAD:-2}
+  local tjobs=${KELVRA_STRESS_JOBS:-4}
+  local tree="$root/build/$p"
+  [ -f "$tree/CTestTestfile.cmake" ] || { echo "stress: build the $p tree first (tools/dev.sh build $p)" >&2; exit 1; }
+  local out="$tree/stress"
+  rm -rf "$out"
+  mkdir -p "$out"
+  local loaders=() rt i
+  rt=$(private_runtime_dir)
+  stop_load() {
+    local pid
+    for pid in "${loaders[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${loaders[@]}"; do wait "$pid" 2>/dev/null || true; done
+    loaders=()
+    rm -rf "$rt"
+  }
+  trap 'stop_load' RETURN
+  trap 'stop_load; exit 130' INT TERM
+  for ((i = 0; i < load; i++)); do
+    taskset -c "$cores" bash -c 'while :; do :; done' &
+    loaders+=($!)
+  done
+  local run passed=0 rc start secs
+  echo "stress: $n runs of the $p tree's tests on cores $cores, $load busy loops beside, -j$tjobs, shuffled"
+  for ((run = 1; run <= n; run++)); do
+    rm -rf "$tree/road-artefacts" "$tree/Testing/Temporary/LastTest.log" "$tree/Testing/Temporary/LastTestsFailed.log"
+    start=$(date +%s)
+    rc=0
+    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$rt" KELVRA_TEST_STACKS_AFTER=570 \
+      taskset -c "$cores" ctest --test-dir "$tree" --schedule-random --output-on-failure \
+        -j "$tjobs" --timeout 600 "$@" > "$out/run-$run.log" 2>&1 || rc=$?
+    secs=$(($(date +%s) - start))
+    if [ "$rc" -eq 0 ]; then
+      passed=$((passed + 1))
+      echo "stress: run $run of $n passed (${secs}s)"
+      rm -f "$out/run-$run.log"
+    else
+      local keep="$out/run-$run"
+      mkdir -p "$keep"
+      mv "$out/run-$run.log" "$keep/ctest.log"
+      cp "$tree/Testing/Temporary/LastTest.log" "$keep/" 2>/dev/null || true
+      cp "$tree/Testing/Temporary/LastTestsFailed.log" "$keep/" 2>/dev/null || true
+      [ -d "$tree/road-artefacts" ] && cp -a "$tree/road-artefacts" "$keep/"
+      echo "stress: run $run of $n FAILED (${secs}s, ctest $rc), kept in $keep:"
+      sed -n '/tests failed out of/,$p' "$keep/ctest.log" | sed 's/^/  /'
+    fi
+  done
+  echo "stress: $passed of $n runs passed (cores $cores, $load busy loops)"
+  [ "$passed" -eq "$n" ]
 }
 
 cmd_bench() {
@@ -199,6 +263,7 @@ case "${1:-}" in
   bench) shift; cmd_bench "$@" ;;
   fuzz)  shift; cmd_fuzz "$@" ;;
   road)  shift; cmd_road "$@" ;;
+  stress) shift; cmd_stress "$@" ;;
   run)   shift; cmd_run "$@" ;;
   install) shift; cmd_install "$@" ;;
   -h|--help|help|"") usage ;;
