@@ -142,7 +142,8 @@ long StatusCount(const CString& text) {
 
 /// A private home for the program's settings, removed at exit.
 std::string PrivateHome() {
-  char pattern[] = "/tmp/browse-compare.XXXXXX";
+  std::string patternPath = std::string(KELVRA_BENCH_DIR) + "/browse-compare.XXXXXX";
+  char* pattern = patternPath.data();
   const char* made = ::mkdtemp(pattern);
   if (made == nullptr)
     std::exit(1);

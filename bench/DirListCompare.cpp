@@ -73,7 +73,8 @@ template <typename F> void Timed(const char* side, benchmark::State& state, F&& 
 struct Folder {
   std::string path;
   Folder() {
-    char name[] = "/tmp/kelvra-dirlist-XXXXXX";
+    std::string namePath = std::string(KELVRA_BENCH_DIR) + "/kelvra-dirlist-XXXXXX";
+    char* name = namePath.data();
     path = mkdtemp(name);
     for (int i = 0; i < kFiles; ++i) {
       const std::string file = path + "/IMG_" + std::to_string(10000 + i) + ".JPG";

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   shape.width = camera ? 6000 : 4000;
   shape.height = camera ? 4000 : 3000;
   shape.camera = camera;
-  const QString root = argc > first ? QString::fromLocal8Bit(argv[first]) : QStringLiteral(KELVRA_BENCH_DIR);
+  const QString root = argc > first ? QString::fromLocal8Bit(argv[first]) : QString::fromLocal8Bit(KELVRA_BENCH_DIR);
   const QString card = cardbench::MakeCard(root, shape);
   if (card.isEmpty()) {
     std::fprintf(stderr, "could not make the card's pictures (are cjpeg, djpeg and exiftool installed?)\n");

@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   EngineTestApp();
-  const QString root = argc > first ? QString::fromLocal8Bit(argv[first]) : QStringLiteral(KELVRA_BENCH_DIR);
+  const QString root = argc > first ? QString::fromLocal8Bit(argv[first]) : QString::fromLocal8Bit(KELVRA_BENCH_DIR);
   cardbench::CardShape shape;
   shape.name = (gPlain ? QStringLiteral("fetchora-throughput-plain-card-") : QStringLiteral("fetchora-throughput-camera-card-")) +
                QString::number(gFiles);

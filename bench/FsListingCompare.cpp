@@ -83,7 +83,8 @@ WallTimes gWall;
 struct Folder {
   std::string path;
   Folder() {
-    char name[] = "/tmp/kelvra-fslist-XXXXXX";
+    std::string namePath = std::string(KELVRA_BENCH_DIR) + "/kelvra-fslist-XXXXXX";
+    char* name = namePath.data();
     path = mkdtemp(name);
     for (int i = 0; i < FileCount(); ++i) {
       const std::string file = path + "/IMG_" + std::to_string(10000 + i) + ".JPG";

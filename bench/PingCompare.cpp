@@ -183,8 +183,7 @@ KELVRA_BENCH_PAIR(PingOurs, PingOneConnectionEachWay, "PingOneConnectionEachWay"
 
 struct Setup {
   Setup() {
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = std::string(tmp && *tmp ? tmp : "/tmp");
+    const std::string folder = KELVRA_BENCH_DIR;
     const std::string pid = std::to_string(::getpid());
     gEchoPath = folder + "/kelvra-ping-echo-" + pid;
     gBackPath = folder + "/kelvra-ping-back-" + pid;

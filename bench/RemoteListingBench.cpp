@@ -139,7 +139,8 @@ void List(Client& client, int32_t number, uint64_t id, double& first, double& al
 } // namespace
 
 int main() {
-  char folder[] = "/tmp/remote-listing-XXXXXX";
+  std::string folderPath = std::string(KELVRA_BENCH_DIR) + "/remote-listing-XXXXXX";
+  char* folder = folderPath.data();
   const std::string runtime = ::mkdtemp(folder);
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   MakeInfosetDescriptions();

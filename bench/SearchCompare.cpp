@@ -416,7 +416,8 @@ void Run(const std::string& tree) {
 
 int main() {
   std::setvbuf(stdout, nullptr, _IOLBF, 0); // each result as it comes
-  char pattern[] = "/tmp/kelvra-search-compare-XXXXXX";
+  std::string patternPath = std::string(KELVRA_BENCH_DIR) + "/kelvra-search-compare-XXXXXX";
+  char* pattern = patternPath.data();
   if (!mkdtemp(pattern))
     return 1;
   const std::string folder = pattern;

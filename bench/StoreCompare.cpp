@@ -692,7 +692,8 @@ void Run() {
 } // namespace
 
 int main() {
-  char pattern[] = "/tmp/kelvra-store-compare-XXXXXX";
+  std::string patternPath = std::string(KELVRA_BENCH_DIR) + "/kelvra-store-compare-XXXXXX";
+  char* pattern = patternPath.data();
   if (!mkdtemp(pattern))
     return 1;
   std::string root = pattern;

@@ -57,9 +57,15 @@ prog_pid=
 cleanup() {
   [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null && wait "$prog_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+  local left
+  left=$(jobs -p)
+  [ -z "$left" ] || kill $left 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A stop (Ctrl+C, a time-out's TERM) goes through the same cleanup.
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 
 mkdir "$work/small" "$work/large"
 convert -size 96x64 plasma:fractal "$work/seed.jpg"

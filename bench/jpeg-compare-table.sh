@@ -25,8 +25,11 @@ set -euo pipefail
 compare=${1:?usage: jpeg-compare-table.sh JPEG_COMPARE [RUNS [FILE.jpg ...]]}
 runs=${2:-5}
 shift $(($# < 2 ? $# : 2))
-work=$(mktemp -d)
+work=$(mktemp -d "${TMPDIR:-/tmp}/jpeg-compare-table.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# A stop (Ctrl+C, a time-out's TERM) goes through the same cleanup.
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 
 # Generating the corpus times each case once too; that run is not counted.
 JPEG_COMPARE_RUNS=1 JPEG_COMPARE_SAVE="$work" "$compare" >"$work/corpus.txt"

@@ -318,7 +318,8 @@ int main(int argc, char** argv) {
     }
   }
   if (!benchphotos::MakeMissingPhotos(source, count, shape)) return 1;
-  char pattern[] = "/tmp/firstvisit-compare.XXXXXX";
+  std::string patternPath = std::string(KELVRA_BENCH_DIR) + "/firstvisit-compare.XXXXXX";
+  char* pattern = patternPath.data();
   if (mkdtemp(pattern) == nullptr) return 1;
   const std::string root = pattern;
   const std::string folder = root + "/Pictures";

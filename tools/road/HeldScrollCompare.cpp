@@ -290,7 +290,8 @@ int main(int argc, char** argv) {
     sched_setaffinity(0, sizeof allowed, &allowed);
   }
 
-  char pattern[] = "/tmp/held-scroll.XXXXXX";
+  std::string patternPath = std::string(KELVRA_BENCH_DIR) + "/held-scroll.XXXXXX";
+  char* pattern = patternPath.data();
   if (mkdtemp(pattern) == nullptr) return 1;
   const std::string root = pattern;
   int status = 0;

@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: start-compare [COUNT (at least 5) [RUNS]]\n");
     return 2;
   }
-  char pattern[] = "/tmp/start-compare.XXXXXX";
+  std::string patternPath = std::string(KELVRA_BENCH_DIR) + "/start-compare.XXXXXX";
+  char* pattern = patternPath.data();
   if (mkdtemp(pattern) == nullptr) return 1;
   const std::string root = pattern;
   int status = 0;
