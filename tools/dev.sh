@@ -132,20 +132,24 @@ cmd_stress() {
   local out="$tree/stress"
   rm -rf "$out"
   mkdir -p "$out"
-  local loaders=() rt i
-  rt=$(private_runtime_dir)
+  local i
+  # Globals: the EXIT trap runs after this function's locals are gone (a
+  # failed last run ends the script through set -e).
+  stress_loaders=()
+  stress_rt=$(private_runtime_dir)
   stop_load() {
     local pid
-    for pid in "${loaders[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${loaders[@]}"; do wait "$pid" 2>/dev/null || true; done
-    loaders=()
-    rm -rf "$rt"
+    for pid in "${stress_loaders[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${stress_loaders[@]}"; do wait "$pid" 2>/dev/null || true; done
+    stress_loaders=()
+    rm -rf "$stress_rt"
   }
-  trap 'stop_load' RETURN
-  trap 'stop_load; exit 130' INT TERM
+  trap 'stop_load' EXIT
+  trap 'stop_load; exit 130' INT
+  trap 'stop_load; exit 143' TERM HUP
   for ((i = 0; i < load; i++)); do
     taskset -c "$cores" bash -c 'while :; do :; done' &
-    loaders+=($!)
+    stress_loaders+=($!)
   done
   local run passed=0 rc start secs
   echo "stress: $n runs of the $p tree's tests on cores $cores, $load busy loops beside, -j$tjobs, shuffled"
@@ -153,7 +157,7 @@ cmd_stress() {
     rm -rf "$tree/road-artefacts" "$tree/Testing/Temporary/LastTest.log" "$tree/Testing/Temporary/LastTestsFailed.log"
     start=$(date +%s)
     rc=0
-    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$rt" KELVRA_TEST_STACKS_AFTER=570 \
+    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$stress_rt" KELVRA_TEST_STACKS_AFTER=570 \
       taskset -c "$cores" ctest --test-dir "$tree" --schedule-random --output-on-failure \
         -j "$tjobs" --timeout 600 "$@" > "$out/run-$run.log" 2>&1 || rc=$?
     secs=$(($(date +%s) - start))
