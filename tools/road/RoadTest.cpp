@@ -71,8 +71,15 @@ std::string RoadTest::LogFile(const std::string& name) {
 
 void RoadTest::Picture(const std::string& name) { pictures_.emplace_back(name, desk_->Grab()); }
 
-void RoadTest::WaitScreenStill(std::chrono::milliseconds quiet) {
-  WaitStill(display_->FrameBuffer(), {0, 0, display_->Width(), display_->Height()}, quiet, kShortWait);
+bool RoadTest::WaitScreenStill(std::chrono::milliseconds quiet) {
+  bool settled = false;
+  WaitStill(display_->FrameBuffer(), {0, 0, display_->Width(), display_->Height()}, quiet, kShortWait, &settled);
+  if (!settled) {
+    ADD_FAILURE() << "the screen did not stay still for " << quiet.count() << " ms within "
+                  << std::chrono::duration_cast<std::chrono::seconds>(kShortWait).count() << " s";
+    Picture("not-still");
+  }
+  return settled;
 }
 
 void RoadTest::ExpectQuiet(const Program& program, const std::string& what) {

@@ -39,8 +39,10 @@ protected:
   /// Keeps IMAGE as NAME.png among the artefacts (kept on failure).
   void Keep(const std::string& name, const Image& image) { pictures_.emplace_back(name, image); }
   /// Waits until nothing on the screen changes for QUIET (a wait for what
-  /// does not follow a step: a second question, a second opening).
-  void WaitScreenStill(std::chrono::milliseconds quiet);
+  /// does not follow a step: a second question, a second opening). A
+  /// screen that does not settle within the short wait fails the test,
+  /// saying so; the answer says whether it settled.
+  bool WaitScreenStill(std::chrono::milliseconds quiet);
   /// Fails the test for each complaint in PROGRAM's log.
   void ExpectQuiet(const Program& program, const std::string& what);
   /// Starts Kelvra on FOLDER with this test's user.

@@ -120,7 +120,15 @@ TEST_F(BrowsedFolderRoad, ADoubleClickOpensOnce) {
   const auto at = kelvra_->CellOf(folder_.photos[0]);
   ASSERT_TRUE(at);
   desk_->DoubleClick(at->x, at->y);
-  EXPECT_TRUE(WaitUntil([&] { return fs::exists(marks_ + "/opened"); }, kShortWait)) << "the photo was not opened";
+  // The opener's shell makes the file before it writes the line: the wait
+  // is for the whole line.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const std::string log = ReadFile(marks_ + "/opened");
+        return !log.empty() && log.back() == '\n';
+      },
+      kShortWait))
+      << "the photo was not opened (no whole line in " << marks_ << "/opened)";
   WaitScreenStill(3000ms);
   const std::string log = ReadFile(marks_ + "/opened");
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "opened as:\n" << log;
