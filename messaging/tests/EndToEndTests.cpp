@@ -159,7 +159,12 @@ TEST(EndToEndTest, ThePeersThreadPortAnswersPings) {
   char* argv[] = {const_cast<char*>(KELVRA_MESSAGING_PEER), nullptr};
   ASSERT_EQ(::posix_spawn(&peer, KELVRA_MESSAGING_PEER, nullptr, nullptr, argv, environ), 0);
   auto* a = new KelvraTalk("kelvra-4.0", nullptr, true, nullptr);
-  ASSERT_TRUE(PumpUntil([] { return transport::IsListening("tessaline-12.0#thread"); }));
+  ASSERT_TRUE(PumpUntil([] { return transport::IsListening("tessaline-12.0#thread"); }))
+      << "the peer's thread port never listened";
+  // The thread port listens before the peer's context is made; until then
+  // it answers INFO with an empty context ("/;1;;;"). The context's own
+  // port listens once it is.
+  ASSERT_TRUE(PeerListens(peer, "tessaline-12.0")) << "the peer's context never listened";
   const std::string status = Text(pingApplication(SoString("tessaline-12.0"), "STATUS", 30, ""));
   EXPECT_TRUE(status == "IDLE" || status == "PUMPING") << status;
   EXPECT_EQ(Text(pingApplication(SoString("tessaline-12.0"), "ECHO_REQUEST", 30, "")), "ECHO_RESPONSE");
