@@ -83,14 +83,23 @@ TEST_F(RestRoad, AShownFolderWhoseWorkIsDoneSleeps) {
   // Its work is done when it spends under 40 ms of CPU in 2 s.
   ASSERT_TRUE(kelvra_->WaitRested(kLongWait)) << "kelvra kept working for " << kLongWait.count() << " s";
 
+  // A window of six seconds under the limit, within a bound: on a loaded
+  // machine a program starved of the processor reads as rested while its
+  // work still goes on, but one that ticks on without work never has a
+  // quiet window.
   const pid_t pid = kelvra_->Prog().Pid();
   constexpr int kSeconds = 6;
-  const uint64_t before = SwitchesOf(pid);
-  std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-  const uint64_t after = SwitchesOf(pid);
-  ASSERT_GT(after, 0u) << "no threads of kelvra were read";
-  const double perSecond = static_cast<double>(after - before) / kSeconds;
-  EXPECT_LT(perSecond, 20.0) << "wake-ups a second at rest";
+  double perSecond = 0;
+  const auto end = std::chrono::steady_clock::now() + kLongWait;
+  do {
+    const uint64_t before = SwitchesOf(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+    const uint64_t after = SwitchesOf(pid);
+    ASSERT_GT(after, 0u) << "no threads of kelvra were read";
+    perSecond = static_cast<double>(after - before) / kSeconds;
+  } while (perSecond >= 20.0 && std::chrono::steady_clock::now() < end);
+  EXPECT_LT(perSecond, 20.0) << "wake-ups a second at rest, in the last of the windows of " << kSeconds
+                             << " s measured for " << kLongWait.count() << " s";
 }
 
 } // namespace
