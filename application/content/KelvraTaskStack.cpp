@@ -34,6 +34,8 @@ bool KelvraTaskStack::CanMenuUndo(CString& text) const {
   const Tarvo::CTask* task = LastUndo();
   if (const KelvraCore::OperatorRef* op = GetFileTaskOperator(task))
     enabled = *op && (*op)->GetOperationStatus() == KelvraCore::kOperationSucceeded;
+  if (dynamic_cast<const MenuUndoBarred*>(task) != nullptr)
+    enabled = false;
   if (!task->UndoString(text))
     text = "$$$/Tarvo/Tasks/Undo=Undo";
   text.ConvertZString();

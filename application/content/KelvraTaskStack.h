@@ -19,6 +19,14 @@
 
 namespace KelvraUI {
 
+/// Marks a task that the Edit menu never undoes (the metadata writes): it
+/// is kept like any task, so the next one replaces it, but while it is
+/// the newest the menu's Undo item is disabled and its key does nothing.
+class MenuUndoBarred {
+public:
+  virtual ~MenuUndoBarred() = default;
+};
+
 class KelvraTaskStack : public Tarvo::CTaskStack {
 public:
   bool CanMenuUndo(Tarvo::CString& text) const override;

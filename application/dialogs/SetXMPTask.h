@@ -35,6 +35,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "application/content/KelvraTaskStack.h"
 #include "application/dialogs/PCopyProgressDialog.h"
 #include "core/extensions/ExtensionTypes.h"
 #include "framework/runtime/CTask.h"
@@ -70,7 +71,7 @@ private:
 /// Makes the dialog and adds it to the application's operation dialogs.
 SetXMPProgressDialog* MakeSetXMPProgressDialog(const Tarvo::CString& title, BrowserDocument* document);
 
-class SetXMPTask : public Tarvo::CTask {
+class SetXMPTask : public Tarvo::CTask, public MenuUndoBarred {
 public:
   /// The operator gets the progress text "Writing metadata to files..."
   /// (as its key) and runs without dialogs of its own. op may be empty:

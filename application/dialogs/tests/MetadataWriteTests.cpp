@@ -12,6 +12,8 @@
 #include <chrono>
 #include <thread>
 
+#include "application/content/FileTasks.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/dialogs/SetXMPTask.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
@@ -404,6 +406,20 @@ TEST_F(WriteDialog, ATaskWithoutOperatorDoesNothing) {
   CString name;
   EXPECT_TRUE(task->TaskString(name));
   EXPECT_EQ(S(name), "Set Metadata");
+}
+
+// A metadata write is kept as the newest task, but the Edit menu never
+// offers to undo it; the next task takes its place and is undoable.
+TEST_F(WriteDialog, TheMenuNeverUndoesAMetadataWrite) {
+  KelvraTaskStack stack;
+  stack.Do(new SetXMPTask(document->GetWindow(), KelvraCore::OperatorRef(), {}, false));
+  CString text;
+  EXPECT_FALSE(stack.CanMenuUndo(text));
+  EXPECT_EQ(S(text), "Undo Set Metadata");
+  EXPECT_TRUE(stack.CanUndo()) << "the write is still the newest task";
+  stack.Do(new RenameTask(nullptr, KelvraCore::KelvraNodeRef(), CString("x")));
+  EXPECT_TRUE(stack.CanMenuUndo(text));
+  EXPECT_EQ(S(text), "Undo Rename");
 }
 
 } // namespace
