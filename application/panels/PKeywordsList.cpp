@@ -232,8 +232,15 @@ CString KeywordItem::GetPath() const {
   std::vector<std::string> names;
   for (const Tarvo::CListSheetSlot* slot = this; slot != nullptr && slot->AsRoot() == nullptr;
        slot = slot->GetParent())
-    if (const auto* item = dynamic_cast<const KeywordItem*>(slot))
+    if (const auto* item = dynamic_cast<const KeywordItem*>(slot)) {
+      // The Other Keywords set only gathers the keywords the tree lacks
+      // for showing them: it is no part of the keyword a file carries.
+      const Tarvo::CListSheetNode* parent = item->GetParent();
+      if (item != this && (parent == nullptr || parent->AsRoot() != nullptr) &&
+          IsOtherKeywordsName(item->GetName()))
+        continue;
       names.push_back(item->GetName().UTF8String());
+    }
   std::string path;
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
     if (it != names.rbegin())

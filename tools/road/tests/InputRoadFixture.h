@@ -28,7 +28,7 @@ constexpr Point kRightDivider{1256, 650}, kWideDivider{860, 650};
 // button and the column of its check boxes.
 constexpr Rect kMetadataList{862, 500, 500, 340};
 constexpr int kShadeX = 1300, kValueX = 1120, kDisclosureX = 872, kKeywordBoxX = 891;
-constexpr Point kApply{1052, 862}, kKeywordsTab{968, 425}, kNewKeyword{1022, 862};
+constexpr Point kApply{1052, 862}, kKeywordsTab{968, 425}, kNewKeyword{992, 862};
 constexpr Rect kKeywordList{898, 440, 300, 400};
 // The selected row's colour in the panels' lists.
 constexpr Rgb kSelectionBlue{0, 100, 167};
