@@ -529,10 +529,11 @@ long BrowserPane::BuildCells() {
   // The folder's stacks, read back from its document; cells join them by
   // key as they arrive.
   fStacks = std::make_unique<XmlStack>(fHost->GetCurrentNode());
-  // Another node gets its own categories, unchecked; the same node counts
-  // its items again as they arrive.
+  // Another node gets its own categories, with the checks of those it
+  // shares with the last one (the filter follows the user from folder to
+  // folder until it is cleared); the same node counts its items again as
+  // they arrive.
   if (const BrowserNodeRef current = fHost->GetCurrentNode(); current != fFilterSet->GetNode()) {
-    fFilterSet->ClearAll();
     fFilterSet->SetNode(current);
   } else {
     fFilterSet->ForgetAllNodes();

@@ -278,6 +278,9 @@ TEST_F(KeywordsPanel, KeywordsMissingFromTheTreeAppearAsTemporaryRows) {
   EXPECT_EQ(lion->checkState, KeywordItem::kCheckAll);
   const KeywordNodeList& top = GetKeywordRoot()->Children();
   EXPECT_TRUE(IsOtherKeywordsName(top.back()->name)) << "Other Keywords sorts last";
+  // The group only shows them: a keyword's path leaves it out.
+  EXPECT_EQ(S(zebra->GetPath()), "Zebra");
+  EXPECT_EQ(S(lion->GetPath()), "Animals|Lion");
 }
 
 TEST_F(KeywordsPanel, AnEmptySelectionClearsEveryMark) {

@@ -1,11 +1,15 @@
 // KeywordUndoRoadTests.cpp - what the Keywords panel writes into a file
-// for a keyword of its [Other Keywords] group and for a new keyword, and
-// what Ctrl+Z does after a metadata edit, each read back with exiftool.
+// for a keyword of its [Other Keywords] group and for a new keyword, what
+// Ctrl+Z does after a metadata edit (each read back with exiftool), and
+// the Filter panel's ticks and counts over a rename and a visit elsewhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/RoadText.h"
 #include "tools/road/tests/InputRoadFixture.h"
 
 using namespace road;
@@ -30,6 +34,52 @@ protected:
     kelvra_->Settle();
   }
   static constexpr int kKeywordIndentX = 15, kKeywordRowY = 17;
+
+  // The Filter panel's list in the left column, and the tool bar's Back
+  // and Up buttons, in the window.
+  static constexpr Rect kFilterList{0, 430, 135, 420};
+  static constexpr Point kBackButton{17, 35}, kUpButton{77, 35};
+
+  // The count the Filter panel shows beside VALUE (1 to 9); 0 when it
+  // shows no such value.
+  int FilterCount(const std::string& value) {
+    const std::optional<Rect> row = Find(kFilterList, value);
+    if (!row) return 0;
+    const Rect strip{kFilterList.x + 100, row->y - 2, kFilterList.width - 100, row->height + 4};
+    const Image part = kelvra_->Shot().Crop(strip);
+    const std::vector<Rect> boxes = TextBoxes(part);
+    if (boxes.empty()) return 0;
+    const Rect last = *std::max_element(boxes.begin(), boxes.end(),
+                                        [](const Rect& a, const Rect& b) { return a.x < b.x; });
+    int best = 0;
+    double score = 0;
+    for (int digit = 1; digit <= 9; ++digit)
+      if (const double s = ReadsAs(part, last, std::to_string(digit)); s > score) {
+        score = s;
+        best = digit;
+      }
+    return best;
+  }
+  void ClickFilterValue(const std::string& value) {
+    desk_->MoveTo(5, 5);
+    kelvra_->Settle();
+    const std::optional<Rect> at = Find(kFilterList, value);
+    ASSERT_TRUE(at) << "the Filter panel shows no " << value;
+    ClickAt({at->x + at->width / 2, at->y + at->height / 2});
+    kelvra_->Settle();
+  }
+  // Waits until the photos of SHOWN show and those of HIDDEN do not.
+  bool WaitShown(const std::vector<const Photo*>& shown, const std::vector<const Photo*>& hidden) {
+    return WaitUntil(
+        [&] {
+          for (const Photo* p : shown)
+            if (!kelvra_->CellOf(*p)) return false;
+          for (const Photo* p : hidden)
+            if (kelvra_->CellOf(*p)) return false;
+          return true;
+        },
+        kLongWait, 300ms);
+  }
 };
 
 // The photos carry "beach" and "mountain", which the keyword tree lacks:
@@ -113,6 +163,49 @@ TEST_P(KeywordUndoRoad, CtrlZAfterAMetadataEditChangesNoByte) {
       << "Ctrl+Z changed the photo: " << ExifTag(p.path, "-XMP-dc:Description") << " / "
       << ExifTag(p.path, "-IFD0:ImageDescription");
   for (const auto& [tag, value] : written) EXPECT_EQ(ExifTag(p.path, tag), value) << tag;
+}
+
+// Places in the batch-rename dialog, from its top-left corner: the first
+// row's text field, the second row's minus button, and the text fields of
+// the rows after the second one is gone.
+constexpr Point kRenameFirstText{297, 100}, kRenameSecondMinus{603, 132};
+constexpr Point kRenameSecondText{297, 132}, kRenameThirdText{297, 164};
+
+// With "beach" ticked in the Filter panel, only the beach photos show. A
+// photo renamed in place (F2) is counted once, under its new name; the
+// tick follows the window to the parent folder and back, where only the
+// beach photos show again.
+TEST_P(KeywordUndoRoad, FilterTicksAndCountsOutlastARenameAndAVisitElsewhere) {
+  Open();
+  Photo renamed = folder_.photos[0];
+  const Photo& mountain = folder_.photos[1];
+  const Photo& beach = folder_.photos[2];
+  ASSERT_EQ(FilterCount("beach"), 2);
+  ClickFilterValue("beach");
+  ASSERT_TRUE(WaitShown({&renamed, &beach}, {&mountain})) << "the tick does not filter";
+
+  ClickPhoto(renamed);
+  desk_->Key("F2");
+  kelvra_->Settle(500ms);
+  desk_->Type("Trip-0007");
+  desk_->Key("Return");
+  renamed.name = "Trip-0007.jpg";
+  renamed.path = folder_.path + "/" + renamed.name;
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(renamed.path); }, kShortWait)) << "no " << renamed.path;
+  kelvra_->Settle();
+  Picture("renamed");
+  EXPECT_EQ(FilterCount("beach"), 2) << "after the rename";
+  EXPECT_EQ(FilterCount("Today"), 3) << "after the rename";
+  EXPECT_TRUE(WaitShown({&renamed, &beach}, {&mountain})) << "after the rename";
+
+  ClickAt(kUpButton);
+  ASSERT_TRUE(WaitUntil([&] { return !kelvra_->CellOf(beach); }, kLongWait, 300ms)) << "Up did not leave the folder";
+  kelvra_->Settle();
+  ClickAt(kBackButton);
+  EXPECT_TRUE(WaitShown({&renamed, &beach}, {&mountain})) << "the tick did not come back with the folder";
+  kelvra_->Settle();
+  Picture("back");
+  EXPECT_EQ(FilterCount("beach"), 2) << "after coming back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, KeywordUndoRoad, ::testing::Values(WindowManager::None), ManagerName);
