@@ -997,8 +997,16 @@ void PKeywordsList::BeginRename(KeywordItem* row) {
   if (!row->GetSlotRect(*this, rect))
     return;
   const long x0 = RowX0(*row, rect);
-  ScrollToRect(CRectL(static_cast<int32_t>(x0 + 39), rect.top, rect.right - 3, rect.bottom), true,
-               false);
+  // As little as needed: while the name's start shows, only up or down.
+  // A row wider than the list would otherwise have its name's start put
+  // at the left edge, and every row's box out of sight beyond it.
+  CRectL expose(static_cast<int32_t>(x0 + 39), rect.top, rect.right - 3, rect.bottom);
+  const CRectL shown = View();
+  if (expose.left >= shown.left && expose.left < shown.right) {
+    expose.left = shown.left;
+    expose.right = shown.right;
+  }
+  ScrollMinToExpose(expose, true, true, false);
   row->GetSlotRect(*this, rect);
   const CRectL edit(static_cast<int32_t>(x0 + 41), rect.top + 2, rect.right - 5, rect.bottom - 2);
   fEditOpen = true;

@@ -482,6 +482,18 @@ TEST_F(KeywordsPanel, ANewKeywordsFirstNameTouchesNoFile) {
   EXPECT_NE(list->FindItem(C("Paris2"), C("Places")), nullptr);
 }
 
+// A row wider than the list opens its edit field without scrolling the
+// list sideways, which would hide the rows' boxes behind its left edge.
+TEST_F(KeywordsPanel, RenamingAWideRowKeepsTheListAtItsLeftEdge) {
+  AddPlaces();
+  ASSERT_NE(Show({}), nullptr);
+  KeywordNodeRef places = GetKeywordRoot()->FindChild(C("Places"));
+  list->NewKeyword(places, C(std::string(200, 'w')), false, true);
+  ASSERT_TRUE(list->IsEditing());
+  EXPECT_EQ(list->GetScrollPosition().x, 0);
+  list->CancelRename();
+}
+
 TEST_F(KeywordsPanel, CancellingANewUnnamedKeywordRemovesIt) {
   ASSERT_NE(Show({}), nullptr);
   const size_t before = GetKeywordRoot()->Children().size();
