@@ -247,6 +247,33 @@ int MDGetThumbnailEx(_t_MetadataPool* pool, const uint8_t** outBytes, int32_t* o
   return kMDNoErr;
 }
 
+namespace {
+
+// The codec's large blocks (its coefficient raster) for a thumbnail: a
+// thumbnail is at most 64 KB of JPEG, whose raster is a few megabytes, so a
+// header that claims a raster of more than this takes nothing.
+constexpr size_t kThumbRasterLimit = size_t{64} << 20;
+
+void* ThumbAllocate(_t_ZQZoneRec*, size_t size) { return size > kThumbRasterLimit ? nullptr : std::malloc(size); }
+void* ThumbAllocateZeroed(_t_ZQZoneRec*, size_t count, size_t size) {
+  return count != 0 && size > kThumbRasterLimit / count ? nullptr : std::calloc(count, size);
+}
+void ThumbFree(_t_ZQZoneRec*, void* block) { std::free(block); }
+void* ThumbReallocate(_t_ZQZoneRec*, void* block, size_t size) {
+  return size > kThumbRasterLimit ? nullptr : std::realloc(block, size);
+}
+void* ThumbNoAligned(_t_ZQZoneRec*, size_t, size_t) { return nullptr; }
+
+_t_ZQZoneRec* ThumbRasterZone() {
+  static const ZQZoneProcs procs = {ThumbAllocate,   ThumbAllocateZeroed, ThumbFree,
+                                    ThumbAllocate,   ThumbAllocateZeroed, ThumbReallocate,
+                                    ThumbReallocate, ThumbNoAligned,      ThumbNoAligned};
+  static _t_ZQZoneRec zone = {&procs};
+  return &zone;
+}
+
+} // namespace
+
 int RotateOneThumb(const uint8_t* bytes, int32_t length, uint8_t** outBytes, int32_t* outLength, int rotation) {
   *outBytes = nullptr;
   *outLength = 0;
@@ -271,14 +298,14 @@ int RotateOneThumb(const uint8_t* bytes, int32_t length, uint8_t** outBytes, int
         out = CharVecZQStmOpen(block, kMDThumbMaxLength, false);
         if (in == nullptr || out == nullptr)
           return kMDThumbError;
-        record = ZQDCTConvert1(in, nullptr, 0, &params, nullptr, nullptr);
+        record = ZQDCTConvert1(in, nullptr, 0, &params, nullptr, ThumbRasterZone());
         if (record == nullptr)
           return kMDThumbError;
-        const bool rotated = ZQDCTRotate(record, &params, rotation, nullptr, nullptr) == 0;
+        const bool rotated = ZQDCTRotate(record, &params, rotation, nullptr, ThumbRasterZone()) == 0;
         // Only the encoder releases the record, also after a failed transform.
         _t_ZQStmRec* taken = record;
         record = nullptr;
-        if (ZQDCTConvert2(taken, out, &params, nullptr, nullptr) != 0 || !rotated)
+        if (ZQDCTConvert2(taken, out, &params, nullptr, ThumbRasterZone()) != 0 || !rotated)
           return kMDThumbError;
         out->procs->fFlush(out);
         if (out->flags & kZQStmError)
