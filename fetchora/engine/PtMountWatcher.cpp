@@ -38,16 +38,7 @@ std::vector<std::string> PtMountWatcher::read() const
 {
   if (mFd < 0)
     return {};
-  std::string text;
-  char buffer[8192];
-  ::lseek(mFd, 0, SEEK_SET);
-  for (;;) {
-    const ssize_t n = ::read(mFd, buffer, sizeof buffer);
-    if (n <= 0)
-      break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  return VolumeScan::MountsBelow(text, mRoots);
+  return VolumeScan::MountsBelow(VolumeScan::ReadMountTable(mFd), mRoots);
 }
 
 bool PtMountWatcher::recheck()

@@ -107,16 +107,7 @@ private:
       if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLPRI | POLLERR)))
         return;
     }
-    std::string text;
-    char buffer[8192];
-    ::lseek(mFd, 0, SEEK_SET);
-    for (;;) {
-      const ssize_t n = ::read(mFd, buffer, sizeof buffer);
-      if (n <= 0)
-        break;
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    mMounts = VolumeScan::MountsBelow(text, VolumeScan::RemovableMediaRoots());
+    mMounts = VolumeScan::MountsBelow(VolumeScan::ReadMountTable(mFd), VolumeScan::RemovableMediaRoots());
     mRead = true;
   }
 

@@ -210,6 +210,20 @@ std::vector<std::string> MountsBelow(const std::string& mountinfo, const std::ve
   return out;
 }
 
+std::string ReadMountTable(int fd)
+{
+  std::string text;
+  char buffer[8192];
+  ::lseek(fd, 0, SEEK_SET);
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0)
+      break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
 std::vector<std::string> RemovableMediaRoots()
 {
   std::vector<std::string> roots;

@@ -37,6 +37,8 @@ int32_t MediaTypeOf(const std::string& name);
 // Mount points strictly below one of the roots, from the text of
 // /proc/self/mountinfo (its octal escapes undone), in the order listed.
 std::vector<std::string> MountsBelow(const std::string& mountinfo, const std::vector<std::string>& roots);
+// The whole text of an open /proc/self/mountinfo, read again from its start.
+std::string ReadMountTable(int fd);
 // /media/$USER and /run/media/$USER for the effective user.
 std::vector<std::string> RemovableMediaRoots();
 
