@@ -16,7 +16,7 @@
 #include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/KelvraTaskStack.h"
-#include "application/shell/ApplicationServices.h"
+#include "application/shell/BrowserServices.h"
 #include "application/shell/CoreNotifications.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PPreferences.h"

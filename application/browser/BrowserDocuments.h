@@ -16,7 +16,7 @@
 
 #include <vector>
 
-#include "application/shell/ApplicationServices.h"
+#include "application/shell/BrowserServices.h"
 #include "core/nodes/InfosetValue.h"
 #include "framework/text/CString.h"
 

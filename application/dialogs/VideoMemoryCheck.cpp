@@ -1,7 +1,7 @@
 //===- application/dialogs/VideoMemoryCheck.cpp ---------------------------===//
 #include "application/dialogs/VideoMemoryCheck.h"
 
-#include "application/shell/ApplicationServices.h"
+#include "application/shell/PreviewViewChoice.h"
 #include "framework/runtime/KelvraLog.h"
 #include "framework/windows/CDesktop.h"
 #include "platform/win/PlatVideoMemory.h"

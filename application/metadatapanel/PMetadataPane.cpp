@@ -16,7 +16,7 @@
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PanelViews.h"
-#include "application/shell/ApplicationServices.h"
+#include "application/shell/MetadataFieldServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"

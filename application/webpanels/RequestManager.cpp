@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "application/shell/PPreferences.h"
-#include "application/shell/ApplicationServices.h"
+#include "application/shell/RemotePanelServices.h"
 #include "application/webpanels/FavoritesExtension.h"
 #include "application/webpanels/RemotePanelDocuments.h"
 #include "application/webpanels/TbConnection.h"

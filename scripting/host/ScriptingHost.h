@@ -31,8 +31,8 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "application/shell/ApplicationServices.h"
 #include "application/shell/DocumentHost.h"
+#include "application/shell/ScriptServices.h"
 #include "framework/text/CString.h"
 #include "scriptruntime/nbcore/String.h"
 #include "scriptruntime/nbcore/Variant.h"

@@ -1,0 +1,36 @@
+//===- application/shell/ExportServices.h - The export jobs ---------------===//
+//
+// The web panels' export (application/webpanels/PublishViews.h
+// implements it): the Export panel's first load, whether export jobs run,
+// that the program quits and its progress window's end.
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_SHELL_EXPORTSERVICES_H
+#define APPLICATION_SHELL_EXPORTSERVICES_H
+
+#include "application/shell/ShellDocument.h"
+
+namespace KelvraUI {
+
+class ExportServices {
+public:
+  virtual ~ExportServices() = default;
+
+  /// Loads the export services of the browser document's window (its
+  /// Export pane made and its movie loaded), once per user.
+  virtual void LoadExportServices(ShellDocument* browserDocument);
+  /// Closes and deletes the export progress window (the application
+  /// closes).
+  virtual void DeleteExportProgressWindow();
+
+  /// Whether export jobs are queued or running.
+  virtual bool ExportJobsRunning();
+  /// Tells the export progress window that the program quits.
+  virtual void ExportQuitting();
+};
+
+} // namespace KelvraUI
+
+#endif

@@ -1,0 +1,39 @@
+//===- application/shell/FavoritesServices.h - The favourites model -------===//
+//
+// The favourites model of the side panels
+// (application/panels/SidePanels.h implements it): its load and deletion,
+// and its listeners (every browser window).
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_SHELL_FAVORITESSERVICES_H
+#define APPLICATION_SHELL_FAVORITESSERVICES_H
+
+namespace Tarvo {
+class CMessage;
+class CMessenger;
+} // namespace Tarvo
+
+namespace KelvraUI {
+
+/// The favourites model: loaded at start, deleted at exit. Every browser
+/// window listens to it from its set-up to its end and takes its notices,
+/// which change nothing of the window. Without a model nothing listens and
+/// no message is one of its notices.
+class FavoritesServices {
+public:
+  virtual ~FavoritesServices() = default;
+
+  virtual void LoadFavorites();
+  virtual void DeleteFavorites();
+  /// The listener hears the model's notices until it is removed.
+  virtual void AddListener(Tarvo::CMessenger* listener);
+  virtual void RemoveListener(Tarvo::CMessenger* listener);
+  /// Whether the message is one of the model's notices.
+  virtual bool IsNotice(const Tarvo::CMessage& message);
+};
+
+} // namespace KelvraUI
+
+#endif

@@ -1,0 +1,32 @@
+//===- application/shell/MetadataFieldServices.h - Field groups -----------===//
+//
+// Field groups as the preferences dialog edits
+// them (application/metadatapanel/PMetadataPane.h implements it).
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_SHELL_METADATAFIELDSERVICES_H
+#define APPLICATION_SHELL_METADATAFIELDSERVICES_H
+
+#include "application/shell/PreferenceFieldGroups.h"
+
+namespace KelvraUI {
+
+/// The Metadata panel's field groups, as the preferences dialog edits
+/// them. The interface's own bodies have no groups and do nothing.
+class MetadataFieldServices {
+public:
+  virtual ~MetadataFieldServices() = default;
+
+  /// The panel's field groups (the global list, built when empty), and
+  /// their assignment back on OK, by position.
+  virtual PreferenceFieldGroupList MetadataGroups();
+  virtual void SetMetadataGroups(const PreferenceFieldGroupList& groups);
+  /// Rebuilds the field list of every browser window's Metadata panel.
+  virtual void RebuildMetadataPanels();
+};
+
+} // namespace KelvraUI
+
+#endif

@@ -1,0 +1,51 @@
+//===- application/shell/RemotePanelServices.h - The remote-panel server --===//
+//
+// The remote-panel server (application/webpanels/RequestManager.h
+// implements it): its favourites node, start, notices and stop.
+//
+// Main thread only.
+//
+//===----------------------------------------------------------------------===//
+#ifndef APPLICATION_SHELL_REMOTEPANELSERVICES_H
+#define APPLICATION_SHELL_REMOTEPANELSERVICES_H
+
+#include <boost/shared_ptr.hpp>
+
+#include "core/nodes/InfosetValue.h"
+#include "framework/text/CString.h"
+
+namespace KelvraCore {
+class KelvraNode;
+} // namespace KelvraCore
+
+namespace KelvraUI {
+
+/// The remote-panel server. Without one there is no server.
+class RemotePanelServices {
+public:
+  virtual ~RemotePanelServices() = default;
+
+  /// The favourites node, after the core has started.
+  virtual void RegisterFavorites();
+  /// Starts the server's link (RunStart); false: there is no server.
+  virtual bool StartServer();
+  /// The colour label names may have changed.
+  virtual void BroadcastPreferences();
+  /// Around a purge of the whole thumbnail cache: PauseAll before it,
+  /// NotifyPurgeAll after it, ResumeAll instead when it failed.
+  virtual void PauseAll();
+  virtual void NotifyPurgeAll();
+  virtual void ResumeAll();
+  /// The steps of the exit, in this order.
+  virtual void Terminate();
+  virtual void NotifyQuit();
+  virtual void StopLink();
+  /// A browser window hands its folder and selection back to the program
+  /// whose messaging id is hostId.
+  virtual void SelectItems(const boost::shared_ptr<KelvraCore::KelvraNode>& folder,
+                           const KelvraCore::NodeList& selection, const Tarvo::CString& hostId);
+};
+
+} // namespace KelvraUI
+
+#endif
