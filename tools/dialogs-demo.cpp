@@ -89,6 +89,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/Workspaces.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "common/ZFileSpec.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -266,7 +267,7 @@ int main(int argc, char** argv) {
     auto* document = new BrowserDocument(KelvraCore::NodeList{node(folder + "/source")}, 0);
     document->Open();
     static BrowserDocument* shown = document;
-    static struct Shown : BrowserDocumentHost {
+    static struct Shown : FakeBrowserDocumentHost {
       ShellDocument* CurrentDocument() override { return shown; }
     } current;
     app.Documents().SetBrowser(&current);
@@ -426,7 +427,7 @@ int main(int argc, char** argv) {
       for (const char* name : {"demo-tagger.jsx", "demo-export.jsx", "demo-contact.jsx"})
         fs::remove(KelvraScripting::StartupScriptFolder(2).UTF8String() + "/" + name);
   } else if (which == "preferences") {
-    static struct Fields final : MetadataFieldServices {
+    static struct Fields final : FakeMetadataFieldServices {
       PreferenceFieldGroupList MetadataGroups() override {
         auto field = [](const char* label, int32_t row, bool visible) {
           return PreferenceField{CString::FromUTF8(label), row, visible};

@@ -20,95 +20,11 @@
 
 namespace KelvraUI {
 
-void ScriptServices::StartScripting(unsigned long) {}
-void ScriptServices::StopScripting() {}
-Tarvo::CString ScriptServices::ResolveLinkUrl(const Tarvo::CString& url) { return url; }
-bool ScriptServices::SendScriptAppEvent(const char*) { return false; }
-bool ScriptServices::ExecuteScript(const Tarvo::CString&, Tarvo::CString*) { return false; }
-bool ScriptServices::SendPaneDocumentEvent(BrowserWindow*, const char*, const char*, const char*) { return false; }
-bool ScriptServices::SendPaneThumbnailEvent(BrowserWindow*, const boost::shared_ptr<KelvraCore::KelvraNode>&,
-                                            const char*, std::map<Tarvo::CString, Tarvo::CString>&) {
-  return false;
-}
-bool ScriptServices::ScriptUICommand(const Tarvo::CCommandMessage&) { return false; }
-bool ScriptServices::ScriptUIValue(const Tarvo::CValueMessage&) { return false; }
-
-void ExportServices::LoadExportServices(ShellDocument*) {}
-void ExportServices::DeleteExportProgressWindow() {}
-bool ExportServices::ExportJobsRunning() { return false; }
-void ExportServices::ExportQuitting() {}
-
-void RemotePanelServices::RegisterFavorites() {}
-bool RemotePanelServices::StartServer() { return false; }
-void RemotePanelServices::BroadcastPreferences() {}
-void RemotePanelServices::PauseAll() {}
-void RemotePanelServices::NotifyPurgeAll() {}
-void RemotePanelServices::ResumeAll() {}
-void RemotePanelServices::Terminate() {}
-void RemotePanelServices::NotifyQuit() {}
-void RemotePanelServices::StopLink() {}
-void RemotePanelServices::SelectItems(const boost::shared_ptr<KelvraCore::KelvraNode>&,
-                                      const KelvraCore::NodeList&, const Tarvo::CString&) {}
-
-void FavoritesServices::LoadFavorites() {}
-void FavoritesServices::DeleteFavorites() {}
-void FavoritesServices::AddListener(Tarvo::CMessenger*) {}
-void FavoritesServices::RemoveListener(Tarvo::CMessenger*) {}
-bool FavoritesServices::IsNotice(const Tarvo::CMessage&) { return false; }
-
-void DialogServices::LoadFileAssociations() {}
-void DialogServices::CoreStarted() {}
-void DialogServices::CoreStopped() {}
-
-ShellDocument* BrowserServices::OpenBrowserDocument(BrowserTarget, const Tarvo::CString&) { return nullptr; }
-void BrowserServices::CloseBrowserDocument(ShellDocument*) {}
-ShellDocument* BrowserServices::CurrentBrowserDocument() { return nullptr; }
-boost::shared_ptr<KelvraCore::KelvraNode> BrowserServices::FolderNodeOf(ShellDocument*) { return {}; }
-bool BrowserServices::RunsOperation(ShellDocument*) { return false; }
-void BrowserServices::SetJobStatusText(ShellDocument*, const Tarvo::CString&) {}
-BrowserMenuState BrowserServices::MenuState() { return {}; }
-int32_t BrowserServices::WindowGroupSize(ShellDocument*) { return 0; }
-void BrowserServices::RepaintBrowserWindows() {}
-void BrowserServices::RefreshGloamPresetMenus() {}
-void BrowserServices::RecentFoldersChanged(int32_t) {}
-Tarvo::CTaskStack* BrowserServices::MakeTaskStack() { return new Tarvo::CTaskStack(); }
-Tarvo::CMenuBar* BrowserServices::MakeMainMenuBar() { return nullptr; }
-void BrowserServices::SetStatusText(const Tarvo::CString&) {}
-
-void PreviewPanelServices::RefreshPreviewPanels(const KelvraCore::NoticeRef&) {}
-void PreviewPanelServices::ReleaseNodeMedia(const boost::shared_ptr<KelvraCore::KelvraNode>&) {}
-bool PreviewPanelServices::SourceWindowBounds(ShellDocument*, Tarvo::CRectL&) { return false; }
-void PreviewPanelServices::SuspendPreviewPanels() {}
-void PreviewPanelServices::ResumePreviewPanels() {}
-
-void PreviewItemActions::Rotate(const Node&, int32_t) {}
-void PreviewItemActions::Label(const Node&, int32_t) {}
-void PreviewItemActions::Rate(const Node&, int32_t) {}
-void PreviewItemActions::AdjustRating(const Node&, int32_t) {}
-void PreviewItemActions::ToggleRating(const Node&) {}
-void PreviewItemActions::OpenInRawConverter(const KelvraCore::NodeList&) {}
-void PreviewItemActions::Open(const KelvraCore::NodeList&) {}
-
-bool PreviewViewChoice::PassesGraphicsCheck() { return false; }
 bool PreviewViewChoice::HasAcceleratedView() { return false; }
 CinemaView* PreviewViewChoice::MakeAcceleratedView(Tarvo::CView&, const Tarvo::CRectL&, uint32_t, uint32_t, int32_t,
                                                    int32_t, Tarvo::CObjID) {
   return nullptr;
 }
-
-PreferenceFieldGroupList MetadataFieldServices::MetadataGroups() { return {}; }
-void MetadataFieldServices::SetMetadataGroups(const PreferenceFieldGroupList&) {}
-void MetadataFieldServices::RebuildMetadataPanels() {}
-
-void KeywordEditServices::AddKeyword(const Node&, const Tarvo::CString&, const Tarvo::CString&, bool,
-                                     const Tarvo::CString&, bool) {}
-void KeywordEditServices::RemoveKeyword(const Node&, const Tarvo::CString&, const Tarvo::CString&, bool,
-                                        const std::vector<Tarvo::CString>&, bool) {}
-void KeywordEditServices::SetProperty(const Node&, const Tarvo::CString&, const Tarvo::CString&,
-                                      const Tarvo::CString&) {}
-void KeywordEditServices::ScheduleCommit(BrowserWindow*) {}
-bool KeywordEditServices::HasPendingEdits() { return false; }
-int KeywordEditServices::WriteCheck(BrowserWindow*) { return kNoWriteCheck; }
 
 bool SystemServices::OtherCopyRuns() { return KelvraUI::OtherCopyRuns(); }
 bool SystemServices::StartCore() { return KelvraCore::StartCore(); }
@@ -155,27 +71,189 @@ template <typename Part> Part* Replace(Part*& part, Part* given) {
   return previous;
 }
 
+// What a part left unset does: nothing, answering false, null, zero or
+// empty (the link URL itself, the framework's plain undo stack, no write
+// check).
+
+class UnsetScriptServices final : public ScriptServices {
+public:
+  void StartScripting(unsigned long) override {}
+  void StopScripting() override {}
+  Tarvo::CString ResolveLinkUrl(const Tarvo::CString& url) override { return url; }
+  bool SendScriptAppEvent(const char*) override { return false; }
+  bool ExecuteScript(const Tarvo::CString&, Tarvo::CString*) override { return false; }
+  bool SendPaneDocumentEvent(BrowserWindow*, const char*, const char*, const char*) override {
+    return false;
+  }
+  bool SendPaneThumbnailEvent(BrowserWindow*, const boost::shared_ptr<KelvraCore::KelvraNode>&,
+                              const char*, std::map<Tarvo::CString, Tarvo::CString>&) override {
+    return false;
+  }
+  bool ScriptUICommand(const Tarvo::CCommandMessage&) override { return false; }
+  bool ScriptUIValue(const Tarvo::CValueMessage&) override { return false; }
+};
+
+class UnsetExportServices final : public ExportServices {
+public:
+  void LoadExportServices(ShellDocument*) override {}
+  void DeleteExportProgressWindow() override {}
+  bool ExportJobsRunning() override { return false; }
+  void ExportQuitting() override {}
+};
+
+class UnsetDialogServices final : public DialogServices {
+public:
+  void LoadFileAssociations() override {}
+  void CoreStarted() override {}
+  void CoreStopped() override {}
+};
+
+class UnsetRemotePanelServices final : public RemotePanelServices {
+public:
+  void RegisterFavorites() override {}
+  bool StartServer() override { return false; }
+  void BroadcastPreferences() override {}
+  void PauseAll() override {}
+  void NotifyPurgeAll() override {}
+  void ResumeAll() override {}
+  void Terminate() override {}
+  void NotifyQuit() override {}
+  void StopLink() override {}
+  void SelectItems(const boost::shared_ptr<KelvraCore::KelvraNode>&, const KelvraCore::NodeList&,
+                   const Tarvo::CString&) override {}
+};
+
+class UnsetFavoritesServices final : public FavoritesServices {
+public:
+  void LoadFavorites() override {}
+  void DeleteFavorites() override {}
+  void AddListener(Tarvo::CMessenger*) override {}
+  void RemoveListener(Tarvo::CMessenger*) override {}
+  bool IsNotice(const Tarvo::CMessage&) override { return false; }
+};
+
+class UnsetBrowserServices final : public BrowserServices {
+public:
+  ShellDocument* OpenBrowserDocument(BrowserTarget, const Tarvo::CString&) override {
+    return nullptr;
+  }
+  void CloseBrowserDocument(ShellDocument*) override {}
+  ShellDocument* CurrentBrowserDocument() override { return nullptr; }
+  boost::shared_ptr<KelvraCore::KelvraNode> FolderNodeOf(ShellDocument*) override { return {}; }
+  bool RunsOperation(ShellDocument*) override { return false; }
+  void SetJobStatusText(ShellDocument*, const Tarvo::CString&) override {}
+  BrowserMenuState MenuState() override { return {}; }
+  int32_t WindowGroupSize(ShellDocument*) override { return 0; }
+  void RepaintBrowserWindows() override {}
+  void RefreshGloamPresetMenus() override {}
+  void RecentFoldersChanged(int32_t) override {}
+  Tarvo::CTaskStack* MakeTaskStack() override { return new Tarvo::CTaskStack(); }
+  Tarvo::CMenuBar* MakeMainMenuBar() override { return nullptr; }
+  void SetStatusText(const Tarvo::CString&) override {}
+};
+
+class UnsetPreviewPanelServices final : public PreviewPanelServices {
+public:
+  void RefreshPreviewPanels(const KelvraCore::NoticeRef&) override {}
+  void ReleaseNodeMedia(const boost::shared_ptr<KelvraCore::KelvraNode>&) override {}
+  bool SourceWindowBounds(ShellDocument*, Tarvo::CRectL&) override { return false; }
+  void SuspendPreviewPanels() override {}
+  void ResumePreviewPanels() override {}
+};
+
+class UnsetPreviewItemActions final : public PreviewItemActions {
+public:
+  void Rotate(const Node&, int32_t) override {}
+  void Label(const Node&, int32_t) override {}
+  void Rate(const Node&, int32_t) override {}
+  void AdjustRating(const Node&, int32_t) override {}
+  void ToggleRating(const Node&) override {}
+  void OpenInRawConverter(const KelvraCore::NodeList&) override {}
+  void Open(const KelvraCore::NodeList&) override {}
+};
+
+class UnsetPreviewViewChoice final : public PreviewViewChoice {
+public:
+  bool PassesGraphicsCheck() override { return false; }
+};
+
+class UnsetMetadataFieldServices final : public MetadataFieldServices {
+public:
+  PreferenceFieldGroupList MetadataGroups() override { return {}; }
+  void SetMetadataGroups(const PreferenceFieldGroupList&) override {}
+  void RebuildMetadataPanels() override {}
+};
+
+class UnsetKeywordEditServices final : public KeywordEditServices {
+public:
+  void AddKeyword(const Node&, const Tarvo::CString&, const Tarvo::CString&, bool,
+                  const Tarvo::CString&, bool) override {}
+  void RemoveKeyword(const Node&, const Tarvo::CString&, const Tarvo::CString&, bool,
+                     const std::vector<Tarvo::CString>&, bool) override {}
+  void SetProperty(const Node&, const Tarvo::CString&, const Tarvo::CString&,
+                   const Tarvo::CString&) override {}
+  void ScheduleCommit(BrowserWindow*) override {}
+  bool HasPendingEdits() override { return false; }
+  int WriteCheck(BrowserWindow*) override { return kNoWriteCheck; }
+};
+
+/// The part, or the unset one when it is null.
+template <typename Unset, typename Part> Part& OrUnset(Part* part) {
+  static Unset unset;
+  return part != nullptr ? *part : unset;
+}
+
 } // namespace
 
-ScriptServices& ApplicationServices::Scripts() const { return OrOwn(fScripts); }
-ExportServices& ApplicationServices::Exports() const { return OrOwn(fExports); }
-DialogServices& ApplicationServices::Dialogs() const { return OrOwn(fDialogs); }
-BrowserServices& ApplicationServices::Browser() const { return OrOwn(fBrowser); }
+ScriptServices& ApplicationServices::Scripts() const {
+  return OrUnset<UnsetScriptServices>(fScripts);
+}
+ExportServices& ApplicationServices::Exports() const {
+  return OrUnset<UnsetExportServices>(fExports);
+}
+DialogServices& ApplicationServices::Dialogs() const {
+  return OrUnset<UnsetDialogServices>(fDialogs);
+}
+BrowserServices& ApplicationServices::Browser() const {
+  return OrUnset<UnsetBrowserServices>(fBrowser);
+}
 SystemServices& ApplicationServices::System() const { return OrOwn(fSystem); }
-RemotePanelServices& ApplicationServices::RemotePanels() const { return OrOwn(fRemotePanels); }
-FavoritesServices& ApplicationServices::Favorites() const { return OrOwn(fFavorites); }
+RemotePanelServices& ApplicationServices::RemotePanels() const {
+  return OrUnset<UnsetRemotePanelServices>(fRemotePanels);
+}
+FavoritesServices& ApplicationServices::Favorites() const {
+  return OrUnset<UnsetFavoritesServices>(fFavorites);
+}
 WorkspaceServices& ApplicationServices::Workspaces() const { return OrOwn(fWorkspaces); }
-PreviewPanelServices& ApplicationServices::PreviewPanels() const { return OrOwn(fPreviewPanels); }
-PreviewItemActions& ApplicationServices::PreviewItems() const { return OrOwn(fPreviewItems); }
-PreviewViewChoice& ApplicationServices::PreviewViews() const { return OrOwn(fPreviewViews); }
+PreviewPanelServices& ApplicationServices::PreviewPanels() const {
+  return OrUnset<UnsetPreviewPanelServices>(fPreviewPanels);
+}
+PreviewItemActions& ApplicationServices::PreviewItems() const {
+  return OrUnset<UnsetPreviewItemActions>(fPreviewItems);
+}
+PreviewViewChoice& ApplicationServices::PreviewViews() const {
+  return OrUnset<UnsetPreviewViewChoice>(fPreviewViews);
+}
 OperatorRunners& ApplicationServices::Operators() const { return OrOwn(fOperators); }
-KeywordEditServices& ApplicationServices::KeywordEdits() const { return OrOwn(fKeywordEdits); }
-MetadataFieldServices& ApplicationServices::MetadataFields() const { return OrOwn(fMetadataFields); }
+KeywordEditServices& ApplicationServices::KeywordEdits() const {
+  return OrUnset<UnsetKeywordEditServices>(fKeywordEdits);
+}
+MetadataFieldServices& ApplicationServices::MetadataFields() const {
+  return OrUnset<UnsetMetadataFieldServices>(fMetadataFields);
+}
 
-ScriptServices* ApplicationServices::SetScripts(ScriptServices* services) { return Replace(fScripts, services); }
-ExportServices* ApplicationServices::SetExports(ExportServices* services) { return Replace(fExports, services); }
-DialogServices* ApplicationServices::SetDialogs(DialogServices* services) { return Replace(fDialogs, services); }
-BrowserServices* ApplicationServices::SetBrowser(BrowserServices* services) { return Replace(fBrowser, services); }
+ScriptServices* ApplicationServices::SetScripts(ScriptServices* services) {
+  return Replace(fScripts, services);
+}
+ExportServices* ApplicationServices::SetExports(ExportServices* services) {
+  return Replace(fExports, services);
+}
+DialogServices* ApplicationServices::SetDialogs(DialogServices* services) {
+  return Replace(fDialogs, services);
+}
+BrowserServices* ApplicationServices::SetBrowser(BrowserServices* services) {
+  return Replace(fBrowser, services);
+}
 SystemServices* ApplicationServices::SetSystem(SystemServices* services) { return Replace(fSystem, services); }
 RemotePanelServices* ApplicationServices::SetRemotePanels(RemotePanelServices* services) {
   return Replace(fRemotePanels, services);

@@ -44,8 +44,11 @@ class ThumbnailMenuServices;
 class WindowCommandServices;
 class WorkspaceServices;
 
-/// One service of each kind; a part left unset answers as its
-/// interface's own bodies do. Does not own the services.
+/// One service of each kind. A part left unset does nothing and answers
+/// false, null, zero or empty (the link URL itself, the framework's plain
+/// undo stack, no write check), but for the system's, workspaces' and
+/// operator runners', whose interfaces have bodies of their own. Does not
+/// own the services.
 class ApplicationServices {
 public:
   ApplicationServices() = default;
@@ -115,14 +118,15 @@ private:
   WindowCommandServices* fWindowCommands = nullptr;
 };
 
-/// The part, or one of its interface's own when it is null.
+/// The part, or one of its interface's own when it is null (an interface
+/// whose operations all have bodies).
 template <typename Part> Part& OrOwn(Part* part) {
   static Part own;
   return part != nullptr ? *part : own;
 }
 
-/// The services of the application object that lives; without one, the
-/// interfaces' own bodies.
+/// The services of the application object that lives; without one, every
+/// part unset.
 const ApplicationServices& Services();
 
 } // namespace KelvraUI

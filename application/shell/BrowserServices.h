@@ -63,37 +63,36 @@ public:
   virtual ~BrowserServices() = default;
 
   /// Opens a browser document; its handle, or null when none opened.
-  virtual ShellDocument* OpenBrowserDocument(BrowserTarget kind, const Tarvo::CString& target);
+  virtual ShellDocument* OpenBrowserDocument(BrowserTarget kind, const Tarvo::CString& target) = 0;
   /// Closes and deletes a document OpenBrowserDocument made.
-  virtual void CloseBrowserDocument(ShellDocument* document);
+  virtual void CloseBrowserDocument(ShellDocument* document) = 0;
   /// The browser document behind the application's current document; null
   /// when there is none.
-  virtual ShellDocument* CurrentBrowserDocument();
+  virtual ShellDocument* CurrentBrowserDocument() = 0;
   /// The node of the folder the document's window shows; empty when none.
-  virtual boost::shared_ptr<KelvraCore::KelvraNode> FolderNodeOf(ShellDocument* document);
+  virtual boost::shared_ptr<KelvraCore::KelvraNode> FolderNodeOf(ShellDocument* document) = 0;
   /// Whether the document's window runs an operation (its operation state
   /// is not idle).
-  virtual bool RunsOperation(ShellDocument* document);
+  virtual bool RunsOperation(ShellDocument* document) = 0;
   /// Sets the job-status text of the document's window's node adapter
   /// (nothing when it has none).
-  virtual void SetJobStatusText(ShellDocument* document, const Tarvo::CString& text);
-  virtual BrowserMenuState MenuState();
+  virtual void SetJobStatusText(ShellDocument* document, const Tarvo::CString& text) = 0;
+  virtual BrowserMenuState MenuState() = 0;
   /// The number of windows in the document's window group; 0 without one.
-  virtual int32_t WindowGroupSize(ShellDocument* document);
+  virtual int32_t WindowGroupSize(ShellDocument* document) = 0;
   /// Invalidates and updates every browser window (the theme changed).
-  virtual void RepaintBrowserWindows();
+  virtual void RepaintBrowserWindows() = 0;
   /// Refreshes the raw converter's preset menus of every browser window.
-  virtual void RefreshGloamPresetMenus();
+  virtual void RefreshGloamPresetMenus() = 0;
   /// The recent folders changed; count is "MRUCount".
-  virtual void RecentFoldersChanged(int32_t count);
-  /// The application's undo stack; this body makes the framework's plain
-  /// stack.
-  virtual Tarvo::CTaskStack* MakeTaskStack();
+  virtual void RecentFoldersChanged(int32_t count) = 0;
+  /// The application's undo stack.
+  virtual Tarvo::CTaskStack* MakeTaskStack() = 0;
   /// The program's main menu bar (the process owns it); null: none.
-  virtual Tarvo::CMenuBar* MakeMainMenuBar();
+  virtual Tarvo::CMenuBar* MakeMainMenuBar() = 0;
   /// The current browser window's status text (a window with a node
   /// adapter only): the core's status notices.
-  virtual void SetStatusText(const Tarvo::CString& text);
+  virtual void SetStatusText(const Tarvo::CString& text) = 0;
 };
 
 } // namespace KelvraUI

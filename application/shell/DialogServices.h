@@ -18,11 +18,11 @@ public:
   virtual ~DialogServices() = default;
 
   /// Loads and applies the file-type associations.
-  virtual void LoadFileAssociations();
+  virtual void LoadFileAssociations() = 0;
   /// The core started: the dialogs' wait callback runs while it waits.
-  virtual void CoreStarted();
+  virtual void CoreStarted() = 0;
   /// The core stopped: the wait callback goes.
-  virtual void CoreStopped();
+  virtual void CoreStopped() = 0;
 };
 
 } // namespace KelvraUI

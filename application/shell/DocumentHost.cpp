@@ -14,74 +14,15 @@
 
 namespace KelvraUI {
 
-// The interfaces' own bodies: nothing is done, and the answer is false,
-// null or empty.
+// The interfaces' own bodies: the shell runs the slideshow options dialog
+// itself, and without a scripting host no sender is recorded and no script
+// file runs.
 
-ShellDocument* BrowserDocumentHost::NewDocument(const Tarvo::CString&, ShellDocument*, int32_t,
-                                                SynchronizedWindowGroup*) {
-  return nullptr;
-}
-ShellDocument* BrowserDocumentHost::CurrentDocument() { return nullptr; }
-SynchronizedWindowGroup* BrowserDocumentHost::MakeWindowGroup(ShellDocument*) { return nullptr; }
-void BrowserDocumentHost::ApplyGroupWorkspace(SynchronizedWindowGroup*, const Tarvo::CString&, BrowserWorkspace*) {}
-bool BrowserDocumentHost::RevealInOpenDocument(const Tarvo::CString&, const Tarvo::CString&) { return false; }
-bool BrowserDocumentHost::HasAdapter(ShellDocument*) { return false; }
-Tarvo::CString BrowserDocumentHost::PathOf(ShellDocument*) { return Tarvo::CString(); }
-Tarvo::CString BrowserDocumentHost::RequestTag(ShellDocument*) { return Tarvo::CString(); }
-void BrowserDocumentHost::SetRequestTag(ShellDocument*, const Tarvo::CString&) {}
-void BrowserDocumentHost::UpdateWindowTitle(ShellDocument*) {}
-void BrowserDocumentHost::SetShowHidden(ShellDocument*, bool) {}
-void BrowserDocumentHost::ClearFilter(ShellDocument*) {}
-void BrowserDocumentHost::UpdatePane(ShellDocument*) {}
-void BrowserDocumentHost::ReapplySelection(ShellDocument*) {}
-void BrowserDocumentHost::NavigateTo(ShellDocument*, const KelvraCore::KelvraNodeRef&) {}
-void BrowserDocumentHost::NavigateToPath(ShellDocument*, const Tarvo::CString&) {}
-void BrowserDocumentHost::Reveal(ShellDocument*, const KelvraCore::NodeList&, bool) {}
-void BrowserDocumentHost::ArmPaneAction(ShellDocument*, PaneAction, const PaneParameters&) {}
-void BrowserDocumentHost::ApplyWorkspace(ShellDocument*, const Tarvo::CString&) {}
-void BrowserDocumentHost::ShowPublishPanel(ShellDocument*) {}
-void BrowserDocumentHost::SetPublishService(ShellDocument*, const Tarvo::CString&) {}
-void BrowserDocumentHost::OpenFindDialog(ShellDocument*) {}
-bool BrowserDocumentHost::OpenCollection(const Tarvo::CString&) { return false; }
-void BrowserDocumentHost::BringToFront(ShellDocument*, bool) {}
-bool BrowserDocumentHost::IsCollapsed(ShellDocument*) { return false; }
-void BrowserDocumentHost::Expand(ShellDocument*) {}
-void BrowserDocumentHost::Minimize(ShellDocument*) {}
-void BrowserDocumentHost::LeaveFloatingGroup(ShellDocument*) {}
-void BrowserDocumentHost::RestoreFloatingGroup(ShellDocument*) {}
-void BrowserDocumentHost::PrepareForClosing(ShellDocument*) {}
-bool BrowserDocumentHost::SaveState(ShellDocument*) { return false; }
-bool BrowserDocumentHost::ExecuteMenuCommand(ShellDocument*, const Tarvo::CString&) { return false; }
-bool BrowserDocumentHost::ScriptMenuCommand(uint32_t) { return false; }
-void BrowserDocumentHost::OpenNodes(Tarvo::CMessenger*, const KelvraCore::NodeList&, bool) {}
-bool BrowserDocumentHost::ContinueOpen(const Tarvo::CMessage&) { return false; }
-
-ShellDocument* PresentationHost::NewSlideshow(ShellDocument*, const ShowOptions&, bool) { return nullptr; }
-ShellDocument* PresentationHost::NewReview(ShellDocument*, const ShowOptions&) { return nullptr; }
-bool PresentationHost::SlideshowRunning(ShellDocument*) { return false; }
-ShellDocument* PresentationHost::SourceOf(ShellDocument*) { return nullptr; }
-void PresentationHost::StopSlideshow(ShellDocument*, bool) {}
-void PresentationHost::CloseReview(ShellDocument*, bool) {}
-void PresentationHost::DeleteFullscreen(ShellDocument*) {}
-void PresentationHost::ShowBackdrop(ShellDocument*, bool) {}
 void PresentationHost::RunSlideshowOptions() {
   Tarvo::CExpressView().RunWindowFromResourceName("SlideShowOptionsDialog.yvo", Tarvo::GetAppModalOwner());
 }
-bool PresentationHost::SlideshowIsCurrent() { return false; }
-void PresentationHost::ShowInSlideshow(const Tarvo::CString&, const Tarvo::CString&) {}
-bool PresentationHost::IsPresentationTarget(Tarvo::CMessenger*) { return false; }
-
 void ScriptEventHost::RecordSender(const Tarvo::CString&) {}
 void ScriptEventHost::RunScriptFile(const Tarvo::CString&) {}
-bool ScriptEventHost::DocumentEvent(ShellDocument*, const char*) { return false; }
-bool ScriptEventHost::ThumbnailEvent(const KelvraCore::KelvraNodeRef&, ShellDocument*, const char*,
-                                     const Tarvo::CString&) {
-  return false;
-}
-
-void OperationWindowHost::DeleteDialog(Tarvo::CProgressDialog*, Tarvo::CWindow*) {}
-void OperationWindowHost::DeleteBackgroundThread(Tarvo::CThread*) {}
-void OperationWindowHost::DeleteAllDialogs() {}
 
 // The shell's own commands.
 
@@ -103,10 +44,103 @@ void ShellCommandHost::LogCommandEvent(uint32_t command, const char* caller) {
 
 // The composition.
 
-BrowserDocumentHost& DocumentHost::Browser() const { return OrOwn(fBrowser); }
-PresentationHost& DocumentHost::Presentations() const { return OrOwn(fPresentations); }
-ScriptEventHost& DocumentHost::Scripts() const { return OrOwn(fScripts); }
-OperationWindowHost& DocumentHost::OperationWindows() const { return OrOwn(fOperationWindows); }
+namespace {
+
+// What a part left unset does: nothing, answering false, null, zero or
+// empty.
+
+class UnsetBrowserDocumentHost final : public BrowserDocumentHost {
+public:
+  ShellDocument* NewDocument(const Tarvo::CString&, ShellDocument*, int32_t,
+                             SynchronizedWindowGroup*) override {
+    return nullptr;
+  }
+  ShellDocument* CurrentDocument() override { return nullptr; }
+  SynchronizedWindowGroup* MakeWindowGroup(ShellDocument*) override { return nullptr; }
+  void ApplyGroupWorkspace(SynchronizedWindowGroup*, const Tarvo::CString&,
+                           BrowserWorkspace*) override {}
+  bool RevealInOpenDocument(const Tarvo::CString&, const Tarvo::CString&) override { return false; }
+  bool HasAdapter(ShellDocument*) override { return false; }
+  Tarvo::CString PathOf(ShellDocument*) override { return Tarvo::CString(); }
+  Tarvo::CString RequestTag(ShellDocument*) override { return Tarvo::CString(); }
+  void SetRequestTag(ShellDocument*, const Tarvo::CString&) override {}
+  void UpdateWindowTitle(ShellDocument*) override {}
+  void SetShowHidden(ShellDocument*, bool) override {}
+  void ClearFilter(ShellDocument*) override {}
+  void UpdatePane(ShellDocument*) override {}
+  void ReapplySelection(ShellDocument*) override {}
+  void NavigateTo(ShellDocument*, const KelvraCore::KelvraNodeRef&) override {}
+  void NavigateToPath(ShellDocument*, const Tarvo::CString&) override {}
+  void Reveal(ShellDocument*, const KelvraCore::NodeList&, bool) override {}
+  void ArmPaneAction(ShellDocument*, PaneAction, const PaneParameters&) override {}
+  void ApplyWorkspace(ShellDocument*, const Tarvo::CString&) override {}
+  void ShowPublishPanel(ShellDocument*) override {}
+  void SetPublishService(ShellDocument*, const Tarvo::CString&) override {}
+  void OpenFindDialog(ShellDocument*) override {}
+  bool OpenCollection(const Tarvo::CString&) override { return false; }
+  void BringToFront(ShellDocument*, bool) override {}
+  bool IsCollapsed(ShellDocument*) override { return false; }
+  void Expand(ShellDocument*) override {}
+  void Minimize(ShellDocument*) override {}
+  void LeaveFloatingGroup(ShellDocument*) override {}
+  void RestoreFloatingGroup(ShellDocument*) override {}
+  void PrepareForClosing(ShellDocument*) override {}
+  bool SaveState(ShellDocument*) override { return false; }
+  bool ExecuteMenuCommand(ShellDocument*, const Tarvo::CString&) override { return false; }
+  bool ScriptMenuCommand(uint32_t) override { return false; }
+  void OpenNodes(Tarvo::CMessenger*, const KelvraCore::NodeList&, bool) override {}
+  bool ContinueOpen(const Tarvo::CMessage&) override { return false; }
+};
+
+class UnsetPresentationHost final : public PresentationHost {
+public:
+  ShellDocument* NewSlideshow(ShellDocument*, const ShowOptions&, bool) override { return nullptr; }
+  ShellDocument* NewReview(ShellDocument*, const ShowOptions&) override { return nullptr; }
+  bool SlideshowRunning(ShellDocument*) override { return false; }
+  ShellDocument* SourceOf(ShellDocument*) override { return nullptr; }
+  void StopSlideshow(ShellDocument*, bool) override {}
+  void CloseReview(ShellDocument*, bool) override {}
+  void DeleteFullscreen(ShellDocument*) override {}
+  void ShowBackdrop(ShellDocument*, bool) override {}
+  bool SlideshowIsCurrent() override { return false; }
+  void ShowInSlideshow(const Tarvo::CString&, const Tarvo::CString&) override {}
+  bool IsPresentationTarget(Tarvo::CMessenger*) override { return false; }
+};
+
+class UnsetScriptEventHost final : public ScriptEventHost {
+public:
+  bool DocumentEvent(ShellDocument*, const char*) override { return false; }
+  bool ThumbnailEvent(const KelvraCore::KelvraNodeRef&, ShellDocument*, const char*,
+                      const Tarvo::CString&) override {
+    return false;
+  }
+};
+
+class UnsetOperationWindowHost final : public OperationWindowHost {
+public:
+  void DeleteDialog(Tarvo::CProgressDialog*, Tarvo::CWindow*) override {}
+  void DeleteBackgroundThread(Tarvo::CThread*) override {}
+  void DeleteAllDialogs() override {}
+};
+
+/// The part, or the unset one when it is null.
+template <typename Unset, typename Part> Part& OrUnset(Part* part) {
+  static Unset unset;
+  return part != nullptr ? *part : unset;
+}
+
+} // namespace
+
+BrowserDocumentHost& DocumentHost::Browser() const {
+  return OrUnset<UnsetBrowserDocumentHost>(fBrowser);
+}
+PresentationHost& DocumentHost::Presentations() const {
+  return OrUnset<UnsetPresentationHost>(fPresentations);
+}
+ScriptEventHost& DocumentHost::Scripts() const { return OrUnset<UnsetScriptEventHost>(fScripts); }
+OperationWindowHost& DocumentHost::OperationWindows() const {
+  return OrUnset<UnsetOperationWindowHost>(fOperationWindows);
+}
 ShellCommandHost& DocumentHost::Commands() const { return OrOwn(fCommands); }
 
 template <typename Host> static Host* Replace(Host*& part, Host* host) {

@@ -29,11 +29,14 @@
 //                         core, the about box and the usage log of the
 //                         commands the application handled.
 //
-// Each interface's own bodies do nothing and answer false, null or empty
-// (but for the slideshow options dialog, which the shell runs itself and
-// the shell's own commands): the shell runs without an owner. DocumentHost gathers one of each; the
-// program's entry composes it and hands it to the application object at
-// its construction, and Documents() answers the running application's.
+// An owner gives every operation of its interface, but for the slideshow
+// options dialog, which the shell runs itself, the scripts' sender and
+// script files, which only a scripting host records and runs, and the
+// shell's own commands. DocumentHost gathers one of each, and a part left
+// unset does nothing and answers false, null or empty: the shell runs
+// without an owner. The program's entry composes it and hands it to the
+// application object at its construction, and Documents() answers the
+// running application's.
 // Documents are ShellDocument handles; a host asks their kind before it
 // treats one as its own.
 //
@@ -98,74 +101,74 @@ public:
   /// window's settings, else in the mode; in group when one is given.
   /// Null when it could not be made.
   virtual ShellDocument* NewDocument(const Tarvo::CString& path, ShellDocument* like, int32_t mode,
-                                     SynchronizedWindowGroup* group);
+                                     SynchronizedWindowGroup* group) = 0;
   /// The browser document when the current document is one, else null.
-  virtual ShellDocument* CurrentDocument();
+  virtual ShellDocument* CurrentDocument() = 0;
   /// A window group for the document's window.
-  virtual SynchronizedWindowGroup* MakeWindowGroup(ShellDocument* document);
+  virtual SynchronizedWindowGroup* MakeWindowGroup(ShellDocument* document) = 0;
   /// Lays the group out with the stored workspace of that name, or with
   /// the given one.
   virtual void ApplyGroupWorkspace(SynchronizedWindowGroup* group, const Tarvo::CString& storedName,
-                                   BrowserWorkspace* workspace);
+                                   BrowserWorkspace* workspace) = 0;
   /// Re-targets a document that shows the folder to reveal the file; false
   /// when none shows it.
-  virtual bool RevealInOpenDocument(const Tarvo::CString& folder, const Tarvo::CString& file);
+  virtual bool RevealInOpenDocument(const Tarvo::CString& folder, const Tarvo::CString& file) = 0;
 
   // What a document shows
   /// The document's window and its node adapter are there.
-  virtual bool HasAdapter(ShellDocument* document);
+  virtual bool HasAdapter(ShellDocument* document) = 0;
   /// The path of the folder the document shows.
-  virtual Tarvo::CString PathOf(ShellDocument* document);
-  virtual Tarvo::CString RequestTag(ShellDocument* document);
-  virtual void SetRequestTag(ShellDocument* document, const Tarvo::CString& tag);
-  virtual void UpdateWindowTitle(ShellDocument* document);
-  virtual void SetShowHidden(ShellDocument* document, bool show);
-  virtual void ClearFilter(ShellDocument* document);
-  virtual void UpdatePane(ShellDocument* document);
-  virtual void ReapplySelection(ShellDocument* document);
+  virtual Tarvo::CString PathOf(ShellDocument* document) = 0;
+  virtual Tarvo::CString RequestTag(ShellDocument* document) = 0;
+  virtual void SetRequestTag(ShellDocument* document, const Tarvo::CString& tag) = 0;
+  virtual void UpdateWindowTitle(ShellDocument* document) = 0;
+  virtual void SetShowHidden(ShellDocument* document, bool show) = 0;
+  virtual void ClearFilter(ShellDocument* document) = 0;
+  virtual void UpdatePane(ShellDocument* document) = 0;
+  virtual void ReapplySelection(ShellDocument* document) = 0;
   /// Navigates to the node; the pane then re-applies its selection.
-  virtual void NavigateTo(ShellDocument* document, const KelvraCore::KelvraNodeRef& node);
-  virtual void NavigateToPath(ShellDocument* document, const Tarvo::CString& path);
-  virtual void Reveal(ShellDocument* document, const KelvraCore::NodeList& nodes, bool select);
-  virtual void ArmPaneAction(ShellDocument* document, PaneAction action, const PaneParameters& parameters);
-  virtual void ApplyWorkspace(ShellDocument* document, const Tarvo::CString& workspace);
-  virtual void ShowPublishPanel(ShellDocument* document);
-  virtual void SetPublishService(ShellDocument* document, const Tarvo::CString& service);
+  virtual void NavigateTo(ShellDocument* document, const KelvraCore::KelvraNodeRef& node) = 0;
+  virtual void NavigateToPath(ShellDocument* document, const Tarvo::CString& path) = 0;
+  virtual void Reveal(ShellDocument* document, const KelvraCore::NodeList& nodes, bool select) = 0;
+  virtual void ArmPaneAction(ShellDocument* document, PaneAction action, const PaneParameters& parameters) = 0;
+  virtual void ApplyWorkspace(ShellDocument* document, const Tarvo::CString& workspace) = 0;
+  virtual void ShowPublishPanel(ShellDocument* document) = 0;
+  virtual void SetPublishService(ShellDocument* document, const Tarvo::CString& service) = 0;
 
   // Search
   /// The Find dialog on the document's window.
-  virtual void OpenFindDialog(ShellDocument* document);
+  virtual void OpenFindDialog(ShellDocument* document) = 0;
   /// Opens a smart collection file's search; false when it cannot be read.
-  virtual bool OpenCollection(const Tarvo::CString& path);
+  virtual bool OpenCollection(const Tarvo::CString& path) = 0;
 
   // The window
   /// Makes it current, brings the process to the front and selects it.
-  virtual void BringToFront(ShellDocument* document, bool activate);
-  virtual bool IsCollapsed(ShellDocument* document);
-  virtual void Expand(ShellDocument* document);
-  virtual void Minimize(ShellDocument* document);
+  virtual void BringToFront(ShellDocument* document, bool activate) = 0;
+  virtual bool IsCollapsed(ShellDocument* document) = 0;
+  virtual void Expand(ShellDocument* document) = 0;
+  virtual void Minimize(ShellDocument* document) = 0;
   /// Takes the window out of the floating group (remembering its state).
-  virtual void LeaveFloatingGroup(ShellDocument* document);
-  virtual void RestoreFloatingGroup(ShellDocument* document);
-  virtual void PrepareForClosing(ShellDocument* document);
+  virtual void LeaveFloatingGroup(ShellDocument* document) = 0;
+  virtual void RestoreFloatingGroup(ShellDocument* document) = 0;
+  virtual void PrepareForClosing(ShellDocument* document) = 0;
   /// Writes the document's window state to the preferences (target,
   /// mode, layout, bounds, sort); false without a window.
-  virtual bool SaveState(ShellDocument* document);
+  virtual bool SaveState(ShellDocument* document) = 0;
 
   // Commands and opening
   /// A main-menu item or script menu element of that name run on the
   /// document's window; false when there is none.
-  virtual bool ExecuteMenuCommand(ShellDocument* document, const Tarvo::CString& command);
+  virtual bool ExecuteMenuCommand(ShellDocument* document, const Tarvo::CString& command) = 0;
   /// A script-defined menu command of that identifier ran; false when none
   /// takes it.
-  virtual bool ScriptMenuCommand(uint32_t command);
+  virtual bool ScriptMenuCommand(uint32_t command) = 0;
   /// Opens the nodes without a window, as a browser window would open
   /// them, owner receiving the open messages; activate: the applications
   /// that open them come to the front.
-  virtual void OpenNodes(Tarvo::CMessenger* owner, const KelvraCore::NodeList& nodes, bool activate);
+  virtual void OpenNodes(Tarvo::CMessenger* owner, const KelvraCore::NodeList& nodes, bool activate) = 0;
   /// A browser window's open message that reached the application: the
   /// opening goes on without a window. False when it is no such message.
-  virtual bool ContinueOpen(const Tarvo::CMessage& msg);
+  virtual bool ContinueOpen(const Tarvo::CMessage& msg) = 0;
 };
 
 /// The full-screen presentations: the slideshow and review mode. Every
@@ -174,27 +177,27 @@ class PresentationHost {
 public:
   virtual ~PresentationHost() = default;
 
-  virtual ShellDocument* NewSlideshow(ShellDocument* origin, const ShowOptions& options, bool start);
-  virtual ShellDocument* NewReview(ShellDocument* origin, const ShowOptions& options);
-  virtual bool SlideshowRunning(ShellDocument* show);
-  virtual void StopSlideshow(ShellDocument* show, bool flag);
+  virtual ShellDocument* NewSlideshow(ShellDocument* origin, const ShowOptions& options, bool start) = 0;
+  virtual ShellDocument* NewReview(ShellDocument* origin, const ShowOptions& options) = 0;
+  virtual bool SlideshowRunning(ShellDocument* show) = 0;
+  virtual void StopSlideshow(ShellDocument* show, bool flag) = 0;
   /// Stores the flag in the review's window and asks the window to close.
-  virtual void CloseReview(ShellDocument* review, bool flag);
-  virtual void DeleteFullscreen(ShellDocument* document);
-  virtual void ShowBackdrop(ShellDocument* show, bool shown);
+  virtual void CloseReview(ShellDocument* review, bool flag) = 0;
+  virtual void DeleteFullscreen(ShellDocument* document) = 0;
+  virtual void ShowBackdrop(ShellDocument* show, bool shown) = 0;
   /// The browser document the presentation started from, while it is still
   /// one of the application's documents; else null.
-  virtual ShellDocument* SourceOf(ShellDocument* presentation);
+  virtual ShellDocument* SourceOf(ShellDocument* presentation) = 0;
   /// The slideshow options dialog ("SlideShowOptionsDialog.yvo"), run
   /// application-modal.
   virtual void RunSlideshowOptions();
   /// Whether the application's current document is a slideshow; alerts
   /// then show their texts inside it.
-  virtual bool SlideshowIsCurrent();
-  virtual void ShowInSlideshow(const Tarvo::CString& text, const Tarvo::CString& explanation);
+  virtual bool SlideshowIsCurrent() = 0;
+  virtual void ShowInSlideshow(const Tarvo::CString& text, const Tarvo::CString& explanation) = 0;
   /// Whether the target belongs to a full-screen presentation's window,
   /// which takes its keys itself.
-  virtual bool IsPresentationTarget(Tarvo::CMessenger* target);
+  virtual bool IsPresentationTarget(Tarvo::CMessenger* target) = 0;
 };
 
 /// What the scripts hear of the documents and run for them.
@@ -202,18 +205,19 @@ class ScriptEventHost {
 public:
   virtual ~ScriptEventHost() = default;
 
-  /// The application was asked by that sender (the script's "sender").
+  /// The application was asked by that sender (the script's "sender");
+  /// these two bodies do nothing.
   virtual void RecordSender(const Tarvo::CString& sender);
   /// Runs a script file (the scripting host's checks apply).
   virtual void RunScriptFile(const Tarvo::CString& path);
   /// The script document event of that name ("open") at location
   /// "document" for the browser document; true when a handler handled it.
-  virtual bool DocumentEvent(ShellDocument* document, const char* event);
+  virtual bool DocumentEvent(ShellDocument* document, const char* event) = 0;
   /// The script thumbnail event ("open", "openWith") for the node at
   /// location "document"; appPath is the data of "openWith" (empty for
   /// none). True when a handler handled it.
   virtual bool ThumbnailEvent(const KelvraCore::KelvraNodeRef& node, ShellDocument* document,
-                              const char* event, const Tarvo::CString& appPath);
+                              const char* event, const Tarvo::CString& appPath) = 0;
 };
 
 /// The progress and operation windows and background runners the dialogs
@@ -223,11 +227,11 @@ public:
   virtual ~OperationWindowHost() = default;
 
   /// Deletes a finished progress dialog, else a build-cache status window.
-  virtual void DeleteDialog(Tarvo::CProgressDialog* dialog, Tarvo::CWindow* window);
-  virtual void DeleteBackgroundThread(Tarvo::CThread* thread);
+  virtual void DeleteDialog(Tarvo::CProgressDialog* dialog, Tarvo::CWindow* window) = 0;
+  virtual void DeleteBackgroundThread(Tarvo::CThread* thread) = 0;
   /// Deletes every progress and build-cache status window still open (the
   /// application object's end).
-  virtual void DeleteAllDialogs();
+  virtual void DeleteAllDialogs() = 0;
 };
 
 /// The shell's own answers; these bodies are the program's.
@@ -249,8 +253,8 @@ private:
   UsageLog* fLog;
 };
 
-/// One host of each kind; a part left unset answers as its interface's
-/// own bodies do. Does not own the hosts.
+/// One host of each kind; a part left unset does nothing and answers
+/// false, null or empty. Does not own the hosts.
 class DocumentHost {
 public:
   DocumentHost() = default;
@@ -282,8 +286,8 @@ private:
   ShellCommandHost* fCommands = nullptr;
 };
 
-/// The hosts of the application object that lives; without one, a host
-/// of the interfaces' own bodies and the shell's own commands.
+/// The hosts of the application object that lives; without one, every
+/// part unset and the shell's own commands.
 const DocumentHost& Documents();
 
 } // namespace KelvraUI

@@ -20,15 +20,15 @@ public:
 
   /// Loads the export services of the browser document's window (its
   /// Export pane made and its movie loaded), once per user.
-  virtual void LoadExportServices(ShellDocument* browserDocument);
+  virtual void LoadExportServices(ShellDocument* browserDocument) = 0;
   /// Closes and deletes the export progress window (the application
   /// closes).
-  virtual void DeleteExportProgressWindow();
+  virtual void DeleteExportProgressWindow() = 0;
 
   /// Whether export jobs are queued or running.
-  virtual bool ExportJobsRunning();
+  virtual bool ExportJobsRunning() = 0;
   /// Tells the export progress window that the program quits.
-  virtual void ExportQuitting();
+  virtual void ExportQuitting() = 0;
 };
 
 } // namespace KelvraUI

@@ -25,13 +25,13 @@ class FavoritesServices {
 public:
   virtual ~FavoritesServices() = default;
 
-  virtual void LoadFavorites();
-  virtual void DeleteFavorites();
+  virtual void LoadFavorites() = 0;
+  virtual void DeleteFavorites() = 0;
   /// The listener hears the model's notices until it is removed.
-  virtual void AddListener(Tarvo::CMessenger* listener);
-  virtual void RemoveListener(Tarvo::CMessenger* listener);
+  virtual void AddListener(Tarvo::CMessenger* listener) = 0;
+  virtual void RemoveListener(Tarvo::CMessenger* listener) = 0;
   /// Whether the message is one of the model's notices.
-  virtual bool IsNotice(const Tarvo::CMessage& message);
+  virtual bool IsNotice(const Tarvo::CMessage& message) = 0;
 };
 
 } // namespace KelvraUI

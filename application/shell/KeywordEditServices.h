@@ -25,9 +25,8 @@ namespace KelvraUI {
 class BrowserWindow;
 
 /// The queue of metadata edits the Keywords panel writes through, and the
-/// write check it asks before changing the window's selection. The
-/// interface's own bodies drop the edits, count none as pending and have
-/// no write check (WriteCheck answers kNoWriteCheck).
+/// write check it asks before changing the window's selection; a service
+/// without a write check answers kNoWriteCheck.
 class KeywordEditServices {
 public:
   virtual ~KeywordEditServices() = default;
@@ -41,22 +40,22 @@ public:
   /// the plain name.
   virtual void AddKeyword(const Node& node, const Tarvo::CString& name, const Tarvo::CString& path,
                           bool writeHierarchical, const Tarvo::CString& outputDelimiter,
-                          bool readHierarchical);
+                          bool readHierarchical) = 0;
   /// The path from the hierarchical subjects (reading hierarchically), the
   /// name from the keyword list and, writing hierarchically, the path with
   /// "|" and written with each input delimiter.
   virtual void RemoveKeyword(const Node& node, const Tarvo::CString& name, const Tarvo::CString& path,
                              bool writeHierarchical, const std::vector<Tarvo::CString>& inputDelimiters,
-                             bool readHierarchical);
+                             bool readHierarchical) = 0;
   /// Sets one property from its text (items separated by ";" for an array).
   virtual void SetProperty(const Node& node, const Tarvo::CString& ns, const Tarvo::CString& property,
-                           const Tarvo::CString& value);
+                           const Tarvo::CString& value) = 0;
   /// Writes the queued edits after the queue's delay.
-  virtual void ScheduleCommit(BrowserWindow* window);
+  virtual void ScheduleCommit(BrowserWindow* window) = 0;
   /// Whether edits wait to be written.
-  virtual bool HasPendingEdits();
+  virtual bool HasPendingEdits() = 0;
   /// 1 allows changing the window's selection, 0 refuses (after alerts).
-  virtual int WriteCheck(BrowserWindow* window);
+  virtual int WriteCheck(BrowserWindow* window) = 0;
 };
 
 } // namespace KelvraUI

@@ -14,17 +14,17 @@
 namespace KelvraUI {
 
 /// The Metadata panel's field groups, as the preferences dialog edits
-/// them. The interface's own bodies have no groups and do nothing.
+/// them.
 class MetadataFieldServices {
 public:
   virtual ~MetadataFieldServices() = default;
 
   /// The panel's field groups (the global list, built when empty), and
   /// their assignment back on OK, by position.
-  virtual PreferenceFieldGroupList MetadataGroups();
-  virtual void SetMetadataGroups(const PreferenceFieldGroupList& groups);
+  virtual PreferenceFieldGroupList MetadataGroups() = 0;
+  virtual void SetMetadataGroups(const PreferenceFieldGroupList& groups) = 0;
   /// Rebuilds the field list of every browser window's Metadata panel.
-  virtual void RebuildMetadataPanels();
+  virtual void RebuildMetadataPanels() = 0;
 };
 
 } // namespace KelvraUI

@@ -30,16 +30,16 @@ public:
   using Node = boost::shared_ptr<KelvraCore::KelvraNode>;
 
   /// Turns the item by degrees (a multiple of 90).
-  virtual void Rotate(const Node& node, int32_t degrees);
+  virtual void Rotate(const Node& node, int32_t degrees) = 0;
   /// label 1..4; rating 0..5, 255 the reject; the rating a step up or
   /// down; the rating toggled.
-  virtual void Label(const Node& node, int32_t label);
-  virtual void Rate(const Node& node, int32_t rating);
-  virtual void AdjustRating(const Node& node, int32_t step);
-  virtual void ToggleRating(const Node& node);
+  virtual void Label(const Node& node, int32_t label) = 0;
+  virtual void Rate(const Node& node, int32_t rating) = 0;
+  virtual void AdjustRating(const Node& node, int32_t step) = 0;
+  virtual void ToggleRating(const Node& node) = 0;
   /// Opens the items in the raw converter, or in their applications.
-  virtual void OpenInRawConverter(const KelvraCore::NodeList& nodes);
-  virtual void Open(const KelvraCore::NodeList& nodes);
+  virtual void OpenInRawConverter(const KelvraCore::NodeList& nodes) = 0;
+  virtual void Open(const KelvraCore::NodeList& nodes) = 0;
 };
 
 } // namespace KelvraUI

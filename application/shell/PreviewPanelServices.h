@@ -34,17 +34,17 @@ public:
 
   /// Every open browser window's Preview panel shows the item of the
   /// notice's node anew.
-  virtual void RefreshPreviewPanels(const KelvraCore::NoticeRef& notice);
+  virtual void RefreshPreviewPanels(const KelvraCore::NoticeRef& notice) = 0;
   /// Every browser window's Preview panel lets go of the node's media (its
   /// file is about to change).
-  virtual void ReleaseNodeMedia(const boost::shared_ptr<KelvraCore::KelvraNode>& node);
+  virtual void ReleaseNodeMedia(const boost::shared_ptr<KelvraCore::KelvraNode>& node) = 0;
   /// The global bounds of the browser document's window (the one a
   /// presentation starts from); false without one.
-  virtual bool SourceWindowBounds(ShellDocument* browserDocument, Tarvo::CRectL& bounds);
+  virtual bool SourceWindowBounds(ShellDocument* browserDocument, Tarvo::CRectL& bounds) = 0;
   /// Every browser window's Preview panel stops presenting (while a
   /// full-screen window exists), and the front window's presents again.
-  virtual void SuspendPreviewPanels();
-  virtual void ResumePreviewPanels();
+  virtual void SuspendPreviewPanels() = 0;
+  virtual void ResumePreviewPanels() = 0;
 };
 
 } // namespace KelvraUI

@@ -22,15 +22,14 @@ namespace KelvraUI {
 class CinemaView;
 
 /// Which view the presentation surfaces draw with
-/// (application/preview/CinemaViewEnvelope.h). The interface's own check
-/// fails (no renderer reports video memory) and it has no accelerated
-/// view, so the surfaces draw in software.
+/// (application/preview/CinemaViewEnvelope.h). The interface's own bodies
+/// have no accelerated view, so the surfaces draw in software.
 class PreviewViewChoice {
 public:
   virtual ~PreviewViewChoice() = default;
 
   /// The graphics check, asked once per process.
-  virtual bool PassesGraphicsCheck();
+  virtual bool PassesGraphicsCheck() = 0;
   /// Whether MakeAcceleratedView builds views at all. Without them the
   /// surfaces draw in software whatever the check answers, and they ask it
   /// only when the decision is read (IsSoftwareRendering).

@@ -26,24 +26,24 @@ public:
   virtual ~RemotePanelServices() = default;
 
   /// The favourites node, after the core has started.
-  virtual void RegisterFavorites();
+  virtual void RegisterFavorites() = 0;
   /// Starts the server's link (RunStart); false: there is no server.
-  virtual bool StartServer();
+  virtual bool StartServer() = 0;
   /// The colour label names may have changed.
-  virtual void BroadcastPreferences();
+  virtual void BroadcastPreferences() = 0;
   /// Around a purge of the whole thumbnail cache: PauseAll before it,
   /// NotifyPurgeAll after it, ResumeAll instead when it failed.
-  virtual void PauseAll();
-  virtual void NotifyPurgeAll();
-  virtual void ResumeAll();
+  virtual void PauseAll() = 0;
+  virtual void NotifyPurgeAll() = 0;
+  virtual void ResumeAll() = 0;
   /// The steps of the exit, in this order.
-  virtual void Terminate();
-  virtual void NotifyQuit();
-  virtual void StopLink();
+  virtual void Terminate() = 0;
+  virtual void NotifyQuit() = 0;
+  virtual void StopLink() = 0;
   /// A browser window hands its folder and selection back to the program
   /// whose messaging id is hostId.
   virtual void SelectItems(const boost::shared_ptr<KelvraCore::KelvraNode>& folder,
-                           const KelvraCore::NodeList& selection, const Tarvo::CString& hostId);
+                           const KelvraCore::NodeList& selection, const Tarvo::CString& hostId) = 0;
 };
 
 } // namespace KelvraUI

@@ -37,35 +37,34 @@ public:
 
   /// The scripting host's start in stages (0 in Initialize, 1 in RunStart
   /// before the first window, 2 after it), and its stop at exit.
-  virtual void StartScripting(unsigned long stage);
-  virtual void StopScripting();
+  virtual void StartScripting(unsigned long stage) = 0;
+  virtual void StopScripting() = 0;
   /// A "tovikkelvra:" or "kelvra:" URL given to the program, through the
   /// scripts' link handlers: the node URI to open (empty: open nothing).
-  /// This body answers the URL itself.
-  virtual Tarvo::CString ResolveLinkUrl(const Tarvo::CString& url);
+  virtual Tarvo::CString ResolveLinkUrl(const Tarvo::CString& url) = 0;
 
   /// Sends the application's script event; true when a handler asks to
   /// stop (the close).
-  virtual bool SendScriptAppEvent(const char* name);
+  virtual bool SendScriptAppEvent(const char* name) = 0;
   /// Runs a script text; true when it ran, with its value as text in
   /// result (when given).
-  virtual bool ExecuteScript(const Tarvo::CString& script, Tarvo::CString* result);
+  virtual bool ExecuteScript(const Tarvo::CString& script, Tarvo::CString* result) = 0;
   /// The content pane's events at the location "document" of the
   /// window's document: the document event with one parameter (none when
   /// key is null), and the thumbnail event for the node with none, the
   /// properties of its answer in result. True when a handler handled it.
   virtual bool SendPaneDocumentEvent(BrowserWindow* window, const char* event, const char* key,
-                                     const char* value);
+                                     const char* value) = 0;
   virtual bool SendPaneThumbnailEvent(BrowserWindow* window,
                                       const boost::shared_ptr<KelvraCore::KelvraNode>& node,
                                       const char* event,
-                                      std::map<Tarvo::CString, Tarvo::CString>& result);
+                                      std::map<Tarvo::CString, Tarvo::CString>& result) = 0;
   /// Offers a command or a value message to the menus and controls that
   /// scripts made; true when one took it. The application offers what it
   /// does not serve itself, and the windows their dispose-pane command
   /// when they go.
-  virtual bool ScriptUICommand(const Tarvo::CCommandMessage& msg);
-  virtual bool ScriptUIValue(const Tarvo::CValueMessage& msg);
+  virtual bool ScriptUICommand(const Tarvo::CCommandMessage& msg) = 0;
+  virtual bool ScriptUIValue(const Tarvo::CValueMessage& msg) = 0;
 };
 
 } // namespace KelvraUI

@@ -44,6 +44,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"
 #include "application/shell/SynchronizedWindows.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "common/ZFileSpec.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemModel.h"
@@ -408,7 +409,7 @@ protected:
   struct : BrowserWindowServices {
     Tarvo::CMenuBar* MakeMainMenuBar() override { return nullptr; }
   } withoutMenuBar;
-  struct : BrowserServices {
+  struct : FakeBrowserServices {
     ShellDocument* OpenBrowserDocument(BrowserTarget, const Tarvo::CString& uri) override {
       return KelvraUI::OpenBrowserDocument(KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(uri)});
     }

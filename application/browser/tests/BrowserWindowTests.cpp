@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "application/content/BrowserPaneHost.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "core/metadata/NumberFormatters.h"
 #include "framework/controls/CCustomSlider.h"
 #include "framework/controls/CStaticText.h"
@@ -58,7 +59,7 @@ TEST_F(WindowTest, TheWindowIsADocumentWindowBuiltFromItsLayout) {
 
 TEST_F(WindowTest, AWindowLeavesTheFavouritesItJoinedThoughTheApplicationsChangedSince) {
   using Calls = std::vector<std::pair<char, Tarvo::CMessenger*>>;
-  struct Favorites final : FavoritesServices {
+  struct Favorites final : FakeFavoritesServices {
     void AddListener(Tarvo::CMessenger* listener) override { calls.push_back({'+', listener}); }
     void RemoveListener(Tarvo::CMessenger* listener) override { calls.push_back({'-', listener}); }
     Calls calls;

@@ -16,6 +16,7 @@
 #include "application/shell/DocumentHost.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/SynchronizedWindows.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
 
@@ -284,7 +285,7 @@ TEST_F(ContentScanTest, TheScriptsHearTheFolderLeftCloseAndTheFolderShownOpen) {
   BrowserWindow* window = document->GetWindow();
   static std::vector<std::string> events;
   events.clear();
-  struct Events : ScriptEventHost {
+  struct Events : FakeScriptEventHost {
     bool ThumbnailEvent(const KelvraNodeRef& node, ShellDocument*, const char* event, const CString&) override {
       events.push_back(std::string(event) + " " + S(node->GetName()));
       return false;
@@ -392,7 +393,7 @@ TEST_F(PurgeTest, ThePurgeOfEveryCacheRenewsEveryNodeRescansEveryWindowAndTellsT
 
   static std::vector<std::string> calls;
   calls.clear();
-  struct Listening : RemotePanelServices {
+  struct Listening : FakeRemotePanelServices {
     void PauseAll() override { calls.push_back("pause"); }
     void NotifyPurgeAll() override { calls.push_back("purged"); }
     void ResumeAll() override { calls.push_back("resume"); }

@@ -31,6 +31,7 @@
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "common/ZFileSpec.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
@@ -170,16 +171,16 @@ protected:
   }
 
   /// New windows are recorded, not made; script files are recorded, not run.
-  struct RecordingBrowser : BrowserDocumentHost {
+  struct RecordingBrowser : FakeBrowserDocumentHost {
     ShellDocument* NewDocument(const CString& path, ShellDocument*, int32_t, SynchronizedWindowGroup*) override {
       gNewWindows.push_back(S(path));
       return nullptr;
     }
   } recordingBrowser;
-  struct RecordingScripts : ScriptEventHost {
+  struct RecordingScripts : FakeScriptEventHost {
     void RunScriptFile(const CString& path) override { gScripts.push_back(S(path)); }
   } recordingScripts;
-  struct RecordingScriptTexts : ScriptServices {
+  struct RecordingScriptTexts : FakeScriptServices {
     bool ExecuteScript(const CString& script, CString*) override {
       gExecuted.push_back(S(script));
       return true;

@@ -11,6 +11,7 @@
 
 #include "application/browser/XmlWorkspace.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "framework/docking/CSizeBar.h"
 #include "framework/views/CFramePane.h"
 #include "platform/win/PlatWinLayer.h"
@@ -221,7 +222,7 @@ TEST_F(WindowDisplay, TheCompactWindowFloatsAndFadesWhenInactive) {
   // "document".
   static std::vector<std::pair<ShellDocument*, std::string>> events;
   events.clear();
-  struct Events : ScriptEventHost {
+  struct Events : FakeScriptEventHost {
     bool DocumentEvent(ShellDocument* document, const char* event) override {
       events.emplace_back(document, event);
       return false;

@@ -14,6 +14,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
@@ -224,7 +225,7 @@ struct Seen {
   std::string event, key, value;
   BrowserNodeRef node;
 };
-struct RecordingScripts final : ScriptServices {
+struct RecordingScripts final : FakeScriptServices {
   bool SendPaneDocumentEvent(KelvraUI::BrowserWindow* window, const char* event, const char* key,
                              const char* value) override {
     seen = {window, event, key != nullptr ? key : "(none)", value != nullptr ? value : "(none)", {}};

@@ -34,6 +34,7 @@
 #include "framework/menus/CMenuItem.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/tests/DocumentFakes.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/operators/files/SetRatingsOperator.h"
@@ -177,7 +178,7 @@ protected:
   Requests requests;
   RecordingCore core;
   /// The nodes whose media the Preview panels were told to let go.
-  struct Panels final : PreviewPanelServices {
+  struct Panels final : FakePreviewPanelServices {
     void ReleaseNodeMedia(const KelvraNodeRef& node) override { released.push_back(node); }
     std::vector<KelvraNodeRef> released;
   } panels;
@@ -215,7 +216,7 @@ TEST_F(Tasks, OneLevelOfUndoAndTheFrontWindowDecidesWhetherTheMenuOffersIt) {
   stdfs::create_directories(folder);
   static KelvraNodeRef front;
   front = Node(folder);
-  struct Front : BrowserServices {
+  struct Front : FakeBrowserServices {
     ShellDocument* CurrentBrowserDocument() override { return KelvraUI::testing::AnyBrowserDocument(); }
     KelvraNodeRef FolderNodeOf(ShellDocument*) override { return front; }
   } browser;
@@ -1044,7 +1045,7 @@ TEST_F(Tasks, OnlyATemplatesOwnLinkTextRunsAsScriptAndOtherLinksShowTheirNode) {
 std::vector<std::string> gExecuted;
 bool gPreludeFails = false;
 TEST_F(Tasks, InspectorScriptsRunAfterAPreludeNamingTheNodeAsALiteral) {
-  struct Recording : ScriptServices {
+  struct Recording : FakeScriptServices {
     bool ExecuteScript(const CString& script, CString*) override {
       gExecuted.push_back(script.UTF8String());
       return !(gPreludeFails && gExecuted.size() == 1);

@@ -11,6 +11,7 @@
 #include "application/dialogs/PBuildCacheStatusDialog.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "core/extensions/CorePreferences.h"
 #include "core/nodes/cache/BuildCacheOperator.h"
 #include "framework/controls/CStaticText.h"
@@ -124,7 +125,7 @@ protected:
     DialogTest::TearDown();
   }
   /// The current document is the one the test opened.
-  struct Shown : BrowserDocumentHost {
+  struct Shown : FakeBrowserDocumentHost {
     ShellDocument* CurrentDocument() override { return gDocument; }
   } shown;
 

@@ -19,6 +19,7 @@
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "application/metadatapanel/tests/MetadataTestSupport.h"
 #include "application/shell/ShellHooks.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/metadata/MetadataNamespaces.h"
 #include "core/services/JobManagers.h"
@@ -363,7 +364,7 @@ TEST_F(WriteDialog, AWriteHasTheShownFolderExportedTwoSecondsLaterAndItsUndoDoes
   static std::vector<KelvraNodeRef> exported;
   shown = Node(root + "/shown");
   exported.clear();
-  struct Shown : BrowserServices {
+  struct Shown : FakeBrowserServices {
     ShellDocument* CurrentBrowserDocument() override { return current; }
     KelvraNodeRef FolderNodeOf(ShellDocument*) override { return shown; }
     ShellDocument* current = nullptr;

@@ -22,6 +22,7 @@
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellHooks.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "framework/controls/CEditString.h"
 #include "framework/controls/CListBox.h"
 #include "framework/controls/CRadioPopup.h"
@@ -225,7 +226,7 @@ TEST_F(Preferences, CompactCacheHidesTheDialogUntilTheCompactionsDialogGoes) {
 TEST_F(Preferences, PurgeCacheAsksAndOnYesPurgesEveryFoldersCache) {
   static std::vector<std::string> heard;
   heard.clear();
-  struct Listening : RemotePanelServices {
+  struct Listening : FakeRemotePanelServices {
     explicit Listening(PApplication& app) : app(app) { app.Services().SetRemotePanels(this); }
     ~Listening() override { app.Services().SetRemotePanels(nullptr); }
     void PauseAll() override { heard.push_back("paused"); }

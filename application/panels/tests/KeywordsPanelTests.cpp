@@ -15,6 +15,7 @@
 #include "application/panels/SidePanels.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellHooks.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "framework/docking/CTabDock.h"
 #include "framework/docking/CTabPane.h"
@@ -166,7 +167,7 @@ protected:
   std::vector<std::vector<QueuedEdit>> commits;
 
   /// Keeps the edits the panel queues, and what each commit wrote.
-  struct Edits final : KeywordEditServices {
+  struct Edits final : FakeKeywordEditServices {
     explicit Edits(KeywordsPanel& test) : test(test) {}
     void AddKeyword(const Node& node, const CString& name, const CString& path, bool, const CString&,
                     bool) override {

@@ -16,6 +16,7 @@
 #include "application/panels/PivotPanelPane.h"
 #include "application/panels/TextTemplates.h"
 #include "application/shell/KelvraNodeMessage.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
@@ -189,7 +190,7 @@ TEST_F(InspectorTest, TemplatesParseIntoLiteralsMembersScriptsAndLinks) {
 // shows the error text.
 std::vector<std::string> hostScripts;
 TEST_F(InspectorTest, ScriptPartsShowTheirScriptsValueFromTheScriptingHost) {
-  struct Recording : ScriptServices {
+  struct Recording : FakeScriptServices {
     bool ExecuteScript(const CString& script, CString* result) override {
       hostScripts.push_back(S(script));
       if (S(script) == "fails()")

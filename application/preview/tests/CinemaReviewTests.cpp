@@ -19,6 +19,7 @@
 #include "application/preview/CinemaReview.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "framework/drawing/CImagePort.h"
@@ -146,7 +147,7 @@ protected:
   Tarvo::CContext context{&supervisor, image, CRectL(0, 0, 800, 400), 0, Tarvo::CObjID()};
   std::unique_ptr<CinemaBrowser> browser;
   /// Records what the browser rotates, rates and labels.
-  struct Acted final : PreviewItemActions {
+  struct Acted final : FakePreviewItemActions {
     void Rotate(const Node& n, int32_t d) override { gActed.push_back(Name(n) + " rotate " + std::to_string(d)); }
     void Rate(const Node& n, int32_t r) override { gActed.push_back(Name(n) + " rate " + std::to_string(r)); }
     void Label(const Node& n, int32_t l) override { gActed.push_back(Name(n) + " label " + std::to_string(l)); }

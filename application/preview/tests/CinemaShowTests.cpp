@@ -14,6 +14,7 @@
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "formats/jpeg/DexJPEG.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CManualClock.h"
@@ -61,7 +62,7 @@ protected:
     KelvraUI::ShellDocumentKind GetShellKind() const override { return KelvraUI::ShellDocumentKind::kBrowser; }
   } source;
   /// The source window's bounds, and the panels' suspensions and resumes.
-  struct Panels final : PreviewPanelServices {
+  struct Panels final : FakePreviewPanelServices {
     bool SourceWindowBounds(ShellDocument*, CRectL& bounds) override {
       bounds = CRectL(1800, 100, 2600, 700);
       return true;

@@ -13,6 +13,7 @@
 #include "application/preview/CinemaView2D.h"
 #include "application/preview/CinemaViewEnvelope.h"
 #include "application/shell/PApplication.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CManualClock.h"
@@ -455,7 +456,7 @@ struct FailingView : CinemaView2D {
 int FailingView::made = 0;
 
 /// The graphics check and accelerated view a test gives the envelopes.
-struct FailingChoice final : PreviewViewChoice {
+struct FailingChoice final : FakePreviewViewChoice {
   bool PassesGraphicsCheck() override { return check(); }
   bool HasAcceleratedView() override { return true; }
   CinemaView* MakeAcceleratedView(Tarvo::CView& parent, const CRectL& frame, uint32_t options, uint32_t binding,
@@ -498,7 +499,7 @@ TEST_F(ViewFixture, AnAcceleratedViewThatFailsIsReplacedAndSoftwareIsKept) {
 }
 
 /// A check that counts its calls, with no accelerated view.
-struct SoftwareOnlyChoice final : PreviewViewChoice {
+struct SoftwareOnlyChoice final : FakePreviewViewChoice {
   bool PassesGraphicsCheck() override {
     ++checks;
     return passes;

@@ -23,6 +23,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/tests/DocumentFakes.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/KelvraLog.h"
@@ -87,7 +88,7 @@ public:
 
 /// Browser documents that are only recorded; a test overrides what else
 /// it asks of the browser.
-class FakeBrowser : public BrowserServices {
+class FakeBrowser : public FakeBrowserServices {
 public:
   ShellDocument* OpenBrowserDocument(BrowserTarget kind, const Tarvo::CString& target) override {
     return Fakes::Open(kind, target);

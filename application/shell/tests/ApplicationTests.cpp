@@ -7,6 +7,7 @@
 //===----------------------------------------------------------------------===//
 #include "application/shell/tests/AppFixture.h"
 #include "application/shell/ShellHooks.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "common/FolderUtilities.h"
 #include "framework/files/CVolEntry.h"
 #include "platform/appevents/PlatAppEvents.h"
@@ -225,7 +226,7 @@ TEST_F(Application, TheFirstStartLoadsTheFirstWindowsExportServicesOnceAndTheClo
   static int deleted = 0;
   loaded.clear();
   deleted = 0;
-  struct Exporting : ExportServices {
+  struct Exporting : FakeExportServices {
     void LoadExportServices(ShellDocument* document) override { loaded.push_back(document); }
     void DeleteExportProgressWindow() override { ++deleted; }
   } exports;
@@ -263,10 +264,10 @@ TEST_F(Application, QuittingDuringAnExportAsksAndAScriptMayKeepTheProgramOpen) {
   struct Grouped : FakeBrowser {
     int32_t WindowGroupSize(ShellDocument*) override { return 2; }
   } browser;
-  struct Exporting : ExportServices {
+  struct Exporting : FakeExportServices {
     bool ExportJobsRunning() override { return exporting; }
   } exports;
-  struct Closing : ScriptServices {
+  struct Closing : FakeScriptServices {
     bool SendScriptAppEvent(const char* name) override {
       events.emplace_back(name);
       return scriptStops;

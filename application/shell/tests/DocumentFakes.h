@@ -13,6 +13,7 @@
 
 #include "application/shell/DocumentHost.h"
 #include "application/shell/Workspaces.h"
+#include "application/shell/tests/ServiceFakes.h"
 
 namespace KelvraUI::testing {
 
@@ -60,7 +61,7 @@ struct DocumentWorld {
   }
 
   /// The browser's part: documents that record what they are asked.
-  struct Browser : BrowserDocumentHost {
+  struct Browser : FakeBrowserDocumentHost {
     ShellDocument* NewDocument(const Tarvo::CString& path, ShellDocument* like, int32_t mode,
                                SynchronizedWindowGroup* group) override {
       FakeDocument* d = Make("d");
@@ -113,7 +114,7 @@ struct DocumentWorld {
   };
 
   /// The presentations' part: shows and reviews that record.
-  struct Presentations : PresentationHost {
+  struct Presentations : FakePresentationHost {
     ShellDocument* NewSlideshow(ShellDocument* origin, const ShowOptions&, bool) override {
       FakeDocument* s = Make("show");
       Log(s, "starts from " + Name(origin));
@@ -133,7 +134,7 @@ struct DocumentWorld {
     void RunSlideshowOptions() override { log.push_back("slideshow options"); }
   };
 
-  struct Scripts : ScriptEventHost {
+  struct Scripts : FakeScriptEventHost {
     void RunScriptFile(const Tarvo::CString& p) override { log.push_back("script " + p.UTF8String()); }
   };
 

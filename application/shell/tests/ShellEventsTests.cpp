@@ -14,6 +14,7 @@
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/UILanguage.h"
 #include "application/shell/tests/AppFixture.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "framework/drawing/CFont.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/FrameworkIDs.h"
@@ -47,7 +48,7 @@ protected:
     services.SetScripts(&scripts);
   }
   /// Script texts run by the fake above.
-  struct Running : ScriptServices {
+  struct Running : FakeScriptServices {
     bool ExecuteScript(const CString& script, CString* result) override { return Scripts::Execute(script, result); }
   } scripts;
   ApplicationServices services;

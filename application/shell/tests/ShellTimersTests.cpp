@@ -14,6 +14,7 @@
 #include "application/shell/ShellLibraries.h"
 #include "application/shell/ShellTimers.h"
 #include "application/shell/tests/AppFixture.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CManualClock.h"
@@ -84,7 +85,7 @@ protected:
     return app;
   }
   /// The file-type associations' load is recorded.
-  struct Associations : DialogServices {
+  struct Associations : FakeDialogServices {
     void LoadFileAssociations() override { Seen::stages.push_back("associations"); }
   } associations;
   static void Finish(PApplication& app) {

@@ -17,6 +17,7 @@
 #include "application/browser/BrowserWorkspace.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/tests/AppFixture.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/RenditionHelpers.h"
 #include "framework/runtime/CManualClock.h"
@@ -416,7 +417,7 @@ TEST_F(HostTest, TheCachePurgesReachTheProgramsPurgeOfEveryCache) {
   Start();
   static int purged = 0;
   purged = 0;
-  struct Counting : KelvraUI::RemotePanelServices {
+  struct Counting : KelvraUI::FakeRemotePanelServices {
     void NotifyPurgeAll() override { ++purged; }
   } counting;
   fApp->Services().SetRemotePanels(&counting);
