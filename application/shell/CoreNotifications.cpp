@@ -202,7 +202,7 @@ void PumpMainThreadRequestsFromCore(int32_t, int32_t, const KelvraCore::NoticeRe
 
 // The application's handling ----------------------------------------------------------------
 
-bool HandleCoreAppMessage(const CoreAppMessage& message) {
+bool HandleCoreAppMessage(const CoreAppMessage& message, const ApplicationServices& services) {
   const int32_t kind = message.Kind();
   const CString text = message.Data() ? message.Data()->GetName() : CString();
   const bool hasText = static_cast<bool>(message.Data());
@@ -238,7 +238,7 @@ bool HandleCoreAppMessage(const CoreAppMessage& message) {
   case kNoticeStatusText:
     if (hasText) {
       CString status = text;
-      Services().Browser().SetStatusText(status.ConvertZString());
+      services.Browser().SetStatusText(status.ConvertZString());
     }
     return false;
   case kNoticeMainThreadRender:
@@ -246,7 +246,7 @@ bool HandleCoreAppMessage(const CoreAppMessage& message) {
     return false;
   case kNoticeRefreshPreview:
     if (hasText)
-      Services().PreviewPanels().RefreshPreviewPanels(message.Data());
+      services.PreviewPanels().RefreshPreviewPanels(message.Data());
     return false;
   case kNoticeProbeMediaLibrary:
   case kNoticeStartSupportLibrary:

@@ -58,6 +58,8 @@ class KelvraNode;
 
 namespace KelvraUI {
 
+class ApplicationServices;
+
 /// Notice kinds of the application-wide callback.
 enum CoreNoticeKind : int32_t {
   kNoticeAlert = 1,
@@ -147,8 +149,9 @@ void PumpMainThreadRequestsFromCore(int32_t, int32_t, const KelvraCore::NoticeRe
 
 // The application's handling ----------------------------------------------------------------
 
-/// Main thread; true for kinds 1 to 5.
-bool HandleCoreAppMessage(const CoreAppMessage& message);
+/// Main thread; true for kinds 1 to 5. The status text and the preview
+/// refresh go to the services' browser and Preview panels.
+bool HandleCoreAppMessage(const CoreAppMessage& message, const ApplicationServices& services);
 
 /// Forgets this run's disk-full time and low-memory alert, and empties the
 /// warning queues (tests).

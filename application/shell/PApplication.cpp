@@ -102,7 +102,7 @@ PApplication::PApplication(const char* preferencesDomain, const DocumentHost& do
                            const ApplicationServices& services)
     : fPool(std::make_unique<KelvraCommon::AutoReleasePoolWrapper>()),
       fRequests(std::make_unique<ApplicationRequests>(*this)),
-      fWorkspaces(std::make_unique<WorkspaceLists>()), fCreated(Tarvo::CSystemTime::Now()),
+      fWorkspaces(std::make_unique<WorkspaceLists>(fServices)), fCreated(Tarvo::CSystemTime::Now()),
       fDocuments(documents), fServices(services) {
   gHosting = this;
   fPreviewPanelsActive = true;
@@ -298,7 +298,7 @@ bool PApplication::RunStart() {
         KelvraCommon::LogString("Cannot create Client from tollbox");
     }
     Event("Registering Kelvra URL Protocol");
-    new IdleTimeLoader();
+    new IdleTimeLoader(fServices);
     fLastJobCount = 0;
     fMaxJobCount = 0;
     fJobStatusTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(0.25), &OnJobStatusTimer, this);
@@ -463,7 +463,7 @@ bool PApplication::HandleOther(const Tarvo::CMessage& msg) { return HandleAppMes
 
 bool PApplication::HandleAppMessage(const Tarvo::CMessage& msg) {
   if (const auto* notice = dynamic_cast<const CoreAppMessage*>(&msg))
-    return HandleCoreAppMessage(*notice);
+    return HandleCoreAppMessage(*notice, fServices);
   return fRequests->Handle(msg);
 }
 

@@ -139,8 +139,8 @@ bool ScriptText(const ae::AppleEvent& event, std::string& text, ae::OSErr& err) 
   return true;
 }
 
-bool RunScript(const std::string& text, CString* result = nullptr) {
-  return Services().Scripts().ExecuteScript(CString::FromUTF8(text), result);
+bool RunScript(ScriptServices& scripts, const std::string& text, CString* result = nullptr) {
+  return scripts.ExecuteScript(CString::FromUTF8(text), result);
 }
 
 } // namespace
@@ -250,22 +250,23 @@ void PApplication::HandleDoScriptEvent(const Tarvo::CAppleEventMessage& msg) {
   std::string text;
   ae::OSErr err = ae::noErr;
   if (ScriptText(*event, text, err)) {
+    ScriptServices& scripts = Services().Scripts();
     bool argumentsSet = false;
     CString savedArguments;
     ae::AEDesc list;
     if (ae::AEGetParamDesc(event, kArgumentsKey, ae::typeAEList, &list) == ae::noErr) {
-      if (RunScript(MakeScriptArguments(list))) {
+      if (RunScript(scripts, MakeScriptArguments(list))) {
         argumentsSet = true;
-        RunScript("arguments", &savedArguments);
+        RunScript(scripts, "arguments", &savedArguments);
       } else {
         err = kBadArguments;
       }
       ae::AEDisposeDesc(&list);
     }
-    if (err == ae::noErr && !RunScript(text))
+    if (err == ae::noErr && !RunScript(scripts, text))
       err = kScriptFailed;
     if (argumentsSet)
-      RunScript("arguments = " + savedArguments.UTF8String());
+      RunScript(scripts, "arguments = " + savedArguments.UTF8String());
   }
   ae::AppleEvent* reply = msg.Reply().Desc();
   if (err != ae::noErr && reply != nullptr && reply->descriptorType != ae::typeNull) {

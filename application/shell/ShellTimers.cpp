@@ -20,8 +20,8 @@ using Tarvo::CSystemTime;
 
 // Idle-time loader ------------------------------------------------------------------------------
 
-IdleTimeLoader::IdleTimeLoader()
-    : fLastRun(CSystemTime::Now() + CSystemTime(5.0)), fWake(CSystemTime(1.0), &OnWake, this) {
+IdleTimeLoader::IdleTimeLoader(const ApplicationServices& services)
+    : fServices(services), fLastRun(CSystemTime::Now() + CSystemTime(5.0)), fWake(CSystemTime(1.0), &OnWake, this) {
   gLoader = this;
   SetPriority(static_cast<short>(0x8000));
   StartRunning();
@@ -45,9 +45,9 @@ bool IdleTimeLoader::DoProcess() {
     return false;
   }
   switch (fStage) {
-  case 0: Services().Dialogs().LoadFileAssociations(); break;
+  case 0: fServices.Dialogs().LoadFileAssociations(); break;
   case 1: InitializeFileInfoLibrary(); break;
-  case 2: Services().Browser().RefreshGloamPresetMenus(); break;
+  case 2: fServices.Browser().RefreshGloamPresetMenus(); break;
   default: return false;
   }
   ++fStage;
@@ -81,17 +81,16 @@ const JobPiece kJobPieces[] = {
 };
 
 /// The total the breakdown stands for: kind 9 less kinds 7 and 1.
-int32_t PendingTotal() {
-  SystemServices& core = Services().System();
+int32_t PendingTotal(SystemServices& core) {
   return core.PendingJobCount(9) - core.PendingJobCount(7) - core.PendingJobCount(1);
 }
 
 } // namespace
 
-CString MakeJobStatusText() {
+CString MakeJobStatusText(SystemServices& core) {
   CString text;
   for (const JobPiece& piece : kJobPieces) {
-    const int32_t count = Services().System().PendingJobCount(piece.kind);
+    const int32_t count = core.PendingJobCount(piece.kind);
     if (count <= 0)
       continue;
     CString part(count == 1 ? piece.singular : piece.plural);
@@ -116,7 +115,8 @@ void OnJobStatusTimer(Tarvo::CTimer& timer, const CSystemTime&, const CSystemTim
     timer.StopTicking();
     return;
   }
-  const int32_t total = PendingTotal();
+  const ApplicationServices& services = app->Services();
+  const int32_t total = PendingTotal(services.System());
   if (total <= 0 && app->fLastJobCount <= 0) {
     app->fMaxJobCount = 0;
     timer.StopTicking();
@@ -125,7 +125,8 @@ void OnJobStatusTimer(Tarvo::CTimer& timer, const CSystemTime&, const CSystemTim
   app->fMaxJobCount = std::max(app->fMaxJobCount, total);
   app->fLastJobCount = total;
   for (ShellDocument* document : app->fBrowserDocs)
-    Services().Browser().SetJobStatusText(document, total <= 0 ? CString() : MakeJobStatusText());
+    services.Browser().SetJobStatusText(document,
+                                        total <= 0 ? CString() : MakeJobStatusText(services.System()));
 }
 
 void JobsQueued() {
@@ -148,14 +149,17 @@ void PApplication::StartAutoExportTimer() {
   fAutoExportTimer->StartTicking();
 }
 
-void OnAutoExportTimer(Tarvo::CTimer& timer, const CSystemTime&, const CSystemTime&, void*) {
+void OnAutoExportTimer(Tarvo::CTimer& timer, const CSystemTime&, const CSystemTime&,
+                       void* application) {
+  auto* app = static_cast<PApplication*>(application);
   PPreferences* prefs = GetPreferences();
-  if (prefs != nullptr && prefs->GetAutoExportCaches()) {
-    if (ShellDocument* document = Services().Browser().CurrentBrowserDocument()) {
+  if (app != nullptr && prefs != nullptr && prefs->GetAutoExportCaches()) {
+    const ApplicationServices& services = app->Services();
+    if (ShellDocument* document = services.Browser().CurrentBrowserDocument()) {
       const boost::shared_ptr<KelvraCore::KelvraNode> folder =
-          Services().Browser().FolderNodeOf(document);
+          services.Browser().FolderNodeOf(document);
       if (folder && !folder->IsDesktopNode() && !folder->IsAssortment())
-        Services().System().ExportFolderCache(folder);
+        services.System().ExportFolderCache(folder);
     }
   }
   timer.StopTicking();

@@ -41,10 +41,15 @@ class CTimer;
 
 namespace KelvraUI {
 
+class ApplicationServices;
+class SystemServices;
+
 class IdleTimeLoader : public Tarvo::CIdler {
 public:
-  /// Priority 0x8000, running, published; the first stage waits 6 s.
-  IdleTimeLoader();
+  /// Priority 0x8000, running, published; the first stage waits 6 s. The
+  /// stages ask the services given (the application's, which outlive the
+  /// loader).
+  explicit IdleTimeLoader(const ApplicationServices& services);
   ~IdleTimeLoader() override;
   IdleTimeLoader(const IdleTimeLoader&) = delete;
   IdleTimeLoader& operator=(const IdleTimeLoader&) = delete;
@@ -61,6 +66,7 @@ private:
   static void OnWake(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now, const Tarvo::CSystemTime& last,
                      void* loader);
 
+  const ApplicationServices& fServices;
   uint32_t fStage = 0;
   Tarvo::CSystemTime fLastRun;
   /// Starts the loader again when its next stage is due: until then it
@@ -72,7 +78,7 @@ private:
 
 /// The job breakdown's text for the counts the core has pending now (empty
 /// when none of the six shown kinds has any).
-Tarvo::CString MakeJobStatusText();
+Tarvo::CString MakeJobStatusText(SystemServices& core);
 
 /// The job-status timer's callback; data is the application.
 void OnJobStatusTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,

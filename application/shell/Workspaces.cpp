@@ -67,7 +67,7 @@ bool WorkspaceFileExists(const std::string& path) {
 
 void WorkspaceLists::CreateStandardWorkspaces() {
   fStandardWorkspaces.clear();
-  WorkspaceServices& services = Services().Workspaces();
+  WorkspaceServices& services = fServices.Workspaces();
   for (int32_t number = 0; number < 8; ++number)
     if (BrowserWorkspace* workspace = services.MakeBuiltIn(number))
       fStandardWorkspaces.emplace_back(workspace, Deleter{&services});
@@ -123,7 +123,7 @@ WorkspaceList WorkspaceLists::LoadUserWorkspaces(bool reload, int64_t& time) {
     if (WorkspaceStartsWith(name, kLastPrefix) || WorkspaceStartsWith(name, kHiddenPrefix) ||
         !WorkspaceEndsWith(name, kWorkspaceExtension))
       continue;
-    InsertUserWorkspace(Services().Workspaces().LoadFile(CString::FromUTF8(name), 0));
+    InsertUserWorkspace(fServices.Workspaces().LoadFile(CString::FromUTF8(name), 0));
   }
   WorkspaceFolderTime(folder, time);
   return Copy(fUserWorkspaces);
@@ -147,14 +147,14 @@ WorkspaceList WorkspaceLists::LoadExtensionWorkspaces(bool reload, int64_t& time
   for (const std::string& name : names) {
     if (WorkspaceStartsWith(name, kLastPrefix) || !WorkspaceEndsWith(name, kWorkspaceExtension))
       continue;
-    InsertExtensionWorkspace(Services().Workspaces().LoadFile(CString::FromUTF8(name), 1));
+    InsertExtensionWorkspace(fServices.Workspaces().LoadFile(CString::FromUTF8(name), 1));
   }
   time = folderTime;
   return Copy(fExtensionWorkspaces);
 }
 
 void WorkspaceLists::Insert(Owned& list, BrowserWorkspace* workspace) {
-  std::unique_ptr<BrowserWorkspace, Deleter> owned(workspace, Deleter{&Services().Workspaces()});
+  std::unique_ptr<BrowserWorkspace, Deleter> owned(workspace, Deleter{&fServices.Workspaces()});
   if (!owned)
     return;
   auto at = list.end();

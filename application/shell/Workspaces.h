@@ -37,11 +37,15 @@
 
 namespace KelvraUI {
 
+class ApplicationServices;
+
 using WorkspaceList = std::vector<BrowserWorkspace*>;
 
 class WorkspaceLists {
 public:
-  WorkspaceLists() = default;
+  /// The workspaces are made, read and deleted by the services' workspace
+  /// part (the application's, which outlive the lists).
+  explicit WorkspaceLists(const ApplicationServices& services) : fServices(services) {}
   WorkspaceLists(const WorkspaceLists&) = delete;
   WorkspaceLists& operator=(const WorkspaceLists&) = delete;
 
@@ -77,9 +81,10 @@ private:
     }
   };
   using Owned = std::vector<std::unique_ptr<BrowserWorkspace, Deleter>>;
-  static void Insert(Owned& list, BrowserWorkspace* workspace);
+  void Insert(Owned& list, BrowserWorkspace* workspace);
   static WorkspaceList Copy(const Owned& list);
 
+  const ApplicationServices& fServices;
   Owned fStandardWorkspaces;
   Owned fUserWorkspaces;
   Owned fExtensionWorkspaces;

@@ -205,11 +205,11 @@ TEST_F(UpkeepTest, TheApplicationsRefreshesReachEveryWindowAndTheMenuStateKnowsT
   // The browser's calls, the process keeping the menu bar the fixture
   // deletes at its end.
   UseBrowserDocuments(false);
-  EXPECT_FALSE(Services().Browser().MenuState().rawHandler);
-  EXPECT_FALSE(Services().Browser().MenuState().extensionManager);
+  EXPECT_FALSE(process->Services().Browser().MenuState().rawHandler);
+  EXPECT_FALSE(process->Services().Browser().MenuState().extensionManager);
   converter = std::make_unique<Velmira::GloamFormat>();
   Velmira::GloamFormat::SetInstance(converter.get());
-  EXPECT_TRUE(Services().Browser().MenuState().rawHandler);
+  EXPECT_TRUE(process->Services().Browser().MenuState().rawHandler);
 
   // The converter's presets reach the window's Develop Settings menu.
   Velmira::FBPresetData records[2];
@@ -225,7 +225,7 @@ TEST_F(UpkeepTest, TheApplicationsRefreshesReachEveryWindowAndTheMenuStateKnowsT
   Tarvo::CMenu* gloam = GetBrowserMenuBar()->LocateMenu(Tarvo::CMenuID("submenu/Gloam"));
   ASSERT_NE(gloam, nullptr);
   const std::vector<std::string> fixed = MenuItemTexts(gloam);
-  Services().Browser().RefreshGloamPresetMenus();
+  process->Services().Browser().RefreshGloamPresetMenus();
   Velmira::GloamFormat::SetXMPPresets(nullptr, 0);
   if (IsInBackgroundOrModal())
     GTEST_SKIP() << "the test program is not the front process";

@@ -133,7 +133,7 @@ TEST_F(PreviewPanel, ShowingBuildsABrowserOnTheSelectionAndHidingDropsIt) {
 
   // The presentations find the window's bounds and suspend the panels.
   Tarvo::CRectL bounds;
-  EXPECT_TRUE(Services().PreviewPanels().SourceWindowBounds(document, bounds));
+  EXPECT_TRUE(process->Services().PreviewPanels().SourceWindowBounds(document, bounds));
   EXPECT_FALSE(bounds.IsEmpty());
   SuspendPreviewPanels();
   ResumePreviewPanels();

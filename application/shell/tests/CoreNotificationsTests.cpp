@@ -113,7 +113,8 @@ protected:
     return n;
   }
   static void Report(int32_t kind, const char* text) {
-    HandleCoreAppMessage(CoreAppMessage(kind, text ? Notice(text) : KelvraCore::NoticeRef()));
+    HandleCoreAppMessage(CoreAppMessage(kind, text ? Notice(text) : KelvraCore::NoticeRef()),
+                         PApplication::Hosting()->Services());
   }
 
   std::unique_ptr<PApplication> fApp;

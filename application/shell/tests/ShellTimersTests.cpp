@@ -99,7 +99,7 @@ protected:
 
 TEST_F(Timers, TheIdleLoaderWaitsSixSecondsThenRunsItsStagesASecondApart) {
   PApplication app(kAppDomain, {}, Recorded());
-  IdleTimeLoader loader;
+  IdleTimeLoader loader(app.Services());
   EXPECT_EQ(IdleTimeLoader::Get(), &loader);
   EXPECT_TRUE(loader.IsRunning());
   const struct {
@@ -129,7 +129,7 @@ TEST_F(Timers, TheIdleLoaderWaitsSixSecondsThenRunsItsStagesASecondApart) {
 
 TEST_F(Timers, TheIdleLoaderWaitsForItsNextStageOnATimerNotAsARunningIdler) {
   PApplication app(kAppDomain, {}, Recorded());
-  IdleTimeLoader loader;
+  IdleTimeLoader loader(app.Services());
   const CSystemTime start = fClock.Now();
   loader.Process();
   EXPECT_FALSE(loader.IsRunning()) << "nothing due: the loop may sleep";

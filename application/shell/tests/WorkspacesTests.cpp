@@ -29,10 +29,11 @@ protected:
     SetWorkspaceFolders((fRoot / "user").string(), (fRoot / "shared").string());
     fApp = std::make_unique<PApplication>(kAppDomain, DocumentHost(), Faked());
     fFakes.emplace(fApp->Services());
-    fLists.CreateStandardWorkspaces();
+    fLists.emplace(fApp->Services());
+    fLists->CreateStandardWorkspaces();
   }
   void TearDown() override {
-    fLists.DeleteWorkspaces();
+    fLists->DeleteWorkspaces();
     fFakes.reset();
     fApp.reset();
     SetWorkspaceFolders("", "");
@@ -53,7 +54,7 @@ protected:
   fs::path fRoot;
   std::unique_ptr<PApplication> fApp; // whose workspaces the lists make
   std::optional<FakeWorkspaceScope> fFakes;
-  WorkspaceLists fLists;
+  std::optional<WorkspaceLists> fLists; // the application's
 };
 
 TEST_F(Workspaces, TheUserFolderListsOnlyUserWorkspacesInKeyOrder) {
@@ -67,16 +68,16 @@ TEST_F(Workspaces, TheUserFolderListsOnlyUserWorkspacesInKeyOrder) {
   Write("user", "notes.txt", "2 text");
   Write("user", "e.Workspace", "2 capital");
   Write("user", "broken.workspace", "");
-  EXPECT_EQ(Names(fLists.ListUserWorkspaces(true)),
+  EXPECT_EQ(Names(fLists->ListUserWorkspaces(true)),
             (std::vector<std::string>{"first", "newer", "older", "nokey"}));
-  EXPECT_TRUE(fLists.HasUserWorkspaces());
-  EXPECT_EQ(fLists.ListUserWorkspaces(false).size(), 4u);
-  EXPECT_EQ(GetWorkspaceDisplayName(fLists.FindWorkspaceByKey(3)).UTF8String(), "newer");
-  EXPECT_EQ(GetWorkspaceDisplayName(fLists.FindWorkspaceByKey(5)).UTF8String(),
+  EXPECT_TRUE(fLists->HasUserWorkspaces());
+  EXPECT_EQ(fLists->ListUserWorkspaces(false).size(), 4u);
+  EXPECT_EQ(GetWorkspaceDisplayName(fLists->FindWorkspaceByKey(3)).UTF8String(), "newer");
+  EXPECT_EQ(GetWorkspaceDisplayName(fLists->FindWorkspaceByKey(5)).UTF8String(),
             "$$$/Kelvra/Workspace/Preview=Preview"); // F6
-  EXPECT_EQ(fLists.FindWorkspaceByKey(9), nullptr);
+  EXPECT_EQ(fLists->FindWorkspaceByKey(9), nullptr);
 
-  fLists.CleanWorkspacePrefs();
+  fLists->CleanWorkspacePrefs();
   EXPECT_FALSE(fs::exists(fRoot / "user" / "!!-$$$Essentials.workspace"));
   EXPECT_TRUE(fs::exists(fRoot / "user" / "!!LastMenu.workspace"));
   EXPECT_TRUE(fs::exists(fRoot / "user" / "a.workspace"));
@@ -88,7 +89,7 @@ TEST_F(Workspaces, CleaningNeverFollowsALink) {
   fs::create_symlink(fRoot / "outside" / "$$$Keep.workspace", fRoot / "user" / "$$$Link.workspace");
   Write("user", "$$$Metadata.workspace", "3 stored");
   Prefs().SetWorkspaceLastName(CString("mine"), true);
-  fLists.CleanWorkspacePrefs();
+  fLists->CleanWorkspacePrefs();
   EXPECT_FALSE(fs::exists(fRoot / "user" / "$$$Metadata.workspace"));
   EXPECT_FALSE(fs::is_symlink(fRoot / "user" / "$$$Link.workspace"));
   EXPECT_TRUE(fs::exists(fRoot / "outside" / "$$$Keep.workspace"));
@@ -101,8 +102,8 @@ TEST_F(Workspaces, NamesFindWorkspaces) {
   Write("user", "mine.workspace", "13 Mine");
   Write("shared", "!!-ext.workspace", "4 HiddenExt");
   Write("shared", "!!LastExt.workspace", "4 LastExt");
-  fLists.ListUserWorkspaces(true);
-  EXPECT_EQ(Names(fLists.ListExtensionWorkspaces(true)), std::vector<std::string>{"HiddenExt"});
+  fLists->ListUserWorkspaces(true);
+  EXPECT_EQ(Names(fLists->ListExtensionWorkspaces(true)), std::vector<std::string>{"HiddenExt"});
   struct Case {
     const char* name;
     const char* found; // display name, or null
@@ -118,7 +119,7 @@ TEST_F(Workspaces, NamesFindWorkspaces) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BrowserWorkspace* w = fLists.FindWorkspaceByName(CString(c.name));
+    BrowserWorkspace* w = fLists->FindWorkspaceByName(CString(c.name));
     EXPECT_EQ(w ? GetWorkspaceDisplayName(w).UTF8String() : std::string("(none)"),
               c.found ? std::string(c.found) : std::string("(none)"));
   }
@@ -126,19 +127,19 @@ TEST_F(Workspaces, NamesFindWorkspaces) {
 
 TEST_F(Workspaces, FolderChangesAndTheDirtyFlag) {
   int64_t user = 0, shared = 0;
-  fLists.LoadUserWorkspaces(true, user);
-  fLists.LoadExtensionWorkspaces(true, shared);
+  fLists->LoadUserWorkspaces(true, user);
+  fLists->LoadExtensionWorkspaces(true, shared);
   EXPECT_NE(user, 0);
   EXPECT_EQ(shared, 0); // no shared folder: left as it was
-  EXPECT_TRUE(fLists.ListExtensionWorkspaces(true).empty());
-  EXPECT_TRUE(fLists.WorkspacesChangedSince(user, shared)); // dirty from the start
-  fLists.SetWorkspacesDirty(false);
-  EXPECT_FALSE(fLists.WorkspacesChangedSince(user, shared));
-  EXPECT_TRUE(fLists.WorkspacesChangedSince(user - 1, shared));
+  EXPECT_TRUE(fLists->ListExtensionWorkspaces(true).empty());
+  EXPECT_TRUE(fLists->WorkspacesChangedSince(user, shared)); // dirty from the start
+  fLists->SetWorkspacesDirty(false);
+  EXPECT_FALSE(fLists->WorkspacesChangedSince(user, shared));
+  EXPECT_TRUE(fLists->WorkspacesChangedSince(user - 1, shared));
   fs::remove_all(fRoot / "user");
-  EXPECT_FALSE(fLists.WorkspacesChangedSince(0, 0)); // neither folder
-  fLists.SetWorkspacesDirty(true);
-  EXPECT_FALSE(fLists.WorkspacesChangedSince(0, 0));
+  EXPECT_FALSE(fLists->WorkspacesChangedSince(0, 0)); // neither folder
+  fLists->SetWorkspacesDirty(true);
+  EXPECT_FALSE(fLists->WorkspacesChangedSince(0, 0));
 }
 
 TEST_F(Workspaces, HiddenNamesIdentifiersAndTheStartupName) {
