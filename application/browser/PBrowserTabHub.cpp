@@ -1,10 +1,16 @@
 //===- application/browser/PBrowserTabHub.cpp -----------------------------===//
 #include "application/browser/PBrowserTabHub.h"
 
+#include <cstddef>
+#include <iterator>
+#include <string>
+#include <string_view>
+
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserTabDock.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/HangerIDs.h"
+#include "application/browser/StandardPanelKinds.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/ListViewHeader.h"
 #include "application/shell/ApplicationTexts.h"
@@ -88,12 +94,49 @@ public:
   }
 };
 
-StandardPanelFactory gPanelFactory = nullptr;
+/// The registered maker of each standard kind, by its place in
+/// kStandardPanels, with its rank.
+struct RegisteredMaker {
+  StandardPanelMaker maker = nullptr;
+  PanelMakerRank rank = PanelMakerRank::kBase;
+};
+
+RegisteredMaker (&RegisteredMakers())[std::size(kStandardPanels)] {
+  static RegisteredMaker makers[std::size(kStandardPanels)];
+  return makers;
+}
+
+/// The kind's place in kStandardPanels; the table's size for none.
+size_t KindIndex(std::string_view name) {
+  size_t i = 0;
+  while (i < std::size(kStandardPanels) && name != kStandardPanels[i].name)
+    ++i;
+  return i;
+}
 
 } // namespace
 
-void SetStandardPanelFactory(StandardPanelFactory factory) { gPanelFactory = factory; }
-StandardPanelFactory GetStandardPanelFactory() { return gPanelFactory; }
+bool RegisterStandardPanelMaker(const char* name, StandardPanelMaker maker, PanelMakerRank rank) {
+  const size_t i = name != nullptr ? KindIndex(name) : std::size(kStandardPanels);
+  if (i == std::size(kStandardPanels) || maker == nullptr)
+    return false;
+  RegisteredMaker& slot = RegisteredMakers()[i];
+  if (slot.maker == nullptr || rank > slot.rank) {
+    slot = {maker, rank};
+    return true;
+  }
+  return slot.maker == maker || rank < slot.rank;
+}
+
+StandardPanelMaker FindStandardPanelMaker(const CString& name) {
+  const size_t i = KindIndex(name.UTF8String());
+  return i < std::size(kStandardPanels) ? RegisteredMakers()[i].maker : nullptr;
+}
+
+void ForgetStandardPanelMakers() {
+  for (RegisteredMaker& slot : RegisteredMakers())
+    slot = {};
+}
 
 CString ContentTabTitle() { return TabText(kContentKey); }
 CString FoldersTabTitle() { return TabText(kFoldersKey); }
@@ -281,8 +324,8 @@ PBrowserTabHub::PBrowserTabHub(BrowserDocument* document) : fDocument(document) 
   try {
     for (size_t i = 0; i < std::size(kStandardPanels); ++i) {
       const StandardPanel& p = kStandardPanels[i];
-      if (gPanelFactory != nullptr)
-        if ((*slots[i] = gPanelFactory(*this, CString(p.name))) != nullptr)
+      if (const StandardPanelMaker maker = RegisteredMakers()[i].maker)
+        if ((*slots[i] = maker(*this)) != nullptr)
           continue;
       const CPointL size = p.sized ? CPointL(206, 96) : CPointL(0, 0);
       *slots[i] = new PBrowserTabPanel(*this, p.titleKey, CString(p.name), size, size,

@@ -17,10 +17,9 @@
 // window shows, hides and moves panels itself.
 //
 // The panels' own classes live with the content pane and the side panels,
-// above this folder: each component that holds one sets a
-// StandardPanelFactory at start, which makes the descriptors it knows by
-// name and hands the others to the factory set before it. Without a
-// factory (tests of this folder) a standard panel is a plain
+// above this folder: each component that holds one registers their makers
+// at start (StandardPanelKinds.h). Without a maker (tests of this folder)
+// a standard panel is a plain
 // PBrowserTabPanel whose pane is built from the panel's layout when the
 // program has it ("ThumbnailPane.yvo" ...), else an empty PBrowserTabPane,
 // and whose ActivatePanel does nothing.
@@ -193,17 +192,6 @@ private:
   PBrowserTabPanel* fDiagnosticsPanel = nullptr;
   PBrowserTabPanel* fExportPanel = nullptr;
 };
-
-/// Makes the descriptor of the standard panel with that name ("foldersTab"
-/// ...) in the hub, which it adds itself to; null to have the hub make a
-/// plain one.
-using StandardPanelFactory = PBrowserTabPanel* (*)(PBrowserTabHub& hub,
-                                                   const Tarvo::CString& name);
-/// Sets the factory of every hub made afterwards; null for none.
-void SetStandardPanelFactory(StandardPanelFactory factory);
-/// The factory set last; null for none. A later factory hands the panels
-/// it does not make to it.
-StandardPanelFactory GetStandardPanelFactory();
 
 /// The document's hub, made with the standard panels on first request.
 PBrowserTabHub* GetOrCreateTabHub(BrowserDocument* document);

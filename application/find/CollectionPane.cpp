@@ -8,6 +8,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/StandardPanelKinds.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/FileTasks.h"
@@ -25,8 +26,8 @@
 #include "framework/controls/CEditString.h"
 #include "framework/docking/CDrag.h"
 #include "framework/docking/CDrop.h"
-#include "framework/docking/CTabDrag.h"
 #include "framework/docking/CTabDock.h"
+#include "framework/docking/CTabDrag.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcess.h"
@@ -86,12 +87,8 @@ public:
   }
 };
 
-StandardPanelFactory gEarlierFactory = nullptr;
-
-PBrowserTabPanel* MakeCollectionPanel(PBrowserTabHub& hub, const CString& name) {
-  if (name == CString("collectionTab"))
-    return new CollectionPanel(hub, 0, 1, 6, false);
-  return gEarlierFactory != nullptr ? gEarlierFactory(hub, name) : nullptr;
+PBrowserTabPanel* MakeCollectionPanel(PBrowserTabHub& hub) {
+  return new CollectionPanel(hub, 0, 1, 6, false);
 }
 
 } // namespace
@@ -618,10 +615,7 @@ CollectionList* FindCollectionList(const BrowserWindow& window) {
 void InstallCollectionPanel() {
   CollectionPane::GetPaneBuilder();
   CollectionList::GetPaneBuilder();
-  if (GetStandardPanelFactory() != &MakeCollectionPanel) {
-    gEarlierFactory = GetStandardPanelFactory();
-    SetStandardPanelFactory(&MakeCollectionPanel);
-  }
+  RegisterStandardPanelMaker("collectionTab", &MakeCollectionPanel);
 }
 
 } // namespace KelvraUI

@@ -5,15 +5,16 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/StandardPanelKinds.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
+#include "application/dialogs/PPreferencesDialog.h"
+#include "application/dialogs/PendingMetadataEdits.h"
 #include "application/metadatapanel/FileInfoLibrary.h"
 #include "application/metadatapanel/MetadataPreferences.h"
 #include "application/metadatapanel/MetadataTemplates.h"
 #include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PPlacardFramePane.h"
-#include "application/dialogs/PPreferencesDialog.h"
-#include "application/dialogs/PendingMetadataEdits.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PanelViews.h"
 #include "application/shell/MetadataFieldServices.h"
@@ -64,11 +65,7 @@ int32_t DialogLevel() {
   return app != nullptr ? app->GetDisplayDialogs() : 0;
 }
 
-PBrowserTabPanel* MakePanel(PBrowserTabHub& hub, const CString& name) {
-  if (name == CString("metadataTab"))
-    return new MetadataPanelWithPane(hub);
-  return MakeSidePanel(hub, name);
-}
+PBrowserTabPanel* MakePanel(PBrowserTabHub& hub) { return new MetadataPanelWithPane(hub); }
 
 } // namespace
 
@@ -141,7 +138,8 @@ MetadataFieldServices& GetMetadataFieldServices() {
 void InstallMetadataPanel() {
   PMetadataPane::GetPaneBuilder();
   PMetadataList::GetPaneBuilder();
-  SetStandardPanelFactory(&MakePanel);
+  // It refines the side panels' plain Metadata panel, whichever comes first.
+  RegisterStandardPanelMaker("metadataTab", &MakePanel, PanelMakerRank::kRefining);
   InstallMetadataPreferencesWriter();
   InstallOwnFileInfoLibrary();
   InstallMetadataTemplateDialog();

@@ -8,6 +8,7 @@
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/DynamicMenus.h"
+#include "application/browser/StandardPanelKinds.h"
 #include "application/panels/ContentPanels.h"
 #include "application/panels/FilterTabPane.h"
 #include "application/panels/PKeywordsList.h"
@@ -22,12 +23,12 @@
 #include "application/shell/ShellHooks.h"
 #include "application/shell/UILanguage.h"
 #include "application/shell/UsageLogging.h"
-#include "framework/menus/CMenuItem.h"
-#include "framework/runtime/FrameworkIDs.h"
-#include "framework/runtime/CProcessEvent.h"
 #include "framework/docking/CTabDock.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/menus/CMenu.h"
+#include "framework/menus/CMenuItem.h"
+#include "framework/runtime/CProcessEvent.h"
+#include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CBuilders.h"
 
 namespace KelvraUI {
@@ -169,25 +170,26 @@ void PKeywordsPanel::FollowSelection(BrowserWindow& window) {
 
 #undef SIDE_PANEL_BASE
 
-PBrowserTabPanel* MakeSidePanel(PBrowserTabHub& hub, const CString& name) {
-  if (name == CString("contentTab"))
-    return new ThumbnailPanel(hub, 1, 0, 0, true);
-  if (name == CString("inspectorTab"))
-    return new PivotTabPanel(hub, 0, 1, 5, false);
-  if (name == CString(kFolders.name))
-    return new FoldersPanel(hub);
-  if (name == CString(kPlaces.name))
-    return new PlacesPanel(hub);
-  if (name == CString(kMetadata.name))
-    return new PMetadataPanel(hub);
-  if (name == CString(kKeywords.name))
-    return new PKeywordsPanel(hub);
-  if (name == CString("filterTab"))
-    return new FilterTabPanel(hub, 0, 1, 3, false);
-  return nullptr;
-}
-
 namespace {
+
+/// The makers of the side panels' own descriptors.
+void RegisterSidePanelMakers() {
+  using Hub = PBrowserTabHub;
+  using Panel = PBrowserTabPanel;
+  RegisterStandardPanelMaker(
+      "contentTab", [](Hub& hub) -> Panel* { return new ThumbnailPanel(hub, 1, 0, 0, true); });
+  RegisterStandardPanelMaker(kFolders.name,
+                             [](Hub& hub) -> Panel* { return new FoldersPanel(hub); });
+  RegisterStandardPanelMaker(kPlaces.name, [](Hub& hub) -> Panel* { return new PlacesPanel(hub); });
+  RegisterStandardPanelMaker(kMetadata.name,
+                             [](Hub& hub) -> Panel* { return new PMetadataPanel(hub); });
+  RegisterStandardPanelMaker(kKeywords.name,
+                             [](Hub& hub) -> Panel* { return new PKeywordsPanel(hub); });
+  RegisterStandardPanelMaker(
+      "filterTab", [](Hub& hub) -> Panel* { return new FilterTabPanel(hub, 0, 1, 3, false); });
+  RegisterStandardPanelMaker(
+      "inspectorTab", [](Hub& hub) -> Panel* { return new PivotTabPanel(hub, 0, 1, 5, false); });
+}
 
 class Favorites final : public FavoritesServices {
 public:
@@ -224,7 +226,7 @@ void InstallSidePanels() {
   ThumbnailPane::GetPaneBuilder();
   PivotTabPane::GetPaneBuilder();
   PivotPane::GetPaneBuilder();
-  SetStandardPanelFactory(&MakeSidePanel);
+  RegisterSidePanelMakers();
   InstallDisplayTemplates();
   // Move To and Copy To offer the shown standard places and the user's
   // favourites.

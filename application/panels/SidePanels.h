@@ -102,17 +102,14 @@ public:
 /// The Folders list of the window; null when it has none.
 FoldersList* FindFoldersList(const BrowserWindow& window);
 
-/// Makes the builders and has every hub made afterwards make the side
-/// panels' own descriptors.
+/// Makes the builders and registers the makers of the side panels' own
+/// descriptors (the content panel's and the Inspector's among them) for
+/// every hub made afterwards.
 void InstallSidePanels();
 /// The favourites model's load, deletion and listeners
 /// (ApplicationServices.h); one for the program, which its entry hands to
 /// the application object.
 FavoritesServices& GetFavoritesServices();
-
-/// The hubs' factory of the side panels' descriptors: null for a name it
-/// does not know.
-PBrowserTabPanel* MakeSidePanel(PBrowserTabHub& hub, const Tarvo::CString& name);
 
 } // namespace KelvraUI
 

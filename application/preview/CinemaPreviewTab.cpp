@@ -5,6 +5,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/StandardPanelKinds.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaMovie.h"
@@ -24,13 +25,7 @@ namespace {
 constexpr const char kPreviewKey[] = "$$$/Kelvra/BrowserWindow/CinemaPreview=Preview";
 constexpr int32_t kUnbounded = 2147483647;
 
-StandardPanelFactory gNextFactory = nullptr;
-
-PBrowserTabPanel* MakePreviewPanel(PBrowserTabHub& hub, const Tarvo::CString& name) {
-  if (name == Tarvo::CString("cinemaPreviewTab"))
-    return new CinemaPreviewTabPanel(hub);
-  return gNextFactory != nullptr ? gNextFactory(hub, name) : nullptr;
-}
+PBrowserTabPanel* MakePreviewPanel(PBrowserTabHub& hub) { return new CinemaPreviewTabPanel(hub); }
 
 CinemaPreviewTabPanel* PreviewPanelOf(const BrowserWindow& window) {
   PBrowserTabHub* hub = window.GetTabHub();
@@ -219,14 +214,7 @@ bool ShowSelectionInPreviewPanel(BrowserWindow& window, bool force) {
   return true;
 }
 
-void InstallPreviewPanels() {
-  static bool installed = false;
-  if (!installed) {
-    installed = true;
-    gNextFactory = GetStandardPanelFactory();
-    SetStandardPanelFactory(&MakePreviewPanel);
-  }
-}
+void InstallPreviewPanels() { RegisterStandardPanelMaker("cinemaPreviewTab", &MakePreviewPanel); }
 
 PreviewPanelServices& GetPreviewPanelServices() {
   static struct Panels final : PreviewPanelServices {

@@ -9,6 +9,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/ExportServices.h"
+#include "application/browser/StandardPanelKinds.h"
 #include "application/metadatapanel/FileInfoLibrary.h"
 #include "application/rename/BatchRenameDialog.h"
 #include "application/rename/BatchRenamePresetExecutor.h"
@@ -154,8 +155,6 @@ public:
   }
 };
 
-StandardPanelFactory gNextFactory = nullptr;
-
 bool ExportJobsRunning() {
   if (PublishProgressWindow* window = GetPublishProgressWindow(false); window != nullptr && window->HasPendingJobs())
     return true;
@@ -189,11 +188,7 @@ void PublishToExportPanel(BrowserWindow& window, const CString& name, const CStr
 
 namespace {
 
-PBrowserTabPanel* MakeStandardPanel(PBrowserTabHub& hub, const CString& name) {
-  if (name == CString("publishTab"))
-    return new PublishPanel(hub);
-  return gNextFactory != nullptr ? gNextFactory(hub, name) : nullptr;
-}
+PBrowserTabPanel* MakePublishPanel(PBrowserTabHub& hub) { return new PublishPanel(hub); }
 
 } // namespace
 
@@ -568,15 +563,10 @@ ExportServices& GetExportServices() {
 }
 
 void InstallWebPanels() {
-  static bool installed = false;
   InstallMoviePaneViews();
   PublishPane::GetBuilder();
   PublishVimblePaneView::GetBuilder();
-  if (!installed) {
-    installed = true;
-    gNextFactory = GetStandardPanelFactory();
-    SetStandardPanelFactory(&MakeStandardPanel);
-  }
+  RegisterStandardPanelMaker("publishTab", &MakePublishPanel);
 }
 
 } // namespace KelvraUI

@@ -8,6 +8,7 @@
 #include "application/browser/tests/BrowserTestSupport.h"
 
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/StandardPanelKinds.h"
 #include "framework/docking/CTabDock.h"
 #include "framework/docking/CTabStack.h"
 
@@ -64,18 +65,16 @@ TEST_F(PanelHubTest, AFreshHubHoldsTheTenStandardPanelsInOrderAtTheirPlaces) {
   EXPECT_EQ(hub->DockCount(2), 1u);
 }
 
-PBrowserTabPanel* MakeOnlyFolders(PBrowserTabHub& hub, const CString& name) {
-  if (name != CString("foldersTab"))
-    return nullptr;
-  return new PBrowserTabPanel(hub, "Own", name, Tarvo::CPointL(1, 1), Tarvo::CPointL(1, 1),
-                              Tarvo::CPointL(1, 1), 2, 0, 0, false, 7);
+PBrowserTabPanel* MakeOnlyFolders(PBrowserTabHub& hub) {
+  return new PBrowserTabPanel(hub, "Own", CString("foldersTab"), Tarvo::CPointL(1, 1),
+                              Tarvo::CPointL(1, 1), Tarvo::CPointL(1, 1), 2, 0, 0, false, 7);
 }
 
 TEST_F(PanelHubTest, TheFactoryMakesThePanelsItKnowsAndTheHubTheRestInTheSameOrder) {
-  SetStandardPanelFactory(&MakeOnlyFolders);
+  RegisterStandardPanelMaker("foldersTab", &MakeOnlyFolders);
   BrowserDocument document(NodeList(), 0);
   PBrowserTabHub* hub = GetOrCreateTabHub(&document);
-  SetStandardPanelFactory(nullptr);
+  ForgetStandardPanelMakers();
   ASSERT_EQ(hub->PanelCount(), 10u);
   auto* folders = dynamic_cast<PBrowserTabPanel*>(hub->GetPanel(1));
   ASSERT_NE(folders, nullptr);

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <thread>
 
+#include "application/browser/StandardPanelKinds.h"
+#include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/FileTasks.h"
 #include "application/content/RatingTasks.h"
@@ -27,15 +29,14 @@
 #include "application/panels/SidePanels.h"
 #include "application/shell/PPreferences.h"
 #include "common/ZFileSpec.h"
-#include "application/content/BrowserNodeAdapter.h"
 #include "core/nodes/Infoset.h"
-#include "framework/controls/CEditString.h"
-#include "framework/runtime/CValueMessage.h"
 #include "core/operators/files/DeleteOperator.h"
 #include "core/operators/files/RenameFolderOperator.h"
 #include "core/operators/files/RotateOperator.h"
 #include "core/operators/files/SetLabelsOperator.h"
 #include "core/operators/files/SetRatingsOperator.h"
+#include "framework/controls/CEditString.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 
 namespace KelvraUI {
@@ -417,7 +418,7 @@ protected:
       delete open;
     documents.clear();
     PlacesModel::DeleteInstance();
-    SetStandardPanelFactory(nullptr);
+    ForgetStandardPanelMakers();
     ClearFoldersCustomRoots();
     RenameFolder::TearDown();
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/StandardPanelKinds.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/dialogs/DeleteItemProgressDialog.h"
 #include "application/dialogs/ProgressDialog.h"
@@ -25,10 +26,6 @@ protected:
       return;
     InstallPreviewPanels();
     UseWindowCommands(commands); // the Preview panel's, as the program's entry hands them over
-    // The panel's factory is installed once a process; every test puts it
-    // back, as the last one's tear-down took it away.
-    static const StandardPanelFactory factory = GetStandardPanelFactory();
-    SetStandardPanelFactory(factory);
     const std::string folder = Folder("shown");
     a = File("shown/a.jpg", 10);
     b = File("shown/b.jpg", 10);
@@ -46,7 +43,7 @@ protected:
   }
   void TearDown() override {
     if (!IsSkipped())
-      SetStandardPanelFactory(nullptr);
+      ForgetStandardPanelMakers();
     DialogTest::TearDown();
   }
   /// The preview's cells as they are now.

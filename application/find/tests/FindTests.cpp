@@ -7,10 +7,15 @@
 
 #include "application/browser/BrowserDocuments.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
+#include "application/browser/StandardPanelKinds.h"
 #include "application/content/FileTasks.h"
 #include "application/find/CollectionTasks.h"
 #include "application/find/FindServices.h"
@@ -22,9 +27,9 @@
 #include "application/panels/SidePanels.h"
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/webpanels/PublishViews.h"
+#include "core/extensions/fs/FileSystemExtension.h"
 #include "core/operators/files/FileOperators.h"
 #include "core/search/ArbitraryCollection.h"
-#include "core/extensions/fs/FileSystemExtension.h"
 #include "core/search/Collections.h"
 #include "core/search/SearchExtensions.h"
 #include "core/search/SmartCollection.h"
@@ -546,6 +551,52 @@ TEST_F(FindTest, EveryStandardPanelIsMadeByItsOwnClass) {
     ASSERT_NE(panel, nullptr) << name;
     EXPECT_NE(typeid(*panel), typeid(PBrowserTabPanel)) << name << " is a plain panel";
   }
+}
+
+// The set, order and classes of a hub's panels are the same whatever the
+// order in which the components that make them are installed.
+TEST_F(FindTest, AHubsPanelsDoNotDependOnTheInstallOrder) {
+  using Install = void (*)();
+  const std::pair<const char*, Install> installs[] = {{"side panels", &InstallSidePanels},
+                                                      {"metadata", &InstallMetadataPanel},
+                                                      {"preview", &InstallPreviewPanels},
+                                                      {"web panels", &InstallWebPanels},
+                                                      {"find", &InstallFind}};
+  const auto panels = [] {
+    PBrowserTabHub hub(nullptr);
+    std::vector<std::string> out;
+    for (unsigned long i = 0; i < hub.PanelCount(); ++i) {
+      auto* panel = dynamic_cast<PBrowserTabPanel*>(hub.GetPanel(i));
+      out.push_back(panel == nullptr ? std::string("?")
+                                     : S(panel->GetName()) + " " + typeid(*panel).name());
+    }
+    return out;
+  };
+  std::vector<int> order = {0, 1, 2, 3, 4}; // the program's
+  std::vector<std::string> expected;
+  do {
+    ForgetStandardPanelMakers();
+    std::string named;
+    for (int i : order) {
+      installs[i].second();
+      named += std::string(installs[i].first) + ", ";
+    }
+    if (expected.empty()) {
+      expected = panels();
+      std::vector<std::string> names;
+      for (const std::string& panel : expected)
+        names.push_back(panel.substr(0, panel.find(' ')));
+      EXPECT_EQ(names,
+                (std::vector<std::string>{"contentTab", "foldersTab", "favoritesTab", "metadataTab",
+                                          "keywordsTab", "filterTab", "cinemaPreviewTab",
+                                          "inspectorTab", "collectionTab", "publishTab"}));
+      EXPECT_EQ(expected[3].substr(expected[3].find(' ') + 1), typeid(MetadataPanelWithPane).name())
+          << "the Metadata panel's own class refines the side panels' one";
+    } else {
+      EXPECT_EQ(panels(), expected) << "installed in the order " << named;
+    }
+  } while (std::next_permutation(order.begin(), order.end()));
+  ForgetStandardPanelMakers();
 }
 
 } // namespace

@@ -7,35 +7,36 @@
 
 #include <thread>
 
+#include "application/browser/MenuElements.h"
+#include "application/browser/StandardPanelKinds.h"
+#include "application/dialogs/PendingMetadataEdits.h"
 #include "application/metadatapanel/FileInfoLibrary.h"
 #include "application/metadatapanel/MetadataChoices.h"
 #include "application/metadatapanel/MetadataCopyMenu.h"
+#include "application/metadatapanel/MetadataSpecialRows.h"
 #include "application/metadatapanel/MetadataTemplates.h"
 #include "application/metadatapanel/PMetaColumnTracker.h"
 #include "application/metadatapanel/PMetadataMenu.h"
-#include "application/metadatapanel/PPlacardFramePane.h"
-#include "application/metadatapanel/MetadataSpecialRows.h"
 #include "application/metadatapanel/PMetadataPane.h"
-#include "application/dialogs/PendingMetadataEdits.h"
+#include "application/metadatapanel/PPlacardFramePane.h"
 #include "application/metadatapanel/tests/MetadataTestSupport.h"
-#include "framework/docking/CSizeBar.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/PPreferences.h"
-#include "application/browser/MenuElements.h"
-#include "core/metadata/DateFormatting.h"
-#include "core/metadata/MutableMetadata.h"
-#include "platform/menu/PlatMenu.h"
-#include "platform/win/PlatWin.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/ShellHooks.h"
+#include "core/metadata/DateFormatting.h"
+#include "core/metadata/MutableMetadata.h"
 #include "core/services/JobManagers.h"
 #include "framework/controls/CEditString.h"
+#include "framework/controls/CScrollBar.h"
+#include "framework/docking/CSizeBar.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "framework/controls/CScrollBar.h"
 #include "framework/views/CScrollPane.h"
+#include "platform/menu/PlatMenu.h"
+#include "platform/win/PlatWin.h"
 #include "platform/xmp/XMPTypes.h"
 
 namespace KelvraUI::testing {
@@ -63,7 +64,7 @@ protected:
   void TearDown() override {
     if (!IsSkipped()) {
       SetMetadataPreferencesWriter(nullptr);
-      SetStandardPanelFactory(nullptr);
+      ForgetStandardPanelMakers();
       KelvraCore::MetadataWriteJobManager::GetInstance()->RemoveAllJobs();
       PendingMetadataEdits::GetInstance().Clear();
       KelvraCore::InstallNodeGetters(false);

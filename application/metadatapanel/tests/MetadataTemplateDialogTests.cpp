@@ -9,15 +9,16 @@
 #include <fstream>
 #include <memory>
 
+#include "application/browser/StandardPanelKinds.h"
+#include "application/dialogs/tests/RunningDialogKeys.h"
 #include "application/metadatapanel/FileInfoLibrary.h"
+#include "application/metadatapanel/MetadataTemplates.h"
 #include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PCreateTemplateMetadataList.h"
 #include "application/metadatapanel/PMetadataPane.h"
-#include "application/metadatapanel/MetadataTemplates.h"
 #include "application/metadatapanel/TemplateStateFile.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/PPreferences.h"
-#include "application/dialogs/tests/RunningDialogKeys.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/ShellLibraries.h"
 #include "core/metadata/Metadata.h"
@@ -73,7 +74,7 @@ protected:
       SetMessageAlertRunner(previous);
       for (const auto& entry : std::filesystem::directory_iterator(folder))
         std::filesystem::remove_all(entry.path());
-      SetStandardPanelFactory(nullptr);
+      ForgetStandardPanelMakers();
       ClearMetadataGroups();
     }
     BrowserTest::TearDown();

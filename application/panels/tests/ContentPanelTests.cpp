@@ -9,25 +9,26 @@
 #include "application/browser/BrowserTabDock.h"
 #include "application/browser/BrowserWorkspace.h"
 #include "application/browser/CompactFlyout.h"
-#include "application/content/BrowserDynabar.h"
+#include "application/browser/StandardPanelKinds.h"
 #include "application/content/BrowserCellRenderer.h"
+#include "application/content/BrowserDynabar.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/ListViewHeader.h"
-#include "framework/runtime/CViewBuilder.h"
 #include "application/panels/ContentPanels.h"
 #include "application/panels/PivotPane.h"
 #include "application/panels/SidePanels.h"
+#include "framework/controls/CScrollBar.h"
 #include "framework/docking/CTabDock.h"
 #include "framework/docking/CTabPane.h"
 #include "framework/docking/CTabStack.h"
 #include "framework/runtime/CMouseState.h"
+#include "framework/runtime/CValueMessage.h"
+#include "framework/runtime/CViewBuilder.h"
 #include "framework/views/CFramePane.h"
 #include "framework/views/CScrollPane.h"
-#include "framework/controls/CScrollBar.h"
-#include "framework/runtime/CValueMessage.h"
-#include "platform/win/PlatWin.h"
 #include "platform/menu/PlatMenu.h"
+#include "platform/win/PlatWin.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -45,7 +46,7 @@ protected:
   }
   void TearDown() override {
     if (!IsSkipped())
-      SetStandardPanelFactory(nullptr);
+      ForgetStandardPanelMakers();
     BrowserTest::TearDown();
   }
   /// The state a layout item of the content pane's menu gets.
@@ -72,11 +73,7 @@ protected:
 };
 
 /// Chains to the side panels' factory, and fails at the seventh panel.
-PBrowserTabPanel* FailAtPreview(PBrowserTabHub& hub, const CString& name) {
-  if (name == CString("cinemaPreviewTab"))
-    throw std::runtime_error("no preview");
-  return MakeSidePanel(hub, name);
-}
+PBrowserTabPanel* FailAtPreview(PBrowserTabHub&) { throw std::runtime_error("no preview"); }
 
 struct CountingAdapter : FakeAdapter {
   void SetOrientation(int32_t o) override {
@@ -104,10 +101,11 @@ TEST_F(ContentPanelTest, AHubMakesItsTenPanelsAndAFailureLeavesNoneAndNoHub) {
   EXPECT_EQ(ThumbnailPanel::SharedMenu(), nullptr) << "the menu goes with the last content panel";
 
   BrowserDocument document(NodeList(), 0);
-  SetStandardPanelFactory(&FailAtPreview);
+  RegisterStandardPanelMaker("cinemaPreviewTab", &FailAtPreview);
   EXPECT_THROW(GetOrCreateTabHub(&document), std::runtime_error);
   EXPECT_EQ(ThumbnailPanel::SharedMenu(), nullptr) << "the panels made so far are gone";
-  SetStandardPanelFactory(&MakeSidePanel);
+  ForgetStandardPanelMakers();
+  InstallSidePanels();
   PBrowserTabHub* hub = GetOrCreateTabHub(&document);
   ASSERT_NE(hub, nullptr) << "the next request tries again";
   EXPECT_EQ(hub->PanelCount(), 10u);

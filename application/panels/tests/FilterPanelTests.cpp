@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/StandardPanelKinds.h"
 #include "application/filter/FilterSet.h"
 #include "application/filter/FilterTab.h"
 #include "application/panels/FilterTabPane.h"
@@ -41,7 +42,7 @@ protected:
     InstallSidePanels();
   }
   void TearDown() override {
-    SetStandardPanelFactory(nullptr);
+    ForgetStandardPanelMakers();
     BrowserTest::TearDown();
   }
   /// A window on a folder with the filter adapter, its Filter panel in front.

@@ -7,30 +7,31 @@
 #include <chrono>
 #include <thread>
 
-#include "application/content/BrowserPaneHost.h"
+#include "application/browser/PBrowserTabHub.h"
+#include "application/browser/StandardPanelKinds.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
 #include "application/panels/ContentPanels.h"
 #include "application/panels/FolderContextMenu.h"
 #include "application/panels/FoldersList.h"
 #include "application/panels/PlacesList.h"
 #include "application/panels/PlacesModel.h"
-#include "application/browser/PBrowserTabHub.h"
-#include "core/search/ArbitraryCollection.h"
-#include "core/search/Collections.h"
-#include "platform/rgn/PlatRgn.h"
 #include "application/panels/SidePanels.h"
-#include "core/operators/files/RenameFolderOperator.h"
 #include "application/panels/tests/FileTaskRecorder.h"
 #include "application/panels/tests/RecordingFileManager.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
+#include "core/operators/files/RenameFolderOperator.h"
+#include "core/search/ArbitraryCollection.h"
+#include "core/search/Collections.h"
 #include "framework/controls/CEditString.h"
+#include "framework/drawing/CRegion.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/views/CTracker.h"
 #include "platform/dnd/PlatDnd.h"
-#include "framework/drawing/CRegion.h"
+#include "platform/rgn/PlatRgn.h"
 #include "platform/win/PlatWin.h"
 
 namespace KelvraUI::testing {
@@ -52,7 +53,7 @@ protected:
       delete document;
     documents.clear();
     PlacesModel::DeleteInstance();
-    SetStandardPanelFactory(nullptr);
+    ForgetStandardPanelMakers();
     ClearFoldersCustomRoots();
     Tarvo::CTracker::SetStepFunction(nullptr);
     BrowserTest::TearDown();

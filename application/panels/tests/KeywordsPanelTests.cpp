@@ -4,6 +4,7 @@
 // drag and drop with auto-scroll by the clock seam, finding, the pane's
 // commands and typed text, the busy indicator, and results that arrive
 // too late.
+#include "application/browser/StandardPanelKinds.h"
 #include "application/panels/tests/KeywordTestSupport.h"
 
 #include <thread>
@@ -52,7 +53,7 @@ protected:
     if (!IsSkipped()) {
       for (const char* key : kPreferenceKeys)
         GetPreferences()->RemoveValue(CString(key), true);
-      SetStandardPanelFactory(nullptr);
+      ForgetStandardPanelMakers();
     }
     KeywordNodeTest::TearDown();
   }

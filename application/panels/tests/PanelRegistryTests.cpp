@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "application/panels/PanelRegistry.h"
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/StandardPanelKinds.h"
+#include "application/panels/PanelRegistry.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/ShellHooks.h"
 
@@ -209,7 +210,7 @@ TEST(PaneletteModels, TargetsTextPositionsAndColumns) {
 TEST_F(PanelRegistry, TheProgramsExitWritesTheSettings) {
   InstallSidePanels();
   const PanelRegistrySaver save = GetPanelRegistrySaver();
-  SetStandardPanelFactory(nullptr);
+  ForgetStandardPanelMakers();
   ASSERT_NE(save, nullptr);
   registry->AddPanel(Panel("Camera"));
   save();

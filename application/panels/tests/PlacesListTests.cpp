@@ -3,6 +3,7 @@
 // scrolling while a drag is held at an edge (by the manual clock).
 #include "application/browser/tests/BrowserTestSupport.h"
 
+#include "application/browser/StandardPanelKinds.h"
 #include "application/content/BrowserPane.h"
 #include "application/panels/ContentPanels.h"
 #include "application/panels/PlacesList.h"
@@ -59,7 +60,7 @@ protected:
       delete document;
     documents.clear();
     PlacesModel::DeleteInstance();
-    SetStandardPanelFactory(nullptr);
+    ForgetStandardPanelMakers();
     BrowserTest::TearDown();
   }
   void Drain() {

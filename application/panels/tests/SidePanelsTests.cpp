@@ -8,6 +8,7 @@
 #include "application/browser/MenuElements.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/StandardPanelKinds.h"
 #include "application/panels/PlacesModel.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/PPreferences.h"
@@ -23,7 +24,7 @@ protected:
     InstallSidePanels();
   }
   void TearDown() override {
-    SetStandardPanelFactory(nullptr);
+    ForgetStandardPanelMakers();
     BrowserTest::TearDown();
   }
 };

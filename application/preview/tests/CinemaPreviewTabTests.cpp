@@ -7,6 +7,7 @@
 
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/StandardPanelKinds.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/PreviewNotices.h"
 #include "application/preview/CinemaBrowser.h"
@@ -36,13 +37,9 @@ protected:
     InstallPreviewPanels();
     process->Services().SetPreviewPanels(&GetPreviewPanelServices());
     UseWindowCommands(commands);
-    // The panel's factory is installed once a process; every test puts it
-    // back, as the last one's tear-down took it away.
-    static const StandardPanelFactory factory = GetStandardPanelFactory();
-    SetStandardPanelFactory(factory);
   }
   void TearDown() override {
-    SetStandardPanelFactory(nullptr);
+    ForgetStandardPanelMakers();
     BrowserTest::TearDown();
   }
   static std::vector<std::string> Names(const CinemaBrowser& browser) {
