@@ -12,12 +12,13 @@
 #include "application/browser/HandleOpenRequest.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/dialogs/BuildCacheOptionsDialog.h"
 #include "application/dialogs/GloamOperations.h"
 #include "application/dialogs/ImageEditorHandOver.h"
-#include "application/dialogs/OperatorRunners.h"
 #include "application/dialogs/InputDialog.h"
 #include "application/dialogs/OperationDialogs.h"
+#include "application/dialogs/OperatorRunners.h"
 #include "application/dialogs/PPreferencesDialog.h"
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/dialogs/ResetDialog.h"
@@ -126,7 +127,7 @@ public:
     return false;
   }
   void RotateNodes(BrowserWindow&, const NodeList& nodes, int32_t angle) override {
-    KelvraUI::BrowserPane::GetTaskStack().Do(new KelvraUI::RotateTask(nodes, angle, false));
+    KelvraUI::GetUndoStack().Do(new KelvraUI::RotateTask(nodes, angle, false));
   }
   void PublishNodes(BrowserWindow& window, const Tarvo::CString& preset,
                     const Tarvo::CString& service, const Tarvo::CString& type,

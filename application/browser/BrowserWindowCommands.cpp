@@ -25,6 +25,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/FileTasks.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/shell/LabelRatingCommands.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -36,15 +37,15 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/Operator.h"
 #include "core/search/query/SearchSpecification.h"
 #include "framework/controls/CEditString.h"
 #include "framework/files/CNavigator.h"
 #include "framework/files/CVolEntry.h"
-#include "core/operators/Operator.h"
 #include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/CProcess.h"
-#include "framework/runtime/CTask.h"
 #include "framework/runtime/CProcessEvent.h"
+#include "framework/runtime/CTask.h"
 #include "framework/runtime/FrameworkIDs.h"
 
 namespace KelvraUI {
@@ -67,11 +68,6 @@ uint8_t Descriptor(const KelvraNodeRef& node, int32_t descriptor) {
   return node->TestDescriptor(descriptor, KelvraCore::CallbackRef());
 }
 
-Tarvo::CTaskStack* CommandTaskStack() {
-  Tarvo::CProcess* process = Tarvo::CProcess::Get();
-  return process != nullptr ? process->GetTaskStack() : nullptr;
-}
-
 /// The undoable duplicate of the nodes beside themselves; false when the
 /// node model made no operator for them.
 bool DuplicateInPlace(BrowserWindow& window, const NodeList& nodes) {
@@ -79,10 +75,7 @@ bool DuplicateInPlace(BrowserWindow& window, const NodeList& nodes) {
       KelvraCore::KelvraNode::Duplicate(nodes, KelvraCore::CallbackRef(), 0, false, CString());
   if (!op)
     return false;
-  if (Tarvo::CTaskStack* stack = CommandTaskStack())
-    stack->Do(new DuplicateTask(&window, op));
-  else
-    op->Start();
+  GetUndoStack().Do(new DuplicateTask(&window, op));
   return true;
 }
 
@@ -275,8 +268,7 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
   } else if (is({"NewFolder", "Thumbnail/NewFolder", "Kelvra/BrowserWindow/NewFolderButton"})) {
     if (folder) {
       SetShowFolders(true);
-      if (Tarvo::CTaskStack* stack = CommandTaskStack())
-        stack->Do(new NewFolderTask(adapter, folder));
+      GetUndoStack().Do(new NewFolderTask(adapter, folder));
     }
   } else if (is({"BatchRename", "BatchRenameWF", "Thumbnail/BatchRename"})) {
     WindowCommands().RunDialog(*this, "PBatchRenameDialog.yvo", false);

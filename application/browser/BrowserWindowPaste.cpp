@@ -13,9 +13,10 @@
 #include <string>
 
 #include "application/browser/BrowserDocument.h"
-#include "application/content/BrowserNodeAdapter.h"
 #include "application/browser/WindowCommandServices.h"
+#include "application/content/BrowserNodeAdapter.h"
 #include "application/content/FileTasks.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
 #include "common/ZFileSpec.h"
@@ -65,11 +66,6 @@ bool TargetIgnoresCase(const KelvraNodeRef& target) {
   } catch (...) {
   }
   return false;
-}
-
-Tarvo::CTaskStack* TaskStack() {
-  Tarvo::CProcess* process = Tarvo::CProcess::Get();
-  return process != nullptr ? process->GetTaskStack() : nullptr;
 }
 
 } // namespace
@@ -147,23 +143,14 @@ bool BrowserWindow::PasteInto(const KelvraNodeRef& target) {
       app->SetClipboard(NodeList(), 0);
     return true;
   }
-  Tarvo::CTaskStack* stack = TaskStack();
+  Tarvo::CTaskStack& stack = GetUndoStack();
   if (collection) {
-    if (stack != nullptr)
-      stack->Do(new CollectionAddTask(op));
-    else
-      op->Start();
+    stack.Do(new CollectionAddTask(op));
     WindowCommands().RedrawCollectionLists(*this);
   } else if (mode == 1) {
-    if (stack != nullptr)
-      stack->Do(new CopyTask(this, op, duplicating));
-    else
-      op->Start();
+    stack.Do(new CopyTask(this, op, duplicating));
   } else {
-    if (stack != nullptr)
-      stack->Do(new MoveTask(this, op, mode == 0));
-    else
-      op->Start();
+    stack.Do(new MoveTask(this, op, mode == 0));
   }
   if (mode == 0)
     app->SetClipboard(NodeList(), 0);

@@ -16,11 +16,12 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/PathBar.h"
 
-#include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserController.h"
+#include "application/browser/BrowserDocument.h"
 #include "application/browser/HandleCommandMessage.h"
 #include "application/browser/HandleOpenRequest.h"
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
@@ -326,9 +327,7 @@ bool BrowserWindow::HandleOther(const Tarvo::CMessage& msg) {
       if (last)
         GetNodeAdapter()->RenameNode(last);
     } else if (msg.ID() == BrowserIDs::TaskFailure()) {
-      if (Tarvo::CProcess* process = Tarvo::CProcess::Get())
-        if (Tarvo::CTaskStack* tasks = process->GetTaskStack())
-          tasks->DeleteAllTasks();
+      GetUndoStack().DeleteAllTasks();
     } else if (msg.ID() == RevealInKelvraID()) {
       if (last)
         RevealInParent(last, false);

@@ -22,11 +22,12 @@
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/FileTasks.h"
-#include "core/operators/Operator.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/shell/InterfaceTheme.h"
 #include "core/extensions/fs/SearchDefinition.h"
 #include "core/metadata/DateFormatting.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/Operator.h"
 #include "core/search/query/SearchSpecification.h"
 #include "framework/controls/CButton.h"
 #include "framework/controls/CStaticText.h"
@@ -343,11 +344,7 @@ bool BrowserWindow::RemoveSelectionFromCollection() {
       collection->RemoveFrom(selection, KelvraCore::CallbackRef(), 0, true, CString(), {});
   if (!op)
     return false;
-  Tarvo::CProcess* process = Tarvo::CProcess::Get();
-  if (process != nullptr && process->GetTaskStack() != nullptr)
-    process->GetTaskStack()->Do(new CollectionRemoveTask(op));
-  else
-    op->Start();
+  GetUndoStack().Do(new CollectionRemoveTask(op));
   WindowCommands().RedrawCollectionLists(*this);
   return true;
 }

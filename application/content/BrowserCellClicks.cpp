@@ -15,12 +15,14 @@
 #include <string>
 
 #include "application/content/BrowserCell.h"
-#include "application/content/BrowserPane.h"
 #include "application/content/BrowserCellRenderer.h"
+#include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/Draw2DContext.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/content/RatingTasks.h"
 #include "application/content/RatingTracker.h"
+#include "application/content/StackScrubberTracker.h"
 #include "application/content/XmlStack.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
@@ -30,7 +32,6 @@
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CMouseWait.h"
-#include "application/content/StackScrubberTracker.h"
 
 namespace KelvraUI {
 
@@ -365,7 +366,7 @@ bool BrowserCell::MultiClickCell(const Tarvo::CMouseClick& click, unsigned long 
       GetPane().RedrawCell(at, false);
     const KelvraCore::NodeList nodes = GetPane().GetSelectedNodes(true);
     if (timers.ratingBeforeClick <= 5 && !nodes.empty())
-      BrowserPane::GetTaskStack().Do(
+      GetUndoStack().Do(
           new SetRatingTask(nodes, static_cast<int16_t>(timers.ratingBeforeClick), false));
   }
   const Tarvo::CKeyboardMod& mods = click.Modifiers();

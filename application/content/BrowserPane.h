@@ -591,9 +591,6 @@ public:
   static ExtensionQuestion SetExtensionQuestion(ExtensionQuestion ask);
 
   // Commands on the selection ------------------------------------------------------------
-  /// The application's task stack; a program without a process keeps one
-  /// of its own.
-  static Tarvo::CTaskStack& GetTaskStack();
   /// Closes the editor without committing and moves the nodes to the
   /// Trash, as a task when undoable; false for no nodes or no operator.
   bool DeleteNodes(const KelvraCore::NodeList& nodes, int32_t option, bool undoable);

@@ -21,6 +21,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/FileTasks.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/content/PreviewNotices.h"
 #include "application/content/SortRules.h"
 #include "application/content/XmlStack.h"
@@ -76,7 +77,7 @@ int32_t StackKey(const BrowserCell* cell) {
 void DoOperatorTask(const KelvraCore::OperatorRef& op, Tarvo::CTask* task) {
   std::unique_ptr<Tarvo::CTask> owned(task);
   if (op)
-    BrowserPane::GetTaskStack().Do(owned.release());
+    GetUndoStack().Do(owned.release());
 }
 
 } // namespace

@@ -89,15 +89,6 @@ BrowserPane::ExtensionQuestion BrowserPane::SetExtensionQuestion(ExtensionQuesti
   return old;
 }
 
-Tarvo::CTaskStack& BrowserPane::GetTaskStack() {
-  if (Tarvo::CProcess* process = Tarvo::CProcess::Get())
-    if (Tarvo::CTaskStack* stack = process->GetTaskStack())
-      return *stack;
-  // A program without a process (a demo, a test) keeps one of its own.
-  static KelvraTaskStack own;
-  return own;
-}
-
 // Inline rename ------------------------------------------------------------------------------
 
 bool BrowserPane::RenameNode(const BrowserNodeRef& node) {
@@ -230,7 +221,7 @@ void BrowserPane::CommitInlineRename(const CString& newName) {
     fRenameSucceeded = true;
     return;
   }
-  GetTaskStack().Do(new RenameTask(fAdapter.get(), node, newName));
+  GetUndoStack().Do(new RenameTask(fAdapter.get(), node, newName));
 }
 
 // Commands on the selection -------------------------------------------------------------------
@@ -244,7 +235,7 @@ bool BrowserPane::DeleteNodes(const KelvraCore::NodeList& nodes, int32_t option,
   if (!op)
     return false;
   if (undoable) {
-    GetTaskStack().Do(new DeleteTask(GetBrowserWindow(), op));
+    GetUndoStack().Do(new DeleteTask(GetBrowserWindow(), op));
   } else {
     op->Start();
   }
@@ -414,25 +405,25 @@ bool BrowserPane::CopyDevelopSettings() {
 void BrowserPane::SetSelectionRating(int32_t rating) {
   const KelvraCore::NodeList nodes = GetSelectedNodes(false);
   if (!nodes.empty())
-    GetTaskStack().Do(new SetRatingTask(nodes, static_cast<int16_t>(rating), false));
+    GetUndoStack().Do(new SetRatingTask(nodes, static_cast<int16_t>(rating), false));
 }
 
 void BrowserPane::AdjustSelectionRating(int32_t step) {
   const KelvraCore::NodeList nodes = GetSelectedNodes(false);
   if (!nodes.empty())
-    GetTaskStack().Do(new AdjustRatingTask(nodes, static_cast<int16_t>(step), false));
+    GetUndoStack().Do(new AdjustRatingTask(nodes, static_cast<int16_t>(step), false));
 }
 
 void BrowserPane::ToggleSelectionRating() {
   const KelvraCore::NodeList nodes = GetSelectedNodes(false);
   if (!nodes.empty())
-    GetTaskStack().Do(new ToggleRatingTask(nodes, false));
+    GetUndoStack().Do(new ToggleRatingTask(nodes, false));
 }
 
 void BrowserPane::SetSelectionLabel(int32_t label) {
   const KelvraCore::NodeList nodes = GetSelectedNodes(false);
   if (!nodes.empty())
-    GetTaskStack().Do(new SetLabelTask(nodes, label, false));
+    GetUndoStack().Do(new SetLabelTask(nodes, label, false));
 }
 
 // Pointer ------------------------------------------------------------------------------------

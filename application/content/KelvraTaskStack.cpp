@@ -6,6 +6,7 @@
 #include "application/shell/ApplicationServices.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
+#include "framework/runtime/CProcess.h"
 
 namespace KelvraUI {
 
@@ -81,5 +82,13 @@ void KelvraTaskStack::Redo() {
 }
 
 Tarvo::CTaskStack* MakeKelvraTaskStack() { return new KelvraTaskStack(); }
+
+Tarvo::CTaskStack& GetUndoStack() {
+  if (Tarvo::CProcess* process = Tarvo::CProcess::Get())
+    if (Tarvo::CTaskStack* stack = process->GetTaskStack())
+      return *stack;
+  static KelvraTaskStack own;
+  return own;
+}
 
 } // namespace KelvraUI

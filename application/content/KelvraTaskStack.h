@@ -47,6 +47,12 @@ public:
 /// A new KelvraTaskStack, for the application's task-stack maker.
 Tarvo::CTaskStack* MakeKelvraTaskStack();
 
+/// The stack every undoable task of the program goes on, and the one the
+/// Edit menu's Undo and Redo work on: the process's. A program without a
+/// process (a demo, a component's test) keeps one KelvraTaskStack of its
+/// own, so a task is always done and kept the same way.
+Tarvo::CTaskStack& GetUndoStack();
+
 } // namespace KelvraUI
 
 #endif

@@ -10,6 +10,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/content/RatingTasks.h"
 #include "application/dialogs/BuildCacheOptionsDialog.h"
 #include "application/dialogs/DebugPane.h"
@@ -218,7 +219,7 @@ public:
   }
 
 private:
-  static void Do(Tarvo::CTask* task) { BrowserPane::GetTaskStack().Do(task); }
+  static void Do(Tarvo::CTask* task) { GetUndoStack().Do(task); }
 };
 
 } // namespace

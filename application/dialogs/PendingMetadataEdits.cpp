@@ -8,6 +8,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/dialogs/ConflictPrompts.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/SetXMPTask.h"
@@ -248,14 +249,7 @@ KelvraCore::OperatorRef PendingMetadataEdits::Commit() {
   KelvraCore::OperatorRef op =
       KelvraCore::SetXMPOperator::Create(nodes, KelvraCore::CallbackRef(), packets, 0, false, CString());
   auto* task = new SetXMPTask(OwnerWindow(), op, media, false);
-  Tarvo::CProcess* process = Tarvo::CProcess::Get();
-  Tarvo::CTaskStack* stack = process != nullptr ? process->GetTaskStack() : nullptr;
-  if (stack != nullptr) {
-    stack->Do(task);
-  } else {
-    task->Do(); // no application: written all the same, without an undo step
-    delete task;
-  }
+  GetUndoStack().Do(task);
   return op;
 }
 

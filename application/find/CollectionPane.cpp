@@ -12,6 +12,7 @@
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/FileTasks.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/dialogs/InputDialog.h"
 #include "application/find/PSearchDialog.h"
 #include "application/panels/CollectionContextMenu.h"
@@ -54,11 +55,6 @@ constexpr char kCollectionPathParameter[] = "Kelvra/ContextMenu/Collection/Colle
 CString PaneText(const char* key) {
   CString text(key);
   return text.ConvertZString();
-}
-
-Tarvo::CTaskStack* PaneTaskStack() {
-  Tarvo::CProcess* process = Tarvo::CProcess::Get();
-  return process != nullptr ? process->GetTaskStack() : nullptr;
 }
 
 KelvraNodeRef CollectionsRootNode() {
@@ -212,14 +208,12 @@ void CollectionRoot::BuildChildren() {
 // List ---------------------------------------------------------------------------------------
 
 CollectionList::CollectionList(Tarvo::CView& parent, Tarvo::CExpressView& view)
-    : Tarvo::CListSheet(parent, view), fLink(this), fRootNode(CollectionsRootNode()) {
+    : DocumentTargetList(parent, view), fLink(this), fRootNode(CollectionsRootNode()) {
   if (fRootNode)
     fRootNode->AddChildrenCallback(fLink.Handle());
 }
 
 CollectionList::~CollectionList() {
-  if (fDocument != nullptr)
-    fDocument->RemoveListener(this);
   if (fRootNode)
     fRootNode->RemoveChildrenCallback(fLink.Handle());
 }
@@ -237,30 +231,6 @@ void CollectionList::InitializeView() {
     window->SetCollectionListNode(fRootNode);
   if (BrowserDocument* document = GetDocument())
     SelectCollection(document->GetLeaf());
-}
-
-BrowserWindow* CollectionList::GetBrowserWindow() const {
-  return dynamic_cast<BrowserWindow*>(GetWindow());
-}
-
-BrowserDocument* CollectionList::GetDocument() const {
-  BrowserWindow* window = GetBrowserWindow();
-  return window != nullptr ? window->GetDocument() : nullptr;
-}
-
-void CollectionList::Listen() {
-  if (fDocument != nullptr)
-    return;
-  if (BrowserDocument* document = GetDocument()) {
-    fDocument = document;
-    fDocument->AddListener(this);
-  }
-}
-
-void CollectionList::HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster* sender) {
-  if (sender == fDocument && b.ID() == DocumentNotes::Target())
-    if (BrowserDocument* document = GetDocument())
-      SelectCollection(document->GetLeaf());
 }
 
 CollectionRow* CollectionList::FindRow(const KelvraNodeRef& node) {
@@ -501,10 +471,7 @@ bool CollectionList::AddDropToRow(CollectionRow* row, Tarvo::CDrop& drop) {
       row->Node()->Drop(drop, KelvraCore::CallbackRef(), 0, false, CString());
   if (!op)
     return false;
-  if (Tarvo::CTaskStack* stack = PaneTaskStack())
-    stack->Do(new CollectionAddTask(op));
-  else
-    op->Start();
+  GetUndoStack().Do(new CollectionAddTask(op));
   row->InvalidateSlotSize();
   RedrawView(false);
   return true;

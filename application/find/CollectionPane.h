@@ -23,9 +23,9 @@
 #include <memory>
 
 #include "application/browser/PBrowserTabHub.h"
+#include "application/panels/DocumentTargetList.h"
 #include "application/panels/LivenessToken.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "framework/controls/CListSheet.h"
 #include "framework/runtime/CBroadcaster.h"
 
 namespace Tarvo {
@@ -79,14 +79,12 @@ private:
   CollectionList& fList;
 };
 
-class CollectionList : public Tarvo::CListSheet, public Tarvo::CListener {
+class CollectionList : public DocumentTargetList {
 public:
   CollectionList(Tarvo::CView& parent, Tarvo::CExpressView& view);
   ~CollectionList() override;
   static Tarvo::CViewBuilderBase* GetPaneBuilder();
 
-  BrowserWindow* GetBrowserWindow() const;
-  BrowserDocument* GetDocument() const;
   /// The collections root node; its children are the rows.
   const KelvraCore::KelvraNodeRef& GetRootNode() const { return fRootNode; }
   const CoreArgHandle& Handle() const { return fLink.Handle(); }
@@ -127,13 +125,17 @@ public:
   void DragMove(const Tarvo::CDrop* drop) override;
   void DragLeave(const Tarvo::CDrop* drop) override;
   void DragDrop(const Tarvo::CDrop* drop) override;
-  void HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster* sender) override;
+
+protected:
+  // DocumentTargetList
+  void SelectDocumentTarget(const KelvraCore::KelvraNodeRef& leaf) override {
+    SelectCollection(leaf);
+  }
 
 private:
   CollectionContextMenu* ContextMenu(CollectionRow* row);
   CollectionRow* RowAt(const Tarvo::CDrop* drop);
   KelvraCore::KelvraNodeRef NodeOfCommand(const Tarvo::CCommandMessage& message) const;
-  void Listen();
   /// Opens the edit field on the name of the collection's row.
   void OpenNameEditor(const KelvraCore::KelvraNodeRef& node);
   /// Opens the new collection's name field once it has a row.
@@ -149,7 +151,6 @@ private:
   KelvraCore::KelvraNodeRef fNameWhenListed;
   KelvraCore::KelvraNodeRef fShown;
   bool fSelecting = false;
-  Tarvo::CBroadcaster* fDocument = nullptr;
 };
 
 class CollectionPane : public PBrowserTabPane {

@@ -6,6 +6,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/content/FileTasks.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/find/CollectionPane.h"
 #include "application/find/CollectionTasks.h"
 #include "application/find/FixCollectionDialog.h"
@@ -27,20 +28,6 @@ using KelvraCore::KelvraNodeRef;
 using Tarvo::CString;
 
 namespace {
-
-Tarvo::CTaskStack* FindTaskStack() {
-  Tarvo::CProcess* process = Tarvo::CProcess::Get();
-  return process != nullptr ? process->GetTaskStack() : nullptr;
-}
-
-void DoFindTask(Tarvo::CTask* task) {
-  if (Tarvo::CTaskStack* stack = FindTaskStack()) {
-    stack->Do(task);
-    return;
-  }
-  std::unique_ptr<Tarvo::CTask> owned(task);
-  owned->Redo();
-}
 
 /// The Keywords panel's Find: the dialog with a row for the keyword, in
 /// the window's folder and its subfolders.
@@ -74,14 +61,14 @@ bool MakeCollectionForDocument(BrowserDocument* document, const CinemaNodeList& 
   if (!members.empty())
     if (KelvraCore::OperatorRef op = collection->LinkFrom(members, KelvraCore::CallbackRef(), 0,
                                                           true, CString(), {}))
-      DoFindTask(new CollectionAddTask(op));
+      GetUndoStack().Do(new CollectionAddTask(op));
   if (document != nullptr)
     document->SetPath(KelvraCore::NodeList{collection}, false);
   return true;
 }
 
 void SaveWindowSearchAsSmartCollection(BrowserWindow& window) {
-  DoFindTask(new CollectionNewSmartTask(&window, true));
+  GetUndoStack().Do(new CollectionNewSmartTask(&window, true));
 }
 
 void InstallFind() {

@@ -8,6 +8,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/find/CollectionTasks.h"
 #include "application/find/PSearchCriteriaPane.h"
 #include "core/nodes/cache/InfosetKinds.h"
@@ -349,14 +350,7 @@ bool PSearchDialog::Find() {
   KelvraNodeRef results;
   if (fNewCollection) {
     auto* task = new CollectionNewSmartTask(source, search, CString(), true);
-    Tarvo::CProcess* process = Tarvo::CProcess::Get();
-    std::unique_ptr<Tarvo::CTask> unstacked;
-    if (process != nullptr && process->GetTaskStack() != nullptr) {
-      process->GetTaskStack()->Do(task);
-    } else {
-      unstacked.reset(task);
-      task->Redo();
-    }
+    GetUndoStack().Do(task);
     if (!task->IsDone())
       return false;
     SmartCollectionFile saved;

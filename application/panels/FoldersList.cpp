@@ -11,27 +11,28 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
-#include "application/content/FileTasks.h"
 #include "application/content/Draw2DContext.h"
-#include "application/shell/KelvraNodeMessage.h"
+#include "application/content/FileTasks.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/panels/FolderContextMenu.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PanelViews.h"
 #include "application/panels/PlacesList.h"
 #include "application/shell/InterfaceTheme.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UILanguage.h"
 #include "application/shell/UsageLogging.h"
 #include "common/ZFileSpec.h"
-#include "core/nodes/cache/InfosetKinds.h"
-#include "core/search/query/SearchSpecification.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/NodeDrag.h"
 #include "core/operators/Operator.h"
+#include "core/search/query/SearchSpecification.h"
 #include "framework/controls/CEditString.h"
 #include "framework/docking/CDrag.h"
 #include "framework/docking/CDrop.h"
@@ -82,7 +83,7 @@ FolderRenameTaskMaker gFolderRenameTaskMaker = nullptr;
 void DoFileTask(const KelvraCore::OperatorRef& op, Tarvo::CTask* task) {
   std::unique_ptr<Tarvo::CTask> owned(task);
   if (op)
-    BrowserPane::GetTaskStack().Do(owned.release());
+    GetUndoStack().Do(owned.release());
 }
 
 FoldersNode* AsFolderRow(Tarvo::CListSheetSlot* slot) { return dynamic_cast<FoldersNode*>(slot); }
@@ -1150,7 +1151,7 @@ bool FoldersList::HandleSheetValue(const Tarvo::CValueMessage& message) {
         task = gFolderRenameTaskMaker(window, op);
     if (task == nullptr)
       task = new RenameTask(window->GetNodeAdapter(), node, name);
-    BrowserPane::GetTaskStack().Do(task);
+    GetUndoStack().Do(task);
   } catch (const Tarvo::CSystemError& error) {
     CString text;
     if (error.Code() == kFolderDuplicateName) {

@@ -14,11 +14,12 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/FileTasks.h"
-#include "application/shell/KelvraNodeMessage.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PanelViews.h"
-#include "application/shell/InterfaceTheme.h"
 #include "application/shell/DisplayNameSet.h"
+#include "application/shell/InterfaceTheme.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
@@ -26,14 +27,14 @@
 #include "application/shell/Workspaces.h"
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/fs/FileSystemExtension.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/MessageData.h"
 #include "core/nodes/cache/InfosetKinds.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/Operator.h"
 #include "core/search/ArbitraryCollection.h"
 #include "core/search/query/SearchSpecification.h"
 #include "core/services/FileOpeners.h"
-#include "core/nodes/Infoset.h"
-#include "core/nodes/MessageData.h"
-#include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
 #include "framework/docking/CDrop.h"
 #include "framework/docking/CTabDrag.h"
 #include "framework/drawing/CIcon.h"
@@ -616,7 +617,7 @@ void PlacesDrag::DroppedOnTrash() {
 // The list -----------------------------------------------------------------------------------------------
 
 PlacesList::PlacesList(Tarvo::CView& parent, Tarvo::CExpressView& view)
-    : Tarvo::CListSheet(parent, view), fRevealLink(this) {
+    : DocumentTargetList(parent, view), fRevealLink(this) {
   if (PPreferences* prefs = GetPreferences())
     fHintShown = prefs->GetShowFavoritesMessage();
   PPreferences::AddListener(this);
@@ -629,8 +630,6 @@ PlacesList::~PlacesList() {
                           LivePlacesLists().end());
   PlacesModel::Instance()->RemoveListener(this);
   PPreferences::RemoveListener(this);
-  if (fDocument != nullptr)
-    fDocument->RemoveListener(this);
   if (fRevealNode)
     fRevealNode->RemoveInfosetCallback(fRevealLink.Handle());
 }
@@ -655,30 +654,6 @@ void PlacesList::InitializeView() {
   // The window's location was set before the list was made.
   if (BrowserDocument* document = GetDocument())
     SelectTarget(document->GetLeaf());
-}
-
-BrowserWindow* PlacesList::GetBrowserWindow() const {
-  return dynamic_cast<BrowserWindow*>(GetWindow());
-}
-
-BrowserDocument* PlacesList::GetDocument() const {
-  BrowserWindow* window = GetBrowserWindow();
-  return window != nullptr ? window->GetDocument() : nullptr;
-}
-
-void PlacesList::Listen() {
-  if (fDocument != nullptr)
-    return;
-  if (BrowserDocument* document = GetDocument()) {
-    fDocument = document;
-    fDocument->AddListener(this);
-  }
-}
-
-void PlacesList::HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster* sender) {
-  if (sender == fDocument && b.ID() == DocumentNotes::Target())
-    if (BrowserDocument* document = GetDocument())
-      SelectTarget(document->GetLeaf());
 }
 
 PlacesRoot* PlacesList::GetPlacesRoot() { return dynamic_cast<PlacesRoot*>(GetRoot()); }
@@ -1282,9 +1257,9 @@ void PlacesList::DragDrop(const Tarvo::CDrop* d) {
         if (op) {
           // The stack performs the task and keeps it for undo.
           if (action == 2)
-            BrowserPane::GetTaskStack().Do(new CopyTask(window, op, false));
+            GetUndoStack().Do(new CopyTask(window, op, false));
           else
-            BrowserPane::GetTaskStack().Do(new MoveTask(window, op, true));
+            GetUndoStack().Do(new MoveTask(window, op, true));
         }
         LogUsageEvent("PlacesListCopyOrMove", "PlacesList::DragDrop");
       } else {

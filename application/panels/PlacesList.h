@@ -21,16 +21,16 @@
 
 #include <memory>
 
-#include "application/panels/AutoScroll.h"
-#include "application/panels/LivenessToken.h"
-#include "application/panels/PlacesModel.h"
 #include "application/browser/HandleCommandMessage.h"
 #include "application/browser/PBrowserTabHub.h"
+#include "application/panels/AutoScroll.h"
+#include "application/panels/DocumentTargetList.h"
+#include "application/panels/LivenessToken.h"
+#include "application/panels/PlacesModel.h"
 #include "core/nodes/InfosetValue.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "framework/controls/CListSheet.h"
-#include "framework/drawing/CIcon.h"
 #include "framework/docking/CDrag.h"
+#include "framework/drawing/CIcon.h"
 #include "framework/runtime/CBroadcaster.h"
 
 namespace Tarvo {
@@ -180,7 +180,7 @@ long PlacesRowHeight(long available, long rows, long openSubRows);
 /// from 21 to 24, else 0.
 int32_t PlacesCaptionEnlargement(long rowHeight);
 
-class PlacesList : public Tarvo::CListSheet, public Tarvo::CListener {
+class PlacesList : public DocumentTargetList {
 public:
   using NodeRef = KelvraCore::KelvraNodeRef;
   /// The insertion mark: before a row, at the end, or nowhere.
@@ -190,8 +190,6 @@ public:
   ~PlacesList() override;
   static Tarvo::CViewBuilderBase* GetPaneBuilder();
 
-  BrowserDocument* GetDocument() const;
-  BrowserWindow* GetBrowserWindow() const;
   long GetRowHeight() const { return fRowHeight; }
   bool IsHintShown() const { return fHintShown; }
   PlacesRoot* GetPlacesRoot();
@@ -251,15 +249,17 @@ public:
   void DragMove(const Tarvo::CDrop* drop) override;
   void DragLeave(const Tarvo::CDrop* drop) override;
   void DragDrop(const Tarvo::CDrop* drop) override;
-  void HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBroadcaster* sender) override;
 
   /// Live lists, for the rows' drags.
   static bool IsLive(const PlacesList* list);
 
+protected:
+  // DocumentTargetList
+  void SelectDocumentTarget(const NodeRef& leaf) override { SelectTarget(leaf); }
+
 private:
   friend class PlacesNode;
   friend class PlacesRoot;
-  void Listen();
   void Rebuild();
   void Adjust();
 
@@ -282,7 +282,6 @@ private:
   PlacesNode* fContextRow = nullptr;
   long fRowHeight = 36;
   Tarvo::CIcon fDivider{"PlaceDivider_Lower_M"};
-  Tarvo::CBroadcaster* fDocument = nullptr;
 };
 
 /// The pane of the Favorites panel: its context items stop here.

@@ -7,14 +7,15 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/content/PreviewNotices.h"
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/dialogs/SetXMPTask.h"
 #include "application/metadatapanel/FileInfoLibrary.h"
 #include "application/shell/ShellLibraries.h"
 #include "core/metadata/Metadata.h"
-#include "core/nodes/Infoset.h"
 #include "core/metadata/MutableMetadata.h"
+#include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/Operator.h"
 #include "framework/runtime/CApplication.h"
@@ -184,13 +185,7 @@ int32_t XMP::WriteProperty(const NbCore::String& name, const Variant& value) {
     // without asking.
     KelvraUI::BrowserDocument* document = CurrentBrowserDocument();
     auto* task = new KelvraUI::SetXMPTask(document->GetWindow(), op, KelvraCore::NodeList(), true);
-    Tarvo::CProcess* process = Tarvo::CProcess::Get();
-    if (Tarvo::CTaskStack* stack = process != nullptr ? process->GetTaskStack() : nullptr) {
-      stack->Do(task);
-    } else {
-      task->Do();
-      delete task;
-    }
+    KelvraUI::GetUndoStack().Do(task);
   }
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/FileTasks.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/shell/PPreferences.h"
 #include "core/operators/NodeDrag.h"
 #include "core/operators/files/FileOperators.h"
@@ -262,9 +263,9 @@ TEST_F(DragDrop, ADropFromAnotherProgramShowsNoBarAndTheFolderTakesItAsOneUndoab
   ASSERT_EQ(pane->GetLastDropEvents().size(), 1u);
   EXPECT_STREQ(pane->GetLastDropEvents().front(), "BrowserPaneMove");
   CString undo;
-  EXPECT_TRUE(BrowserPane::GetTaskStack().CanMenuUndo(undo));
+  EXPECT_TRUE(GetUndoStack().CanMenuUndo(undo));
   EXPECT_EQ(undo.UTF8String(), "Undo Move");
-  BrowserPane::GetTaskStack().Undo();
+  GetUndoStack().Undo();
   EXPECT_TRUE(stdfs::exists(fTarget + "/x.jpg")) << "one undoable step";
 }
 
@@ -383,7 +384,7 @@ TEST_F(DragDrop, DroppedOnTheTrashTheSelectionIsDeletedAsOneUndoableStep) {
             (KelvraCore::NodeList{pane->GetShownCell(0)->GetNode(), pane->GetShownCell(1)->GetNode()}));
   EXPECT_EQ(pane->GetRevalidateTimer(), nullptr) << "the Trash is no other program";
   CString undo;
-  BrowserPane::GetTaskStack().CanMenuUndo(undo);
+  GetUndoStack().CanMenuUndo(undo);
   EXPECT_EQ(undo.UTF8String(), "Undo Delete");
   SetFileTaskRunner(old);
   gRuns = nullptr;

@@ -974,7 +974,7 @@ TEST_F(Tasks, DraggingOverTheGlyphsRatesTheSelectionUnlessItEndsWhereItBegan) {
   Write(fSource + "/a.jpg", "a");
   Shown("a.jpg", true);
   BrowserCell& cell = *pane->GetShownCell(0);
-  Tarvo::CTaskStack& stack = BrowserPane::GetTaskStack();
+  Tarvo::CTaskStack& stack = GetUndoStack();
   stack.DeleteAllTasks();
   {
     RatingTracker back(*pane, cell, area, 12, true);

@@ -18,6 +18,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/FileTasks.h"
+#include "application/content/KelvraTaskStack.h"
 #include "application/content/RatingTasks.h"
 #include "application/dialogs/DeleteItemProgressDialog.h"
 #include "application/dialogs/OperationDialogs.h"
@@ -248,11 +249,11 @@ TEST_F(FileTasks, ThePreviewBrowserRotatesItsItemThroughTheUndoableRotateTask) {
   RecordedStarts recorded(*process);
   std::vector<KelvraCore::OperatorRef>& started = RecordedStarts::started;
   GetPreviewItemActions().Rotate(Node(File("turn.jpg", 8)), -90);
-  auto* rotate = dynamic_cast<RotateTask*>(BrowserPane::GetTaskStack().LastUndo());
+  auto* rotate = dynamic_cast<RotateTask*>(GetUndoStack().LastUndo());
   ASSERT_NE(rotate, nullptr);
   EXPECT_EQ(rotate->GetAngle(), -90);
   EXPECT_EQ(started.size(), 1u);
-  BrowserPane::GetTaskStack().DeleteAllTasks();
+  GetUndoStack().DeleteAllTasks();
   for (const KelvraCore::OperatorRef& op : started)
     RemovePendingOperator(op);
 }
@@ -274,7 +275,7 @@ TEST_F(FileTasks, ThePreviewBrowserRatesAndLabelsItsItemThroughUndoableTasks) {
   SystemServices* own = process->Services().SetSystem(&recording);
   const KelvraCore::KelvraNodeRef node = Node(File("rated.jpg", 8));
   PreviewItemActions& actions = GetPreviewItemActions();
-  Tarvo::CTaskStack& stack = BrowserPane::GetTaskStack();
+  Tarvo::CTaskStack& stack = GetUndoStack();
   actions.Rate(node, 255);
   ASSERT_EQ(recording.ratings.size(), 1u);
   ASSERT_EQ(recording.ratings[0].size(), 1u);
