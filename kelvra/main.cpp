@@ -1,7 +1,6 @@
 //===- kelvra/main.cpp - The Kelvra program -------------------------------===//
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include <sys/stat.h>
 
@@ -11,27 +10,19 @@
 #include "application/browser/BrowserWorkspace.h"
 #include "application/browser/HandleOpenRequest.h"
 #include "application/browser/WindowCommandServices.h"
-#include "application/content/BrowserPane.h"
+#include "application/browser/WindowDialogs.h"
 #include "application/content/KelvraTaskStack.h"
-#include "application/dialogs/BuildCacheOptionsDialog.h"
 #include "application/dialogs/GloamOperations.h"
 #include "application/dialogs/ImageEditorHandOver.h"
-#include "application/dialogs/InputDialog.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/OperatorRunners.h"
-#include "application/dialogs/PPreferencesDialog.h"
-#include "application/dialogs/PendingMetadataEdits.h"
-#include "application/dialogs/ResetDialog.h"
 #include "application/dialogs/RotateTask.h"
 #include "application/dialogs/ShowDetailsDialog.h"
 #include "application/dialogs/VideoMemoryCheck.h"
 #include "application/find/FindServices.h"
-#include "application/find/FixCollectionDialog.h"
 #include "application/find/PSearchDialog.h"
-#include "application/metadatapanel/PCreateTemplateDialog.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/panels/FoldersList.h"
-#include "application/panels/PKeywordsList.h"
 #include "application/panels/PKeywordsPane.h"
 #include "application/panels/PlacesList.h"
 #include "application/panels/PlacesModel.h"
@@ -39,8 +30,6 @@
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/preview/PresentationDocuments.h"
 #include "application/rename/BatchRenameDialog.h"
-#include "application/rename/BatchRenamePresets.h"
-#include "application/rename/BatchRenamePreview.h"
 #include "application/shell/CoreNotifications.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
@@ -60,35 +49,6 @@
 
 namespace {
 
-/// The Keywords panel queues its edits in the process's metadata edit
-/// queue and asks the Metadata panel's write check.
-class KeywordEdits final : public KelvraUI::KeywordEditServices {
-public:
-  void AddKeyword(const Node& node, const Tarvo::CString& name, const Tarvo::CString& path,
-                  bool writeHierarchical, const Tarvo::CString& outputDelimiter,
-                  bool readHierarchical) override {
-    if (node)
-      Queue().AddKeyword(node, name, path, writeHierarchical, outputDelimiter, readHierarchical);
-  }
-  void RemoveKeyword(const Node& node, const Tarvo::CString& name, const Tarvo::CString& path,
-                     bool writeHierarchical, const std::vector<Tarvo::CString>& inputDelimiters,
-                     bool readHierarchical) override {
-    if (node)
-      Queue().RemoveKeyword(node, name, path, writeHierarchical, inputDelimiters, readHierarchical);
-  }
-  void SetProperty(const Node& node, const Tarvo::CString& ns, const Tarvo::CString& property,
-                   const Tarvo::CString& value) override {
-    if (node)
-      Queue().SetProperty(node, ns, property, value);
-  }
-  void ScheduleCommit(KelvraUI::BrowserWindow* window) override { Queue().ScheduleCommit(window); }
-  bool HasPendingEdits() override { return Queue().HasQueuedEdits(); }
-  int WriteCheck(KelvraUI::BrowserWindow* window) override { return KelvraUI::CheckMetadataWrite(window); }
-
-private:
-  static KelvraUI::PendingMetadataEdits& Queue() { return KelvraUI::PendingMetadataEdits::GetInstance(); }
-};
-
 /// What the browser window's commands hand to the dialogs, the side
 /// panels, the Metadata panel, the Preview panel, the full-screen preview,
 /// the Export panel, Find and the scripting host.
@@ -99,32 +59,7 @@ public:
   using NodeRef = KelvraCore::KelvraNodeRef;
 
   bool RunDialog(BrowserWindow& window, const char* resource, bool) override {
-    const std::string_view name(resource);
-    if (name == "PSearchDialog.yvo")
-      return KelvraUI::RunSearchDialog(&window);
-    if (name == "FixCollectionDialog.yvo")
-      return KelvraUI::RunFixCollectionDialog(&window);
-    using Runner = void (*)(BrowserWindow&);
-    static constexpr std::pair<std::string_view, Runner> kDialogs[] = {
-        {"BuildCacheOptionsDialog.yvo",
-         [](BrowserWindow& w) { KelvraUI::RunBuildCacheOptionsDialog(&w); }},
-        {"PBatchRenameDialog.yvo", [](BrowserWindow& w) { KelvraUI::RunBatchRenameDialog(&w); }},
-        {"PPreferencesDialog.yvo", [](BrowserWindow& w) { KelvraUI::RunPreferencesDialog(&w); }},
-        {"PCreateTemplateDialog.yvo",
-         [](BrowserWindow& w) { KelvraUI::RunMetadataTemplateDialog(&w, nullptr); }},
-        {"SaveWorkspaceDialog.yvo",
-         [](BrowserWindow& w) { Tarvo::RunWindowFromResourceName("SaveWorkspaceDialog.yvo", &w); }},
-        {"DeleteWorkspaceDialog.yvo",
-         [](BrowserWindow& w) {
-           Tarvo::RunWindowFromResourceName("DeleteWorkspaceDialog.yvo", &w);
-         }},
-    };
-    for (const auto& [dialog, run] : kDialogs)
-      if (dialog == name) {
-        run(window);
-        return true;
-      }
-    return false;
+    return KelvraUI::RunWindowDialog(window, resource);
   }
   void RotateNodes(BrowserWindow&, const NodeList& nodes, int32_t angle) override {
     KelvraUI::GetUndoStack().Do(new KelvraUI::RotateTask(nodes, angle, false));
@@ -142,25 +77,17 @@ public:
     return KelvraUI::ShowItemsFullScreen(window, items, start);
   }
   void ToggleFavorite(BrowserWindow&, const NodeRef& node) override {
-    if (KelvraUI::PlacesModel* places = KelvraUI::PlacesModel::Existing())
-      places->ToggleFavorite(node);
+    KelvraUI::PlacesModel::ToggleFavoriteOfExisting(node);
   }
   bool IsFavorite(const NodeRef& node) override {
-    KelvraUI::PlacesModel* places = KelvraUI::PlacesModel::Existing();
-    if (places == nullptr || !node)
-      return false;
-    const Tarvo::CString uri = node->GetURI();
-    return places->HasPlace(uri) && places->IndexOfPlace(KelvraUI::PlacesModel::kHidden, uri) < 0;
+    return KelvraUI::PlacesModel::IsShownFavorite(node);
   }
   void ShowDetailsTable(BrowserWindow& window, const Tarvo::CString& title,
                         const std::vector<Tarvo::CString>& rows) override {
     KelvraUI::RunShowDetailsDialog(&window, title, Tarvo::CString(), 1, {rows}, {1}, false);
   }
   void FinishKeywordEdit(BrowserWindow&, Tarvo::CPane& pane) override {
-    auto* keywords = dynamic_cast<KelvraUI::PKeywordsPane*>(&pane);
-    KelvraUI::PKeywordsList* list = keywords != nullptr ? keywords->GetKeywordsList() : nullptr;
-    if (list != nullptr && list->IsEditing())
-      list->EndEditing(nullptr, false);
+    KelvraUI::FinishKeywordEditing(pane);
   }
   void RefreshFolderRows(BrowserWindow& window, bool force) override {
     if (KelvraUI::FoldersList* folders = KelvraUI::FindFoldersList(window))
@@ -262,8 +189,7 @@ const KelvraUI::ApplicationServices& ProgramServices() {
     s.SetPreviewItems(&KelvraUI::GetPreviewItemActions());
     s.SetPreviewViews(&KelvraUI::GetPreviewViewChoice());
     s.SetOperators(&KelvraUI::GetOperatorRunners());
-    static KeywordEdits keywordEdits;
-    s.SetKeywordEdits(&keywordEdits);
+    s.SetKeywordEdits(&KelvraUI::GetKeywordEditServices());
     s.SetMetadataFields(&KelvraUI::GetMetadataFieldServices());
     s.SetDevelopSettings(&KelvraUI::GetDevelopSettingsServices());
     s.SetFileInfo(&KelvraUI::GetFileInfoServices());
@@ -356,13 +282,7 @@ private:
 
 int main(int argc, char** argv) {
   KelvraUI::InstallDialogs();
-  // Batch rename asks for a preset's name in the text input dialog.
-  KelvraUI::SetBatchRenameNamePrompt(
-      [](Tarvo::CWindow* owner, const Tarvo::CString& title, Tarvo::CString& name) {
-        return KelvraUI::RunInputDialog(owner, title, name);
-      });
-  // The reset dialog deletes the batch rename's last used settings.
-  KelvraUI::SetLastRenameSettingsRemover([] { KelvraUI::DeleteLastUsedBatchRenamePreset(false); });
+  KelvraUI::InstallBatchRename();
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();
   KelvraUI::InstallPreviewPanels();

@@ -8,6 +8,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/WindowDialogs.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/KelvraTaskStack.h"
@@ -39,6 +40,7 @@
 #include "application/shell/ShellHooks.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/windows/CProgressDialog.h"
 
@@ -279,6 +281,22 @@ void InstallDialogs() {
   WorkflowTaskFrame::GetBuilder();
   RefineTaskDropDown::GetBuilder();
   SetPendingEditsWriter([] { PendingMetadataEdits::GetInstance().CommitBeforeExit(); });
+  RegisterWindowDialog("BuildCacheOptionsDialog.yvo", [](BrowserWindow& window) {
+    RunBuildCacheOptionsDialog(&window);
+    return true;
+  });
+  RegisterWindowDialog("PPreferencesDialog.yvo", [](BrowserWindow& window) {
+    RunPreferencesDialog(&window);
+    return true;
+  });
+  RegisterWindowDialog("SaveWorkspaceDialog.yvo", [](BrowserWindow& window) {
+    Tarvo::RunWindowFromResourceName("SaveWorkspaceDialog.yvo", &window);
+    return true;
+  });
+  RegisterWindowDialog("DeleteWorkspaceDialog.yvo", [](BrowserWindow& window) {
+    Tarvo::RunWindowFromResourceName("DeleteWorkspaceDialog.yvo", &window);
+    return true;
+  });
 }
 
 } // namespace KelvraUI

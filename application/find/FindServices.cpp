@@ -5,6 +5,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/WindowDialogs.h"
 #include "application/content/FileTasks.h"
 #include "application/content/KelvraTaskStack.h"
 #include "application/find/CollectionPane.h"
@@ -74,6 +75,10 @@ void SaveWindowSearchAsSmartCollection(BrowserWindow& window) {
 void InstallFind() {
   PSearchDialog::GetBuilder();
   InstallCollectionPanel();
+  RegisterWindowDialog("PSearchDialog.yvo",
+                       [](BrowserWindow& window) { return RunSearchDialog(&window); });
+  RegisterWindowDialog("FixCollectionDialog.yvo",
+                       [](BrowserWindow& window) { return RunFixCollectionDialog(&window); });
 
   SetReviewCollectionMaker(&ReviewCollectionHook);
   static KeywordSearch keywords;

@@ -7,6 +7,7 @@
 
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/MenuElements.h"
+#include "application/browser/WindowDialogs.h"
 #include "application/metadatapanel/FileInfoLibrary.h"
 #include "application/metadatapanel/MetadataTemplates.h"
 #include "application/metadatapanel/PCreateTemplateMetadataList.h"
@@ -502,6 +503,10 @@ void InstallMetadataTemplateDialog() {
   PCreateTemplateDialog::GetBuilder();
   PCreateTemplateMetadataList::GetPaneBuilder();
   CTFlyoutPopup::GetPaneBuilder();
+  RegisterWindowDialog("PCreateTemplateDialog.yvo", [](BrowserWindow& window) {
+    RunMetadataTemplateDialog(&window, nullptr);
+    return true;
+  });
 }
 
 void RunMetadataTemplateDialog(BrowserWindow* window, const CString* editName) {

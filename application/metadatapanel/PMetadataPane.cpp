@@ -102,6 +102,37 @@ PMetadataList* FindMetadataList(const BrowserWindow& window) {
   return dynamic_cast<PMetadataList*>(window.FindChildPane(Tarvo::CObjID(kListID), true));
 }
 
+KeywordEditServices& GetKeywordEditServices() {
+  static class KeywordEdits final : public KeywordEditServices {
+  public:
+    void AddKeyword(const Node& node, const CString& name, const CString& path,
+                    bool writeHierarchical, const CString& outputDelimiter,
+                    bool readHierarchical) override {
+      if (node)
+        Queue().AddKeyword(node, name, path, writeHierarchical, outputDelimiter, readHierarchical);
+    }
+    void RemoveKeyword(const Node& node, const CString& name, const CString& path,
+                       bool writeHierarchical, const std::vector<CString>& inputDelimiters,
+                       bool readHierarchical) override {
+      if (node)
+        Queue().RemoveKeyword(node, name, path, writeHierarchical, inputDelimiters,
+                              readHierarchical);
+    }
+    void SetProperty(const Node& node, const CString& ns, const CString& property,
+                     const CString& value) override {
+      if (node)
+        Queue().SetProperty(node, ns, property, value);
+    }
+    void ScheduleCommit(BrowserWindow* window) override { Queue().ScheduleCommit(window); }
+    bool HasPendingEdits() override { return Queue().HasQueuedEdits(); }
+    int WriteCheck(BrowserWindow* window) override { return CheckMetadataWrite(window); }
+
+  private:
+    static PendingMetadataEdits& Queue() { return PendingMetadataEdits::GetInstance(); }
+  } edits;
+  return edits;
+}
+
 MetadataFieldServices& GetMetadataFieldServices() {
   static struct Fields final : MetadataFieldServices {
     PreferenceFieldGroupList MetadataGroups() override {

@@ -41,6 +41,7 @@ class CViewBuilderBase;
 
 namespace KelvraUI {
 
+class KeywordEditServices;
 class MetadataFieldServices;
 class PPlacardFramePane;
 
@@ -147,6 +148,11 @@ PMetadataList* FindMetadataList(const BrowserWindow& window);
 /// The panel's field groups as the preferences dialog edits them, which
 /// the program hands the application.
 MetadataFieldServices& GetMetadataFieldServices();
+
+/// The Keywords panel's edits (ApplicationServices.h): queued in the
+/// process's metadata edit queue, checked by this panel's write check; one
+/// for the program, which its entry hands to the application object.
+KeywordEditServices& GetKeywordEditServices();
 
 /// Registers the pane and list builders, has the hubs make the Metadata
 /// panel with its pane, and the application write the field choices at

@@ -315,6 +315,13 @@ PKeywordsPane* FindKeywordsPane(const BrowserWindow& window) {
   return nullptr;
 }
 
+void FinishKeywordEditing(Tarvo::CPane& pane) {
+  auto* keywords = dynamic_cast<PKeywordsPane*>(&pane);
+  PKeywordsList* list = keywords != nullptr ? keywords->GetKeywordsList() : nullptr;
+  if (list != nullptr && list->IsEditing())
+    list->EndEditing(nullptr, false);
+}
+
 BrowserWindow* PKeywordsPane::GetBrowserWindow() const {
   return dynamic_cast<BrowserWindow*>(GetWindow());
 }

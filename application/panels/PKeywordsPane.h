@@ -209,6 +209,9 @@ Tarvo::CString KeywordExportFileName(const Tarvo::CString& typed);
 
 /// The Keywords pane of the window; null without one.
 PKeywordsPane* FindKeywordsPane(const BrowserWindow& window);
+/// Ends the keyword name editing of the pane, when it is a Keywords pane
+/// whose list is editing, without committing the typed name.
+void FinishKeywordEditing(Tarvo::CPane& pane);
 
 } // namespace KelvraUI
 

@@ -526,6 +526,19 @@ void PlacesModel::RemoveFavorite(const NodeRef& node) {
     DisablePlace(uri);
 }
 
+void PlacesModel::ToggleFavoriteOfExisting(const NodeRef& node) {
+  if (PlacesModel* places = Existing())
+    places->ToggleFavorite(node);
+}
+
+bool PlacesModel::IsShownFavorite(const NodeRef& node) {
+  PlacesModel* places = Existing();
+  if (places == nullptr || !node)
+    return false;
+  const Tarvo::CString uri = node->GetURI();
+  return places->HasPlace(uri) && places->IndexOfPlace(kHidden, uri) < 0;
+}
+
 void PlacesModel::ToggleFavorite(const NodeRef& node) {
   if (!node)
     return;

@@ -160,6 +160,12 @@ public:
   void AddOrEnableFavorite(const NodeRef& node);
   void RemoveFavorite(const NodeRef& node);
   void ToggleFavorite(const NodeRef& node);
+  /// The window's Add to / Remove from Favorites: toggles the node in the
+  /// model when there is one; nothing without.
+  static void ToggleFavoriteOfExisting(const NodeRef& node);
+  /// Whether the node is a favourite the panel shows: in the model and not
+  /// among the hidden standard places; false without a model.
+  static bool IsShownFavorite(const NodeRef& node);
   bool AddChildPlace(int32_t list, const Tarvo::CString& parentUri, const PlaceEntry& entry);
   bool AddChildPlace(int32_t list, const Tarvo::CString& parentUri, const NodeRef& node);
   /// The node of the list's entry at index, resolved from its URI on first

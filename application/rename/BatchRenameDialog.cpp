@@ -9,22 +9,27 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/WindowDialogs.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/dialogs/ConflictPrompts.h"
+#include "application/dialogs/InputDialog.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/PCopyProgressDialog.h"
-#include "application/shell/KelvraNodeMessage.h"
+#include "application/dialogs/ResetDialog.h"
 #include "application/panels/LivenessToken.h"
 #include "application/panels/NodeTests.h"
 #include "application/rename/BatchRenameElements.h"
 #include "application/rename/BatchRenamePane.h"
+#include "application/rename/BatchRenamePresets.h"
+#include "application/rename/BatchRenamePreview.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "application/shell/UILanguage.h"
 #include "core/nodes/MessageData.h"
-#include "core/nodes/cache/MainThreadCall.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/nodes/cache/MainThreadCall.h"
 #include "core/operators/files/MoveCopyOperator.h"
 #include "core/operators/files/RenameOperator.h"
 #include "framework/controls/CRadioPopup.h"
@@ -1259,6 +1264,19 @@ void BatchRenameDialog::AfterRun() {
 }
 
 void InstallBatchRenameDialog() { BatchRenameDialog::GetBuilder(); }
+
+void InstallBatchRename() {
+  RegisterWindowDialog("PBatchRenameDialog.yvo", [](BrowserWindow& window) {
+    RunBatchRenameDialog(&window);
+    return true;
+  });
+  // A preset's name is asked for in the text input dialog.
+  SetBatchRenameNamePrompt([](Tarvo::CWindow* owner, const CString& title, CString& name) {
+    return RunInputDialog(owner, title, name);
+  });
+  // The reset dialog deletes the last used settings.
+  SetLastRenameSettingsRemover([] { DeleteLastUsedBatchRenamePreset(false); });
+}
 
 void RunBatchRenameDialog(Tarvo::CExecutable* owner) {
   InstallBatchRenameDialog();

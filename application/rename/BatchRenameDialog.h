@@ -178,6 +178,9 @@ ModelRenameMaker GetModelRenameMaker();
 
 /// Registers the dialog's builder.
 void InstallBatchRenameDialog();
+/// Installs the dialog for the window's Batch Rename command, with its
+/// preset name prompt and what the reset dialog deletes of it.
+void InstallBatchRename();
 /// Runs the dialog modally on the current browser window's selection.
 void RunBatchRenameDialog(Tarvo::CExecutable* owner);
 

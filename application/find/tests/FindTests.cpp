@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "application/browser/StandardPanelKinds.h"
+#include "application/browser/WindowDialogs.h"
 #include "application/content/FileTasks.h"
+#include "application/dialogs/OperationDialogs.h"
 #include "application/find/CollectionTasks.h"
 #include "application/find/FindServices.h"
 #include "application/find/FixCollectionDialog.h"
@@ -551,6 +553,21 @@ TEST_F(FindTest, EveryStandardPanelIsMadeByItsOwnClass) {
     ASSERT_NE(panel, nullptr) << name;
     EXPECT_NE(typeid(*panel), typeid(PBrowserTabPanel)) << name << " is a plain panel";
   }
+}
+
+// The dialogs the window's commands open by name are registered by the
+// components that own them.
+TEST_F(FindTest, TheWindowsDialogsAreRegisteredByTheirOwners) {
+  ForgetWindowDialogs();
+  InstallDialogs();
+  EXPECT_FALSE(HasWindowDialog("PSearchDialog.yvo"));
+  InstallMetadataPanel();
+  InstallFind();
+  for (const char* name :
+       {"BuildCacheOptionsDialog.yvo", "PPreferencesDialog.yvo", "SaveWorkspaceDialog.yvo",
+        "DeleteWorkspaceDialog.yvo", "PSearchDialog.yvo", "FixCollectionDialog.yvo",
+        "PCreateTemplateDialog.yvo"})
+    EXPECT_TRUE(HasWindowDialog(name)) << name;
 }
 
 // The set, order and classes of a hub's panels are the same whatever the
