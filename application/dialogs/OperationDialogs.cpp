@@ -280,7 +280,8 @@ void InstallDialogs() {
   InstallDebugPane();
   WorkflowTaskFrame::GetBuilder();
   RefineTaskDropDown::GetBuilder();
-  SetPendingEditsWriter([] { PendingMetadataEdits::GetInstance().CommitBeforeExit(); });
+  SetShellSaver(ShellSave::kPendingEdits,
+                [] { PendingMetadataEdits::GetInstance().CommitBeforeExit(); });
   RegisterWindowDialog("BuildCacheOptionsDialog.yvo", [](BrowserWindow& window) {
     RunBuildCacheOptionsDialog(&window);
     return true;

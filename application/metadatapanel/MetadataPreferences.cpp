@@ -156,7 +156,7 @@ bool WriteMetadataToDisk() {
 }
 
 void InstallMetadataPreferencesWriter() {
-  SetMetadataPreferencesWriter([] { WriteMetadataToDisk(); });
+  SetShellSaver(ShellSave::kMetadataFieldChoices, [] { WriteMetadataToDisk(); });
 }
 
 } // namespace KelvraUI

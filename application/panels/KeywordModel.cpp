@@ -219,7 +219,7 @@ static void SaveKeywordSet() {
 KeywordNodeRef GetKeywordRoot() {
   if (!gRoot) {
     gRoot = LoadKeywordsFromDisk();
-    SetKeywordSetSaver(&SaveKeywordSet);
+    SetShellSaver(ShellSave::kKeywordSet, &SaveKeywordSet);
   }
   return gRoot;
 }

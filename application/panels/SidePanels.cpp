@@ -236,7 +236,7 @@ void InstallSidePanels() {
       uris.push_back(entry.uri);
     return uris;
   });
-  SetPanelRegistrySaver([] { PivotViewPanelRegistry::Instance()->Save(); });
+  SetShellSaver(ShellSave::kPanelRegistry, [] { PivotViewPanelRegistry::Instance()->Save(); });
   SetFoldersListRenameMarker([](BrowserWindow& window) {
     if (FoldersList* list = FindFoldersList(window))
       list->SetCheckExistenceOnClick(true);

@@ -1,14 +1,63 @@
-//===- application/shell/HookTables.h - The application's hook tables -----===//
+//===- application/shell/HookTables.h - The process's hook tables ---------===//
 //
-// The application object reaches the floors above it through the
-// interfaces it is made with (ApplicationServices.h, DocumentHost.h). The
-// process-wide table of calls below stays: it is a plug-in point of one
-// part of the interface, written once before the application object
-// starts. The line gives the table, its header and its one writer.
+// The list of the process-wide tables of calls, of the registries by name
+// and of the single calls that one component installs for another below
+// it. Each line gives the table, its header and its writer outside tests.
+// The application object itself reaches the floors above it through the
+// interfaces it is made with (ApplicationServices.h, DocumentHost.h).
 //
-//   FileInfoLibraryEntries    shell/ShellLibraries.h       metadatapanel/FileInfoLibrary.cpp
+// Tables of calls (tools/count-hook-tables.sh counts them):
 //
-// tools/count-hook-tables.sh counts them, and the core's and formats'.
+//   FileInfoLibraryEntries  application/shell/ShellLibraries.h    metadatapanel/FileInfoLibrary.cpp
+//   FileOperatorMakers      core/extensions/fs/FileOperatorMakers.h
+//                                                                  core/operators/files/FileOperators.cpp
+//   NodeAccess              core/extensions/fs/NodeAccess.h        none: its default, or a test's
+//   ExtractionHooks         core/extraction/NewExtractor.h         none: its default, or a test's
+//   BuildCacheCalls         core/nodes/cache/BuildCacheOperator.h
+//   core/services/cachebuild/FSCacheBuilder.cpp Sources core/operators/files/PublishOperator.h
+//   none: its default, or a test's RecentItemSource        core/search/RecentFiles.h
+//   application/shell/RecentItems.cpp CacheExportCalls        core/services/CacheJobAccess.h
+//                                             core/services/cacheexport/CacheExportRegistration.cpp
+//   CoreLifecycleCalls      core/services/CoreLifecycle.h          core/startup/CoreStartup.cpp
+//   CoreServiceHooks        core/services/CoreServiceHooks.h       core/startup/CoreStartup.cpp;
+//   its
+//                           search slots core/search/SearchExtensions.cpp, its lifecycle slots
+//                           core/services/CoreLifecycle.cpp
+//   CoreInitParams          core/services/CoreSettings.h           core/services/CoreLifecycle.cpp
+//   FormatLibraryCalls      core/services/FormatLibraryCalls.h     core/startup/CoreStartup.cpp
+//   ImageStoreElementCalls  core/services/ImageStore.h             core/startup/CoreStartup.cpp
+//   LoadToMemoryCalls       core/services/LoadToMemory.h core/nodes/cache/CachedImages.cpp
+//   StoreUpdateCalls        core/services/StoreUpdater.h core/nodes/cache/CachedImages.cpp
+//   PluginHostProcs         formats/handlers/FormatEngines.h formats/pluginhost/PluginHost.cpp
+//   FormatEngineProcs       formats/handlers/FormatEngines.h       none: its default, or a test's
+//   PluginMessageProcs      formats/handlers/PluginFileFormat.h formats/pluginhost/PluginHost.cpp
+//   JPEGStreamProcs         formats/pixels/PixelStreams.h formats/handlers/FBJPEGStream.cpp
+//   MenuBarHost             platform/win/PlatWinInternal.h         platform/menu/PlatMenu.cpp
+//
+// Registries by name, one writer for each name (the headers list them):
+//
+//   the standard panels' makers   application/browser/StandardPanelKinds.h
+//   the window's dialogs          application/browser/WindowDialogs.h
+//   what the shell has saved      application/shell/ShellHooks.h
+//
+// Single calls that a component above installs:
+//
+//   SetNavbarMaker                application/browser/BrowserDocument.h
+//   scripting/host/ScriptingHost.cpp SetFoldersListRenameMarker application/browser/BrowserWindow.h
+//   panels/SidePanels.cpp SetFavoriteURIsSource         application/browser/DynamicMenus.h
+//   panels/SidePanels.cpp SetWebTabPaneMaker            application/browser/ScriptPanels.h
+//   webpanels/MoviePaneViews.cpp SetTemplateMenuFill           application/content/BrowserPane.h
+//   kelvra/ThumbnailMenus.cpp SetDisplayTemplateEvaluator   application/content/CellTexts.h
+//   panels/TextTemplates.cpp SetFileTaskRunner             application/content/FileTasks.h
+//   dialogs/FileTaskProgress.cpp SetPreferencesDialogObjectMaker
+//                                 application/dialogs/PreferencePanels.h
+//                                 scripting/model/ObjectModel.cpp
+//   SetLastRenameSettingsRemover  application/dialogs/ResetDialog.h rename/BatchRenameDialog.cpp
+//   SetFolderRenameTaskMaker      application/panels/FoldersList.h dialogs/RenameFolderTask.cpp
+//   SetReviewCollectionMaker      application/preview/CinemaReview.h     find/FindServices.cpp
+//   SetModelRenameMaker           application/rename/BatchRenameDialog.h
+//   scripting/model/ScriptExtension.cpp SetWorkspaceSwitcherRebuild application/shell/Workspaces.h
+//   browser/WorkspaceSwitcher.cpp
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_HOOKTABLES_H

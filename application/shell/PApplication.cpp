@@ -116,11 +116,9 @@ PApplication::~PApplication() {
   Event("PPreferences::Terminate()");
   PPreferences::Terminate();
   Event("WriteKeywordsToDisk()");
-  if (KeywordSetSaver save = GetKeywordSetSaver())
-    save();
+  RunShellSaver(ShellSave::kKeywordSet);
   Event("WriteMetadataToDisk()");
-  if (MetadataPreferencesWriter write = GetMetadataPreferencesWriter())
-    write();
+  RunShellSaver(ShellSave::kMetadataFieldChoices);
   Event("fBrowserDocs.DeleteAndRemoveAll()");
   // Last first; each is out of the list before it closes.
   while (!fBrowserDocs.empty()) {
@@ -469,8 +467,7 @@ bool PApplication::HandleAppMessage(const Tarvo::CMessage& msg) {
 
 void PApplication::Exit() {
   // Edits of the last seconds are written while the core still runs.
-  if (PendingEditsWriter write = GetPendingEditsWriter())
-    write();
+  RunShellSaver(ShellSave::kPendingEdits);
   StopImageCaptureNotifications();
   delete IdleTimeLoader::Get();
   KelvraCore::SetJobsQueuedObserver(nullptr);
@@ -490,8 +487,7 @@ void PApplication::Exit() {
   Event("KelvraScripting::Terminate()");
   Services().Scripts().StopScripting();
   Event("Save panel registry");
-  if (PanelRegistrySaver save = GetPanelRegistrySaver())
-    save();
+  RunShellSaver(ShellSave::kPanelRegistry);
   Event("ShutdownFBCore()");
   if (fCoreStarted) {
     Services().System().StopCore();

@@ -360,8 +360,7 @@ void PPreferences::FlushTimerProc(Tarvo::CTimer&, const Tarvo::CSystemTime&, con
 
 void PPreferences::Flush() {
   Synchronize();
-  if (KeywordSetSaver save = GetKeywordSetSaver())
-    save();
+  RunShellSaver(ShellSave::kKeywordSet);
   fFlushTimer->StopTicking();
 }
 

@@ -2,28 +2,32 @@
 #include "application/shell/ShellHooks.h"
 
 #include <atomic>
+#include <cstddef>
 
 namespace KelvraUI {
 namespace {
-std::atomic<KeywordSetSaver> gKeywordSetSaver{nullptr};
-std::atomic<MetadataPreferencesWriter> gMetadataPreferencesWriter{nullptr};
-PanelRegistrySaver gPanelRegistrySaver = nullptr;
-PendingEditsWriter gPendingEditsWriter = nullptr;
+
+constexpr size_t kKinds = 4;
+
+std::atomic<ShellSaver>& Slot(ShellSave kind) {
+  static std::atomic<ShellSaver> savers[kKinds] = {};
+  static std::atomic<ShellSaver> none{nullptr};
+  const auto i = static_cast<size_t>(kind);
+  return i < kKinds ? savers[i] : none;
+}
+
 } // namespace
 
-void SetKeywordSetSaver(KeywordSetSaver saver) { gKeywordSetSaver.store(saver); }
-KeywordSetSaver GetKeywordSetSaver() { return gKeywordSetSaver.load(); }
-
-void SetPanelRegistrySaver(PanelRegistrySaver saver) { gPanelRegistrySaver = saver; }
-PanelRegistrySaver GetPanelRegistrySaver() { return gPanelRegistrySaver; }
-void SetPendingEditsWriter(PendingEditsWriter writer) { gPendingEditsWriter = writer; }
-PendingEditsWriter GetPendingEditsWriter() { return gPendingEditsWriter; }
-
-void SetMetadataPreferencesWriter(MetadataPreferencesWriter writer) {
-  gMetadataPreferencesWriter.store(writer);
+void SetShellSaver(ShellSave kind, ShellSaver saver) {
+  if (static_cast<size_t>(kind) < kKinds)
+    Slot(kind).store(saver);
 }
-MetadataPreferencesWriter GetMetadataPreferencesWriter() {
-  return gMetadataPreferencesWriter.load();
+
+ShellSaver GetShellSaver(ShellSave kind) { return Slot(kind).load(); }
+
+void RunShellSaver(ShellSave kind) {
+  if (const ShellSaver save = GetShellSaver(kind))
+    save();
 }
 
 } // namespace KelvraUI

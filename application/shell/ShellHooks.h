@@ -1,11 +1,20 @@
-//===- application/shell/ShellHooks.h - Hooks the shell calls ----------===//
+//===- application/shell/ShellHooks.h - What the shell has saved --------===//
 //
-// The shell's hooks for libraries it cannot link, installed by their
-// owners: the keywords panel's keyword set (saved by the flush timer and
-// at exit), the queued metadata edits (written at exit), the metadata
-// panel's field choices and the inspector panel registry (written at
-// exit). The scripting host, the remote-panel server, the Export panel and
-// the favourites are the application's services (ApplicationServices.h).
+// The shell saves, at fixed moments, data whose owners lie above it: the
+// Keywords panel's keyword set (by the preferences' flush timer and at
+// exit), the Metadata panel's field choices (at exit), the queued
+// metadata edits (at exit, before the core stops) and the Inspector's
+// panel registry (at exit). Each owner registers its saver under its kind
+// when installed; one writer each:
+//
+//   ShellSave::kKeywordSet            panels/KeywordModel
+//   ShellSave::kMetadataFieldChoices  metadatapanel/MetadataPreferences
+//   ShellSave::kPendingEdits          dialogs/OperationDialogs
+//   ShellSave::kPanelRegistry         panels/SidePanels
+//
+// The scripting host, the remote-panel server, the Export panel and the
+// favourites are the application's services (ApplicationServices.h).
+// The savers may be read from any thread; they run on the main thread.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_SHELLHOOKS_H
@@ -20,25 +29,23 @@
 
 namespace KelvraUI {
 
-/// Saves the keyword set when it has unsaved changes.
-using KeywordSetSaver = void (*)();
-void SetKeywordSetSaver(KeywordSetSaver saver);
-KeywordSetSaver GetKeywordSetSaver();
+/// What the shell has saved by its owner.
+enum class ShellSave : int32_t {
+  kKeywordSet = 0,           ///< the keyword set, when it has unsaved changes
+  kMetadataFieldChoices = 1, ///< the metadata field choices
+  kPendingEdits = 2,         ///< the queued metadata edits
+  kPanelRegistry = 3,        ///< the Inspector's panel registry settings
+};
 
-/// Writes the metadata field choices at exit.
-using MetadataPreferencesWriter = void (*)();
-void SetMetadataPreferencesWriter(MetadataPreferencesWriter writer);
-MetadataPreferencesWriter GetMetadataPreferencesWriter();
+/// Saves one kind of data.
+using ShellSaver = void (*)();
 
-/// Writes the inspector panel registry's settings at exit.
-using PanelRegistrySaver = void (*)();
-void SetPanelRegistrySaver(PanelRegistrySaver saver);
-PanelRegistrySaver GetPanelRegistrySaver();
-
-/// Writes the queued metadata edits at exit, before the core stops.
-using PendingEditsWriter = void (*)();
-void SetPendingEditsWriter(PendingEditsWriter writer);
-PendingEditsWriter GetPendingEditsWriter();
+/// Registers the owner's saver of the kind; null for none.
+void SetShellSaver(ShellSave kind, ShellSaver saver);
+/// The saver of the kind; null for none.
+ShellSaver GetShellSaver(ShellSave kind);
+/// Runs the saver of the kind; nothing without one.
+void RunShellSaver(ShellSave kind);
 
 } // namespace KelvraUI
 

@@ -268,7 +268,7 @@ TEST_F(PendingEdits, TheExitWritesWhatIsQueued) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
-  GetPendingEditsWriter()();
+  GetShellSaver(ShellSave::kPendingEdits)();
   controller.join();
   EXPECT_FALSE(edits().HasQueuedEdits());
   EXPECT_EQ(Keywords(a), "Boat");

@@ -63,7 +63,7 @@ protected:
   }
   void TearDown() override {
     if (!IsSkipped()) {
-      SetMetadataPreferencesWriter(nullptr);
+      SetShellSaver(ShellSave::kMetadataFieldChoices, nullptr);
       ForgetStandardPanelMakers();
       KelvraCore::MetadataWriteJobManager::GetInstance()->RemoveAllJobs();
       PendingMetadataEdits::GetInstance().Clear();

@@ -181,8 +181,8 @@ TEST_F(PreferencesFile, TheFileIsWrittenAtExitOnlyWhenTheTableWasBuiltAndApplied
   // The application writes it through its exit hook.
   InstallMetadataPreferencesWriter();
   GetMetadataGroups(false)[0].expanded = true;
-  GetMetadataPreferencesWriter()();
-  SetMetadataPreferencesWriter(nullptr);
+  GetShellSaver(ShellSave::kMetadataFieldChoices)();
+  SetShellSaver(ShellSave::kMetadataFieldChoices, nullptr);
   MetadataGroupList reread = fixed;
   reread[0].expanded = false;
   ASSERT_TRUE(Read(Slurp(path), reread));

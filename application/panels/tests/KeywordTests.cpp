@@ -339,7 +339,7 @@ TEST_F(Keywords, AMissingFileGivesTheDefaultsAndAnEmptyOneAnEmptyTree) {
 TEST_F(Keywords, TheFlushSavesTheTreeOnlyWhenItChanged) {
   ForgetKeywordRoot();
   KeywordNodeRef loaded = GetKeywordRoot();
-  KeywordSetSaver save = GetKeywordSetSaver();
+  ShellSaver save = GetShellSaver(ShellSave::kKeywordSet);
   ASSERT_NE(save, nullptr);
   save();
   EXPECT_FALSE(fs::exists(file));

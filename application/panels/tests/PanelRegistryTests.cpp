@@ -209,7 +209,7 @@ TEST(PaneletteModels, TargetsTextPositionsAndColumns) {
 // install.
 TEST_F(PanelRegistry, TheProgramsExitWritesTheSettings) {
   InstallSidePanels();
-  const PanelRegistrySaver save = GetPanelRegistrySaver();
+  const ShellSaver save = GetShellSaver(ShellSave::kPanelRegistry);
   ForgetStandardPanelMakers();
   ASSERT_NE(save, nullptr);
   registry->AddPanel(Panel("Camera"));
