@@ -66,6 +66,7 @@ class BrowserDocument;
 class CompactFlyoutMenu;
 class QuickSearchFlyoutPopup;
 class QuickSearchMenu;
+struct BrowserWindowCommandRow;
 struct DevelopSettingsRequest;
 class BrowserNodeAdapter;
 class BrowserToolbar;
@@ -746,6 +747,9 @@ private:
   /// A cache notice about the watched node; the answer is HandleOther's.
   bool HandleWatchedNodeNotice(const KelvraCore::CacheMessageData& notice);
   bool DispatchCommand(const Tarvo::CCommandMessage& msg, const std::string& name);
+  /// The window's commands in the order they are tried; count set to their
+  /// number.
+  static const BrowserWindowCommandRow* CommandTable(size_t& count);
   /// MoveTo, CopyTo, PublishTo, Workspace, QuickSearch, QuickSearchRecent
   /// and SortMenu identifiers.
   bool HandleDataCommand(const Tarvo::CCommandMessage& msg);

@@ -12,7 +12,9 @@
 //===----------------------------------------------------------------------===//
 #include "application/browser/BrowserWindow.h"
 
-#include <initializer_list>
+#include <cstddef>
+#include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -79,11 +81,16 @@ bool DuplicateInPlace(BrowserWindow& window, const NodeList& nodes) {
   return true;
 }
 
-bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
-  for (std::string_view n : names)
-    if (n == name)
+/// Whether the name is one of the '|'-separated names.
+bool OneOf(std::string_view name, std::string_view names) {
+  while (true) {
+    const size_t bar = names.find('|');
+    if (names.substr(0, bar) == name)
       return true;
-  return false;
+    if (bar == std::string_view::npos)
+      return false;
+    names.remove_prefix(bar + 1);
+  }
 }
 
 /// Value number n (from 0) of the pairs, or empty.
@@ -100,6 +107,35 @@ CString& ChosenFolder() {
 bool gCommandDBusy = false;
 
 } // namespace
+
+/// What the rows of the window's command table work with; a row sets
+/// handled to false when it leaves the command to the ones after.
+struct BrowserWindowCommandContext {
+  const Tarvo::CCommandMessage& msg;
+  const std::string& name;
+  BrowserNodeAdapter* adapter;
+  KelvraNodeRef folder;
+  PApplication* app;
+  bool handled = true;
+
+  const NodeList& Selection() const { return adapter->GetSelection(false); }
+  /// Hands a copy of the command to the content pane's adapter.
+  void ToAdapter() const {
+    Tarvo::CCommandMessage copy(msg);
+    adapter->HandleCommand(copy);
+  }
+};
+
+/// One row of the window's command table: the command names it takes
+/// ('|'-separated) and the framework commands, and what it does; or a
+/// call that tries the command and says whether it took it.
+struct BrowserWindowCommandRow {
+  const char* names;
+  const Tarvo::CNamedItemID* command;
+  const Tarvo::CNamedItemID* other;
+  void (*run)(BrowserWindow& window, BrowserWindowCommandContext& context);
+  bool (*tries)(BrowserWindow& window, BrowserWindowCommandContext& context) = nullptr;
+};
 
 bool BrowserWindow::HandleCommand(const Tarvo::CCommandMessage& msg) {
   if (msg.ID() == Tarvo::kMsg_DisposePane.ID())
@@ -124,238 +160,269 @@ bool BrowserWindow::HandleCommand(const Tarvo::CCommandMessage& msg) {
   return handled;
 }
 
-bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std::string& name) {
-  const CObjID id = msg.ID();
-  BrowserNodeAdapter* adapter = GetNodeAdapter();
-  const KelvraNodeRef folder = fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef();
-  PApplication* app = PApplication::Get();
-  auto selection = [&]() -> const NodeList& { return adapter->GetSelection(false); };
-  auto is = [&](std::initializer_list<std::string_view> names) { return OneOf(name, names); };
-  auto isCmnd = [&](const auto& named) { return id == named.ID(); };
-  auto toAdapter = [&] {
-    Tarvo::CCommandMessage copy(msg);
-    adapter->HandleCommand(copy);
+const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
+  using W = BrowserWindow;
+  using C = BrowserWindowCommandContext;
+  // In the order they are tried; the first row that takes the command runs.
+  static const BrowserWindowCommandRow kRows[] = {
+      // Window frame, tool bar and view.
+      {nullptr, &Tarvo::kCmnd_Close, nullptr,
+       [](W& w, C& c) { c.handled = w.fDocument != nullptr && w.fDocument->HandleCommand(c.msg); }},
+      {"Kelvra/BrowserWindow/TabsButton", nullptr, nullptr,
+       [](W& w, C&) { w.ToggleSidePanels(Tarvo::CKeyboard::Modifiers(false).Shift()); }},
+      {"Kelvra/BrowserWindow/SmallestThumb|Kelvra/BrowserWindow/BiggestThumb", nullptr, nullptr,
+       [](W& w, C& c) {
+         int32_t minimum = 0, maximum = 0;
+         c.adapter->GetThumbnailSizeRange(minimum, maximum);
+         c.adapter->SetThumbnailSize(c.name == "Kelvra/BrowserWindow/SmallestThumb" ? minimum : maximum, true);
+         w.SyncThumbnailSlider();
+       }},
+      {"Kelvra/BrowserWindow/CCWButton", nullptr, nullptr, [](W& w, C&) { w.RotateSelection(-90); }},
+      {"Kelvra/BrowserWindow/CWButton", nullptr, nullptr, [](W& w, C&) { w.RotateSelection(90); }},
+      {"Kelvra/BrowserWindow/FlagButton|Kelvra/BrowserWindow/SearchButton", nullptr, nullptr, [](W&, C&) {}},
+      {"Kelvra/BrowserWindow/TrashButton", nullptr, nullptr, [](W&, C& c) { c.adapter->DeleteSelection(); }},
+      {"Kelvra/BrowserWindow/CompactButton", nullptr, nullptr,
+       [](W& w, C&) {
+         if (w.fDocument != nullptr)
+           Tarvo::CMessageEvent::Post(Tarvo::CCommandMessage(&w, CObjID("ToggleCompactMode")), w.fDocument,
+                                      Tarvo::CMessageEvent::kRouteTarget, 0);
+       }},
+      {"Kelvra/BrowserWindow/UltraCompactButton", nullptr, nullptr,
+       [](W& w, C& c) {
+         if (w.fDisplayMode == kDisplayCompact)
+           w.SetUltraCompact(!w.fUltraCompact);
+         else
+           c.handled = false;
+       }},
+      {"Kelvra/BrowserWindow/BackButton", nullptr, nullptr, [](W& w, C&) { w.GoBack(false); }},
+      {"Kelvra/BrowserWindow/ForwardButton", nullptr, nullptr, [](W& w, C&) { w.GoForward(false); }},
+      {"Kelvra/BrowserWindow/UpOneButton", nullptr, nullptr, [](W& w, C&) { w.GoUp(); }},
+      {"FullScreenPreview", nullptr, nullptr,
+       [](W& w, C& c) { c.handled = w.ShowFullScreenPreview(true, false, false, true, false, true); }},
+      {"GridLock", nullptr, nullptr, [](W&, C& c) { c.adapter->SetGridLock(!c.adapter->IsGridLocked()); }},
+      {"ShowLinkedFiles", nullptr, nullptr, [](W& w, C& c) { c.handled = w.ShowLinkedFiles(); }},
+      {"View/Thumbnail|View/Details|View/List", nullptr, nullptr,
+       [](W& w, C& c) { w.SetViewMode(c.name == "View/Thumbnail" ? 0 : c.name == "View/Details" ? 1 : 2, false); }},
+      {"PathBar", nullptr, nullptr,
+       [](W& w, C&) {
+         const bool visible = w.IsPathBarVisible();
+         w.ShowPathBar(!visible);
+         if (w.fDisplayMode == kDisplayCompact)
+           if (PPreferences* prefs = GetPreferences())
+             prefs->SetBool(CString("CompactHidePath"), visible);
+       }},
+      // Search, collection and linked-files hangers.
+      {"Kelvra/BrowserWindow/SearchHanger/RefreshButton", nullptr, nullptr,
+       [](W& w, C&) { WindowCommands().RunDialog(w, "PSearchDialog.yvo", false); }},
+      {"Kelvra/BrowserWindow/SearchHanger/CancelButton", nullptr, nullptr,
+       [](W& w, C&) {
+         w.StopSearch();
+         w.fChildrenRequestPending = false;
+         w.UpdateHangers();
+         w.UpdateStatusText(false);
+       }},
+      {"Kelvra/BrowserWindow/SearchHanger/EditCollectionButton", nullptr, nullptr,
+       [](W& w, C&) {
+         if (w.fWatchedNode)
+           WindowCommands().EditSmartCollection(w, w.fWatchedNode->GetFilePath());
+       }},
+      {"Kelvra/BrowserWindow/SearchHanger/SaveAsSmartCollectionButton", nullptr, nullptr,
+       [](W& w, C&) { WindowCommands().SaveSearchAsSmartCollection(w); }},
+      {"Kelvra/BrowserWindow/SearchHanger/CloseSearchButton", nullptr, nullptr, [](W& w, C&) { w.CloseSearch(); }},
+      {"Kelvra/BrowserWindow/QuickSearchEditString", nullptr, nullptr,
+       [](W& w, C& c) { c.handled = w.RunQuickSearch(); }},
+      // Windows, opening and returning.
+      {"Kelvra/BrowserWindow/ReturnToApplicationButton|ReturnToApplication", nullptr, nullptr,
+       [](W& w, C&) { w.ReturnToCallingApplication(true); }},
+      {nullptr, &Tarvo::kCmnd_New, nullptr, [](W& w, C&) { w.OpenNewWindow(); }},
+      {"Thumbnail/NewWindow", nullptr, nullptr, [](W& w, C& c) { w.OpenInNewWindows(c.Selection()); }},
+      {"Open|Thumbnail/Open", nullptr, nullptr,
+       [](W& w, C& c) { c.handled = w.OpenNodes(&w, c.Selection(), false, false, KelvraNodeRef(), false); }},
+      {"OpenAndHide", nullptr, nullptr,
+       [](W& w, C& c) { c.handled = w.OpenNodes(&w, c.Selection(), true, false, KelvraNodeRef(), false); }},
+      {"OpenByDoubleClick", nullptr, nullptr,
+       [](W& w, C& c) { c.handled = w.OpenNodes(&w, c.Selection(), false, true, c.adapter->GetOpenedNode(), false); }},
+      {"OpenByDoubleClickAndHide", nullptr, nullptr,
+       [](W& w, C& c) { c.handled = w.OpenNodes(&w, c.Selection(), true, true, KelvraNodeRef(), false); }},
+      {"RevealInKelvra|Thumbnail/RevealInKelvra", nullptr, nullptr,
+       [](W& w, C&) { w.RevealNode(KelvraNodeRef(), false, true); }},
+      {"Reveal|Thumbnail/RevealLocation", nullptr, nullptr,
+       [](W& w, C& c) {
+         if (c.Selection().empty()) {
+           if (c.folder)
+             w.OpenNode(c.folder, 2);
+         } else {
+           w.OpenNode(c.Selection().front(), 1);
+         }
+       }},
+      // Items, labels and ratings.
+      {"Eject|Thumbnail/Eject", nullptr, nullptr, [](W& w, C& c) { w.EjectNodes(c.name == "Eject"); }},
+      {"Rotate90CW|Thumbnail/RotateCW", nullptr, nullptr, [](W& w, C&) { w.RotateSelection(90); }},
+      {"Rotate90CCW|Thumbnail/RotateCCW", nullptr, nullptr, [](W& w, C&) { w.RotateSelection(-90); }},
+      {"Rotate180|Thumbnail/Rotate180", nullptr, nullptr, [](W& w, C&) { w.RotateSelection(180); }},
+      {"Thumbnail/Delete|MoveToTrash", &Tarvo::kCmnd_Clear, nullptr,
+       [](W&, C& c) { c.adapter->DeleteSelection(); }},
+      {nullptr, nullptr, nullptr, nullptr,
+       [](W&, C& c) {
+         const LabelRatingCommand* command = FindLabelRatingCommand(c.name);
+         if (command == nullptr)
+           return false;
+         switch (command->kind) {
+         case LabelRatingCommand::kLabel: c.adapter->SetLabel(command->value); break;
+         case LabelRatingCommand::kRating: c.adapter->SetRating(command->value); break;
+         case LabelRatingCommand::kAdjustRating: c.adapter->AdjustRating(command->value); break;
+         }
+         return true;
+       }},
+      {"ToggleAsFavorite|Thumbnail/ToggleAsFavorite", nullptr, nullptr,
+       [](W& w, C& c) {
+         KelvraNodeRef node = w.GetFocusNode();
+         if (!node)
+           node = c.folder;
+         if (node)
+           WindowCommands().ToggleFavorite(w, node);
+       }},
+      {"Thumbnail/LockFile|Thumbnail/UnlockFile", nullptr, nullptr,
+       [](W& w, C& c) {
+         const bool lock = c.name == "Thumbnail/LockFile";
+         for (const KelvraNodeRef& node : c.Selection())
+           if (node)
+             lock ? node->Lock() : node->Unlock();
+         w.UpdateToolButtons();
+       }},
+      {"Duplicate|Thumbnail/Duplicate", nullptr, nullptr,
+       [](W& w, C& c) { DuplicateInPlace(w, c.adapter->GetSelection(true)); }},
+      {"NewFolder|Thumbnail/NewFolder|Kelvra/BrowserWindow/NewFolderButton", nullptr, nullptr,
+       [](W& w, C& c) {
+         if (c.folder) {
+           w.SetShowFolders(true);
+           GetUndoStack().Do(new NewFolderTask(c.adapter, c.folder));
+         }
+       }},
+      {"BatchRename|BatchRenameWF|Thumbnail/BatchRename", nullptr, nullptr,
+       [](W& w, C&) { WindowCommands().RunDialog(w, "PBatchRenameDialog.yvo", false); }},
+      {"Thumbnail/Rename", nullptr, nullptr,
+       [](W&, C& c) {
+         c.ToAdapter();
+         c.handled = false;
+       }},
+      // To the content pane.
+      {"DadiZizu|FileInfoWF|Thumbnail/DadiZizu|StackGroup|Stacks/Group|StackUngroup|Stacks/Ungroup|"
+       "PromoteToTopOfStack|ToggleStackStateOpen|ToggleStackStateClose|ExpandAllStacks|CollapseAllStacks|"
+       "StackFrameRate23p976|StackFrameRate24p00|StackFrameRate25p00|StackFrameRate29p97|StackFrameRate30p00|"
+       "StackFrameRate50p00|StackFrameRate59p94|StackFrameRate60p00",
+       nullptr, nullptr, [](W&, C& c) { c.ToAdapter(); }},
+      {"SelectLabeled|SelectUnlabeled|InvertSelection", &Tarvo::kCmnd_SelectAll, &Tarvo::kCmnd_SelectNone,
+       [](W& w, C& c) {
+         c.ToAdapter();
+         w.fUserClicked = true;
+       }},
+      // Clipboard.
+      {"Thumbnail/Cut|Thumbnail/Copy", &Tarvo::kCmnd_Cut, &Tarvo::kCmnd_Copy,
+       [](W&, C& c) {
+         const bool cut = c.msg.ID() == Tarvo::kCmnd_Cut.ID() || c.name == "Thumbnail/Cut";
+         if (!c.Selection().empty() && c.app != nullptr)
+           c.app->SetClipboard(c.adapter->GetSelection(true), cut ? 0 : 1);
+       }},
+      {"Thumbnail/Paste", &Tarvo::kCmnd_Paste, nullptr,
+       [](W& w, C& c) {
+         w.fUserClicked = true;
+         KelvraNodeRef target = c.folder;
+         if (c.Selection().size() == 1 && c.Selection().front() && c.Selection().front()->IsContainer())
+           target = w.GetFocusNode();
+         c.handled = WindowCommands().PasteInto(w, target);
+       }},
+      // Thumbnails and cache.
+      {"MakeHighQualityThumbnail|MakeQuickThumbnail", nullptr, nullptr,
+       [](W& w, C& c) { w.MakeThumbnails(c.name == "MakeQuickThumbnail"); }},
+      {"BuildSubCaches", nullptr, nullptr,
+       [](W& w, C&) { WindowCommands().RunDialog(w, "BuildCacheOptionsDialog.yvo", false); }},
+      {"PurgeCache", nullptr, nullptr,
+       [](W& w, C& c) {
+         if (c.adapter != nullptr)
+           PurgeNodeCache(c.folder);
+       }},
+      // Dialogs, workspaces and application.
+      {"Prefs", nullptr, nullptr, [](W& w, C&) { WindowCommands().RunDialog(w, "PPreferencesDialog.yvo", true); }},
+      {"Search", nullptr, nullptr, [](W& w, C&) { WindowCommands().RunDialog(w, "PSearchDialog.yvo", false); }},
+      {"CreateMetaTemplate", nullptr, nullptr,
+       [](W& w, C&) { WindowCommands().RunDialog(w, "PCreateTemplateDialog.yvo", false); }},
+      {"Refresh", nullptr, nullptr,
+       [](W& w, C&) {
+         if (w.fContentMode != kContentWeb)
+           w.Refresh(true);
+       }},
+      {"SaveWorkspace", nullptr, nullptr,
+       [](W& w, C&) { WindowCommands().RunDialog(w, "SaveWorkspaceDialog.yvo", false); }},
+      {"DeleteWorkspace", nullptr, nullptr,
+       [](W& w, C&) { WindowCommands().RunDialog(w, "DeleteWorkspaceDialog.yvo", false); }},
+      {"ResetCurrentWorkspace", nullptr, nullptr,
+       [](W& w, C&) {
+         const CString workspace = w.fDocument != nullptr ? w.fDocument->GetWorkspaceID() : CString();
+         if (!workspace.IsEmpty()) {
+           XmlWorkspace saved(MakeHiddenWorkspaceName(MakeWorkspaceID(workspace)));
+           saved.RemoveFile(false);
+           w.ApplyWorkspace(workspace);
+         }
+       }},
+      {"ClearOpenRecentList", nullptr, nullptr,
+       [](W& w, C&) {
+         ClearRecentFiles();
+         if (PBrowserMenuBar* bar = GetBrowserMenuBar())
+           bar->RebuildOpenRecentMenu();
+       }},
+      // The tail.
+      {nullptr, nullptr, nullptr, nullptr, [](W& w, C& c) { return w.HandleGloamCommand(c.msg); }},
+      {nullptr, nullptr, nullptr, nullptr,
+       [](W& w, C& c) { return WindowCommands().HandleTemplateCommand(w, c.msg); }},
+      {"MoveToChooseFolder|CopyToChooseFolder", nullptr, nullptr,
+       [](W& w, C& c) { w.CopyOrMoveToChosenFolder(c.name == "MoveToChooseFolder" ? 2 : 1); }},
+      {"Kelvra/Menu/QuickSearch/ClearRecent", nullptr, nullptr,
+       [](W&, C& c) {
+         PPreferences* prefs = GetPreferences();
+         c.handled = prefs != nullptr && prefs->RemoveValue(CString("recentQuickSearches"), true);
+       }},
+      {"Kelvra/BrowserWindow/CollectionHanger/RemoveFromCollectionButton", nullptr, nullptr,
+       [](W& w, C&) { w.RemoveSelectionFromCollection(); }},
+      {"Kelvra/BrowserWindow/LinkedFilesHanger/ShowMissingFilesButton", nullptr, nullptr,
+       [](W& w, C&) { w.ShowMissingFilesDialog(); }},
+      {"Kelvra/BrowserWindow/CollectionHanger/FixCollectionButton", nullptr, nullptr,
+       [](W& w, C&) { WindowCommands().RunDialog(w, "FixCollectionDialog.yvo", false); }},
   };
+  count = std::size(kRows);
+  return kRows;
+}
 
-  bool handled = true;
-  bool tried = true; // whether a row of the tables took the identifier
-  // Window frame, tool bar and view.
-  if (id == Tarvo::kID_CloseBox.ID() || isCmnd(Tarvo::kCmnd_Close)) {
+bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std::string& name) {
+  BrowserWindowCommandContext c{msg, name, GetNodeAdapter(),
+                                fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef(),
+                                PApplication::Get()};
+
+  const CObjID id = msg.ID();
+  bool handled = false;
+  if (id == Tarvo::kID_CloseBox.ID()) {
     handled = fDocument != nullptr && fDocument->HandleCommand(msg);
-  } else if (is({"Kelvra/BrowserWindow/TabsButton"})) {
-    ToggleSidePanels(Tarvo::CKeyboard::Modifiers(false).Shift());
-  } else if (is({"Kelvra/BrowserWindow/SmallestThumb"})) {
-    int32_t minimum = 0, maximum = 0;
-    adapter->GetThumbnailSizeRange(minimum, maximum);
-    adapter->SetThumbnailSize(minimum, true);
-    SyncThumbnailSlider();
-  } else if (is({"Kelvra/BrowserWindow/BiggestThumb"})) {
-    int32_t minimum = 0, maximum = 0;
-    adapter->GetThumbnailSizeRange(minimum, maximum);
-    adapter->SetThumbnailSize(maximum, true);
-    SyncThumbnailSlider();
-  } else if (is({"Kelvra/BrowserWindow/CCWButton"})) {
-    RotateSelection(-90);
-  } else if (is({"Kelvra/BrowserWindow/CWButton"})) {
-    RotateSelection(90);
-  } else if (is({"Kelvra/BrowserWindow/FlagButton", "Kelvra/BrowserWindow/SearchButton"})) {
-  } else if (is({"Kelvra/BrowserWindow/TrashButton"})) {
-    adapter->DeleteSelection();
-  } else if (is({"Kelvra/BrowserWindow/CompactButton"})) {
-    if (fDocument != nullptr)
-      Tarvo::CMessageEvent::Post(Tarvo::CCommandMessage(this, CObjID("ToggleCompactMode")),
-                                 fDocument, Tarvo::CMessageEvent::kRouteTarget, 0);
-  } else if (is({"Kelvra/BrowserWindow/UltraCompactButton"})) {
-    if (fDisplayMode == kDisplayCompact)
-      SetUltraCompact(!fUltraCompact);
-    else
-      handled = false;
-  } else if (is({"Kelvra/BrowserWindow/BackButton"})) {
-    GoBack(false);
-  } else if (is({"Kelvra/BrowserWindow/ForwardButton"})) {
-    GoForward(false);
-  } else if (is({"Kelvra/BrowserWindow/UpOneButton"})) {
-    GoUp();
-  } else if (is({"FullScreenPreview"})) {
-    handled = ShowFullScreenPreview(true, false, false, true, false, true);
-  } else if (is({"GridLock"})) {
-    adapter->SetGridLock(!adapter->IsGridLocked());
-  } else if (is({"ShowLinkedFiles"})) {
-    handled = ShowLinkedFiles();
-  } else if (is({"View/Thumbnail", "View/Details", "View/List"})) {
-    SetViewMode(name == "View/Thumbnail" ? 0 : name == "View/Details" ? 1 : 2, false);
-  } else if (is({"PathBar"})) {
-    const bool visible = IsPathBarVisible();
-    ShowPathBar(!visible);
-    if (fDisplayMode == kDisplayCompact)
-      if (PPreferences* prefs = GetPreferences())
-        prefs->SetBool(CString("CompactHidePath"), visible);
-  }
-  // Search, collection and linked-files hangers.
-  else if (is({"Kelvra/BrowserWindow/SearchHanger/RefreshButton"})) {
-    WindowCommands().RunDialog(*this, "PSearchDialog.yvo", false);
-  } else if (is({"Kelvra/BrowserWindow/SearchHanger/CancelButton"})) {
-    StopSearch();
-    fChildrenRequestPending = false;
-    UpdateHangers();
-    UpdateStatusText(false);
-  } else if (is({"Kelvra/BrowserWindow/SearchHanger/EditCollectionButton"})) {
-    if (fWatchedNode)
-      WindowCommands().EditSmartCollection(*this, fWatchedNode->GetFilePath());
-  } else if (is({"Kelvra/BrowserWindow/SearchHanger/SaveAsSmartCollectionButton"})) {
-    WindowCommands().SaveSearchAsSmartCollection(*this);
-  } else if (is({"Kelvra/BrowserWindow/SearchHanger/CloseSearchButton"})) {
-    CloseSearch();
-  } else if (is({"Kelvra/BrowserWindow/QuickSearchEditString"})) {
-    handled = RunQuickSearch();
-  }
-  // Windows, opening and returning.
-  else if (is({"Kelvra/BrowserWindow/ReturnToApplicationButton", "ReturnToApplication"})) {
-    ReturnToCallingApplication(true);
-  } else if (isCmnd(Tarvo::kCmnd_New)) {
-    OpenNewWindow();
-  } else if (is({"Thumbnail/NewWindow"})) {
-    OpenInNewWindows(selection());
-  } else if (is({"Open", "Thumbnail/Open"})) {
-    handled = OpenNodes(this, selection(), false, false, KelvraNodeRef(), false);
-  } else if (is({"OpenAndHide"})) {
-    handled = OpenNodes(this, selection(), true, false, KelvraNodeRef(), false);
-  } else if (is({"OpenByDoubleClick"})) {
-    handled = OpenNodes(this, selection(), false, true, adapter->GetOpenedNode(), false);
-  } else if (is({"OpenByDoubleClickAndHide"})) {
-    handled = OpenNodes(this, selection(), true, true, KelvraNodeRef(), false);
-  } else if (is({"RevealInKelvra", "Thumbnail/RevealInKelvra"})) {
-    RevealNode(KelvraNodeRef(), false, true);
-  } else if (is({"Reveal", "Thumbnail/RevealLocation"})) {
-    if (selection().empty()) {
-      if (folder)
-        OpenNode(folder, 2);
-    } else {
-      OpenNode(selection().front(), 1);
-    }
-  }
-  // Items, labels and ratings.
-  else if (is({"Eject", "Thumbnail/Eject"})) {
-    EjectNodes(name == "Eject");
-  } else if (is({"Rotate90CW", "Thumbnail/RotateCW"})) {
-    RotateSelection(90);
-  } else if (is({"Rotate90CCW", "Thumbnail/RotateCCW"})) {
-    RotateSelection(-90);
-  } else if (is({"Rotate180", "Thumbnail/Rotate180"})) {
-    RotateSelection(180);
-  } else if (is({"Thumbnail/Delete", "MoveToTrash"}) || isCmnd(Tarvo::kCmnd_Clear)) {
-    adapter->DeleteSelection();
-  } else if (const LabelRatingCommand* command = FindLabelRatingCommand(name)) {
-    switch (command->kind) {
-    case LabelRatingCommand::kLabel: adapter->SetLabel(command->value); break;
-    case LabelRatingCommand::kRating: adapter->SetRating(command->value); break;
-    case LabelRatingCommand::kAdjustRating: adapter->AdjustRating(command->value); break;
-    }
-  } else if (is({"ToggleAsFavorite", "Thumbnail/ToggleAsFavorite"})) {
-    KelvraNodeRef node = GetFocusNode();
-    if (!node)
-      node = folder;
-    if (node)
-      WindowCommands().ToggleFavorite(*this, node);
-  } else if (is({"Thumbnail/LockFile", "Thumbnail/UnlockFile"})) {
-    const bool lock = name == "Thumbnail/LockFile";
-    for (const KelvraNodeRef& node : selection())
-      if (node)
-        lock ? node->Lock() : node->Unlock();
-    UpdateToolButtons();
-  } else if (is({"Duplicate", "Thumbnail/Duplicate"})) {
-    DuplicateInPlace(*this, adapter->GetSelection(true));
-  } else if (is({"NewFolder", "Thumbnail/NewFolder", "Kelvra/BrowserWindow/NewFolderButton"})) {
-    if (folder) {
-      SetShowFolders(true);
-      GetUndoStack().Do(new NewFolderTask(adapter, folder));
-    }
-  } else if (is({"BatchRename", "BatchRenameWF", "Thumbnail/BatchRename"})) {
-    WindowCommands().RunDialog(*this, "PBatchRenameDialog.yvo", false);
-  } else if (is({"Thumbnail/Rename"})) {
-    toAdapter();
-    handled = false;
-  }
-  // To the content pane.
-  else if (is({"DadiZizu", "FileInfoWF", "Thumbnail/DadiZizu", "StackGroup", "Stacks/Group",
-               "StackUngroup", "Stacks/Ungroup", "PromoteToTopOfStack", "ToggleStackStateOpen",
-               "ToggleStackStateClose", "ExpandAllStacks", "CollapseAllStacks",
-               "StackFrameRate23p976", "StackFrameRate24p00", "StackFrameRate25p00",
-               "StackFrameRate29p97", "StackFrameRate30p00", "StackFrameRate50p00",
-               "StackFrameRate59p94", "StackFrameRate60p00"})) {
-    toAdapter();
-  } else if (isCmnd(Tarvo::kCmnd_SelectAll) || isCmnd(Tarvo::kCmnd_SelectNone) ||
-             is({"SelectLabeled", "SelectUnlabeled", "InvertSelection"})) {
-    toAdapter();
-    fUserClicked = true;
-  }
-  // Clipboard.
-  else if (isCmnd(Tarvo::kCmnd_Cut) || isCmnd(Tarvo::kCmnd_Copy) ||
-           is({"Thumbnail/Cut", "Thumbnail/Copy"})) {
-    const bool cut = isCmnd(Tarvo::kCmnd_Cut) || name == "Thumbnail/Cut";
-    if (!selection().empty() && app != nullptr)
-      app->SetClipboard(adapter->GetSelection(true), cut ? 0 : 1);
-  } else if (isCmnd(Tarvo::kCmnd_Paste) || is({"Thumbnail/Paste"})) {
-    fUserClicked = true;
-    KelvraNodeRef target = folder;
-    if (selection().size() == 1 && selection().front() && selection().front()->IsContainer())
-      target = GetFocusNode();
-    handled = WindowCommands().PasteInto(*this, target);
-  }
-  // Thumbnails and cache.
-  else if (is({"MakeHighQualityThumbnail", "MakeQuickThumbnail"})) {
-    MakeThumbnails(name == "MakeQuickThumbnail");
-  } else if (is({"BuildSubCaches"})) {
-    WindowCommands().RunDialog(*this, "BuildCacheOptionsDialog.yvo", false);
-  } else if (is({"PurgeCache"})) {
-    if (adapter != nullptr)
-      PurgeNodeCache(folder);
-  }
-  // Dialogs, workspaces and application.
-  else if (is({"Prefs"})) {
-    WindowCommands().RunDialog(*this, "PPreferencesDialog.yvo", true);
-  } else if (is({"Search"})) {
-    WindowCommands().RunDialog(*this, "PSearchDialog.yvo", false);
-  } else if (is({"CreateMetaTemplate"})) {
-    WindowCommands().RunDialog(*this, "PCreateTemplateDialog.yvo", false);
-  } else if (is({"Refresh"})) {
-    if (fContentMode != kContentWeb)
-      Refresh(true);
-  } else if (is({"SaveWorkspace"})) {
-    WindowCommands().RunDialog(*this, "SaveWorkspaceDialog.yvo", false);
-  } else if (is({"DeleteWorkspace"})) {
-    WindowCommands().RunDialog(*this, "DeleteWorkspaceDialog.yvo", false);
-  } else if (is({"ResetCurrentWorkspace"})) {
-    const CString workspace = fDocument != nullptr ? fDocument->GetWorkspaceID() : CString();
-    if (!workspace.IsEmpty()) {
-      XmlWorkspace saved(MakeHiddenWorkspaceName(MakeWorkspaceID(workspace)));
-      saved.RemoveFile(false);
-      ApplyWorkspace(workspace);
-    }
-  } else if (is({"ClearOpenRecentList"})) {
-    ClearRecentFiles();
-    if (PBrowserMenuBar* bar = GetBrowserMenuBar())
-      bar->RebuildOpenRecentMenu();
-  }
-  // The tail.
-  else if (HandleGloamCommand(msg)) {
-  } else if (WindowCommands().HandleTemplateCommand(*this, msg)) {
-  } else if (is({"MoveToChooseFolder", "CopyToChooseFolder"})) {
-    CopyOrMoveToChosenFolder(name == "MoveToChooseFolder" ? 2 : 1);
-  } else if (is({"Kelvra/Menu/QuickSearch/ClearRecent"})) {
-    PPreferences* prefs = GetPreferences();
-    handled = prefs != nullptr && prefs->RemoveValue(CString("recentQuickSearches"), true);
-  } else if (is({"Kelvra/BrowserWindow/CollectionHanger/RemoveFromCollectionButton"})) {
-    RemoveSelectionFromCollection();
-  } else if (is({"Kelvra/BrowserWindow/LinkedFilesHanger/ShowMissingFilesButton"})) {
-    ShowMissingFilesDialog();
-  } else if (is({"Kelvra/BrowserWindow/CollectionHanger/FixCollectionButton"})) {
-    WindowCommands().RunDialog(*this, "FixCollectionDialog.yvo", false);
   } else {
-    tried = false;
-    handled = false;
+    size_t count = 0;
+    const BrowserWindowCommandRow* rows = CommandTable(count);
+    for (const BrowserWindowCommandRow& row : std::span(rows, count)) {
+      if (row.tries != nullptr) {
+        if (row.tries(*this, c)) {
+          handled = true;
+          break;
+        }
+        continue;
+      }
+      if ((row.names != nullptr && OneOf(name, row.names)) ||
+          (row.command != nullptr && id == row.command->ID()) ||
+          (row.other != nullptr && id == row.other->ID())) {
+        row.run(*this, c);
+        handled = c.handled;
+        break;
+      }
+    }
   }
-  (void)tried;
+  PApplication* app = c.app;
 
   // The data-carrying identifiers, while the command is still unhandled.
   if (!handled)
