@@ -17,9 +17,20 @@
 #     holder each (core/cachedb/StoreServices.cpp, core/services/ImageStore.cpp);
 #   - the road tests (tools/road/) include nothing of the programs, and
 #     nothing of the programs includes them.
+#   - inside each top-level folder, the subfolders are floors too, in the
+#     order of tools/layering-floors.txt, which also lists the includes that
+#     still go up (reported, and failing once they are gone).
 # Usage: tools/check-layering.sh [SOURCE_ROOT]
-# Prints each offending line and fails when there is one.
+#        tools/check-layering.sh --pairs [SOURCE_ROOT]
+# Prints each offending line and fails when there is one. With --pairs it
+# lists instead, for each top-level folder, the pairs of its subfolders that
+# include each other (with the number of includes each way), and a count.
 set -euo pipefail
+mode=check
+if [ "${1:-}" = --pairs ]; then
+  mode=pairs
+  shift
+fi
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 cd "$root"
 
@@ -28,6 +39,44 @@ sources() {
   find . \( -path ./build -o -path './build-*' -o -path ./.git \) -prune -o \
     -type f \( "$@" \) -print | sed 's|^\./||' | sort
 }
+
+# Every include of a file of the tree by its path from the root, as
+# FILE:LINE:TEXT, from the files inside a folder.
+includes() {
+  sources -name '*.h' -o -name '*.hpp' -o -name '*.hh' -o -name '*.cpp' -o -name '*.cc' -o -name '*.c' |
+    grep / | xargs -d '\n' grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[A-Za-z0-9_]+/' || true
+}
+
+# The subfolder a path lies in, inside its top-level folder ("." for a file
+# directly in it), in awk: sub_of(path) after split.
+sub_awk='
+  function top_of(path,   p) { split(path, p, "/"); return p[1] }
+  function sub_of(path,   n, p) { n = split(path, p, "/"); return n > 2 ? p[2] : "." }
+  function target(line,   s) {
+    match(line, /include[[:space:]]*"[^"]*"/); s = substr(line, RSTART, RLENGTH)
+    sub(/^include[[:space:]]*"/, "", s); sub(/"$/, "", s); return s
+  }
+  function named(w, s) { return s == "." ? "the files directly in " w "/" : w "/" s "/" }'
+
+if [ $mode = pairs ]; then
+  includes | awk "$sub_awk"'
+    {
+      split($0, part, ":"); file = part[1]; to = target($0)
+      w = top_of(file); if (top_of(to) != w) next
+      a = sub_of(file); b = sub_of(to); if (a == b) next
+      n[w SUBSEP a SUBSEP b]++; wings[w] = 1
+    }
+    END {
+      for (k in n) {
+        split(k, x, SUBSEP); r = x[1] SUBSEP x[3] SUBSEP x[2]
+        if ((r in n) && x[2] < x[3]) { line[x[1] ": " x[2] " <-> " x[3] "  (" n[k] " / " n[r] ")"] = 1; count[x[1]]++ }
+      }
+      for (l in line) print l | "sort"
+      close("sort")
+      for (w in wings) printf "%s: %d pairs\n", w, count[w] + 0 | "sort"
+    }'
+  exit 0
+fi
 
 status=0
 
@@ -61,8 +110,9 @@ done < <(sources -name '*.h' -o -name '*.hpp' -o -name '*.hh')
 
 # The floors, from the bottom. A file of a folder includes the files of its
 # own folder and of the folders on the floors below; folders that share a
-# floor include neither each other. The road tests (tools/road/) have a
-# rule of their own below: they include nothing of the programs.
+# floor include neither each other. The road tests (tools/road/) are held
+# to it as well, and to a rule of their own below: they include nothing of
+# the programs.
 floors=(
   "resources"              # built-in data: dictionaries, layouts, images
   "platform"               # plat: the operating system and outside libraries
@@ -81,9 +131,7 @@ floor_of=$(for i in "${!floors[@]}"; do for folder in ${floors[$i]}; do echo "$f
 while IFS= read -r line; do
   echo "layering: $line"
   status=1
-done < <(sources -name '*.h' -o -name '*.hpp' -o -name '*.hh' -o -name '*.cpp' -o -name '*.cc' -o -name '*.c' |
-  grep -v '^tools/road/' | grep / |
-  xargs -d '\n' grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[A-Za-z0-9_]+/' |
+done < <(includes |
   awk -v table="$floor_of" '
     BEGIN {
       n = split(table, rows, "\n")
@@ -100,6 +148,67 @@ done < <(sources -name '*.h' -o -name '*.hpp' -o -name '*.hh' -o -name '*.cpp' -
       if (!(to in floor) || to == from) next
       if (floor[to] >= floor[from])
         print part[1] ":" part[2] ": " from "/ includes " to "/, which is not on a floor below it"
+    }')
+
+# The floors inside each top-level folder (tools/layering-floors.txt): a
+# subfolder includes its own files and those of the subfolders before it on
+# its folder's line. An include up a floor that the file lists as known is
+# reported apart and passes; one it lists that no longer occurs fails, so
+# that the list only shrinks.
+floors_file=tools/layering-floors.txt
+while IFS= read -r line; do
+  case $line in
+  "known: "*) echo "layering: ${line#known: }" ;;
+  *) echo "layering: $line"; status=1 ;;
+  esac
+done < <(
+  # A subfolder holding source files that has no floor.
+  for dir in */*/; do
+    dir=${dir%/}
+    case $dir in build/* | build-*/*) continue ;; esac
+    [ -n "$(find "$dir" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.hh' -o -name '*.cpp' -o -name '*.cc' -o -name '*.c' \) -print -quit)" ] || continue
+    echo "dir $dir"
+  done | cat - <(includes) | awk -v floors="$floors_file" "$sub_awk"'
+    BEGIN {
+      while ((getline row < floors) > 0) {
+        if (row ~ /^[[:space:]]*(#|$)/) continue
+        if (row ~ /^known /) {
+          split(row, k, /[: >]+/); known[k[2] SUBSEP k[3] SUBSEP k[4]] = 1; continue
+        }
+        w = row; sub(/:.*/, "", w); rest = row; sub(/^[^:]*:/, "", rest)
+        n = split(rest, subs, " ")
+        for (i = 1; i <= n; i++) pos[w SUBSEP subs[i]] = i
+        listed[w] = 1
+      }
+    }
+    /^dir / {
+      split($2, d, "/")
+      if (!((d[1] SUBSEP d[2]) in pos)) print $2 "/ has no floor in " floors
+      next
+    }
+    {
+      split($0, part, ":"); file = part[1]; to = target($0)
+      w = top_of(file); if (top_of(to) != w) next
+      a = sub_of(file); b = sub_of(to); if (a == b) next
+      if (!((w SUBSEP a) in pos) || !((w SUBSEP b) in pos)) {
+        key = w SUBSEP a SUBSEP b
+        if (!(key in told)) print file ": " named(w, a) " or " named(w, b) " has no floor in " floors
+        told[key] = 1; next
+      }
+      if (pos[w SUBSEP a] < pos[w SUBSEP b]) {
+        key = w SUBSEP a SUBSEP b
+        if (key in known) { seen[key]++; next }
+        print part[1] ":" part[2] ": " named(w, a) " includes " named(w, b) ", on a floor above it"
+      }
+    }
+    END {
+      for (key in known) {
+        split(key, k, SUBSEP)
+        if (key in seen) { count[k[1]] += seen[key]; pairs[k[1]]++ }
+        else print floors ": the known include " k[1] ": " k[2] " > " k[3] " no longer occurs; take its line out"
+      }
+      for (w in pairs)
+        printf "known: %s/ still includes up a floor %d times, along %d known links between its subfolders (%s)\n", w, count[w], pairs[w], floors | "sort"
     }')
 
 below='^[[:space:]]*#[[:space:]]*include[[:space:]]*"core/(nodes/cache|extensions/fs)/'
