@@ -39,7 +39,7 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "core/search/query/SearchSpecification.h"
 #include "framework/controls/CEditString.h"
 #include "framework/files/CNavigator.h"

@@ -41,7 +41,7 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/FileOpeners.h"
 #include "formats/handlers/GloamFormat.h"

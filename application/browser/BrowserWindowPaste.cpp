@@ -23,7 +23,7 @@
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CTask.h"
 #include "platform/fs/PlatItems.h"

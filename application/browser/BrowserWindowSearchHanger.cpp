@@ -27,7 +27,7 @@
 #include "core/extensions/fs/SearchDefinition.h"
 #include "core/metadata/DateFormatting.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "core/search/query/SearchSpecification.h"
 #include "framework/controls/CButton.h"
 #include "framework/controls/CStaticText.h"

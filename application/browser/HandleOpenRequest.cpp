@@ -11,7 +11,7 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/nodes/cache/MainThreadCall.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/SystemProbes.h"
 

@@ -28,7 +28,7 @@
 #include "application/shell/UsageLogging.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/NodeDrag.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/docking/CDrop.h"
 #include "framework/docking/CTabDrag.h"
 #include "framework/drawing/CRegion.h"

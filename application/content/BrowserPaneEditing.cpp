@@ -32,7 +32,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UILanguage.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/FileOpeners.h"
 #include "formats/handlers/GloamFormat.h"

@@ -17,8 +17,8 @@
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
 #include "core/services/CoreSettings.h"
+#include "core/services/Operator.h"
 
 namespace KelvraUI {
 

@@ -10,7 +10,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/WaitAWhile.h"
 

@@ -5,7 +5,7 @@
 #include "application/content/FileTasks.h"
 #include "application/shell/ApplicationServices.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/runtime/CProcess.h"
 
 namespace KelvraUI {

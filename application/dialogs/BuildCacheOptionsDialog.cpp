@@ -8,7 +8,7 @@
 #include "application/shell/PPreferences.h"
 #include "core/extensions/CorePreferences.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"
 #include "framework/layout/CExpressView.h"

@@ -3,7 +3,7 @@
 
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/ShellAlerts.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/windows/CDesktop.h"

@@ -1,7 +1,7 @@
 //===- application/dialogs/DelayedProgressDialog.cpp ----------------------===//
 #include "application/dialogs/DelayedProgressDialog.h"
 
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/controls/CProgressBar.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"

@@ -11,8 +11,8 @@
 #include "common/ZFileSpec.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
 #include "core/operators/files/DeleteOperator.h"
+#include "core/services/Operator.h"
 #include "framework/text/NumberConversion.h"
 
 namespace KelvraUI {

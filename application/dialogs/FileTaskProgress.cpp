@@ -5,7 +5,7 @@
 #include "application/content/FileTasks.h"
 #include "application/dialogs/DeleteItemProgressDialog.h"
 #include "application/dialogs/PCopyProgressDialog.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 
 namespace KelvraUI {
 

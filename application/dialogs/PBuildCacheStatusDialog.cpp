@@ -6,7 +6,7 @@
 #include "application/panels/LivenessToken.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"
 #include "framework/docking/CWindowState.h"

@@ -9,7 +9,7 @@
 #include "application/dialogs/ProgressDialog.h"
 #include "application/panels/LivenessToken.h"
 #include "application/shell/ShellAlerts.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "core/operators/files/MoveCopyOperator.h"
 #include "framework/docking/CWindowState.h"
 #include "framework/runtime/FrameworkIDs.h"

@@ -11,7 +11,7 @@
 #include "application/panels/LivenessToken.h"
 #include "application/preview/CinemaBrowser.h"
 #include "application/shell/ShellAlerts.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/docking/CWindowState.h"
 #include "framework/runtime/CAlertPresenter.h"

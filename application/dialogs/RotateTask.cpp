@@ -3,7 +3,7 @@
 
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/CThread.h"
 #include "framework/text/CString.h"

@@ -9,7 +9,7 @@
 #include "application/preview/CinemaBrowser.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/runtime/FrameworkIDs.h"
 
 namespace KelvraUI {

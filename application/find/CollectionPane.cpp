@@ -21,7 +21,7 @@
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PApplication.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "core/search/ArbitraryCollection.h"
 #include "core/search/Collections.h"
 #include "framework/controls/CEditString.h"

@@ -7,9 +7,9 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/dialogs/InputDialog.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
 #include "core/search/Collections.h"
 #include "core/search/SmartCollection.h"
+#include "core/services/Operator.h"
 #include "platform/fs/PlatFS.h"
 
 namespace KelvraUI {

@@ -16,9 +16,9 @@
 #include "application/preview/CinemaReview.h"
 #include "application/shell/PApplication.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
 #include "core/search/Collections.h"
 #include "core/search/SmartCollection.h"
+#include "core/services/Operator.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CTask.h"
 

@@ -31,7 +31,7 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/NodeDrag.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "core/search/query/SearchSpecification.h"
 #include "framework/controls/CEditString.h"
 #include "framework/docking/CDrag.h"

@@ -31,7 +31,7 @@
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "core/search/ArbitraryCollection.h"
 #include "core/search/query/SearchSpecification.h"
 #include "core/services/FileOpeners.h"

@@ -10,7 +10,7 @@
 #include "framework/drawing/CRect.h"
 #include "framework/files/CVolEntry.h"
 #include "core/nodes/Callback.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "platform/xmp/XMPClient.h"
 
 namespace KelvraUI {

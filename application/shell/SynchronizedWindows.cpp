@@ -5,7 +5,7 @@
 #include <string>
 
 #include "application/shell/ApplicationServices.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 
 namespace KelvraUI {
 

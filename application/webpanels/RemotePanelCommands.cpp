@@ -30,7 +30,7 @@
 #include "application/shell/PPreferences.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/nodes/cache/MainThreadCall.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "core/search/SmartCollection.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "platform/win/PlatWin.h"

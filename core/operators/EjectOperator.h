@@ -19,7 +19,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "common/ZFileSpec.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {

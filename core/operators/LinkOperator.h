@@ -13,7 +13,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 
 namespace KelvraCore {
 

@@ -23,7 +23,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/extensions/ExtensionTypes.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/text/CString.h"
 
 namespace plat {

@@ -30,7 +30,7 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/KelvraController.h"
 #include "core/services/RenditionHelpers.h"

@@ -21,7 +21,7 @@
 #include "application/shell/UILanguage.h"
 #include "common/ZFileSpec.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/KelvraLog.h"

@@ -41,7 +41,7 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/text/CString.h"
 #include "scripting/host/ScriptClass.h"
 

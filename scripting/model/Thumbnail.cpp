@@ -25,7 +25,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "core/services/URL.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CProcess.h"

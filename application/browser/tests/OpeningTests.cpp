@@ -37,7 +37,7 @@
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/extensions/fs/FileSystemModel.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "core/services/FileOpeners.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CMessenger.h"

@@ -24,8 +24,8 @@
 #include "application/shell/DocumentHost.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SynchronizedWindows.h"
-#include "core/operators/Operator.h"
 #include "core/operators/files/FileOperators.h"
+#include "core/services/Operator.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CTask.h"
 

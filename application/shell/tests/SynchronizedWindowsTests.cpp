@@ -14,7 +14,7 @@
 
 #include "application/shell/SynchronizedWindows.h"
 #include "application/shell/tests/AppFixture.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 
 namespace KelvraUI {
 namespace {

@@ -35,7 +35,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/services/ManagedJob.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/runtime/CMutex.h"
 
 namespace KelvraCore {

@@ -41,7 +41,7 @@
 
 #include "common/ZFileSpec.h"
 #include "core/extensions/ExtensionTypes.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {

@@ -50,7 +50,7 @@
 #include "common/FileSystemUtilities.h"
 #include "common/ZFileSpec.h"
 #include "core/extensions/ExtensionTypes.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/text/CString.h"
 
 namespace Velmira {

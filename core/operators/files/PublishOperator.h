@@ -40,7 +40,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/extensions/ExtensionTypes.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/text/CString.h"
 #include "platform/xmp/XMPClient.h"
 

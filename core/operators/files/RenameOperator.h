@@ -29,7 +29,7 @@
 
 #include "core/extensions/ExtensionTypes.h"
 #include "core/nodes/InfosetValue.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {

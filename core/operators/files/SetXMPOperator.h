@@ -47,7 +47,7 @@
 
 #include "core/extensions/ExtensionTypes.h"
 #include "core/operators/MetadataWriteJob.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "core/services/SignalEvent.h"
 #include "framework/runtime/RCObject.h"
 #include "framework/text/CString.h"

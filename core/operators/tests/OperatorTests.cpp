@@ -10,7 +10,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 
 using namespace KelvraCore;
 

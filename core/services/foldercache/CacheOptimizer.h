@@ -28,7 +28,7 @@
 
 #include "core/services/JobManagers.h"
 #include "core/services/foldercache/FolderCache.h"
-#include "core/operators/Operator.h"
+#include "core/services/Operator.h"
 #include "framework/runtime/CThread.h"
 
 namespace KelvraCore {

@@ -34,8 +34,8 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/Operator.h"
 #include "core/services/CoreServiceHooks.h"
+#include "core/services/Operator.h"
 #include "core/services/URL.h"
 #include "platform/fs/PlatCopy.h"
 

@@ -1,5 +1,5 @@
-//===- core/operators/Operator.cpp - Operator base and messages -----------===//
-#include "core/operators/Operator.h"
+//===- core/services/Operator.cpp - Operator base and messages ------------===//
+#include "core/services/Operator.h"
 
 #include <thread>
 

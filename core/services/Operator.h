@@ -1,4 +1,4 @@
-//===- core/operators/Operator.h - Operator base and messages -------------===//
+//===- core/services/Operator.h - Operator base and messages --------------===//
 //
 // An asynchronous file or metadata operation. A client gets an operator
 // from its maker (not started), may give it a callback, calls Start and
@@ -19,8 +19,8 @@
 // in error with a final message).
 //
 //===----------------------------------------------------------------------===//
-#ifndef CORE_OPERATORS_OPERATOR_H
-#define CORE_OPERATORS_OPERATOR_H
+#ifndef CORE_SERVICES_OPERATOR_H
+#define CORE_SERVICES_OPERATOR_H
 
 #include <atomic>
 #include <cstdint>
