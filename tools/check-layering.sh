@@ -263,19 +263,18 @@ while IFS= read -r file; do
   status=1
 done < <(sources -name '*.h' -o -name '*.cpp')
 
-# The download program's widget kit lies below its shell, which links it: of
-# the shell it includes only the interface headers (I*.h, PtShellTypes.h and
-# the media-id list they name; its tests the application interface that
-# answers nothing, testing/PtNullApplication.h, which is built on them). The grid lies above the shell and links it,
-# so the shell never includes the grid. Neither the kit nor the grid includes
-# the download engine or the download dialog.
+# The download program's widget kit lies below its shell, which links it: it
+# includes nothing of the shell; the application interface it takes (and,
+# for its tests, the one that answers nothing) lies below both, in
+# fetchora/shellbase/. The grid lies above the shell and links it, so the
+# shell never includes the grid. Neither the kit nor the grid includes the
+# download engine or the download dialog.
 kit_shell='^[[:space:]]*#[[:space:]]*include[[:space:]]*"fetchora/shell/'
-kit_shell_ok='"fetchora/shell/(I[A-Za-z]*|PtShellTypes|PtModelMediaIdList|testing/PtNullApplication)\.h"'
 kit_above='^[[:space:]]*#[[:space:]]*include[[:space:]]*"fetchora/(engine|dialog)/'
 while IFS= read -r file; do
-  if hits=$(grep -nE "$kit_shell" "$file" | grep -vE "$kit_shell_ok"); then
+  if hits=$(grep -nE "$kit_shell" "$file"); then
     while IFS= read -r hit; do
-      echo "layering: $file:$hit: the widget kit includes the shell beyond its interface headers"
+      echo "layering: $file:$hit: the widget kit includes the shell above it (its interfaces lie in fetchora/shellbase/)"
     done <<<"$hits"
     status=1
   fi
@@ -308,7 +307,7 @@ while IFS= read -r file; do
     status=1
   fi
 done < <(sources \( -path './fetchora/ptplatform/*' -o -path './fetchora/support/*' -o -path './fetchora/dct/*' \
-  -o -path './fetchora/imagelibrary/*' -o -path './fetchora/shell/*' \) \( -name '*.h' -o -name '*.cpp' \))
+  -o -path './fetchora/shellbase/*' -o -path './fetchora/imagelibrary/*' -o -path './fetchora/shell/*' \) \( -name '*.h' -o -name '*.cpp' \))
 
 # The download engine lies below the download dialog: it reaches the dialog
 # through PtDownloadDialogLink, which the dialog implements, and includes

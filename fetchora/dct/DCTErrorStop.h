@@ -1,13 +1,13 @@
 // Error reporting of the codec's parameter records: the error record, and
-// the error stops (which belong to the metadata library) that format a
+// the error stops (MDErrorStop.h) that format a
 // message and hand it to the client's error procedure.
 #pragma once
 
 #include <cstdarg>
 #include <cstdint>
 
+#include "fetchora/dct/MDErrorStop.h"
 #include "fetchora/dct/ZQDCT.h"
-#include "fetchora/imagelibrary/metadata/MDErrorStop.h"
 
 // The error record: procedure, client data, message formats, message prefix.
 struct DCTErrorRec {

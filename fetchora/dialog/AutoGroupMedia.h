@@ -3,7 +3,7 @@
 #ifndef FETCHORA_DIALOG_AUTOGROUPMEDIA_H
 #define FETCHORA_DIALOG_AUTOGROUPMEDIA_H
 
-#include "fetchora/shell/PtModelMediaIdList.h"
+#include "fetchora/shellbase/PtModelMediaIdList.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,8 +2,8 @@
 #include "fetchora/dialog/FetchoraAppHook.h"
 
 #include "fetchora/engine/PtPreviewModel.h"
-#include "fetchora/shell/IPtApplication.h"
 #include "fetchora/shell/IPtController.h"
+#include "fetchora/shellbase/IPtApplication.h"
 
 namespace Fetchora {
 

@@ -3,9 +3,9 @@
 
 #include "fetchora/engine/FetchoraEngineApp.h"
 #include "fetchora/engine/PtDownloadDialogFactory.h"
-#include "fetchora/shell/IPtApplication.h"
 #include "fetchora/shell/PtArgList.h"
 #include "fetchora/shell/ThumbnailCacheHook.h"
+#include "fetchora/shellbase/IPtApplication.h"
 
 #include <QDialog>
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/public/includes/PtBundle.h"
-#include "fetchora/shell/IPtApplication.h"
+#include "fetchora/shellbase/IPtApplication.h"
 
 #include <QDebug>
 #include <QDir>

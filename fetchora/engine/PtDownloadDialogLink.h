@@ -12,7 +12,7 @@
 
 #include "fetchora/engine/PtMPEvent.h"
 #include "fetchora/engine/PtQuixSource.h"
-#include "fetchora/shell/PtModelMediaIdList.h"
+#include "fetchora/shellbase/PtModelMediaIdList.h"
 
 #include <QString>
 

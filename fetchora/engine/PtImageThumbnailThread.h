@@ -9,7 +9,7 @@
 #include "fetchora/engine/PtThumbnailTask.h"
 #include "fetchora/ptplatform/gui/PtPixmap.h"
 #include "fetchora/ptplatform/public/includes/PtThread.h"
-#include "fetchora/shell/PtShellTypes.h"
+#include "fetchora/shellbase/PtShellTypes.h"
 
 #include <QString>
 

@@ -10,7 +10,7 @@
 #include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/plugins/copy/VerifiedCopy.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
-#include "fetchora/shell/IPtApplication.h"
+#include "fetchora/shellbase/IPtApplication.h"
 
 #include <QDebug>
 #include <QDir>

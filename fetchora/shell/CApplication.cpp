@@ -13,7 +13,7 @@
 #include "fetchora/shell/IPtPreferences.h"
 #include "fetchora/shell/PtComponent.h"
 #include "fetchora/shell/PtEvent.h"
-#include "fetchora/shell/PtModelMediaIdList.h"
+#include "fetchora/shellbase/PtModelMediaIdList.h"
 #include "fetchora/tovikqt/widgets/PtMessageBox.h"
 #include "fetchora/tovikqt/widgets/PtGlobalPalette.h"
 #include "fetchora/tovikqt/widgets/PtWindowStyle.h"

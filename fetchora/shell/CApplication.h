@@ -3,10 +3,10 @@
 #define FETCHORA_SHELL_CAPPLICATION_H
 
 #include "fetchora/shell/CModuleLoader.h"
-#include "fetchora/shell/IPtApplication.h"
 #include "fetchora/shell/PtArgList.h"
-#include "fetchora/shell/PtModelMediaIdList.h"
 #include "fetchora/shell/QtSingleApplication.h"
+#include "fetchora/shellbase/IPtApplication.h"
+#include "fetchora/shellbase/PtModelMediaIdList.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 // CModuleLoader.cpp - the module folder and module records.
 #include "fetchora/shell/CModuleLoader.h"
 
-#include "fetchora/shell/PtModuleFiles.h"
+#include "fetchora/shellbase/PtModuleFiles.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 #ifndef FETCHORA_SHELL_IPTCONTROLLER_H
 #define FETCHORA_SHELL_IPTCONTROLLER_H
 
-#include "fetchora/shell/PtShellTypes.h"
+#include "fetchora/shellbase/PtShellTypes.h"
 
 #include <QObject>
 #include <QPoint>

@@ -2,7 +2,7 @@
 #ifndef FETCHORA_SHELL_IPTMODELMEDIAINFO_H
 #define FETCHORA_SHELL_IPTMODELMEDIAINFO_H
 
-#include "fetchora/shell/PtShellTypes.h"
+#include "fetchora/shellbase/PtShellTypes.h"
 
 #include <QSize>
 #include <QString>

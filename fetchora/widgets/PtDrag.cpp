@@ -1,9 +1,9 @@
 // PtDrag.cpp - the drag data of media leaving a grid.
 #include "fetchora/widgets/PtDrag.h"
 
-#include "fetchora/shell/IPtApplication.h"
 #include "fetchora/shell/IPtController.h"
 #include "fetchora/shell/IPtModelMediaInfo.h"
+#include "fetchora/shellbase/IPtApplication.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"
 
 #include <QBuffer>

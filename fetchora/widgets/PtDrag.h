@@ -3,7 +3,7 @@
 #ifndef FETCHORA_WIDGETS_PTDRAG_H
 #define FETCHORA_WIDGETS_PTDRAG_H
 
-#include "fetchora/shell/PtModelMediaIdList.h"
+#include "fetchora/shellbase/PtModelMediaIdList.h"
 
 #include <QImage>
 #include <QMimeData>

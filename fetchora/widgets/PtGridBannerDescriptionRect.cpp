@@ -3,7 +3,7 @@
 
 #include "fetchora/ptplatform/gui/PtPixmaps.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
-#include "fetchora/shell/IPtApplication.h"
+#include "fetchora/shellbase/IPtApplication.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include "fetchora/widgets/PtImage.h"
 
 #include "fetchora/ptplatform/gui/PtPixmaps.h"
-#include "fetchora/shell/IPtApplication.h"
 #include "fetchora/shell/IPtController.h"
 #include "fetchora/shell/IPtModelMediaInfo.h"
+#include "fetchora/shellbase/IPtApplication.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"
 
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 #include "fetchora/widgets/PtImageViewReceiver.h"
 
 #include "fetchora/ptplatform/public/includes/PtException.h"
-#include "fetchora/shell/IPtApplication.h"
 #include "fetchora/shell/IPtController.h"
 #include "fetchora/shell/IPtModelMediaInfo.h"
+#include "fetchora/shellbase/IPtApplication.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #define FETCHORA_WIDGETS_PTIMAGEVIEWRECEIVER_H
 
 #include "fetchora/shell/PtEvent.h"
-#include "fetchora/shell/PtShellTypes.h"
+#include "fetchora/shellbase/PtShellTypes.h"
 #include "fetchora/widgets/PtImage.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 #ifndef FETCHORA_WIDGETS_PTMEDIAMENUHANDLER_H
 #define FETCHORA_WIDGETS_PTMEDIAMENUHANDLER_H
 
-#include "fetchora/shell/PtModelMediaIdList.h"
+#include "fetchora/shellbase/PtModelMediaIdList.h"
 
 #include <QObject>
 

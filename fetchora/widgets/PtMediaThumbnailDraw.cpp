@@ -6,7 +6,7 @@
 #include "fetchora/ptplatform/gui/PtPixmap.h"
 #include "fetchora/ptplatform/gui/PtPixmaps.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
-#include "fetchora/shell/IPtApplication.h"
+#include "fetchora/shellbase/IPtApplication.h"
 #include "fetchora/shell/IPtModelMediaInfo.h"
 #include "fetchora/tovikqt/widgets/PtGlobalPalette.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"

@@ -3,8 +3,8 @@
 
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
-#include "fetchora/shell/IPtApplication.h"
 #include "fetchora/shell/IPtModelMediaInfo.h"
+#include "fetchora/shellbase/IPtApplication.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"
 #include "fetchora/widgets/PtMediaThumbnailRect.h"
 

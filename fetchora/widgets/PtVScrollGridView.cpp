@@ -2,10 +2,10 @@
 #include "fetchora/widgets/PtVScrollGridView.h"
 
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
-#include "fetchora/shell/IPtApplication.h"
 #include "fetchora/shell/IPtController.h"
 #include "fetchora/shell/IPtModelMediaInfo.h"
 #include "fetchora/shell/PtEvent.h"
+#include "fetchora/shellbase/IPtApplication.h"
 #include "fetchora/tovikqt/widgets/PtGlobalPalette.h"
 #include "fetchora/tovikqt/widgets/PtStateButton.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"

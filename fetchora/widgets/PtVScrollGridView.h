@@ -4,8 +4,8 @@
 
 #include "fetchora/ptplatform/gui/PtSelectionList.h"
 #include "fetchora/ptplatform/public/includes/PtSmartPointer.h"
-#include "fetchora/shell/PtModelMediaIdList.h"
-#include "fetchora/shell/PtShellTypes.h"
+#include "fetchora/shellbase/PtModelMediaIdList.h"
+#include "fetchora/shellbase/PtShellTypes.h"
 #include "fetchora/shell/PtWidgetStatics.h"
 #include "fetchora/widgets/PtMediaMenuHandler.h"
 #include "fetchora/widgets/PtMediaThumbnailRect.h"

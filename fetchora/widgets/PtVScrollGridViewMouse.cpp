@@ -2,7 +2,7 @@
 // moves by button, modifier and grid attribute; hit tests; rubber-band selection; caption
 // roll-overs and the grid's cursor.
 #include "fetchora/ptplatform/gui/PtPixmaps.h"
-#include "fetchora/shell/IPtApplication.h"
+#include "fetchora/shellbase/IPtApplication.h"
 #include "fetchora/tovikqt/widgets/PtStateButton.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"
 #include "fetchora/widgets/PtAutoScrollHandler.h"

@@ -9,7 +9,7 @@
 #include "fetchora/dialog/rename/PtBatchRenameHost.h"
 #include "fetchora/engine/PtDownloadDialogFactory.h"
 #include "fetchora/engine/PtDownloadDialogLink.h"
-#include "fetchora/shell/PtModelMediaIdList.h"
+#include "fetchora/shellbase/PtModelMediaIdList.h"
 #include "fetchora/widgets/IPtQXFGridDialog.h"
 
 #include <QDialog>

@@ -7,7 +7,7 @@
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
 #include "fetchora/shell/IPtController.h"
-#include "fetchora/shell/PtModelMediaIdList.h"
+#include "fetchora/shellbase/PtModelMediaIdList.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -8,8 +8,8 @@
 #include "fetchora/engine/PtPreviewModel.h"
 #include "fetchora/engine/QuixInterfaces.h"
 #include "fetchora/shell/CController.h"
-#include "fetchora/shell/PtModelMediaIdList.h"
-#include "fetchora/shell/testing/PtNullApplication.h"
+#include "fetchora/shellbase/PtModelMediaIdList.h"
+#include "fetchora/shellbase/testing/PtNullApplication.h"
 
 #include <QApplication>
 #include <QFile>

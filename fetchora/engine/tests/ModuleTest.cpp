@@ -3,7 +3,7 @@
 #include "fetchora/engine/PtDownloadDialogFactory.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
 #include "fetchora/shell/PtArgList.h"
-#include "fetchora/shell/PtModelMediaIdList.h"
+#include "fetchora/shellbase/PtModelMediaIdList.h"
 
 #include <QDialog>
 #include <QPointer>

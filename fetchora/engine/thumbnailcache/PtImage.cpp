@@ -7,7 +7,7 @@
 #include "fetchora/imagelibrary/pixels/PtPixelBuffer.h"
 #include "fetchora/ptplatform/gui/PtPixmaps.h"
 #include "fetchora/ptplatform/public/includes/PtMutex.h"
-#include "fetchora/shell/IPtApplication.h"
+#include "fetchora/shellbase/IPtApplication.h"
 #include "fetchora/shell/IPtController.h"
 #include "fetchora/shell/IPtModelMediaInfo.h"
 #include "fetchora/shell/PtEngineStatics.h"

@@ -27,7 +27,7 @@
 #include "fetchora/ptplatform/gui/PtPixmap.h"
 #include "fetchora/ptplatform/public/includes/PtException.h"
 #include "fetchora/ptplatform/public/includes/PtSmartPointer.h"
-#include "fetchora/shell/PtShellTypes.h"
+#include "fetchora/shellbase/PtShellTypes.h"
 
 #include <QString>
 

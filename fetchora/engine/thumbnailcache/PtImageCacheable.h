@@ -5,7 +5,7 @@
 #include "fetchora/engine/xqvcache/XqvCacheKey.h"
 #include "fetchora/engine/xqvcache/XqvCacheable.h"
 #include "fetchora/ptplatform/gui/PtPixmap.h"
-#include "fetchora/shell/PtShellTypes.h"
+#include "fetchora/shellbase/PtShellTypes.h"
 
 #include <QString>
 

@@ -24,7 +24,7 @@
 #include "fetchora/engine/xqvcache/XqvCacheable.h"
 #include "fetchora/ptplatform/public/includes/PtMutex.h"
 #include "fetchora/ptplatform/public/includes/PtSmartPointer.h"
-#include "fetchora/shell/PtShellTypes.h"
+#include "fetchora/shellbase/PtShellTypes.h"
 
 #include <atomic>
 #include <condition_variable>

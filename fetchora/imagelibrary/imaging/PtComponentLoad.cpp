@@ -9,9 +9,9 @@
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
 #include "fetchora/ptplatform/public/includes/PtBundle.h"
-#include "fetchora/shell/IPtApplication.h"
-#include "fetchora/shell/PtImagingStatics.h"
-#include "fetchora/shell/PtModuleFiles.h"
+#include "fetchora/shellbase/IPtApplication.h"
+#include "fetchora/shellbase/PtImagingStatics.h"
+#include "fetchora/shellbase/PtModuleFiles.h"
 #include "fetchora/support/ZQStartup.h"
 
 #include <QDir>

@@ -14,7 +14,7 @@
 #include "fetchora/ptplatform/gui/PtPixmap.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
 #include "fetchora/ptplatform/public/includes/PtMutex.h"
-#include "fetchora/shell/PtImagingStatics.h"
+#include "fetchora/shellbase/PtImagingStatics.h"
 #include "fetchora/support/ZQExceptions.h"
 #include "fetchora/support/ZQStream.h"
 

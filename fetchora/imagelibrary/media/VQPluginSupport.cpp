@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "fetchora/ptplatform/public/includes/PtBundle.h"
-#include "fetchora/shell/PtModuleFiles.h"
+#include "fetchora/shellbase/PtModuleFiles.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "formats/kernels/resample/BNResample.h"
 #include "fetchora/ptplatform/public/includes/PtException.h"
 #include "fetchora/ptplatform/public/includes/PtMutex.h"
-#include "fetchora/shell/PtImagingStatics.h"
+#include "fetchora/shellbase/PtImagingStatics.h"
 
 
 // Tables -------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // MediaModelTest.cpp - copy-on-write media-id lists, file items and the file model.
 #include "fetchora/ptplatform/gui/PtSelectionList.h"
 #include "fetchora/shell/FileModel.h"
-#include "fetchora/shell/PtModelMediaIdList.h"
+#include "fetchora/shellbase/PtModelMediaIdList.h"
 
 #include <gtest/gtest.h>
 

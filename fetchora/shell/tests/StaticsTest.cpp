@@ -3,9 +3,9 @@
 #include "fetchora/shell/CModuleLoader.h"
 #include "fetchora/shell/PtConstString.h"
 #include "fetchora/shell/PtEngineStatics.h"
-#include "fetchora/shell/PtImagingStatics.h"
-#include "fetchora/shell/PtModuleFiles.h"
 #include "fetchora/shell/PtWidgetStatics.h"
+#include "fetchora/shellbase/PtImagingStatics.h"
+#include "fetchora/shellbase/PtModuleFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "fetchora/tovikqt/widgets/PtToolButton.h"
 
 #include "fetchora/ptplatform/gui/PtPixmaps.h"
-#include "fetchora/shell/IPtApplication.h"
+#include "fetchora/shellbase/IPtApplication.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"
 
 #include <QIcon>

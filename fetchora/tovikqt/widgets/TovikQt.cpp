@@ -1,7 +1,7 @@
 // TovikQt.cpp - the widget kit's pointer to the application interface.
 #include "fetchora/tovikqt/widgets/TovikQt.h"
 
-#include "fetchora/shell/IPtApplication.h"
+#include "fetchora/shellbase/IPtApplication.h"
 
 namespace TovikQt {
 

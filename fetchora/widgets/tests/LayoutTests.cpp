@@ -4,7 +4,7 @@
 
 #include "fetchora/ptplatform/gui/PtSelectionList.h"
 #include "fetchora/shell/PtEvent.h"
-#include "fetchora/shell/PtModelMediaIdList.h"
+#include "fetchora/shellbase/PtModelMediaIdList.h"
 #include "fetchora/widgets/PtGridBannerDescriptionRect.h"
 #include "fetchora/widgets/PtMediaThumbnailRect.h"
 #include "fetchora/widgets/PtVGridLayout.h"

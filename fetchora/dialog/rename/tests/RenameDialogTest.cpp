@@ -6,7 +6,7 @@
 #include "fetchora/dialog/rename/PtBatchRenameHost.h"
 #include "fetchora/dialog/rename/PtBatchRenameWidget.h"
 #include "fetchora/dialog/rename/PtNewFileName.h"
-#include "fetchora/shell/PtModelMediaIdList.h"
+#include "fetchora/shellbase/PtModelMediaIdList.h"
 
 #include <QApplication>
 #include <QCheckBox>

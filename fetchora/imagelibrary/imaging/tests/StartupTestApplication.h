@@ -1,7 +1,7 @@
 // StartupTestApplication.h - an inert application interface that records what start-up tells it.
 #pragma once
 
-#include "fetchora/shell/testing/PtNullApplication.h"
+#include "fetchora/shellbase/testing/PtNullApplication.h"
 
 #include <QList>
 #include <QString>

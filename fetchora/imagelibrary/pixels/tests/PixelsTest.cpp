@@ -11,7 +11,7 @@
 #include "fetchora/imagelibrary/pixels/PtPixelBuffer.h"
 #include "fetchora/imagelibrary/pixels/PtResize.h"
 #include "fetchora/ptplatform/public/includes/PtException.h"
-#include "fetchora/shell/PtImagingStatics.h"
+#include "fetchora/shellbase/PtImagingStatics.h"
 #include "fetchora/support/ZQMemory.h"
 #include "fetchora/support/ZQStartup.h"
 #include "fetchora/support/ZQStream.h"

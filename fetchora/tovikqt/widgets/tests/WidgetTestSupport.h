@@ -5,8 +5,8 @@
 
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/gui/PtPixmaps.h"
-#include "fetchora/shell/PtModelMediaIdList.h"
-#include "fetchora/shell/testing/PtNullApplication.h"
+#include "fetchora/shellbase/PtModelMediaIdList.h"
+#include "fetchora/shellbase/testing/PtNullApplication.h"
 #include "fetchora/tovikqt/widgets/PtGlobalPalette.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"
 

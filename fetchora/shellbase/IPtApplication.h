@@ -1,8 +1,8 @@
 // IPtApplication.h - the application interface that every library of the download program receives at start-up.
-#ifndef FETCHORA_SHELL_IPTAPPLICATION_H
-#define FETCHORA_SHELL_IPTAPPLICATION_H
+#ifndef FETCHORA_SHELLBASE_IPTAPPLICATION_H
+#define FETCHORA_SHELLBASE_IPTAPPLICATION_H
 
-#include "fetchora/shell/PtShellTypes.h"
+#include "fetchora/shellbase/PtShellTypes.h"
 
 #include <QFont>
 #include <QPixmap>

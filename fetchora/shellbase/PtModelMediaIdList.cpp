@@ -1,5 +1,5 @@
 // PtModelMediaIdList.cpp - copy-on-write media-id lists under the process-wide list lock.
-#include "fetchora/shell/PtModelMediaIdList.h"
+#include "fetchora/shellbase/PtModelMediaIdList.h"
 
 #include "fetchora/ptplatform/gui/PtSelectionList.h"
 

@@ -3,11 +3,11 @@
 // Every operation does nothing and answers null, zero, false or an empty
 // value (the disk and memory checks answer true: nothing is low). A test
 // derives from it and overrides only what its code asks of the application.
-#ifndef FETCHORA_SHELL_TESTING_PTNULLAPPLICATION_H
-#define FETCHORA_SHELL_TESTING_PTNULLAPPLICATION_H
+#ifndef FETCHORA_SHELLBASE_TESTING_PTNULLAPPLICATION_H
+#define FETCHORA_SHELLBASE_TESTING_PTNULLAPPLICATION_H
 
-#include "fetchora/shell/IPtApplication.h"
-#include "fetchora/shell/PtModelMediaIdList.h"
+#include "fetchora/shellbase/IPtApplication.h"
+#include "fetchora/shellbase/PtModelMediaIdList.h"
 
 #include <QFont>
 #include <QPixmap>

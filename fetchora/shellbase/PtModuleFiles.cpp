@@ -1,5 +1,5 @@
 // PtModuleFiles.cpp - bundle names of the modules and the files that hold them here.
-#include "fetchora/shell/PtModuleFiles.h"
+#include "fetchora/shellbase/PtModuleFiles.h"
 
 namespace {
 

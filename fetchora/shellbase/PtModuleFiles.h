@@ -1,6 +1,6 @@
 // PtModuleFiles.h - the one table from the modules' bundle names to module files in the program's folder.
-#ifndef FETCHORA_SHELL_PTMODULEFILES_H
-#define FETCHORA_SHELL_PTMODULEFILES_H
+#ifndef FETCHORA_SHELLBASE_PTMODULEFILES_H
+#define FETCHORA_SHELLBASE_PTMODULEFILES_H
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-// Metadata library: the error stops through which the DCT codec reports its failures.
+// The error stops through which the DCT codec reports its failures.
 #pragma once
 
 #include <cstdarg>

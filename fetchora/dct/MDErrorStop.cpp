@@ -1,5 +1,5 @@
-// Metadata library: the DCT codec's error stops.
-#include "fetchora/imagelibrary/metadata/MDErrorStop.h"
+// The DCT codec's error stops.
+#include "fetchora/dct/MDErrorStop.h"
 
 #include "fetchora/dct/DCTErrorStop.h"
 #include "fetchora/support/ZQDiagnostics.h"

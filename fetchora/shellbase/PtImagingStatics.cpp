@@ -1,5 +1,5 @@
 // PtImagingStatics.cpp - the imaging code's process-wide objects, and the resampling tables built at compile time.
-#include "fetchora/shell/PtImagingStatics.h"
+#include "fetchora/shellbase/PtImagingStatics.h"
 
 #include <cstring>
 

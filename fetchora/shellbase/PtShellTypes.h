@@ -1,6 +1,6 @@
 // PtShellTypes.h - small types that the download program's interfaces name before their owners define them.
-#ifndef FETCHORA_SHELL_PTSHELLTYPES_H
-#define FETCHORA_SHELL_PTSHELLTYPES_H
+#ifndef FETCHORA_SHELLBASE_PTSHELLTYPES_H
+#define FETCHORA_SHELLBASE_PTSHELLTYPES_H
 
 // Enumerations are declared opaque over int so that the subsystem that owns
 // one can complete it with its values; records are only named here.

@@ -1,6 +1,6 @@
 // PtImagingStatics.h - process-wide constants, locks and resampling kernels of the metadata and imaging code.
-#ifndef FETCHORA_SHELL_PTIMAGINGSTATICS_H
-#define FETCHORA_SHELL_PTIMAGINGSTATICS_H
+#ifndef FETCHORA_SHELLBASE_PTIMAGINGSTATICS_H
+#define FETCHORA_SHELLBASE_PTIMAGINGSTATICS_H
 
 #include "fetchora/ptplatform/public/includes/PtMutex.h"
 

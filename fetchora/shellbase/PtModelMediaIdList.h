@@ -1,6 +1,6 @@
 // PtModelMediaIdList.h - copy-on-write lists of media ids, shared by models, views and the download worker.
-#ifndef FETCHORA_SHELL_PTMODELMEDIAIDLIST_H
-#define FETCHORA_SHELL_PTMODELMEDIAIDLIST_H
+#ifndef FETCHORA_SHELLBASE_PTMODELMEDIAIDLIST_H
+#define FETCHORA_SHELLBASE_PTMODELMEDIAIDLIST_H
 
 #include "fetchora/ptplatform/gui/PtModelSharedMemoryBase.h"
 #include "fetchora/ptplatform/public/includes/PtMutex.h"
