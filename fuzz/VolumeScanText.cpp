@@ -7,7 +7,7 @@
 // as shown is well-formed UTF-8; a name that goes to UTF-16 comes back whole.
 //
 //===----------------------------------------------------------------------===//
-#include "fetchora/plugins/volume/VolumeScan.h"
+#include "fetchora/engine/volumescan/VolumeScan.h"
 #include "fuzz/WellFormedUTF8.h"
 
 #include <algorithm>

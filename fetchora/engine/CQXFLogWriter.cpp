@@ -1,7 +1,7 @@
 // CQXFLogWriter.cpp - the XML download log: one file per session with the application, the device, the formats and every item.
 #include "fetchora/engine/CQXFLogWriter.h"
 
-#include "fetchora/plugins/copy/VerifiedCopy.h"
+#include "fetchora/engine/copy/VerifiedCopy.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
 
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "fetchora/engine/PtDownloadDialogLink.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/engine/QuixInterfaces.h"
-#include "fetchora/plugins/copy/VerifiedCopy.h"
+#include "fetchora/engine/copy/VerifiedCopy.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/public/includes/FileUtils.h"
 

@@ -1,7 +1,7 @@
 // PtMountWatcher.cpp - tells the GUI thread when a card is mounted or unmounted where the desktop mounts removable media.
 #include "fetchora/engine/PtMountWatcher.h"
 
-#include "fetchora/plugins/volume/VolumeScan.h"
+#include "fetchora/engine/volumescan/VolumeScan.h"
 
 #include <QFile>
 #include <QSocketNotifier>

@@ -7,8 +7,8 @@
 #include "fetchora/engine/PtPreviewModel.h"
 #include "fetchora/engine/PtThumbnailTask.h"
 #include "fetchora/engine/PtWorkerEvents.h"
+#include "fetchora/engine/copy/VerifiedCopy.h"
 #include "fetchora/imagelibrary/imaging/PtImageFile.h"
-#include "fetchora/plugins/copy/VerifiedCopy.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/shellbase/IPtApplication.h"
 

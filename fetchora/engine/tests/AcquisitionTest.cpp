@@ -3,9 +3,9 @@
 #include "fetchora/engine/PtMediaAcquisition.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/engine/QuixInterfaces.h"
+#include "fetchora/engine/copy/VerifiedCopy.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
 #include "fetchora/imagelibrary/media/PtMediaMetadata.h"
-#include "fetchora/plugins/copy/VerifiedCopy.h"
 
 #include <gtest/gtest.h>
 

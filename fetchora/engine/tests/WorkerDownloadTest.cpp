@@ -7,7 +7,7 @@
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/engine/tests/EngineTestSupport.h"
 #include "fetchora/imagelibrary/imaging/PtComponentLoad.h"
-#include "fetchora/plugins/copy/VerifiedCopy.h"
+#include "fetchora/engine/copy/VerifiedCopy.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/shell/CController.h"
 

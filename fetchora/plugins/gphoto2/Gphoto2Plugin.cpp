@@ -19,9 +19,9 @@
 // libgphoto2 is not thread-safe per camera: every call on one camera holds
 // that camera's lock.
 #include "fetchora/engine/QuixInterfaces.h"
+#include "fetchora/engine/copy/VerifiedCopy.h"
+#include "fetchora/engine/volumescan/VolumeScan.h"
 #include "fetchora/plugins/QuixCounted.h"
-#include "fetchora/plugins/copy/VerifiedCopy.h"
-#include "fetchora/plugins/volume/VolumeScan.h"
 
 #include <gphoto2/gphoto2.h>
 

@@ -11,9 +11,9 @@
 // A source tells no media count: a count would have the worker take its
 // thumbnails from the device, which has none to give.
 #include "fetchora/engine/QuixInterfaces.h"
+#include "fetchora/engine/copy/VerifiedCopy.h"
+#include "fetchora/engine/volumescan/VolumeScan.h"
 #include "fetchora/plugins/QuixCounted.h"
-#include "fetchora/plugins/copy/VerifiedCopy.h"
-#include "fetchora/plugins/volume/VolumeScan.h"
 
 #include <algorithm>
 #include <atomic>

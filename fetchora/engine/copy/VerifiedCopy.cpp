@@ -1,5 +1,5 @@
 // VerifiedCopy.cpp - copies a file into a folder so that only a whole, verified copy ever gets a name there.
-#include "fetchora/plugins/copy/VerifiedCopy.h"
+#include "fetchora/engine/copy/VerifiedCopy.h"
 
 #include <zlib.h>
 

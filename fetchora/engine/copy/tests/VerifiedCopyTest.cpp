@@ -1,5 +1,5 @@
 // VerifiedCopyTest.cpp - verified copies from a fake card: whole files or nothing, no name ever replaced.
-#include "fetchora/plugins/copy/VerifiedCopy.h"
+#include "fetchora/engine/copy/VerifiedCopy.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -11,8 +11,8 @@
 // failure the temporary file is removed and nothing else is touched.
 // Write-back of the copy is started as it is written, so the flush at its
 // end waits for little.
-#ifndef FETCHORA_PLUGINS_COPY_VERIFIEDCOPY_H
-#define FETCHORA_PLUGINS_COPY_VERIFIEDCOPY_H
+#ifndef FETCHORA_ENGINE_COPY_VERIFIEDCOPY_H
+#define FETCHORA_ENGINE_COPY_VERIFIEDCOPY_H
 
 #include <cstdint>
 #include <functional>

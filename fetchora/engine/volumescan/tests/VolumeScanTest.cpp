@@ -1,5 +1,5 @@
 // VolumeScanTest.cpp - mounts, DCF folders, listings and text conversion of the volume source.
-#include "fetchora/plugins/volume/VolumeScan.h"
+#include "fetchora/engine/volumescan/VolumeScan.h"
 
 #include <gtest/gtest.h>
 

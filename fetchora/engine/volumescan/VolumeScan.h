@@ -1,14 +1,14 @@
 // VolumeScan.h - what the volume source lists: mounts of removable media, DCF folders, files and their kinds.
 //
-// Plain C++ over the POSIX file calls, shared by the volume plug-in and its
-// tests. Names read from a volume stay names: a file or folder whose name is
-// not valid UTF-8 is listed under the name it is shown by (each stray byte a
-// U+FFFD, as the plug-in contract's UTF-16 texts carry it) and read, listed
-// and deleted by its own bytes; hidden entries (beginning with '.') and names
-// that would not fit the contract's 259 units are left out, and links are
-// never followed.
-#ifndef FETCHORA_PLUGINS_VOLUME_VOLUMESCAN_H
-#define FETCHORA_PLUGINS_VOLUME_VOLUMESCAN_H
+// Plain C++ over the POSIX file calls, shared by the volume plug-in, the
+// download engine's mount watcher and its tests. Names read from a volume
+// stay names: a file or folder whose name is not valid UTF-8 is listed
+// under the name it is shown by (each stray byte a U+FFFD, as the plug-in
+// contract's UTF-16 texts carry it) and read, listed and deleted by its own
+// bytes; hidden entries (beginning with '.') and names that would not fit
+// the contract's 259 units are left out, and links are never followed.
+#ifndef FETCHORA_ENGINE_VOLUMESCAN_VOLUMESCAN_H
+#define FETCHORA_ENGINE_VOLUMESCAN_VOLUMESCAN_H
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 // VolumeScan.cpp - reading mounts, DCF folders and files of a volume.
-#include "fetchora/plugins/volume/VolumeScan.h"
+#include "fetchora/engine/volumescan/VolumeScan.h"
 
 #include <algorithm>
 #include <cctype>
