@@ -6,6 +6,7 @@
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/ElementMemberIDs.h"
 #include "wendlin/element/Factory.h"
+#include "wendlin/element/TextMeasure.h"
 #include "wendlin/fonts/UIFont.h"
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/images/UIImage.h"

@@ -7,6 +7,7 @@
 #include "wendlin/drawing/DrawingValues.h"
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/FrameworkInfo.h"
+#include "wendlin/element/TextMeasure.h"
 #include "wendlin/fonts/UIFont.h"
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/layout/LayoutManager.h"

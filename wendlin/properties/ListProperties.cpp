@@ -7,6 +7,7 @@
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/ElementMemberIDs.h"
 #include "wendlin/element/FrameworkInfo.h"
+#include "wendlin/element/TextMeasure.h"
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"

@@ -3,8 +3,7 @@
 // The small routines every script-UI class uses on script values: required
 // arguments, numbers with their range tests, text, arrays and live objects,
 // members by name; the text routines of keyboard mnemonics ("&") and
-// resource words; the measurement of text elements; the conversions between
-// script and native units; and the host hook through which the toolkit calls
+// resource words; the conversions between script and native units; and the host hook through which the toolkit calls
 // a method of a script object.
 //
 // Conversions throw RuntimeError with the numbers given per routine; the
@@ -21,8 +20,6 @@
 #include "scriptruntime/nbcore/Variant.h"
 
 namespace Wendlin {
-
-class ElementBase;
 
 // Arguments and numbers ----------------------------------------------------------------------
 
@@ -79,25 +76,6 @@ bool endsWith(const NbCore::String& text, const char* suffix);
 NbCore::String hexId(uintptr_t value);
 /// Leading and trailing white space removed.
 NbCore::String stripSpace(const NbCore::String& text);
-
-// Measuring text elements --------------------------------------------------------------------
-
-/// Member id of the graphics object's "measureString" method.
-constexpr uint32_t kMeasureStringID = 17;
-
-/// The preferred size of a text element's content, measured through its
-/// 'gfx ' object: "characters" times the width of "X" when set, else the
-/// "text" (the first line only unless multiLine; defaultText when empty).
-/// Passes on what the measuring throws.
-/// The first child of parent whose "text" reads as text (null when none);
-/// the code of a read that fails ends the search.
-int32_t findChildByText(ElementBase& parent, const NbCore::String& text, ElementBase*& found);
-void measureTextElement(ElementBase& element, const NbCore::String& defaultText, bool multiLine, int32_t& width,
-                        int32_t& height);
-/// The same for a title of characters and text; third is set to 0 after a
-/// measurement of the text.
-void measureTitleText(ElementBase& element, int32_t characters, const NbCore::String& text, bool multiLine,
-                      double& width, double& height, double& third);
 
 // Units --------------------------------------------------------------------------------------
 

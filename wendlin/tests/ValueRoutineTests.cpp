@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "TestElements.h"
+#include "wendlin/element/TextMeasure.h"
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/support/ValueRoutines.h"
 

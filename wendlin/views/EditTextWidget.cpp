@@ -10,6 +10,7 @@
 #include "wendlin/carbon/CarbonEvents.h"
 #include "wendlin/carbon/CarbonMouse.h"
 #include "wendlin/element/ElementBase.h"
+#include "wendlin/element/TextMeasure.h"
 #include "wendlin/layout/LayoutManager.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"

@@ -9,6 +9,7 @@
 #include "wendlin/carbon/MacOSResourceNameService.h"
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/ElementMemberIDs.h"
+#include "wendlin/element/TextMeasure.h"
 #include "wendlin/images/UIImage.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
