@@ -21,15 +21,23 @@
 #     order of tools/layering-floors.txt, which also lists the includes that
 #     still go up (reported, and failing once they are gone).
 # Usage: tools/check-layering.sh [SOURCE_ROOT]
-#        tools/check-layering.sh --pairs [SOURCE_ROOT]
+#        tools/check-layering.sh --pairs [--top] [SOURCE_ROOT]
 # Prints each offending line and fails when there is one. With --pairs it
-# lists instead, for each top-level folder, the pairs of its subfolders that
-# include each other (with the number of includes each way), and a count.
+# lists instead, for each top-level folder, the pairs of its floors that
+# include each other (with the number of includes each way), and a count;
+# with --top the floors are taken as the first-level subfolders alone, the
+# deeper folders that tools/layering-floors.txt names as floors of their own
+# counted with the subfolder they lie in.
 set -euo pipefail
 mode=check
+top=0
 if [ "${1:-}" = --pairs ]; then
   mode=pairs
   shift
+  if [ "${1:-}" = --top ]; then
+    top=1
+    shift
+  fi
 fi
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 cd "$root"
@@ -47,11 +55,34 @@ includes() {
     grep / | xargs -d '\n' grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[A-Za-z0-9_]+/' || true
 }
 
-# The subfolder a path lies in, inside its top-level folder ("." for a file
-# directly in it), in awk: sub_of(path) after split.
+floors_file=tools/layering-floors.txt
+
+# In awk: the floors of tools/layering-floors.txt, read by read_floors()
+# into pos[FOLDER, FLOOR] (its place from the bottom) and known[FOLDER,
+# FROM, TO]; and the floor a path lies on inside its top-level folder,
+# sub_of(path): the deeper folder (FOLDER/SUB/DEEP/) where the table names it
+# as a floor of its own, else the subfolder ("." for a file directly in the
+# folder).
 sub_awk='
+  function read_floors(file,   row, k, w, rest, n, subs, i) {
+    while ((getline row < file) > 0) {
+      if (row ~ /^[[:space:]]*(#|$)/) continue
+      if (row ~ /^known /) {
+        split(row, k, /[: >]+/); known[k[2] SUBSEP k[3] SUBSEP k[4]] = 1; continue
+      }
+      w = row; sub(/:.*/, "", w); rest = row; sub(/^[^:]*:/, "", rest)
+      n = split(rest, subs, " ")
+      for (i = 1; i <= n; i++) pos[w SUBSEP subs[i]] = i
+    }
+    close(file)
+  }
   function top_of(path,   p) { split(path, p, "/"); return p[1] }
-  function sub_of(path,   n, p) { n = split(path, p, "/"); return n > 2 ? p[2] : "." }
+  function sub_of(path,   n, p) {
+    n = split(path, p, "/")
+    if (n <= 2) return "."
+    if (n > 3 && !top && ((p[1] SUBSEP p[2] "/" p[3]) in pos)) return p[2] "/" p[3]
+    return p[2]
+  }
   function target(line,   s) {
     match(line, /include[[:space:]]*"[^"]*"/); s = substr(line, RSTART, RLENGTH)
     sub(/^include[[:space:]]*"/, "", s); sub(/"$/, "", s); return s
@@ -59,7 +90,8 @@ sub_awk='
   function named(w, s) { return s == "." ? "the files directly in " w "/" : w "/" s "/" }'
 
 if [ $mode = pairs ]; then
-  includes | awk "$sub_awk"'
+  includes | awk -v floors="$floors_file" -v top=$top "$sub_awk"'
+    BEGIN { read_floors(floors) }
     {
       split($0, part, ":"); file = part[1]; to = target($0)
       w = top_of(file); if (top_of(to) != w) next
@@ -155,7 +187,6 @@ done < <(includes |
 # its folder's line. An include up a floor that the file lists as known is
 # reported apart and passes; one it lists that no longer occurs fails, so
 # that the list only shrinks.
-floors_file=tools/layering-floors.txt
 while IFS= read -r line; do
   case $line in
   "known: "*) echo "layering: ${line#known: }" ;;
@@ -168,19 +199,8 @@ done < <(
     case $dir in build/* | build-*/*) continue ;; esac
     [ -n "$(find "$dir" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.hh' -o -name '*.cpp' -o -name '*.cc' -o -name '*.c' \) -print -quit)" ] || continue
     echo "dir $dir"
-  done | cat - <(includes) | awk -v floors="$floors_file" "$sub_awk"'
-    BEGIN {
-      while ((getline row < floors) > 0) {
-        if (row ~ /^[[:space:]]*(#|$)/) continue
-        if (row ~ /^known /) {
-          split(row, k, /[: >]+/); known[k[2] SUBSEP k[3] SUBSEP k[4]] = 1; continue
-        }
-        w = row; sub(/:.*/, "", w); rest = row; sub(/^[^:]*:/, "", rest)
-        n = split(rest, subs, " ")
-        for (i = 1; i <= n; i++) pos[w SUBSEP subs[i]] = i
-        listed[w] = 1
-      }
-    }
+  done | cat - <(includes) | awk -v floors="$floors_file" -v top=0 "$sub_awk"'
+    BEGIN { read_floors(floors) }
     /^dir / {
       split($2, d, "/")
       if (!((d[1] SUBSEP d[2]) in pos)) print $2 "/ has no floor in " floors
