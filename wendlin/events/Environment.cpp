@@ -3,7 +3,7 @@
 #include "wendlin/events/Environment.h"
 
 #include "wendlin/element/FrameworkInfo.h"
-#include "wendlin/properties/UIElementProperties.h"
+#include "wendlin/support/MemberTables.h"
 #include "wendlin/support/RuntimeError.h"
 
 namespace Wendlin {

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "wendlin/element/ElementBase.h"
-#include "wendlin/properties/UIElementProperties.h"
+#include "wendlin/support/MemberTables.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
 

@@ -8,7 +8,7 @@
 
 #include "wendlin/element/Factory.h"
 #include "wendlin/object/WendlinBase.h"
-#include "wendlin/properties/UIElementProperties.h"
+#include "wendlin/support/MemberTables.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
 

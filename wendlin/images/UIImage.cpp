@@ -6,7 +6,7 @@
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/images/ResourceNameService.h"
 #include "wendlin/object/WendlinBase.h"
-#include "wendlin/properties/UIElementProperties.h"
+#include "wendlin/support/MemberTables.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
 

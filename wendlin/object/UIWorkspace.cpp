@@ -7,7 +7,7 @@
 #include "wendlin/element/FrameworkInfo.h"
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/object/WendlinBase.h"
-#include "wendlin/properties/UIElementProperties.h"
+#include "wendlin/support/MemberTables.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
 #include "wendlin/widgets/UIWidget.h"

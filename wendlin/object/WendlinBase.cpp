@@ -17,7 +17,7 @@
 #include "wendlin/images/UIImage.h"
 #include "wendlin/layout/LayoutManager.h"
 #include "wendlin/object/UIWorkspace.h"
-#include "wendlin/properties/UIElementProperties.h"
+#include "wendlin/support/MemberTables.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/types/MenuElement.h"
 

@@ -11,20 +11,6 @@ namespace Wendlin {
 using NbCore::LiveObject;
 using NbCore::Variant;
 
-NbCore::LivePropertyManager* SharedPropertyManager::acquire() {
-  if (instances++ == 0) {
-    manager = new NbCore::LivePropertyManager(table);
-  }
-  return manager;
-}
-
-void SharedPropertyManager::relinquish() {
-  if (--instances == 0) {
-    delete manager;
-    manager = nullptr;
-  }
-}
-
 ElementBase* elementOf(LiveObject* owner) {
   return owner ? static_cast<ElementBase*>(owner->getAs(kElementID)) : nullptr;
 }
