@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -1185,17 +1186,21 @@ bool CopyRange(const Source& source, std::uint64_t from, std::uint64_t n, int fd
 /// Values of extended attributes are read whole; larger ones are refused.
 constexpr std::size_t kMaxAttributeValue = 16u << 20;
 
-/// Every extended attribute of the file at `from`, set on `to`; 0 or an
-/// errno value. Attributes outside "user." that only a privileged process
-/// may set are left to the system when it refuses them.
-int CopyExtendedAttributes(const std::string& from, int to) {
+/// Every extended attribute of the file `from` (a descriptor, which may be
+/// an O_PATH one), set on `to`; 0 or an errno value. Attributes outside
+/// "user." that only a privileged process may set are left to the system
+/// when it refuses them.
+int CopyExtendedAttributes(int from, int to) {
+  // An O_PATH descriptor takes no attribute calls; its entry under /proc
+  // leads to the very file it holds, whatever its name holds now.
+  const std::string at = "/proc/self/fd/" + std::to_string(from);
   std::string names;
   for (;;) {
-    const ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
+    const ssize_t size = ::listxattr(at.c_str(), nullptr, 0);
     if (size < 0)
       return errno == ENOTSUP || errno == EOPNOTSUPP ? 0 : errno;
     names.resize(std::size_t(size));
-    const ssize_t got = ::listxattr(from.c_str(), names.data(), names.size());
+    const ssize_t got = ::listxattr(at.c_str(), names.data(), names.size());
     if (got >= 0) {
       names.resize(std::size_t(got));
       break;
@@ -1209,13 +1214,13 @@ int CopyExtendedAttributes(const std::string& from, int to) {
     pos += name.size() + 1;
     if (name.empty())
       continue;
-    ssize_t length = ::getxattr(from.c_str(), name.c_str(), nullptr, 0);
+    ssize_t length = ::getxattr(at.c_str(), name.c_str(), nullptr, 0);
     if (length < 0)
       return errno;
     if (std::size_t(length) > kMaxAttributeValue)
       return EFBIG;
     value.resize(std::size_t(length));
-    length = ::getxattr(from.c_str(), name.c_str(), value.data(), value.size());
+    length = ::getxattr(at.c_str(), name.c_str(), value.data(), value.size());
     if (length < 0)
       return errno;
     if (::fsetxattr(to, name.c_str(), value.data(), std::size_t(length), 0) != 0) {
@@ -1232,15 +1237,6 @@ std::atomic<ReplaceFaultHook> gFaultHook{nullptr};
 int Fault(ReplaceStep step) {
   const ReplaceFaultHook hook = gFaultHook.load();
   return hook ? hook(step) : 0;
-}
-
-/// Flushes the folder's entries, so that a rename outlives a crash.
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 // Temporaries ----------------------------------------------------------------------------------
@@ -1276,10 +1272,10 @@ bool IsTemporaryName(std::string_view leaf) {
   return true;
 }
 
-/// Removes the temporaries in folder that no process holds; called with
-/// gTemporariesLock held.
-int SweepLocked(const std::string& folder) {
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+/// Removes the temporaries in the folder open as folderFd (at the path
+/// folder) that no process holds; called with gTemporariesLock held.
+int SweepLocked(int folderFd, const std::string& folder) {
+  const int dir = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
   if (dir < 0)
     return 0;
   DIR* listing = ::fdopendir(dir);
@@ -1309,20 +1305,41 @@ int SweepLocked(const std::string& folder) {
   return removed;
 }
 
-/// Makes the hidden temporary beside path's leaf in folder, locked and
-/// known as this process's own; the folder is swept first when this is
-/// the run's first write into it. -1 with errno on failure.
-int MakeTemporary(const std::string& folder, const std::string& leaf, std::string& temp) {
+/// Makes the hidden temporary ".LEAF.xmp-XXXXXX" beside leaf in the
+/// folder open as dir (at the path folder), locked and known as this
+/// process's own; the folder is swept first when this is the run's first
+/// write into it. The temporary's name goes to tempLeaf, its path to temp.
+/// -1 with errno on failure.
+int MakeTemporary(int dir, const std::string& folder, const std::string& leaf,
+                  std::string& tempLeaf, std::string& temp) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::lock_guard<std::mutex> hold(gTemporariesLock);
   if (SweptFolders().insert(folder).second)
-    SweepLocked(folder);
-  temp = folder + "/." + leaf + ".xmp-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // O_EXCL: never an existing file
-  if (fd < 0)
-    return -1;
-  ::flock(fd, LOCK_EX | LOCK_NB); // a new file: nobody else holds it
-  OwnTemporaries().insert(temp);
-  return fd;
+    SweepLocked(dir, folder);
+  static std::atomic<std::uint64_t> counter{0};
+  std::uint64_t seed = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (::getentropy(&seed, sizeof seed) != 0)
+      seed = std::uint64_t(::getpid()) << 32 ^ counter.load();
+    seed ^= counter.fetch_add(1) * 0x9E3779B97F4A7C15ull;
+    tempLeaf = "." + leaf + ".xmp-";
+    for (int i = 0; i < 6; ++i, seed /= 62)
+      tempLeaf += kLetters[seed % 62];
+    // O_EXCL: never an existing file, nor a link.
+    const int fd = ::openat(dir, tempLeaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            0600);
+    if (fd < 0 && errno == EEXIST)
+      continue;
+    if (fd < 0)
+      return -1;
+    ::flock(fd, LOCK_EX | LOCK_NB); // a new file: nobody else holds it
+    temp = folder + "/" + tempLeaf;
+    OwnTemporaries().insert(temp);
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 /// The temporary is renamed or removed: no longer this process's own.
@@ -1371,34 +1388,163 @@ bool operator==(const FileVersion& a, const FileVersion& b) {
 }
 
 int RemoveStaleTemporaries(const std::string& folder) {
-  std::lock_guard<std::mutex> hold(gTemporariesLock);
-  return SweepLocked(folder);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0)
+    return 0;
+  int removed = 0;
+  {
+    std::lock_guard<std::mutex> hold(gTemporariesLock);
+    removed = SweepLocked(dir, folder);
+  }
+  ::close(dir);
+  return removed;
+}
+
+// Places --------------------------------------------------------------------------------------
+
+namespace {
+
+/// The folder part of path and its name; "." for a bare name.
+void SplitPath(const std::string& path, std::string& folder, std::string& leaf) {
+  const std::size_t slash = path.rfind('/');
+  folder = slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : path.substr(0, slash);
+  leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Resolved(const std::string& path) {
+  std::string out = path;
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    out = real;
+    std::free(real);
+  }
+  return out;
+}
+
+std::string Join(const std::string& folder, const std::string& leaf) {
+  return folder == "/" ? "/" + leaf : folder + "/" + leaf;
+}
+
+/// The files of this thread whose names refuse links (folders resolved).
+std::vector<std::string>& RefusedLinks() {
+  thread_local std::vector<std::string> refused;
+  return refused;
+}
+
+std::string RefusalKey(const std::string& path) {
+  std::string folder, leaf;
+  SplitPath(path, folder, leaf);
+  return Join(Resolved(folder), leaf);
+}
+
+} // namespace
+
+RefuseLinkAt::RefuseLinkAt(const std::string& path) : fKey(RefusalKey(path)) {
+  RefusedLinks().push_back(fKey);
+}
+
+RefuseLinkAt::~RefuseLinkAt() {
+  auto& refused = RefusedLinks();
+  const auto it = std::find(refused.rbegin(), refused.rend(), fKey);
+  if (it != refused.rend())
+    refused.erase(std::next(it).base());
+}
+
+Place::Place(Place&& other) noexcept
+    : fFolder(other.fFolder), fFolderPath(std::move(other.fFolderPath)),
+      fLeaf(std::move(other.fLeaf)) {
+  other.fFolder = -1;
+}
+
+Place& Place::operator=(Place&& other) noexcept {
+  if (this != &other) {
+    if (fFolder >= 0)
+      ::close(fFolder);
+    fFolder = other.fFolder;
+    fFolderPath = std::move(other.fFolderPath);
+    fLeaf = std::move(other.fLeaf);
+    other.fFolder = -1;
+  }
+  return *this;
+}
+
+Place::~Place() {
+  if (fFolder >= 0)
+    ::close(fFolder);
+}
+
+int OpenPlace(const std::string& path, Place& out) {
+  out = Place();
+  if (path.empty())
+    return ENOENT;
+  const auto& refused = RefusedLinks();
+  const std::string key = RefusalKey(path);
+  const bool refuseLink = std::find(refused.begin(), refused.end(), key) != refused.end();
+  std::string folder, leaf;
+  // A link the user keeps keeps pointing at the file: its target is
+  // replaced. A name that refuses links is the file itself.
+  SplitPath(refuseLink ? key : Resolved(path), folder, leaf);
+  folder = Resolved(folder);
+  if (leaf.empty() || leaf == "." || leaf == "..")
+    return EISDIR;
+  // The folder's path has no link left: one at its end now was planted
+  // since it was resolved.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0)
+    return errno ? errno : EIO;
+  out.fFolder = dir;
+  out.fFolderPath = folder;
+  out.fLeaf = leaf;
+  struct stat st;
+  if (refuseLink && ::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(st.st_mode)) {
+    out = Place();
+    return ELOOP;
+  }
+  return 0;
+}
+
+int OpenForReading(const Place& place) {
+  if (place.Folder() < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  return ::openat(place.Folder(), place.Leaf().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 int SafeReplace(const std::string& given, const Source* source, const std::vector<Edit>& edits,
                 bool (*verify)(const Source&, const void* context), const void* context,
                 const FileVersion* readFrom) {
-  // A symbolic link keeps pointing at the file: its target is replaced.
-  std::string path = given;
-  if (char* real = ::realpath(given.c_str(), nullptr)) {
-    path = real;
-    std::free(real);
-  }
+  Place place;
+  if (const int error = OpenPlace(given, place))
+    return error;
+  return SafeReplace(place, source, edits, verify, context, readFrom);
+}
+
+int SafeReplace(const Place& place, const Source* source, const std::vector<Edit>& edits,
+                bool (*verify)(const Source&, const void* context), const void* context,
+                const FileVersion* readFrom) {
+  const int dir = place.Folder();
+  if (dir < 0)
+    return EBADF;
+  const char* leaf = place.Leaf().c_str();
   // A file without write permission is locked: a writable folder would let
   // the rename replace it, but a rewrite of it is refused as an open for
-  // writing would be.
+  // writing would be. A link at the name is never written through.
   struct stat target;
-  if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
-    if ((target.st_mode & 0222) == 0)
-      return EACCES;
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-      return errno ? errno : EACCES;
+  if (::fstatat(dir, leaf, &target, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(target.st_mode))
+      return ELOOP;
+    if (S_ISREG(target.st_mode)) {
+      if ((target.st_mode & 0222) == 0)
+        return EACCES;
+      if (::faccessat(dir, leaf, W_OK, AT_EACCESS) != 0)
+        return errno ? errno : EACCES;
+    }
   }
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-  const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp;
-  const int fd = MakeTemporary(folder, leaf, temp);
+  std::string tempLeaf, temp;
+  const int fd = MakeTemporary(dir, place.FolderPath(), place.Leaf(), tempLeaf, temp);
   if (fd < 0)
     return errno ? errno : EIO;
   struct Forget {
@@ -1407,14 +1553,16 @@ int SafeReplace(const std::string& given, const Source* source, const std::vecto
   } forget{temp};
   // A step that failed on bytes another program was saving meanwhile
   // (a copy cut short, a check of a picture half rewritten) is redone by
-  // the caller on the saved file.
+  // the caller on the saved file. What the name holds is compared, a link
+  // planted there among it.
   auto changed = [&] {
-    FileVersion now;
-    return readFrom && !(VersionOfPath(path, now) && now == *readFrom);
+    struct stat now;
+    return readFrom && !(::fstatat(dir, leaf, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         VersionOf(now) == *readFrom);
   };
   auto fail = [&](int error) {
     ::close(fd);
-    ::unlink(temp.c_str());
+    ::unlinkat(dir, tempLeaf.c_str(), 0);
     if (changed())
       return ESTALE;
     return error ? error : EIO;
@@ -1439,8 +1587,19 @@ int SafeReplace(const std::string& given, const Source* source, const std::vecto
   }
   // The disk takes the new bytes while the file is finished and checked.
   ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  // The file the name holds now, never a link's target.
+  const int current = ::openat(dir, leaf, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   struct stat st;
-  const bool exists = ::stat(path.c_str(), &st) == 0;
+  const bool exists = current >= 0 && ::fstat(current, &st) == 0;
+  struct Close {
+    int fd;
+    ~Close() {
+      if (fd >= 0)
+        ::close(fd);
+    }
+  } closeCurrent{current};
+  if (exists && S_ISLNK(st.st_mode))
+    return fail(ELOOP);
   if (exists) {
     // Owner and group first (a change of owner clears set-id bits), where
     // the system lets this process give them; then every attribute (an
@@ -1448,7 +1607,7 @@ int SafeReplace(const std::string& given, const Source* source, const std::vecto
     // otherwise change.
     if (::fchown(fd, st.st_uid, st.st_gid) != 0)
       ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-    if (const int error = CopyExtendedAttributes(path, fd))
+    if (const int error = CopyExtendedAttributes(current, fd))
       return fail(error);
     if (::fchmod(fd, st.st_mode & 07777) != 0)
       return fail(errno);
@@ -1464,7 +1623,7 @@ int SafeReplace(const std::string& given, const Source* source, const std::vecto
   if (const int error = Fault(ReplaceStep::kVerify))
     return fail(error);
   if (verify) {
-    const int check = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    const int check = ::openat(dir, tempLeaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (check < 0)
       return fail(errno);
     FileSource written(check);
@@ -1475,23 +1634,25 @@ int SafeReplace(const std::string& given, const Source* source, const std::vecto
     return fail(errno);
   if (::close(fd) != 0) {
     const int error = errno;
-    ::unlink(temp.c_str());
+    ::unlinkat(dir, tempLeaf.c_str(), 0);
     return error ? error : EIO;
   }
   int error = Fault(ReplaceStep::kRename);
   // Another program's save since the file was read would be undone by the
-  // rename: the caller redoes the write on what it saved.
+  // rename: the caller redoes the write on what it saved. The rename
+  // replaces the name itself: a link planted there even now is replaced,
+  // never followed.
   if (error == 0 && changed())
     error = ESTALE;
-  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
+  if (error == 0 && ::renameat(dir, tempLeaf.c_str(), dir, leaf) != 0)
     error = errno ? errno : EIO;
   if (error != 0) {
-    ::unlink(temp.c_str());
+    ::unlinkat(dir, tempLeaf.c_str(), 0);
     return error;
   }
   // The file is replaced: a failed flush of the folder is not a failed
   // write.
-  SyncFolder(folder);
+  ::fsync(dir);
   return 0;
 }
 

@@ -201,6 +201,64 @@ int SafeReplace(const std::string& path, const Source* source, const std::vector
                 bool (*verify)(const Source&, const void* context), const void* context,
                 const FileVersion* readFrom = nullptr);
 
+/// Where a write goes: the file's folder, opened once, and the file's name
+/// in it. Every step of a write (the read, the temporary, its check, the
+/// rename) is made relative to the folder and never follows a link at the
+/// name, so that a link planted in the path at any moment of the write is
+/// not written through. Move-only; closes the folder.
+class Place {
+public:
+  Place() = default;
+  Place(Place&& other) noexcept;
+  Place& operator=(Place&& other) noexcept;
+  Place(const Place&) = delete;
+  Place& operator=(const Place&) = delete;
+  ~Place();
+
+  int Folder() const { return fFolder; }
+  /// The folder's path, links resolved; the file's name in it.
+  const std::string& FolderPath() const { return fFolderPath; }
+  const std::string& Leaf() const { return fLeaf; }
+
+private:
+  friend int OpenPlace(const std::string& path, Place& out);
+  int fFolder = -1;
+  std::string fFolderPath, fLeaf;
+};
+
+/// Opens the place of the file at path. A link at path is resolved first
+/// (its target is the file written), unless a RefuseLinkAt of this thread
+/// names path: then the name itself is the file, and a link there is
+/// refused. 0 or an errno value (ELOOP for a refused link).
+int OpenPlace(const std::string& path, Place& out);
+
+/// Opens the file of place for reading, never through a link: -1 with
+/// errno (ELOOP where a link stands) on failure.
+int OpenForReading(const Place& place);
+
+/// SafeReplace of the file at place. readFrom is compared with what the
+/// name holds (a link there is another version), so a link planted after
+/// the file was read makes the answer ESTALE, and the write redone on a
+/// new place is refused with ELOOP.
+int SafeReplace(const Place& place, const Source* source, const std::vector<Edit>& edits,
+                bool (*verify)(const Source&, const void* context), const void* context,
+                const FileVersion* readFrom = nullptr);
+
+/// While it lives, every write of this thread to the file at path (its
+/// folder's links resolved) refuses a link at the file's name: the file
+/// was listed as no link, and a link found there is one planted since,
+/// which would lead the write into whatever file it points at.
+class RefuseLinkAt {
+public:
+  explicit RefuseLinkAt(const std::string& path);
+  ~RefuseLinkAt();
+  RefuseLinkAt(const RefuseLinkAt&) = delete;
+  RefuseLinkAt& operator=(const RefuseLinkAt&) = delete;
+
+private:
+  std::string fKey;
+};
+
 /// Removes from folder the temporaries of writes that were killed: the
 /// hidden ".NAME.xmp-XXXXXX" files of this user that no process holds
 /// (a write holds its temporary locked) and this process is not writing.

@@ -235,7 +235,12 @@ void WriteOnce(XMPFilesObject& f) {
   VerifyContext context{f.kind, std::string(), std::string(), 0, nullptr, {}};
   std::vector<Edit> edits;
   const std::string target = f.kind == Kind::kSidecar ? SidecarPath(f.path) : f.path;
-  const int fd = f.kind == Kind::kSidecar ? -1 : ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
+  // The file is read and replaced in one folder opened once, never through
+  // a link planted in the meantime.
+  Place place;
+  if (OpenPlace(target, place) != 0)
+    FilesFail(kXMPErr_ExternalFailure, "Cannot open the file's folder");
+  const int fd = f.kind == Kind::kSidecar ? -1 : OpenForReading(place);
   if (f.kind != Kind::kSidecar && fd < 0)
     FilesFail(kXMPErr_ExternalFailure, "Cannot open the file");
   // The version is taken before any byte is read: a save that lands while
@@ -325,7 +330,7 @@ void WriteOnce(XMPFilesObject& f) {
   if (!ok)
     FilesFail(kXMPErr_BadValue, "The file's structure does not allow XMP to be written");
   const int error =
-      SafeReplace(target, source.get(), edits, Verify, &context, versioned ? &readFrom : nullptr);
+      SafeReplace(place, source.get(), edits, Verify, &context, versioned ? &readFrom : nullptr);
   if (error == ESTALE)
     throw ChangedWhileWritten{};
   if (error == EACCES || error == EPERM || error == ETXTBSY)

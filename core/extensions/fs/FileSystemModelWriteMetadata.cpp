@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -274,6 +275,11 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
       plat::fs::RemoveStaleCopies(pathBytes.substr(0, slash), true);
     if (LinkSwappedIn(pathBytes, fSpec.GetAliasKindHint(), element ? element->GetInode() : 0))
       return kMetadataNotWritten;
+    // A file listed as no link is written under its own name only: a link
+    // planted there after this check is refused by the write itself.
+    std::optional<plat::xmp::files::RefuseLinkAt> refuseLink;
+    if (fSpec.GetAliasKindHint() == ZFileSpec::kNotAlias)
+      refuseLink.emplace(pathBytes);
     plat::fs::Ref ref;
     plat::fs::CatalogInfo saved;
     if (plat::fs::MakeRef(pathBytes.c_str(), ref, nullptr) != plat::fs::kNoErr ||
@@ -326,7 +332,8 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
     // by its path and give it back what a rewrite must not change.
     ZFileSpec rewritten(path);
     rewritten.Resolve();
-    if (plat::fs::MakeRef(pathBytes.c_str(), ref, nullptr) == plat::fs::kNoErr)
+    if (!LinkSwappedIn(pathBytes, fSpec.GetAliasKindHint(), element ? element->GetInode() : 0) &&
+        plat::fs::MakeRef(pathBytes.c_str(), ref, nullptr) == plat::fs::kNoErr)
       plat::fs::SetCatalogInfo(ref, kKeptCatalogInfo, saved);
     if (!element)
       return kMetadataWritten;

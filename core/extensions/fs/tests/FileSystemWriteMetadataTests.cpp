@@ -355,6 +355,54 @@ TEST_F(WriteMetadataTest, AFailedStepLeavesTheFileByteForByteAndNoTemporary) {
   }
 }
 
+/// The link a test plants at a listed photo's name at one step of its write:
+/// the photo moves aside and a link to another folder's photo takes its name.
+struct PlantedLink {
+  plat::xmp::files::ReplaceStep step = plat::xmp::files::ReplaceStep::kWrite;
+  std::string listed, other;
+  int planted = 0;
+};
+PlantedLink gPlant;
+int PlantLink(plat::xmp::files::ReplaceStep step) {
+  if (step == gPlant.step && gPlant.planted++ == 0) {
+    std::rename(gPlant.listed.c_str(), (gPlant.listed + ".moved").c_str());
+    ::symlink(gPlant.other.c_str(), gPlant.listed.c_str());
+  }
+  return 0;
+}
+
+TEST_F(WriteMetadataTest, ALinkPlantedAtAnyStepOfTheWriteIsNeverWrittenThrough) {
+  if (!HaveTools())
+    GTEST_SKIP() << "cjpeg not installed";
+  using Step = plat::xmp::files::ReplaceStep;
+  const std::string elsewhere = folder.Path() + "/elsewhere";
+  stdfs::create_directory(elsewhere);
+  gPlant.other = elsewhere + "/theirs.jpg";
+  MakeJPEG(gPlant.other);
+  const std::string theirs = Slurp(gPlant.other);
+  plat::xmp::files::SetReplaceFaultHook(PlantLink);
+  int n = 0;
+  for (const Step step : {Step::kWrite, Step::kVerify, Step::kRename}) {
+    SCOPED_TRACE(::testing::Message() << "planted at step " << int(step));
+    gPlant.step = step;
+    gPlant.planted = 0;
+    gPlant.listed = folder.Path() + "/mine" + std::to_string(++n) + ".jpg";
+    MakeJPEG(gPlant.listed);
+    const std::string mine = Slurp(gPlant.listed);
+    FileSystemWriteMetadataItem a = FileSystemWriteMetadataOpen(gPlant.listed);
+    ASSERT_FALSE(a.model->GetSpec().IsAlias(nullptr)) << "listed as no link";
+    EXPECT_EQ(a.model->WriteMetadata(Packet("5", "Blue", 1), 0), kMetadataNotWritten);
+    EXPECT_EQ(gPlant.planted > 0, true) << "the link was planted";
+    EXPECT_TRUE(Slurp(gPlant.other) == theirs) << "the other folder's photo is untouched";
+    EXPECT_TRUE(Slurp(gPlant.listed + ".moved") == mine) << "the photo moved aside is untouched";
+    struct stat st;
+    ASSERT_EQ(::lstat(gPlant.listed.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    EXPECT_EQ(Hidden(folder.Path()), 0) << "no temporary left";
+    EXPECT_EQ(Hidden(elsewhere), 0) << "no temporary left";
+  }
+}
+
 TEST_F(WriteMetadataTest, AHandlersOwnWriteAndItsCancel) {
   const std::string path = folder.Touch("page.dir");
   FileSystemWriteMetadataItem a = FileSystemWriteMetadataOpen(path);
