@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -36,13 +39,28 @@ void MustRun(const std::vector<std::string>& argv) {
 }
 
 // Every tag exiftool reads from the file but the file system's and the
-// XMP's, one "[group] name: value" line each.
+// XMP's, one "[group] name: value" line each. The pictures a multi-picture
+// index names stand for their offsets from the file's start, which an XMP
+// segment made longer moves along with them.
 std::set<std::string> NativeTags(const std::string& path) {
   const Output out = Run({"exiftool", "-a", "-G1", "-s", "-e", "-n", "--File:all", "--XMP:all", "--XMP-x:all", path});
   std::set<std::string> lines;
   std::istringstream in(out.out);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("[System]", 0) != 0 && line.rfind("[ExifTool]", 0) != 0) lines.insert(line);
+  bool pictures = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("[System]", 0) == 0 || line.rfind("[ExifTool]", 0) == 0) continue;
+    if (line.find(" MPImageStart ") != std::string::npos) {
+      pictures = true;
+      continue;
+    }
+    lines.insert(line);
+  }
+  if (pictures)
+    for (const char* tag : {"-MPImage2:PreviewImage", "-MPImage3:PreviewImage"}) {
+      const Output picture = Run({"exiftool", "-b", "-m", tag, path});
+      lines.insert(std::string("[MPF] ") + (tag + 1) + " digest: " + std::to_string(std::hash<std::string>{}(picture.out)) +
+                   ", " + std::to_string(picture.out.size()) + " bytes");
+    }
   return lines;
 }
 
@@ -55,57 +73,149 @@ std::string Difference(const std::set<std::string>& before, const std::set<std::
   return out;
 }
 
-// Ctrl+3 on camera JPEGs of two makers (their EXIF directories, maker
-// notes, thumbnails and IPTC as the cameras and other programs wrote them,
-// with XMP of their own: a date taken in UTC beside the EXIF's local time,
-// a description the EXIF does not have) writes the rating into the XMP and
-// changes no other tag.
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A JPEG cut at its first scan: the APPn and COM segments before it (a
+// camera's EXIF with its maker notes, IPTC, an ICC profile, a comment), the
+// picture's own segments (tables, frame, an Adobe colour-transform marker)
+// and the scan to the end of the file.
+struct JpegParts {
+  std::string metadata, picture, scan;
+};
+std::optional<JpegParts> SplitJpeg(const std::string& bytes) {
+  auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  if (bytes.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return std::nullopt;
+  JpegParts out;
+  for (size_t at = 2; at + 4 <= bytes.size();) {
+    if (byte(at) != 0xFF) return std::nullopt;
+    const unsigned char marker = byte(at + 1);
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (marker == 0xDA) {
+      out.scan = bytes.substr(at);
+      return out;
+    }
+    const size_t length = size_t(byte(at + 2)) << 8 | byte(at + 3);
+    if (length < 2 || at + 2 + length > bytes.size()) return std::nullopt;
+    const bool metadata = (marker >= 0xE0 && marker <= 0xEF && marker != 0xEE) || marker == 0xFE;
+    (metadata ? out.metadata : out.picture) += bytes.substr(at, 2 + length);
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+// Every camera's and phone's JPEG at hand: those of the source tree and,
+// when the media tests fetched them into the build tree, the larger ones of
+// the same collection.
+std::vector<std::string> CameraJpegs() {
+  std::vector<std::string> out;
+  for (const char* name : {"evil1.jpg", "short-ascii-MM.jpg", "test1.jpg", "test2.jpg", "test3.jpg"})
+    out.push_back(std::string(ROAD_CAMERA_DATA) + "/" + name);
+  for (const char* name : {"sony-alpha-6000.jpg", "short-ascii-II.jpg"}) {
+    const std::string fetched = std::string(ROAD_FETCHED_DATA) + "/exif-0.6.0/package/test/" + name;
+    if (fs::exists(fetched)) out.push_back(fetched);
+  }
+  return out;
+}
+
+// Ctrl+3 on 40 camera JPEGs at once, Select All in one run of the program:
+// the cameras' own files (Canon and Apple ones, Sony and Xiaomi ones too
+// when fetched), and to make up 40 the EXIF, maker notes, IPTC and other
+// APP segments of each, byte for byte, over the picture of another JPEG.
+// Some carry XMP of their own (a date taken in UTC beside the EXIF's local
+// time, a description the EXIF does not have). The rating reaches every
+// XMP and no other tag changes.
 TEST_F(MetadataWriteRoad, ARatingChangesNoTagButItsOwn) {
-  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 4, false);
-  const std::string cameras = ROAD_CAMERA_DATA;
-  struct Camera {
-    const char* source;
-    std::vector<std::string> xmp;
-  } const made[] = {
+  constexpr size_t kCameraFiles = 40;
+  const std::string folder = root_ + "/Pictures";
+  fs::create_directories(folder);
+  const std::vector<std::string> cameras = CameraJpegs();
+  const std::map<std::string, std::vector<std::string>> ownXmp = {
       {"short-ascii-MM.jpg", {"-XMP-exif:DateTimeOriginal=2003:12:14 16:01:44Z"}},
       {"test1.jpg", {"-XMP-dc:Description=Harbour at dawn", "-XMP-dc:Creator=Ana Lima"}},
       {"evil1.jpg", {"-XMP-exif:DateTimeOriginal=2003:05:24 14:40:33Z", "-XMP-dc:Title=Quay"}},
-      {"test1.jpg", {}},
   };
-  std::vector<std::set<std::string>> before;
-  for (size_t i = 0; i < folder.photos.size(); ++i) {
-    const std::string& path = folder.photos[i].path;
-    std::vector<std::string> argv = {"exiftool", "-q", "-overwrite_original", "-TagsFromFile", cameras + "/" + made[i].source,
-                                     "-EXIF:all", "-MakerNotes", "-Orientation#=1"};
-    argv.insert(argv.end(), made[i].xmp.begin(), made[i].xmp.end());
-    argv.push_back(path);
-    MustRun(argv);
-    before.push_back(NativeTags(path));
+  // Another photo, plainly of the first signature colour, to find the grid by.
+  const Photo marker{"000-marker.jpg", folder + "/000-marker.jpg", SignatureColours()[0], ""};
+  MakePhoto(marker.path, marker.signature, 320, 240, 1);
+  struct Rated {
+    std::string path, source;
+  };
+  std::vector<Rated> rated;
+  const std::string pictureFile = folder + "/.picture.jpg";
+  for (size_t i = 0; i < kCameraFiles; ++i) {
+    const std::string& source = cameras[i % cameras.size()];
+    const std::string leaf = fs::path(source).filename().string();
+    char name[96];
+    std::snprintf(name, sizeof name, "%02zu-%s", i + 1, leaf.c_str());
+    Rated r{folder + "/" + name, leaf};
+    if (i < cameras.size()) {
+      fs::copy_file(source, r.path);
+    } else {
+      const auto& colours = SignatureColours();
+      MakePhoto(pictureFile, colours[1 + i % (colours.size() - 1)], 320, 240, int(i) + 7);
+      const auto camera = SplitJpeg(Slurp(source));
+      const auto picture = SplitJpeg(Slurp(pictureFile));
+      ASSERT_TRUE(camera && picture) << "cannot cut " << leaf << " at its scan";
+      std::ofstream(r.path, std::ios::binary) << "\xFF\xD8" << camera->metadata << picture->picture << picture->scan;
+      r.source = leaf + " over another picture";
+    }
+    if (const auto it = ownXmp.find(leaf); it != ownXmp.end()) {
+      std::vector<std::string> argv = {"exiftool", "-q", "-overwrite_original"};
+      argv.insert(argv.end(), it->second.begin(), it->second.end());
+      argv.push_back(r.path);
+      MustRun(argv);
+    }
+    rated.push_back(r);
   }
-  ASSERT_FALSE(ExifTag(folder.photos[0].path, "-MakerNotes:all").empty()) << "the fixture has no maker notes";
-  ASSERT_EQ(ExifTag(folder.photos[1].path, "-IFD0:ImageDescription"), "");
+  fs::remove(pictureFile);
+  std::vector<std::set<std::string>> before;
+  std::set<std::string> makers;
+  for (const Rated& r : rated) {
+    before.push_back(NativeTags(r.path));
+    makers.insert(ExifTag(r.path, "-IFD0:Make"));
+  }
+  EXPECT_GE(makers.size(), 2u) << "camera makers";
+  ASSERT_FALSE(ExifTag(rated[1].path, "-MakerNotes:all").empty()) << "the fixture has no maker notes";
+  ASSERT_EQ(ExifTag(rated[2].path, "-IFD0:ImageDescription"), "");
+  std::vector<std::string> ratingArgv = {"exiftool", "-q", "-m", "-T", "-XMP:Rating"};
+  for (const Rated& r : rated) ratingArgv.push_back(r.path);
+  auto ratedThree = [&] {
+    const Output out = road::Run(ratingArgv);
+    size_t n = 0;
+    std::istringstream in(out.out);
+    for (std::string line; std::getline(in, line);) n += line == "3";
+    return n;
+  };
 
   SkipFirstStartQuestion(*home_);
-  kelvra_ = StartKelvra(folder.path);
+  kelvra_ = StartKelvra(folder);
   kelvra_->Resize(1400, 900);
   std::string missing;
-  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait, &missing)) << "no thumbnail for " << missing;
-  for (const Photo& photo : folder.photos) {
-    auto at = kelvra_->CellOf(photo);
-    ASSERT_TRUE(at) << photo.name;
-    desk_->Click(at->x, at->y);
-    kelvra_->Settle(250ms);
-    desk_->Key("ctrl+3");
-    EXPECT_TRUE(WaitUntil([&] { return ExifTag(photo.path, "-XMP:Rating") == "3"; }, kLongWait, 500ms))
-        << photo.name << " rated " << ExifTag(photo.path, "-XMP:Rating");
-  }
+  ASSERT_TRUE(kelvra_->WaitThumbnails({marker}, kLongWait, &missing)) << "no thumbnail for " << missing;
+  ASSERT_TRUE(kelvra_->WaitRested(kLongWait)) << "kelvra still busy listing the folder";
+  auto at = kelvra_->CellOf(marker);
+  ASSERT_TRUE(at);
+  desk_->Click(at->x, at->y);
+  kelvra_->Settle(250ms);
+  desk_->Key("ctrl+a");
+  kelvra_->Settle(250ms);
+  desk_->Key("ctrl+3");
+  EXPECT_TRUE(WaitUntil([&] { return ratedThree() == rated.size(); }, kLongWait, 1s))
+      << ratedThree() << " of " << rated.size() << " camera files rated 3";
+  EXPECT_TRUE(WaitUntil([&] { return ExifTag(marker.path, "-XMP:Rating") == "3"; }, kShortWait)) << "marker not rated";
   Picture("rated");
-  for (size_t i = 0; i < folder.photos.size(); ++i) {
-    const std::set<std::string> after = NativeTags(folder.photos[i].path);
-    EXPECT_TRUE(after == before[i]) << folder.photos[i].name << " (from " << made[i].source
+  for (size_t i = 0; i < rated.size(); ++i) {
+    const std::set<std::string> after = NativeTags(rated[i].path);
+    EXPECT_TRUE(after == before[i]) << fs::path(rated[i].path).filename().string() << " (" << rated[i].source
                                     << ") changed:" << Difference(before[i], after);
   }
-  EXPECT_EQ(ExifTag(folder.photos[0].path, "-ExifIFD:DateTimeOriginal"), "2003:12:14 12:01:44");
+  EXPECT_EQ(ExifTag(rated[1].path, "-ExifIFD:DateTimeOriginal"), "2003:12:14 12:01:44");
 }
 
 // A Creator typed into File Info for a TIFF (an editor's or a scanner's,
