@@ -42,6 +42,7 @@
 
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/FileSystemModel.h"
+#include "core/metadata/Metadata.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -496,6 +497,66 @@ TEST_F(KilledWriteRoad, Writer) {
   EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
   ASSERT_TRUE(WaitFor([] { return PendingStoreUpdates() == 0; }));
   FlushStoreUpdates();
+  StopCore();
+  EndProcess();
+}
+
+// Run by tools/kill-series.sh after each kill, with the killed program's
+// own cache (XDG_CACHE_HOME and the other folders of its user): starts the
+// core on it as the program's next start would, and writes to
+// KELVRA_NEXT_START_REPORT, one line a file of KELVRA_NEXT_START_FOLDER,
+// what the cache then holds: name, rating, label, keywords and
+// description, tab-separated, a list's items joined by ';'.
+TEST_F(KilledWriteRoad, WhatTheNextStartReads) {
+  const char* folder = std::getenv("KELVRA_NEXT_START_FOLDER");
+  const char* report = std::getenv("KELVRA_NEXT_START_REPORT");
+  if (!folder || !report)
+    GTEST_SKIP() << "started by tools/kill-series.sh";
+  if (const char* app = std::getenv("KELVRA_NEXT_START_APPLICATION"))
+    SetApplicationFolder(app);
+  SetApplicationMessageCallback(ReceiveMessage);
+  MakeProcess();
+  ASSERT_TRUE(StartCore());
+  const KelvraNodeRef node = OpenFolder(folder);
+  ASSERT_TRUE(node);
+  node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
+  NodeList listed, files;
+  ASSERT_TRUE(WaitFor([&] {
+    bool complete = false;
+    node->GetChildren(&listed, &complete, CallbackRef(), kPriorityHigh, kLevelUnlimited);
+    return complete;
+  }));
+  for (const auto& child : listed)
+    if (child->GetName().UTF8String().rfind('.', 0) != 0)
+      files.push_back(child);
+  for (const auto& child : files) {
+    child->RequestInfoset(kQuickMetadataInfoset, kPriorityHigh, kLevelUnlimited);
+    child->RequestInfoset(kMetadataInfoset, kPriorityHigh, kLevelUnlimited);
+  }
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& child : files)
+      if (child->GetInfosetStatus(kQuickMetadataInfoset) != kStatusGood ||
+          child->GetInfosetStatus(kMetadataInfoset) != kStatusGood)
+        return false;
+    return true;
+  }));
+  auto joined = [](const Metadata::ValueList& values) {
+    std::string out;
+    for (const auto& v : values)
+      out += (out.empty() ? "" : ";") + v.UTF8String();
+    return out;
+  };
+  std::ofstream out(report);
+  for (const auto& child : files) {
+    auto quick = boost::dynamic_pointer_cast<QuickMetadataInfoset>(child->GetInfoset(kQuickMetadataInfoset));
+    auto infoset = boost::dynamic_pointer_cast<MetadataInfoset>(child->GetInfoset(kMetadataInfoset));
+    boost::shared_ptr<Metadata> metadata = infoset ? infoset->GetMetadata() : nullptr;
+    out << child->GetName().UTF8String() << "\t" << (quick ? quick->GetRating() : -99) << "\t"
+        << (quick ? quick->GetLabel().UTF8String() : "?") << "\t"
+        << (metadata ? joined(metadata->GetArrayValues(kXMP_NS_DC, "subject")) : "?") << "\t"
+        << (metadata ? joined(metadata->GetArrayValues(kXMP_NS_DC, "description")) : "?") << "\n";
+  }
+  out.close();
   StopCore();
   EndProcess();
 }
