@@ -171,4 +171,40 @@ bool MakeMissingPhotos(const std::string& folder, int count, const PhotoShape& s
   return ok.load();
 }
 
+bool MakeCameraFolder(const std::string& source, const std::string& scratch, const std::string& folder,
+                      int count, std::string (*name)(int)) {
+  // Camera sizes from about 2.5 to 6 megapixels.
+  static const int kSizes[][2] = {{1920, 1280}, {2400, 1600}, {2816, 1880}, {3000, 2000}};
+  const std::string cameras = source + "/fetchora/imagelibrary/media/tests/data/cameras/";
+  // A phone's EXIF with its thumbnail, and the same phone's without one.
+  const std::string exifs[2] = {cameras + "test1.jpg", cameras + "test2.jpg"};
+  constexpr int kEach = kCameraPhotos / 8;
+  std::vector<std::string> photos;
+  for (const auto& size : kSizes)
+    for (int e = 0; e < 2; ++e) {
+      PhotoShape shape;
+      shape.width = size[0];
+      shape.height = size[1];
+      shape.exifFrom = exifs[e];
+      const std::string sub = scratch + "/camera-" + std::to_string(size[0]) + "x" + std::to_string(size[1]) +
+                              (e == 0 ? "-thumb" : "-plain");
+      if (!MakeMissingPhotos(sub, kEach, shape))
+        return false;
+      for (int n = 0; n < kEach; ++n)
+        photos.push_back(sub + "/" + FileName(n));
+    }
+  fs::create_directories(folder);
+  std::error_code ec;
+  for (int i = 0; i < count; ++i) {
+    // Sizes and kinds in turn, so any run of names mixes them.
+    const std::string& from = photos[size_t(i % 8) * kEach + size_t(i / 8) % kEach];
+    fs::create_hard_link(from, folder + "/" + name(i), ec);
+    if (ec) {
+      std::fprintf(stderr, "linking %s: %s\n", from.c_str(), ec.message().c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 } // namespace benchphotos

@@ -26,6 +26,19 @@ struct PhotoShape {
 /// shape. False, with the reason on standard error, when one cannot be made.
 bool MakeMissingPhotos(const std::string& folder, int count, const PhotoShape& shape = {});
 
+/// A photographer's folder: makes in scratch (once; kept between runs) 208
+/// distinct photos of 2 to 6 megapixels, four sizes of 52 each, half of
+/// each size carrying a camera's EXIF segment with its thumbnail and half a
+/// camera's EXIF segment without one (both from the camera JPEGs the tests
+/// hold, found under source), then fills folder with count hard links to
+/// them in turn, link i named name(i). False, with the reason on standard
+/// error, when a photo or a link cannot be made.
+bool MakeCameraFolder(const std::string& source, const std::string& scratch, const std::string& folder,
+                      int count, std::string (*name)(int));
+
+/// How many distinct photos MakeCameraFolder makes.
+constexpr int kCameraPhotos = 208;
+
 } // namespace benchphotos
 
 #endif

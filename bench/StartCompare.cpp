@@ -1,33 +1,42 @@
 // StartCompare.cpp - the real program started again on a folder of 10,000
-// photos that its cache holds, timed to its first screen sorted by name.
+// photos that its cache holds, timed to its first screen sorted by name and
+// to its settled window, beside geeqie and gThumb in the same runs.
 //
-// The folder holds COUNT small JPEGs (96 x 64, made once and copied) named
-// after the four photos that come first by name; those four are half one
-// plain colour each. On its own virtual display and with a private HOME,
-// Kelvra first opens the folder and is left until its CPU time stays under
-// 100 ms over 2 s (at most 10 minutes), so that the cache holds the folder;
-// then it is quit and started RUNS times, each run timed from the start to
-// its window and to the screen where the four photos show at the top in name
-// order (the screen looked at again 4 ms after each look, near the 4 ms the
-// peers' starts were timed with: looking as often as the screen can be
-// grabbed took over half of one of the two cores the program is pinned
-// to). Prints the medians and the load; everything written is removed at
-// the end.
+// The folder holds COUNT photos: four small JPEGs that come first by name,
+// half one plain colour each, and hard links to 208 distinct camera-size
+// JPEGs (2.5 to 6 megapixels, half with a phone's EXIF and its thumbnail,
+// half with its EXIF alone; made once into bench/camera-photos and kept).
+// On its own virtual display and with a private HOME, Kelvra first opens
+// the folder and is left until its CPU time stays under 100 ms over 2 s (at
+// most 10 minutes), so that the cache holds the folder; each peer found on
+// the PATH opens it once too. Then the programs are started in turn, RUNS
+// times each, on the first two cores this benchmark may use (the watcher
+// keeps to the others when there are any): Kelvra timed from the start to
+// its window, to the screen where the four photos show at the top in name
+// order, and to the settled window; a peer to its window and its settled
+// window. The screen is looked at every 4 ms; the window is settled at the
+// last change before it stays unchanged for 3 s (grid and panels filled).
+// Prints the medians and the load; everything written but the distinct
+// photos is removed at the end.
 //
 // With START_COMPARE_PROFILE set to a file name, perf records the last
 // start whole, from before the program is started to its sorted first
-// screen, on the cores this benchmark may run on (pin it with taskset), into
-// that file; `perf report --comm kelvra` then shows the start alone.
+// screen, on the cores the programs run on, into that file; `perf report
+// --comm kelvra` then shows the start alone.
 // START_COMPARE_CALL_GRAPH chooses perf's call graph (default fp; dwarf
 // for the callers in a build without frame pointers).
 // Each run's times are printed beside the medians. With
 // START_COMPARE_BASELINE set to another build's folder of programs (as
 // KELVRA_ROAD_BIN names one), its starts take turns with this build's, RUNS
-// each, and both medians and their ratio are printed.
+// each, and both medians and their ratio are printed. START_COMPARE_PEERS=0
+// leaves the peers out.
 //
 // Usage: start-compare [COUNT [RUNS]]  (defaults 10,000 and 3)
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,15 +44,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/BenchPhotos.h"
 #include "tools/road/RoadDisplay.h"
 #include "tools/road/RoadFixtures.h"
 #include "tools/road/RoadKelvra.h"
@@ -88,18 +100,111 @@ std::string List(const std::vector<double>& v) {
   return text;
 }
 
-/// With START_COMPARE_PROFILE set, perf recording every thread on the cores
-/// this process may run on, begun a moment before the start it records;
-/// else -1.
-pid_t StartProfile() {
+/// The first two cores this process may run on, as taskset lists them, for
+/// the programs; this process keeps to the rest when there are any.
+std::string TakeProgramCores() {
+  cpu_set_t set, rest;
+  CPU_ZERO(&set);
+  CPU_ZERO(&rest);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return "0";
+  std::string list;
+  int taken = 0;
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (!CPU_ISSET(c, &set)) continue;
+    if (taken < 2) {
+      list += (list.empty() ? "" : ",") + std::to_string(c);
+      ++taken;
+    } else {
+      CPU_SET(c, &rest);
+    }
+  }
+  if (CPU_COUNT(&rest) > 0) sched_setaffinity(0, sizeof rest, &rest);
+  return list;
+}
+
+/// The frame buffer of a display, mapped, to tell when the screen changes.
+class ScreenWatch {
+public:
+  explicit ScreenWatch(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    struct stat st{};
+    if (fd < 0 || fstat(fd, &st) != 0) throw std::runtime_error("start-compare: no frame buffer at " + path);
+    size_ = size_t(st.st_size);
+    void* at = mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (at == MAP_FAILED) throw std::runtime_error("start-compare: the frame buffer cannot be mapped");
+    frame_ = static_cast<const unsigned char*>(at);
+    last_.assign(frame_, frame_ + size_);
+  }
+  ~ScreenWatch() { munmap(const_cast<unsigned char*>(frame_), size_); }
+  ScreenWatch(const ScreenWatch&) = delete;
+  ScreenWatch& operator=(const ScreenWatch&) = delete;
+
+  /// Whether the screen differs from the last look; remembers it.
+  bool Changed() {
+    if (std::memcmp(last_.data(), frame_, size_) == 0) return false;
+    std::memcpy(last_.data(), frame_, size_);
+    return true;
+  }
+
+  /// Looks every 4 ms until the screen has stayed as it is for QUIET (at
+  /// most until LIMIT after START); the time from START to its last change,
+  /// or -1 when it never stayed.
+  double Settled(Clock::time_point start, Clock::duration quiet, Clock::duration limit) {
+    Clock::time_point changed = Clock::now();
+    Changed();
+    for (;;) {
+      const Clock::time_point now = Clock::now();
+      if (Changed()) changed = now;
+      if (now - changed >= quiet) return Seconds(changed - start);
+      if (now - start >= limit) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+  }
+
+private:
+  const unsigned char* frame_ = nullptr;
+  size_t size_ = 0;
+  std::vector<unsigned char> last_;
+};
+
+constexpr auto kQuiet = std::chrono::seconds(3);
+constexpr auto kLimit = std::chrono::seconds(180);
+
+/// A peer viewer this benchmark starts beside Kelvra.
+struct Peer {
+  std::string name;
+  std::vector<double> window, settled;
+};
+
+/// Starts PEER on FOLDER as the user of HOME, pinned to CORES, and times
+/// it to its first window and to its settled window; false when it showed
+/// none or never settled.
+bool TimePeer(const Desk& desk, const Home& home, const std::string& folder, const std::string& log,
+              const std::string& cores, Peer& peer) {
+  ScreenWatch watch(desk.Screen().FrameBuffer());
+  const Clock::time_point start = Clock::now();
+  Program program(desk.Screen(), home, {peer.name, folder}, log, {"taskset", "-c", cores});
+  const bool shown = WaitUntil([&] { return !desk.WindowsOf(program.Pid()).empty(); }, std::chrono::seconds(120),
+                               std::chrono::milliseconds(4));
+  const double window = Seconds(Clock::now() - start);
+  const double settled = shown ? watch.Settled(start, kQuiet, kLimit) : -1;
+  program.Proc().Stop();
+  if (!shown || settled < 0) {
+    std::fprintf(stderr, "start-compare: %s %s\n", peer.name.c_str(),
+                 shown ? "never settled" : "showed no window within 120 s");
+    return false;
+  }
+  peer.window.push_back(window);
+  peer.settled.push_back(settled);
+  return true;
+}
+
+/// With START_COMPARE_PROFILE set, perf recording every thread on CORES,
+/// begun a moment before the start it records; else -1.
+pid_t StartProfile(const std::string& list) {
   const char* profile = std::getenv("START_COMPARE_PROFILE");
   if (profile == nullptr || *profile == '\0') return -1;
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return -1;
-  std::string list;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &cpus)) list += (list.empty() ? "" : ",") + std::to_string(cpu);
   const pid_t perf = fork();
   if (perf == 0) {
     const char* graph = std::getenv("START_COMPARE_CALL_GRAPH");
@@ -129,30 +234,32 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: start-compare [COUNT (at least 5) [RUNS]]\n");
     return 2;
   }
+  const std::string cores = TakeProgramCores();
   std::string patternPath = std::string(KELVRA_BENCH_DIR) + "/start-compare.XXXXXX";
   char* pattern = patternPath.data();
   if (mkdtemp(pattern) == nullptr) return 1;
   const std::string root = pattern;
   int status = 0;
   try {
+    const std::string folder = root + "/Pictures";
+    static constexpr auto kViewName = [](int i) { return "view-" + std::to_string(100000 + i) + ".jpg"; };
+    if (!benchphotos::MakeCameraFolder(KELVRA_SOURCE_DIR, std::string(KELVRA_BENCH_DIR) + "/camera-photos", folder,
+                                       count - 4, +kViewName))
+      throw std::runtime_error("start-compare: the camera photos could not be made");
     Display display(root + "/x", 1600, 1000, WindowManager::None);
     Desk desk(display);
     Home home(root + "/user");
     SkipFirstStartQuestion(home);
-    const std::string folder = root + "/Pictures";
-    fs::create_directories(folder);
-    MakePhoto(root + "/seed.jpg", Rgb{128, 128, 128}, 96, 64);
-    for (int i = 0; i < count - 4; ++i)
-      fs::copy_file(root + "/seed.jpg", folder + "/view-" + std::to_string(100000 + i) + ".jpg");
     std::vector<Photo> first;
     for (int i = 0; i < 4; ++i) {
       const std::string name = "beach-" + std::to_string(i + 1) + ".jpg";
       MakePhoto(folder + "/" + name, SignatureColours()[i], 96, 64, i + 1);
       first.push_back(Photo{name, folder + "/" + name, SignatureColours()[i], ""});
     }
+    const std::vector<std::string> pin{"taskset", "-c", cores};
 
     {
-      Kelvra kelvra(desk, home, folder, root + "/first.log");
+      Kelvra kelvra(desk, home, folder, root + "/first.log", pin);
       kelvra.Resize(1200, 760);
       const long tick = sysconf(_SC_CLK_TCK);
       for (int i = 0; i < 300; ++i) {
@@ -163,12 +270,30 @@ int main(int argc, char** argv) {
       kelvra.Quit();
     }
 
+    // The peers on the PATH, each with a home of its own, fill their caches once.
+    std::vector<Peer> peers;
+    std::vector<std::unique_ptr<Home>> peerHomes;
+    const char* withPeers = std::getenv("START_COMPARE_PEERS");
+    if (!(withPeers && std::string(withPeers) == "0"))
+      for (const char* name : {"geeqie", "gthumb"})
+        if (OnPath(name)) {
+          peers.push_back(Peer{name, {}, {}});
+          peerHomes.push_back(std::make_unique<Home>(root + "/" + name));
+          if (!TimePeer(desk, *peerHomes.back(), folder, root + "/" + name + ".log", cores, peers.back())) {
+            peers.pop_back();
+            peerHomes.pop_back();
+            continue;
+          }
+          peers.back().window.clear();
+          peers.back().settled.clear();
+        }
+
     // With a baseline, its starts and this build's take turns.
     const char* baselineFolder = std::getenv("START_COMPARE_BASELINE");
     const bool baseline = baselineFolder && *baselineFolder;
     const char* ownFolder = std::getenv("KELVRA_ROAD_BIN");
     const std::string own = ownFolder ? ownFolder : "";
-    std::vector<double> window, sorted, baseWindow, baseSorted;
+    std::vector<double> window, sorted, settled, baseWindow, baseSorted, baseSettled;
     for (int turn = 0; turn < (baseline ? 2 * runs : runs); ++turn) {
       const bool base = baseline && turn % 2 == 0;
       const int run = baseline ? turn / 2 : turn;
@@ -178,9 +303,10 @@ int main(int argc, char** argv) {
         unsetenv("KELVRA_ROAD_BIN");
       else
         setenv("KELVRA_ROAD_BIN", own.c_str(), 1);
-      const pid_t perf = !base && run == runs - 1 ? StartProfile() : -1;
+      const pid_t perf = !base && run == runs - 1 ? StartProfile(cores) : -1;
+      ScreenWatch watch(display.FrameBuffer());
       const Clock::time_point start = Clock::now();
-      Kelvra kelvra(desk, home, folder, root + "/run.log");
+      Kelvra kelvra(desk, home, folder, root + "/run.log", pin);
       (base ? baseWindow : window).push_back(Seconds(Clock::now() - start));
       const bool shown = WaitUntil([&] { return kelvra.InReadingOrder(first); }, std::chrono::seconds(120),
                                    std::chrono::milliseconds(4));
@@ -191,21 +317,48 @@ int main(int argc, char** argv) {
         status = 1;
         break;
       }
+      const double still = watch.Settled(start, kQuiet, kLimit);
+      if (still < 0) {
+        std::fprintf(stderr, "start-compare: the window never settled\n");
+        status = 1;
+        break;
+      }
+      (base ? baseSettled : settled).push_back(still);
       kelvra.Quit();
+      // The peers take their turns after this build's start.
+      if (!base)
+        for (size_t p = 0; p < peers.size(); ++p)
+          if (!TimePeer(desk, *peerHomes[p], folder, root + "/" + peers[p].name + ".log", cores, peers[p]))
+            status = 1;
     }
     if (!sorted.empty()) {
       std::ifstream load("/proc/loadavg");
       std::string l1, l5, l15;
       load >> l1 >> l5 >> l15;
-      std::printf("start-compare: %d cached photos, %zu starts, load %s %s %s\n", count, sorted.size(),
-                  l1.c_str(), l5.c_str(), l15.c_str());
+      std::printf("start-compare: %d cached photos, %zu starts on cores %s, load %s %s %s\n", count, sorted.size(),
+                  cores.c_str(), l1.c_str(), l5.c_str(), l15.c_str());
       std::printf("  window shown        median %.3f s (%s)\n", Median(window), List(window).c_str());
       std::printf("  sorted first screen median %.3f s (%s; goal: at most 0.5 s)\n", Median(sorted),
                   List(sorted).c_str());
+      std::printf("  settled window      median %.3f s (%s)\n", Median(settled), List(settled).c_str());
+      double fastest = 0;
+      for (const Peer& peer : peers) {
+        if (peer.settled.empty()) continue;
+        std::printf("  %-7s window      median %.3f s (%s)\n", peer.name.c_str(), Median(peer.window),
+                    List(peer.window).c_str());
+        std::printf("  %-7s settled     median %.3f s (%s)\n", peer.name.c_str(), Median(peer.settled),
+                    List(peer.settled).c_str());
+        if (fastest == 0 || Median(peer.settled) < fastest) fastest = Median(peer.settled);
+      }
+      if (fastest > 0)
+        std::printf("  settled / the faster peer's %.3f (goal: at most 0.5)\n", Median(settled) / fastest);
       if (!baseSorted.empty()) {
         std::printf("  baseline window     median %.3f s (%s)\n", Median(baseWindow), List(baseWindow).c_str());
         std::printf("  baseline sorted     median %.3f s (%s); this build / baseline %.3f\n", Median(baseSorted),
                     List(baseSorted).c_str(), Median(sorted) / Median(baseSorted));
+        if (!baseSettled.empty())
+          std::printf("  baseline settled    median %.3f s (%s); this build / baseline %.3f\n",
+                      Median(baseSettled), List(baseSettled).c_str(), Median(settled) / Median(baseSettled));
       }
     }
   } catch (const std::exception& e) {
