@@ -440,7 +440,10 @@ BrowserPaneFilterBuilder::BrowserPaneFilterBuilder(BrowserPane& pane,
                                                    BrowserPanePrerequisites& prerequisites)
     : fPane(pane), fPrerequisites(prerequisites) {}
 
+BrowserPaneFilterBuilder::~BrowserPaneFilterBuilder() { DropReadsAhead(); }
+
 void BrowserPaneFilterBuilder::Restart() {
+  DropReadsAhead();
   StartRunning(false);
   fNextCell = fLoadedTo = 0;
   fAwaitingCells = false;
@@ -453,15 +456,61 @@ void BrowserPaneFilterBuilder::ResumeForCells() {
   StartRunning(false);
 }
 
-void BrowserPaneFilterBuilder::LoadAhead() {
-  // A read of the store is costly for its own sake: one for many cells.
-  constexpr int32_t kAhead = 256;
+std::vector<BrowserNodeRef> BrowserPaneFilterBuilder::NodesAhead(int32_t first) const {
   std::vector<BrowserNodeRef> nodes;
-  for (int32_t i = fNextCell; i < fNextCell + kAhead; ++i)
+  for (int32_t i = first; i < first + kAhead; ++i)
     if (BrowserCell* cell = fPane.GetShownCell(i); cell != nullptr && !cell->IsFilterTested())
       nodes.push_back(cell->GetNode());
-  KelvraCore::KelvraNode::LoadStoredMetadata(nodes);
+  return nodes;
+}
+
+void BrowserPaneFilterBuilder::DropReadsAhead() {
+  for (ReadAhead& read : fReadsAhead)
+    if (read.done.valid())
+      read.done.wait();
+  fReadsAhead.clear();
+}
+
+void BrowserPaneFilterBuilder::StartReadsAhead() {
+  // Parsing a packet costs far more than counting its values: the reads
+  // run on other cores while this thread counts and draws.
+  while (fReadsAhead.size() < kReadsAhead) {
+    const int32_t first = fReadsAhead.empty() ? fLoadedTo : fReadsAhead.back().first + kAhead;
+    if (fPane.GetShownCell(first) == nullptr)
+      return;
+    ReadAhead read;
+    read.first = first;
+    try {
+      read.done = std::async(std::launch::async, [nodes = NodesAhead(first)] {
+        try {
+          KelvraCore::KelvraNode::LoadStoredMetadata(nodes);
+        } catch (...) {
+          // What was not read is read when its cell is counted.
+        }
+      });
+    } catch (...) {
+      return; // no thread: the batch is read when it comes
+    }
+    fReadsAhead.push_back(std::move(read));
+  }
+}
+
+void BrowserPaneFilterBuilder::LoadAhead() {
+  // A read of the store is costly for its own sake: one for many cells.
+  while (!fReadsAhead.empty() && fReadsAhead.front().first < fNextCell) {
+    fReadsAhead.front().done.wait();
+    fReadsAhead.pop_front();
+  }
+  if (!fReadsAhead.empty() && fReadsAhead.front().first == fNextCell) {
+    fReadsAhead.front().done.wait();
+    fReadsAhead.pop_front();
+  } else {
+    // The reads ahead, if any, were of cells that have moved on.
+    DropReadsAhead();
+    KelvraCore::KelvraNode::LoadStoredMetadata(NodesAhead(fNextCell));
+  }
   fLoadedTo = fNextCell + kAhead;
+  StartReadsAhead();
 }
 
 bool BrowserPaneFilterBuilder::DoProcess() {

@@ -16,13 +16,18 @@
 // pane's filter accounting in 50 ms slices before the passes go on; and
 // the CellImageCache the pane parks pictures in while it rebuilds.
 //
-// Main thread only; nothing is locked.
+// Main thread only; nothing is locked. The one exception: the filter
+// builder has the stored metadata of the cells ahead of the one it counts
+// read (and parsed) on threads of their own, through the node cache, which
+// locks what it shares.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_CONTENT_BROWSERPANEPREREQUISITES_H
 #define APPLICATION_CONTENT_BROWSERPANEPREREQUISITES_H
 
 #include <cstdint>
+#include <deque>
+#include <future>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -135,7 +140,14 @@ private:
 class BrowserPaneFilterBuilder : public Tarvo::CIdler {
 public:
   static constexpr double kSlice = 0.05;
+  /// The cells whose stored metadata is read together.
+  static constexpr int32_t kAhead = 256;
+  /// How many such reads run ahead of the cell being counted, each on a
+  /// thread of its own.
+  static constexpr size_t kReadsAhead = 2;
   BrowserPaneFilterBuilder(BrowserPane& pane, BrowserPanePrerequisites& prerequisites);
+  /// Waits for the reads still running ahead.
+  ~BrowserPaneFilterBuilder() override;
   /// Starts over from the first cell.
   void Restart();
   int32_t GetNextCell() const { return fNextCell; }
@@ -147,9 +159,24 @@ protected:
   bool DoProcess() override;
 
 private:
-  /// The stored metadata of the cells from fNextCell on, read together.
+  /// The stored metadata of the cells from fNextCell on, read together:
+  /// waited for when a read ahead has it, else read here; then the reads of
+  /// the batches after it start.
   void LoadAhead();
+  /// The nodes of the cells from `first` on, kAhead of them, not yet counted.
+  std::vector<BrowserNodeRef> NodesAhead(int32_t first) const;
+  /// Starts reads of the batches after the ones read or being read, up to
+  /// kReadsAhead, while there are cells to read.
+  void StartReadsAhead();
+  /// Waits for every read ahead and forgets them.
+  void DropReadsAhead();
 
+  /// A read of the stored metadata of the kAhead cells from `first` on.
+  struct ReadAhead {
+    int32_t first = 0;
+    std::future<void> done;
+  };
+  std::deque<ReadAhead> fReadsAhead;
   int32_t fNextCell = 0;
   /// The cells before this one have had their stored metadata read.
   int32_t fLoadedTo = 0;

@@ -8,9 +8,12 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "application/content/BrowserCell.h"
@@ -1329,6 +1332,66 @@ TEST_F(Order, TheFilterBuilderLetsGoOfTheStoredMetadataItReadUnlessTheSortReadsI
   for (const auto& infoset : metadata)
     EXPECT_TRUE(infoset->IsLoaded());
   EXPECT_EQ(nodes[0]->GetCacheElement()->GetMetadata(), held);
+  host.filterListVisible = host.filtering = false;
+  KelvraCore::SetNodeStore(&store);
+}
+
+/// A store that notes which thread read each row's metadata packet.
+class ThreadNotingStore : public KelvraCore::test::MemoryStore {
+public:
+  void LoadXMPs(const CString&, const std::vector<uint32_t>& ids,
+                std::vector<std::pair<uint32_t, boost::shared_ptr<KelvraCore::Metadata>>>& out) override {
+    std::lock_guard<std::mutex> hold(lock);
+    for (uint32_t id : ids) {
+      out.emplace_back(id, boost::make_shared<KelvraCore::Metadata>());
+      readers[id].push_back(std::this_thread::get_id());
+    }
+  }
+  std::mutex lock;
+  std::map<uint32_t, std::vector<std::thread::id>> readers;
+};
+
+// Past the first batch, the stored metadata of the cells ahead is read on
+// other threads while the builder counts; each row is read once, every
+// cell is counted, and what was read is let go of as before.
+TEST_F(Order, TheFilterBuilderReadsTheCellsAheadOnOtherThreadsOnceEach) {
+  ThreadNotingStore packets;
+  KelvraCore::SetNodeStore(&packets);
+  constexpr int32_t kCells = 3 * BrowserPaneFilterBuilder::kAhead + 17;
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < kCells; ++i)
+    names.push_back("p" + std::to_string(100000 + i) + ".jpg");
+  std::vector<BrowserNodeRef> nodes = Items(names);
+  Load(*pane, nodes);
+  std::vector<boost::shared_ptr<KelvraCore::MetadataInfoset>> metadata;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const auto element = nodes[i]->GetCacheElement();
+    element->SetRecordId(static_cast<int32_t>(10 + i));
+    metadata.push_back(element->GetMetadataInfoset());
+    metadata.back()->SetStatus(KelvraCore::kStatusGood);
+    metadata.back()->SetLoaded(false);
+  }
+  BrowserPaneFilterBuilder& builder = pane->GetPrerequisites()->GetFilterBuilder();
+  host.filterListVisible = host.filtering = true;
+  pane->ForgetFilterResults();
+  pane->GetPrerequisites()->Restart(true);
+  for (int turn = 0; turn < 100000 && builder.IsRunning(); ++turn)
+    builder.Process();
+  ASSERT_FALSE(builder.IsRunning()) << "the builder never came to the last cell";
+  EXPECT_EQ(builder.GetNextCell(), kCells);
+  const std::thread::id main = std::this_thread::get_id();
+  std::lock_guard<std::mutex> hold(packets.lock);
+  EXPECT_EQ(packets.readers.size(), static_cast<size_t>(kCells));
+  int32_t elsewhere = 0;
+  for (const auto& [id, readers] : packets.readers) {
+    EXPECT_EQ(readers.size(), 1u) << "row " << id << " read more than once";
+    elsewhere += readers.front() != main ? 1 : 0;
+  }
+  EXPECT_EQ(elsewhere, kCells - BrowserPaneFilterBuilder::kAhead) << "the first batch alone is read here";
+  for (int32_t i = 0; i < kCells; ++i) {
+    EXPECT_TRUE(pane->GetShownCell(i)->IsFilterTested()) << i;
+    EXPECT_FALSE(metadata[static_cast<size_t>(i)]->IsLoaded()) << i;
+  }
   host.filterListVisible = host.filtering = false;
   KelvraCore::SetNodeStore(&store);
 }
