@@ -5,10 +5,11 @@
 // The folder holds COUNT photos: four small JPEGs that come first by name,
 // half one plain colour each, and hard links to 208 distinct camera-size
 // JPEGs (2.5 to 6 megapixels, half with a phone's EXIF and its thumbnail,
-// half with its EXIF alone; made once into bench/camera-photos and kept).
+// half with its EXIF alone; made into START_COMPARE_PHOTOS and kept there
+// when that names a folder, else made anew in the benchmark's scratch).
 // On its own virtual display and with a private HOME, Kelvra first opens
 // the folder and is left until its CPU time stays under 100 ms over 2 s (at
-// most 10 minutes), so that the cache holds the folder; each peer found on
+// most 30 minutes), so that the cache holds the folder; each peer found on
 // the PATH opens it once too. Then the programs are started in turn, RUNS
 // times each, on the first two cores this benchmark may use (the watcher
 // keeps to the others when there are any): Kelvra timed from the start to
@@ -171,9 +172,19 @@ private:
 constexpr auto kQuiet = std::chrono::seconds(3);
 constexpr auto kLimit = std::chrono::seconds(180);
 
+/// The path of PROGRAM in a folder of PATH; empty when none has it.
+std::string FindOnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return dir + "/" + program;
+  return std::string();
+}
+
 /// A peer viewer this benchmark starts beside Kelvra.
 struct Peer {
-  std::string name;
+  std::string name, path;
   std::vector<double> window, settled;
 };
 
@@ -184,7 +195,7 @@ bool TimePeer(const Desk& desk, const Home& home, const std::string& folder, con
               const std::string& cores, Peer& peer) {
   ScreenWatch watch(desk.Screen().FrameBuffer());
   const Clock::time_point start = Clock::now();
-  Program program(desk.Screen(), home, {peer.name, folder}, log, {"taskset", "-c", cores});
+  Program program(desk.Screen(), home, {peer.path, folder}, log, {"taskset", "-c", cores});
   const bool shown = WaitUntil([&] { return !desk.WindowsOf(program.Pid()).empty(); }, std::chrono::seconds(120),
                                std::chrono::milliseconds(4));
   const double window = Seconds(Clock::now() - start);
@@ -243,8 +254,9 @@ int main(int argc, char** argv) {
   try {
     const std::string folder = root + "/Pictures";
     static constexpr auto kViewName = [](int i) { return "view-" + std::to_string(100000 + i) + ".jpg"; };
-    if (!benchphotos::MakeCameraFolder(KELVRA_SOURCE_DIR, std::string(KELVRA_BENCH_DIR) + "/camera-photos", folder,
-                                       count - 4, +kViewName))
+    const char* kept = std::getenv("START_COMPARE_PHOTOS");
+    const std::string photos = kept && *kept ? std::string(kept) : std::string(KELVRA_BENCH_DIR) + "/camera-photos";
+    if (!benchphotos::MakeCameraFolder(KELVRA_SOURCE_DIR, photos, folder, count - 4, +kViewName))
       throw std::runtime_error("start-compare: the camera photos could not be made");
     Display display(root + "/x", 1600, 1000, WindowManager::None);
     Desk desk(display);
@@ -259,10 +271,12 @@ int main(int argc, char** argv) {
     const std::vector<std::string> pin{"taskset", "-c", cores};
 
     {
-      Kelvra kelvra(desk, home, folder, root + "/first.log", pin);
+      // Not pinned: the cache of a large folder is made on every core the
+      // benchmark may use.
+      Kelvra kelvra(desk, home, folder, root + "/first.log");
       kelvra.Resize(1200, 760);
       const long tick = sysconf(_SC_CLK_TCK);
-      for (int i = 0; i < 300; ++i) {
+      for (int i = 0; i < 900; ++i) {
         const long before = CpuTicks(kelvra.Prog().Pid());
         std::this_thread::sleep_for(std::chrono::seconds(2));
         if ((CpuTicks(kelvra.Prog().Pid()) - before) * 1000 / tick < 100) break;
@@ -276,8 +290,8 @@ int main(int argc, char** argv) {
     const char* withPeers = std::getenv("START_COMPARE_PEERS");
     if (!(withPeers && std::string(withPeers) == "0"))
       for (const char* name : {"geeqie", "gthumb"})
-        if (OnPath(name)) {
-          peers.push_back(Peer{name, {}, {}});
+        if (const std::string path = FindOnPath(name); !path.empty()) {
+          peers.push_back(Peer{name, path, {}, {}});
           peerHomes.push_back(std::make_unique<Home>(root + "/" + name));
           if (!TimePeer(desk, *peerHomes.back(), folder, root + "/" + name + ".log", cores, peers.back())) {
             peers.pop_back();
