@@ -21,9 +21,10 @@
 // photos is removed at the end.
 //
 // With START_COMPARE_PROFILE set to a file name, perf records the last
-// start whole, from before the program is started to its sorted first
-// screen, on the cores the programs run on, into that file; `perf report
-// --comm kelvra` then shows the start alone.
+// start whole, from before the program is started to its settled window,
+// on the cores the programs run on, into that file (the baseline's last
+// start, when there is one, into that name with ".baseline" added); `perf
+// report --comm kelvra` then shows the start alone.
 // START_COMPARE_CALL_GRAPH chooses perf's call graph (default fp; dwarf
 // for the callers in a build without frame pointers).
 // Each run's times are printed beside the medians. With
@@ -211,11 +212,14 @@ bool TimePeer(const Desk& desk, const Home& home, const std::string& folder, con
   return true;
 }
 
-/// With START_COMPARE_PROFILE set, perf recording every thread on CORES,
-/// begun a moment before the start it records; else -1.
-pid_t StartProfile(const std::string& list) {
-  const char* profile = std::getenv("START_COMPARE_PROFILE");
-  if (profile == nullptr || *profile == '\0') return -1;
+/// With START_COMPARE_PROFILE set, perf recording every thread on CORES
+/// into that file with SUFFIX, begun a moment before the start it records;
+/// else -1.
+pid_t StartProfile(const std::string& list, const std::string& suffix) {
+  const char* named = std::getenv("START_COMPARE_PROFILE");
+  if (named == nullptr || *named == '\0') return -1;
+  const std::string file = named + suffix;
+  const char* profile = file.c_str();
   const pid_t perf = fork();
   if (perf == 0) {
     const char* graph = std::getenv("START_COMPARE_CALL_GRAPH");
@@ -317,7 +321,7 @@ int main(int argc, char** argv) {
         unsetenv("KELVRA_ROAD_BIN");
       else
         setenv("KELVRA_ROAD_BIN", own.c_str(), 1);
-      const pid_t perf = !base && run == runs - 1 ? StartProfile(cores) : -1;
+      const pid_t perf = run == runs - 1 ? StartProfile(cores, base ? ".baseline" : "") : -1;
       ScreenWatch watch(display.FrameBuffer());
       const Clock::time_point start = Clock::now();
       Kelvra kelvra(desk, home, folder, root + "/run.log", pin);
@@ -325,13 +329,14 @@ int main(int argc, char** argv) {
       const bool shown = WaitUntil([&] { return kelvra.InReadingOrder(first); }, std::chrono::seconds(120),
                                    std::chrono::milliseconds(4));
       if (shown) (base ? baseSorted : sorted).push_back(Seconds(Clock::now() - start));
-      EndProfile(perf);
       if (!shown) {
+        EndProfile(perf);
         std::fprintf(stderr, "start-compare: no sorted first screen within 120 s\n");
         status = 1;
         break;
       }
       const double still = watch.Settled(start, kQuiet, kLimit);
+      EndProfile(perf);
       if (still < 0) {
         std::fprintf(stderr, "start-compare: the window never settled\n");
         status = 1;
