@@ -88,6 +88,7 @@ long CpuTicks(pid_t pid) {
 }
 
 double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
   std::sort(v.begin(), v.end());
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
@@ -114,7 +115,8 @@ std::string TakeProgramCores() {
   for (int c = 0; c < CPU_SETSIZE; ++c) {
     if (!CPU_ISSET(c, &set)) continue;
     if (taken < 2) {
-      list += (list.empty() ? "" : ",") + std::to_string(c);
+      if (!list.empty()) list += ',';
+      list += std::to_string(c);
       ++taken;
     } else {
       CPU_SET(c, &rest);
@@ -142,11 +144,24 @@ public:
   ScreenWatch(const ScreenWatch&) = delete;
   ScreenWatch& operator=(const ScreenWatch&) = delete;
 
-  /// Whether the screen differs from the last look; remembers it.
+  /// Whether the screen differs from the last look; remembers it, and the
+  /// first and last bytes of the frame buffer that changed.
   bool Changed() {
     if (std::memcmp(last_.data(), frame_, size_) == 0) return false;
+    size_t first = 0, last = size_;
+    while (first < size_ && last_[first] == frame_[first]) ++first;
+    while (last > first && last_[last - 1] == frame_[last - 1]) --last;
+    changedFrom_ = first;
+    changedTo_ = last;
     std::memcpy(last_.data(), frame_, size_);
     return true;
+  }
+  /// The rows of the screen (of WIDTH 32-bit pixels, the frame buffer's
+  /// header before them) between which the last change lay.
+  std::string LastChange(int width) const {
+    const size_t row = size_t(width) * 4, header = size_ % row;
+    auto rowOf = [&](size_t at) { return at < header ? 0 : (at - header) / row; };
+    return "rows " + std::to_string(rowOf(changedFrom_)) + " to " + std::to_string(rowOf(changedTo_));
   }
 
   /// Looks every 4 ms until the screen has stayed as it is for QUIET (at
@@ -166,7 +181,7 @@ public:
 
 private:
   const unsigned char* frame_ = nullptr;
-  size_t size_ = 0;
+  size_t size_ = 0, changedFrom_ = 0, changedTo_ = 0;
   std::vector<unsigned char> last_;
 };
 
@@ -204,7 +219,8 @@ bool TimePeer(const Desk& desk, const Home& home, const std::string& folder, con
   program.Proc().Stop();
   if (!shown || settled < 0) {
     std::fprintf(stderr, "start-compare: %s %s\n", peer.name.c_str(),
-                 shown ? "never settled" : "showed no window within 120 s");
+                 shown ? ("never settled; the last change in " + watch.LastChange(desk.Screen().Width())).c_str()
+                       : "showed no window within 120 s");
     return false;
   }
   peer.window.push_back(window);
@@ -218,7 +234,8 @@ bool TimePeer(const Desk& desk, const Home& home, const std::string& folder, con
 pid_t StartProfile(const std::string& list, const std::string& suffix) {
   const char* named = std::getenv("START_COMPARE_PROFILE");
   if (named == nullptr || *named == '\0') return -1;
-  const std::string file = named + suffix;
+  std::string file = named;
+  file += suffix;
   const char* profile = file.c_str();
   const pid_t perf = fork();
   if (perf == 0) {
@@ -337,12 +354,15 @@ int main(int argc, char** argv) {
       }
       const double still = watch.Settled(start, kQuiet, kLimit);
       EndProfile(perf);
+      // A start whose window never settles is told, and left out of the
+      // settled medians; the others go on.
       if (still < 0) {
-        std::fprintf(stderr, "start-compare: the window never settled\n");
+        std::fprintf(stderr, "start-compare: %s window never settled; the last change in %s\n",
+                     base ? "the baseline's" : "this build's", watch.LastChange(display.Width()).c_str());
         status = 1;
-        break;
+      } else {
+        (base ? baseSettled : settled).push_back(still);
       }
-      (base ? baseSettled : settled).push_back(still);
       kelvra.Quit();
       // The peers take their turns after this build's start.
       if (!base)
@@ -369,13 +389,13 @@ int main(int argc, char** argv) {
                     List(peer.settled).c_str());
         if (fastest == 0 || Median(peer.settled) < fastest) fastest = Median(peer.settled);
       }
-      if (fastest > 0)
+      if (fastest > 0 && !settled.empty())
         std::printf("  settled / the faster peer's %.3f (goal: at most 0.5)\n", Median(settled) / fastest);
       if (!baseSorted.empty()) {
         std::printf("  baseline window     median %.3f s (%s)\n", Median(baseWindow), List(baseWindow).c_str());
         std::printf("  baseline sorted     median %.3f s (%s); this build / baseline %.3f\n", Median(baseSorted),
                     List(baseSorted).c_str(), Median(sorted) / Median(baseSorted));
-        if (!baseSettled.empty())
+        if (!baseSettled.empty() && !settled.empty())
           std::printf("  baseline settled    median %.3f s (%s); this build / baseline %.3f\n",
                       Median(baseSettled), List(baseSettled).c_str(), Median(settled) / Median(baseSettled));
       }
