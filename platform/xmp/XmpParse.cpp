@@ -175,6 +175,27 @@ std::string CleanUtf8(std::string_view in) {
   return out;
 }
 
+// Whether CleanUtf8 would give the bytes back unchanged: no control
+// character that XML forbids and only well-formed UTF-8 sequences. Most
+// packets are, stored ones always; they are then parsed without a copy.
+bool IsCleanUtf8(std::string_view in) {
+  size_t i = 0;
+  while (i < in.size()) {
+    auto c = static_cast<unsigned char>(in[i]);
+    if (c < 0x80) {
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+        return false;
+      ++i;
+      continue;
+    }
+    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (len == 1 || i + len > in.size() || !IsValidUtf8(in.substr(i, len)))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
 bool LooksWide(std::string_view in) {
   if (in.size() < 2)
     return false;
@@ -623,7 +644,7 @@ void Meta::parse(const char* buffer, std::uint32_t length, std::uint32_t options
   root_.name.clear();
 
   bool wide = LooksWide(input);
-  if (!wide)
+  if (!wide && !IsCleanUtf8(input))
     input = CleanUtf8(input);
   // Trailing NULs and blanks after a packet are common in files.
   if (input.find_first_not_of(std::string_view(" \t\r\n\0", 5)) == std::string::npos)

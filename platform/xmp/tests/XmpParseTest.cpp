@@ -148,6 +148,24 @@ TEST(XmpParse, StrayBytesFromOlderWritersReadAsWindows1252) {
   EXPECT_EQ(Get(meta, kXMP_NS_XMP, "Label"), "Caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D");
 }
 
+// Clean packets are read as they are; one bad byte anywhere sends the whole
+// packet through the mending, wherever it stands.
+TEST(XmpParse, ControlCharactersBecomeSpacesAndGoodUtf8StaysAsItIs) {
+  const struct {
+    std::string label, expected;
+  } cases[] = {
+      {"Caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D", "Caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D"},
+      {"a\x01" "b\x1F" "c", "a b c"},
+      {"\xC3\xA9\x02", "\xC3\xA9 "},
+      {"\xC3\xA9\xC3", "\xC3\xA9\xC3\x83"},
+  };
+  for (const auto& c : cases) {
+    std::string packet = kRdfOpen + "<rdf:Description" + kNs + " xmp:Label='" + c.label + "'/>" + kRdfClose;
+    SXMPMeta meta(packet.data(), static_cast<unsigned>(packet.size()));
+    EXPECT_EQ(Get(meta, kXMP_NS_XMP, "Label"), c.expected) << c.label;
+  }
+}
+
 TEST(XmpParse, Utf16PacketsRead) {
   std::string ascii = kRdfOpen + "<rdf:Description" + kNs + " xmp:Label='R~'/>" + kRdfClose;
   std::string wide = "\xFF\xFE"; // little-endian mark
