@@ -7,10 +7,10 @@
 #include <string>
 
 #include "wendlin/element/Factory.h"
-#include "wendlin/object/WendlinBase.h"
 #include "wendlin/support/MemberTables.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
+#include "wendlin/support/WendlinObject.h"
 
 namespace Wendlin {
 
@@ -88,7 +88,7 @@ bool StartsWith(const String& text, const char* prefix) {
 
 /// The application font named family (any case), if there is one.
 const UIFont* ApplicationFont(const String& family) {
-  WendlinBase* wendlin = WendlinBase::get();
+  WendlinObject* wendlin = WendlinObject::current();
   if (!wendlin || family.empty()) {
     return nullptr;
   }
@@ -168,7 +168,7 @@ bool UIFont::notify(const NbCore::Message& message) {
 }
 
 void UIFont::detachFromWendlin() {
-  if (WendlinBase* wendlin = WendlinBase::get()) {
+  if (WendlinObject* wendlin = WendlinObject::current()) {
     stopListening(wendlin);
   }
 }
@@ -331,7 +331,7 @@ void UIFont::setUp(const String& family, const String& substitute, const Variant
   fSubstitute = substitute;
   fStyle = code;
   fSize = size;
-  if (WendlinBase* wendlin = WendlinBase::get()) {
+  if (WendlinObject* wendlin = WendlinObject::current()) {
     listenTo(wendlin);
   }
 }

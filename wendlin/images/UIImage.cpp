@@ -5,10 +5,10 @@
 #include "wendlin/element/Factory.h"
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/images/ResourceNameService.h"
-#include "wendlin/object/WendlinBase.h"
 #include "wendlin/support/MemberTables.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
+#include "wendlin/support/WendlinObject.h"
 
 namespace Wendlin {
 
@@ -115,7 +115,7 @@ void UIImage::construct(const Array& arguments) {
   for (uint32_t i = 0; i < arguments.length() && i < kStates; ++i) {
     setState(static_cast<int32_t>(i), arguments[i]);
   }
-  if (WendlinBase* wendlin = WendlinBase::get()) {
+  if (WendlinObject* wendlin = WendlinObject::current()) {
     listenTo(wendlin);
   }
 }
@@ -327,7 +327,7 @@ void UIImage::releaseResources() {
       s.object = nullptr;
     }
   }
-  if (WendlinBase* wendlin = WendlinBase::get()) {
+  if (WendlinObject* wendlin = WendlinObject::current()) {
     stopListening(wendlin);
   }
 }

@@ -8,10 +8,10 @@
 
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/geometry/GeometryValues.h"
-#include "wendlin/object/WendlinBase.h"
 #include "wendlin/properties/UIElementProperties.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
+#include "wendlin/support/WendlinObject.h"
 
 namespace Wendlin {
 
@@ -284,7 +284,7 @@ bool LayoutManagerBase::notify(const NbCore::Message& message) {
 }
 
 bool LayoutManagerBase::singlePassCompatibility() {
-  WendlinBase* wendlin = WendlinBase::get();
+  WendlinObject* wendlin = WendlinObject::current();
   return wendlin && wendlin->isCompatibilityFlagOn(String("wn2LayoutManager"));
 }
 

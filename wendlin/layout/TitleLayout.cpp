@@ -11,10 +11,10 @@
 #include "wendlin/fonts/UIFont.h"
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/layout/LayoutManager.h"
-#include "wendlin/object/WendlinBase.h"
 #include "wendlin/properties/UIElementProperties.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
+#include "wendlin/support/WendlinObject.h"
 #include "wendlin/widgets/UIWidget.h"
 
 namespace Wendlin {
@@ -226,7 +226,7 @@ int32_t TitleLayout::titleKind() const {
 }
 
 void TitleLayout::parseAlignment(const Variant& value, int32_t& horizontal, int32_t& vertical) {
-  WendlinBase* wendlin = WendlinBase::get();
+  WendlinObject* wendlin = WendlinObject::current();
   Variant alignment;
   if (!wendlin || wendlin->getProperty(String("Alignment"), alignment, nullptr) != 0 || !alignment.getLiveObject()) {
     throw RuntimeError(kErrNoObject);

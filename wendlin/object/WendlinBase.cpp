@@ -117,7 +117,7 @@ int32_t CompatibilityDict::put(uint32_t id, const Variant& value, Error* error) 
 
 // The Wendlin object -----------------------------------------------------------------------
 
-WendlinBase::WendlinBase() : LiveObject(String("Wendlin"), true) {
+WendlinBase::WendlinBase() : WendlinObject(String("Wendlin"), true) {
   if (gInstances++ == 0) {
     gWendlin = this;
   }
@@ -149,6 +149,10 @@ WendlinBase::~WendlinBase() {
 }
 
 WendlinBase* WendlinBase::get() {
+  return gWendlin;
+}
+
+WendlinObject* WendlinObject::current() {
   return gWendlin;
 }
 

@@ -29,6 +29,7 @@
 #include "scriptruntime/nbcore/FileSpec.h"
 #include "scriptruntime/nbcore/LiveObject.h"
 #include "wendlin/support/ValueRoutines.h"
+#include "wendlin/support/WendlinObject.h"
 
 namespace Wendlin {
 
@@ -45,11 +46,6 @@ enum LogLevel : int32_t {
   kLogFramework = 64,
 };
 
-/// Broadcast by the Wendlin object when it shuts down.
-constexpr uint32_t kMsgWendlinExit = 0x576E5874; // 'WnXt'
-/// Broadcast by the Wendlin object when its log level changes.
-constexpr uint32_t kMsgLogLevelChanged = 0x576E4C63; // 'WnLc'
-
 /// The compatibility switches: a script may add one, never change one.
 class CompatibilityDict : public NbCore::LiveObject {
 public:
@@ -63,7 +59,7 @@ protected:
   ~CompatibilityDict() override = default;
 };
 
-class WendlinBase : public NbCore::LiveObject {
+class WendlinBase : public WendlinObject {
 public:
   using ModalCallback = void (*)(int32_t depth, void* context);
   using LogCallback = void (*)(const NbCore::String& line, void* context);
@@ -76,7 +72,7 @@ public:
   int32_t put(uint32_t id, const NbCore::Variant& value, NbCore::Error* error) override;
   int32_t call(uint32_t id, const NbCore::Array& arguments, NbCore::Variant& result, NbCore::Error* error) override;
 
-  virtual int32_t getProperty(const NbCore::String& name, NbCore::Variant& result, NbCore::Error* error);
+  int32_t getProperty(const NbCore::String& name, NbCore::Variant& result, NbCore::Error* error) override;
   virtual int32_t callMethod(const NbCore::String& name, const NbCore::Array& arguments, NbCore::Variant& result,
                              NbCore::Error* error);
   virtual int32_t startUp(ModalCallback modalCallback, void* modalContext, NbCore::Error* error);
@@ -129,8 +125,7 @@ public:
   int32_t modalDepth() const { return fModalDepth; }
   int32_t logLevel() const { return fLogLevel; }
   CompatibilityDict* compatibility() const { return fCompatibility; }
-  /// Whether the compatibility switch name is true.
-  bool isCompatibilityFlagOn(const NbCore::String& name) const;
+  bool isCompatibilityFlagOn(const NbCore::String& name) const override;
   /// "%d.%d.%d" of a version word, "d" added when bit 31 is set.
   static NbCore::String versionText(uint32_t word);
 
