@@ -17,9 +17,9 @@
 #include "wendlin/element/WindowElementBase.h"
 #include "wendlin/events/EventObjects.h"
 #include "wendlin/geometry/GeometryValues.h"
-#include "wendlin/object/WendlinBase.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
+#include "wendlin/support/WendlinObject.h"
 
 namespace Wendlin {
 

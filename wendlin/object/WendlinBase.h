@@ -36,16 +36,6 @@ namespace Wendlin {
 class ResourceNameService;
 struct ResourceTable;
 
-/// Levels of the log mask.
-enum LogLevel : int32_t {
-  kLogWarning = 2,
-  kLogError = 4,
-  kLogLifeCycle = 8,
-  kLogProperty = 16,
-  kLogHandler = 32,
-  kLogFramework = 64,
-};
-
 /// The compatibility switches: a script may add one, never change one.
 class CompatibilityDict : public NbCore::LiveObject {
 public:
@@ -158,11 +148,6 @@ private:
   CompatibilityDict* fCompatibility = nullptr;
   std::vector<NbCore::LiveComponent*> fGroups;
 };
-
-/// Whether the Wendlin object would write an element line of level.
-bool isElementLogEnabled(int32_t level);
-/// 0 when nothing is written, else the Wendlin object's answer.
-int32_t writeElementLog(int32_t level, const NbCore::String& text);
 
 } // namespace Wendlin
 

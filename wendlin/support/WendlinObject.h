@@ -1,9 +1,10 @@
 //===- wendlin/support/WendlinObject.h - The Wendlin object from below ----===//
 //
-// What the toolkit's fonts, images and layout take of the Wendlin
-// object, which lies above them (wendlin/object/WendlinBase.h implements
-// it): the object itself, to listen to, the messages it broadcasts, its
-// properties by name and its compatibility switches.
+// What the toolkit's elements, fonts, images and layout take of the
+// Wendlin object, which lies above them (wendlin/object/WendlinBase.h
+// implements it): the object itself, to listen to, the messages it
+// broadcasts, its properties by name, its compatibility switches, and the
+// lines of its log.
 //
 //===----------------------------------------------------------------------===//
 #ifndef WENDLIN_SUPPORT_WENDLINOBJECT_H
@@ -14,6 +15,16 @@
 #include "scriptruntime/nbcore/LiveObject.h"
 
 namespace Wendlin {
+
+/// Levels of the log mask.
+enum LogLevel : int32_t {
+  kLogWarning = 2,
+  kLogError = 4,
+  kLogLifeCycle = 8,
+  kLogProperty = 16,
+  kLogHandler = 32,
+  kLogFramework = 64,
+};
 
 /// Broadcast by the Wendlin object when it shuts down.
 constexpr uint32_t kMsgWendlinExit = 0x576E5874; // 'WnXt'
@@ -35,6 +46,11 @@ public:
 protected:
   ~WendlinObject() override = default;
 };
+
+/// Whether the Wendlin object would write an element line of level.
+bool isElementLogEnabled(int32_t level);
+/// 0 when nothing is written, else the Wendlin object's answer.
+int32_t writeElementLog(int32_t level, const NbCore::String& text);
 
 } // namespace Wendlin
 
