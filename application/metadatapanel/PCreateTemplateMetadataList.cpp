@@ -445,6 +445,10 @@ bool PCreateTemplateMetadataList::ValidateItemValue(Tarvo::CEditString& editor, 
   auto* list = row != nullptr ? dynamic_cast<PCreateTemplateMetadataList*>(row->GetSheet()) : nullptr;
   if (list == nullptr || list->IsCancelling())
     return false;
+  // A refused value put back into its editor stays refused until the user
+  // types another, also when the editor checks it again as it closes.
+  if (row->rejected && editor.GetString() == row->Display())
+    return false;
   MetadataField& field = row->Field(*list);
   CString text = editor.GetString();
   bool accepted = true;
@@ -853,6 +857,10 @@ void PCTMetadataHead::DrawSlot(Tarvo::CListSheet& sheet, const Tarvo::CRegion&, 
       context.FillRect(state == 2 ? CRectL(rect.left + 21, rect.top + 5, rect.left + 29, rect.top + 13)
                                   : CRectL(rect.left + 21, rect.top + 8, rect.left + 29, rect.top + 10));
   }
+  // The title comes from the group itself: a closed group has built no
+  // rows yet, and its heading still names it.
+  if (fTitle.IsEmpty())
+    fTitle = TemplateText(list->Groups()[fGroup].label);
   TextStyle style = GetPanelHeaderTextStyle();
   context.DrawStyledText(fTitle, CRectL(rect.left + 35, rect.top, rect.right, rect.bottom), style);
 }

@@ -351,6 +351,8 @@ TEST_F(TemplateDialog, EscapeOnTheRunningDialogIsCancelAndReturnIsSave) {
   ASSERT_TRUE(made && list);
   Name("Keys");
   ASSERT_TRUE(Type("iptcCoreRoot", "City", "Hull"));
+  // Return in a value's editor moves to the name field; Return there saves.
+  ASSERT_TRUE(made->GetNameField()->BecomeBullseye(false));
   KeyOnRunningDialog enter(KeyOnRunningDialog::kReturn);
   made->Run();
   EXPECT_FALSE(enter.closedForIt) << "Return did not reach the dialog";
@@ -408,6 +410,23 @@ TEST_F(TemplateDialog, TypingChecksAFieldLiveAndTheLabelColumnStaysAtLeast37) {
   ASSERT_TRUE(GetPreferences()->GetLong(CString("CreateTemplateLabelWidth"), stored));
   EXPECT_EQ(stored, 37);
   GetPreferences()->RemoveValue(CString("CreateTemplateLabelWidth"), true);
+}
+
+// A click into the name field or into a row's value makes it the bullseye,
+// which typing goes to: every view around them can take the target.
+TEST_F(TemplateDialog, TheNameFieldAndARowsEditorCanTakeTheTyping) {
+  PCreateTemplateDialog* made = Make();
+  ASSERT_TRUE(made && list);
+  EXPECT_TRUE(made->GetNameField()->BecomeBullseye(false)) << "the name field";
+  EXPECT_TRUE(made->GetNameField()->IsBullseye());
+  const auto [g, f] = Position("iptcCoreRoot", "City");
+  PCTMetadataItem* row = list->FindItem(g, f);
+  ASSERT_NE(row, nullptr);
+  list->OpenItemEditor(*row);
+  Tarvo::CEditString* editor = list->GetEditField();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->BecomeBullseye(false)) << "the row's editor";
+  EXPECT_TRUE(editor->IsBullseye());
 }
 
 TEST_F(TemplateDialog, TheFlyoutListsStoredTemplatesAndChosenFilesAppendOrReplaceOrLoad) {

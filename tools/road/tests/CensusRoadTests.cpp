@@ -77,6 +77,25 @@ protected:
     desk_->Click(at->x, at->y);
     kelvra_->Settle();
   }
+  // The heading rows of the template dialog's list, top to bottom: the
+  // runs of rows drawn in the headings' grey band (headings one under the
+  // other make one run), found at column X of the screen right of their
+  // titles, each from LEFT on.
+  std::vector<Window> HeadingRows(const Window& dialog, int left, int x) {
+    const Image screen = desk_->Grab();
+    std::vector<Window> rows;
+    int start = -1;
+    for (int y = dialog.frame.y; y <= dialog.frame.y + dialog.frame.height; ++y) {
+      const Rgb c = y < dialog.frame.y + dialog.frame.height ? screen.At(x, y) : Rgb{};
+      const bool band = std::abs(int(c.r) - 0xC1) < 6 && std::abs(int(c.g) - 0xC1) < 6 && std::abs(int(c.b) - 0xC1) < 6;
+      if (band && start < 0) start = y;
+      if (!band && start >= 0) {
+        if (y - start >= 10) rows.push_back(Window{0, "heading", Rect{left, start, x - left, y - start}});
+        start = -1;
+      }
+    }
+    return rows;
+  }
   static bool WaitTag(const std::string& path, const std::string& tag, const std::string& value) {
     return WaitUntil([&] { return ExifTag(path, tag) == value; }, kShortWait, 500ms);
   }
@@ -86,9 +105,9 @@ protected:
 };
 
 // Tools > Create Metadata Template... saves a template under the name
-// typed in its dialog, with the values typed into its checked fields. The
-// name field takes no typing yet, so the template cannot be named.
-TEST_F(CensusRoad, DISABLED_CreateMetadataTemplateSavesTheTypedTemplate) {
+// typed in its dialog, with the values typed into its checked fields; its
+// list names every group, the closed ones too.
+TEST_F(CensusRoad, CreateMetadataTemplateSavesTheTypedTemplate) {
   Start(2);
   std::string why;
   ASSERT_TRUE(kelvra_->Choose({"Tools", "Create Metadata Template..."}, &why)) << why;
@@ -98,18 +117,36 @@ TEST_F(CensusRoad, DISABLED_CreateMetadataTemplateSavesTheTypedTemplate) {
   // The name field, as a person clicks into it, right of its label.
   auto name = kelvra_->FindText(*dialog, "Template Name:");
   ASSERT_TRUE(name) << "no template name field shows";
+  // Every group heading names its group, the closed ones too.
+  const std::vector<Window> headings = HeadingRows(*dialog, name->x + 34, name->x + 250);
+  std::optional<Rect> core, audio;
+  for (const Window& band : headings) {
+    if (!core) core = kelvra_->FindText(band, "IPTC Core");
+    if (!audio) audio = kelvra_->FindText(band, "Audio");
+  }
+  EXPECT_TRUE(core) << "the first heading, of a closed group, shows no title";
+  ASSERT_TRUE(audio) << "no heading names the Audio group";
   desk_->Click(name->Right() + 120, name->y + name->height / 2);
   desk_->Key("ctrl+a");
   desk_->Type("Pier");
+  // A value typed into the Artist field, the first row under the open
+  // Audio group's heading, then the group ticked whole.
+  const int audioMiddle = audio->y + audio->height / 2;
+  desk_->Click(audio->x + 250, audioMiddle + 19);
+  desk_->Type("Ana Lind");
+  desk_->Click(audio->x - 12, audioMiddle);
   kelvra_->Settle();
-  ASSERT_TRUE(kelvra_->FindText(*dialog, "Pier")) << "the name field shows no typed name";
-  // The Audio group ticked whole, then Save.
-  auto audio = kelvra_->FindText(*dialog, "Audio");
-  ASSERT_TRUE(audio) << "no Audio group shows";
-  desk_->Click(audio->x - 12, audio->y + audio->height / 2);
+  Picture("filled-in");
+  // Inside the name field's frame, right of its label.
+  const Window field{0, "name field", Rect{name->Right() + 14, name->y - 1, 160, name->height + 2}};
+  ASSERT_TRUE(kelvra_->FindText(field, "Pier")) << "the name field shows no typed name";
   ASSERT_TRUE(kelvra_->ClickText(*dialog, "Save", &why)) << why;
   kelvra_->WaitGone(kelvra_->Prog().Proc().Pid());
-  EXPECT_FALSE(FilesEndingIn("/Pier.xmp").empty()) << "no template Pier.xmp saved";
+  std::vector<std::string> saved;
+  EXPECT_TRUE(WaitUntil([&] { return !(saved = FilesEndingIn("/Pier.xmp")).empty(); }, kShortWait, 200ms))
+      << "no template Pier.xmp saved";
+  if (!saved.empty())
+    EXPECT_EQ(ExifTag(saved[0], "-XMP-xmpDM:Artist"), "Ana Lind") << saved[0];
   EXPECT_TRUE(FilesEndingIn("/Untitled.xmp").empty()) << "a template saved under the default name";
 }
 
