@@ -506,6 +506,13 @@ TEST_F(FindTest, TheFixDialogRelocatesRemovesAndSkipsMissingMembers) {
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(dialog->SetCollection(collection));
   ASSERT_EQ(dialog->Current(), a->GetURI());
+  // A click into the location field of the shown dialog makes it the
+  // bullseye, which typing goes to.
+  dialog->Open();
+  auto* location = dynamic_cast<Tarvo::CEditString*>(
+      dialog->FindChildPane(Tarvo::CObjID("Kelvra/FixCollectionDialog/CollectionLocationEdit"), true));
+  ASSERT_NE(location, nullptr);
+  EXPECT_TRUE(location->BecomeBullseye(false)) << "the location field cannot take the typing";
 
   EXPECT_FALSE(dialog->Relocate(C(root + "/moved/nothing-here.jpg"))) << "no file, no change";
   EXPECT_EQ(dialog->Current(), a->GetURI());
