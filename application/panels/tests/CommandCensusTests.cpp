@@ -1,13 +1,16 @@
-//===- application/browser/tests/CommandCensusTests.cpp -------------------===//
+//===- application/panels/tests/CommandCensusTests.cpp --------------------===//
 //
 // Every command the menus offer has a row in the road tests' command census
 // (tools/road/CommandCensus.tsv), which names the road test that chooses it
 // or why none can. The menu bar is built as the program builds it, for a
 // shown folder, and walked whole, its submenus with it; so are the Folders
 // row menu for a folder (a favourite and not) and the collections menu for
-// a smart collection. A command added to one of them without a census row
-// fails here. The content pane's menus need a whole pane and are kept in
-// the census by hand.
+// a smart collection; and the flyout menu of every panel's tab (the
+// Metadata panel's with its template submenus, the content panel's layout
+// menu, the Keywords panel's), as the program's panels answer them. A
+// command added to one of them without a census row fails here. The
+// content pane's context menus need a whole pane and are kept in the
+// census by hand.
 //
 //===----------------------------------------------------------------------===//
 #include "application/browser/tests/BrowserTestSupport.h"
@@ -21,9 +24,13 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/PBrowserMenuBar.h"
+#include "application/browser/PBrowserTabHub.h"
+#include "application/metadatapanel/MetadataTemplates.h"
+#include "application/metadatapanel/PMetadataPane.h"
 #include "application/panels/CollectionContextMenu.h"
 #include "application/panels/FolderContextMenu.h"
 #include "application/panels/PlacesModel.h"
+#include "application/panels/SidePanels.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -94,12 +101,23 @@ std::string RoadTestSources() {
   return all;
 }
 
+/// The commands found that have no census row, one "id<TAB>path" a line.
+std::string Missing(const std::map<std::string, std::vector<std::string>>& census,
+                    const std::map<std::string, std::string>& found) {
+  std::string missing;
+  for (const auto& [id, path] : found)
+    if (census.find(id) == census.end())
+      missing += id + "\t" + path + "\n";
+  return missing;
+}
+
 class CommandCensusTest : public BrowserTest {
 protected:
   void TearDown() override {
     delete GetBrowserMenuBar();
     PlacesModel::DeleteInstance();
     BrowserTest::TearDown();
+    SetStandardPanelFactory(nullptr);
   }
 };
 
@@ -142,11 +160,46 @@ TEST_F(CommandCensusTest, EveryCommandOfTheMenusHasACensusRow) {
   for (const char* made : {"Kelvra/ContextMenu/Folders/Rename", "Kelvra/ContextMenu/Collection/Edit"})
     EXPECT_NE(found.find(made), found.end()) << made << ": the menu as built for its row";
 
-  std::string missing;
-  for (const auto& [id, path] : found)
-    if (census.find(id) == census.end())
-      missing += id + "\t" + path + "\n";
-  EXPECT_EQ(missing, "") << "menu commands with no row in " KELVRA_COMMAND_CENSUS;
+  EXPECT_EQ(Missing(census, found), "") << "menu commands with no row in " KELVRA_COMMAND_CENSUS;
+}
+
+// The flyout button of a panel's tab opens the panel's menu: each panel of
+// a window, made as the program makes them, is asked for it, and every
+// menu answered is walked.
+TEST_F(CommandCensusTest, EveryCommandOfThePanelsFlyoutMenusHasACensusRow) {
+  std::string error;
+  const auto census = ReadCensus(&error);
+  EXPECT_EQ(error, "");
+  ASSERT_FALSE(census.empty());
+
+  InstallSidePanels();
+  InstallMetadataPanel();
+  BrowserDocument* document = Open(Folder("census"));
+  ASSERT_NE(document, nullptr);
+  PBrowserTabHub* hub = GetOrCreateTabHub(document);
+  ASSERT_NE(hub, nullptr);
+  std::map<std::string, std::string> found;
+  std::set<const Tarvo::CMenu*> seen;
+  std::set<std::string> panels;
+  for (unsigned long i = 0; i < hub->PanelCount(); ++i) {
+    Tarvo::CTabPanel* panel = hub->GetPanel(i);
+    Tarvo::CMenu* menu = panel != nullptr ? panel->GetFlyoutMenu() : nullptr;
+    if (menu == nullptr || !seen.insert(menu).second)
+      continue;
+    const std::string name = S(PBrowserTabHub::GetPanelName(panel));
+    panels.insert(name);
+    // The Metadata panel's template submenus are filled as its menu shows.
+    if (name == "metadataTab")
+      FillTemplateSubmenus(*menu, document->GetWindow()->GetNodeAdapter());
+    Walk(menu, S(panel->Title()) + " panel menu", found, seen);
+  }
+  for (const char* panel : {"metadataTab", "contentTab", "keywordsTab"})
+    EXPECT_EQ(panels.count(panel), 1u) << panel << ": no flyout menu answered";
+  for (const char* made : {"Kelvra/MetadataMenu/Base", "item/EditMetadataTemplate", "AppendMetadata",
+                           "ReplaceMetadata", "EditMetadata", "Kelvra/ThumbnailPanelMenu/Base",
+                           "Kelvra/KeywordsMenu/Base"})
+    EXPECT_NE(found.find(made), found.end()) << made << ": the menus as built";
+  EXPECT_EQ(Missing(census, found), "") << "flyout menu commands with no row in " KELVRA_COMMAND_CENSUS;
 }
 
 // Each road test the census names is one the road tests define: a test
