@@ -1,17 +1,20 @@
 // CensusRoadTests.cpp - Menu commands of the census (CommandCensus.tsv)
 // that no other road test chooses, chosen by their titles or keys: Tools >
 // Create Metadata Template..., Window > Workspace > New Workspace..., View
-// > Refresh, Tools > Cache > Purge Cache For Folder, and the Edit menu's
-// turns and the Label menu's ratings and labels. Commands that share a
-// start share one program run, each check naming its command.
+// > Refresh, Tools > Cache > Purge Cache For Folder, the Edit menu's
+// selection commands and turns, View > Show Reject Files and Sort >
+// Ascending Order, and the Label menu's ratings and labels. Commands that
+// share a start share one program run, each check naming its command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/RoadText.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -68,6 +71,65 @@ protected:
       run = 0;
     }
     return cells;
+  }
+
+  // The words of the status bar's text ("3 items, 1 selected - 42 KB"),
+  // in its left half, and the picture they are in.
+  std::vector<Rect> StatusWords(Image& bar) {
+    const Rect b = kelvra_->Browser().frame;
+    bar = desk_->Grab().Crop(Rect{b.x, b.y + b.height - 26, b.width / 2, 26});
+    const std::vector<Rect> lines = InkLines(bar);
+    if (lines.empty()) return {};
+    std::vector<Rect> words;
+    // Words are more than 3 columns apart; the window's edge is no word.
+    for (const Rect& run : InkRuns(bar.Crop(lines[0]), 3))
+      if (run.x > 3) words.push_back({run.x, lines[0].y, run.width, lines[0].height});
+    return words;
+  }
+  // The status bar's text begins with WANT rather than with any of OTHERS
+  // (as many words each); with ALONE, it holds no more words than WANT.
+  bool StatusReads(const std::string& want, const std::vector<std::string>& others, bool alone = false) {
+    Image bar;
+    const std::vector<Rect> words = StatusWords(bar);
+    const size_t n = size_t(std::count(want.begin(), want.end(), ' ')) + 1;
+    if (words.size() < n || (alone && words.size() != n)) return false;
+    const Rect box{words[0].x, words[0].y, words[n - 1].Right() - words[0].x, words[0].height};
+    const double wanted = ReadsAs(bar, box, want);
+    for (const std::string& other : others)
+      if (ReadsAs(bar, box, other) >= wanted) return false;
+    return wanted > 0.45;
+  }
+  bool WaitStatus(const std::string& want, const std::vector<std::string>& others, bool alone = false) {
+    return WaitUntil([&] { return StatusReads(want, others, alone); }, kShortWait, 300ms);
+  }
+
+  // Chooses the menu command at PATH, each item read right of its menu's
+  // tick column: a tick beside a title joins it into one run of ink.
+  bool ChooseTicked(const std::vector<std::string>& path, std::string* why) {
+    auto menu = kelvra_->OpenMenu(path[0], why);
+    for (size_t i = 1; menu && i < path.size(); ++i) {
+      const size_t open = kelvra_->OtherWindows().size();
+      const Window right{menu->id, menu->name,
+                         Rect{menu->frame.x + 22, menu->frame.y, menu->frame.width - 22, menu->frame.height}};
+      if (!kelvra_->ClickText(right, path[i], why)) break;
+      if (i + 1 == path.size()) return true;
+      // The submenu: the menu window that opened right of this one.
+      const Rect parent = menu->frame;
+      menu.reset();
+      WaitUntil(
+          [&] {
+            const auto windows = kelvra_->OtherWindows();
+            if (windows.size() <= open) return false;
+            for (const Window& w : windows)
+              if (w.frame.x > parent.x + parent.width / 2) menu = w;
+            return bool(menu);
+          },
+          kShortWait, 100ms);
+      if (!menu && why) *why = "the submenu \"" + path[i] + "\" did not open";
+      if (menu) kelvra_->Settle();
+    }
+    for (size_t i = 0; i < path.size(); ++i) desk_->Key("Escape");
+    return false;
   }
 
   // Clicks PHOTO's cell, which selects it alone.
@@ -181,23 +243,80 @@ TEST_F(CensusRoad, ANewWorkspaceIsListedInTheWorkspaceMenu) {
       << "the workspace saved in the last run is not listed: " << why;
 }
 
-// View > Refresh and Tools > Cache > Purge Cache For Folder each show the
-// folder's photos again, once each.
-TEST_F(CensusRoad, RefreshAndPurgeCacheShowEachPhotoOnce) {
+// On three photos: View > Refresh and Tools > Cache > Purge Cache For
+// Folder each show the folder's photos again, once each; Edit > Invert
+// Selection, Select All and Deselect All change what the status bar counts
+// as selected; View > Show Reject Files hides a rejected photo and shows
+// it again; View > Sort > Ascending Order turns the order round.
+TEST_F(CensusRoad, ThreePhotosRefreshSelectShowRejectsAndSort) {
   Start(3);
   std::string why;
-  for (const Photo& photo : folder_.photos) ASSERT_EQ(CellsShowing(photo), 1) << photo.name << " at the start";
+  const auto& photos = folder_.photos;
+  for (const Photo& photo : photos) ASSERT_EQ(CellsShowing(photo), 1) << photo.name << " at the start";
   for (const std::vector<std::string>& command :
        {std::vector<std::string>{"View", "Refresh"},
         std::vector<std::string>{"Tools", "Cache", "Purge Cache For Folder \"Harbour\""}}) {
     SCOPED_TRACE(command.back());
     ASSERT_TRUE(kelvra_->Choose(command, &why)) << why;
     EXPECT_TRUE(kelvra_->WaitRested(kLongWait)) << "still working";
-    EXPECT_TRUE(kelvra_->WaitThumbnails(folder_.photos, kLongWait));
+    EXPECT_TRUE(kelvra_->WaitThumbnails(photos, kLongWait));
     kelvra_->Settle();
     Picture(command.front());
-    for (const Photo& photo : folder_.photos)
+    for (const Photo& photo : photos)
       EXPECT_EQ(CellsShowing(photo), 1) << photo.name << " shows in more or fewer cells than one";
+  }
+
+  const std::vector<std::string> counts = {"3 items, 1 selected", "3 items, 2 selected", "3 items, 3 selected"};
+  const auto others = [&](const std::string& want) {
+    std::vector<std::string> out;
+    for (const std::string& c : counts)
+      if (c != want) out.push_back(c);
+    return out;
+  };
+  ClickPhoto(photos[0]);
+  ASSERT_TRUE(WaitStatus(counts[0], others(counts[0]))) << "a clicked photo is not counted as selected";
+  {
+    SCOPED_TRACE("Edit > Invert Selection");
+    ASSERT_TRUE(kelvra_->Choose({"Edit", "Invert Selection"}, &why)) << why;
+    EXPECT_TRUE(WaitStatus(counts[1], others(counts[1]))) << "the other two are not selected";
+  }
+  {
+    SCOPED_TRACE("Edit > Select All");
+    ASSERT_TRUE(kelvra_->Choose({"Edit", "Select All"}, &why)) << why;
+    EXPECT_TRUE(WaitStatus(counts[2], others(counts[2]))) << "not all three are selected";
+  }
+  {
+    SCOPED_TRACE("Edit > Deselect All");
+    ASSERT_TRUE(kelvra_->Choose({"Edit", "Deselect All"}, &why)) << why;
+    EXPECT_TRUE(WaitStatus("3 items", {"2 items"}, true)) << "something is still counted as selected";
+  }
+
+  {
+    SCOPED_TRACE("View > Show Reject Files");
+    ClickPhoto(photos[1]);
+    desk_->Key("alt+BackSpace");
+    ASSERT_TRUE(WaitTag(photos[1].path, "-XMP:Rating", "-1")) << ExifTag(photos[1].path, "-XMP:Rating");
+    ASSERT_TRUE(ChooseTicked({"View", "Show Reject Files"}, &why)) << why;
+    // The status bar counts the rejected photo as hidden; the Preview
+    // panel may still show it.
+    EXPECT_TRUE(WaitStatus("2 items, 1 hidden", {"3 items, 1 hidden", "2 items, 2 hidden"}, true))
+        << "the rejected photo is not hidden";
+    EXPECT_EQ(CellsShowing(photos[0]), 1) << "a photo not rejected is hidden";
+    ASSERT_TRUE(ChooseTicked({"View", "Show Reject Files"}, &why)) << why;
+    // (The photo shows selected again: "3 items, 1 selected - ...".)
+    EXPECT_TRUE(WaitStatus("3 items,", {"2 items,"})) << "the rejected photo does not show again";
+  }
+
+  {
+    SCOPED_TRACE("View > Sort > Ascending Order");
+    const auto leftOf = [&](const Photo& a, const Photo& b) {
+      const auto pa = kelvra_->CellOf(a), pb = kelvra_->CellOf(b);
+      return pa && pb && (pa->y < pb->y || (pa->y == pb->y && pa->x < pb->x));
+    };
+    ASSERT_TRUE(leftOf(photos[0], photos[2])) << "the first photo is not shown first";
+    ASSERT_TRUE(ChooseTicked({"View", "Sort", "Ascending Order"}, &why)) << why;
+    EXPECT_TRUE(WaitUntil([&] { return leftOf(photos[2], photos[0]); }, kShortWait, 300ms))
+        << "the order did not turn round";
   }
 }
 
@@ -206,10 +325,11 @@ TEST_F(CensusRoad, RefreshAndPurgeCacheShowEachPhotoOnce) {
 // clockwise and Rotate 180° by their titles; a rating of four (Ctrl+4),
 // Increase Rating (Ctrl+.), Decrease Rating (Ctrl+,), Reject
 // (Alt+Backspace) and No Rating (Ctrl+0), which leaves no rating in the
-// file; a red label (Ctrl+6) taken off
-// by Label > No Label.
+// file; a red label (Ctrl+6) taken off by Label > No Label; one star
+// (Ctrl+1) undone by Edit > Undo; the yellow, green and blue labels by
+// their keys and To Do by its title, undone back to blue.
 TEST_F(CensusRoad, EditAndLabelCommandsReachTheFile) {
-  Start(4);
+  Start(6);
   std::string why;
   const auto& photos = folder_.photos;
   {
@@ -240,6 +360,36 @@ TEST_F(CensusRoad, EditAndLabelCommandsReachTheFile) {
     SCOPED_TRACE(step.command);
     desk_->Key(step.key);
     EXPECT_TRUE(WaitTag(photos[2].path, "-XMP:Rating", step.rating)) << ExifTag(photos[2].path, "-XMP:Rating");
+  }
+  {
+    SCOPED_TRACE("Label > ★ (Ctrl+1), then Edit > Undo (Ctrl+Z)");
+    ClickPhoto(photos[4]);
+    desk_->Key("ctrl+1");
+    EXPECT_TRUE(WaitTag(photos[4].path, "-XMP:Rating", "1")) << ExifTag(photos[4].path, "-XMP:Rating");
+    desk_->Key("ctrl+z");
+    EXPECT_TRUE(WaitTag(photos[4].path, "-XMP:Rating", "")) << ExifTag(photos[4].path, "-XMP:Rating");
+  }
+  {
+    ClickPhoto(photos[5]);
+    const struct {
+      const char* command;
+      const char* key;
+      const char* label;
+    } labels[] = {
+        {"Label > Second (Ctrl+7)", "ctrl+7", "Second"},
+        {"Label > Approved (Ctrl+8)", "ctrl+8", "Approved"},
+        {"Label > Review (Ctrl+9)", "ctrl+9", "Review"},
+    };
+    for (const auto& step : labels) {
+      SCOPED_TRACE(step.command);
+      desk_->Key(step.key);
+      EXPECT_TRUE(WaitTag(photos[5].path, "-XMP:Label", step.label)) << ExifTag(photos[5].path, "-XMP:Label");
+    }
+    SCOPED_TRACE("Label > To Do, then Edit > Undo (Ctrl+Z)");
+    ASSERT_TRUE(kelvra_->Choose({"Label", "To Do"}, &why)) << why;
+    EXPECT_TRUE(WaitTag(photos[5].path, "-XMP:Label", "To Do")) << ExifTag(photos[5].path, "-XMP:Label");
+    desk_->Key("ctrl+z");
+    EXPECT_TRUE(WaitTag(photos[5].path, "-XMP:Label", "Review")) << ExifTag(photos[5].path, "-XMP:Label");
   }
   {
     SCOPED_TRACE("Label > No Label");
