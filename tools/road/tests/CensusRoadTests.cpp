@@ -168,7 +168,9 @@ protected:
 
 // Tools > Create Metadata Template... saves a template under the name
 // typed in its dialog, with the values typed into its checked fields; its
-// list names every group, the closed ones too.
+// list names every group, the closed ones too. Tools > Append Metadata and
+// Replace Metadata then put the template's values into the chosen photo's
+// file, and Tools > Edit Metadata Template opens the dialog with them.
 TEST_F(CensusRoad, CreateMetadataTemplateSavesTheTypedTemplate) {
   Start(2);
   std::string why;
@@ -210,6 +212,42 @@ TEST_F(CensusRoad, CreateMetadataTemplateSavesTheTypedTemplate) {
   if (!saved.empty())
     EXPECT_EQ(ExifTag(saved[0], "-XMP-xmpDM:Artist"), "Ana Lind") << saved[0];
   EXPECT_TRUE(FilesEndingIn("/Untitled.xmp").empty()) << "a template saved under the default name";
+  ASSERT_FALSE(saved.empty());
+
+  {
+    SCOPED_TRACE("Tools > Append Metadata > Pier");
+    ClickPhoto(folder_.photos[0]);
+    ASSERT_TRUE(kelvra_->Choose({"Tools", "Append Metadata", "Pier"}, &why)) << why;
+    EXPECT_TRUE(WaitTag(folder_.photos[0].path, "-XMP-xmpDM:Artist", "Ana Lind"))
+        << ExifTag(folder_.photos[0].path, "-XMP-xmpDM:Artist");
+    EXPECT_EQ(ExifTag(folder_.photos[1].path, "-XMP-xmpDM:Artist"), "") << "a photo not selected";
+  }
+  {
+    SCOPED_TRACE("Tools > Replace Metadata > Pier");
+    ClickPhoto(folder_.photos[1]);
+    ASSERT_TRUE(kelvra_->Choose({"Tools", "Replace Metadata", "Pier"}, &why)) << why;
+    EXPECT_TRUE(WaitTag(folder_.photos[1].path, "-XMP-xmpDM:Artist", "Ana Lind"))
+        << ExifTag(folder_.photos[1].path, "-XMP-xmpDM:Artist");
+  }
+  {
+    SCOPED_TRACE("Tools > Edit Metadata Template > Pier");
+    ASSERT_TRUE(kelvra_->Choose({"Tools", "Edit Metadata Template", "Pier"}, &why)) << why;
+    auto edit = kelvra_->WaitOtherWindow();
+    ASSERT_TRUE(edit) << "no dialog opened";
+    kelvra_->Settle();
+    // The Artist field, inside its frame, in the row under the Audio heading.
+    const auto label = kelvra_->FindText(*edit, "Template Name:");
+    ASSERT_TRUE(label) << "no template name field shows";
+    std::optional<Rect> heading;
+    for (const Window& band : HeadingRows(*edit, label->x + 34, label->x + 250))
+      if (!heading) heading = kelvra_->FindText(band, "Audio");
+    ASSERT_TRUE(heading) << "no heading names the Audio group";
+    const Window field{0, "Artist field",
+                       Rect{heading->x + 140, heading->y + heading->height / 2 + 11, 200, 16}};
+    EXPECT_TRUE(kelvra_->FindText(field, "Ana Lind")) << "the stored Artist does not show";
+    ASSERT_TRUE(kelvra_->ClickText(*edit, "Cancel", &why)) << why;
+    kelvra_->Settle();
+  }
 }
 
 // Window > Workspace > New Workspace... saves the workspace under the name
