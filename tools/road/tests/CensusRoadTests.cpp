@@ -3,8 +3,10 @@
 // Create Metadata Template..., Window > Workspace > New Workspace..., View
 // > Refresh, Tools > Cache > Purge Cache For Folder, the Edit menu's
 // selection commands and turns, View > Show Reject Files and Sort >
-// Ascending Order, and the Label menu's ratings and labels. Commands that
-// share a start share one program run, each check naming its command.
+// Ascending Order, the Label menu's ratings and labels, the Tools menu's
+// template commands, and the thumbnail menu's Duplicate and Move to Trash.
+// Commands that share a start share one program run, each check naming
+// its command.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +131,34 @@ protected:
       if (menu) kelvra_->Settle();
     }
     for (size_t i = 0; i < path.size(); ++i) desk_->Key("Escape");
+    return false;
+  }
+
+  // Right-clicks PHOTO's cell and chooses ITEM of the menu it opens.
+  bool ChooseOnPhoto(const Photo& photo, const std::string& item, std::string* why) {
+    const auto at = kelvra_->CellOf(photo);
+    if (!at) {
+      *why = "no cell shows " + photo.name;
+      return false;
+    }
+    desk_->Click(at->x, at->y);
+    kelvra_->Settle();
+    desk_->Click(at->x, at->y, 3);
+    std::optional<Window> menu;
+    WaitUntil(
+        [&] {
+          const std::vector<Window> others = kelvra_->OtherWindows();
+          if (!others.empty()) menu = others.front();
+          return bool(menu);
+        },
+        kShortWait);
+    if (!menu) {
+      *why = "a right click on " + photo.name + " opened no menu";
+      return false;
+    }
+    kelvra_->Settle(400ms);
+    if (kelvra_->ClickText(*menu, item, why)) return true;
+    desk_->Key("Escape");
     return false;
   }
 
@@ -440,6 +470,36 @@ TEST_F(CensusRoad, EditAndLabelCommandsReachTheFile) {
   // The photos not chosen are left as they were.
   EXPECT_EQ(ExifTag(photos[2].path, "-IFD0:Orientation"), "1");
   EXPECT_EQ(ExifTag(photos[0].path, "-XMP:Rating"), "");
+}
+
+// The thumbnail menu's Duplicate makes a copy of the photo beside it, and
+// its Move to Trash moves the photo to the desktop's Trash, which Edit >
+// Undo (Ctrl+Z) brings back unchanged.
+TEST_F(CensusRoad, ThumbnailMenuDuplicatesAndTrashes) {
+  Start(3);
+  std::string why;
+  const auto& photos = folder_.photos;
+  {
+    SCOPED_TRACE("Thumbnail menu > Duplicate");
+    ASSERT_TRUE(ChooseOnPhoto(photos[0], "Duplicate", &why)) << why;
+    const std::string copy = folder_.path + "/photo-01 copy.jpg";
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(copy) && Sha256(copy) == Sha256(photos[0].path); },
+                          kShortWait, 300ms))
+        << "no whole copy " << copy;
+  }
+  {
+    SCOPED_TRACE("Thumbnail menu > Move to Trash, then Edit > Undo (Ctrl+Z)");
+    const Photo& p = photos[2];
+    const std::string sum = Sha256(p.path);
+    ASSERT_TRUE(ChooseOnPhoto(p, "Move to Trash", &why)) << why;
+    // The move may ask first.
+    if (kelvra_->WaitOtherWindow(3s)) desk_->Key("Return");
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(p.path); }, kShortWait)) << p.name << " is still in its folder";
+    EXPECT_TRUE(fs::exists(home_->data + "/Trash/files/" + p.name)) << "not in the Trash";
+    desk_->Key("ctrl+z");
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(p.path); }, kShortWait)) << p.name << " did not come back";
+    if (fs::exists(p.path)) EXPECT_EQ(Sha256(p.path), sum);
+  }
 }
 
 }  // namespace
