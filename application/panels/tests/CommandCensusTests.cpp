@@ -25,6 +25,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/StandardPanelKinds.h"
 #include "application/metadatapanel/MetadataTemplates.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/panels/CollectionContextMenu.h"
@@ -117,7 +118,7 @@ protected:
     delete GetBrowserMenuBar();
     PlacesModel::DeleteInstance();
     BrowserTest::TearDown();
-    SetStandardPanelFactory(nullptr);
+    ForgetStandardPanelMakers();
   }
 };
 
