@@ -1,4 +1,4 @@
-//===- application/panels/tests/CommandCensusTests.cpp --------------------===//
+//===- application/metadatapanel/tests/CommandCensusTests.cpp -------------===//
 //
 // Every command the menus offer has a row in the road tests' command census
 // (tools/road/CommandCensus.tsv), which names the road test that chooses it
