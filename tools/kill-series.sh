@@ -8,9 +8,10 @@
 #   tools/kill-series.sh [-p PRESET] [-m METADATA] [-r RENAME] [-v MOVES] [-s SEED] [REPORT]
 #
 # METADATA, RENAME and MOVES are how many runs of each kind end in a kill
-# (97, 22 and 12 by default; 0 leaves a kind out). The figures (kills,
-# kills mid-write, files checked, faults) go to REPORT (default
-# kill-series.txt) and to the output.
+# (97, 22 and 12 by default; 0 leaves a kind out; KILL_SERIES_KIND=0..3 in
+# the environment keeps the metadata runs to ratings, labels, keyword ticks
+# or descriptions). The figures (kills, kills mid-write, files checked,
+# faults) go to REPORT (default kill-series.txt) and to the output.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -1189,18 +1189,28 @@ constexpr std::size_t kMaxAttributeValue = 16u << 20;
 /// Every extended attribute of the file `from` (a descriptor, which may be
 /// an O_PATH one), set on `to`; 0 or an errno value. Attributes outside
 /// "user." that only a privileged process may set are left to the system
-/// when it refuses them.
-int CopyExtendedAttributes(int from, int to) {
+/// when it refuses them. `path` is the file's path, read without
+/// following a link where the system shows no /proc.
+int CopyExtendedAttributes(int from, const std::string& path, int to) {
   // An O_PATH descriptor takes no attribute calls; its entry under /proc
   // leads to the very file it holds, whatever its name holds now.
-  const std::string at = "/proc/self/fd/" + std::to_string(from);
+  std::string at = "/proc/self/fd/" + std::to_string(from);
+  const bool proc = ::access(at.c_str(), F_OK) == 0;
+  if (!proc)
+    at = path;
+  auto listxattr = [proc](const char* file, char* list, std::size_t size) {
+    return proc ? ::listxattr(file, list, size) : ::llistxattr(file, list, size);
+  };
+  auto getxattr = [proc](const char* file, const char* key, void* value, std::size_t size) {
+    return proc ? ::getxattr(file, key, value, size) : ::lgetxattr(file, key, value, size);
+  };
   std::string names;
   for (;;) {
-    const ssize_t size = ::listxattr(at.c_str(), nullptr, 0);
+    const ssize_t size = listxattr(at.c_str(), nullptr, 0);
     if (size < 0)
       return errno == ENOTSUP || errno == EOPNOTSUPP ? 0 : errno;
     names.resize(std::size_t(size));
-    const ssize_t got = ::listxattr(at.c_str(), names.data(), names.size());
+    const ssize_t got = listxattr(at.c_str(), names.data(), names.size());
     if (got >= 0) {
       names.resize(std::size_t(got));
       break;
@@ -1214,13 +1224,13 @@ int CopyExtendedAttributes(int from, int to) {
     pos += name.size() + 1;
     if (name.empty())
       continue;
-    ssize_t length = ::getxattr(at.c_str(), name.c_str(), nullptr, 0);
+    ssize_t length = getxattr(at.c_str(), name.c_str(), nullptr, 0);
     if (length < 0)
       return errno;
     if (std::size_t(length) > kMaxAttributeValue)
       return EFBIG;
     value.resize(std::size_t(length));
-    length = ::getxattr(at.c_str(), name.c_str(), value.data(), value.size());
+    length = getxattr(at.c_str(), name.c_str(), value.data(), value.size());
     if (length < 0)
       return errno;
     if (::fsetxattr(to, name.c_str(), value.data(), std::size_t(length), 0) != 0) {
@@ -1607,7 +1617,7 @@ int SafeReplace(const Place& place, const Source* source, const std::vector<Edit
     // otherwise change.
     if (::fchown(fd, st.st_uid, st.st_gid) != 0)
       ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-    if (const int error = CopyExtendedAttributes(current, fd))
+    if (const int error = CopyExtendedAttributes(current, Join(place.FolderPath(), place.Leaf()), fd))
       return fail(error);
     if (::fchmod(fd, st.st_mode & 07777) != 0)
       return fail(errno);

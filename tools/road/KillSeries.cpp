@@ -12,9 +12,11 @@
 // Not a ctest entry: tools/kill-series.sh runs it (it takes long, and the
 // moves need a tmpfs it mounts, as root). KILL_SERIES_METADATA,
 // KILL_SERIES_RENAME and KILL_SERIES_MOVES say how many runs of each end in
-// a kill; KILL_SERIES_SEED chooses the moments; KILL_SERIES_READER is the
-// core test program whose KilledWriteRoad.WhatTheNextStartReads reads the
-// cache; the figures go to KILL_SERIES_REPORT.
+// a kill (KILL_SERIES_KIND, 0 to 3, keeps the metadata runs to ratings,
+// labels, keywords or descriptions); KILL_SERIES_SEED chooses the moments;
+// KILL_SERIES_READER is the core test program whose
+// KilledWriteRoad.WhatTheNextStartReads reads the cache; the figures go to
+// KILL_SERIES_REPORT.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -299,7 +301,7 @@ TEST_P(KillSeries, EveryKindOfWrite) {
       WidenPanels();
       desk_->Key("ctrl+a");
       kelvra_->Settle(250ms);
-      const int kind = run % 4;
+      const int kind = EnvInt("KILL_SERIES_KIND", -1) >= 0 ? EnvInt("KILL_SERIES_KIND", 0) : run % 4;
       std::thread driver;
       if (kind == 0 || kind == 1) {
         driver = std::thread([&, kind] {
@@ -323,7 +325,8 @@ TEST_P(KillSeries, EveryKindOfWrite) {
           kelvra_.reset();
           continue;
         }
-        ClickAt({kKeywordBoxX, row->y + row->height / 2});
+        // The row's check box stands just left of its name.
+        ClickAt({row->x - 11, row->y + row->height / 2});
         KillSoon(folder.path);
       } else {
         EditCreator();
@@ -463,6 +466,9 @@ TEST_P(KillSeries, EveryKindOfWrite) {
     fs::create_directories(volume_);
     ASSERT_EQ(::mount("tmpfs", volume_.c_str(), "tmpfs", 0, "size=256m"), 0) << "cannot mount a tmpfs (run as root)";
     const PhotoFolder folder = MakePhotoFolder(root_ + "/Moving", 12, false);
+    // Camera-sized pictures beside them, so that a move takes a while.
+    for (const Photo& p : folder.photos)
+      road::Run({"mogrify", "-resize", "4000x3000!", "-quality", "95", p.path});
     std::map<std::string, std::string> sums;
     for (const Photo& p : folder.photos) sums[p.name] = Digest(Slurp(p.path));
     const std::string sides[2] = {folder.path, volume_};
@@ -503,7 +509,18 @@ TEST_P(KillSeries, EveryKindOfWrite) {
       desk_->MoveTo(dialog->frame.x + dialog->frame.width / 2, dialog->frame.y + 10);
       desk_->Type(sides[1 - from]);
       desk_->Key("Return");
-      KillSoon(sides[1 - from], 3000ms);
+      // Half the kills at a random moment of the first 3 s, half just
+      // after the first photo (or a partial copy of one) shows on the
+      // other side.
+      std::uniform_int_distribution<int> coin(0, 1);
+      if (coin(random_) == 0)
+        KillSoon(sides[1 - from], 3000ms, [&] {
+          for (const auto& e : fs::directory_iterator(sides[1 - from]))
+            if (e.path().filename().string() != "lost+found") return true;
+          return false;
+        });
+      else
+        KillSoon(sides[1 - from], 3000ms);
       int moved = 0;
       for (const Photo& p : here) moved += !fs::exists(p.path) || fs::exists(sides[1 - from] + "/" + p.name);
       movesPartway += moved > 0 && moved < int(here.size());
