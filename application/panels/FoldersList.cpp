@@ -391,7 +391,20 @@ bool FoldersNode::HandleOther(const Tarvo::CMessage& message) {
         fChildrenComplete = true;
         changed = true;
       }
-    } else if (change == KelvraCore::kChangeChildrenReset || change == KelvraCore::kChangeBecameBad) {
+    } else if (change == KelvraCore::kChangeBecameBad) {
+      // The listing went out of date (an entry of the folder was made,
+      // changed or removed): it is read again and its changes add and
+      // remove rows, while the rows stay, with their open subfolders and
+      // the selection. A folder whose entries keep changing would otherwise
+      // lose them at every change.
+      KelvraCore::NodeList children;
+      bool complete = false;
+      fNode->GetChildren(&children, &complete, fLink.Handle(), 3, 4);
+      fChildrenComplete = complete;
+      for (const NodeRef& child : children)
+        FileChildNode(child, false);
+      changed = true;
+    } else if (change == KelvraCore::kChangeChildrenReset) {
       fBuilding = true;
       RefreshChildren();
       fBuilding = false;
@@ -853,19 +866,17 @@ void FoldersList::RevealPath(const NodeList& given) {
     }
     path.pop_back();
   }
-  // A path that starts below a custom root (a window sent to one folder,
-  // say a subfolder opened from the content of a folder that became a
-  // root) opens under that root instead of becoming a root beside it: the
-  // path is taken as reaching up through the top node's parents.
+  // A path that starts below one of the tree's roots (a window sent to one
+  // folder by the Go menu, Back, Up, a favourite or a double-click in the
+  // content) opens under that root instead of becoming a root beside it:
+  // the path is taken as reaching up through the top node's parents, to
+  // the nearest one that a root row shows.
   if (fReached == nullptr && top) {
-    const std::vector<CString> custom = FolderCustomRoots();
     std::deque<NodeRef> above;
     NodeRef parent = top->GetParent();
     for (int depth = 0; parent && depth < 256; ++depth) {
       above.push_front(parent);
-      if (FoldersNode* r = std::find(custom.begin(), custom.end(), parent->GetURI()) != custom.end()
-                               ? findRoot(parent)
-                               : nullptr) {
+      if (FoldersNode* r = findRoot(parent)) {
         fReached = r;
         fStack.insert(fStack.begin(), above.begin(), above.end());
         break;
@@ -920,8 +931,28 @@ void FoldersList::RevealNextLevel() {
       reached->SetOpen(true);
       UpdateSheet(false);
     }
+    reached->UpdateChildren();
     const NodeRef next = fStack.front();
     FoldersNode* child = reached->FindChild(next);
+    if (child == nullptr && next && reached->GetNode()) {
+      // A folder on the way whose parent is the reached row's folder is
+      // filed at once: the reveal does not wait for the whole listing of a
+      // large or busy folder, which may not end while its entries change,
+      // nor miss a folder made after the listing was read. The listing
+      // files it again without a second row.
+      const NodeRef parent = next->GetParent();
+      if (parent && parent->GetURI() == reached->GetNode()->GetURI() &&
+          (!reached->ChildrenComplete() || next->Exists())) {
+        reached->FileChildNode(next, false);
+        child = reached->FindChild(next);
+        if (child == nullptr) {
+          // Hidden while the window hides hidden items.
+          SelectNone(false);
+          return;
+        }
+        UpdateSheet(false);
+      }
+    }
     if (child == nullptr) {
       if (!reached->ChildrenComplete()) {
         fWaitingRow = reached;
@@ -934,15 +965,6 @@ void FoldersList::RevealNextLevel() {
     fReached = child;
     if (fStack.empty()) {
       FinishReveal(*child);
-      return;
-    }
-    child->UpdateChildren();
-    if (!child->ChildrenComplete() && child->FindChild(fStack.front()) == nullptr) {
-      if (!child->IsOpen()) {
-        child->SetOpen(true);
-        UpdateSheet(false);
-      }
-      fWaitingRow = child;
       return;
     }
   }

@@ -77,6 +77,11 @@ protected:
     BringTabToFront(document, "foldersTab");
     return document;
   }
+  /// A window with its folder as a custom root of the Folders tree.
+  BrowserDocument* OpenAsRoot(const std::string& folder) {
+    AddFoldersCustomRoot(Node(folder)->GetURI());
+    return Open(folder);
+  }
   static FoldersList* ListOf(BrowserDocument* document) {
     return FindFoldersList(*document->GetWindow());
   }
@@ -93,7 +98,7 @@ protected:
   /// A window on a folder of its own, with the tree's folder as a root:
   /// nobody but the row lists the folder.
   FoldersNode* TreeRoot(BrowserDocument*& document, const std::string& tree) {
-    document = Open(Folder("elsewhere"));
+    document = OpenAsRoot(Folder("elsewhere"));
     Drain();
     FoldersList* list = ListOf(document);
     EXPECT_NE(list, nullptr);
@@ -153,34 +158,46 @@ protected:
   FileTaskRecorder tasks;
 };
 
-TEST_F(FoldersTree, AFolderUnderNoRootBecomesTheLastRootOfEveryWindowsTree) {
+// A window sent to one folder shows it under the root that holds it, here
+// the computer, through its volume and every folder above it; a custom
+// root is added to every window's tree as its last root.
+TEST_F(FoldersTree, AFolderShowsUnderTheComputerAndACustomRootEndsEveryWindowsTree) {
   BrowserDocument* first = Open(Folder("one"));
   BrowserDocument* second = Open(Folder("two"));
   Drain();
   FoldersList* lists[] = {ListOf(first), ListOf(second)};
   ASSERT_NE(lists[0], nullptr);
   ASSERT_NE(lists[1], nullptr);
+  const unsigned long roots = lists[1]->GetRoot()->GetChildCount();
+  EXPECT_EQ(RootRow(lists[1], Node(root_path("two"))), nullptr) << "the window's folder became a root";
+  auto* shown = dynamic_cast<FoldersNode*>(lists[1]->SelectedSlot());
+  ASSERT_NE(shown, nullptr) << "the tree selects no folder";
+  EXPECT_EQ(shown->GetNode(), Node(root_path("two")));
+  Tarvo::CListSheetNode* top = shown;
+  while (top->GetParent() != nullptr && top->GetParent()->AsRoot() == nullptr)
+    top = top->GetParent();
+  EXPECT_EQ(top, GetComputerRow()) << "the folder is not under the computer";
+
+  const std::string three = Folder("three");
+  EXPECT_TRUE(AddFoldersCustomRoot(Node(three)->GetURI()));
   for (FoldersList* list : lists) {
     Tarvo::CListSheetRoot* root = list->GetRoot();
-    ASSERT_GE(root->GetChildCount(), 2u);
+    ASSERT_EQ(root->GetChildCount(), roots + 1);
     auto* last = dynamic_cast<FoldersNode*>(root->GetChildByIndex(root->GetChildCount() - 1));
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(S(last->GetNode()->GetFilePath()), root_path("two"));
-    EXPECT_NE(RootRow(list, Node(root_path("one"))), nullptr);
+    EXPECT_EQ(S(last->GetNode()->GetFilePath()), three);
   }
-  EXPECT_EQ(lists[1]->SelectedSlot(), RootRow(lists[1], Node(root_path("two"))))
-      << "the tree selects the window's folder";
   std::vector<CString> uris;
   GetFoldersRootUris(uris);
-  ASSERT_GE(uris.size(), 2u);
-  EXPECT_EQ(uris.back(), Node(root_path("two"))->GetURI());
-  EXPECT_FALSE(AddFoldersCustomRoot(Node(root_path("two"))->GetURI())) << "already a root";
+  ASSERT_GE(uris.size(), 3u);
+  EXPECT_EQ(uris.back(), Node(three)->GetURI());
+  EXPECT_FALSE(AddFoldersCustomRoot(Node(three)->GetURI())) << "already a root";
 }
 
 TEST_F(FoldersTree, AFolderShownByItselfUnderARootRowOpensUnderItAndAddsNoRoot) {
   const std::string pics = Folder("pics");
   Folder("pics/holiday/beach");
-  BrowserDocument* document = Open(pics);
+  BrowserDocument* document = OpenAsRoot(pics);
   Drain();
   FoldersList* list = ListOf(document);
   ASSERT_NE(list, nullptr);
@@ -477,7 +494,7 @@ TEST_F(FoldersTree, ADropOnAHandMadeCollectionAddsUndoablyAndRedrawsTheFavorites
     return model ? model->GetMembers().size() : size_t{99};
   };
 
-  BrowserDocument* document = Open(Folder("collect"));
+  BrowserDocument* document = OpenAsRoot(Folder("collect"));
   Drain();
   BrowserWindow* window = document->GetWindow();
   // Favorites in the dock below the Folders, so both lists show.

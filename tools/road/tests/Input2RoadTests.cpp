@@ -4,6 +4,7 @@
 // and Return in a Metadata panel field of many lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tools/road/RoadTest.h"
@@ -19,7 +20,7 @@ namespace {
 // the left column's panels (Favorites, and the Folders tab beside it) and
 // the content pane right of them.
 constexpr Rect kLeftPanel{0, 112, 132, 300}, kFavoriteNames{40, 112, 92, 300}, kContent{160, 112, 1080, 700};
-constexpr Point kFoldersTab{105, 104};
+constexpr Point kFavoritesTab{48, 104}, kFoldersTab{105, 104};
 // The quick-search field, from the window's top-right corner; where the
 // search bar's Close button stands.
 constexpr Point kSearchFromRight{136, 36};
@@ -36,6 +37,25 @@ protected:
     MakePhoto(root_ + "/Pictures/" + name + "/beach.jpg", SignatureColours()[9]);
     Open();
   }
+  // Opens Pictures of three photos under the Desktop, one of the Folders
+  // tree's own roots, with Pictures/NAME of one more photo.
+  void OpenOnDesktop(const std::string& name = "Holiday") {
+    desktop_ = home_->home + "/Desktop";
+    folder_ = MakePhotoFolder(desktop_ + "/Pictures", 3, false);
+    fs::create_directories(desktop_ + "/Pictures/" + name);
+    MakePhoto(desktop_ + "/Pictures/" + name + "/beach.jpg", SignatureColours()[9]);
+    SkipFirstStartQuestion(*home_);
+    kelvra_ = StartKelvra(folder_.path);
+    kelvra_->Resize(1400, 900);
+    std::string missing;
+    ASSERT_TRUE(kelvra_->WaitThumbnails(folder_.photos, kLongWait, &missing)) << "no thumbnail for " << missing;
+    kelvra_->Settle();
+  }
+  // Waits until the window shows the folder NAME.
+  bool WaitFolder(const std::string& name) {
+    return WaitUntil([&] { return kelvra_->Browser().name.find(name) != std::string::npos; }, kShortWait);
+  }
+  std::string desktop_;
   // The middle of the folder's icon in the content pane (the first folder
   // shown), in the window.
   Point FolderCell() {
@@ -139,25 +159,28 @@ std::vector<Point> FolderIcons(const Image& panel) {
   return icons;
 }
 
+// The rows of the Folders tree that show a selection, in PANEL.
+Rect SelectedRow(const Image& panel) { return SolidBox(panel, kSelectionBlue, 6, 8); }
+
 // After a double-click opens a folder in the content pane, the Folders tree
 // keeps its roots and shows the folder under its parent, selected; the
 // selection's fill ends where the panel does, though the folder's name is
 // wider than the panel.
 TEST_P(Input2Road, TheFoldersTreeKeepsItsRootsAndPaintsInsideItsPanel) {
-  OpenWithHoliday("Holiday by the sea at Portmoor");
+  OpenOnDesktop("Holiday by the sea at Portmoor");
   ClickAt(kFoldersTab);
   // The tree shows the opened folder selected.
-  ASSERT_TRUE(WaitUntil([&] { return !SolidBox(kelvra_->Shot().Crop(kLeftPanel), kSelectionBlue, 6, 8).Empty(); },
-                        kShortWait))
+  ASSERT_TRUE(WaitUntil([&] { return !SelectedRow(kelvra_->Shot().Crop(kLeftPanel)).Empty(); }, kShortWait))
       << "the Folders tree shows no selected folder";
   kelvra_->Settle();
-  const std::vector<Point> roots = FolderIcons(kelvra_->Shot().Crop(kLeftPanel));
-  ASSERT_FALSE(roots.empty()) << "the Folders tree shows no folders";
+  const Image first = kelvra_->Shot().Crop(kLeftPanel);
+  const std::vector<Point> before = FolderIcons(first);
+  ASSERT_FALSE(before.empty()) << "the Folders tree shows no folders";
+  const Rect pictures = SelectedRow(first);
   Picture("folders");
   const Point holiday = At(FolderCell());
   desk_->DoubleClick(holiday.x, holiday.y);
-  ASSERT_TRUE(WaitUntil([&] { return kelvra_->Browser().name.find("Holiday") != std::string::npos; }, kShortWait))
-      << kelvra_->Browser().name;
+  ASSERT_TRUE(WaitFolder("Holiday")) << kelvra_->Browser().name;
   ASSERT_TRUE(kelvra_->WaitThumbnails({Photo{"beach.jpg", "", SignatureColours()[9], ""}}, kLongWait));
   kelvra_->Settle();
   Picture("holiday");
@@ -165,18 +188,108 @@ TEST_P(Input2Road, TheFoldersTreeKeepsItsRootsAndPaintsInsideItsPanel) {
   const Image shot = kelvra_->Shot();
   const Image strip = shot.Crop({kLeftPanel.x, kLeftPanel.y, kContent.x + 60, kLeftPanel.height});
   const std::vector<Point> after = FolderIcons(strip);
-  ASSERT_EQ(after.size(), roots.size() + 1) << "the tree shows other folders than its roots and Holiday";
-  for (size_t i = 0; i < roots.size(); ++i) EXPECT_EQ(after[i].x, roots[i].x) << "root " << i << " moved";
-  const Rect selected = SolidBox(strip, kSelectionBlue, 6, 8);
+  ASSERT_EQ(after.size(), before.size() + 1) << "the tree shows other folders than before and Holiday";
+  const int left = std::min_element(before.begin(), before.end(), [](Point a, Point b) { return a.x < b.x; })->x;
+  const auto roots = [&](const std::vector<Point>& icons) {
+    return std::count_if(icons.begin(), icons.end(), [&](Point p) { return p.x == left; });
+  };
+  EXPECT_EQ(roots(after), roots(before)) << "the tree's top-level folders changed";
+  const Rect selected = SelectedRow(strip);
   ASSERT_FALSE(selected.Empty()) << "no folder is selected";
-  const Point& last = after.back();
-  EXPECT_GT(last.x, roots.back().x + 6) << "Holiday is not under its parent";
-  EXPECT_TRUE(last.y > selected.y && last.y < selected.Bottom()) << "Holiday is not the selected folder";
+  const auto in = [](const Point& p, const Rect& r) { return p.y > r.y && p.y < r.Bottom(); };
+  const auto parent = std::find_if(before.begin(), before.end(), [&](Point p) { return in(p, pictures); });
+  const auto shown = std::find_if(after.begin(), after.end(), [&](Point p) { return in(p, selected); });
+  ASSERT_NE(parent, before.end()) << "Pictures shows no icon";
+  ASSERT_NE(shown, after.end()) << "the selected folder shows no icon";
+  EXPECT_GT(shown->x, parent->x + 6) << "Holiday is not under its parent";
   // The selection's top row ends where the panel's background does below
   // the rows.
   const Rect background = LongestRun(strip.Crop({0, strip.Height() - 20, strip.Width(), 1}), kPanelGrey, 2);
   const Rect fill = LongestRun(strip.Crop({0, selected.y + 1, strip.Width(), 1}), kSelectionBlue, 6);
   EXPECT_EQ(fill.Right(), background.Right()) << "the selection paints outside the panel";
+}
+
+// However the window reaches a folder (the folder it starts in, a
+// double-click in the content pane, Up, Back, a favourite, Up to a folder
+// far below the computer's volumes), the Folders tree shows it under the
+// root that holds it, selected, and gains no top-level row.
+TEST_P(Input2Road, NavigatingLeavesTheFoldersTreesTopLevelRowsAsTheyAre) {
+  OpenOnDesktop();
+  ClickAt(kFoldersTab);
+  ASSERT_TRUE(WaitUntil([&] { return !SelectedRow(kelvra_->Shot().Crop(kLeftPanel)).Empty(); }, kShortWait))
+      << "the Folders tree shows no selected folder";
+  kelvra_->Settle();
+  // Where a top-level row's folder icon stands: the Desktop's, the
+  // left-most (the computer's icon is no folder).
+  const std::vector<Point> start = FolderIcons(kelvra_->Shot().Crop(kLeftPanel));
+  ASSERT_FALSE(start.empty()) << "the Folders tree shows no folders";
+  const int rootX = std::min_element(start.begin(), start.end(), [](Point a, Point b) { return a.x < b.x; })->x;
+  const auto topLevel = [&](const std::vector<Point>& icons) {
+    return std::count_if(icons.begin(), icons.end(), [&](Point p) { return p.x == rootX; });
+  };
+  ASSERT_EQ(topLevel(start), 1) << "the tree shows other top-level folders than the Desktop";
+  // The folder just reached by HOW shows selected and indented.
+  const auto check = [&](const std::string& how) {
+    WaitUntil([&] { return !SelectedRow(kelvra_->Shot().Crop(kLeftPanel)).Empty(); }, kLongWait);
+    kelvra_->Settle();
+    Picture("after-" + how);
+    const Image panel = kelvra_->Shot().Crop(kLeftPanel);
+    const Rect selected = SelectedRow(panel);
+    ASSERT_FALSE(selected.Empty()) << how << ": the tree shows no selected folder";
+    const std::vector<Point> icons = FolderIcons(panel);
+    const auto row = std::find_if(icons.begin(), icons.end(),
+                                  [&](Point p) { return p.y > selected.y && p.y < selected.Bottom(); });
+    ASSERT_NE(row, icons.end()) << how << ": the selected row shows no folder";
+    EXPECT_GT(row->x, rootX + 8) << how << ": the folder became a top-level row";
+    EXPECT_EQ(topLevel(icons), 1) << how << ": the tree's top-level folders changed";
+  };
+  // Keys go to the content pane once it has been clicked.
+  const Point empty{1200, 790};
+  const auto up = [&](const std::string& from) {
+    ClickAt(empty);
+    desk_->Key("ctrl+Up");
+    return WaitUntil([&] { return kelvra_->Browser().name.find(from) == std::string::npos; }, kShortWait);
+  };
+  check("start");
+  // Holiday, the one folder in Pictures, becomes a favourite.
+  ClickAt(FolderCell());
+  std::string why;
+  ASSERT_TRUE(kelvra_->Choose({"File", "Add to Favorites"}, &why)) << why;
+  const Point holiday = At(FolderCell());
+  desk_->DoubleClick(holiday.x, holiday.y);
+  ASSERT_TRUE(WaitFolder("Holiday")) << kelvra_->Browser().name;
+  check("double-click");
+  ASSERT_TRUE(up("Holiday")) << "Up stays in " << kelvra_->Browser().name;
+  check("up");
+  desk_->Key("ctrl+Left");
+  ASSERT_TRUE(WaitFolder("Holiday")) << "Back went to " << kelvra_->Browser().name;
+  check("back");
+  ASSERT_TRUE(up("Holiday") && up("Pictures")) << "Up stays in " << kelvra_->Browser().name;
+  ASSERT_TRUE(WaitFolder("Desktop")) << kelvra_->Browser().name;
+  kelvra_->Settle();
+  // The favourite, chosen in the Favorites panel.
+  ClickAt(kFavoritesTab);
+  ASSERT_TRUE(WaitUntil([&] { return Find(kFavoriteNames, "Holiday").has_value(); }, kShortWait))
+      << "the Favorites panel does not show Holiday";
+  const Rect favourite = *Find(kFavoriteNames, "Holiday");
+  ClickAt({favourite.x + favourite.width / 2, favourite.y + favourite.height / 2});
+  ASSERT_TRUE(WaitFolder("Holiday")) << kelvra_->Browser().name;
+  ClickAt(kFoldersTab);
+  check("favourite");
+  // Up three times: the home folder, below the machine's temporary folder,
+  // whose listing is long and changing.
+  ASSERT_TRUE(up("Holiday") && up("Pictures") && up("Desktop")) << "Up stays in " << kelvra_->Browser().name;
+  ASSERT_TRUE(WaitFolder("home")) << kelvra_->Browser().name;
+  // The tree opens down to it, through the long listing, which may push
+  // its row out of view.
+  kelvra_->Settle();
+  Picture("after-up-to-home");
+  // Back on the Desktop, the Desktop is the one top-level folder still.
+  desk_->Key("ctrl+Left");
+  ASSERT_TRUE(WaitFolder("Desktop")) << kelvra_->Browser().name;
+  kelvra_->Settle();
+  Picture("back-on-desktop");
+  EXPECT_EQ(topLevel(FolderIcons(kelvra_->Shot().Crop(kLeftPanel))), 1) << "the tree's top-level folders changed";
 }
 
 // A description of two lines (Shift+Return between them) typed into the
