@@ -3,6 +3,7 @@
 #include "scriptruntime/engine/ScriptContainer.h"
 
 #include "scriptruntime/engine/Engine.h"
+#include "scriptruntime/engine/ScriptPreprocessor.h"
 
 namespace RiReravi {
 
@@ -21,10 +22,18 @@ int32_t ScriptContainer::compile(const NbCore::FileSpec& file, bool, void*) {
   fFailedFile = NbCore::String();
   fMessage = NbCore::String();
   Compiled compiled{file.getPath(), NbCore::String()};
-  NbCore::File reader(file);
-  if (reader.open("r", 0, 0) != 0 || reader.read(-1, compiled.text) != 0) {
+  // As an include is read: a device or a pipe could give bytes without
+  // end or block, so only a regular file of bounded size is taken.
+  const ScriptPreprocessor::FileRead read = ScriptPreprocessor::ReadScriptFile(compiled.path, compiled.text);
+  if (read != ScriptPreprocessor::FileRead::kRead) {
     fFailedFile = compiled.path;
-    fMessage = NbCore::Error::textOfCode(NbCore::kErrIO);
+    if (read == ScriptPreprocessor::FileRead::kNotRegular) {
+      fMessage = NbCore::String("The script file is not a regular file: ") + compiled.path;
+    } else if (read == ScriptPreprocessor::FileRead::kTooLarge) {
+      fMessage = NbCore::String("The script file is too large: ") + compiled.path;
+    } else {
+      fMessage = NbCore::Error::textOfCode(NbCore::kErrIO);
+    }
     return NbCore::kErrIO;
   }
   if (Engine* engine = Engine::getCurrent()) {

@@ -27,7 +27,11 @@ public:
   explicit ScriptContainer(bool unused) { (void)unused; }
 
   /// Reads the file and adds it; 0 on success, kErrIO when it cannot be
-  /// read, the compile error's code when it does not compile.
+  /// read, the compile error's code when it does not compile. Only a
+  /// regular file (or a link to one) of at most
+  /// ScriptPreprocessor::kMaxIncludeBytes is read; any other is refused
+  /// before a byte is read ("The script file is not a regular file: PATH",
+  /// "The script file is too large: PATH").
   int32_t compile(const NbCore::FileSpec& file, bool unused, void* unused2);
   /// Runs the files compiled so far, in order, until one fails; 0 on
   /// success, otherwise the error's code.

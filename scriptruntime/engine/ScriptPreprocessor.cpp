@@ -95,22 +95,20 @@ bool IncludeName(const String& rest, String& name) {
 
 } // namespace
 
-bool ScriptPreprocessor::ReadIncludeFile(const String& path, String& text, String& problem) {
+ScriptPreprocessor::FileRead ScriptPreprocessor::ReadScriptFile(const String& path, String& text) {
   // Not blocking: opening a pipe would wait for a writer.
   const int fd = ::open(path.encode().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    return false;
+    return FileRead::kCannotRead;
   }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    problem = String("The include file is not a regular file");
-    return false;
+    return FileRead::kNotRegular;
   }
   if (st.st_size > kMaxIncludeBytes) {
     ::close(fd);
-    problem = String("The include file is too large");
-    return false;
+    return FileRead::kTooLarge;
   }
   // The file may grow while it is read: never past the limit.
   std::string bytes;
@@ -119,7 +117,7 @@ bool ScriptPreprocessor::ReadIncludeFile(const String& path, String& text, Strin
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       ::close(fd);
-      return false;
+      return FileRead::kCannotRead;
     }
     if (n == 0) {
       break;
@@ -127,8 +125,7 @@ bool ScriptPreprocessor::ReadIncludeFile(const String& path, String& text, Strin
     bytes.append(buf, static_cast<std::size_t>(n));
     if (static_cast<int64_t>(bytes.size()) > kMaxIncludeBytes) {
       ::close(fd);
-      problem = String("The include file is too large");
-      return false;
+      return FileRead::kTooLarge;
     }
   }
   ::close(fd);
@@ -136,7 +133,23 @@ bool ScriptPreprocessor::ReadIncludeFile(const String& path, String& text, Strin
     bytes.erase(0, 3);
   }
   text = NbCore::Encoder::get("UTF-8")->decode(bytes);
-  return true;
+  return FileRead::kRead;
+}
+
+bool ScriptPreprocessor::ReadIncludeFile(const String& path, String& text, String& problem) {
+  switch (ReadScriptFile(path, text)) {
+  case FileRead::kRead:
+    return true;
+  case FileRead::kNotRegular:
+    problem = String("The include file is not a regular file");
+    return false;
+  case FileRead::kTooLarge:
+    problem = String("The include file is too large");
+    return false;
+  case FileRead::kCannotRead:
+    break;
+  }
+  return false;
 }
 
 ScriptPreprocessor::ScriptPreprocessor() : fReader(ReadIncludeFile), fProbe(IsFile) {}

@@ -69,10 +69,19 @@ public:
   using Probe = std::function<bool(const NbCore::String& path)>;
 
   static constexpr int kMaxDepth = 32;
-  /// The largest include file the file system's reader takes.
+  /// The largest script file, included or run, the file system's reader
+  /// takes.
   static constexpr int64_t kMaxIncludeBytes = 16 << 20;
 
-  /// The file system's reader.
+  /// How a read of a script file from the file system ended.
+  enum class FileRead { kRead, kCannotRead, kNotRegular, kTooLarge };
+  /// Reads a regular file (or a link to one) of at most kMaxIncludeBytes,
+  /// even if it grows while read, as UTF-8 text (a byte-order mark
+  /// skipped). It is opened without blocking and refused before anything
+  /// is read from it when it is not a regular file. Scripts that are run
+  /// (ScriptContainer) are read through it too.
+  static FileRead ReadScriptFile(const NbCore::String& path, NbCore::String& text);
+  /// The file system's reader: ReadScriptFile, with the include's texts.
   static bool ReadIncludeFile(const NbCore::String& path, NbCore::String& text,
                               NbCore::String& problem);
 

@@ -2,6 +2,9 @@
 // member ids, errors with their codes and lines, the time-out and tasks.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -11,6 +14,7 @@
 #include "framework/runtime/CManualClock.h"
 #include "scriptruntime/engine/Engine.h"
 #include "scriptruntime/engine/ScriptContainer.h"
+#include "scriptruntime/engine/ScriptPreprocessor.h"
 #include "scriptruntime/nbcore/LiveObject.h"
 
 using NbCore::Array;
@@ -222,6 +226,46 @@ TEST_F(EngineTest, ErrorsNameTheirFileAndLineThroughIncludes) {
   EXPECT_EQ(engine->getErrorInfo().line, 1);
   engine->clearError();
   EXPECT_EQ(engine->getError().getCode(), 0);
+  std::system(("rm -rf " + dir).c_str());
+}
+
+TEST_F(EngineTest, ScriptsAreReadFromRegularFilesOfBoundedSizeOnly) {
+  char folderName[] = "/tmp/kelvra-engine-XXXXXX";
+  ASSERT_NE(mkdtemp(folderName), nullptr);
+  const std::string dir(folderName);
+  std::ofstream(dir + "/good.jsx") << "\xEF\xBB\xBFvar ranGood = 1;\n";
+  ASSERT_EQ(::symlink("/dev/zero", (dir + "/zero.jsx").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir + "/pipe.jsx").c_str(), 0600), 0);
+  {
+    // A script that would run, one byte over the limit.
+    std::string big = "var ranBig = 1;\n";
+    big.resize(std::size_t(RiReravi::ScriptPreprocessor::kMaxIncludeBytes) + 1, ' ');
+    std::ofstream(dir + "/big.jsx") << big;
+  }
+  struct Case {
+    std::string path;
+    const char* message; // empty: it is read and runs
+  } cases[] = {
+      {dir + "/good.jsx", ""},
+      {"/dev/zero", "The script file is not a regular file: "},
+      {dir + "/zero.jsx", "The script file is not a regular file: "},
+      {dir + "/pipe.jsx", "The script file is not a regular file: "},
+      {dir + "/big.jsx", "The script file is too large: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    RiReravi::ScriptContainer container(true);
+    const int32_t code = container.compile(NbCore::FileSpec(String(c.path.c_str()), false), false, nullptr);
+    if (*c.message == 0) {
+      ASSERT_EQ(code, 0);
+      EXPECT_EQ(container.execute(engine, 10000), 0);
+      continue;
+    }
+    EXPECT_EQ(code, NbCore::kErrIO);
+    EXPECT_EQ(container.errorMessage().encode(), c.message + c.path);
+    EXPECT_EQ(container.getError().encode(), c.path);
+  }
+  EXPECT_EQ(Run("typeof ranGood + ',' + typeof ranBig"), "number,undefined");
   std::system(("rm -rf " + dir).c_str());
 }
 
