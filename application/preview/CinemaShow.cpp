@@ -121,6 +121,9 @@ bool DecodeFittedJpeg(const uint8_t* data, size_t size, int32_t maxWidth, int32_
     if (!ok || header.width == 0 || header.height == 0)
       return false;
   }
+  // Before any pixel memory is taken: no frame its bytes cannot fill.
+  if (!DexJPEG::FrameFitsItsBytes(header.width, header.height, size))
+    return false;
   int32_t w = 0, h = 0;
   FitSize(header.width, header.height, maxWidth, maxHeight, w, h);
   // The largest of 1/4 and 1/2 that still covers the fitted size.

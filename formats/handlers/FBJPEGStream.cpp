@@ -24,11 +24,6 @@ constexpr uint32_t kICCHeaderBytes = 14;
 constexpr uint32_t kMaxSegmentPayload = 65532;
 /// The largest sample memory of a full-size decode (3.5 GiB).
 constexpr uint64_t kMaxDecodeBytes = 3758096384ull;
-/// Huffman coding gives each 8 × 8 block of a component at least one bit
-/// in some scan (its DC code), so a whole frame takes at least a byte for
-/// every 512 pixels. A frame claiming more pixels than that for the bytes
-/// there are is no picture: the decoder would make up the rest.
-constexpr uint64_t kMaxPixelsPerByte = 512;
 
 int32_t DecodedColorMode(DexJPEGColorSpace space) {
   switch (space) {
@@ -291,7 +286,7 @@ PixelsPtr FBJPEGStream::Decompress(Tarvo::CContainer* in, unsigned long requeste
     // Before any sample memory is taken or any block decoded: no frame
     // above kMaxJPEGPixels, and none that its bytes cannot fill.
     const uint64_t length = in->GetLength();
-    if (framePixels > kMaxJPEGPixels || framePixels > (length > start ? length - start : 0) * kMaxPixelsPerByte)
+    if (!DexJPEG::FrameFitsItsBytes(header.width, header.height, length > start ? length - start : 0))
       return PixelsPtr();
 
     if (!reduced) {

@@ -92,9 +92,9 @@ private:
   uint32_t fICCChunks = 0;
 };
 
-/// The most pixels of a frame whose pixels are decoded: a gigapixel, some
-/// ten times the largest camera's photo.
-constexpr uint64_t kMaxJPEGPixels = uint64_t(1) << 30;
+/// The most pixels of a frame whose pixels are decoded (the codec's own
+/// limit, DexJPEG::FrameFitsItsBytes).
+constexpr uint64_t kMaxJPEGPixels = DexJPEG::kMaxFramePixels;
 
 class FBJPEGStream {
 public:

@@ -9,9 +9,29 @@
 #include "formats/jpeg/DexJPEG.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 
 namespace DexJPEG {
+
+// The most pixels of a frame whose pixels are decoded: a gigapixel, some
+// ten times the largest camera's photo.
+constexpr uint64_t kMaxFramePixels = uint64_t(1) << 30;
+// Huffman coding gives each 8 x 8 block of a component at least one bit in
+// some scan (its DC code), so a whole frame takes at least a byte for every
+// 512 pixels. A frame claiming more pixels than that for the bytes there
+// are is no picture: the decoder would make up the rest.
+constexpr uint64_t kMaxPixelsPerByte = 512;
+
+// Whether the pixels of a width x height frame may be decoded from a stream
+// of streamBytes bytes (from the stream's start to the end of what holds
+// it): no more than kMaxFramePixels, and no fewer bytes than a byte for
+// every kMaxPixelsPerByte pixels. Every decode of pixels asks it after the
+// header and before any pixel memory is taken.
+constexpr bool FrameFitsItsBytes(uint64_t width, uint64_t height, uint64_t streamBytes) {
+  const uint64_t pixels = width * height; // each side below 65,536
+  return pixels <= kMaxFramePixels && (pixels + kMaxPixelsPerByte - 1) / kMaxPixelsPerByte <= streamBytes;
+}
 
 // A failed codec call: carries the flat interface's result code.
 class Exception : public std::exception {

@@ -112,7 +112,8 @@ std::unique_ptr<plat::cg::Image> DecodeJPEG(const uint8_t* data, size_t size) {
   }
   const int32_t width = header.width;
   const int32_t height = header.height;
-  if (!WithinCap(width, height) || (header.componentCount != 1 && header.componentCount != 3)) {
+  if (!WithinCap(width, height) || (header.componentCount != 1 && header.componentCount != 3) ||
+      !DexJPEG::FrameFitsItsBytes(header.width, header.height, size)) {
     return nullptr;
   }
   std::vector<uint32_t> words;

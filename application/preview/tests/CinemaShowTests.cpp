@@ -24,6 +24,7 @@
 #include "framework/windows/CDesktop.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
+#include "ChildPeakMemory.h"
 
 using namespace KelvraUI;
 using Tarvo::CRectL;
@@ -526,6 +527,29 @@ TEST(SlideshowFetch, DecodesAJpegFittedIntoTheViewAsDisplayWords) {
   const uint8_t junk[] = {0xFF, 0xD8, 0x00, 0x01};
   EXPECT_FALSE(DecodeFittedJpeg(junk, sizeof junk, 100, 100, slide));
   EXPECT_FALSE(DecodeFittedJpeg(nullptr, 0, 100, 100, slide));
+}
+
+TEST(SlideshowFetch, AFrameItsBytesCannotFillTakesNoMemory) {
+  // The 96 x 64 picture (a few hundred bytes) with its frame set to
+  // 65535 x 65535: refused after its header, before the codec or the slide
+  // takes pixel memory (a quarter-scale slide of it would be 1 GB).
+  const std::vector<uint8_t> picture = TwoColourJpeg(false);
+  ASSERT_FALSE(picture.empty());
+  ASSERT_LT(picture.size(), 2048u);
+  std::size_t frame = 0;
+  while (frame + 9 < picture.size() && !(picture[frame] == 0xFF && picture[frame + 1] == 0xC0))
+    ++frame;
+  ASSERT_LT(frame + 9, picture.size()) << "no baseline frame header";
+  std::vector<uint8_t> bomb = picture;
+  for (std::size_t i = frame + 5; i < frame + 9; ++i)
+    bomb[i] = 0xFF; // 65535 x 65535
+  const kelvra_testing::ChildRun run = kelvra_testing::RunInChild([&] {
+    CinemaSlide slide;
+    return DecodeFittedJpeg(bomb.data(), bomb.size(), 1920, 1080, slide) ? 1 : 0;
+  });
+  ASSERT_TRUE(run.ran);
+  EXPECT_EQ(run.answer, 0);
+  EXPECT_LT(run.peakGrowth, int64_t(64) << 20);
 }
 
 TEST(SlideshowOptions, ReadsStoredNamesByTheirRules) {

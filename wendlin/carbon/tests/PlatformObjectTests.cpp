@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "formats/jpeg/DexJPEG.h"
 #include "platform/cg/PlatCG.h"
 #include "platform/ctl/PlatCtl.h"
 #include "platform/loop/PlatLoop.h"
@@ -29,6 +33,7 @@
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/WindowElementBase.h"
 #include "wendlin/support/RuntimeError.h"
+#include "ChildPeakMemory.h"
 
 namespace {
 
@@ -84,6 +89,54 @@ const Tarvo::CBuiltinResource* BuiltIn(uint32_t type, int16_t id) {
 }
 
 constexpr uint32_t kPNGf = 0x504E4766;
+
+/// A 32 x 32 mid-grey JPEG by the program's encoder, with a JFIF segment
+/// and its baseline frame header then set to width x height.
+std::vector<uint8_t> GreyJpegFramed(uint16_t width, uint16_t height) {
+  const std::vector<uint8_t> pixels(32 * 32 * 3, 128);
+  std::vector<uint8_t> out;
+  DexJPEGLibInit(defaultDexJPEGMemoryManager, defaultDexJPEGTaskManager);
+  DexJPEGWriter writer{&out,
+                       [](void* user, uint8_t* buffer, uint32_t size, uint32_t* written) -> uint8_t {
+                         auto* o = static_cast<std::vector<uint8_t>*>(user);
+                         o->insert(o->end(), buffer, buffer + size);
+                         if (written != nullptr) {
+                           *written = size;
+                         }
+                         return 1;
+                       },
+                       nullptr};
+  DexJPEGEncodeOptions options;
+  DexJPEGEncodeOptionsInitDefault(&options);
+  DexJPEGEncoder* encoder = nullptr;
+  if (DexJPEGEncoderCreate(writer, options, &encoder) != 0) {
+    return {};
+  }
+  DexJPEGImageContent content{};
+  for (int i = 0; i < 3; ++i) {
+    content.channels[i] = const_cast<uint8_t*>(pixels.data()) + i;
+  }
+  content.pixelStride = 3;
+  content.rowStride = 32 * 3;
+  content.channelCount = 3;
+  const bool ok = DexJPEGEncoderWriteContent(encoder, DexJPEGHeader{32, 32, 3, DexJPEGColorSpaceRGB}, content) == 0;
+  DexJPEGEncoderRelease(encoder);
+  // Script images are taken as JPEG after an APPn segment: a JFIF one.
+  const uint8_t jfif[] = {0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+  if (ok && out.size() > 2) {
+    out.insert(out.begin() + 2, std::begin(jfif), std::end(jfif));
+  }
+  for (std::size_t i = 0; ok && i + 9 < out.size(); ++i) {
+    if (out[i] == 0xFF && out[i + 1] == 0xC0) {
+      out[i + 5] = uint8_t(height >> 8);
+      out[i + 6] = uint8_t(height);
+      out[i + 7] = uint8_t(width >> 8);
+      out[i + 8] = uint8_t(width);
+      return out;
+    }
+  }
+  return {};
+}
 
 } // namespace
 
@@ -402,6 +455,27 @@ TEST(PlatformImages, AcceptOnlyPNGAndJPEGBytes) {
     EXPECT_EQ(e.getCode(), 509);
   }
   image->release();
+}
+
+TEST(PlatformImages, AJpegFrameItsBytesCannotFillTakesNoMemory) {
+  // A picture of a few hundred bytes whose frame claims a size within the
+  // script images' caps (or beyond them) is refused after its header,
+  // before any pixel memory is taken; the picture as it was decodes.
+  struct Case {
+    uint16_t width, height;
+    bool decodes;
+  } cases[] = {{32, 32, true}, {16384, 2048, false}, {65535, 65535, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const std::vector<uint8_t> jpeg = GreyJpegFramed(c.width, c.height);
+    ASSERT_FALSE(jpeg.empty());
+    ASSERT_LT(jpeg.size(), 1024u);
+    const kelvra_testing::ChildRun run = kelvra_testing::RunInChild(
+        [&] { return Wendlin::decodeImageData(jpeg.data(), jpeg.size(), 3) ? 1 : 0; });
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.answer, c.decodes ? 1 : 0);
+    EXPECT_LT(run.peakGrowth, int64_t(64) << 20);
+  }
 }
 
 TEST(PlatformImages, SystemIconsAre16By16InEveryStateThatHasOne) {
