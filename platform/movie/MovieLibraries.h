@@ -33,8 +33,8 @@ extern "C" {
   X(av_max_alloc) X(av_pix_fmt_desc_get) X(av_rescale) X(av_rescale_q)
 #define PLAT_MOVIE_AVCODEC_CALLS(X)                                                                      \
   X(av_packet_alloc) X(av_packet_free) X(av_packet_unref) X(avcodec_alloc_context3)                      \
-  X(avcodec_find_decoder) X(avcodec_flush_buffers) X(avcodec_free_context) X(avcodec_open2)              \
-  X(avcodec_parameters_to_context) X(avcodec_receive_frame) X(avcodec_send_packet)
+  X(avcodec_default_get_buffer2) X(avcodec_find_decoder) X(avcodec_flush_buffers) X(avcodec_free_context) \
+  X(avcodec_open2) X(avcodec_parameters_to_context) X(avcodec_receive_frame) X(avcodec_send_packet)
 #define PLAT_MOVIE_AVFORMAT_CALLS(X)                                                                     \
   X(av_find_best_stream) X(av_read_frame) X(av_seek_frame) X(avformat_alloc_context)                     \
   X(avformat_close_input) X(avformat_find_stream_info) X(avformat_open_input) X(avformat_seek_file)      \

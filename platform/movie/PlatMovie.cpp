@@ -36,6 +36,16 @@ using Clock = std::chrono::steady_clock;
 /// movie or a picture made after that.
 const FfmpegCalls& Av() { return *LoadFfmpeg(kMaxMovieBlock); }
 
+/// The video decoder's frame buffers: none for a frame whose side passes
+/// kMaxFrameSide. Sizes are checked when a movie opens, but a stream may
+/// change its frame size later (a GIF that starts again with another
+/// screen of 65520 rows in a few bytes had the decoder take 474 MB).
+int FrameBuffer(AVCodecContext* codec, AVFrame* frame, int flags) {
+  if (frame->width > kMaxFrameSide || frame->height > kMaxFrameSide)
+    return AVERROR(EINVAL);
+  return Av().avcodec_default_get_buffer2(codec, frame, flags);
+}
+
 struct MemorySource {
   const uint8_t* data;
   std::size_t size;
@@ -288,6 +298,7 @@ struct Movie::State {
     if (decoder && Av().avcodec_parameters_to_context(decoder, s->codecpar) >= 0) {
       decoder->thread_count = 1;
       decoder->max_pixels = int64_t(kMaxFrameSide) * kMaxFrameSide;
+      decoder->get_buffer2 = FrameBuffer;
       if (Av().avcodec_open2(decoder, codec, nullptr) >= 0)
         return true;
     }

@@ -25,8 +25,10 @@
 // and no external data references); movies in memory reach no protocol at
 // all. Every blocking call polls an interrupt that answers the caller's
 // halt flag and the movie's deadline, counted from its opening. Video whose
-// frame side passes kMaxFrameSide is refused when opened. No block of more
-// than 512 MiB is allocated for a movie, whatever its headers claim.
+// frame side passes kMaxFrameSide is refused when opened, and a frame whose
+// side passes it later (a stream that changes its size) is not decoded. No
+// block of more than 512 MiB is allocated for a movie, whatever its headers
+// claim.
 //
 // One Movie is used by one thread at a time; different movies may be used
 // on different threads at once. A movie plays either its pictures
