@@ -39,10 +39,18 @@ uint32_t CObjID::Intern(Kind kind, const char* name, unsigned long count, unsign
   uint32_t stored;
   if (t.names.Find(name, stored))
     return stored + static_cast<uint32_t>(offset);
-  uint32_t& counter = kind == Kind::Menu ? t.menus : kind == Kind::Item ? t.items : t.objects;
-  uint32_t value = counter + static_cast<uint32_t>(offset);
-  t.names.Add(name, counter, true);
-  counter += static_cast<uint32_t>(count);
+  uint32_t* counter = kind == Kind::Menu ? &t.menus : kind == Kind::Item ? &t.items : &t.objects;
+  // Menus or items whose range is used up (32766 and 65535 its last
+  // numbers) take theirs from the others' counter: past the menus' range
+  // lie the items', past the items' the others', and a number handed out
+  // twice would give back the wrong name.
+  const uint64_t end = kind == Kind::Menu ? 32767 : kind == Kind::Item ? 65536 : UINT64_MAX;
+  if (uint64_t(*counter) + count > end)
+    counter = &t.objects;
+  uint32_t& next = *counter;
+  uint32_t value = next + static_cast<uint32_t>(offset);
+  t.names.Add(name, next, true);
+  next += static_cast<uint32_t>(count);
   return value;
 }
 

@@ -5,6 +5,7 @@
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,30 @@ void ExpectFreshNumbering() {
 
 TEST_F(FreshProcess, NumbersFollowTheCountersOfEachKind) {
   EXPECT_EXIT(ExpectFreshNumbering(), ::testing::ExitedWithCode(0), "");
+}
+
+// Interns more menus and items than their ranges hold: every name keeps a
+// number of its own, and the last ones come back from their numbers.
+void ExpectNoNumberTwice() {
+  std::vector<uint32_t> values{kMsg_KeyDown.ID().Value(), CObjID("tests/object-before").Value()};
+  for (int i = 0; i < 17000; ++i)
+    values.push_back(CMenuID(("tests/menu-" + std::to_string(i)).c_str()).Value());
+  for (int i = 0; i < 33000; ++i)
+    values.push_back(CItemID(("tests/item-" + std::to_string(i)).c_str()).Value());
+  const CObjID after("tests/object-after");
+  values.push_back(after.Value());
+  std::vector<uint32_t> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  bool ok = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+  for (const char* name : {"tests/item-32999", "tests/menu-16999", "tests/object-after"})
+    ok = ok && CObjID::NameToIDValue(name) != 0 &&
+         CObjID(CObjID::NameToIDValue(name)).GetNameString() == CString::FromUTF8(name);
+  ok = ok && kMsg_KeyDown.ID().GetNameString() == CString::FromUTF8("Tarvo/Message/KeyDown");
+  std::exit(ok ? 0 : 1);
+}
+
+TEST_F(FreshProcess, KindsPastTheirRangesGiveNoNumberTwice) {
+  EXPECT_EXIT(ExpectNoNumberTwice(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ObjID, ReservedRangesAndOffsets) {
