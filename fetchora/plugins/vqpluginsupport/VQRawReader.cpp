@@ -1,6 +1,8 @@
 // The plug-in support module's raw reader over LibRaw and libjpeg.
 #include "fetchora/plugins/vqpluginsupport/VQRawReader.h"
 
+#include "formats/jpeg/DexJPEGObjects.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -125,7 +127,11 @@ bool DecodeJpeg(const uint8_t* bytes, size_t length, RawImage& out) {
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, bytes, static_cast<unsigned long>(length));
-  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !SizeFits(info.image_width, info.image_height)) {
+  // No frame whose bytes cannot fill it (fewer than a byte for every 512
+  // pixels): a file of 241 bytes whose frame claims 18761 x 18761 had
+  // 1 GB taken and cleared before a row was decoded.
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !SizeFits(info.image_width, info.image_height) ||
+      !DexJPEG::FrameFitsItsBytes(info.image_width, info.image_height, length)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
