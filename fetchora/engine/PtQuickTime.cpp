@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -327,8 +329,14 @@ bool PtQuickTime::picture(int64_t time, PtPixmap& out, const QSize& size) {
       h = int32_t(sh);
     }
   }
-  std::vector<uint8_t> argb(static_cast<std::size_t>(w) * h * 4);
-  if (mMovie->RenderFrame(time, w, h, argb.data(), static_cast<std::size_t>(w) * 4) !=
+  // Not cleared: the scaler writes every pixel of a frame that decodes, and
+  // one that does not (a file of a few hundred bytes whose header claims
+  // 8192 x 6144) leaves the buffer untouched, so it takes no memory but its
+  // addresses; cleared, it took 201 MB for such a file.
+  const std::unique_ptr<uint8_t[]> argb(new (std::nothrow) uint8_t[static_cast<std::size_t>(w) * h * 4]);
+  if (!argb)
+    return false;
+  if (mMovie->RenderFrame(time, w, h, argb.get(), static_cast<std::size_t>(w) * 4) !=
       plat::movie::kMovieNoErr) {
     mFramesFailed = true;
     return false;
@@ -338,7 +346,7 @@ bool PtQuickTime::picture(int64_t time, PtPixmap& out, const QSize& size) {
     return false;
   // The pixmap's rows run bottom up, blue, green, red.
   for (int y = 0; y < h; ++y) {
-    const uint8_t* src = argb.data() + static_cast<std::size_t>(y) * w * 4;
+    const uint8_t* src = argb.get() + static_cast<std::size_t>(y) * w * 4;
     uint8_t* dst = rgb.getRowPtr(h - 1 - y);
     for (int x = 0; x < w; ++x) {
       dst[x * 3] = src[x * 4 + 3];
