@@ -204,12 +204,15 @@ cmd_fuzz() {
   local target=${1:?usage: tools/dev.sh fuzz TARGET SECONDS} secs=${2:?usage: tools/dev.sh fuzz TARGET SECONDS}
   cmake --preset fuzz >/dev/null
   cmake --build build/fuzz -j "$jobs" --target "$target"
-  local bin=build/fuzz/fuzz/$target
-  local corpus=build/fuzz/corpus/$target
-  mkdir -p "$corpus" "build/fuzz/artifacts/$target"
+  # Absolute paths: a target may change its current folder as it starts
+  # (fuzz-image-strings works in a folder of pictures of its own).
+  local bin=$PWD/build/fuzz/fuzz/$target
+  local corpus=$PWD/build/fuzz/corpus/$target
+  local artifacts=$PWD/build/fuzz/artifacts/$target
+  mkdir -p "$corpus" "$artifacts"
   local seeds=()
-  [ -d "fuzz/inputs/$target" ] && seeds+=("fuzz/inputs/$target")
-  [ -d "fuzz/seeds/$target" ] && seeds+=("fuzz/seeds/$target")
+  [ -d "fuzz/inputs/$target" ] && seeds+=("$PWD/fuzz/inputs/$target")
+  [ -d "fuzz/seeds/$target" ] && seeds+=("$PWD/fuzz/seeds/$target")
   # One allocation or a resident peak above these is a finding: a file of a
   # few bytes that makes a parser ask for gigabytes (granted or not) is one,
   # and libFuzzer's own defaults (2 GB) let such a request pass. The replay
@@ -219,7 +222,7 @@ cmd_fuzz() {
   # resident limit: its quarantine is held to 64 MB.
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=64" "$bin" -max_total_time="$secs" -timeout=20 -malloc_limit_mb="${KELVRA_FUZZ_MALLOC_MB:-256}" \
     -rss_limit_mb="${KELVRA_FUZZ_RSS_MB:-256}" \
-    -artifact_prefix="build/fuzz/artifacts/$target/" "$corpus" "${seeds[@]}"
+    -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}"
 }
 
 cmd_run() {
