@@ -89,11 +89,12 @@ std::string FolderOrRunChild(std::initializer_list<const char*> files, const std
   return {};
 }
 
-/// Runs a search for names holding text to its end: the cache search, then,
-/// when it asks for it (always, with mustSync), the synchronisation; the full
-/// paths of the children found, sorted.
-std::vector<std::string> RunSearchPaths(const KelvraNodeRef& target, const char* text, bool recursive,
-                                        bool mustSync) {
+/// Runs a search for names holding text to its end: the cache search, then
+/// the synchronisation it asks for; the full paths of the children found,
+/// sorted. A search that includes folders the cache does not know ends its
+/// cache search good and at once asks for the synchronisation: the good
+/// between the two is no end.
+std::vector<std::string> RunSearchPaths(const KelvraNodeRef& target, const char* text, bool recursive) {
   SearchSpecification search;
   search.conditionList.push_back({CString("filename"), 8, CString(text), CString()});
   if (recursive)
@@ -106,17 +107,14 @@ std::vector<std::string> RunSearchPaths(const KelvraNodeRef& target, const char*
   // Through the element, under its lock: the search's thread sets it.
   auto cookie = [&] { return node->GetCacheElement()->GetChildrenCookie().UTF8String(); };
   node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
+  EXPECT_TRUE(WaitFor([&] { return cookie() == "sync-cache-and-search"; }))
+      << "the cache search did not ask for the synchronisation: " << cookie();
+  node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
   EXPECT_TRUE(WaitFor([&] {
     const std::string now = cookie();
-    return now == "sync-cache-and-search" ||
-           (!mustSync && node->GetInfosetStatus(kChildrenInfoset) == kStatusGood && now != "search-in-progress");
-  })) << cookie();
-  if (cookie() == "sync-cache-and-search") {
-    node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
-    EXPECT_TRUE(WaitFor([&] {
-      return node->GetInfosetStatus(kChildrenInfoset) == kStatusGood && cookie() != "sync-cache-and-search";
-    }));
-  }
+    return node->GetInfosetStatus(kChildrenInfoset) == kStatusGood && now != "sync-cache-and-search" &&
+           now != "search-in-progress";
+  })) << "the synchronisation did not end: " << cookie();
   NodeList children;
   node->GetCacheElement()->GetChildrenInfoset()->GetChildren(children);
   std::vector<std::string> paths;
@@ -137,10 +135,10 @@ bool StartCoreWithCacheIn(const std::string& root) {
   return StartCore();
 }
 
-/// A first search for ".jpg", which must synchronise: the names found, sorted.
+/// A search for ".jpg": the names found, sorted.
 std::vector<std::string> RunSearch(const KelvraNodeRef& target, bool recursive) {
   std::vector<std::string> names;
-  for (const std::string& path : RunSearchPaths(target, ".jpg", recursive, true))
+  for (const std::string& path : RunSearchPaths(target, ".jpg", recursive))
     names.push_back(fs::path(path).filename().string());
   std::sort(names.begin(), names.end());
   return names;
@@ -206,7 +204,7 @@ TEST(SearchRoad, LinkedItemsAndOddNamesAreFoundWhereTheListingHasThem) {
     ASSERT_TRUE(target);
     const auto paths = [&](const char* text) {
       std::vector<std::string> found;
-      for (const std::string& path : RunSearchPaths(target, text, true, false))
+      for (const std::string& path : RunSearchPaths(target, text, true))
         found.push_back(path.compare(0, root.size(), root) == 0 ? path.substr(root.size()) : path);
       return found;
     };
@@ -239,7 +237,7 @@ TEST(SearchRoad, AWalkChecksTheItemsOfAFolderListedBeforeIt) {
     std::ofstream(rewritten, std::ios::trunc) << "a longer picture";
     fs::last_write_time(rewritten, fs::last_write_time(rewritten) + std::chrono::seconds(5));
 
-    const std::vector<std::string> found = RunSearchPaths(target, ".jpg", false, false);
+    const std::vector<std::string> found = RunSearchPaths(target, ".jpg", false);
     EXPECT_EQ(found, (std::vector<std::string>{rewritten, root + "/Target/b.jpg"}));
     KelvraNodeRef item = KelvraNode::GetNode(CString::FromUTF8(rewritten));
     ASSERT_TRUE(item);
