@@ -195,7 +195,15 @@ void Desk::Move(const Window& w, int x, int y) const {
   Xdo({"windowmove", std::to_string(w.id), std::to_string(x), std::to_string(y)});
 }
 
-void Desk::MoveTo(int x, int y) const { Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)}); }
+void Desk::MoveTo(int x, int y) const {
+  // xdotool's --sync waits for the pointer to move; with the pointer
+  // already at the place (a second click on the same cell, after the
+  // program had answered the first) it waited about 15 s before it gave up,
+  // and the click's button went down that late.
+  auto at = Take(xcb_query_pointer_reply(x_->c, xcb_query_pointer(x_->c, x_->root), nullptr));
+  if (at && at->same_screen && at->root_x == x && at->root_y == y) return;
+  Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}
 
 void Desk::Click(int x, int y, int button) const {
   MoveTo(x, y);
