@@ -4,14 +4,18 @@
 // are kept, and what one run leaves fits the next run's screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/tests/InputRoadFixture.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -297,5 +301,161 @@ TEST_F(Browsing2Road, AWindowStateLeftAtTwiceTheScaleFitsTheNextRunsScreen) {
   EXPECT_LE(frame.Right(), screen.Right()) << frame.Describe();
   EXPECT_LE(frame.Bottom(), screen.Bottom()) << frame.Describe();
 }
+
+// The colours of COUNT photos that a test tells apart on the screen: each
+// channel at one of six levels, far from grey (the content pane, the
+// pattern halves, white) and from the selection's blue.
+std::vector<Rgb> DistinctColours(size_t count) {
+  std::vector<Rgb> out;
+  const int levels[] = {15, 60, 105, 150, 195, 240};
+  for (int r : levels)
+    for (int g : levels)
+      for (int b : levels) {
+        if (std::max({r, g, b}) - std::min({r, g, b}) < 90) continue;
+        if (std::abs(r - kSelectionBlue.r) < 50 && std::abs(g - kSelectionBlue.g) < 50 &&
+            std::abs(b - kSelectionBlue.b) < 50)
+          continue;
+        if (out.size() < count) out.push_back(Rgb{uint8_t(r), uint8_t(g), uint8_t(b)});
+      }
+  return out;
+}
+
+// Makes FOLDER with COUNT small JPEGs, each half a colour of its own and
+// half a grey pattern, their sizes growing with their number by a comment
+// of that many bytes times 256: sorted by size, they show in number order.
+std::vector<Photo> MakeSizedFolder(const std::string& folder, size_t count) {
+  fs::create_directories(folder);
+  const std::vector<Rgb> colours = DistinctColours(count);
+  if (colours.size() < count) throw std::runtime_error("road: too few distinct colours");
+  std::vector<Photo> photos;
+  for (size_t i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "sized-%03zu.jpg", count - i);  // by name, the other way round
+    Photo p{name, fs::canonical(folder).string() + "/" + name, colours[i], ""};
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", colours[i].r, colours[i].g, colours[i].b);
+    const Output made = Run({"convert", "(", "-size", "120x180", std::string("xc:") + hex, ")", "(", "-size", "120x180",
+                             "pattern:checkerboard", "-colorspace", "gray", ")", "+append", "-quality", "92",
+                             "-set", "comment", std::string(256 * (i + 1), 'x'), p.path});
+    if (!made.Ok()) throw std::runtime_error("road: convert failed: " + made.err);
+    photos.push_back(p);
+  }
+  return photos;
+}
+
+// Kelvra's window of 1400 x 900 on a folder of photos told apart by their
+// colours, with the Metadata panel widened.
+class BatchEdit : public InputRoadFixture {
+protected:
+  // The content pane's cells, in the window, left of its scroll bar.
+  static constexpr Rect kCells{154, 118, 684, 754};
+
+  // How many separate thumbnail-sized areas of each of PHOTOS' colours the
+  // content pane shows now, by photo.
+  std::vector<int> Counts(const std::vector<Photo>& photos) {
+    const Image cells = kelvra_->Shot().Crop(kCells);
+    std::vector<int> out;
+    for (const Photo& p : photos) out.push_back(CountAreas(cells, p.signature));
+    return out;
+  }
+  // The status bar's text begins with WANT rather than with any of OTHERS
+  // (as many words each).
+  bool StatusReads(const std::string& want, const std::vector<std::string>& others) {
+    const Rect b = kelvra_->Browser().frame;
+    const Image bar = desk_->Grab().Crop(Rect{b.x, b.y + b.height - 26, b.width / 2, 26});
+    const std::vector<Rect> lines = InkLines(bar);
+    if (lines.empty()) return false;
+    std::vector<Rect> words;
+    for (const Rect& run : InkRuns(bar.Crop(lines[0]), 3))
+      if (run.x > 3) words.push_back({run.x, lines[0].y, run.width, lines[0].height});
+    const size_t n = size_t(std::count(want.begin(), want.end(), ' ')) + 1;
+    if (words.size() < n) return false;
+    const Rect box{words[0].x, words[0].y, words[n - 1].Right() - words[0].x, words[0].height};
+    const double wanted = ReadsAs(bar, box, want);
+    for (const std::string& other : others)
+      if (ReadsAs(bar, box, other) >= wanted) return false;
+    return wanted > 0.45;
+  }
+};
+
+// Sorted by size, twenty photos given a description in the Metadata panel
+// grow, and their cells move behind others with the count unchanged: the
+// grid, read from its top to its end, shows no photo twice on a screen and
+// every photo somewhere, and the status bar still counts 113 items.
+TEST_P(BatchEdit, ADescriptionGivenToTwentyPhotosSortedBySizeLeavesEachShownOnce) {
+  const std::vector<Photo> photos = MakeSizedFolder(root_ + "/Pictures", 113);
+  for (size_t i = 1; i < photos.size(); ++i)
+    ASSERT_GT(fs::file_size(photos[i].path), fs::file_size(photos[i - 1].path)) << photos[i].name;
+  SkipFirstStartQuestion(*home_);
+  kelvra_ = StartKelvra(root_ + "/Pictures");
+  kelvra_->Resize(1400, 900);
+  std::string why;
+  ASSERT_TRUE(kelvra_->Choose({"View", "Sort", "By Size"}, &why)) << why;
+  const std::vector<Photo> first(photos.begin(), photos.begin() + 20);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(first, kLongWait, &why)) << "no thumbnail for " << why;
+  kelvra_->Settle();
+  WidenPanels();
+  kelvra_->WaitRested(kLongWait);
+  ASSERT_TRUE(kelvra_->InReadingOrder(first)) << "the grid does not show the smallest photos first";
+
+  // The twenty smallest: a click on the first, a shift-click on the last.
+  ClickPhoto(photos[0]);
+  const std::optional<Point> last = kelvra_->CellOf(photos[19]);
+  ASSERT_TRUE(last) << photos[19].name << " is not shown";
+  desk_->ClickWith("shift", last->x, last->y);
+  kelvra_->Settle();
+  ASSERT_TRUE(WaitUntil([&] { return StatusReads("113 items, 20 selected", {"113 items, 1 selected"}); },
+                        kShortWait, 300ms))
+      << "the twenty photos are not selected";
+  // The Description field, eleven tabs after Creator; then Apply.
+  EditCreator();
+  for (int i = 0; i < 11; ++i) desk_->Key("Tab");
+  kelvra_->Settle(200ms);
+  desk_->Type("Harbour at dawn");
+  ClickAt(kApply);
+  for (const Photo& p : first)
+    ASSERT_TRUE(WaitUntil([&] { return ExifTag(p.path, "-XMP-dc:Description") == "Harbour at dawn"; }, kLongWait,
+                          500ms))
+        << p.name << " holds the description " << ExifTag(p.path, "-XMP-dc:Description");
+  ASSERT_GT(fs::file_size(photos[19].path), fs::file_size(photos[20].path)) << "the edit did not reorder the sizes";
+  kelvra_->WaitRested(kLongWait);
+  kelvra_->Settle();
+  Picture("after-the-edit");
+
+  // From the top of the grid to its end, a notch of the wheel at a time:
+  // no screen shows a photo twice, and every photo shows on one of them.
+  std::vector<bool> seen(photos.size(), false);
+  std::string twice;
+  const Point wheel = At({kCells.x + kCells.width / 2, kCells.y + kCells.height / 2});
+  Image before = kelvra_->Shot().Crop(kCells);
+  for (int step = 0; step < 200; ++step) {
+    const std::vector<int> counts = Counts(photos);
+    for (size_t i = 0; i < photos.size(); ++i) {
+      if (counts[i] > 0) seen[i] = true;
+      if (counts[i] > 1 && twice.find(photos[i].name) == std::string::npos)
+        twice += photos[i].name + " x" + std::to_string(counts[i]) + " ";
+    }
+    desk_->Wheel(wheel.x, wheel.y, 1);
+    // Off the cells and the status bar, onto the empty end of the menu bar.
+    const Point aside = At({700, 8});
+    desk_->MoveTo(aside.x, aside.y);
+    // The cells alone: the rest of the window may go on changing.
+    const Point corner = At({kCells.x, kCells.y});
+    const Image now =
+        WaitStill(display_->FrameBuffer(), Rect{corner.x, corner.y, kCells.width, kCells.height}, 400ms, kShortWait);
+    if (DifferingFraction(before, now) < 0.0005) break;  // the end of the grid
+    before = now;
+  }
+  std::string missing;
+  for (size_t i = 0; i < photos.size(); ++i)
+    if (!seen[i]) missing += photos[i].name + " ";
+  EXPECT_EQ(twice, "") << "photos shown twice on one screen";
+  EXPECT_EQ(missing, "") << "photos not shown at all";
+  EXPECT_TRUE(StatusReads("113 items, 20 selected",
+                          {"112 items, 20 selected", "114 items, 20 selected", "133 items, 20 selected"}))
+      << "the status bar does not count 113 items";
+}
+
+INSTANTIATE_TEST_SUITE_P(Browsing2Road, BatchEdit, ::testing::Values(WindowManager::None), ManagerName);
 
 }  // namespace
