@@ -344,7 +344,7 @@ std::vector<Photo> MakeSizedFolder(const std::string& folder, size_t count) {
 }
 
 // Kelvra's window of 1400 x 900 on a folder of photos told apart by their
-// colours, with the Metadata panel widened.
+// colours, reached through the Metadata panel and read by their colours.
 class BatchEdit : public InputRoadFixture {
 protected:
   // The content pane's cells, in the window, left of its scroll bar.
