@@ -8,12 +8,14 @@
 // resident peak above kRssLimitMB after an input. A file of a few bytes
 // that makes a parser ask for gigabytes is a finding even when the request
 // fails or its memory is never touched. Without a sanitizer the limit is
-// kept by this file's malloc, calloc and realloc, in front of the C
+// kept by this file's malloc, calloc, realloc and aligned allocations
+// (FFmpeg's come through posix_memalign), in front of the C
 // library's; under a sanitizer, whose allocator cannot be fronted so, by
 // its max_allocation_size_mb option, which CTest sets, and the resident
 // peak goes unchecked (the sanitizer's shadow and quarantine are its own).
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -52,6 +54,7 @@ extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* block, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
 }
 
 namespace {
@@ -88,6 +91,27 @@ extern "C" void* calloc(std::size_t count, std::size_t size) {
 extern "C" void* realloc(void* block, std::size_t size) {
   CheckAllocation(size);
   return __libc_realloc(block, size);
+}
+
+extern "C" int posix_memalign(void** block, std::size_t alignment, std::size_t size) {
+  if (alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment % sizeof(void*) != 0)
+    return EINVAL;
+  CheckAllocation(size);
+  void* made = __libc_memalign(alignment, size);
+  if (made == nullptr)
+    return ENOMEM;
+  *block = made;
+  return 0;
+}
+
+extern "C" void* aligned_alloc(std::size_t alignment, std::size_t size) {
+  CheckAllocation(size);
+  return __libc_memalign(alignment, size);
+}
+
+extern "C" void* memalign(std::size_t alignment, std::size_t size) {
+  CheckAllocation(size);
+  return __libc_memalign(alignment, size);
 }
 #endif
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/movie/MovieLibraries.h"
@@ -87,6 +88,234 @@ int64_t SeekMemory(void* opaque, int64_t offset, int whence) {
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint64_t Be64(const uint8_t* p) { return uint64_t(Be32(p)) << 32 | Be32(p + 4); }
+
+using ReadAt = std::function<std::size_t(uint64_t, void*, std::size_t)>;
+
+constexpr uint32_t Tag(const char (&name)[5]) {
+  return uint32_t(uint8_t(name[0])) << 24 | uint32_t(uint8_t(name[1])) << 16 | uint32_t(uint8_t(name[2])) << 8 |
+         uint8_t(name[3]);
+}
+
+/// Walks the boxes of a QuickTime or MPEG-4 file before the library reads
+/// them, and finds whether a length it gives claims more bytes than the
+/// file has left from that point or than its enclosing box holds: a box's
+/// size, a sample table's count, an elementary stream descriptor's length
+/// (the codec data the library allocates whole before reading it). What it
+/// does not know, or what ends too short to hold a length, it leaves to the
+/// library.
+class BoxLengths {
+public:
+  explicit BoxLengths(const ReadAt& read) : fRead(read) {}
+
+  /// Whether the boxes in [at, end) hold what they claim.
+  bool Children(uint64_t at, uint64_t end, uint32_t handler, int depth) {
+    while (end - at >= 8) {
+      if (++fBoxes > kMaxBoxes || depth > kMaxDepth)
+        return true;
+      uint8_t head[16];
+      if (!Read(at, head, 8))
+        return false;
+      uint64_t length = Be32(head), header = 8;
+      if (length == 1) {
+        if (end - at < 16 || !Read(at + 8, head + 8, 8))
+          return false;
+        length = Be64(head + 8);
+        header = 16;
+      } else if (length == 0) {
+        length = end - at; // to the end of what holds it
+      }
+      if (length < header)
+        return true; // the library stops reading here too
+      if (length > end - at)
+        return false;
+      if (!Box(Be32(head + 4), at + header, at + length, handler, depth))
+        return false;
+      at += length;
+    }
+    return true;
+  }
+
+private:
+  static constexpr int kMaxBoxes = 1 << 20, kMaxDepth = 16;
+
+  bool Read(uint64_t at, void* buffer, std::size_t count) { return fRead(at, buffer, count) == count; }
+
+  /// The box of a type whose body is [body, end); handler is the track's
+  /// handler type once its 'hdlr' was seen.
+  bool Box(uint32_t type, uint64_t body, uint64_t end, uint32_t& handler, int depth) {
+    uint8_t b[16] = {};
+    const uint64_t size = end - body;
+    const std::size_t have = std::size_t(std::min<uint64_t>(size, sizeof b));
+    if (!Read(body, b, have))
+      return false;
+    switch (type) {
+    case Tag("moov"): case Tag("trak"): case Tag("mdia"): case Tag("minf"): case Tag("stbl"):
+    case Tag("dinf"): case Tag("edts"): case Tag("mvex"): case Tag("moof"): case Tag("traf"):
+    case Tag("wave"): case Tag("sinf"): case Tag("schi"):
+      return Children(body, end, type == Tag("trak") ? 0 : handler, depth + 1);
+    case Tag("hdlr"): // the media's; a data handler's may follow it
+      if (have >= 12 && handler == 0)
+        handler = Be32(b + 8);
+      return true;
+    case Tag("stsd"): // version and flags, an entry count, then sample entries
+      return have < 8 || SampleEntries(body + 8, end, handler, depth + 1);
+    case Tag("esds"):
+      return Descriptors(body + 4, end);
+    case Tag("stts"): case Tag("ctts"):
+      return Table(b, have, size, 4, 8);
+    case Tag("stsc"):
+      return Table(b, have, size, 4, 12);
+    case Tag("stco"): case Tag("stss"): case Tag("stps"):
+      return Table(b, have, size, 4, 4);
+    case Tag("co64"):
+      return Table(b, have, size, 4, 8);
+    case Tag("elst"):
+      return Table(b, have, size, 4, b[0] == 1 ? 20 : 12);
+    case Tag("stsz"): // a sample size of 0: a size a sample follows
+      return have < 12 || Be32(b + 4) != 0 || Table(b, have, size, 8, 4);
+    case Tag("stz2"): { // sizes of 4, 8 or 16 bits
+      if (have < 12)
+        return true;
+      const uint64_t bits = uint64_t(Be32(b + 8)) * b[7];
+      return (bits + 7) / 8 <= size - 12;
+    }
+    case Tag("trun"): { // optional fields by flag, then each sample's
+      if (have < 8)
+        return true;
+      const uint32_t flags = Be32(b) & 0xFFFFFF;
+      const uint64_t fields = 8 + ((flags & 0x1) ? 4 : 0) + ((flags & 0x4) ? 4 : 0);
+      const uint64_t each = 4 * uint64_t(((flags & 0x100) ? 1 : 0) + ((flags & 0x200) ? 1 : 0) +
+                                         ((flags & 0x400) ? 1 : 0) + ((flags & 0x800) ? 1 : 0));
+      return fields > size || uint64_t(Be32(b + 4)) * each <= size - fields;
+    }
+    default:
+      return true;
+    }
+  }
+
+  /// A table whose count is at countAt of its body, entries after it.
+  static bool Table(const uint8_t* b, std::size_t have, uint64_t size, std::size_t countAt, uint64_t entry) {
+    if (have < countAt + 4)
+      return true;
+    return uint64_t(Be32(b + countAt)) <= (size - countAt - 4) / entry;
+  }
+
+  /// Sample entries: boxes whose fields before their own child boxes are
+  /// those of their track's kind.
+  bool SampleEntries(uint64_t at, uint64_t end, uint32_t handler, int depth) {
+    while (end - at >= 8) {
+      if (++fBoxes > kMaxBoxes)
+        return true;
+      uint8_t head[18];
+      if (!Read(at, head, 8))
+        return false;
+      const uint64_t length = Be32(head);
+      if (length < 8)
+        return true;
+      if (length > end - at)
+        return false;
+      // Sound entries of versions 1 and 2 have more fields, unless the
+      // file is read as an MPEG-4 one, which has them at version 0: such a
+      // box lies only when its boxes fail both ways.
+      uint64_t fields = 0, plainFields = 0; // after the box's header
+      if (handler == Tag("soun") && length >= 18) {
+        if (!Read(at + 8, head + 8, 10))
+          return false;
+        const unsigned version = unsigned(head[16]) << 8 | head[17];
+        plainFields = 28;
+        fields = version == 1 ? 44 : version == 2 ? 64 : 28;
+      } else if (handler == Tag("vide")) {
+        fields = plainFields = 78;
+      }
+      const auto holds = [&](uint64_t skip) {
+        return skip == 0 || 8 + skip > length || Children(at + 8 + skip, at + length, handler, depth + 1);
+      };
+      if (!holds(fields) && (plainFields == fields || !holds(plainFields)))
+        return false;
+      at += length;
+    }
+    return true;
+  }
+
+  /// The descriptor at at: its tag and the length after its header, which
+  /// must fit before end. 1: read; 0: too short to read, left to the
+  /// library; -1: the length claims more than there is.
+  int Descriptor(uint64_t& at, uint64_t end, uint8_t& tag, uint64_t& length) {
+    uint8_t b[5];
+    const std::size_t have = std::size_t(std::min<uint64_t>(end - at, sizeof b));
+    if (have < 2 || !Read(at, b, have))
+      return have < 2 ? 0 : -1;
+    tag = b[0];
+    length = 0;
+    std::size_t n = 1;
+    for (;;) {
+      if (n >= have)
+        return 0;
+      const uint8_t c = b[n++];
+      length = length << 7 | (c & 0x7F);
+      if (!(c & 0x80) || n == 5)
+        break;
+    }
+    at += n;
+    return length <= end - at ? 1 : -1;
+  }
+
+  /// The elementary stream descriptor in [at, end): its decoder
+  /// configuration and that configuration's codec data, each read as the
+  /// library reads them.
+  bool Descriptors(uint64_t at, uint64_t end) {
+    uint8_t tag = 0;
+    uint64_t length = 0;
+    int r = at <= end ? Descriptor(at, end, tag, length) : 0;
+    if (r <= 0)
+      return r == 0;
+    if (tag == 3) { // stream id, flags, and what the flags add
+      uint8_t b[3];
+      if (end - at < 3 || !Read(at, b, 3))
+        return true;
+      at += 3;
+      if (b[2] & 0x80)
+        at += 2;
+      if (b[2] & 0x40) {
+        uint8_t url = 0;
+        if (at >= end || !Read(at, &url, 1))
+          return true;
+        at += 1 + url;
+      }
+      if (b[2] & 0x20)
+        at += 2;
+    } else {
+      at += 2;
+    }
+    if (at > end)
+      return true;
+    if ((r = Descriptor(at, end, tag, length)) <= 0)
+      return r == 0;
+    if (tag != 4)
+      return true;
+    at += 13; // object and stream type, buffer size, bit rates
+    return at > end || Descriptor(at, end, tag, length) >= 0;
+  }
+
+  const ReadAt& fRead;
+  int fBoxes = 0;
+};
+
+/// Whether the lengths of a file that starts as a QuickTime or MPEG-4 one
+/// hold (BoxLengths); a file of another kind is left to its demuxer.
+bool BoxLengthsHold(uint64_t size, const ReadAt& read) {
+  uint8_t head[8];
+  if (size < 8 || read(0, head, 8) != 8)
+    return true;
+  switch (Be32(head + 4)) {
+  case Tag("ftyp"): case Tag("moov"): case Tag("mdat"): case Tag("free"): case Tag("skip"):
+  case Tag("wide"): case Tag("pnot"): case Tag("junk"): case Tag("uuid"): case Tag("styp"):
+  case Tag("sidx"): case Tag("moof"):
+    return BoxLengths(read).Children(0, size, 0, 0);
+  default:
+    return true;
+  }
+}
 
 } // namespace
 
@@ -370,6 +599,19 @@ int32_t Movie::OpenFile(const std::string& path, const OpenOptions& options, std
   std::unique_ptr<State> state = NewState(options);
   if (!state)
     return kMovieNoMovieFound;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  long size = 0;
+  if (file && std::fseek(file, 0, SEEK_END) == 0)
+    size = std::ftell(file);
+  const ReadAt read = [file](uint64_t offset, void* buffer, std::size_t count) -> std::size_t {
+    if (std::fseek(file, long(offset), SEEK_SET) != 0)
+      return 0;
+    return std::fread(buffer, 1, count, file);
+  };
+  if (file && size > 0 && !BoxLengthsHold(uint64_t(size), read)) {
+    std::fclose(file);
+    return kMovieNoMovieFound;
+  }
   AVDictionary* dict = DemuxerOptions("file");
   // "file:" keeps a name with a colon from being read as another protocol.
   const std::string url = "file:" + path;
@@ -377,20 +619,13 @@ int32_t Movie::OpenFile(const std::string& path, const OpenOptions& options, std
   Av().av_dict_free(&dict);
   if (err < 0) {
     state->format = nullptr; // freed by the failed open
+    if (file)
+      std::fclose(file);
     return state->Code(err);
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
   int64_t poster = 0;
   if (file) {
-    std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
-    poster = size > 0 ? ReadPosterTime(uint64_t(size),
-                                       [file](uint64_t offset, void* buffer, std::size_t count) -> std::size_t {
-                                         if (std::fseek(file, long(offset), SEEK_SET) != 0)
-                                           return 0;
-                                         return std::fread(buffer, 1, count, file);
-                                       })
-                      : 0;
+    poster = size > 0 ? ReadPosterTime(uint64_t(size), read) : 0;
     std::fclose(file);
   }
   const int32_t result = Finish(std::move(state), out);
@@ -403,6 +638,15 @@ int32_t Movie::OpenMemory(const uint8_t* data, std::size_t size, const OpenOptio
                           std::unique_ptr<Movie>& out) {
   std::unique_ptr<State> state = NewState(options);
   if (!state || !data)
+    return kMovieNoMovieFound;
+  const ReadAt read = [data, size](uint64_t offset, void* buffer, std::size_t count) {
+    if (offset >= size)
+      return std::size_t(0);
+    const std::size_t n = std::min<std::size_t>(count, size - std::size_t(offset));
+    std::memcpy(buffer, data + offset, n);
+    return n;
+  };
+  if (!BoxLengthsHold(size, read))
     return kMovieNoMovieFound;
   state->memory = MemorySource{data, size};
   constexpr int kBufferSize = 32768;
@@ -423,13 +667,7 @@ int32_t Movie::OpenMemory(const uint8_t* data, std::size_t size, const OpenOptio
     state->format = nullptr;
     return state->Code(err);
   }
-  const int64_t poster = ReadPosterTime(size, [data, size](uint64_t offset, void* buffer, std::size_t count) {
-    if (offset >= size)
-      return std::size_t(0);
-    const std::size_t n = std::min<std::size_t>(count, size - std::size_t(offset));
-    std::memcpy(buffer, data + offset, n);
-    return n;
-  });
+  const int64_t poster = ReadPosterTime(size, read);
   const int32_t result = Finish(std::move(state), out);
   if (out)
     out->fPosterTime = poster;
@@ -874,6 +1112,18 @@ bool HasImporter(const std::string& path, const OpenOptions& options) {
   std::unique_ptr<Movie::State> state = NewState(options);
   if (!state)
     return false;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    long size = 0;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+      size = std::ftell(file);
+    const bool hold = size <= 0 || BoxLengthsHold(uint64_t(size), [file](uint64_t offset, void* buffer,
+                                                                          std::size_t count) -> std::size_t {
+      return std::fseek(file, long(offset), SEEK_SET) == 0 ? std::fread(buffer, 1, count, file) : 0;
+    });
+    std::fclose(file);
+    if (!hold)
+      return false;
+  }
   AVDictionary* dict = DemuxerOptions("file");
   const std::string url = "file:" + path;
   const int err = Av().avformat_open_input(&state->format, url.c_str(), nullptr, &dict);

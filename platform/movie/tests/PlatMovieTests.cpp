@@ -494,3 +494,64 @@ TEST(Movies, AHeaderClaimingAGigabyteInAFewBytesIsNotHad) {
   ::getrusage(RUSAGE_SELF, &after);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes";
 }
+
+namespace {
+
+/// Writes value big-endian over the four bytes at offset of bytes.
+void Put32(std::string& bytes, std::size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    bytes[offset + std::size_t(i)] = char(value >> (24 - 8 * i));
+}
+
+int32_t OpenBytes(const std::string& bytes, std::unique_ptr<Movie>& movie) {
+  return Movie::OpenMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), OpenOptions(), movie);
+}
+
+} // namespace
+
+TEST(Movies, ALengthClaimingMoreThanTheFileHoldsIsRefused) {
+  const std::string tone = Read(Data("tone.m4a"));
+  std::unique_ptr<Movie> movie;
+  ASSERT_EQ(OpenBytes(tone, movie), kMovieNoErr);
+  ASSERT_TRUE(movie->HasSound());
+  const auto at = [&tone](const char* type) {
+    const std::size_t found = tone.find(type);
+    EXPECT_NE(found, std::string::npos) << type;
+    return found == std::string::npos ? std::size_t(0) : found + 4; // the box's body
+  };
+  const std::size_t esds = at("esds");
+  const std::size_t codecData = tone.find("\x05\x80\x80\x80", esds);
+  ASSERT_NE(codecData, std::string::npos);
+  struct Case {
+    const char* what;
+    std::size_t offset;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"codec data of 256 MB", codecData + 1, 0xFFFFFF7F},
+      {"a sample size count of 16 million", at("stsz") + 8, 0x00FFFFFF},
+      {"a chunk offset count of 256 million", at("stco") + 4, 0x0FFFFFFF},
+      {"a time-to-sample count of 16 million", at("stts") + 4, 0x00FFFFFF},
+      {"a movie box past the file's end", at("moov") - 8, uint32_t(tone.size()) * 2},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = tone;
+    Put32(bytes, c.offset, c.value);
+    movie.reset();
+    EXPECT_EQ(OpenBytes(bytes, movie), kMovieNoMovieFound) << c.what;
+    EXPECT_FALSE(movie) << c.what;
+  }
+
+  // A sound file of a few hundred bytes whose codec data claims 256 MB
+  // fails as a file too, and opens once the length is what it holds.
+  movie.reset();
+  EXPECT_EQ(Movie::OpenFile(Data("codec-data-of-256-mb.m4a"), OpenOptions(), movie), kMovieNoMovieFound);
+  EXPECT_FALSE(movie);
+  EXPECT_FALSE(HasImporter(Data("codec-data-of-256-mb.m4a"), OpenOptions()));
+  std::string honest = Read(Data("codec-data-of-256-mb.m4a"));
+  const std::size_t claim = honest.find("\x05\xFF\xFF\xFF\x7F");
+  ASSERT_NE(claim, std::string::npos);
+  Put32(honest, claim + 1, 0x80808002);
+  EXPECT_EQ(OpenBytes(honest, movie), kMovieNoErr);
+  EXPECT_TRUE(movie && movie->HasSound());
+}
