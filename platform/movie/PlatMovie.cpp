@@ -135,8 +135,60 @@ public:
     return true;
   }
 
+  /// Whether the lengths of every table and codec configuration whose
+  /// type shows in [at, end), wherever it shows, fit before end: the
+  /// library reads the boxes it knows wherever its walk finds them, and a
+  /// damaged box can lead that walk off the boxes' own nesting. Tables are
+  /// taken only where their version and flags are as written (0), so that
+  /// bytes that happen to spell a type seldom count.
+  bool Scan(uint64_t at, uint64_t end) {
+    constexpr std::size_t kChunk = 1 << 16;
+    std::vector<uint8_t> chunk;
+    for (uint64_t from = at; from + 4 <= end;) {
+      const std::size_t count = std::size_t(std::min<uint64_t>(kChunk, end - from));
+      chunk.resize(count);
+      if (!Read(from, chunk.data(), count))
+        return false;
+      for (std::size_t i = 0; i + 4 <= count; ++i)
+        if (!ScanHit(Be32(chunk.data() + i), from + i + 4, end))
+          return false;
+      if (from + count >= end)
+        break;
+      from += count - 3; // a type across the chunks' edge
+    }
+    return true;
+  }
+
 private:
   static constexpr int kMaxBoxes = 1 << 20, kMaxDepth = 16;
+
+  /// A type at body - 4 that Scan found.
+  bool ScanHit(uint32_t type, uint64_t body, uint64_t end) {
+    uint64_t countAt = 4, entry = 0;
+    uint32_t versions = 0; // the versions taken besides 0
+    switch (type) {
+    case Tag("esds"):
+      return end - body < 4 || Descriptors(body + 4, end, true);
+    case Tag("stts"): entry = 8; break;
+    case Tag("ctts"): entry = 8; versions = 1; break;
+    case Tag("stsc"): entry = 12; break;
+    case Tag("stco"): case Tag("stss"): case Tag("stps"): entry = 4; break;
+    case Tag("co64"): entry = 8; break;
+    case Tag("elst"): entry = 12; versions = 1; break;
+    case Tag("stsz"): countAt = 8; entry = 4; break;
+    default:
+      return true;
+    }
+    uint8_t b[12];
+    if (end - body < countAt + 4 || !Read(body, b, std::size_t(countAt + 4)))
+      return true;
+    const uint32_t head = Be32(b);
+    if ((head != 0 && head != versions << 24) || (type == Tag("stsz") && Be32(b + 4) != 0))
+      return true;
+    if (type == Tag("elst") && b[0] == 1)
+      entry = 20;
+    return Table(b, std::size_t(countAt + 4), end - body, std::size_t(countAt), entry);
+  }
 
   bool Read(uint64_t at, void* buffer, std::size_t count) { return fRead(at, buffer, count) == count; }
 
@@ -263,11 +315,11 @@ private:
   /// The elementary stream descriptor in [at, end): its decoder
   /// configuration and that configuration's codec data, each read as the
   /// library reads them.
-  bool Descriptors(uint64_t at, uint64_t end) {
+  bool Descriptors(uint64_t at, uint64_t end, bool codecDataOnly = false) {
     uint8_t tag = 0;
     uint64_t length = 0;
     int r = at <= end ? Descriptor(at, end, tag, length) : 0;
-    if (r <= 0)
+    if (r == 0 || (r < 0 && !codecDataOnly))
       return r == 0;
     if (tag == 3) { // stream id, flags, and what the flags add
       uint8_t b[3];
@@ -289,32 +341,72 @@ private:
     }
     if (at > end)
       return true;
-    if ((r = Descriptor(at, end, tag, length)) <= 0)
+    if ((r = Descriptor(at, end, tag, length)) == 0 || (r < 0 && !codecDataOnly))
       return r == 0;
     if (tag != 4)
       return true;
     at += 13; // object and stream type, buffer size, bit rates
-    return at > end || Descriptor(at, end, tag, length) >= 0;
+    // Only the codec data is allocated whole.
+    return at > end || Descriptor(at, end, tag, length) >= 0 || (codecDataOnly && tag != 5);
   }
 
   const ReadAt& fRead;
   int fBoxes = 0;
 };
 
-/// Whether the lengths of a file that starts as a QuickTime or MPEG-4 one
-/// hold (BoxLengths); a file of another kind is left to its demuxer.
+/// Whether the lengths of a file whose boxes at the top show one of a
+/// QuickTime or MPEG-4 file hold (BoxLengths); a file of another kind is
+/// left to its demuxer.
 bool BoxLengthsHold(uint64_t size, const ReadAt& read) {
-  uint8_t head[8];
-  if (size < 8 || read(0, head, 8) != 8)
-    return true;
-  switch (Be32(head + 4)) {
-  case Tag("ftyp"): case Tag("moov"): case Tag("mdat"): case Tag("free"): case Tag("skip"):
-  case Tag("wide"): case Tag("pnot"): case Tag("junk"): case Tag("uuid"): case Tag("styp"):
-  case Tag("sidx"): case Tag("moof"):
-    return BoxLengths(read).Children(0, size, 0, 0);
-  default:
-    return true;
+  bool boxes = false;
+  for (uint64_t at = 0; !boxes && size - at >= 8 && at < (uint64_t(1) << 20);) {
+    uint8_t head[8];
+    if (read(at, head, 8) != 8)
+      return true;
+    switch (Be32(head + 4)) {
+    case Tag("ftyp"): case Tag("moov"): case Tag("mdat"): case Tag("free"): case Tag("skip"):
+    case Tag("wide"): case Tag("pnot"): case Tag("junk"): case Tag("uuid"): case Tag("styp"):
+    case Tag("sidx"): case Tag("moof"):
+      boxes = true;
+      break;
+    default:
+      if (Be32(head) < 8 || Be32(head) > size - at)
+        return true;
+      at += Be32(head);
+    }
   }
+  if (!boxes)
+    return true;
+  BoxLengths lengths(read);
+  if (!lengths.Children(0, size, 0, 0))
+    return false;
+  // The boxes at the top, whose sizes hold now: all but the media data and
+  // free space are searched.
+  for (uint64_t at = 0; size - at >= 8;) {
+    uint8_t box[16];
+    if (read(at, box, 8) != 8)
+      return false;
+    uint64_t length = Be32(box), header = 8;
+    if (length == 1) {
+      if (size - at < 16 || read(at + 8, box + 8, 8) != 8)
+        return false;
+      length = Be64(box + 8);
+      header = 16;
+    } else if (length == 0) {
+      length = size - at;
+    }
+    if (length < header || length > size - at)
+      return true;
+    switch (Be32(box + 4)) {
+    case Tag("mdat"): case Tag("free"): case Tag("skip"): case Tag("wide"):
+      break;
+    default:
+      if (!lengths.Scan(at + header, at + length))
+        return false;
+    }
+    at += length;
+  }
+  return true;
 }
 
 } // namespace
