@@ -126,8 +126,13 @@ public:
       }
       if (length < header)
         return true; // the library stops reading here too
-      if (length > end - at)
-        return false;
+      if (length > end - at) {
+        // A file cut short (a recording or a download that stopped early)
+        // ends inside its media data, which the library reads as it needs
+        // and never takes whole: what is there still plays.
+        const uint32_t type = Be32(head + 4);
+        return depth == 0 && (type == Tag("mdat") || type == Tag("free") || type == Tag("skip"));
+      }
       if (!Box(Be32(head + 4), at + header, at + length, handler, depth))
         return false;
       at += length;

@@ -503,6 +503,14 @@ void Put32(std::string& bytes, std::size_t offset, uint32_t value) {
     bytes[offset + std::size_t(i)] = char(value >> (24 - 8 * i));
 }
 
+/// The big-endian value of the four bytes at offset of bytes.
+uint32_t Get32(const std::string& bytes, std::size_t offset) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i)
+    value = value << 8 | uint8_t(bytes[offset + std::size_t(i)]);
+  return value;
+}
+
 int32_t OpenBytes(const std::string& bytes, std::unique_ptr<Movie>& movie) {
   return Movie::OpenMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), OpenOptions(), movie);
 }
@@ -540,6 +548,27 @@ TEST(Movies, ALengthClaimingMoreThanTheFileHoldsIsRefused) {
     movie.reset();
     EXPECT_EQ(OpenBytes(bytes, movie), kMovieNoMovieFound) << c.what;
     EXPECT_FALSE(movie) << c.what;
+  }
+
+  // A file cut short inside its media data (a recording or a download that
+  // stopped early) still opens when its movie box comes first: only the
+  // media data's box runs past the end, and nothing is taken for it.
+  {
+    const std::size_t mdat = at("mdat") - 8, moov = at("moov") - 8;
+    ASSERT_LT(mdat, moov);
+    std::string header = tone.substr(moov, Get32(tone, moov));
+    const std::size_t stco = header.find("stco") + 4;
+    for (uint32_t i = 0, n = Get32(header, stco + 4); i < n; ++i) {
+      const std::size_t entry = stco + 8 + 4 * std::size_t(i);
+      Put32(header, entry, Get32(header, entry) + uint32_t(header.size()));
+    }
+    std::string cut = tone.substr(0, mdat) + header + tone.substr(mdat, Get32(tone, mdat));
+    movie.reset();
+    ASSERT_EQ(OpenBytes(cut, movie), kMovieNoErr) << "the movie box moved to the front";
+    cut.resize(cut.size() - 200);
+    movie.reset();
+    EXPECT_EQ(OpenBytes(cut, movie), kMovieNoErr) << "cut short in its media data";
+    EXPECT_TRUE(movie && movie->HasSound());
   }
 
   // A sound file of a few hundred bytes whose codec data claims 256 MB
