@@ -4,7 +4,8 @@
 // > Refresh, Tools > Cache > Purge Cache For Folder, the Edit menu's
 // selection commands and turns, View > Show Reject Files and Sort >
 // Ascending Order, the Label menu's ratings and labels, the Tools menu's
-// template commands, and the thumbnail menu's Duplicate and Move to Trash.
+// template commands, the thumbnail menu's Duplicate and Move to Trash, and
+// the View menu's switches of what the grid shows and how.
 // Commands that share a start share one program run, each check naming
 // its command.
 #include <gtest/gtest.h>
@@ -499,6 +500,131 @@ TEST_F(CensusRoad, ThumbnailMenuDuplicatesAndTrashes) {
     desk_->Key("ctrl+z");
     EXPECT_TRUE(WaitUntil([&] { return fs::exists(p.path); }, kShortWait)) << p.name << " did not come back";
     if (fs::exists(p.path)) EXPECT_EQ(Sha256(p.path), sum);
+  }
+}
+
+// The View menu's switches, each chosen twice: Show Hidden Files shows a
+// dot-file's photo and hides it again; Show Folders takes a subfolder's
+// cell away and brings it back; Show Items from Subfolders shows the
+// subfolder's photo among the folder's own; Grid Lock keeps the count of columns, so the
+// cells shrink with a narrower window; Compact Mode makes the window
+// smaller, and its Full Mode (Ctrl+Return) makes it whole again.
+TEST_F(CensusRoad, ViewMenuSwitchesWhatTheGridShows) {
+  folder_ = MakePhotoFolder(root_ + "/Pictures/Harbour", 2, false);
+  const auto& colours = SignatureColours();
+  const Photo hidden{".pier.jpg", folder_.path + "/.pier.jpg", colours[4], ""};
+  const Photo boat{"boat.jpg", folder_.path + "/Boats/boat.jpg", colours[5], ""};
+  MakePhoto(hidden.path, hidden.signature);
+  fs::create_directories(folder_.path + "/Boats");
+  MakePhoto(boat.path, boat.signature);
+  kelvra_ = StartKelvra(folder_.path);
+  kelvra_->Resize(1400, 900);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder_.photos, kLongWait));
+  kelvra_->Settle();
+  std::string why;
+  // The pointer is parked on the grid's empty part first: over an item or
+  // a name it hides part of the text.
+  const auto park = [&] {
+    const Rect f = kelvra_->Browser().frame;
+    desk_->MoveTo(f.x + f.width / 2, f.y + f.height * 3 / 4);
+  };
+  const auto toggle = [&](const std::string& item) {
+    park();
+    kelvra_->Settle(300ms);
+    return ChooseTicked({"View", item}, &why);
+  };
+  const auto shows = [&](const Photo& photo) { return CellsShowing(photo) > 0; };
+  const auto waitShows = [&](const Photo& photo, bool want) {
+    return WaitUntil([&] { return shows(photo) == want; }, kShortWait, 300ms);
+  };
+  ASSERT_FALSE(shows(hidden)) << "the dot-file shows at the start";
+  ASSERT_FALSE(shows(boat)) << "the subfolder's photo shows at the start";
+  {
+    SCOPED_TRACE("View > Show Hidden Files");
+    ASSERT_TRUE(toggle("Show Hidden Files")) << why;
+    EXPECT_TRUE(waitShows(hidden, true)) << "the dot-file's photo does not show";
+    ASSERT_TRUE(toggle("Show Hidden Files")) << why;
+    EXPECT_TRUE(waitShows(hidden, false)) << "the dot-file's photo still shows";
+  }
+  {
+    SCOPED_TRACE("View > Show Folders");
+    // The subfolder's name, on the row of names under the grid's cells,
+    // right of the panels.
+    const auto folderShows = [&] {
+      park();
+      const auto at = kelvra_->CellOf(folder_.photos[0]);
+      if (!at) return false;
+      const Rect frame = kelvra_->Browser().frame;
+      const Window row{kelvra_->Browser().id, "the row of names",
+                       Rect{frame.x + 150, at->y + 20, frame.width - 400, 110}};
+      return kelvra_->FindText(row, "Boats").has_value();
+    };
+    ASSERT_TRUE(folderShows()) << "the subfolder's cell does not show at the start";
+    ASSERT_TRUE(toggle("Show Folders")) << why;
+    EXPECT_TRUE(WaitUntil([&] { return !folderShows(); }, kShortWait, 300ms)) << "the subfolder's cell did not go";
+    ASSERT_TRUE(toggle("Show Folders")) << why;
+    EXPECT_TRUE(WaitUntil(folderShows, kShortWait, 300ms)) << "the subfolder's cell did not come back";
+  }
+  {
+    SCOPED_TRACE("View > Show Items from Subfolders");
+    ASSERT_TRUE(toggle("Show Items from Subfolders")) << why;
+    EXPECT_TRUE(kelvra_->WaitThumbnails({boat}, kLongWait)) << "the subfolder's photo does not show";
+    EXPECT_TRUE(shows(folder_.photos[0])) << "the folder's own photo went";
+    ASSERT_TRUE(toggle("Show Items from Subfolders")) << why;
+    EXPECT_TRUE(waitShows(boat, false)) << "the subfolder's photo still shows";
+  }
+  {
+    SCOPED_TRACE("View > Grid Lock");
+    // Its short title reads poorly on its own: the item is the row under
+    // Show Thumbnail Only, one row's height down.
+    const auto toggleLock = [&] {
+      park();
+      kelvra_->Settle(300ms);
+      auto menu = kelvra_->OpenMenu("View", &why);
+      if (!menu) return false;
+      kelvra_->Settle(300ms);
+      const Window right{menu->id, menu->name,
+                         Rect{menu->frame.x + 22, menu->frame.y, menu->frame.width - 22, menu->frame.height}};
+      const auto above = kelvra_->FindText(right, "Show Thumbnail Only");
+      const auto below = kelvra_->FindText(right, "Show Reject Files");
+      if (!above || !below) {
+        why = "the View menu shows no Show Thumbnail Only or Show Reject Files";
+        desk_->Key("Escape");
+        return false;
+      }
+      // Grid Lock's row lies between the two, next to the upper one.
+      const int step = (below->y - above->y) / 2;
+      desk_->Click(above->x + 10, above->y + above->height / 2 + step - 1);
+      return true;
+    };
+    const auto width = [&](const Photo& photo) { return SolidBox(kelvra_->Shot(), photo.signature, 30).width; };
+    const int before = width(folder_.photos[0]);
+    ASSERT_GT(before, 20) << "the first photo's cell does not show";
+    ASSERT_TRUE(toggleLock()) << why;
+    kelvra_->Settle();
+    const int locked = width(folder_.photos[0]);
+    kelvra_->Resize(1000, 900);
+    EXPECT_TRUE(WaitUntil([&] { return width(folder_.photos[0]) < locked * 9 / 10; }, kShortWait, 300ms))
+        << "the locked cells kept their size in a narrower window: " << before << ", " << locked << ", "
+        << width(folder_.photos[0]);
+    ASSERT_TRUE(toggleLock()) << why;
+    EXPECT_TRUE(WaitUntil([&] { return std::abs(width(folder_.photos[0]) - before) < 4; }, kShortWait, 300ms))
+        << "the cells do not take their own size again: " << before << ", " << width(folder_.photos[0]);
+    kelvra_->Resize(1400, 900);
+    kelvra_->Settle();
+  }
+  {
+    SCOPED_TRACE("View > Compact Mode");
+    const Rect full = kelvra_->Browser().frame;
+    ASSERT_TRUE(kelvra_->Choose({"View", "Compact Mode"}, &why)) << why;
+    const auto area = [](const Rect& r) { return long(r.width) * r.height; };
+    EXPECT_TRUE(WaitUntil([&] { return area(kelvra_->Browser().frame) < area(full) * 3 / 4; }, kShortWait, 300ms))
+        << "the window did not get smaller: " << kelvra_->Browser().frame.Describe();
+    kelvra_->Settle();
+    desk_->Key("ctrl+Return");
+    EXPECT_TRUE(WaitUntil([&] { return area(kelvra_->Browser().frame) > area(full) * 9 / 10; }, kShortWait, 300ms))
+        << "Full Mode did not make the window whole again: " << kelvra_->Browser().frame.Describe();
+    kelvra_->Settle();
   }
 }
 
