@@ -885,7 +885,8 @@ bool ClassicBrowserNodeAdapter::HandleValue(Tarvo::CValueMessage& message) {
     if (relock)
       fPane.SetGridLock(true);
   } else if (name == "ShowThumbnailOnly") {
-    fPane.SetThumbnailsOnly(!fPane.IsThumbnailsOnly());
+    // Laid out anew: the cells lose or regain the rows of their names.
+    fPane.SetThumbnailLayout(fPane.GetThumbnailSize(), !fPane.IsThumbnailsOnly(), fPane.GetTextLineCount());
     fPane.UpdateView();
   } else if (name == "GridLock") {
     SetGridLock(!fPane.IsGridLocked());

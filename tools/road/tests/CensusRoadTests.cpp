@@ -506,7 +506,8 @@ TEST_F(CensusRoad, ThumbnailMenuDuplicatesAndTrashes) {
 // The View menu's switches, each chosen twice: Show Hidden Files shows a
 // dot-file's photo and hides it again; Show Folders takes a subfolder's
 // cell away and brings it back; Show Items from Subfolders shows the
-// subfolder's photo among the folder's own; Grid Lock keeps the count of columns, so the
+// subfolder's photo among the folder's own; Show Thumbnail Only leaves the
+// cells without their names; Grid Lock keeps the count of columns, so the
 // cells shrink with a narrower window; Compact Mode makes the window
 // smaller, and its Full Mode (Ctrl+Return) makes it whole again.
 TEST_F(CensusRoad, ViewMenuSwitchesWhatTheGridShows) {
@@ -572,6 +573,23 @@ TEST_F(CensusRoad, ViewMenuSwitchesWhatTheGridShows) {
     EXPECT_TRUE(shows(folder_.photos[0])) << "the folder's own photo went";
     ASSERT_TRUE(toggle("Show Items from Subfolders")) << why;
     EXPECT_TRUE(waitShows(boat, false)) << "the subfolder's photo still shows";
+  }
+  {
+    SCOPED_TRACE("View > Show Thumbnail Only");
+    const Photo& first = folder_.photos[0];
+    // The name under the first cell, between it and the next row.
+    const auto nameShows = [&] {
+      park();
+      const auto at = kelvra_->CellOf(first);
+      if (!at) return false;
+      const Window under{kelvra_->Browser().id, "under the cell", Rect{at->x - 100, at->y + 20, 200, 110}};
+      return kelvra_->FindText(under, first.name).has_value();
+    };
+    ASSERT_TRUE(nameShows()) << "no name shows under the cell at the start";
+    ASSERT_TRUE(toggle("Show Thumbnail Only")) << why;
+    EXPECT_TRUE(WaitUntil([&] { return !nameShows(); }, kShortWait, 300ms)) << "the cell still shows its name";
+    ASSERT_TRUE(toggle("Show Thumbnail Only")) << why;
+    EXPECT_TRUE(WaitUntil(nameShows, kShortWait, 300ms)) << "the cell's name does not come back";
   }
   {
     SCOPED_TRACE("View > Grid Lock");
