@@ -1368,8 +1368,11 @@ int16_t GetCatalogInfo(const Ref& ref, uint32_t mask, CatalogInfo* info, std::st
   if (name) {
     if (root) {
       Mount m;
-      *name =
-          MountOf(ref.path, m) && m.mountPoint != "/" ? NameFromLeaf(LeafOf(m.mountPoint)) : "/";
+      // A mount the volume list leaves out (a pseudo file system) is
+      // named by its place; only the system's root is "/".
+      *name = MountOf(ref.path, m) && m.mountPoint != "/" ? NameFromLeaf(LeafOf(m.mountPoint))
+              : ref.path == "/"                           ? std::string("/")
+                                                          : NameFromLeaf(LeafOf(ref.path));
     } else {
       *name = NameFromLeaf(LeafOf(ref.path));
     }

@@ -164,6 +164,13 @@ TEST_F(PlatFS, CatalogueInformationOfFilesFoldersAndRoots) {
   EXPECT_EQ(info.parentDirID, fs::kRootParentID);
   EXPECT_EQ(info.nodeID, fs::kRootFolderID);
   EXPECT_TRUE(parent.IsNull());
+
+  // The root of a mount the volume list leaves out (a pseudo file system
+  // such as /proc) is named by its place, not "/" as the system's root is.
+  fs::Ref proc;
+  ASSERT_EQ(fs::MakeRef("/proc", proc, nullptr), 0);
+  ASSERT_EQ(fs::GetCatalogInfo(proc, 0, nullptr, &name, nullptr), 0);
+  EXPECT_EQ(name, "proc");
 }
 
 TEST_F(PlatFS, FinderInformationIsKeptBesideTheFile) {
