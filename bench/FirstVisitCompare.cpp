@@ -70,21 +70,6 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(text.substr(close + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i) {
-    if (i == 14) utime = std::atol(field.c_str());
-    if (i == 15) stime = std::atol(field.c_str());
-  }
-  return utime + stime;
-}
-
 // The first n cores of those this process may run on, as taskset takes
 // them; this process and what it starts unpinned (the X server) move to the
 // others, when there are any, so that looking at the screen takes nothing
@@ -244,7 +229,7 @@ Visit TimeOurs(const std::string& root, const std::string& folder, const std::st
   Kelvra kelvra(desk, home, folder, root + "/run.log", pin);
   std::vector<std::pair<double, int>> seen;
   const long tick = sysconf(_SC_CLK_TCK);
-  long cpu = CpuTicks(kelvra.Prog().Pid());
+  long cpu = long(road::CpuTicksOf(kelvra.Prog().Pid()));
   Clock::time_point sampled = Clock::now();
   for (;;) {
     const double at = Seconds(Clock::now() - start);
@@ -256,7 +241,7 @@ Visit TimeOurs(const std::string& root, const std::string& folder, const std::st
       shot.SavePng(std::string(shots) + "/at-" + std::to_string(int(at * 10)) + ".png");
     }
     if (Clock::now() - sampled >= std::chrono::seconds(2)) {
-      const long now = CpuTicks(kelvra.Prog().Pid());
+      const long now = long(road::CpuTicksOf(kelvra.Prog().Pid()));
       const bool quiet = (now - cpu) * 1000 / tick < 250;
       cpu = now;
       sampled = Clock::now();

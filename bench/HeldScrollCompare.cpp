@@ -69,19 +69,6 @@ namespace {
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(text.substr(close + 2));
-  std::string field;
-  long ticks = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i)
-    if (i >= 14) ticks += std::atol(field.c_str());
-  return ticks;
-}
-
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -324,9 +311,9 @@ int main(int argc, char** argv) {
     // At rest: two quiet spells of 2 s in a row, at most 10 minutes.
     auto rest = [&] {
       for (int i = 0, quiet = 0; i < 300 && quiet < 2; ++i) {
-        const long before = CpuTicks(kelvra.Prog().Pid());
+        const long before = long(road::CpuTicksOf(kelvra.Prog().Pid()));
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        quiet = (CpuTicks(kelvra.Prog().Pid()) - before) * 1000 / tick < 100 ? quiet + 1 : 0;
+        quiet = (long(road::CpuTicksOf(kelvra.Prog().Pid())) - before) * 1000 / tick < 100 ? quiet + 1 : 0;
       }
     };
     rest();

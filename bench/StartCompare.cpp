@@ -72,21 +72,6 @@ namespace {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(text.substr(close + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i) {
-    if (i == 14) utime = std::atol(field.c_str());
-    if (i == 15) stime = std::atol(field.c_str());
-  }
-  return utime + stime;
-}
-
 double Median(std::vector<double> v) {
   if (v.empty()) return -1;
   std::sort(v.begin(), v.end());
@@ -298,9 +283,9 @@ int main(int argc, char** argv) {
       kelvra.Resize(1200, 760);
       const long tick = sysconf(_SC_CLK_TCK);
       for (int i = 0; i < 900; ++i) {
-        const long before = CpuTicks(kelvra.Prog().Pid());
+        const long before = long(road::CpuTicksOf(kelvra.Prog().Pid()));
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        if ((CpuTicks(kelvra.Prog().Pid()) - before) * 1000 / tick < 100) break;
+        if ((long(road::CpuTicksOf(kelvra.Prog().Pid())) - before) * 1000 / tick < 100) break;
       }
       kelvra.Quit();
     }

@@ -267,8 +267,6 @@ void Kelvra::Settle(std::chrono::milliseconds quiet, std::chrono::milliseconds t
   WaitStill(desk_.Screen().FrameBuffer(), Browser().frame, quiet, timeout);
 }
 
-namespace {
-
 // The CPU time PID has used, in clock ticks: utime and stime, the 14th and
 // 15th fields of its stat line (counted after the command's parenthesis).
 uint64_t CpuTicksOf(pid_t pid) {
@@ -283,8 +281,6 @@ uint64_t CpuTicksOf(pid_t pid) {
     if (i >= 14) ticks += std::stoull(field);
   return ticks;
 }
-
-}  // namespace
 
 bool Kelvra::WaitRested(std::chrono::milliseconds timeout) {
   const pid_t pid = Prog().Pid();

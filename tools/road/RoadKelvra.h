@@ -10,6 +10,7 @@
 #define TOOLS_ROAD_ROADKELVRA_H
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,6 +109,10 @@ private:
   std::unique_ptr<Program> program_;
   Window browser_;
 };
+
+/// The CPU time PID has used, in clock ticks (user and system); 0 when
+/// its stat line cannot be read.
+uint64_t CpuTicksOf(pid_t pid);
 
 }  // namespace road
 

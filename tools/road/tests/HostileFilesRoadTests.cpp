@@ -43,32 +43,13 @@ std::string ChunkBomb(const char* type) {
 
 constexpr const char* kChunkTypes[] = {"tEXt", "zTXt", "iTXt", "sPLT"};
 
-/// The CPU time PID has spent, in clock ticks; 0 unread.
-uint64_t CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = stat.rfind(')');
-  if (close == std::string::npos)
-    return 0;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string field;
-  uint64_t user = 0, system = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14)
-      user = std::stoull(field);
-    if (i == 15)
-      system = std::stoull(field);
-  }
-  return user + system;
-}
-
 /// Waits until PID spends under 40 ms of CPU in 2 s; false after TIMEOUT.
 bool WaitRested(pid_t pid, std::chrono::milliseconds timeout) {
   const uint64_t perSecond = static_cast<uint64_t>(sysconf(_SC_CLK_TCK));
   for (auto until = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < until;) {
-    const uint64_t before = CpuTicks(pid);
+    const uint64_t before = road::CpuTicksOf(pid);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    if ((CpuTicks(pid) - before) * 1000 / perSecond < 40)
+    if ((road::CpuTicksOf(pid) - before) * 1000 / perSecond < 40)
       return true;
   }
   return false;
