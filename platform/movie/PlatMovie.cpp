@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/movie/MovieLibraries.h"
@@ -37,12 +38,18 @@ using Clock = std::chrono::steady_clock;
 /// movie or a picture made after that.
 const FfmpegCalls& Av() { return *LoadFfmpeg(kMaxMovieBlock); }
 
-/// The video decoder's frame buffers: none for a frame whose side passes
-/// kMaxFrameSide. Sizes are checked when a movie opens, but a stream may
-/// change its frame size later (a GIF that starts again with another
-/// screen of 65520 rows in a few bytes had the decoder take 474 MB).
+/// Whether a video frame of width x height is within the limits a movie
+/// is decoded under.
+bool FrameFits(int64_t width, int64_t height) {
+  return width <= kMaxFrameSide && height <= kMaxFrameSide && width * height <= kMaxFramePixels;
+}
+
+/// The video decoder's frame buffers: none for a frame past the limits.
+/// Sizes are checked when a movie opens, but a stream may change its frame
+/// size later (a GIF that starts again with another screen of 65520 rows
+/// in a few bytes had the decoder take 474 MB).
 int FrameBuffer(AVCodecContext* codec, AVFrame* frame, int flags) {
-  if (frame->width > kMaxFrameSide || frame->height > kMaxFrameSide)
+  if (!FrameFits(frame->width, frame->height))
     return AVERROR(EINVAL);
   return Av().avcodec_default_get_buffer2(codec, frame, flags);
 }
@@ -482,7 +489,19 @@ struct Movie::State {
     if (haveInfo)
       return video >= 0 || format->nb_streams > 0;
     haveInfo = true;
-    if (Av().avformat_find_stream_info(format, nullptr) < 0 && Stopped())
+    // The decoders that find the information get no buffer callback: the
+    // pixel limit is theirs too (a GIF whose first screen is small and
+    // whose next one is 1808 x 65520 had the library's own buffer of that
+    // frame take 474 MB while reading the information).
+    const unsigned streams = format->nb_streams;
+    std::vector<AVDictionary*> options(streams, nullptr);
+    const std::string maxPixels = std::to_string(kMaxFramePixels);
+    for (AVDictionary*& o : options)
+      Av().av_dict_set(&o, "max_pixels", maxPixels.c_str(), 0);
+    const int found = Av().avformat_find_stream_info(format, streams ? options.data() : nullptr);
+    for (AVDictionary*& o : options)
+      Av().av_dict_free(&o);
+    if (found < 0 && Stopped())
       return false;
     video = Av().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (video < 0)
@@ -623,7 +642,7 @@ struct Movie::State {
     decoder = Av().avcodec_alloc_context3(codec);
     if (decoder && Av().avcodec_parameters_to_context(decoder, s->codecpar) >= 0) {
       decoder->thread_count = 1;
-      decoder->max_pixels = int64_t(kMaxFrameSide) * kMaxFrameSide;
+      decoder->max_pixels = kMaxFramePixels;
       decoder->get_buffer2 = FrameBuffer;
       if (Av().avcodec_open2(decoder, codec, nullptr) >= 0)
         return true;
@@ -678,16 +697,24 @@ std::unique_ptr<Movie::State> NewState(const OpenOptions& options) {
 } // namespace
 
 int32_t Movie::Finish(std::unique_ptr<State> state, std::unique_ptr<Movie>& out) {
-  // Sizes are checked now, before anything is decoded.
+  // Sizes the headers claim are checked before anything is decoded, and
+  // again after the stream information, which may have found others.
+  const auto framesFit = [&state] {
+    for (unsigned i = 0; i < state->format->nb_streams; ++i) {
+      const AVCodecParameters* p = state->format->streams[i]->codecpar;
+      if (p->codec_type == AVMEDIA_TYPE_VIDEO && !FrameFits(p->width, p->height))
+        return false;
+    }
+    return true;
+  };
+  if (!framesFit())
+    return kMovieBadFrameSize;
   if (!state->EnsureInfo())
     return state->Code(-1);
   if (state->Stopped())
     return kMovieUserCanceled;
-  for (unsigned i = 0; i < state->format->nb_streams; ++i) {
-    const AVCodecParameters* p = state->format->streams[i]->codecpar;
-    if (p->codec_type == AVMEDIA_TYPE_VIDEO && (p->width > kMaxFrameSide || p->height > kMaxFrameSide))
-      return kMovieBadFrameSize;
-  }
+  if (!framesFit())
+    return kMovieBadFrameSize;
   out.reset(new Movie(std::move(state)));
   return kMovieNoErr;
 }

@@ -25,8 +25,10 @@
 // and no external data references); movies in memory reach no protocol at
 // all. Every blocking call polls an interrupt that answers the caller's
 // halt flag and the movie's deadline, counted from its opening. Video whose
-// frame side passes kMaxFrameSide is refused when opened, and a frame whose
-// side passes it later (a stream that changes its size) is not decoded. No
+// frame side passes kMaxFrameSide, or whose frame holds more than
+// kMaxFramePixels, is refused when opened, before anything is decoded; a
+// frame that passes either later (a stream that changes its size, in the
+// decoding that reads the stream information too) is not decoded. No
 // block of more than 512 MiB is allocated for a movie, whatever its headers
 // claim.
 //
@@ -50,13 +52,16 @@
 namespace plat::movie {
 
 constexpr int32_t kMaxFrameSide = 16384;
+/// The most pixels of one frame: an 8K frame fits, and a frame of 32-bit
+/// pixels stays at 160 MB, as the program's pictures do.
+constexpr int64_t kMaxFramePixels = 40000000;
 
 // Result codes.
 enum : int32_t {
   kMovieNoErr = 0,
   kMovieUserCanceled = -128, // the halt flag was set or the deadline passed
   kMovieNoMovieFound = -2048, // no importer: not a movie of the kinds read
-  kMovieBadFrameSize = -2049, // a side of 0 or above kMaxFrameSide
+  kMovieBadFrameSize = -2049, // a side of 0 or above kMaxFrameSide, or a frame above kMaxFramePixels
   kMovieNoVideo = -2050,
   kMovieDecodeFailed = -2051,
   kMovieEndOfMovie = -2052, // sequential playback passed the last frame

@@ -517,6 +517,55 @@ int32_t OpenBytes(const std::string& bytes, std::unique_ptr<Movie>& movie) {
 
 } // namespace
 
+namespace {
+
+/// A GIF of one 1 x 1 image whose logical screen is width x height.
+std::string GifWithScreen(uint16_t width, uint16_t height) {
+  std::string bytes = "GIF89a";
+  for (uint16_t side : {width, height}) {
+    bytes += char(side & 0xFF);
+    bytes += char(side >> 8);
+  }
+  bytes += std::string("\x80\0\0" "\0\0\0\xFF\xFF\xFF", 9);               // two colours
+  bytes += std::string("\x2C\0\0\0\0\x01\0\x01\0\0" "\x02\x02\x44\x01\0", 15); // one pixel
+  return bytes + ";";
+}
+
+} // namespace
+
+TEST(Movies, FramesPastTheSideOrPixelLimitAreRefusedBeforeDecoding) {
+  struct Case {
+    uint16_t width, height;
+    int32_t result;
+  };
+  for (const Case& c : {Case{16, 16, kMovieNoErr}, Case{20000, 16, kMovieBadFrameSize},
+                        Case{8000, 5001, kMovieBadFrameSize}, Case{16384, 16384, kMovieBadFrameSize}}) {
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::unique_ptr<Movie> movie;
+    EXPECT_EQ(OpenBytes(GifWithScreen(c.width, c.height), movie), c.result) << c.width << " x " << c.height;
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << c.width << " x " << c.height << ", kilobytes";
+  }
+
+  // A small screen, then a GIF of 1808 x 65520 in the same stream: the
+  // decoding that reads the stream information must not make that frame.
+  const std::string restart("GIF89autob\x10\0\0\x10\0\x10\0\x80\0GIF89a\x10\x07\xF0\xFF\xF0\0\0"
+                            "\xFF\0\x01\0\0\0,\0\0\x0E\0\0\0\0\x01\x01\x05\0;",
+                            51);
+  rusage before{}, after{};
+  ::getrusage(RUSAGE_SELF, &before);
+  std::unique_ptr<Movie> movie;
+  if (OpenBytes(restart, movie) == kMovieNoErr) {
+    std::vector<uint32_t> pixels(16 * 12);
+    int64_t time = 0;
+    for (int i = 0; i < 3; ++i)
+      movie->NextFrame(16, 12, reinterpret_cast<uint8_t*>(pixels.data()), 16 * 4, time);
+  }
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes";
+}
+
 TEST(Movies, ALengthClaimingMoreThanTheFileHoldsIsRefused) {
   const std::string tone = Read(Data("tone.m4a"));
   std::unique_ptr<Movie> movie;
