@@ -3,10 +3,9 @@
 #include "formats/handlers/PicturePixels.h"
 
 #include <cstring>
+#include <memory>
 
 #include "formats/handlers/FBJPEGStream.h"
-#include "formats/handlers/QuickTimeMedia.h"
-#include "formats/kernels/memory/BNMemory.h"
 #include "framework/files/CContainer.h"
 #include "framework/runtime/CBlock.h"
 #include "platform/pict/PlatPict.h"
@@ -95,30 +94,22 @@ PixelsPtr MakePixelsFromPicture(const void* picture, std::size_t size) {
   int32_t width = 0, height = 0;
   if (!PictureDrawSize(int32_t(frame.right) - frame.left, int32_t(frame.bottom) - frame.top, width, height))
     return PixelsPtr();
-  TOffscreen world(plat::pict::Rect{frame.top, frame.left, int16_t(frame.top + height), int16_t(frame.left + width)});
-  if (world.Width() != width || world.Height() != height || !world.IsValid())
-    return PixelsPtr();
-  {
-    stSavePort save;
-    stSavePort::SetPort(&world);
-    world.LockPixels();
-    world.Erase();
-    plat::pict::DrawPicture(picture, size, world.Canvas(), DecodeJPEG);
-    world.UnlockPixels();
-  }
+  // The picture is drawn straight into the pixels' own block: a world
+  // beside it, copied over, held a picture at the 40,000,000-pixel cap
+  // twice (320 MB).
+  const std::size_t rowBytes = std::size_t(width) * 4;
+  auto block = std::make_unique<Tarvo::CMemoryBlock>((unsigned long)(rowBytes * std::size_t(height)));
+  auto* base = static_cast<uint8_t*>(block->Data());
+  std::memset(base, 255, block->Size());
+  plat::pict::DrawPicture(picture, size, plat::pict::Canvas{base, width, height, rowBytes}, DecodeJPEG);
   PixelsPtr pixels = Pixels::Make(0, 0, false, kRGB, Pixels::kChunky, false, -1, true);
   pixels->height = uint32_t(height);
   pixels->width = uint32_t(width);
   pixels->colorSpace = kRGB;
   pixels->format = Pixels::kChunky;
   pixels->channels = 4;
-  pixels->rowBytes = uint32_t(world.RowBytes()) & 0x7FFF;
-  auto* block = new Tarvo::CMemoryBlock((unsigned long)(uint64_t(pixels->rowBytes) * uint64_t(height)));
-  auto move = reinterpret_cast<decltype(&RefBNBlockMove)>(BNMemory[kBNBlockMove]);
-  world.LockPixels();
-  move(world.BaseAddress(), block->Data(), int32_t(block->Size()));
-  world.UnlockPixels();
-  pixels->SetPixelsAsMemoryBlock(block);
+  pixels->rowBytes = uint32_t(rowBytes) & 0x7FFF;
+  pixels->SetPixelsAsMemoryBlock(block.release());
   return pixels;
 }
 
