@@ -2,8 +2,11 @@
 #include "messaging/core/Message.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -22,14 +25,45 @@ constexpr const char* kEscapedNames[] = {"Sender",        "Sender-ID",     "Targ
                                          "Serial-Number", "Received",      "Result",   "Error",
                                          "Error-Code",    "@KT>Version"};
 
-void Line(SoString& out, const char* name, const SoString& value) {
+/// A text gathered in one buffer that grows by doubling, then copied into
+/// a string once: grown in the string's steps of 128 bytes, the text of a
+/// message of 40,000 headers was copied anew at each of 3,750 steps (900 MB
+/// copied and allocated for 480 KB). The operators add what a string's do.
+struct GatheredText {
+  std::string bytes;
+  GatheredText& operator+=(const char* text) {
+    bytes += text;
+    return *this;
+  }
+  GatheredText& operator+=(char c) {
+    bytes += c;
+    return *this;
+  }
+  GatheredText& operator+=(const SoString& text) {
+    append(text.data, text.length);
+    return *this;
+  }
+  GatheredText& operator+=(long n) {
+    SoString written;
+    written += n;
+    return *this += written;
+  }
+  void append(const char* text, int length) {
+    if (length > 0)
+      bytes.append(text, static_cast<std::size_t>(length));
+  }
+};
+
+template <class Text>
+void Line(Text& out, const char* name, const SoString& value) {
   out += name;
   out += ':';
   out += value;
   out += '\n';
 }
 
-void Line(SoString& out, const char* name, long value) {
+template <class Text>
+void Line(Text& out, const char* name, long value) {
   out += name;
   out += ':';
   out += value;
@@ -193,7 +227,7 @@ bool KelvraTalk::Message::toString(SoString& out) const {
   if (target.length == 0 || sender.length == 0)
     return false;
   ObjectLock hold(*this);
-  SoString text;
+  GatheredText text;
   Line(text, "@KT>Version", version);
   Line(text, "Target", target);
   Line(text, "Sender", sender);
@@ -228,13 +262,16 @@ bool KelvraTalk::Message::toString(SoString& out) const {
   Line(text, "Content-Length", static_cast<long>(body.length));
   text += '\n';
   text.append(body.data, body.length);
+  if (text.bytes.size() > std::size_t(INT32_MAX) - 128)
+    throw std::bad_alloc(); // as a string that long would
+  const int length = static_cast<int>(text.bytes.size());
   if (KelvraTalkData::MessageGlobals::get().isAddingDigest()) {
-    const SoString digest = KelvraTalkData::digest(text);
+    const SoString digest = KelvraTalkData::digest(text.bytes.data(), length);
     // Without a key there is no digest to give, rather than one anybody could make.
     if (digest.length != 0)
       Line(out, "@KT>MD5", digest);
   }
-  out += text;
+  out.append(text.bytes.data(), length);
   return true;
 }
 
