@@ -97,7 +97,7 @@ bool Socket::closeAll() {
 
 int32_t Socket::open(const String& address) {
   closeAll();
-  fInput = String();
+  clearInput();
   fHost = address;
   fPort = 0;
   const std::u16string& text = address.units();
@@ -143,7 +143,7 @@ int32_t Socket::open(const String& address) {
 
 int32_t Socket::listen(uint16_t port, const String& encoding) {
   closeAll();
-  fInput = String();
+  clearInput();
   fPort = port;
   if (const NbCore::Encoder* encoder = encoding.empty() ? nullptr : NbCore::Encoder::get(encoding.encode().c_str())) {
     fEncoder = encoder;
@@ -245,8 +245,13 @@ bool Socket::isConnected() {
   return false;
 }
 
+void Socket::clearInput() {
+  fInput = String();
+  fInputStart = 0;
+}
+
 bool Socket::isAtEnd() {
-  if (!fInput.empty()) {
+  if (fInputStart < fInput.length()) {
     return false;
   }
   if (fDescriptor == -1) {
@@ -311,9 +316,15 @@ bool Socket::receiveOnce(bool raw, bool& sawLineFeed, int32_t& result, bool& clo
     }
     bytes += buffer[i];
   }
-  if (fInput.length() + bytes.size() > kInputCap) {
+  if (fInput.length() - fInputStart + bytes.size() > kInputCap) {
     result = kSocketReceiveFailed;
     return false;
+  }
+  // The text already read goes once it is half of what is kept, so that
+  // each character is copied a bounded number of times.
+  if (fInputStart > 0 && fInputStart >= fInput.length() - fInputStart) {
+    fInput = fInput.substr(fInputStart);
+    fInputStart = 0;
   }
   fInput += fEncoder->decode(bytes);
   return true;
@@ -321,20 +332,21 @@ bool Socket::receiveOnce(bool raw, bool& sawLineFeed, int32_t& result, bool& clo
 
 int32_t Socket::receive(int32_t count, String& out) {
   out = String();
-  if (fInput.empty() && fDescriptor == -1) {
+  if (fInputStart >= fInput.length() && fDescriptor == -1) {
     return kSocketNotConnected;
   }
   const bool hasDeadline = fTimeout > 0;
   const double deadline = hasDeadline ? Now() + fTimeout : 0;
   const bool raw = binary() && count != -1;
-  bool sawLineFeed = count == -1 && fInput.find(u'\n') != String::npos;
+  bool sawLineFeed = count == -1 && fInput.find(u'\n', fInputStart) != String::npos;
   int32_t result = kSocketOK;
   while (fDescriptor != -1) {
     bool closed = false;
     if (!receiveOnce(raw, sawLineFeed, result, closed)) {
       break;
     }
-    if ((count > 0 && fInput.length() >= std::size_t(count)) || (count == 0 && !fInput.empty()) ||
+    const std::size_t unread = fInput.length() - fInputStart;
+    if ((count > 0 && unread >= std::size_t(count)) || (count == 0 && unread != 0) ||
         (count == -1 && sawLineFeed)) {
       break;
     }
@@ -343,16 +355,20 @@ int32_t Socket::receive(int32_t count, String& out) {
     }
     WaitFor(fDescriptor, POLLIN, deadline - Now());
   }
-  const std::size_t lineFeed = fInput.find(u'\n');
+  const std::size_t lineFeed = fInput.find(u'\n', fInputStart);
   bool met = true;
   if (count == -1 && lineFeed != String::npos) {
-    out = fInput.substr(0, lineFeed);
-    fInput = fInput.substr(lineFeed + 1);
+    out = fInput.substr(fInputStart, lineFeed - fInputStart);
+    fInputStart = lineFeed + 1;
   } else {
-    const std::size_t take = count > 0 && fInput.length() > std::size_t(count) ? std::size_t(count) : fInput.length();
-    out = fInput.substr(0, take);
-    fInput = fInput.substr(take);
+    const std::size_t unread = fInput.length() - fInputStart;
+    const std::size_t take = count > 0 && unread > std::size_t(count) ? std::size_t(count) : unread;
+    out = fInput.substr(fInputStart, take);
+    fInputStart += take;
     met = count <= 0 ? count == 0 : out.length() == std::size_t(count);
+  }
+  if (fInputStart >= fInput.length()) {
+    clearInput();
   }
   if (result == kSocketOK && hasDeadline && count != 0 && !met) {
     result = kSocketTimedOut;

@@ -87,12 +87,18 @@ public:
 
 private:
   bool binary() const;
+  /// Forgets all received text.
+  void clearInput();
   /// One recv into fInput; false when the loop must end (failure).
   bool receiveOnce(bool raw, bool& sawLineFeed, int32_t& result, bool& closed);
 
   NbCore::String fHost;
   NbCore::String fEncodingName{"ASCII"};
   NbCore::String fInput;
+  /// Where the unread text of fInput starts: a read moves it on instead of
+  /// copying what is left, which made reading a text line by line
+  /// quadratic in its length.
+  std::size_t fInputStart = 0;
   std::vector<bool> fReady; // by listener position: not yet tried this round
   const NbCore::Encoder* fEncoder;
   int fDescriptor = -1;

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <string>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "messaging/scripting/SocketDispatcher.h"
 #include "scriptruntime/engine/Engine.h"
 #include "scriptruntime/engine/tests/ScriptEval.h"
@@ -76,6 +79,33 @@ TEST_F(ScriptSockets, IPv6InBracketsAndTheFailures) {
   EXPECT_EQ(Eval("var again = new Socket; again.open('127.0.0.1:' + port)"), "false");
   EXPECT_EQ(Eval("var idle = new Socket; idle.read(1) + '|' + idle.error.substring(0, 8) + '|' + idle.eof"),
             "|Error 50|true");
+}
+
+TEST_F(ScriptSockets, ALongTextReadsLineByLineAndByCountsToItsEnd) {
+  // Many more lines than one receive takes: each read starts where the
+  // last one ended, across receives and whatever was already read.
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  std::string text;
+  for (int i = 0; i < 3000; ++i)
+    text += "line " + std::to_string(i) + "\n";
+  text += "abcdef";
+  ASSERT_EQ(::write(pair[1], text.data(), text.size()), ssize_t(text.size()));
+  ::close(pair[1]);
+  Socket socket(pair[0], String("ASCII"));
+  socket.setTimeout(0);
+  String line;
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_EQ(socket.receive(-1, line), kSocketOK) << i;
+    ASSERT_EQ(line.encode(), "line " + std::to_string(i)) << i;
+  }
+  EXPECT_EQ(socket.receive(2, line), kSocketOK);
+  EXPECT_EQ(line.encode(), "ab");
+  EXPECT_FALSE(socket.isAtEnd());
+  EXPECT_EQ(socket.receive(-1, line), kSocketOK);
+  EXPECT_EQ(line.encode(), "cdef");
+  EXPECT_TRUE(socket.isAtEnd());
+  EXPECT_EQ(socket.receive(-1, line), kSocketNotConnected);
 }
 
 } // namespace
