@@ -281,7 +281,11 @@ function(kelvra_fuzz_target name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   kelvra_warnings(${name})
   if(KELVRA_BUILD_FUZZ)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    # Not position-independent: a target that links the application's
+    # libraries has some 700,000 instrumented edges, and as a PIE their
+    # tables' relocations alone (43 MB) were read and their pages written
+    # at start, 15-42 MB of the resident limit gone before the first input.
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -no-pie)
   else()
     kelvra_test_optimization(${name})
     target_link_libraries(${name} PRIVATE fuzz_replay)
