@@ -3,6 +3,7 @@
 
 #include "fetchora/engine/copy/VerifiedCopy.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
+#include "fetchora/ptplatform/public/includes/PtNameBytes.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -12,20 +13,48 @@
 
 namespace {
 
-std::string Utf8(const uint16_t* units, std::size_t capacity)
+std::u16string_view View(const uint16_t* units, std::size_t capacity)
 {
   std::size_t n = 0;
   while (n < capacity && units[n])
     ++n;
-  return QString::fromUtf16(reinterpret_cast<const char16_t*>(units), static_cast<qsizetype>(n)).toStdString();
+  return std::u16string_view(reinterpret_cast<const char16_t*>(units), n);
+}
+
+std::u16string_view View(const QString& text)
+{
+  return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+}
+
+// A text as it is shown: U+FFFD for each stray byte of a name.
+std::string Utf8(std::u16string_view units)
+{
+  return QString::fromStdU16String(PtNameBytes::Shown(units)).toStdString();
 }
 
 std::string Attr(const uint16_t* units, std::size_t capacity)
 {
-  return CQXFLogWriter::CXMLEscape(Utf8(units, capacity));
+  return CQXFLogWriter::CXMLEscape(Utf8(View(units, capacity)));
 }
 
-std::string Attr(const QString& text) { return CQXFLogWriter::CXMLEscape(text.toStdString()); }
+std::string Attr(const QString& text) { return CQXFLogWriter::CXMLEscape(Utf8(View(text))); }
+
+// A name's bytes, each stray one written \xE9, as the attribute name
+// when the name holds any.
+std::string BytesAttr(const char* name, const uint16_t* units, std::size_t capacity)
+{
+  const std::u16string_view text = View(units, capacity);
+  if (!PtNameBytes::HoldsEscapes(text))
+    return std::string();
+  return std::string(" ") + name + "=\"" + CQXFLogWriter::CXMLEscape(PtNameBytes::EscapedText(text)) + "\"";
+}
+
+// The bytes of a path the contract carries.
+QString FromUnits(const uint16_t* units, std::size_t capacity)
+{
+  const std::u16string_view text = View(units, capacity);
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 const char* SourceTypeText(int32_t type)
 {
@@ -116,8 +145,12 @@ bool CQXFLogWriter::GetFileCrTimeAndSize(const QString& name, const QString& fol
 {
   if (!folder.startsWith(QLatin1Char('/')))
     return false;
+  const QString path = folder + QLatin1Char('/') + name;
+  std::string bytes;
+  if (!PtNameBytes::ToBytes(View(path), bytes))
+    return false;
   struct stat st;
-  if (::stat((folder + QLatin1Char('/') + name).toStdString().c_str(), &st) != 0)
+  if (::stat(bytes.c_str(), &st) != 0)
     return false;
   time = static_cast<int64_t>(st.st_mtim.tv_sec);
   size = static_cast<int64_t>(st.st_size);
@@ -298,14 +331,19 @@ int CQXFLogWriter::SetMediaInfo(const CPropSinkMediaItem2& item, const char* tag
     break;
   }
   int64_t time = 0, size = 0;
-  const QString name = QString::fromStdString(Utf8(item.fileName, kQuixNameUnits));
-  const QString folder = QString::fromStdString(Utf8(item.folder, kQuixNameUnits));
+  const QString name = FromUnits(item.fileName, kQuixNameUnits);
+  const QString folder = FromUnits(item.folder, kQuixNameUnits);
   GetFileCrTimeAndSize(name, folder, time, size);
   const bool tagged = tagName && tagName[0] && QString::fromUtf8(tagName) != defaultGroupName();
   std::string line = "\t<item filename=\"" + Attr(item.fileName, kQuixNameUnits) + "\" nameondevice=\"" +
                      Attr(item.nameOnDevice, kQuixNameUnits) + "\" path=\"" + Attr(item.folder, kQuixNameUnits) +
                      "\" creationtime=\"" + FromFiletimeToString(time).toStdString() + "\" size=\"" +
                      std::to_string(size) + "\" rotation=\"" + std::to_string(rotation) + "\"";
+  // Names shown with U+FFFD keep their bytes here: the copy's when it has
+  // them, and always the original's.
+  line += BytesAttr("filenamebytes", item.fileName, kQuixNameUnits) +
+          BytesAttr("nameondevicebytes", item.nameOnDevice, kQuixNameUnits) +
+          BytesAttr("pathbytes", item.folder, kQuixNameUnits);
   if (tagged)
     line += " tagname=\"" + CXMLEscape(tagName) + "\"";
   write(line + ">\n");

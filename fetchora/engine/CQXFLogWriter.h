@@ -5,7 +5,11 @@
 // beside its path and gets its name only when the session is closed,
 // without replacing a file (a taken name moves on to the next free one);
 // a writer destroyed or cleared in the middle of a session leaves no file.
-// Every attribute is escaped; dates and sizes are 64-bit. Used only on the
+// Every attribute is escaped; dates and sizes are 64-bit. Names are
+// written as shown, with a U+FFFD for each byte that is not UTF-8; an
+// item whose copy, original or folder holds such bytes has them in
+// "filenamebytes", "nameondevicebytes" or "pathbytes", each stray byte
+// written \xE9 and each backslash doubled. Used only on the
 // download worker thread.
 #ifndef FETCHORA_ENGINE_CQXFLOGWRITER_H
 #define FETCHORA_ENGINE_CQXFLOGWRITER_H

@@ -7,6 +7,7 @@
 #include "fetchora/engine/copy/VerifiedCopy.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
 #include "fetchora/ptplatform/public/includes/FileUtils.h"
+#include "fetchora/ptplatform/public/includes/PtNameBytes.h"
 
 #include <QDebug>
 
@@ -26,7 +27,49 @@ constexpr int kMaxNumber = 10000;
 constexpr char kHiddenName[] = ".qxfdownload";
 constexpr char kOwnerName[] = ".qxfowner";
 
-std::string Sys(const QString& s) { return s.toStdString(); }
+// The bytes a name or path stands for, its escaped bytes as themselves.
+std::string Sys(const QString& s)
+{
+  std::string bytes;
+  if (PtNameBytes::ToBytes(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()),
+                                               static_cast<std::size_t>(s.size())),
+                           bytes))
+    return bytes;
+  return s.toStdString();
+}
+
+// A name or path from its bytes, each stray byte escaped.
+QString FromSys(const std::string& bytes)
+{
+  std::u16string units;
+  if (!PtNameBytes::ToUnits(bytes, units))
+    return QString::fromStdString(bytes);
+  return QString::fromStdU16String(units);
+}
+
+std::u16string_view View(const QString& s)
+{
+  return std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
+}
+
+// A name as the user reads it: U+FFFD for each stray byte.
+QString Shown(const QString& s)
+{
+  return PtNameBytes::HoldsEscapes(View(s)) ? QString::fromStdU16String(PtNameBytes::Shown(View(s))) : s;
+}
+
+// Whether folder's file system takes a file named name: 0, or the errno
+// of the refusal. A name taken already was taken by the file system.
+int ProbeName(const std::string& folder, const std::string& name)
+{
+  const std::string path = folder + "/" + name;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return errno == EEXIST ? 0 : errno;
+  ::close(fd);
+  ::unlink(path.c_str());
+  return 0;
+}
 
 bool Exists(const QString& path)
 {
@@ -48,7 +91,7 @@ QString SuffixOf(const QString& name)
 
 QString Numbered(const QString& name, int number)
 {
-  return QString::fromStdString(VerifiedCopy::NumberedName(Sys(name), static_cast<unsigned>(number)));
+  return FromSys(VerifiedCopy::NumberedName(Sys(name), static_cast<unsigned>(number)));
 }
 
 // Original and new base name of a renamed image; equal when the original
@@ -384,7 +427,7 @@ bool PtMediaAcquisition::moveIntoPlace(PtAcquireItem& item, const QString& hidde
       continue;
     if (error != 0) {
       mFailureText = QStringLiteral("The file \"%1\" could not be moved into \"%2\": %3")
-                         .arg(candidate, item.targetFolder, QString::fromLocal8Bit(strerror(error)));
+                         .arg(Shown(candidate), Shown(item.targetFolder), QString::fromLocal8Bit(strerror(error)));
       return false;
     }
     item.newName = candidate;
@@ -393,11 +436,12 @@ bool PtMediaAcquisition::moveIntoPlace(PtAcquireItem& item, const QString& hidde
       if (VerifiedCopy::MoveNoReplace(Sys(sidecarFrom), Sys(item.targetFolder), Sys(sidecar), placed, nullptr,
                                       true, mSettings.beforeRename) ==
           VerifiedCopy::Result::Ok)
-        item.sidecarName = QString::fromStdString(placed);
+        item.sidecarName = FromSys(placed);
     }
     return true; // the run flushes the folder once at its end
   }
-  mFailureText = QStringLiteral("No free name for \"%1\" in \"%2\".").arg(item.newName, item.targetFolder);
+  mFailureText =
+      QStringLiteral("No free name for \"%1\" in \"%2\".").arg(Shown(item.newName), Shown(item.targetFolder));
   return false;
 }
 
@@ -415,7 +459,7 @@ bool PtMediaAcquisition::settle(std::vector<PtAcquireItem>& items)
   bool moved = false;
   if (error != 0)
     mFailureText = QStringLiteral("The file \"%1\" could not be written to the disk: %2")
-                       .arg(item.newName, QString::fromLocal8Bit(strerror(error)));
+                       .arg(Shown(item.newName), QString::fromLocal8Bit(strerror(error)));
   else
     moved = moveIntoPlace(item, pending.hidden, pending.sidecar);
   if (!moved) {
@@ -505,7 +549,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
 
     // A device's name names a local file only as a plain leaf name.
     if (!VerifiedCopy::IsSafeLeafName(Sys(item.name)) || !item.item) {
-      fail(j, QStringLiteral("The file name \"%1\" cannot be used.").arg(item.name), false);
+      fail(j, QStringLiteral("The file name \"%1\" cannot be used.").arg(Shown(item.name)), false);
       mDialog.mFileCreateFailed.store(1);
       break;
     }
@@ -519,13 +563,13 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
         mSettings.folderNamer ? mSettings.folderNamer(item, tooLong) : mSettings.targetFolder;
     if (tooLong) {
       mDialog.mFolderCreateFailed.store(1);
-      fail(j, QStringLiteral("The folder of \"%1\" cannot be made: name too long.").arg(item.name),
+      fail(j, QStringLiteral("The folder of \"%1\" cannot be made: name too long.").arg(Shown(item.name)),
            false);
       break;
     }
     if (!FileUtils::mkdirFromAbsPath(target)) {
       mDialog.mFolderCreateFailed.store(1);
-      fail(j, QStringLiteral("The folder \"%1\" could not be created.").arg(target), false);
+      fail(j, QStringLiteral("The folder \"%1\" could not be created.").arg(Shown(target)), false);
       break;
     }
     int& folderCount = mFolderCounts[target];
@@ -579,15 +623,38 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     }
     if (!VerifiedCopy::IsSafeLeafName(Sys(newName))) {
       mDialog.mFileCreateFailed.store(1);
-      fail(j, QStringLiteral("The new name \"%1\" cannot be used.").arg(newName), false);
+      fail(j, QStringLiteral("The new name \"%1\" cannot be used.").arg(Shown(newName)), false);
       break;
     }
     // The file and the sidecar it may get keep their names whole.
-    if (newName.toUtf8().size() > 255 ||
-        ((raw || item.sidecar) && (BaseOf(newName) + QStringLiteral(".xmp")).toUtf8().size() > 255)) {
+    const auto tooLongName = [&] {
+      if (Sys(newName).size() <= 255 &&
+          (!(raw || item.sidecar) || Sys(BaseOf(newName) + QStringLiteral(".xmp")).size() <= 255))
+        return false;
       mDialog.mFileCreateFailed.store(1);
-      fail(j, QStringLiteral("The new name \"%1\" cannot be used: name too long.").arg(newName), false);
+      fail(j, QStringLiteral("The new name \"%1\" cannot be used: name too long.").arg(Shown(newName)), false);
+      return true;
+    };
+    if (tooLongName())
       break;
+    QString hidden;
+    if (!prepareHidden(target, hidden)) {
+      mDialog.mFolderCreateFailed.store(1);
+      fail(j, QStringLiteral("The folder \"%1\" is not writable.").arg(Shown(target)), false);
+      break;
+    }
+    // Stray bytes stay where the target's file system takes them; where it
+    // refuses them the name shows U+FFFD for each instead.
+    if (PtNameBytes::HoldsEscapes(View(newName))) {
+      const int refused = mSettings.nameProbe ? mSettings.nameProbe(Sys(hidden), Sys(newName))
+                                              : ProbeName(Sys(hidden), Sys(newName));
+      if (refused == EILSEQ || refused == EINVAL) {
+        qDebug() << "The target folder's file system refuses the bytes of" << Shown(newName) << "("
+                 << PtNameBytes::EscapedText(View(newName)).c_str() << "): U+FFFD stands for them";
+        newName = Shown(newName);
+        if (tooLongName())
+          break;
+      }
     }
 
     // A free name for the file and its sidecar together, and for the other
@@ -596,7 +663,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     newName = freeName(target, newName, sidecarMoves || raw || partnerRaw, partnerExtensions);
     if (newName.isEmpty()) {
       mDialog.mFileCreateFailed.store(1);
-      fail(j, QStringLiteral("No free name in \"%1\".").arg(target), false);
+      fail(j, QStringLiteral("No free name in \"%1\".").arg(Shown(target)), false);
       break;
     }
     if (!pairKey.isEmpty())
@@ -604,12 +671,6 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     // An audio annotation follows the name the image really took.
     if (item.mediaType == 0)
       renamed.back().renamed = BaseOf(newName);
-    QString hidden;
-    if (!prepareHidden(target, hidden)) {
-      mDialog.mFolderCreateFailed.store(1);
-      fail(j, QStringLiteral("The folder \"%1\" is not writable.").arg(target), false);
-      break;
-    }
 
     // Files waiting under the same name in the hidden folder go first.
     if (!mPending.empty() && (Exists(hidden + QLatin1Char('/') + newName) ||
@@ -632,9 +693,10 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       result = download(item.sidecar, BaseOf(newName) + QStringLiteral(".xmp"));
     if (result != kQuixOk) {
       if (result == kQuixErrDiskFull)
-        fail(j, QStringLiteral("The disk holding \"%1\" is full.").arg(target), true);
+        fail(j, QStringLiteral("The disk holding \"%1\" is full.").arg(Shown(target)), true);
       else if (mDialog.mStopImport.load() == 0)
-        fail(j, QStringLiteral("The file \"%1\" could not be copied from the device.").arg(item.name), false);
+        fail(j, QStringLiteral("The file \"%1\" could not be copied from the device.").arg(Shown(item.name)),
+             false);
       break;
     }
 

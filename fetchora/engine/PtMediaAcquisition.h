@@ -25,6 +25,15 @@
 // item ("name too long"); it is never shortened into another path. Linux
 // keeps no creation date: the copy keeps the original's modification time,
 // or takes the shot date when the device gave none.
+//
+// Names are handled by their bytes: a device's name that is not UTF-8
+// carries its stray bytes escaped (PtNameBytes.h), and its copy keeps
+// those bytes where the target's file system takes them, so that two
+// names that differ only there stay two. Where the file system refuses
+// them (EILSEQ or EINVAL, as a UTF-8-only or a FAT mount may), the new
+// name shows a U+FFFD for each stray byte instead and takes a free number
+// when that clashes; the download log keeps the bytes of the name on the
+// device.
 #ifndef FETCHORA_ENGINE_PTMEDIAACQUISITION_H
 #define FETCHORA_ENGINE_PTMEDIAACQUISITION_H
 
@@ -82,6 +91,11 @@ struct PtAcquireSettings {
   // Turns the copy (file, in the hidden folder) by degrees in its
   // metadata; true when it wrote. Called for images the user turned.
   std::function<bool(const QString& file, int degrees)> turn;
+  // Whether the file system of folder (bytes) takes a file named name
+  // (bytes): 0, or the errno of the refusal (tests stand in a file system
+  // that refuses some). Empty: a file of that name is made in folder and
+  // removed again.
+  std::function<int(const std::string& folder, const std::string& name)> nameProbe;
   // Called with each final name between its last check and the rename that
   // takes it (tests take a name meanwhile); may be empty.
   std::function<void(const std::string& path)> beforeRename;

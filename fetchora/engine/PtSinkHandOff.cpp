@@ -6,10 +6,9 @@
 #include "fetchora/engine/CQuixSinkEnumMediaItem.h"
 #include "fetchora/engine/PtMediaAcquisition.h"
 #include "fetchora/engine/PtWorkerEvents.h"
+#include "fetchora/ptplatform/public/includes/PtNameBytes.h"
 
 #include <QDebug>
-
-#include <QFile>
 
 #include <atomic>
 #include <cstring>
@@ -58,6 +57,15 @@ void ReleaseInfo(ISinkMediaInfo* info)
   }
 }
 
+std::u16string_view View(const QString& s) {
+  return std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
+}
+
+// A name as the user reads it: U+FFFD for each byte that is not UTF-8.
+QString Shown(const QString& s) {
+  return PtNameBytes::HoldsEscapes(View(s)) ? QString::fromStdU16String(PtNameBytes::Shown(View(s))) : s;
+}
+
 // The path of a device's item as its source shows it; empty when it has
 // none.
 QString DevicePath(IMediaItem* item)
@@ -83,12 +91,14 @@ QString NotDeletedReason(IMediaItem* item, int32_t result)
 {
   const QString path = DevicePath(item);
   struct stat st;
-  // A path shown with replaced bytes names no file by itself.
+  std::string bytes;
+  // A path shown with replaced bytes names no file by itself; escaped
+  // bytes are the path's own.
   if (!path.isEmpty() && !path.contains(QChar(0xFFFD)) && path.startsWith(QLatin1Char('/')) &&
-      ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+      PtNameBytes::ToBytes(View(path), bytes) && ::lstat(bytes.c_str(), &st) != 0)
     return QStringLiteral("it is no longer at \"%1\" on the device (its folder was renamed or moved "
                           "while the files were copied)")
-        .arg(path);
+        .arg(Shown(path));
   if (result == kQuixErrNotDeleted)
     return QStringLiteral("the device refused to delete it");
   return QStringLiteral("deleting it failed");
@@ -105,7 +115,7 @@ QString PtSinkHandOff::notDeletedText(const std::vector<NotDeleted>& list)
                      : QStringLiteral("%1 original files were copied but not deleted from the device:")
                            .arg(list.size());
   for (const NotDeleted& item : list)
-    text += QStringLiteral("\n\"%1\": %2.").arg(item.name, item.reason);
+    text += QStringLiteral("\n\"%1\": %2.").arg(Shown(item.name), item.reason);
   return text;
 }
 
@@ -298,7 +308,8 @@ int32_t PtSinkHandOff::doDelete(int32_t& io) {
   if (!found->second.told) { // a request asked again is told once
     found->second.told = true;
     const NotDeleted kept{found->second.name, NotDeletedReason(item, result)};
-    qWarning().noquote() << QStringLiteral("Not deleted from the device: \"%1\": %2").arg(kept.name, kept.reason);
+    qWarning().noquote()
+        << QStringLiteral("Not deleted from the device: \"%1\": %2").arg(Shown(kept.name), kept.reason);
     mNotDeleted.push_back(kept);
   }
   return result == -1 ? 0 : 1;

@@ -10,6 +10,7 @@
 #include "fetchora/engine/copy/VerifiedCopy.h"
 #include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/ptplatform/gui/AppUtils.h"
+#include "fetchora/ptplatform/public/includes/PtNameBytes.h"
 #include "fetchora/shellbase/IPtApplication.h"
 
 #include <QDebug>
@@ -37,6 +38,15 @@ QString WorkerMediaFromUcs(const uint16_t* s, int max) {
   while (n < max && s[n])
     ++n;
   return QString::fromUtf16(reinterpret_cast<const char16_t*>(s), n);
+}
+
+// Whether Qt's file calls cannot reach path by its text: it holds a byte
+// that is not UTF-8 (escaped, see PtNameBytes.h), or a U+FFFD that may
+// stand for one.
+bool OutOfQtReach(const QString& path) {
+  return path.contains(QChar(0xFFFD)) ||
+         PtNameBytes::HoldsEscapes(std::u16string_view(reinterpret_cast<const char16_t*>(path.utf16()),
+                                                       static_cast<std::size_t>(path.size())));
 }
 
 // Makes the folders of path that are missing, each private to the user.
@@ -268,7 +278,7 @@ void PtImageThumbnailThread::prefetchThumbnail(const PtPreviewMediaInfo* item) {
       QDir::toNativeSeparators(QDir::cleanPath(item->currentPath()) + QLatin1Char('/') + item->currentFileName());
   // A name the path does not reach is left to the thumbnail loading, which
   // has the source copy it.
-  if (path.contains(QChar(0xFFFD)) || !PtThumbnailTask::wantsMovieInit(path) ||
+  if (OutOfQtReach(path) || !PtThumbnailTask::wantsMovieInit(path) ||
       (mPrefetchPool && mPrefetchPool->queuedBytes() > kPrefetchBytes))
     return;
   bool whole = false;
@@ -386,7 +396,7 @@ bool PtImageThumbnailThread::fetchForThumbnail(PtPreviewMediaInfo* item, const Q
 bool PtImageThumbnailThread::unreachableByName(PtPreviewMediaInfo* item, const QString& path, int32_t sourceType,
                                                QString& copy) {
   copy.clear();
-  if (sourceType != kSourceVolume || !path.contains(QChar(0xFFFD)) || QFileInfo::exists(path))
+  if (sourceType != kSourceVolume || !OutOfQtReach(path) || QFileInfo::exists(path))
     return false;
   // The source reads the file by its own bytes into a name of ours; the
   // extension, which tells the file's type, is kept when it is plain.
@@ -395,7 +405,7 @@ bool PtImageThumbnailThread::unreachableByName(PtPreviewMediaInfo* item, const Q
   const QString name = item->currentFileName();
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
   const QString extension = dot > 0 ? name.mid(dot) : QString();
-  if (d && media && !extension.contains(QChar(0xFFFD)) && !d->mTempImportFolder.isEmpty() &&
+  if (d && media && !OutOfQtReach(extension) && !d->mTempImportFolder.isEmpty() &&
       MakePrivatePath(d->mTempImportFolder)) {
     const QString target = QDir(d->mTempImportFolder)
                                .filePath(QStringLiteral("thumbnail-source-%1%2").arg(item->getMediaId()).arg(extension));

@@ -18,8 +18,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <mutex>
 #include <fcntl.h>
@@ -50,6 +52,42 @@ void Write(const QString& path, const QByteArray& data)
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(data);
+}
+
+// A file's bytes by the bytes of its path.
+QByteArray ReadBytes(const std::string& path)
+{
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f)
+    return QByteArray("<missing>");
+  QByteArray data;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+    data.append(buffer, static_cast<qsizetype>(n));
+  std::fclose(f);
+  return data;
+}
+
+void WriteBytes(const std::string& path, const QByteArray& data)
+{
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  ASSERT_EQ(std::fwrite(data.constData(), 1, static_cast<size_t>(data.size()), f), static_cast<size_t>(data.size()));
+  std::fclose(f);
+}
+
+// The names in a folder as readdir gives them, hidden ones left out, sorted.
+std::vector<std::string> ListBytes(const std::string& folder)
+{
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(dir))
+      if (e->d_name[0] != '.')
+        names.emplace_back(e->d_name);
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 QByteArray Pattern(int size, char seed)
@@ -192,63 +230,77 @@ TEST_F(Acquisition, PairsShareANameAndOneNumberAndTheSequenceWraps)
   EXPECT_EQ(PtMediaAcquisition::sequenceText(12345, false), QStringLiteral("12345"));
 }
 
-// A file whose name is not valid UTF-8 is listed under the name it is shown
-// by, copied from its own bytes, and deleted by them: two names that differ
-// only in such bytes stay two files.
+// A file whose name is not valid UTF-8 is listed with its stray bytes
+// escaped, copied under its own bytes and deleted by them: two names that
+// differ only in such bytes stay two files.
 TEST_F(Acquisition, AFileNamedInBytesThatAreNotUtf8IsCopiedAndDeletedByItsOwnName)
 {
   const std::string dir = QFile::encodeName(folder).toStdString();
   const std::pair<std::string, QByteArray> bytes[] = {{"IMG_\xE9t\xE9.JPG", Pattern(3000, 'a')},
                                                       {"IMG_\xE8t\xE8.JPG", Pattern(2000, 'b')}};
-  for (const auto& [name, data] : bytes) {
-    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fwrite(data.constData(), 1, static_cast<size_t>(data.size()), f), static_cast<size_t>(data.size()));
-    std::fclose(f);
-  }
+  for (const auto& [name, data] : bytes)
+    WriteBytes(dir + "/" + name, data);
   list();
   ASSERT_EQ(items.size(), 2u);
-  const QString shown = QStringLiteral("IMG_\uFFFDt\uFFFD.JPG");
-  EXPECT_EQ(items[0].name, shown);
-  EXPECT_EQ(items[1].name, shown);
+  // Name order of the bytes: 0xE8 before 0xE9.
+  const char16_t e8[] = {'I', 'M', 'G', '_', 0xDCE8, 't', 0xDCE8, '.', 'J', 'P', 'G', 0};
+  const char16_t e9[] = {'I', 'M', 'G', '_', 0xDCE9, 't', 0xDCE9, '.', 'J', 'P', 'G', 0};
+  EXPECT_EQ(items[0].name, QString::fromUtf16(e8));
+  EXPECT_EQ(items[1].name, QString::fromUtf16(e9));
   PtMediaAcquisition run(dialog, settings());
   EXPECT_EQ(run.run(items), 2);
-  QList<QByteArray> copies;
-  for (const PtAcquireItem& item : items) {
-    EXPECT_TRUE(item.copied) << item.name.toStdString();
-    copies << Read(target + QLatin1Char('/') + item.name);
-  }
-  EXPECT_NE(items[0].name, items[1].name); // the second took a free name
-  // Name order of the bytes: 0xE8 before 0xE9.
-  EXPECT_EQ(copies[0], bytes[1].second);
-  EXPECT_EQ(copies[1], bytes[0].second);
+  for (const PtAcquireItem& item : items)
+    EXPECT_TRUE(item.copied);
+  EXPECT_EQ(items[0].name, QString::fromUtf16(e8));
+  EXPECT_EQ(items[1].name, QString::fromUtf16(e9));
+  const std::string to = QFile::encodeName(target).toStdString();
+  EXPECT_EQ(ListBytes(to), (std::vector<std::string>{bytes[1].first, bytes[0].first}));
+  EXPECT_EQ(ReadBytes(to + "/" + bytes[1].first), bytes[1].second);
+  EXPECT_EQ(ReadBytes(to + "/" + bytes[0].first), bytes[0].second);
   // Deleting the first original removes that file only.
   ASSERT_EQ(items[0].item->Delete(), kQuixOk);
-  struct stat st;
-  EXPECT_NE(::lstat((dir + "/" + bytes[1].first).c_str(), &st), 0);
-  EXPECT_EQ(::lstat((dir + "/" + bytes[0].first).c_str(), &st), 0);
+  EXPECT_EQ(ListBytes(dir), (std::vector<std::string>{bytes[0].first}));
 }
 
-// Three names that show alike take the shown name and its numbers from 1
-// on, as every other clash does.
-TEST_F(Acquisition, NamesThatShowAlikeAreNumberedFromOneOn)
+// Where the target's file system refuses a name's stray bytes, the copy
+// takes the name with U+FFFD for them; names that then show alike take the
+// numbers from 1 on, as every other clash does, and each item keeps the
+// name on the device with its bytes for the download log.
+TEST_F(Acquisition, NamesTheTargetRefusesShowReplacementsNumberedFromOneOn)
 {
   const std::string dir = QFile::encodeName(folder).toStdString();
-  for (const char* name : {"IMG_\xE7.JPG", "IMG_\xE8.JPG", "IMG_\xE9.JPG"}) {
-    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs(name, f);
-    std::fclose(f);
-  }
+  for (const char* name : {"IMG_\xE7.JPG", "IMG_\xE8.JPG", "IMG_\xE9.JPG", "IMG_0001.JPG"})
+    WriteBytes(dir + "/" + name, QByteArray(name));
   list();
-  ASSERT_EQ(items.size(), 3u);
-  PtMediaAcquisition run(dialog, settings());
-  EXPECT_EQ(run.run(items), 3);
+  ASSERT_EQ(items.size(), 4u);
+  PtAcquireSettings s = settings();
+  std::vector<std::string> probed;
+  // A file system that takes UTF-8 names only.
+  s.nameProbe = [&probed](const std::string& in, const std::string& name) {
+    probed.push_back(name);
+    EXPECT_NE(in.find("/.qxfdownload"), std::string::npos) << in;
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toUtf8() ==
+                   QByteArray::fromStdString(name)
+               ? 0
+               : EILSEQ;
+  };
+  PtMediaAcquisition run(dialog, s);
+  EXPECT_EQ(run.run(items), 4);
   QStringList names;
-  for (const PtAcquireItem& item : items)
+  for (const PtAcquireItem& item : items) {
     names << item.name;
-  EXPECT_EQ(names, (QStringList{QStringLiteral("IMG_\uFFFD.JPG"), QStringLiteral("IMG_\uFFFD-1.JPG"),
-                                QStringLiteral("IMG_\uFFFD-2.JPG")}));
+    EXPECT_TRUE(item.copied) << item.name.toStdString();
+  }
+  EXPECT_EQ(names, (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_\uFFFD.JPG"),
+                                QStringLiteral("IMG_\uFFFD-1.JPG"), QStringLiteral("IMG_\uFFFD-2.JPG")}));
+  // Only the names with stray bytes were tried.
+  EXPECT_EQ(probed, (std::vector<std::string>{"IMG_\xE7.JPG", "IMG_\xE8.JPG", "IMG_\xE9.JPG"}));
+  const char16_t e8[] = {'I', 'M', 'G', '_', 0xDCE8, '.', 'J', 'P', 'G', 0};
+  EXPECT_EQ(items[2].originalName, QString::fromUtf16(e8));
+  // Each copy holds its own original.
+  const std::string to = QFile::encodeName(target).toStdString();
+  EXPECT_EQ(ReadBytes(to + "/IMG_\xEF\xBF\xBD-1.JPG"), QByteArray("IMG_\xE8.JPG"));
+  EXPECT_EQ(ListBytes(to).size(), 4u);
 }
 
 // A number from the place in the list: the files that take an earlier

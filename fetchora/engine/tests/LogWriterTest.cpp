@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -281,6 +282,61 @@ TEST_F(Log, AnUnfinishedSessionLeavesNoFileAndATakenNameIsKept)
   EXPECT_EQ(ReadText(callbacks.logPath), QStringLiteral("older log"));
   EXPECT_EQ(log.logPath(), folder + QStringLiteral("/download-1.xml"));
   EXPECT_TRUE(ReadText(log.logPath()).contains(QStringLiteral("<media>\n</media>\n</session>")));
+}
+
+// Names with bytes that are not UTF-8 (escaped as lone surrogates) are
+// written as shown, with U+FFFD, and keep their bytes in attributes of
+// their own: the copy's when it kept them, always the original's. The
+// copy's size is found by its bytes, and the log stays UTF-8.
+TEST_F(Log, NamesWithBytesThatAreNotUtf8KeepTheirBytesBesideTheirShownNames)
+{
+  const char16_t kept[] = {'I', 'M', 'G', '_', 0xDCE9, '.', 'J', 'P', 'G', 0};
+  const char16_t device[] = {'a', '\\', 'b', 0xDCE9, '.', 'J', 'P', 'G', 0};
+  const char16_t lone[] = {'x', 0xD800, '.', 'J', 'P', 'G', 0};
+  {
+    FILE* f = std::fopen((QFile::encodeName(folder) + "/IMG_\xE9.JPG").constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("abc", f);
+    std::fclose(f);
+  }
+  {
+    CQXFLogWriter log;
+    log.SetQXFLogCallbacks(&callbacks);
+    log.Init();
+    // Kept under its bytes; replaced where the target refused them; a
+    // surrogate that escapes no byte.
+    log.SetMediaInfo(LogWriterItem(QString::fromUtf16(kept), QString::fromUtf16(kept), folder, 0), nullptr);
+    log.SetMediaInfo(LogWriterItem(QStringLiteral("IMG_\uFFFD-1.JPG"), QString::fromUtf16(device), folder, 0),
+                     nullptr);
+    log.SetMediaInfo(LogWriterItem(QString::fromUtf16(lone), QString::fromUtf16(lone), folder, 0), nullptr);
+    log.Finish();
+  }
+  QFile file(callbacks.logPath);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString text = utf8(bytes);
+  EXPECT_FALSE(utf8.hasError());
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  QStringList items;
+  for (const QString& line : lines)
+    if (line.startsWith(QStringLiteral("\t<item ")))
+      items << line;
+  ASSERT_EQ(items.size(), 3);
+  EXPECT_TRUE(items[0].startsWith(QStringLiteral("\t<item filename=\"IMG_\uFFFD.JPG\" nameondevice=\"IMG_\uFFFD.JPG\"")))
+      << items[0].toStdString();
+  EXPECT_TRUE(items[0].contains(QStringLiteral("size=\"3\"")));
+  EXPECT_TRUE(items[0].endsWith(
+      QStringLiteral(" filenamebytes=\"IMG_\\xE9.JPG\" nameondevicebytes=\"IMG_\\xE9.JPG\">")))
+      << items[0].toStdString();
+  EXPECT_TRUE(items[1].startsWith(
+      QStringLiteral("\t<item filename=\"IMG_\uFFFD-1.JPG\" nameondevice=\"a\\b\uFFFD.JPG\"")))
+      << items[1].toStdString();
+  EXPECT_TRUE(items[1].endsWith(QStringLiteral(" nameondevicebytes=\"a\\\\b\\xE9.JPG\">")))
+      << items[1].toStdString();
+  EXPECT_FALSE(items[1].contains(QStringLiteral("filenamebytes")));
+  EXPECT_TRUE(items[2].startsWith(QStringLiteral("\t<item filename=\"x\uFFFD.JPG\"")));
+  EXPECT_FALSE(items[2].contains(QStringLiteral("bytes=")));
 }
 
 } // namespace

@@ -218,11 +218,11 @@ TEST_F(WorkerDownload, ACardLandsInItsTargetFolderWithThumbnailsLogAndDeletion) 
   EXPECT_EQ(log.count("<item "), 2) << log.constData();
 }
 
-// A file whose name is not valid UTF-8 shows with U+FFFD in its name, gets
-// its own thumbnail (made from a copy the source reads by the file's bytes,
-// as no path reaches it under the name shown; the copy is gone afterwards),
-// does not end the thumbnails of the files after it, and lands in the
-// target folder.
+// A file whose name is not valid UTF-8 is listed with its stray bytes
+// escaped, gets its own thumbnail (made from a copy the source reads by the
+// file's bytes, as Qt's file calls cannot spell its name; the copy is gone
+// afterwards), does not end the thumbnails of the files after it, lands in
+// the target folder under its own bytes and is logged with them.
 TEST_F(WorkerDownload, AFileNamedInOtherBytesIsListedAndCopied) {
   image("A_0001.JPG", Qt::red);
   const QByteArray odd = QFile::encodeName(folder) + "/B_\xE9t\xE9.JPG";
@@ -264,7 +264,8 @@ TEST_F(WorkerDownload, AFileNamedInOtherBytesIsListedAndCopied) {
   }
   EXPECT_TRUE(QDir(import).entryList(QDir::Files | QDir::Hidden).isEmpty())
       << QDir(import).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
-  EXPECT_EQ(names, (QStringList{QStringLiteral("A_0001.JPG"), QStringLiteral("B_\uFFFDt\uFFFD.JPG"),
+  const char16_t escaped[] = {'B', '_', 0xDCE9, 't', 0xDCE9, '.', 'J', 'P', 'G', 0};
+  EXPECT_EQ(names, (QStringList{QStringLiteral("A_0001.JPG"), QString::fromUtf16(escaped),
                                 QStringLiteral("C_0003.JPG")}));
   EXPECT_EQ(dialog.mCancelRequested.load(), 0u);
 
@@ -272,9 +273,32 @@ TEST_F(WorkerDownload, AFileNamedInOtherBytesIsListedAndCopied) {
   run(eQuixOpVerifyDevice);
   run(eQuixOpAcquire);
   EXPECT_EQ(dialog.mDeviceReadFailed.load(), 0u);
-  EXPECT_EQ(WorkerDownloadRead(target + QStringLiteral("/B_\uFFFDt\uFFFD.JPG")), oddBytes);
+  const QByteArray copy = QFile::encodeName(target) + "/B_\xE9t\xE9.JPG";
+  QByteArray copied;
+  {
+    FILE* f = std::fopen(copy.constData(), "rb");
+    ASSERT_NE(f, nullptr) << "no copy under the original's bytes";
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+      copied.append(buffer, static_cast<qsizetype>(n));
+    std::fclose(f);
+  }
+  EXPECT_EQ(copied, oddBytes);
+  run(eQuixOpApplyToSink);
+  worker->startOperation(eQuixOpShutdown);
+  worker->join();
+  delete worker;
+  worker = nullptr;
+  const QStringList logs = QDir(xdg.path() + QStringLiteral("/data/fetchora/logs")).entryList(QDir::Files);
+  ASSERT_EQ(logs.size(), 1);
+  const QByteArray log = WorkerDownloadRead(xdg.path() + QStringLiteral("/data/fetchora/logs/") + logs[0]);
+  EXPECT_TRUE(log.contains("filename=\"B_\xEF\xBF\xBDt\xEF\xBF\xBD.JPG\" nameondevice=\"B_\xEF\xBF\xBDt\xEF\xBF\xBD.JPG\""))
+      << log.constData();
+  EXPECT_TRUE(log.contains("filenamebytes=\"B_\\xE9t\\xE9.JPG\" nameondevicebytes=\"B_\\xE9t\\xE9.JPG\""))
+      << log.constData();
   // The original stays; the card's folder is removed by names Qt cannot spell.
   EXPECT_EQ(::unlink(odd.constData()), 0);
+  EXPECT_EQ(::unlink(copy.constData()), 0);
 }
 
 // The thumbnails a listing begins are for the thumbnail loading that follows

@@ -2,10 +2,9 @@
 //
 // Plain C++ over the POSIX file calls, shared by the volume plug-in, the
 // download engine's mount watcher and its tests. Names read from a volume
-// stay names: a file or folder whose name is not valid UTF-8 is listed
-// under the name it is shown by (each stray byte a U+FFFD, as the plug-in
-// contract's UTF-16 texts carry it) and read, listed and deleted by its own
-// bytes; hidden entries (beginning with '.') and names that would not fit
+// stay names: a file or folder whose name is not valid UTF-8 is listed,
+// shown with a U+FFFD for each stray byte and read, listed and deleted by
+// its own bytes (the plug-in hands those on, see PtNameBytes.h); hidden entries (beginning with '.') and names that would not fit
 // the contract's 259 units are left out, and links are never followed.
 #ifndef FETCHORA_ENGINE_VOLUMESCAN_VOLUMESCAN_H
 #define FETCHORA_ENGINE_VOLUMESCAN_VOLUMESCAN_H
@@ -20,8 +19,8 @@ namespace VolumeScan {
 struct Entry {
   std::string name;      // the name's own bytes
   std::string path;      // absolute, the path's own bytes
-  std::string shown;     // the name as shown and handed on, UTF-8
-  std::string shownPath; // the path as shown and handed on, UTF-8
+  std::string shown;     // the name as shown, UTF-8
+  std::string shownPath; // the path as shown, UTF-8
   int64_t modified = 0; // seconds since 1970
   uint64_t size = 0;
   int32_t itemType = 0; // 1 image, 2 audio, 4 video, 0 other

@@ -22,6 +22,7 @@
 #include "fetchora/engine/copy/VerifiedCopy.h"
 #include "fetchora/engine/volumescan/VolumeScan.h"
 #include "fetchora/plugins/QuixCounted.h"
+#include "fetchora/ptplatform/public/includes/PtNameBytes.h"
 
 #include <gphoto2/gphoto2.h>
 
@@ -47,6 +48,17 @@ constexpr uint64_t kBlock = 1 << 20;
 bool PutText(uint16_t* dst, int capacity, const std::string& utf8) {
   std::u16string units;
   if (!VolumeScan::ToUtf16(utf8, units) || units.size() >= static_cast<std::size_t>(capacity))
+    return false;
+  std::copy(units.begin(), units.end(), dst);
+  dst[units.size()] = 0;
+  return true;
+}
+
+// A camera's name or path by its bytes, each byte that is not UTF-8
+// escaped (see PtNameBytes.h).
+bool PutName(uint16_t* dst, int capacity, const std::string& bytes) {
+  std::u16string units;
+  if (!PtNameBytes::ToUnits(bytes, units) || units.size() >= static_cast<std::size_t>(capacity))
     return false;
   std::copy(units.begin(), units.end(), dst);
   dst[units.size()] = 0;
@@ -225,7 +237,7 @@ public:
   int32_t GetPath(uint16_t* buffer, int32_t maxChars) override {
     if (!buffer || maxChars <= 0)
       return kQuixErrInvalidArg;
-    return PutText(buffer, maxChars + 1, Join(mEntry.folder, mEntry.name)) ? kQuixOk : kQuixErrFail;
+    return PutName(buffer, maxChars + 1, Join(mEntry.folder, mEntry.name)) ? kQuixOk : kQuixErrFail;
   }
   int32_t GetFileSize(uint32_t* size) override {
     if (!size)
@@ -251,7 +263,7 @@ public:
   // camera's name.
   int32_t Download(const uint16_t* target, int32_t flags, QuixProgressProc progress) override {
     std::string path;
-    if (!target || !VolumeScan::ToUtf8(reinterpret_cast<const char16_t*>(target), path) ||
+    if (!target || !PtNameBytes::ToBytes(reinterpret_cast<const char16_t*>(target), path) ||
         !VolumeScan::IsCleanAbsolutePath(path))
       return kQuixErrInvalidArg;
     VerifiedCopy::Request request;
@@ -334,7 +346,7 @@ public:
     std::memset(static_cast<void*>(r), 0, sizeof(*r));
     r->hdr = hdr;
     r->itemType = e.itemType;
-    PutText(r->itemName, kQuixNameUnits, e.name);
+    PutName(r->itemName, kQuixNameUnits, e.name);
     r->fileDateTime = e.modified;
     r->mediaItem = Counted1(new MediaItem(mCam, e));
     return kQuixOk;

@@ -10,10 +10,14 @@
 // verified copy (see VerifiedCopy.h); Delete removes a file item's file.
 // A source tells no media count: a count would have the worker take its
 // thumbnails from the device, which has none to give.
+// Names and paths go to the engine by their bytes: each byte that is not
+// UTF-8 is escaped (see PtNameBytes.h), and the paths the engine hands
+// back are turned into bytes the same way.
 #include "fetchora/engine/QuixInterfaces.h"
 #include "fetchora/engine/copy/VerifiedCopy.h"
 #include "fetchora/engine/volumescan/VolumeScan.h"
 #include "fetchora/plugins/QuixCounted.h"
+#include "fetchora/ptplatform/public/includes/PtNameBytes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -41,6 +45,28 @@ bool PutText(uint16_t* dst, int capacity, const std::string& utf8)
   std::copy(units.begin(), units.end(), dst);
   dst[units.size()] = 0;
   return true;
+}
+
+// A name or path by its bytes, each byte that is not UTF-8 escaped, so
+// that the engine hands the same bytes back.
+bool PutName(uint16_t* dst, int capacity, const std::string& bytes)
+{
+  std::u16string units;
+  if (!PtNameBytes::ToUnits(bytes, units) || units.size() >= static_cast<std::size_t>(capacity))
+    return false;
+  std::copy(units.begin(), units.end(), dst);
+  dst[units.size()] = 0;
+  return true;
+}
+
+// The bytes of a name or path the engine hands in.
+bool NameBytes(const uint16_t* units, std::string& out)
+{
+  out.clear();
+  if (!units)
+    return false;
+  const auto* text = reinterpret_cast<const char16_t*>(units);
+  return PtNameBytes::ToBytes(std::u16string_view(text), out);
 }
 
 std::string Leaf(const std::string& path)
@@ -129,7 +155,7 @@ public:
     if (!buffer || maxChars <= 0)
       return kQuixErrInvalidArg;
     buffer[0] = 0;
-    return PutText(buffer, maxChars, mEntry.shownPath) ? kQuixOk : kQuixErrFail;
+    return PutName(buffer, maxChars, mEntry.path) ? kQuixOk : kQuixErrFail;
   }
   int32_t GetFileSize(uint32_t* size) override
   {
@@ -165,8 +191,7 @@ public:
   int32_t Download(const uint16_t* target, int32_t flags, QuixProgressProc progress) override
   {
     std::string path;
-    if (mEntry.folder || !target || !VolumeScan::ToUtf8(reinterpret_cast<const char16_t*>(target), path) ||
-        !VolumeScan::IsCleanAbsolutePath(path))
+    if (mEntry.folder || !NameBytes(target, path) || !VolumeScan::IsCleanAbsolutePath(path))
       return kQuixErrInvalidArg;
     VerifiedCopy::Request request;
     if (VolumeScan::IsDirectory(path)) {
@@ -250,7 +275,7 @@ public:
     const Entry& e = mEntries[mPos++];
     r->reserved = 0;
     r->itemType = e.itemType;
-    PutText(r->itemName, kQuixNameUnits, e.shown);
+    PutName(r->itemName, kQuixNameUnits, e.name);
     r->secondText[0] = 0;
     r->fileDateTime = e.modified;
     r->mediaItem = Counted1(new Item(e));
@@ -347,10 +372,10 @@ class LaunchFolders : public Counted<ISourceLaunchFolders> {
 public:
   int32_t AddLaunchFolder(const uint16_t* path) override
   {
-    std::string utf8;
-    if (!VolumeScan::ToUtf8(reinterpret_cast<const char16_t*>(path), utf8))
+    std::string bytes;
+    if (!NameBytes(path, bytes))
       return kQuixErrInvalidArg;
-    return Volumes::get().addLaunchFolder(utf8) ? kQuixOk : kQuixErrFail;
+    return Volumes::get().addLaunchFolder(bytes) ? kQuixOk : kQuixErrFail;
   }
 };
 
@@ -369,7 +394,8 @@ public:
     for (const std::string& path : paths) {
       CPropSource r{};
       QuixSetHeader(r);
-      if (!PutText(r.name, kQuixNameUnits, path) || !PutText(r.displayName, kQuixNameUnits, Leaf(path)))
+      if (!PutName(r.name, kQuixNameUnits, path) ||
+          !PutText(r.displayName, kQuixNameUnits, VolumeScan::Shown(Leaf(path))))
         continue;
       PutText(r.managerDescription, kQuixDescriptionUnits, "Volumes and memory cards");
       r.sourceType = kSourceVolume;
@@ -385,7 +411,7 @@ public:
     if (!out || *out || !name)
       return kQuixErrInvalidArg;
     std::string path;
-    if (!VolumeScan::ToUtf8(reinterpret_cast<const char16_t*>(name), path) || !Volumes::get().isSource(path))
+    if (!NameBytes(name, path) || !Volumes::get().isSource(path))
       return kQuixErrFail;
     *out = Counted1(new Source(path));
     return kQuixOk;

@@ -73,7 +73,8 @@ public:
   // override or isolate control (U+202A-U+202E, U+2066-U+2069), which
   // would reorder the name to pass for another ("IMG_0005" U+202E "GPJ.SH"
   // reading "IMG_0005HS.JPG"), becomes a visible mark naming it
-  // ("<U+202E>"). The file keeps its name.
+  // ("<U+202E>"), and each byte that is not UTF-8 (an unpaired surrogate,
+  // see PtNameBytes.h) a U+FFFD. The file keeps its name.
   static QString visibleBidiControls(const QString& text);
 
   //===-- Text fitting (pixels of the given font) -----------------------===//

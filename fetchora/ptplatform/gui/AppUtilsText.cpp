@@ -51,17 +51,24 @@ const QString kEllipsis = QStringLiteral("...");
 QString AppUtils::visibleBidiControls(const QString& text) {
   const auto control = [](QChar c) {
     const char16_t u = c.unicode();
-    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || c.isSurrogate();
   };
   if (std::none_of(text.begin(), text.end(), control))
     return text;
   QString out;
   out.reserve(text.size() + 16);
-  for (QChar c : text) {
-    if (control(c))
-      out += QStringLiteral("<U+%1>").arg(int(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
-    else
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
       out += c;
+      out += text[++i];
+    } else if (c.isSurrogate()) {
+      out += QChar(0xFFFD); // a byte of the name that is not UTF-8
+    } else if (control(c)) {
+      out += QStringLiteral("<U+%1>").arg(int(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+    } else {
+      out += c;
+    }
   }
   return out;
 }

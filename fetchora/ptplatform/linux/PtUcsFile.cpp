@@ -4,6 +4,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "fetchora/ptplatform/linux/PtPath.h"
+#include "fetchora/ptplatform/public/includes/PtNameBytes.h"
 #include "fetchora/ptplatform/public/includes/PtUcs.h"
 
 #include <cerrno>
@@ -16,27 +17,11 @@ bool PtPathToUtf8(const unsigned short* path, std::string& out) {
     errno = EFAULT;
     return false;
   }
-  const unsigned int units = ptucslen(path);
-  for (unsigned int i = 0; i < units; ++i) {
-    const unsigned short u = path[i];
-    if (u >= 0xD800 && u <= 0xDBFF) {
-      if (i + 1 < units && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
-        ++i;
-        continue;
-      }
-      errno = EILSEQ;
-      return false;
-    }
-    if (u >= 0xDC00 && u <= 0xDFFF) {
-      errno = EILSEQ;
-      return false;
-    }
+  const std::u16string_view units(reinterpret_cast<const char16_t*>(path), ptucslen(path));
+  if (!PtNameBytes::ToBytes(units, out)) {
+    errno = EILSEQ;
+    return false;
   }
-  const unsigned int bytes = units * 2 + 2;
-  const unsigned int needed = UTF16HostEndianToUTF8(path, bytes, nullptr);
-  out.resize(needed);
-  UTF16HostEndianToUTF8(path, bytes, reinterpret_cast<unsigned char*>(out.data()));
-  out.resize(needed - 1);
   return true;
 }
 

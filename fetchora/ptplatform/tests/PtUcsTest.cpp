@@ -3,6 +3,7 @@
 // UTF-16 string functions, converters and path calls.
 //
 //===----------------------------------------------------------------------===//
+#include "fetchora/ptplatform/public/includes/PtNameBytes.h"
 #include "fetchora/ptplatform/public/includes/PtUcs.h"
 #include "TestUtil.h"
 
@@ -158,4 +159,61 @@ TEST(PtUcs, PathCalls) {
   EXPECT_FALSE(Exists(name));
   EXPECT_EQ(ptucsunlink(U16(name).data()), -1);
   EXPECT_EQ(errno, ENOENT);
+}
+
+// Each byte outside a well-formed UTF-8 sequence becomes one escape, and
+// the escapes give the same bytes back; shown, each is one U+FFFD.
+TEST(PtNameBytes, StrayBytesRoundTrip) {
+  const struct {
+    const char* bytes;
+    std::u16string units;
+    const char* escaped;
+  } cases[] = {
+      {"IMG_0001.JPG", u"IMG_0001.JPG", "IMG_0001.JPG"},
+      {"Caf\xC3\xA9 \xF0\x9F\x93\xB7", u"Caf\u00E9 \U0001F4F7", "Caf\xC3\xA9 \xF0\x9F\x93\xB7"},
+      {"IMG_\xE9.JPG", std::u16string{'I', 'M', 'G', '_', 0xDCE9, '.', 'J', 'P', 'G'}, "IMG_\\xE9.JPG"},
+      // A cut sequence, an overlong form, an encoded surrogate, a stray 0xFF.
+      {"a\xE2\x82", std::u16string{'a', 0xDCE2, 0xDC82}, "a\\xE2\\x82"},
+      {"\xC0\xAF", std::u16string{0xDCC0, 0xDCAF}, "\\xC0\\xAF"},
+      {"\xED\xA0\x80", std::u16string{0xDCED, 0xDCA0, 0xDC80}, "\\xED\\xA0\\x80"},
+      {"a\\b\xFF", std::u16string{'a', '\\', 'b', 0xDCFF}, "a\\\\b\\xFF"},
+  };
+  for (const auto& c : cases) {
+    std::u16string units;
+    ASSERT_TRUE(PtNameBytes::ToUnits(c.bytes, units)) << c.bytes;
+    EXPECT_EQ(units, c.units) << c.bytes;
+    std::string back;
+    ASSERT_TRUE(PtNameBytes::ToBytes(units, back)) << c.bytes;
+    EXPECT_EQ(back, c.bytes);
+    EXPECT_EQ(PtNameBytes::EscapedText(units), c.escaped);
+    const std::u16string shown = PtNameBytes::Shown(units);
+    EXPECT_EQ(shown.size(), units.size());
+    EXPECT_EQ(PtNameBytes::HoldsEscapes(units), shown != units) << c.bytes;
+  }
+  std::u16string units;
+  EXPECT_FALSE(PtNameBytes::ToUnits(std::string("a\0b", 3), units));
+  // A surrogate that escapes no byte names no file.
+  std::string back;
+  for (const std::u16string& bad : {std::u16string{'a', 0xD800}, std::u16string{0xDC00, 'a'},
+                                    std::u16string{0xDC7F}, std::u16string{'a', 0, 'b'}})
+    EXPECT_FALSE(PtNameBytes::ToBytes(bad, back));
+  EXPECT_EQ(PtNameBytes::Shown(std::u16string{'a', 0xD800, 'b', 0xDCE9}), (std::u16string{'a', 0xFFFD, 'b', 0xFFFD}));
+  // A pair whose low half lies in the escapes' range is a character.
+  EXPECT_EQ(PtNameBytes::Shown(std::u16string{0xD800, 0xDC80}), (std::u16string{0xD800, 0xDC80}));
+}
+
+// A path with escaped bytes reaches the file by those bytes.
+TEST(PtUcs, PathCallsTakeEscapedBytes) {
+  TempFolder tmp;
+  const std::string name = tmp.file("IMG_\xE9.JPG");
+  std::u16string units;
+  ASSERT_TRUE(PtNameBytes::ToUnits(name, units));
+  Units path(units.begin(), units.end());
+  path.push_back(0);
+  const int fd = ptucsopen(path.data(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_TRUE(Exists(name));
+  EXPECT_EQ(ptucsunlink(path.data()), 0);
+  EXPECT_FALSE(Exists(name));
 }

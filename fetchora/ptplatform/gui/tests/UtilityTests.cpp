@@ -123,6 +123,11 @@ TEST(AppUtilsText, BidirectionalControlsShowAsMarks) {
   for (const auto& c : cases)
     EXPECT_EQ(AppUtils::visibleBidiControls(QString::fromUtf16(c.name)).toStdString(), c.shown)
         << c.shown;
+  // A byte that is not UTF-8 (escaped as a lone surrogate) shows as U+FFFD,
+  // any other unpaired surrogate too; a pair stays whole.
+  const char16_t escaped[] = {'I', 0xDCE9, '.', 0xD83D, 0xDE00, 0xD800, 'x', 0xDC00, 0};
+  EXPECT_EQ(AppUtils::visibleBidiControls(QString::fromUtf16(escaped)).toStdString(),
+            "I\uFFFD.\U0001F600\uFFFDx\uFFFD");
 }
 
 TEST(AppUtilsText, FitPath) {

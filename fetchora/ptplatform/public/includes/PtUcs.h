@@ -57,9 +57,10 @@ unsigned int UTF16HostEndianToUTF8(const unsigned short* src, unsigned int lengt
 unsigned int ptucsmbstowcs(unsigned short* dst, const unsigned char* src, unsigned int length);
 
 //===-- File calls on UTF-16 paths -----------------------------------------===//
-// The path goes to the system as UTF-8. A path that holds an unpaired
-// surrogate has no faithful UTF-8 form; it is refused with EILSEQ rather than
-// passed on as a different, shorter path.
+// The path goes to the system as UTF-8, each escaped byte (U+DC80 to
+// U+DCFF alone, see PtNameBytes.h) as the byte itself. A path that holds any
+// other unpaired surrogate has no faithful form; it is refused with EILSEQ
+// rather than passed on as a different, shorter path.
 
 // The system open: a descriptor, or -1 with errno set.
 int ptucsopen(const unsigned short* path, int flags, int mode);
