@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,17 +44,29 @@ std::vector<std::string> OnCardLater(const std::string& card, const std::string&
           card, trigger};
 }
 
-// A photo whose name is not valid UTF-8 (as some cameras and card readers
-// write them) shows its own thumbnail in the grid beside the others, and
-// Get Photos copies it, equal to its original, under its name as shown.
-TEST_F(DownloadRoad, APhotoNamedInOtherBytesShowsItsThumbnailAndIsCopied) {
+// The names in FOLDER as the file system gives them, sorted.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Two photos whose names are not valid UTF-8 (as some cameras and card
+// readers write them) and differ only in those bytes show their own
+// thumbnails in the grid beside the others, and Get Photos copies each,
+// equal to its original, under its own bytes; the download log keeps them.
+TEST_F(DownloadRoad, PhotosNamedInOtherBytesShowTheirThumbnailsAndKeepTheirBytes) {
   if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
   const std::string card = root_ + "/card";
   std::vector<std::string> originals = MakeCard(card, 3);
-  // The second photo takes a Latin-1 name: "IMG_\xE9t\xE9.JPG".
-  const std::string odd = fs::path(originals[1]).parent_path().string() + "/IMG_\xE9t\xE9.JPG";
-  ASSERT_EQ(std::rename(originals[1].c_str(), odd.c_str()), 0);
-  originals[1] = odd;
+  // The second and third photos take Latin-1 names.
+  const std::string folder = fs::path(originals[1]).parent_path().string();
+  const std::vector<std::string> odd = {"IMG_\xE9t\xE9.JPG", "IMG_\xE8t\xE8.JPG"};
+  for (size_t i = 0; i < odd.size(); ++i) {
+    ASSERT_EQ(std::rename(originals[i + 1].c_str(), (folder + "/" + odd[i]).c_str()), 0);
+    originals[i + 1] = folder + "/" + odd[i];
+  }
   std::vector<std::string> sums;
   for (const auto& f : originals) sums.push_back(Sha256(f));
 
@@ -68,18 +81,63 @@ TEST_F(DownloadRoad, APhotoNamedInOtherBytesShowsItsThumbnailAndIsCopied) {
   std::string why;
   ASSERT_TRUE(ClickWindowText(*desk_, *dialog, "Get Photos", &why)) << why;
   const std::string target = home_->home + "/Pictures";
-  const std::vector<std::string> landed = {fs::path(originals[0]).filename().string(), "IMG_\xEF\xBF\xBDt\xEF\xBF\xBD.JPG",
-                                           fs::path(originals[2]).filename().string()};
   for (size_t i = 0; i < originals.size(); ++i) {
-    const std::string copy = target + "/" + landed[i];
+    const std::string copy = target + "/" + fs::path(originals[i]).filename().string();
     EXPECT_TRUE(WaitUntil([&] { return fs::exists(copy) && Sha256(copy) == sums[i]; }, kLongWait))
         << copy << " is missing or differs from its original";
   }
   for (size_t i = 0; i < originals.size(); ++i) EXPECT_EQ(Sha256(originals[i]), sums[i]) << "the card changed";
-  // Nothing made for the thumbnails stays behind beside the copies.
-  for (const auto& entry : fs::directory_iterator(target))
-    EXPECT_EQ(entry.path().filename().string().rfind("thumbnail-source-", 0), std::string::npos)
-        << entry.path().string();
+  EXPECT_TRUE(WaitUntil([&] { return desk_->WindowsNamed("Fetchora$").empty(); }, kLongWait))
+      << "the download window stays";
+  // The copies under their own bytes and nothing else: no name with U+FFFD,
+  // nothing made for the thumbnails.
+  EXPECT_EQ(NamesIn(target), (std::vector<std::string>{fs::path(originals[0]).filename().string(), odd[1], odd[0]}));
+  const std::string logs = home_->data + "/fetchora/logs";
+  std::string log;
+  const auto logKeepsBytes = [&] {
+    if (!fs::is_directory(logs)) return false;
+    const std::vector<std::string> written = NamesIn(logs);
+    if (written.size() != 1) return false;
+    std::ifstream in(logs + "/" + written[0]);
+    log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return log.find("nameondevicebytes=\"IMG_\\xE9t\\xE9.JPG\"") != std::string::npos &&
+           log.find("nameondevicebytes=\"IMG_\\xE8t\\xE8.JPG\"") != std::string::npos;
+  };
+  EXPECT_TRUE(WaitUntil(logKeepsBytes, kLongWait)) << "no download log with the names' bytes:\n" << log;
+}
+
+// A photo whose name holds a right-to-left override (U+202E), which would
+// have U+202E "gpj.JPG" pass for "GPJ.jpg", shows in its cell with the
+// override as a visible mark.
+TEST_F(DownloadRoad, ACellShowsABidirectionalControlOfANameAsAMark) {
+  if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
+  const std::string card = root_ + "/card";
+  std::vector<std::string> originals = MakeCard(card, 2);
+  const std::string odd = fs::path(originals[1]).parent_path().string() + "/\u202Egpj.JPG";
+  ASSERT_EQ(std::rename(originals[1].c_str(), odd.c_str()), 0);
+
+  Program fetchora(*display_, *home_, {"fetchora"}, LogFile("fetchora"), OnCard(card));
+  auto dialog = desk_->WaitWindowNamed("Fetchora$", kLongWait);
+  ASSERT_TRUE(dialog) << "the download program showed no window";
+  EXPECT_TRUE(WaitUntil([&] { return ShowsCardThumbnails(desk_->Grab().Crop(dialog->frame), originals.size()); },
+                        kLongWait))
+      << "not every photo of the card shows its thumbnail";
+  Picture("override-mark");
+  // The second photo's cell: its date and name below its thumbnail, whose
+  // left half is the photo's solid colour, short of the check box at the
+  // thumbnail's right edge.
+  const Image shot = desk_->Grab().Crop(dialog->frame);
+  const Rect thumbnail = SolidBox(shot, SignatureColours()[1]);
+  ASSERT_GE(thumbnail.width * thumbnail.height, 200) << "the second photo shows no thumbnail";
+  const Image cell =
+      shot.Crop(Rect{thumbnail.x - 4, thumbnail.Bottom() + 2, thumbnail.width * 2 - 16, 44}.Intersect(shot.Bounds()));
+  Keep("override-cell", cell);
+  const std::vector<Rect> boxes = TextBoxes(cell);
+  double score = 0;
+  const int at = BestReading(cell, boxes, "<U+202E>gpj.JPG", &score);
+  ASSERT_GE(at, 0) << "the cell's name does not read \"<U+202E>gpj.JPG\"";
+  EXPECT_GT(score, ReadsAs(cell, boxes[size_t(at)], "GPJ.jpg")) << "the cell's name reads as the override turns it";
+  EXPECT_GT(score, ReadsAs(cell, boxes[size_t(at)], "gpj.JPG")) << "the cell's name hides its override";
 }
 
 // A card put in while the download window is open, with no device listed
