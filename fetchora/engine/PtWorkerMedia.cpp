@@ -49,9 +49,19 @@ bool OutOfQtReach(const QString& path) {
                                                        static_cast<std::size_t>(path.size())));
 }
 
+// The bytes a path stands for: its escaped bytes as themselves.
+std::string PathBytes(const QString& path) {
+  std::string bytes;
+  if (PtNameBytes::ToBytes(std::u16string_view(reinterpret_cast<const char16_t*>(path.utf16()),
+                                               static_cast<std::size_t>(path.size())),
+                           bytes))
+    return bytes;
+  return QFile::encodeName(path).toStdString();
+}
+
 // Makes the folders of path that are missing, each private to the user.
 bool MakePrivatePath(const QString& path) {
-  const std::string p = QFile::encodeName(QDir::cleanPath(path)).toStdString();
+  const std::string p = PathBytes(QDir::cleanPath(path));
   for (std::size_t at = 1; at <= p.size(); ++at) {
     if (at != p.size() && p[at] != '/')
       continue;
@@ -198,7 +208,7 @@ int32_t PtImageThumbnailThread::loadMedia(IEnumMediaItem* items, const QString& 
                               : kQuixErrFail;
       if (got != kQuixOk) {
         if (cancelled())
-          QFile::remove(target);
+          ::unlink(PathBytes(target).c_str());
         d->mCancelRequested.store(1);
         media->Release();
         break;
@@ -373,7 +383,7 @@ bool PtImageThumbnailThread::fetchForThumbnail(PtPreviewMediaInfo* item, const Q
   if (got == kQuixOk)
     return true;
   if (cancelled())
-    QFile::remove(path);
+    ::unlink(PathBytes(path).c_str());
   if (deferred) {
     if (!cancelled() && got != kQuixErrVideoTolerated) {
       d->mCancelRequested.store(1);

@@ -555,7 +555,7 @@ void DoDidirIrazav::onCopyProgress(QEvent* event) {
   QPixmap picture;
   int fallback = 408;
   if (PtPreviewMediaInfo* item = itemFor(e->mediaId())) {
-    name = item->currentFileName();
+    name = AppUtils::withStrayBytesReplaced(item->currentFileName());
     PtPixmap thumb;
     if (item->getThumbnailUpdated() && item->getThumbnailPixmap(thumb) && !thumb.isNull())
       picture = thumb.convertToQPixmap();
@@ -635,7 +635,7 @@ void DoDidirIrazav::onCopyFailed() {
     const unsigned int index = mCopyIndex.load();
     if (index < mCheckedMedia.size())
       if (PtPreviewMediaInfo* item = itemFor(mCheckedMedia[index])) {
-        name = item->currentFileName();
+        name = AppUtils::withStrayBytesReplaced(item->currentFileName());
         item->DecrRefCount();
       }
     ask(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/FileCreationFailedCaption=File Cannot be Created"),

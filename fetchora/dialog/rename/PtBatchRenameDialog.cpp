@@ -197,8 +197,9 @@ QGroupBox* PtBatchRenameDialog::createPreviewGB(QWidget* parent) {
   return mPreviewGB;
 }
 
-void PtBatchRenameDialog::setCurrentAndNewFilenames(const QString& current, const QString& next) {
-  mCurrentFilenameLabel->setText(current);
+void PtBatchRenameDialog::setCurrentAndNewFilenames(const QString& current, const QString& wanted) {
+  const QString next = AppUtils::withStrayBytesReplaced(wanted);
+  mCurrentFilenameLabel->setText(AppUtils::withStrayBytesReplaced(current));
   const int w1 =
       mCurrentFilenameCaption->fontMetrics().horizontalAdvance(mCurrentFilenameCaption->text());
   const int w2 = mNewFilenameCaption->fontMetrics().horizontalAdvance(mNewFilenameCaption->text());

@@ -156,6 +156,18 @@ TEST_F(DownloadNaming, RenamePresetsBuildTheNamesOfTheExamples) {
             QStringLiteral("2008-03-15_Beach_001.JPG"));
 }
 
+// A name's bytes that are not UTF-8 come escaped (U+DC80 + byte) and stay
+// so in every name made from it: the copy keeps them.
+TEST_F(DownloadNaming, NamesMadeFromANameWithStrayBytesKeepThem) {
+  const char16_t name[] = {'I', 'M', 'G', '_', 0xDCE9, '.', 'J', 'P', 0xDCC7, 0};
+  medium.name = QString::fromUtf16(name);
+  EXPECT_EQ(nameFor(PtRenameRule::Keep), medium.name);
+  const char16_t custom[] = {'I', 'M', 'G', '_', 0xDCE9, ' ', '0', '0', '1', '.', 'J', 'P', 0xDCC7, 0};
+  EXPECT_EQ(nameFor(PtRenameRule::CustomName), QString::fromUtf16(custom));
+  const char16_t dated[] = {'2', '0', '0', '8', ' ', '0', '3', ' ', '1', '5', ' ', '0', '0', '1', '.', 'J', 'P', 0xDCC7, 0};
+  EXPECT_EQ(nameFor(PtRenameRule::ShotDate), QString::fromUtf16(dated));
+}
+
 // A raw file's own shot date names it: a DNG (of the TIFF family) is read
 // for its EXIF DateTimeOriginal; a file that gives no date keeps its file
 // date.

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,6 +137,35 @@ TEST_F(CameraSource, ListsTheCardsFilesAndDownloadsThemVerified) {
             kQuixErrInvalidArg);
   EXPECT_EQ(items[0]->Download(Ucs(target + QStringLiteral("/../x.jpg")), 0, nullptr),
             kQuixErrInvalidArg);
+}
+
+// A camera's file whose name is not UTF-8 is listed with its stray byte
+// escaped (U+DC80 + byte) and copied to a target named with that escape
+// under the bytes it stands for.
+TEST_F(CameraSource, ANameInOtherBytesIsListedAndCopiedByItsBytes) {
+  {
+    FILE* f = std::fopen((QFile::encodeName(folder) + "/IMG_\xE9.JPG").constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("latin", f);
+    std::fclose(f);
+  }
+  open();
+  const char16_t escaped[] = {'I', 'M', 'G', '_', 0xDCE9, '.', 'J', 'P', 'G', 0};
+  ASSERT_EQ(names, QStringList{QString::fromUtf16(escaped)});
+  IMediaItemDetails* details = nullptr;
+  ASSERT_TRUE(items[0]->QueryInterface(kIdMediaItemDetails, reinterpret_cast<void**>(&details)));
+  uint16_t path[256] = {};
+  EXPECT_EQ(details->GetPath(path, 255), kQuixOk);
+  EXPECT_TRUE(FromUcs(path).endsWith(QLatin1Char('/') + QString::fromUtf16(escaped)));
+  details->Release();
+  const QString target = QDir::cleanPath(targetDir.path());
+  EXPECT_EQ(items[0]->Download(Ucs(target + QLatin1Char('/') + QString::fromUtf16(escaped)), 0, nullptr), kQuixOk);
+  FILE* copy = std::fopen((QFile::encodeName(target) + "/IMG_\xE9.JPG").constData(), "rb");
+  ASSERT_NE(copy, nullptr) << "no copy under the name's bytes";
+  char text[16] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof text - 1, copy), 5u);
+  std::fclose(copy);
+  EXPECT_STREQ(text, "latin");
 }
 
 TEST_F(CameraSource, DeletesOnTheCameraAndReportsAGoneFile) {

@@ -122,7 +122,7 @@ struct CameraHandle {
 // One file on a camera.
 struct Entry {
   std::string folder; // on the camera
-  std::string name;   // a plain leaf name, UTF-8
+  std::string name;   // a plain leaf name, its bytes
   int64_t modified = 0;
   uint64_t size = 0;
   int32_t itemType = 0;
@@ -153,7 +153,8 @@ std::vector<std::string> ListNames(CameraHandle& cam, const std::string& folder,
 void Walk(CameraHandle& cam, const std::string& folder, int depth, std::vector<Entry>& out) {
   for (const std::string& name : ListNames(cam, folder, false)) {
     std::u16string units;
-    if (!VolumeScan::ToUtf16(name, units) || units.size() >= kQuixNameUnits)
+    // A name that is not UTF-8 is listed with its stray bytes escaped.
+    if (!PtNameBytes::ToUnits(name, units) || units.size() >= kQuixNameUnits)
       continue;
     Entry e;
     e.folder = folder;

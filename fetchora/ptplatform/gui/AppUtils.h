@@ -76,6 +76,9 @@ public:
   // ("<U+202E>"), and each byte that is not UTF-8 (an unpaired surrogate,
   // see PtNameBytes.h) a U+FFFD. The file keeps its name.
   static QString visibleBidiControls(const QString& text);
+  // A name as any other text shows it: each byte that is not UTF-8 (an
+  // unpaired surrogate) a U+FFFD.
+  static QString withStrayBytesReplaced(const QString& text);
 
   //===-- Text fitting (pixels of the given font) -----------------------===//
 

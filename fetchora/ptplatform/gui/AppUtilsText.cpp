@@ -73,6 +73,19 @@ QString AppUtils::visibleBidiControls(const QString& text) {
   return out;
 }
 
+QString AppUtils::withStrayBytesReplaced(const QString& text) {
+  if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }))
+    return text;
+  QString out = text;
+  for (qsizetype i = 0; i < out.size(); ++i) {
+    if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate())
+      ++i;
+    else if (out[i].isSurrogate())
+      out[i] = QChar(0xFFFD);
+  }
+  return out;
+}
+
 QString AppUtils::ellipsizeString(int width, int margin, const QFontMetrics& metrics,
                                   const QString& text) {
   if (text.isEmpty())

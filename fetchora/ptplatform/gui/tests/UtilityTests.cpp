@@ -128,6 +128,9 @@ TEST(AppUtilsText, BidirectionalControlsShowAsMarks) {
   const char16_t escaped[] = {'I', 0xDCE9, '.', 0xD83D, 0xDE00, 0xD800, 'x', 0xDC00, 0};
   EXPECT_EQ(AppUtils::visibleBidiControls(QString::fromUtf16(escaped)).toStdString(),
             "I\uFFFD.\U0001F600\uFFFDx\uFFFD");
+  // Other texts that show names replace the stray bytes alone.
+  const char16_t marked[] = {0x202E, 0xDCE9, 0xD83D, 0xDE00, 0};
+  EXPECT_EQ(AppUtils::withStrayBytesReplaced(QString::fromUtf16(marked)).toStdString(), "\u202E\uFFFD\U0001F600");
 }
 
 TEST(AppUtilsText, FitPath) {
