@@ -4,10 +4,12 @@
 // text of /proc/self/mountinfo (whose mount points come from card labels),
 // and line by line as a card's file and folder names. A mount it takes lies
 // strictly below a root as a clean absolute path and is listed once; a name
-// as shown is well-formed UTF-8; a name that goes to UTF-16 comes back whole.
+// as shown is well-formed UTF-8; a name that goes to UTF-16 comes back whole,
+// its stray bytes escaped.
 //
 //===----------------------------------------------------------------------===//
 #include "fetchora/engine/volumescan/VolumeScan.h"
+#include "fetchora/ptplatform/public/includes/PtNameBytes.h"
 #include "fuzz/WellFormedUTF8.h"
 
 #include <algorithm>
@@ -49,6 +51,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         units.find(u'\0') == std::u16string::npos) {
       std::string back;
       if (!VolumeScan::ToUtf8(units.c_str(), back) || back != name)
+        std::abort();
+    }
+    // Any name without NUL crosses to UTF-16 and back by its bytes, shows
+    // with one U+FFFD for each stray byte, and is escaped exactly when it
+    // is not UTF-8.
+    std::u16string escaped;
+    if (PtNameBytes::ToUnits(name, escaped) != (name.find('\0') == std::string::npos))
+      std::abort();
+    if (!escaped.empty() || name.empty()) {
+      std::string back;
+      if (!PtNameBytes::ToBytes(escaped, back) || back != name)
+        std::abort();
+      const std::u16string shown = PtNameBytes::Shown(escaped);
+      std::u16string plain;
+      if (!VolumeScan::ToUtf16(VolumeScan::Shown(name), plain) || plain != shown)
+        std::abort();
+      if (PtNameBytes::HoldsEscapes(escaped) != (VolumeScan::Shown(name) != name))
         std::abort();
     }
   }

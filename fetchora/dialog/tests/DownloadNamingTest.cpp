@@ -164,7 +164,8 @@ TEST_F(DownloadNaming, NamesMadeFromANameWithStrayBytesKeepThem) {
   EXPECT_EQ(nameFor(PtRenameRule::Keep), medium.name);
   const char16_t custom[] = {'I', 'M', 'G', '_', 0xDCE9, ' ', '0', '0', '1', '.', 'J', 'P', 0xDCC7, 0};
   EXPECT_EQ(nameFor(PtRenameRule::CustomName), QString::fromUtf16(custom));
-  const char16_t dated[] = {'2', '0', '0', '8', ' ', '0', '3', ' ', '1', '5', ' ', '0', '0', '1', '.', 'J', 'P', 0xDCC7, 0};
+  const char16_t dated[] = {'2', '0', '0', '8', ' ', '0', '3', ' ', '1', '5',
+                            ' ', '0', '0', '1', '.', 'J', 'P', 0xDCC7, 0};
   EXPECT_EQ(nameFor(PtRenameRule::ShotDate), QString::fromUtf16(dated));
 }
 

@@ -323,7 +323,8 @@ TEST_F(Log, NamesWithBytesThatAreNotUtf8KeepTheirBytesBesideTheirShownNames)
     if (line.startsWith(QStringLiteral("\t<item ")))
       items << line;
   ASSERT_EQ(items.size(), 3);
-  EXPECT_TRUE(items[0].startsWith(QStringLiteral("\t<item filename=\"IMG_\uFFFD.JPG\" nameondevice=\"IMG_\uFFFD.JPG\"")))
+  EXPECT_TRUE(items[0].startsWith(
+      QStringLiteral("\t<item filename=\"IMG_\uFFFD.JPG\" nameondevice=\"IMG_\uFFFD.JPG\"")))
       << items[0].toStdString();
   EXPECT_TRUE(items[0].contains(QStringLiteral("size=\"3\"")));
   EXPECT_TRUE(items[0].endsWith(

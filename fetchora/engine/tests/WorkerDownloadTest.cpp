@@ -292,7 +292,8 @@ TEST_F(WorkerDownload, AFileNamedInOtherBytesIsListedAndCopied) {
   const QStringList logs = QDir(xdg.path() + QStringLiteral("/data/fetchora/logs")).entryList(QDir::Files);
   ASSERT_EQ(logs.size(), 1);
   const QByteArray log = WorkerDownloadRead(xdg.path() + QStringLiteral("/data/fetchora/logs/") + logs[0]);
-  EXPECT_TRUE(log.contains("filename=\"B_\xEF\xBF\xBDt\xEF\xBF\xBD.JPG\" nameondevice=\"B_\xEF\xBF\xBDt\xEF\xBF\xBD.JPG\""))
+  EXPECT_TRUE(log.contains("filename=\"B_\xEF\xBF\xBDt\xEF\xBF\xBD.JPG\" "
+                           "nameondevice=\"B_\xEF\xBF\xBDt\xEF\xBF\xBD.JPG\""))
       << log.constData();
   EXPECT_TRUE(log.contains("filenamebytes=\"B_\\xE9t\\xE9.JPG\" nameondevicebytes=\"B_\\xE9t\\xE9.JPG\""))
       << log.constData();

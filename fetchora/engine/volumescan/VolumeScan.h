@@ -4,8 +4,9 @@
 // download engine's mount watcher and its tests. Names read from a volume
 // stay names: a file or folder whose name is not valid UTF-8 is listed,
 // shown with a U+FFFD for each stray byte and read, listed and deleted by
-// its own bytes (the plug-in hands those on, see PtNameBytes.h); hidden entries (beginning with '.') and names that would not fit
-// the contract's 259 units are left out, and links are never followed.
+// its own bytes (the plug-in hands those on, see PtNameBytes.h); hidden
+// entries (beginning with '.') and names that would not fit the contract's
+// 259 units are left out, and links are never followed.
 #ifndef FETCHORA_ENGINE_VOLUMESCAN_VOLUMESCAN_H
 #define FETCHORA_ENGINE_VOLUMESCAN_VOLUMESCAN_H
 
