@@ -649,8 +649,10 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       const int refused = mSettings.nameProbe ? mSettings.nameProbe(Sys(hidden), Sys(newName))
                                               : ProbeName(Sys(hidden), Sys(newName));
       if (refused == EILSEQ || refused == EINVAL) {
-        qDebug() << "The target folder's file system refuses the bytes of" << Shown(newName) << "("
-                 << PtNameBytes::EscapedText(View(newName)).c_str() << "): U+FFFD stands for them";
+        qDebug().noquote() << QStringLiteral("The target folder's file system refuses the bytes of \"%1\" (%2): "
+                                             "U+FFFD stands for them")
+                                  .arg(Shown(newName), QString::fromStdString(
+                                                           PtNameBytes::EscapedText(View(newName))));
         newName = Shown(newName);
         if (tooLongName())
           break;

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <initializer_list>
@@ -155,6 +157,36 @@ protected:
                      "version=\"1.0\"><dict>\n<key>DeleteOriginals</key>\n") +
               (on ? "<true/>" : "<false/>") + "\n</dict></plist>\n");
   }
+  // The media of the card at card (its files in folder) as the volume
+  // source lists them, as the download list.
+  static void listCard(const QString& card, const QString& folder, ISourceManager*& manager, ISource*& source,
+                       std::vector<PtAcquireItem>& acquired) {
+    void* library = ::dlopen(QUIX_VOLUME_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr);
+    auto main = reinterpret_cast<void (*)(IFxBase**)>(::dlsym(library, "FxPluginMain"));
+    IFxBase* root = nullptr;
+    main(&root);
+    ASSERT_TRUE(root->QueryInterface(kIdSourceManager, reinterpret_cast<void**>(&manager)));
+    root->Release();
+    ISourceLaunchFolders* launch = nullptr;
+    ASSERT_TRUE(manager->QueryInterface(kIdSourceLaunchFolders, reinterpret_cast<void**>(&launch)));
+    ASSERT_EQ(launch->AddLaunchFolder(Ucs(card)), kQuixOk);
+    launch->Release();
+    ASSERT_EQ(manager->CreateSource(Ucs(card), &source), kQuixOk);
+    IEnumMediaItem* media = nullptr;
+    ASSERT_EQ(source->EnumMediaItems(kEnumAllMedia, &media, false), kQuixOk);
+    CPropMediaItem r{};
+    QuixSetHeader(r);
+    while (media->Next(&r.hdr) == kQuixOk) {
+      PtAcquireItem a;
+      a.mediaId = static_cast<uint32_t>(acquired.size() + 1);
+      a.item = r.mediaItem;
+      a.folder = folder;
+      a.name = FromUcs(r.itemName);
+      acquired.push_back(a);
+    }
+    media->Release();
+  }
   QStringList logs() const {
     return QDir(xdg.path() + QStringLiteral("/data/fetchora/logs"))
         .entryList(QDir::Files | QDir::Hidden);
@@ -273,34 +305,10 @@ TEST_F(HandOff, TheFolderSinkDeletesOnlyTheVerifiedOriginalsWhenItsPreferenceIsO
   for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"})
     HandOffWrite(folder + QLatin1Char('/') + QString::fromUtf8(name), QByteArray(3000, name[7]));
 
-  void* library = ::dlopen(QUIX_VOLUME_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(library, nullptr);
-  auto main = reinterpret_cast<void (*)(IFxBase**)>(::dlsym(library, "FxPluginMain"));
-  IFxBase* root = nullptr;
-  main(&root);
-  ISourceManager* manager = nullptr;
-  ASSERT_TRUE(root->QueryInterface(kIdSourceManager, reinterpret_cast<void**>(&manager)));
-  root->Release();
-  ISourceLaunchFolders* launch = nullptr;
-  ASSERT_TRUE(manager->QueryInterface(kIdSourceLaunchFolders, reinterpret_cast<void**>(&launch)));
-  ASSERT_EQ(launch->AddLaunchFolder(Ucs(card)), kQuixOk);
-  launch->Release();
-  ISource* source = nullptr;
-  ASSERT_EQ(manager->CreateSource(Ucs(card), &source), kQuixOk);
-  IEnumMediaItem* media = nullptr;
-  ASSERT_EQ(source->EnumMediaItems(kEnumAllMedia, &media, false), kQuixOk);
   std::vector<PtAcquireItem> acquired;
-  CPropMediaItem r{};
-  QuixSetHeader(r);
-  while (media->Next(&r.hdr) == kQuixOk) {
-    PtAcquireItem a;
-    a.mediaId = static_cast<uint32_t>(acquired.size() + 1);
-    a.item = r.mediaItem;
-    a.folder = folder;
-    a.name = FromUcs(r.itemName);
-    acquired.push_back(a);
-  }
-  media->Release();
+  ISourceManager* manager = nullptr;
+  ISource* source = nullptr;
+  listCard(card, folder, manager, source, acquired);
   ASSERT_EQ(acquired.size(), 3u);
 
   // Two are copied; the third is not.
@@ -339,34 +347,10 @@ TEST_F(HandOff, OriginalsWhoseFolderWasRenamedAreToldAsNotDeleted) {
   ASSERT_TRUE(QDir().mkpath(folder));
   for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG"})
     HandOffWrite(folder + QLatin1Char('/') + QString::fromUtf8(name), QByteArray(3000, name[7]));
-  void* library = ::dlopen(QUIX_VOLUME_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(library, nullptr);
-  auto main = reinterpret_cast<void (*)(IFxBase**)>(::dlsym(library, "FxPluginMain"));
-  IFxBase* root = nullptr;
-  main(&root);
-  ISourceManager* manager = nullptr;
-  ASSERT_TRUE(root->QueryInterface(kIdSourceManager, reinterpret_cast<void**>(&manager)));
-  root->Release();
-  ISourceLaunchFolders* launch = nullptr;
-  ASSERT_TRUE(manager->QueryInterface(kIdSourceLaunchFolders, reinterpret_cast<void**>(&launch)));
-  ASSERT_EQ(launch->AddLaunchFolder(Ucs(card)), kQuixOk);
-  launch->Release();
-  ISource* source = nullptr;
-  ASSERT_EQ(manager->CreateSource(Ucs(card), &source), kQuixOk);
-  IEnumMediaItem* media = nullptr;
-  ASSERT_EQ(source->EnumMediaItems(kEnumAllMedia, &media, false), kQuixOk);
   std::vector<PtAcquireItem> acquired;
-  CPropMediaItem r{};
-  QuixSetHeader(r);
-  while (media->Next(&r.hdr) == kQuixOk) {
-    PtAcquireItem a;
-    a.mediaId = static_cast<uint32_t>(acquired.size() + 1);
-    a.item = r.mediaItem;
-    a.folder = folder;
-    a.name = FromUcs(r.itemName);
-    acquired.push_back(a);
-  }
-  media->Release();
+  ISourceManager* manager = nullptr;
+  ISource* source = nullptr;
+  listCard(card, folder, manager, source, acquired);
   ASSERT_EQ(acquired.size(), 2u);
 
   HandOffDialog dialog;
@@ -396,6 +380,64 @@ TEST_F(HandOff, OriginalsWhoseFolderWasRenamedAreToldAsNotDeleted) {
                              "while the files were copied)")
                   .arg(folder, name));
   }
+
+  for (PtAcquireItem& a : acquired)
+    a.item->Release();
+  source->Release();
+  manager->Release();
+}
+
+// End to end on a target whose file system refuses names that are not
+// UTF-8: two card files named in Latin-1 land under U+FFFD names, numbered
+// from 1 on where they clash; the log keeps the bytes of each original,
+// and the sink's delete requests remove the originals by their bytes.
+TEST_F(HandOff, NamesTheTargetRefusesAreReplacedAndTheLogKeepsTheirBytes) {
+  QTemporaryDir cardDir, targetDir;
+  const QString card = QDir::cleanPath(cardDir.path());
+  const QString folder = card + QStringLiteral("/DCIM/100TEST01");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QByteArray dir = QFile::encodeName(folder);
+  for (const char* name : {"IMG_\xE8.JPG", "IMG_\xE9.JPG"}) {
+    FILE* f = std::fopen((dir + "/" + name).constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(name, f);
+    std::fclose(f);
+  }
+  std::vector<PtAcquireItem> acquired;
+  ISourceManager* manager = nullptr;
+  ISource* source = nullptr;
+  listCard(card, folder, manager, source, acquired);
+  ASSERT_EQ(acquired.size(), 2u);
+
+  HandOffDialog dialog;
+  PtAcquireSettings settings;
+  settings.targetFolder = QDir::cleanPath(targetDir.path());
+  settings.nameProbe = [](const std::string&, const std::string& name) {
+    return name.find_first_of("\xE8\xE9") == std::string::npos ? 0 : EILSEQ;
+  };
+  {
+    PtMediaAcquisition copy(dialog, settings);
+    ASSERT_EQ(copy.run(acquired), 2);
+  }
+  std::vector<PtHandOffItem> items;
+  for (const PtAcquireItem& a : acquired)
+    items.push_back(PtSinkHandOff::fromAcquired(a));
+  EXPECT_EQ(QDir(settings.targetFolder).entryList(QDir::Files),
+            (QStringList{QStringLiteral("IMG_\uFFFD-1.JPG"), QStringLiteral("IMG_\uFFFD.JPG")}));
+
+  setDeleteOriginals(true);
+  PtSinkHandOff handOff(client, sinkSource);
+  EXPECT_EQ(handOff.run(device, items, nullptr, 0, {}), kQuixOk);
+  EXPECT_TRUE(handOff.notDeleted().empty());
+  EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  const QByteArray log = firstLog();
+  EXPECT_TRUE(log.contains("filename=\"IMG_\xEF\xBF\xBD.JPG\" nameondevice=\"IMG_\xEF\xBF\xBD.JPG\""))
+      << log.constData();
+  EXPECT_TRUE(log.contains("filename=\"IMG_\xEF\xBF\xBD-1.JPG\" nameondevice=\"IMG_\xEF\xBF\xBD.JPG\""))
+      << log.constData();
+  EXPECT_TRUE(log.contains("nameondevicebytes=\"IMG_\\xE8.JPG\"")) << log.constData();
+  EXPECT_TRUE(log.contains("nameondevicebytes=\"IMG_\\xE9.JPG\"")) << log.constData();
+  EXPECT_FALSE(log.contains("filenamebytes")) << log.constData();
 
   for (PtAcquireItem& a : acquired)
     a.item->Release();
