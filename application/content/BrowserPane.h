@@ -61,6 +61,7 @@ class Draw2DContext;
 class Draw2DImage;
 class ThumbnailContextMenu;
 class FilterSet;
+class FoundFilterValues;
 class KelvraStack;
 class ListViewHeader;
 class UserSortOrderMap;
@@ -212,8 +213,9 @@ public:
   /// Binary search: the index before the first cell that sorts after the
   /// cell (before an equal one).
   long FindInsertPosition(Tarvo::CCellList* list, BrowserCell* cell);
-  /// The hidden test: true sends the cell to the hidden block.
-  bool IsCellExcluded(BrowserCell* cell, bool deferRefresh);
+  /// The hidden test: true sends the cell to the hidden block. The cell's
+  /// values are counted from found when it holds them.
+  bool IsCellExcluded(BrowserCell* cell, bool deferRefresh, FoundFilterValues* found = nullptr);
   /// Inserts every cell of source into target at its place, a stack's
   /// members right behind their top; answers how many.
   long MergeSorted(Tarvo::CCellList& source, Tarvo::CCellList& target);

@@ -444,6 +444,7 @@ BrowserPaneFilterBuilder::~BrowserPaneFilterBuilder() { DropReadsAhead(); }
 
 void BrowserPaneFilterBuilder::Restart() {
   DropReadsAhead();
+  fFound.reset();
   StartRunning(false);
   fNextCell = fLoadedTo = 0;
   fAwaitingCells = false;
@@ -480,13 +481,21 @@ void BrowserPaneFilterBuilder::StartReadsAhead() {
       return;
     ReadAhead read;
     read.first = first;
+    // The values are found only where they are counted.
+    FilterReading reading;
+    if (fPane.GetHost().IsFiltering())
+      reading = fPane.GetFilterSet().Reading();
     try {
-      read.done = std::async(std::launch::async, [nodes = NodesAhead(first)] {
+      read.done = std::async(std::launch::async, [nodes = NodesAhead(first), reading = std::move(reading)] {
+        std::unique_ptr<FoundFilterValues> found;
         try {
           KelvraCore::KelvraNode::LoadStoredMetadata(nodes);
+          if (!reading.categories.empty())
+            found = FoundFilterValues::Find(reading, nodes);
         } catch (...) {
           // What was not read is read when its cell is counted.
         }
+        return found;
       });
     } catch (...) {
       return; // no thread: the batch is read when it comes
@@ -501,8 +510,9 @@ void BrowserPaneFilterBuilder::LoadAhead() {
     fReadsAhead.front().done.wait();
     fReadsAhead.pop_front();
   }
+  fFound.reset();
   if (!fReadsAhead.empty() && fReadsAhead.front().first == fNextCell) {
-    fReadsAhead.front().done.wait();
+    fFound = fReadsAhead.front().done.get();
     fReadsAhead.pop_front();
   } else {
     // The reads ahead, if any, were of cells that have moved on.
@@ -521,6 +531,7 @@ bool BrowserPaneFilterBuilder::DoProcess() {
     BrowserCell* cell = fPane.GetShownCell(fNextCell);
     if (cell == nullptr) {
       fLoadedTo = fNextCell; // the cells still to come are read when they are here
+      fFound.reset();
       // Those cells come with the listing: the builder waits for them
       // stopped, not as an idler that keeps the main loop from sleeping.
       if (fPane.GetHost().IsLoading()) {
@@ -535,7 +546,7 @@ bool BrowserPaneFilterBuilder::DoProcess() {
         cell->GetStackNumber() > 0 && cell->GetStack() != nullptr && !cell->IsStackTop();
     if (!cell->IsFilterTested()) {
       if (!memberBehindTop)
-        fPane.IsCellExcluded(cell, true);
+        fPane.IsCellExcluded(cell, true, fFound.get());
       // Its values counted, the metadata read ahead for the cell stays in
       // the store, unless the sort's comparisons read it again and again.
       if (!fPane.SortReadsMetadata())

@@ -19,7 +19,9 @@
 // Main thread only; nothing is locked. The one exception: the filter
 // builder has the stored metadata of the cells ahead of the one it counts
 // read (and parsed) on threads of their own, through the node cache, which
-// locks what it shares.
+// locks what it shares, and their values in the filter's categories found
+// there too, from a copy of the categories; this thread counts what those
+// threads found, a batch at a time.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_CONTENT_BROWSERPANEPREREQUISITES_H
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/filter/FilterSet.h"
 #include "core/nodes/Infoset.h"
 #include "framework/runtime/CIdler.h"
 #include "framework/runtime/CMessenger.h"
@@ -171,12 +174,15 @@ private:
   /// Waits for every read ahead and forgets them.
   void DropReadsAhead();
 
-  /// A read of the stored metadata of the kAhead cells from `first` on.
+  /// A read of the stored metadata of the kAhead cells from `first` on,
+  /// and of their values in the filter's categories.
   struct ReadAhead {
     int32_t first = 0;
-    std::future<void> done;
+    std::future<std::unique_ptr<FoundFilterValues>> done;
   };
   std::deque<ReadAhead> fReadsAhead;
+  /// The values of the batch being counted, when a read ahead found them.
+  std::unique_ptr<FoundFilterValues> fFound;
   int32_t fNextCell = 0;
   /// The cells before this one have had their stored metadata read.
   int32_t fLoadedTo = 0;

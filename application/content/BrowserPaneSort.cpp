@@ -404,7 +404,7 @@ long BrowserPane::MergeSorted(Tarvo::CCellList& source, Tarvo::CCellList& target
 
 // The hidden test -------------------------------------------------------------------------------
 
-bool BrowserPane::IsCellExcluded(BrowserCell* cell, bool deferRefresh) {
+bool BrowserPane::IsCellExcluded(BrowserCell* cell, bool deferRefresh, FoundFilterValues* found) {
   const bool counting =
       !fSuspendFilterRecording || fFilterSet->IsRecording() || fAdapter->IsFilterRecordingForced();
   if (cell == nullptr || !cell->GetNode())
@@ -425,7 +425,8 @@ bool BrowserPane::IsCellExcluded(BrowserCell* cell, bool deferRefresh) {
       fFilterSet->RemoveNode(node);
   } else if (fHost->IsFiltering()) {
     if (counting) {
-      result = fFilterSet->TestAndRecordNode(node);
+      result = found != nullptr ? fFilterSet->TestAndRecordFound(node, *found)
+                                : fFilterSet->TestAndRecordNode(node);
       cell->SetFilterTested(true);
     } else {
       result = fFilterSet->TestNode(node);

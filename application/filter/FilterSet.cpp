@@ -265,6 +265,8 @@ void FilterSet::SetDescriptions(const std::vector<FilterDescription>& descriptio
             category.values[category.FindOrAddValue(value.text)].checked = true;
     fCategories.push_back(std::move(category));
   }
+  ++fCategoriesGeneration;
+  ++fValueOrder;
   ++fChanges;
 }
 
@@ -273,116 +275,97 @@ bool FilterSet::HasNoActiveFilter() const {
                       [](const FilterCategory& c) { return c.HasCheckedValue(); });
 }
 
-std::vector<FilterSet::NodeValue> FilterSet::ValuesOfNode(const FilterCategory& category,
-                                                          const FilterNodeRef& node) {
-  std::vector<NodeValue> out;
-  if (!node)
-    return out;
-  const auto add = [&](const std::string& text) {
-    NodeValue v;
-    v.text = CString::FromUTF8(text);
+namespace {
+
+// What a node holds in a category, as read (any thread), into out; with
+// requestMetadata a metadata read asks for the metadata when it is not
+// good, else metadataRead tells that it was read.
+void ReadValues(const FilterReading::Category& category, uint16_t c, const FilterNodeRef& node,
+                bool requestMetadata, std::vector<FoundFilterValue>& out, bool& metadataRead) {
+  const auto add = [&](FoundFilterValue::Source source, std::string key) {
+    FoundFilterValue v;
+    v.category = c;
+    v.source = source;
+    v.key = std::move(key);
     out.push_back(std::move(v));
   };
   KelvraCore::CallbackRef none;
-  const std::string name = category.name.UTF8String();
-  if (name == kParentFolder) {
+  if (category.parentFolder) {
     // Finding a parent node costs a lookup by URI: the items of one folder
     // share their URI's head, which keys the parent's name.
     const std::string uri = node->GetURI().UTF8String();
     const size_t slash = uri.rfind('/');
-    const std::string head = slash != std::string::npos && slash + 1 < uri.size() ? uri.substr(0, slash) : std::string();
-    auto cached = head.empty() ? category.fDisplayCache.end() : category.fDisplayCache.find(head);
-    if (cached == category.fDisplayCache.end()) {
-      const FilterNodeRef parent = node->GetParent();
-      const CString parentName = parent ? parent->GetName() : CString();
-      if (head.empty()) {
-        if (!parentName.IsEmpty())
-          add(parentName.UTF8String());
-        return out;
-      }
-      cached = category.fDisplayCache.emplace(head, parentName).first;
-    }
-    if (!cached->second.IsEmpty())
-      add(cached->second.UTF8String());
-    return out;
+    add(FoundFilterValue::kParent,
+        slash != std::string::npos && slash + 1 < uri.size() ? uri.substr(0, slash) : std::string());
+    return;
   }
-  if (sDocumentKindKey != nullptr && category.propertyKey == *sDocumentKindKey) {
+  if (category.documentKind) {
     if (node->IsContainer()) {
-      add(sFolderLabel->UTF8String());
+      add(FoundFilterValue::kKey, sFolderLabel->UTF8String());
     } else {
       CString mime;
-      if (node->GetMimeType(&mime, none) && !mime.IsEmpty()) {
-        const std::string key = mime.UTF8String();
-        auto cached = category.fDisplayCache.find(key);
-        if (cached == category.fDisplayCache.end())
-          cached = category.fDisplayCache
-                       .emplace(key, KelvraCommon::FileSystemUtilities::ConvertMIMETypeToString(mime))
-                       .first;
-        add(cached->second.UTF8String());
-      }
+      if (node->GetMimeType(&mime, none) && !mime.IsEmpty())
+        add(FoundFilterValue::kMimeType, mime.UTF8String());
     }
-    return out;
+    return;
   }
   switch (category.filterType) {
   case kFilterRating: {
     int32_t rating = 0;
-    if (node->IsContainer() || !node->GetRating(&rating, none))
-      return out;
-    add(std::to_string(std::clamp(rating, -1, 5)));
-    return out;
+    if (!node->IsContainer() && node->GetRating(&rating, none))
+      add(FoundFilterValue::kKey, std::to_string(std::clamp(rating, -1, 5)));
+    return;
   }
   case kFilterLabel: {
     CString label;
-    if (node->IsContainer() || !node->GetLabel(&label, none))
-      return out;
-    add(label.UTF8String());
-    return out;
+    if (!node->IsContainer() && node->GetLabel(&label, none))
+      add(FoundFilterValue::kKey, label.UTF8String());
+    return;
   }
   case kFilterDate: {
     XMP_DateTime date;
     bool have = false;
-    if (name == "date-modified")
+    if (category.name == "date-modified")
       have = node->GetModificationDate(&date, none);
     else
       have = node->GetBestCreationDate(&date, none) && date.year != 0;
     if (!have || date.year == 0)
-      return out;
-    XMP_DateTime day;
-    day.year = date.year;
-    day.month = date.month;
-    day.day = date.day;
-    day.hasDate = true;
-    NodeValue v;
-    const std::string key = DayKey(day);
-    v.text = CString::FromUTF8(key);
-    v.display = DayDisplay(key, day);
-    v.date = day;
-    v.hasDate = true;
+      return;
+    FoundFilterValue v;
+    v.category = c;
+    v.source = FoundFilterValue::kDay;
+    v.day.year = date.year;
+    v.day.month = date.month;
+    v.day.day = date.day;
+    v.day.hasDate = true;
+    v.key = DayKey(v.day);
     out.push_back(std::move(v));
-    return out;
+    return;
   }
   case kFilterOrientation:
   case kFilterDimensions: {
     int32_t width = 0, height = 0;
     if (node->IsContainer() || !node->GetDimensions(&width, &height, none) || width <= 0 || height <= 0)
-      return out;
+      return;
     if (category.filterType == kFilterOrientation)
-      add(width > height ? "landscape" : width < height ? "portrait" : "square");
+      add(FoundFilterValue::kKey, width > height ? "landscape" : width < height ? "portrait" : "square");
     else
-      add(AspectRatioText(width, height));
-    return out;
+      add(FoundFilterValue::kKey, AspectRatioText(width, height));
+    return;
   }
   default:
     break;
   }
-  if (!NeedsMetadata(category) || node->IsContainer())
-    return out;
+  if (!category.needsMetadata || node->IsContainer())
+    return;
+  metadataRead = true;
   boost::shared_ptr<KelvraCore::Metadata> metadata;
-  if (!node->GetMetadata(&metadata, true, none, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited) ||
+  if (!node->GetMetadata(&metadata, requestMetadata, none, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited) ||
       !metadata)
-    return out;
-  const std::string ns = category.xmpNamespace.UTF8String();
-  const std::string property = category.xmpProperty.UTF8String();
+    return;
+  const std::string& ns = category.xmpNamespace;
+  const std::string& property = category.xmpProperty;
+  const size_t before = out.size();
   try {
     if (category.filterType == kFilterStringList) {
       const KelvraCore::Metadata::ValueList items =
@@ -390,43 +373,197 @@ std::vector<FilterSet::NodeValue> FilterSet::ValuesOfNode(const FilterCategory& 
                                                     : metadata->GetPropertyValues(ns.c_str(), property.c_str());
       for (const CString& item : items)
         if (!item.IsEmpty())
-          add(item.UTF8String());
-      if (out.empty())
-        add(std::string());
-      return out;
+          add(FoundFilterValue::kKey, item.UTF8String());
+      if (out.size() == before)
+        add(FoundFilterValue::kKey, std::string());
+      return;
     }
     // The stored value (an array's items joined) keys its shown text.
     std::string stored = metadata->GetProperty(ns.c_str(), property.c_str()).UTF8String();
     if (stored.empty())
       for (const CString& item : metadata->GetPropertyValues(ns.c_str(), property.c_str()))
         stored += item.UTF8String() + '\n';
-    if (stored.empty())
-      return out;
-    auto cached = category.fDisplayCache.find(stored);
-    if (cached == category.fDisplayCache.end())
-      cached = category.fDisplayCache.emplace(stored, metadata->GetDisplayString(ns.c_str(), property.c_str())).first;
-    if (!cached->second.IsEmpty())
-      add(cached->second.UTF8String());
+    if (!stored.empty())
+      add(FoundFilterValue::kStored, std::move(stored));
   } catch (...) {
     // A value that cannot be read is no value.
+  }
+}
+
+} // namespace
+
+FilterSet::Shown FilterSet::Resolve(const FilterCategory& category, const FoundFilterValue& found,
+                                    const FilterNodeRef& node, NodeValue& v) {
+  switch (found.source) {
+  case FoundFilterValue::kKey:
+    v.text = CString::FromUTF8(found.key);
+    return kShown;
+  case FoundFilterValue::kDay:
+    v.text = CString::FromUTF8(found.key);
+    v.display = DayDisplay(found.key, found.day);
+    v.date = found.day;
+    v.hasDate = true;
+    return kShown;
+  case FoundFilterValue::kMimeType: {
+    auto cached = category.fDisplayCache.find(found.key);
+    if (cached == category.fDisplayCache.end())
+      cached = category.fDisplayCache
+                   .emplace(found.key, KelvraCommon::FileSystemUtilities::ConvertMIMETypeToString(
+                                           CString::FromUTF8(found.key)))
+                   .first;
+    v.text = CString::FromUTF8(cached->second.UTF8String());
+    return kShown;
+  }
+  case FoundFilterValue::kStored: {
+    auto cached = category.fDisplayCache.find(found.key);
+    if (cached == category.fDisplayCache.end()) {
+      boost::shared_ptr<KelvraCore::Metadata> metadata;
+      node->GetMetadata(&metadata, false, KelvraCore::CallbackRef(), KelvraCore::kPriorityLow,
+                        KelvraCore::kLevelUnlimited);
+      if (!metadata)
+        return kNotShownForThisNode;
+      try {
+        const CString shown =
+            metadata->GetDisplayString(category.xmpNamespace.UTF8String().c_str(), category.xmpProperty.UTF8String().c_str());
+        cached = category.fDisplayCache.emplace(found.key, shown).first;
+      } catch (...) {
+        return kNotShownForThisNode;
+      }
+    }
+    if (cached->second.IsEmpty())
+      return kNotShown;
+    v.text = CString::FromUTF8(cached->second.UTF8String());
+    return kShown;
+  }
+  case FoundFilterValue::kParent: {
+    const std::string& head = found.key;
+    auto cached = head.empty() ? category.fDisplayCache.end() : category.fDisplayCache.find(head);
+    if (cached == category.fDisplayCache.end()) {
+      const FilterNodeRef parent = node->GetParent();
+      const CString parentName = parent ? parent->GetName() : CString();
+      if (head.empty()) {
+        if (parentName.IsEmpty())
+          return kNotShownForThisNode;
+        v.text = CString::FromUTF8(parentName.UTF8String());
+        return kShown;
+      }
+      cached = category.fDisplayCache.emplace(head, parentName).first;
+    }
+    if (cached->second.IsEmpty())
+      return kNotShown;
+    v.text = CString::FromUTF8(cached->second.UTF8String());
+    return kShown;
+  }
+  }
+  return kNotShown;
+}
+
+FilterReading::Category FilterSet::ReadingOf(const FilterCategory& category) {
+  FilterReading::Category r;
+  r.name = category.name.UTF8String();
+  r.filterType = category.filterType;
+  r.parentFolder = r.name == kParentFolder;
+  r.documentKind = sDocumentKindKey != nullptr && category.propertyKey == *sDocumentKindKey;
+  r.needsMetadata = NeedsMetadata(category);
+  if (r.needsMetadata) {
+    r.xmpNamespace = category.xmpNamespace.UTF8String();
+    r.xmpProperty = category.xmpProperty.UTF8String();
+  }
+  return r;
+}
+
+FilterReading FilterSet::Reading() const {
+  FilterReading reading;
+  reading.generation = fCategoriesGeneration;
+  reading.categories.reserve(fCategories.size());
+  for (const FilterCategory& category : fCategories)
+    reading.categories.push_back(ReadingOf(category));
+  return reading;
+}
+
+std::vector<FilterSet::NodeValue> FilterSet::ValuesOfNode(const FilterCategory& category,
+                                                          const FilterNodeRef& node) {
+  std::vector<NodeValue> out;
+  if (!node)
+    return out;
+  std::vector<FoundFilterValue> found;
+  bool metadataRead = false;
+  ReadValues(ReadingOf(category), 0, node, true, found, metadataRead);
+  for (const FoundFilterValue& f : found) {
+    NodeValue v;
+    if (Resolve(category, f, node, v) == kShown)
+      out.push_back(std::move(v));
   }
   return out;
 }
 
+// Values found on other threads ------------------------------------------------------------------
+
+std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(const FilterReading& reading,
+                                                           const std::vector<FilterNodeRef>& nodes) {
+  auto found = std::make_unique<FoundFilterValues>();
+  found->fGeneration = reading.generation;
+  found->fNodes.reserve(nodes.size());
+  std::unordered_map<std::string, uint32_t> distinct;
+  std::vector<FoundFilterValue> scratch;
+  std::string id;
+  for (const FilterNodeRef& node : nodes) {
+    if (!node || found->fNodes.count(node.get()) != 0)
+      continue;
+    NodeEntry entry;
+    entry.offset = static_cast<uint32_t>(found->fLists.size());
+    bool metadataRead = false;
+    for (uint16_t c = 0; c < reading.categories.size(); ++c) {
+      scratch.clear();
+      ReadValues(reading.categories[c], c, node, false, scratch, metadataRead);
+      for (FoundFilterValue& value : scratch) {
+        const bool perNode = value.source == FoundFilterValue::kParent && value.key.empty();
+        uint32_t index = static_cast<uint32_t>(found->fValues.size());
+        if (!perNode) {
+          id.assign(reinterpret_cast<const char*>(&c), sizeof c);
+          id += static_cast<char>(value.source);
+          id += value.key;
+          const auto [at, added] = distinct.emplace(id, index);
+          if (!added) {
+            found->fLists.push_back(at->second);
+            continue;
+          }
+        }
+        found->fValues.push_back(std::move(value));
+        found->fPerNode.push_back(perNode);
+        found->fLists.push_back(index);
+      }
+    }
+    entry.count = static_cast<uint32_t>(found->fLists.size()) - entry.offset;
+    entry.metadataWanted = metadataRead;
+    found->fNodes.emplace(node.get(), entry);
+    found->fHeld.push_back(node);
+  }
+  found->fResolved.assign(found->fValues.size(), kUnresolved);
+  return found;
+}
+
+const FoundFilterValues::NodeEntry* FoundFilterValues::FindNode(const KelvraCore::KelvraNode* node) const {
+  const auto at = fNodes.find(node);
+  return at != fNodes.end() ? &at->second : nullptr;
+}
+
+void FilterSet::AddValue(uint16_t c, NodeValue&& value, ValueList& out) {
+  FilterCategory& category = fCategories[c];
+  const uint32_t i = category.FindOrAddValue(value.text);
+  FilterValue& stored = category.values[i];
+  if (value.hasDate)
+    stored.date = value.date;
+  if (!value.display.IsEmpty())
+    stored.display = value.display;
+  out.emplace_back(c, i);
+}
+
 void FilterSet::Collect(const FilterNodeRef& node, ValueList& out) {
   out.clear();
-  for (uint16_t c = 0; c < fCategories.size(); ++c) {
-    FilterCategory& category = fCategories[c];
-    for (NodeValue& value : ValuesOfNode(category, node)) {
-      const uint32_t i = category.FindOrAddValue(value.text);
-      FilterValue& stored = category.values[i];
-      if (value.hasDate)
-        stored.date = value.date;
-      if (!value.display.IsEmpty())
-        stored.display = value.display;
-      out.emplace_back(c, i);
-    }
-  }
+  for (uint16_t c = 0; c < fCategories.size(); ++c)
+    for (NodeValue& value : ValuesOfNode(fCategories[c], node))
+      AddValue(c, std::move(value), out);
 }
 
 bool FilterSet::Passes(const ValueList& values) const {
@@ -546,6 +683,49 @@ bool FilterSet::TestAndRecordNode(const FilterNodeRef& node) {
   if (!node)
     return true;
   Collect(node, fCollected);
+  return RecordCollected(node);
+}
+
+bool FilterSet::TestAndRecordFound(const FilterNodeRef& node, FoundFilterValues& found) {
+  if (!node)
+    return true;
+  const FoundFilterValues::NodeEntry* entry =
+      found.fGeneration == fCategoriesGeneration ? found.FindNode(node.get()) : nullptr;
+  if (entry == nullptr)
+    return TestAndRecordNode(node);
+  if (found.fResolvedOrder != fValueOrder) {
+    std::fill(found.fResolved.begin(), found.fResolved.end(), FoundFilterValues::kUnresolved);
+    found.fResolvedOrder = fValueOrder;
+  }
+  // Read without asking: the metadata that was not good is asked for here.
+  if (entry->metadataWanted)
+    node->GetMetadata(nullptr, true, KelvraCore::CallbackRef(), KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
+  fCollected.clear();
+  for (uint32_t k = entry->offset; k < entry->offset + entry->count; ++k) {
+    const uint32_t v = found.fLists[k];
+    const FoundFilterValue& value = found.fValues[v];
+    int64_t& resolved = found.fResolved[v];
+    const bool perNode = found.fPerNode[v];
+    if (!perNode && resolved != FoundFilterValues::kUnresolved) {
+      if (resolved >= 0)
+        fCollected.emplace_back(value.category, static_cast<uint32_t>(resolved));
+      continue;
+    }
+    NodeValue shown;
+    const Shown r = Resolve(fCategories[value.category], value, node, shown);
+    if (r != kShown) {
+      if (r == kNotShown && !perNode)
+        resolved = FoundFilterValues::kNoValue;
+      continue;
+    }
+    AddValue(value.category, std::move(shown), fCollected);
+    if (!perNode)
+      resolved = fCollected.back().second;
+  }
+  return RecordCollected(node);
+}
+
+bool FilterSet::RecordCollected(const FilterNodeRef& node) {
   uint32_t position = FindRecord(node.get());
   if (position == kNoRecord) {
     position = static_cast<uint32_t>(fRecords.size());
@@ -693,6 +873,7 @@ void FilterSet::SortValues() {
       before[c].push_back(value.text);
   for (FilterCategory& category : fCategories)
     category.SortValues();
+  ++fValueOrder;
   // Every record is encoded afresh, into bytes of its own size.
   std::vector<uint8_t> old;
   old.swap(fValueBytes);

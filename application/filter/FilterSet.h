@@ -18,7 +18,10 @@
 // the pane holds. It does not own the nodes: it keys its records by node
 // and keeps a reference to each recorded node until it forgets it.
 //
-// Main thread only.
+// Main thread only, but for FoundFilterValues::Find: the values of a batch
+// of nodes are found on another thread from a copy of the categories
+// (FilterSet::Reading), and the set turns them into its values and counts
+// (TestAndRecordFound) on its own.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_FILTER_FILTERSET_H
@@ -129,6 +132,83 @@ private:
   mutable std::unordered_map<std::string, Tarvo::CString> fDisplayCache;
 };
 
+/// What the values of nodes are read from in each category of a set: a
+/// copy of its descriptions, for a thread of its own.
+struct FilterReading {
+  struct Category {
+    std::string name;
+    int32_t filterType = 0;
+    std::string xmpNamespace;
+    std::string xmpProperty;
+    bool documentKind = false;
+    bool parentFolder = false;
+    bool needsMetadata = false;
+  };
+  std::vector<Category> categories;
+  /// The set's categories when the copy was made (FilterSet::GetCategoriesGeneration).
+  uint32_t generation = 0;
+};
+
+/// A value a node holds in a category as read, before it is one of the
+/// category's values: its key, or what its shown text is made from.
+struct FoundFilterValue {
+  enum Source : uint8_t {
+    kKey,      // the value's key text
+    kDay,      // a day's key, with the day
+    kMimeType, // a MIME type, shown as its kind
+    kStored,   // a stored metadata value, shown as the property shows it
+    kParent,   // the head of the item's URI, shown as the parent's name
+  };
+  uint16_t category = 0;
+  Source source = kKey;
+  std::string key;
+  XMP_DateTime day;
+};
+
+/// The values of a batch of nodes in every category, found on a thread of
+/// their own (Find): each distinct value once, and each node's list of
+/// them in the order the set counts them. The set turns a value into one
+/// of its own once a batch, on its own thread (FilterSet::TestAndRecordFound).
+class FoundFilterValues {
+public:
+  /// Reads the values of the nodes (any thread): what the nodes' infosets
+  /// hold now, without asking for more.
+  static std::unique_ptr<FoundFilterValues> Find(const FilterReading& reading,
+                                                 const std::vector<boost::shared_ptr<KelvraCore::KelvraNode>>& nodes);
+  uint32_t Generation() const { return fGeneration; }
+  size_t NodeCount() const { return fNodes.size(); }
+  size_t DistinctValueCount() const { return fValues.size(); }
+
+private:
+  friend class FilterSet;
+  struct NodeEntry {
+    uint32_t offset = 0;
+    uint32_t count = 0;
+    /// The metadata was not good yet: the set asks for it.
+    bool metadataWanted = false;
+  };
+  /// The entry of a node; null when the batch does not hold it.
+  const NodeEntry* FindNode(const KelvraCore::KelvraNode* node) const;
+
+  uint32_t fGeneration = 0;
+  std::vector<FoundFilterValue> fValues;
+  /// Values whose shown text is made for each node (a parent found without
+  /// a URI head): they are not resolved once for the batch.
+  std::vector<bool> fPerNode;
+  /// Each node's values, as indexes into fValues.
+  std::vector<uint32_t> fLists;
+  std::unordered_map<const KelvraCore::KelvraNode*, NodeEntry> fNodes;
+  /// The nodes, held so that no other node takes one's address meanwhile.
+  std::vector<boost::shared_ptr<KelvraCore::KelvraNode>> fHeld;
+  // Main thread: each value as a category's value index (kUnresolved, or
+  // kNoValue when it shows nothing), valid while the set's value order is
+  // fResolvedOrder.
+  static constexpr int64_t kUnresolved = -1;
+  static constexpr int64_t kNoValue = -2;
+  std::vector<int64_t> fResolved;
+  uint32_t fResolvedOrder = 0;
+};
+
 class FilterSet {
 public:
   /// An empty set: no categories, every node passes.
@@ -156,6 +236,14 @@ public:
   /// Records the node's values (replacing what was recorded for it) and
   /// answers true when the node is filtered out.
   bool TestAndRecordNode(const FilterNodeRef& node);
+  /// As TestAndRecordNode, with the node's values as a batch found them;
+  /// a node the batch does not hold, or a batch of other categories, is
+  /// read here.
+  bool TestAndRecordFound(const FilterNodeRef& node, FoundFilterValues& found);
+  /// What the values of nodes are read from now.
+  FilterReading Reading() const;
+  /// Goes up when the categories are built anew.
+  uint32_t GetCategoriesGeneration() const { return fCategoriesGeneration; }
   /// True when the node is filtered out; records nothing.
   bool TestNode(const FilterNodeRef& node);
   /// The node leaves every value of every category.
@@ -212,6 +300,8 @@ public:
   };
   static std::vector<NodeValue> ValuesOfNode(const FilterCategory& category,
                                              const FilterNodeRef& node);
+  /// What a category's values are read from.
+  static FilterReading::Category ReadingOf(const FilterCategory& category);
 
 private:
   /// Pairs of category index and value index.
@@ -229,6 +319,17 @@ private:
   void Forget(const Record& record);
   bool Passes(const ValueList& values) const;
   void Collect(const FilterNodeRef& node, ValueList& out);
+  /// What a value read shows in the category: kShown (into v), kNotShown,
+  /// or kNotShownForThisNode when another node with the same value may
+  /// show it. Fills the category's caches of shown texts.
+  enum Shown { kShown, kNotShown, kNotShownForThisNode };
+  static Shown Resolve(const FilterCategory& category, const FoundFilterValue& found, const FilterNodeRef& node,
+                       NodeValue& v);
+  /// Adds the value (when it shows one) to the category's and to out.
+  void AddValue(uint16_t c, NodeValue&& value, ValueList& out);
+  /// Records the node with its collected values (fCollected): the answer
+  /// of TestAndRecordNode.
+  bool RecordCollected(const FilterNodeRef& node);
   void Decode(const Record& record, ValueList& out) const;
   /// Stores the values as the record's, in its own bytes when they fit.
   void Encode(Record& record, const ValueList& values);
@@ -253,6 +354,9 @@ private:
   ValueList fCollected;
   mutable ValueList fDecoded;
   bool fRecording = false;
+  uint32_t fCategoriesGeneration = 0;
+  /// Goes up when values may have moved (a sort, new categories).
+  uint32_t fValueOrder = 0;
   int32_t fState = 0;
   uint32_t fChanges = 0;
 };

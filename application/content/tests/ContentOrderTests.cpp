@@ -1396,6 +1396,89 @@ TEST_F(Order, TheFilterBuilderReadsTheCellsAheadOnOtherThreadsOnceEach) {
   KelvraCore::SetNodeStore(&store);
 }
 
+/// A store that reads each row's metadata packet alone (a read of many
+/// fails), noting the thread that read it; row n's packet holds the
+/// keyword "k" + n % 3.
+class RowByRowStore : public KelvraCore::test::MemoryStore {
+public:
+  void LoadXMPs(const CString&, const std::vector<uint32_t>&,
+                std::vector<std::pair<uint32_t, boost::shared_ptr<KelvraCore::Metadata>>>&) override {
+    throw std::runtime_error("no batch reads here");
+  }
+  boost::shared_ptr<KelvraCore::Metadata> LoadXMP(const CString&, uint32_t id) override {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      readers[id].push_back(std::this_thread::get_id());
+    }
+    auto metadata = boost::make_shared<KelvraCore::Metadata>();
+    metadata->SetKeywords({CString::FromUTF8("k" + std::to_string(id % 3))});
+    return metadata;
+  }
+  std::mutex lock;
+  std::map<uint32_t, std::vector<std::thread::id>> readers;
+};
+
+// Past the first batch, the cells' values are found on the reading threads
+// (here, the metadata they need is read there, row by row) and this thread
+// counts what they found: the counts and the order of the values are those
+// of counting here, and what was read is let go of as before.
+TEST_F(Order, TheFilterBuilderFindsTheValuesOfTheCellsAheadOnOtherThreads) {
+  RowByRowStore packets;
+  KelvraCore::SetNodeStore(&packets);
+  constexpr int32_t kCells = 3 * BrowserPaneFilterBuilder::kAhead + 17;
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < kCells; ++i)
+    names.push_back("p" + std::to_string(100000 + i) + ".jpg");
+  std::vector<BrowserNodeRef> nodes = Items(names);
+  Load(*pane, nodes);
+  std::vector<boost::shared_ptr<KelvraCore::MetadataInfoset>> metadata;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const auto element = nodes[i]->GetCacheElement();
+    element->SetRecordId(static_cast<int32_t>(10 + i));
+    metadata.push_back(element->GetMetadataInfoset());
+    metadata.back()->SetStatus(KelvraCore::kStatusGood);
+    metadata.back()->SetLoaded(false);
+  }
+  BrowserPaneFilterBuilder& builder = pane->GetPrerequisites()->GetFilterBuilder();
+  host.filterListVisible = host.filtering = true;
+  pane->ForgetFilterResults();
+  pane->GetFilterSet().SetDescriptions(DefaultFilterDescriptions(), false);
+  pane->GetPrerequisites()->Restart(true);
+  for (int turn = 0; turn < 100000 && builder.IsRunning(); ++turn)
+    builder.Process();
+  ASSERT_FALSE(builder.IsRunning()) << "the builder never came to the last cell";
+  EXPECT_EQ(builder.GetNextCell(), kCells);
+  {
+    const std::thread::id main = std::this_thread::get_id();
+    std::lock_guard<std::mutex> hold(packets.lock);
+    EXPECT_EQ(packets.readers.size(), static_cast<size_t>(kCells));
+    int32_t elsewhere = 0;
+    for (const auto& [id, readers] : packets.readers) {
+      EXPECT_EQ(readers.size(), 1u) << "row " << id << " read more than once";
+      elsewhere += readers.front() != main ? 1 : 0;
+    }
+    EXPECT_EQ(elsewhere, kCells - BrowserPaneFilterBuilder::kAhead) << "the first batch alone is found here";
+  }
+  const FilterCategory* keywords = pane->GetFilterSet().FindCategory("keywords");
+  ASSERT_NE(keywords, nullptr);
+  // Rows 10, 11, 12 ... : k1 first, then k2, then k0.
+  std::vector<std::pair<std::string, int32_t>> counted;
+  for (const FilterValue& value : keywords->values)
+    counted.emplace_back(value.text.UTF8String(), value.count);
+  std::map<std::string, int32_t> rows;
+  for (int32_t i = 0; i < kCells; ++i)
+    ++rows["k" + std::to_string((10 + i) % 3)];
+  const std::vector<std::pair<std::string, int32_t>> want{{"k1", rows["k1"]}, {"k2", rows["k2"]}, {"k0", rows["k0"]}};
+  EXPECT_EQ(counted, want);
+  EXPECT_EQ(pane->GetFilterSet().RecordedNodeCount(), kCells);
+  for (int32_t i = 0; i < kCells; ++i) {
+    EXPECT_TRUE(pane->GetShownCell(i)->IsFilterTested()) << i;
+    EXPECT_FALSE(metadata[static_cast<size_t>(i)]->IsLoaded()) << i;
+  }
+  host.filterListVisible = host.filtering = false;
+  KelvraCore::SetNodeStore(&store);
+}
+
 TEST_F(Order, ClearingTheFilterClearsEveryChoiceAndRebuildsOnlyWhenOneWasMade) {
   Load(*pane, Items({"a.jpg", "b.jpg"}));
   ClassicBrowserNodeAdapter& adapter = pane->GetAdapter();

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "application/filter/FilterSet.h"
@@ -302,6 +304,63 @@ TEST_F(FilterSetTest, TheParentFolderCategoryNamesEachItemsFolder) {
   ASSERT_TRUE(set.SetChecked(CString("parent-folder"), CString("y"), true));
   EXPECT_TRUE(set.TestNode(nodes["x/a.jpg"]));
   EXPECT_FALSE(set.TestNode(nodes["y/c.jpg"]));
+}
+
+// Values found on another thread, a batch at a time, are counted as the
+// items' own: the same values in the same order with the same shown texts
+// and counts, and the same answers; an item the batch does not hold, a
+// batch of other categories, or values sorted between two items are
+// handled as well.
+TEST_F(FilterSetTest, ValuesFoundOnAnotherThreadCountAsTheItemsOwn) {
+  std::vector<Photo> photos = kPhotos;
+  photos.push_back({"x/p.jpg", 3, "Red", 10, 10, {"Paris", "Night"}, true});
+  photos.push_back({"x/q.jpg", -1, "", 0, 0, {"Paris"}, true});
+  photos.push_back({"y/r.jpg", 1, "Blue", 640, 480, {}, true});
+  std::vector<FilterNodeRef> batch;
+  for (const Photo& photo : photos) {
+    if (photo.name.find('/') != std::string::npos)
+      std::filesystem::create_directories(folder.path + "/" + photo.name.substr(0, 1));
+    batch.push_back(Make(photo));
+  }
+  const auto shown = [](const FilterSet& set) {
+    std::vector<std::tuple<std::string, std::string, std::string, int32_t>> out;
+    for (const FilterCategory& category : set.Categories())
+      for (const FilterValue& value : category.values)
+        out.emplace_back(category.name.UTF8String(), value.text.UTF8String(), value.DisplayText().UTF8String(),
+                         value.count);
+    return out;
+  };
+  FilterSet here, found;
+  for (FilterSet* set : {&here, &found}) {
+    set->SetDescriptions(DefaultFilterDescriptions(), true);
+    ASSERT_TRUE(set->SetChecked(CString("rating"), CString("4"), true));
+  }
+  std::unique_ptr<FoundFilterValues> values;
+  std::thread reader([&, reading = found.Reading()] { values = FoundFilterValues::Find(reading, batch); });
+  reader.join();
+  ASSERT_TRUE(values);
+  EXPECT_EQ(values->NodeCount(), photos.size());
+  EXPECT_LT(values->DistinctValueCount(), photos.size() * found.Categories().size())
+      << "a value many items hold is found once";
+  for (size_t i = 0; i < batch.size(); ++i) {
+    EXPECT_EQ(found.TestAndRecordFound(batch[i], *values), here.TestAndRecordNode(batch[i])) << photos[i].name;
+    if (i == 3) {
+      here.SortValues();
+      found.SortValues();
+    }
+  }
+  EXPECT_EQ(shown(found), shown(here));
+  EXPECT_GT(Counts(found, "keywords")["Paris"], 1);
+  EXPECT_EQ(Counts(found, "parent-folder"), Counts(here, "parent-folder"));
+
+  // Not in the batch, or a batch of other categories: read here.
+  const FilterNodeRef other = Make(Photo{"z.jpg", 4, "Green", 20, 10, {}, false});
+  EXPECT_EQ(found.TestAndRecordFound(other, *values), here.TestAndRecordNode(other));
+  for (FilterSet* set : {&here, &found})
+    set->SetDescriptions(DefaultFilterDescriptions(), false);
+  for (const FilterNodeRef& node : batch)
+    EXPECT_EQ(found.TestAndRecordFound(node, *values), here.TestAndRecordNode(node));
+  EXPECT_EQ(shown(found), shown(here));
 }
 
 TEST(FilterCriteria, TheDefaultListIsInstalledOnceAndNamesEveryCategory) {
