@@ -89,16 +89,18 @@ std::string List(const std::vector<double>& v) {
 }
 
 /// The first two cores this process may run on, as taskset lists them, for
-/// the programs; this process keeps to the rest when there are any.
-std::string TakeProgramCores() {
+/// the programs; this process keeps to the rest when there are any. all
+/// lists every core it could run on before.
+std::string TakeProgramCores(std::string& all) {
   cpu_set_t set, rest;
   CPU_ZERO(&set);
   CPU_ZERO(&rest);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return "0";
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return all = "0";
   std::string list;
   int taken = 0;
   for (int c = 0; c < CPU_SETSIZE; ++c) {
     if (!CPU_ISSET(c, &set)) continue;
+    all += (all.empty() ? "" : ",") + std::to_string(c);
     if (taken < 2) {
       if (!list.empty()) list += ',';
       list += std::to_string(c);
@@ -251,7 +253,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: start-compare [COUNT (at least 5) [RUNS]]\n");
     return 2;
   }
-  const std::string cores = TakeProgramCores();
+  std::string allCores;
+  const std::string cores = TakeProgramCores(allCores);
   std::string patternPath = std::string(KELVRA_BENCH_DIR) + "/start-compare.XXXXXX";
   char* pattern = patternPath.data();
   if (mkdtemp(pattern) == nullptr) return 1;
@@ -277,9 +280,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> pin{"taskset", "-c", cores};
 
     {
-      // Not pinned: the cache of a large folder is made on every core the
-      // benchmark may use.
-      Kelvra kelvra(desk, home, folder, root + "/first.log");
+      // The cache of a large folder is made on every core the benchmark
+      // may use, not on those this process kept to.
+      Kelvra kelvra(desk, home, folder, root + "/first.log", {"taskset", "-c", allCores});
       kelvra.Resize(1200, 760);
       const long tick = sysconf(_SC_CLK_TCK);
       for (int i = 0; i < 900; ++i) {
