@@ -21,6 +21,9 @@
 // The machine may be busy with other work: every phase runs in several
 // rounds, the two sides taking turns at going first, and each side's best
 // round counts. The load average is printed before and after.
+//
+// Usage: store-compare [RECORDS [FOLDERS]]  (defaults 20,000 and 200; one
+// folder makes the children read that of a single folder of RECORDS items)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,8 +52,9 @@ namespace SS = SqlStatements;
 
 namespace {
 
-constexpr int kFolders = 200;
-constexpr int kPerFolder = 100;
+// The records and folders: 20,000 in 200 unless the arguments say others.
+int kFolders = 200;
+int kPerFolder = 100;
 
 uint32_t Crc(const std::string& s) {
   return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
@@ -691,7 +695,17 @@ void Run() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const int records = std::atoi(argv[1]);
+    const int folders = argc > 2 ? std::atoi(argv[2]) : 200;
+    if (records < 1 || folders < 1 || records % folders != 0) {
+      std::fprintf(stderr, "usage: store-compare [RECORDS [FOLDERS]]  (RECORDS a multiple of FOLDERS)\n");
+      return 2;
+    }
+    kFolders = folders;
+    kPerFolder = records / folders;
+  }
   std::string patternPath = std::string(KELVRA_BENCH_DIR) + "/kelvra-store-compare-XXXXXX";
   char* pattern = patternPath.data();
   if (!mkdtemp(pattern))
