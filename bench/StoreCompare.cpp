@@ -369,6 +369,7 @@ void Run() {
     b.Text("immediate-cookie");
     b.U64(0);
     b.U32(0);
+    b.U64(0);
     Execute(rawInsert, b);
     r.id = static_cast<uint32_t>(mysql_stmt_insert_id(rawInsert));
   };
@@ -390,6 +391,7 @@ void Run() {
     b.U32(0);
     b.U64(0);
     b.U32(0);
+    b.U64(0);
     b.U32(r.id);
     Execute(rawUpdate, b);
   };
