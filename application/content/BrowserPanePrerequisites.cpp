@@ -240,6 +240,29 @@ std::vector<PlannedRequest> PlanDrawnCellRequests(const std::vector<DrawnCellFac
   return requests;
 }
 
+void HoldQualityRequests(std::vector<PlannedRequest>& requests, bool viewAwaitsDrafts,
+                         const std::vector<BrowserNodeRef>& inView, const std::vector<BrowserNodeRef>& keep,
+                         std::vector<PlannedRequest>& held) {
+  auto listed = [](const std::vector<BrowserNodeRef>& nodes, const BrowserNodeRef& node) {
+    return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+  };
+  if (viewAwaitsDrafts) {
+    auto quality = [&](const PlannedRequest& r) {
+      return (r.kind == KelvraCore::kThumbnailInfoset || r.kind == KelvraCore::kPreviewInfoset) &&
+             r.level == KelvraCore::kLevelUnlimited && !listed(keep, r.node);
+    };
+    for (const PlannedRequest& r : requests)
+      if (quality(r) && std::find(held.begin(), held.end(), r) == held.end())
+        held.push_back(r);
+    requests.erase(std::remove_if(requests.begin(), requests.end(), quality), requests.end());
+    return;
+  }
+  for (auto r = held.rbegin(); r != held.rend(); ++r)
+    if (listed(inView, r->node) && std::find(requests.begin(), requests.end(), *r) == requests.end())
+      requests.push_back(*r);
+  held.clear();
+}
+
 // Budgets -----------------------------------------------------------------------------------
 
 int32_t ComputeImageCacheCapacity(int32_t cellWidth, int32_t cellHeight, int32_t paneCount) {
@@ -587,6 +610,7 @@ void BrowserPanePrerequisites::Restart(bool run) {
   fPass = kDraftPass;
   fCellIndex = 0;
   fHiddenIndex = -1;
+  fHeldQuality.clear();
   if (run)
     StartTicking();
   else
@@ -640,6 +664,22 @@ void BrowserPanePrerequisites::ExamineCell(BrowserCell& cell, bool proof) {
     break;
   default: break;
   }
+}
+
+std::vector<BrowserCell*> BrowserPanePrerequisites::CellsInView() const {
+  std::vector<BrowserCell*> cells;
+  Tarvo::CRectL view, range;
+  fPane.GetView(view);
+  if (!fPane.DrawRectToCellRange(view, range))
+    return cells;
+  const long count = fPane.GetShownCellCount();
+  for (int32_t row = range.top; row <= range.bottom; ++row)
+    for (int32_t column = range.left; column <= range.right; ++column) {
+      const long index = fPane.CellToIndex(Tarvo::CPointL(column, row));
+      if (BrowserCell* cell = index >= 0 && index < count ? fPane.GetShownCell(index) : nullptr)
+        cells.push_back(cell);
+    }
+  return cells;
 }
 
 void BrowserPanePrerequisites::CheckCacheExport() {
@@ -751,11 +791,33 @@ void BrowserPanePrerequisites::RequestForDrawnCells(const std::vector<BrowserCel
     facts.push_back(std::move(f));
   }
   std::vector<uint8_t> states;
-  const std::vector<PlannedRequest> requests =
+  const std::vector<PlannedRequest> planned =
       PlanDrawnCellRequests(facts, IsProofQuality(), fPane.GetThumbnailSize(), states);
   for (size_t i = 0; i < cells.size(); ++i)
     if (cells[i] != nullptr && facts[i].node)
       cells[i]->SetRenditionState(states[i]);
+  // A cell whose draft came is drawn alone: its high-quality request waits
+  // until the rest of the screen has its drafts.
+  std::vector<PlannedRequest> requests = planned;
+  std::vector<BrowserNodeRef> inView, keep;
+  bool viewAwaitsDrafts = false;
+  for (const DrawnCellFacts& f : facts)
+    if (f.node && f.selected)
+      keep.push_back(f.node);
+  for (BrowserCell* cell : CellsInView()) {
+    const BrowserNodeRef& node = cell->GetNode();
+    if (!node)
+      continue;
+    inView.push_back(node);
+    if (viewAwaitsDrafts || std::find(cells.begin(), cells.end(), cell) != cells.end())
+      continue;
+    for (const int32_t kind : {KelvraCore::kThumbnailInfoset, KelvraCore::kPreviewInfoset}) {
+      const KelvraCore::InfosetRef infoset = InfosetOf(node, kind);
+      if (HasPendingRequest(infoset) && infoset->GetRequestedLevel() == KelvraCore::kLevelLowEvenIfLowQuality)
+        viewAwaitsDrafts = true;
+    }
+  }
+  HoldQualityRequests(requests, viewAwaitsDrafts, inView, keep, fHeldQuality);
   for (const PlannedRequest& r : requests)
     r.node->RequestInfoset(r.kind, kDrawPriority, r.level);
 }

@@ -88,6 +88,18 @@ std::vector<PlannedRequest> PlanDrawnCellRequests(const std::vector<DrawnCellFac
                                                   bool proof, int32_t thumbnailSize,
                                                   std::vector<uint8_t>& states);
 
+/// While cells in view other than the drawn ones still wait for their
+/// drafts (viewAwaitsDrafts), the draw's high-quality requests (a thumbnail
+/// or a preview at level 4) move to held instead of being made, except
+/// those of nodes in keep (selected cells): so every cell on the screen
+/// gets its draft before any file is read a second time. Once none waits,
+/// the held requests of nodes still in view follow the draw's own, the
+/// earliest held last (a draw's later requests are served first), and
+/// held is emptied.
+void HoldQualityRequests(std::vector<PlannedRequest>& requests, bool viewAwaitsDrafts,
+                         const std::vector<BrowserNodeRef>& inView, const std::vector<BrowserNodeRef>& keep,
+                         std::vector<PlannedRequest>& held);
+
 /// The image budget: how many cells keep their pictures, for the smaller
 /// side of the cell and the number of content panes.
 int32_t ComputeImageCacheCapacity(int32_t cellWidth, int32_t cellHeight, int32_t paneCount);
@@ -247,6 +259,8 @@ protected:
 private:
   void ExamineCell(BrowserCell& cell, bool proof);
   void CheckCacheExport();
+  /// The shown cells the pane's view holds, in reading order.
+  std::vector<BrowserCell*> CellsInView() const;
 
   BrowserPane& fPane;
   std::unique_ptr<BrowserPaneFilterBuilder> fFilterBuilder;
@@ -256,6 +270,9 @@ private:
   bool fExportPending = false;
   int32_t fPass = kNotStarted;
   std::unique_ptr<CellImageCache> fCellImageCache;
+  /// High-quality requests of drawn cells held back while the screen waits
+  /// for drafts (HoldQualityRequests).
+  std::vector<PlannedRequest> fHeldQuality;
 };
 
 } // namespace KelvraUI

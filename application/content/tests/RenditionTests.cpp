@@ -413,6 +413,56 @@ TEST_F(Pictures, AThumbnailOnlyOnDiskIsNotMadeAgainForADrawnCell) {
   }
 }
 
+// A cell whose thumbnail came is drawn alone; while another cell on screen
+// still waits for its draft, the drawn cell's high-quality request (here its
+// preview, its thumbnail being too small) is not made yet, so that no file
+// is read a second time before the whole screen has pictures. The draw of
+// the last draft makes both.
+TEST_F(Pictures, HighQualityWaitsUntilEveryCellOnScreenHasItsDraft) {
+  prefs->SetThumbnailQuality(CString("proof"), false);
+  auto node = [&](const std::string& name) {
+    const BrowserNodeRef n = KelvraCore::KelvraNode::GetNode(CString(File(name).c_str()));
+    auto element = n ? n->GetCacheElement() : nullptr;
+    if (element) {
+      n->GetInfoset(KelvraCore::kItemContentInfoset);
+      element->AddContentCapabilities(KelvraCore::kContentCanGetThumbnail | KelvraCore::kContentCanGetPreview);
+      element->SetItemContentStatus(KelvraCore::InfosetStatus(CString("c"), KelvraCore::kStatusGood, 0));
+      element->SetHasHighQualityThumbnail(false);
+    }
+    return element ? n : BrowserNodeRef();
+  };
+  const BrowserNodeRef first = node("first.jpg"), second = node("second.jpg");
+  if (!first || !second)
+    GTEST_SKIP() << "nodes of this build have no cache element";
+  auto thumbnailCame = [](const BrowserNodeRef& n) {
+    auto element = n->GetCacheElement();
+    element->GetThumbnailInfoset()->ClearRequest();
+    element->SetHasHighQualityThumbnail(true);
+    element->SetThumbnailStatus(KelvraCore::InfosetStatus(CString("t"), KelvraCore::kStatusGood, 0));
+  };
+  auto askedLevel = [](const BrowserNodeRef& n, int32_t kind) {
+    auto infoset = n->GetCacheElement()->GetInfoset(kind, CString(), CString());
+    return infoset && infoset->IsRequestPending() ? infoset->GetRequestedLevel() : 0;
+  };
+  BrowserCell* a = pane->AddCell(first, true);
+  BrowserCell* b = pane->AddCell(second, true);
+  // The first draw of the screen asks both drafts.
+  pane->GetPrerequisites()->RequestForDrawnCells({a, b});
+  ASSERT_EQ(askedLevel(first, KelvraCore::kThumbnailInfoset), KelvraCore::kLevelLowEvenIfLowQuality);
+  ASSERT_EQ(askedLevel(second, KelvraCore::kThumbnailInfoset), KelvraCore::kLevelLowEvenIfLowQuality);
+
+  thumbnailCame(first);
+  pane->GetPrerequisites()->RequestForDrawnCells({a});
+  EXPECT_EQ(askedLevel(first, KelvraCore::kPreviewInfoset), 0) << "asked while the second cell waits for its draft";
+  EXPECT_EQ(a->GetRenditionState(), BrowserCell::kWaitingForQuality);
+
+  thumbnailCame(second);
+  pane->GetPrerequisites()->RequestForDrawnCells({b});
+  EXPECT_EQ(askedLevel(second, KelvraCore::kPreviewInfoset), KelvraCore::kLevelUnlimited);
+  EXPECT_EQ(askedLevel(first, KelvraCore::kPreviewInfoset), KelvraCore::kLevelUnlimited)
+      << "the held request was not made";
+}
+
 // A new thumbnail on screen gets its cell's layer at once, made from the
 // pixels in memory before the cache writes them out; a cell off screen
 // makes none until it is drawn.
