@@ -19,6 +19,7 @@
 #include "application/shell/CompanionLauncher.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/RecentItems.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UILanguage.h"
 #include "core/services/CoreSettings.h"
@@ -188,7 +189,8 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
       // task stack below.
       served = dynamic_cast<Tarvo::CEditString*>(Tarvo::CMessenger::Bullseye()) != nullptr;
     } else {
-      served = false;
+      // A file of the Open Recent menu, opened by the program that used it.
+      served = HandleOpenRecentCommand(msg);
     }
   }
   if (served) {
