@@ -441,6 +441,10 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std
       if (document == nullptr)
         continue;
       if (std::to_string(document->GetDocumentNumber()) == wanted) {
+        // A minimised window comes back first: selecting it alone leaves
+        // it minimised, out of sight.
+        if (BrowserWindow* window = document->GetWindow(); window != nullptr && window->IsCollapsed())
+          window->Normalize();
         app->SetCurrentDocument(document);
         app->SelectDocument(document);
         LogCommandEvent(msg, "BrowserWindow::HandleCommand");

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -214,6 +215,152 @@ TEST_F(MenuBarRoad, FileMenuHandsFilesAndFoldersToTheDesktop) {
     EXPECT_EQ(Opened(line++), folder_.path);
   }
   EXPECT_EQ(OpenedLines(), line) << ReadFile(marks_ + "/opened");
+}
+
+// The Window menu's commands, with a window manager: they act on windows.
+class MenuBarWindowsRoad : public MenuBarRoad {
+protected:
+  WindowManager Manager() const override { return WindowManager::Openbox; }
+  // The words of property NAME of window ID (the root window for 0), as
+  // xprop prints them after "=".
+  std::string Property(unsigned long id, const std::string& name) {
+    std::vector<std::string> argv{"xprop"};
+    if (id == 0) {
+      argv.push_back("-root");
+    } else {
+      argv.push_back("-id");
+      argv.push_back(std::to_string(id));
+    }
+    argv.push_back(name);
+    const Output out = road::Run(argv, display_->With(BaseEnvironment()));
+    const size_t equals = out.out.find('=');
+    return equals == std::string::npos ? out.out : out.out.substr(equals + 1);
+  }
+  // The program's browser windows: its windows as large as one.
+  std::vector<Window> Browsers() {
+    std::vector<Window> out;
+    for (const Window& w : desk_->WindowsOf(kelvra_->Prog().Pid()))
+      if (w.frame.width >= 600 && w.frame.height >= 400) out.push_back(w);
+    return out;
+  }
+  bool WaitBrowsers(size_t count) {
+    return WaitUntil([&] { return Browsers().size() == count; }, kShortWait, 200ms);
+  }
+  // Chooses ITEM of the menu TITLE in the menu bar of browser window W
+  // (one other than the window Kelvra started with).
+  bool ChooseIn(const Window& w, const std::string& title, const std::string& item, std::string* why) {
+    const int barHeight = 22;
+    const Image bar = desk_->Grab().Crop({w.frame.x, w.frame.y, w.frame.width, barHeight});
+    const std::vector<Rect> runs = InkRuns(bar, 8);
+    const int best = BestReading(bar, runs, title);
+    if (best < 0) {
+      *why = "no menu title of the window reads \"" + title + "\"";
+      return false;
+    }
+    std::set<unsigned long> before;
+    for (const Window& each : desk_->WindowsOf(kelvra_->Prog().Pid())) before.insert(each.id);
+    const Rect& r = runs[size_t(best)];
+    desk_->Click(w.frame.x + r.x + r.width / 2, w.frame.y + barHeight / 2);
+    std::optional<Window> menu;
+    WaitUntil(
+        [&] {
+          for (const Window& each : desk_->WindowsOf(kelvra_->Prog().Pid()))
+            if (!before.count(each.id)) menu = each;
+          return bool(menu);
+        },
+        kShortWait, 100ms);
+    if (!menu) {
+      *why = "the menu \"" + title + "\" did not open";
+      return false;
+    }
+    kelvra_->Settle(400ms);
+    if (kelvra_->ClickText(*menu, item, why)) return true;
+    desk_->Key("Escape");
+    return false;
+  }
+  // The window the manager holds active.
+  unsigned long Active() {
+    const std::string words = Property(0, "_NET_ACTIVE_WINDOW");
+    const size_t hex = words.find("0x");
+    return hex == std::string::npos ? 0 : std::stoul(words.substr(hex), nullptr, 16);
+  }
+};
+
+// File > New Window (Ctrl+N) and Window > New Synchronized Window
+// (Ctrl+Alt+N) each open one more browser window, and File > Close Window
+// (Ctrl+W) closes the active one; choosing a window by its folder's name
+// in the Window menu makes it the active window; Window > Minimize
+// (Ctrl+M) minimises the active window, and choosing it in the Window
+// menu shows it again.
+TEST_F(MenuBarWindowsRoad, WindowMenuOpensClosesAndPicksWindows) {
+  fs::create_directories(root_ + "/Pictures/Harbour/Boats");
+  Start(2);
+  std::string why;
+  ASSERT_TRUE(WaitBrowsers(1));
+  const Window first = Browsers().front();
+  {
+    SCOPED_TRACE("File > New Window (Ctrl+N)");
+    desk_->Key("ctrl+n");
+    EXPECT_TRUE(WaitBrowsers(2)) << Browsers().size() << " browser windows";
+    kelvra_->Settle();
+  }
+  {
+    SCOPED_TRACE("Window > New Synchronized Window (Ctrl+Alt+N)");
+    desk_->Key("ctrl+alt+n");
+    EXPECT_TRUE(WaitBrowsers(3)) << Browsers().size() << " browser windows";
+    kelvra_->Settle();
+  }
+  {
+    SCOPED_TRACE("File > Close Window (Ctrl+W)");
+    const unsigned long active = Active();
+    ASSERT_NE(active, first.id) << "the new window is not active";
+    desk_->Key("ctrl+w");
+    EXPECT_TRUE(WaitBrowsers(2)) << Browsers().size() << " browser windows";
+    for (const Window& w : Browsers()) EXPECT_NE(w.id, active) << "the active window stays";
+  }
+  ASSERT_TRUE(WaitBrowsers(2));
+  // The other window goes into the subfolder, and takes its name.
+  std::optional<Window> second;
+  for (const Window& w : Browsers())
+    if (w.id != first.id) second = w;
+  ASSERT_TRUE(second);
+  {
+    // The content pane, right of the panels on the left.
+    const Rect content{second->frame.x + 180, second->frame.y + 112, 900, 500};
+    const Rect icon = SolidBox(desk_->Grab().Crop(content), Rgb{233, 185, 79}, 6);
+    ASSERT_FALSE(icon.Empty()) << "the window shows no folder";
+    desk_->DoubleClick(content.x + icon.x + icon.width / 2, content.y + icon.y + icon.height / 2);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const auto now = desk_->Refresh(*second);
+          return now && now->name.find("Boats") != std::string::npos;
+        },
+        kShortWait, 200ms))
+        << "the window does not show Boats";
+    kelvra_->Settle();
+  }
+  {
+    SCOPED_TRACE("Window > Harbour");
+    ASSERT_EQ(Active(), second->id);
+    Picture("two-windows");
+    ASSERT_TRUE(Choose({"Window", "Harbour"}, &why)) << why;
+    EXPECT_TRUE(WaitUntil([&] { return Active() == first.id; }, kShortWait, 200ms))
+        << "the Harbour window is not active";
+  }
+  {
+    SCOPED_TRACE("Window > Minimize (Ctrl+M)");
+    desk_->Key("ctrl+m");
+    EXPECT_TRUE(WaitUntil([&] { return Property(first.id, "WM_STATE").find("Iconic") != std::string::npos; },
+                          kShortWait, 200ms))
+        << Property(first.id, "WM_STATE");
+    Picture("minimised");
+    const auto other = desk_->Refresh(*second);
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(ChooseIn(*other, "Window", "Harbour", &why)) << why;
+    EXPECT_TRUE(WaitUntil([&] { return Property(first.id, "WM_STATE").find("Normal") != std::string::npos; },
+                          kShortWait, 200ms))
+        << "choosing the minimised window did not show it: " << Property(first.id, "WM_STATE");
+  }
 }
 
 }  // namespace
