@@ -20,6 +20,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindowBroadcasts.h"
+#include "application/browser/BrowserWorkspace.h"
 #include "application/browser/CommandIDs.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/browser/WindowCommandServices.h"
@@ -363,6 +364,24 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
            XmlWorkspace saved(MakeHiddenWorkspaceName(MakeWorkspaceID(workspace)));
            saved.RemoveFile(false);
            w.ApplyWorkspace(workspace);
+         }
+       }},
+      {"ResetWorkspace", nullptr, nullptr,
+       [](W& w, C& c) {
+         // The standard workspaces' stored copies go, and the window takes
+         // a new window's place, size and layout.
+         if (c.app != nullptr)
+           c.app->Workspaces().CleanWorkspacePrefs();
+         if (w.IsMaximized()) {
+           w.Normalize();
+           w.SetMaximizedFlag(false);
+         }
+         w.SetWindowState(Tarvo::CWindowState(Tarvo::kMonitor_Main, Tarvo::CPointL(-80, -80),
+                                              Tarvo::CPointL(-50, -33)));
+         w.ApplyWindowState();
+         if (w.fDocument != nullptr) {
+           BrowserWorkspace standard;
+           standard.Apply(w.fDocument, true, false);
          }
        }},
       {"ClearOpenRecentList", nullptr, nullptr,

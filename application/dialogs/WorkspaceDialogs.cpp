@@ -284,6 +284,12 @@ bool DeleteWorkspaceDialog::HandleDelete() {
       app->Workspaces().ListUserWorkspaces(true);
       app->Workspaces().SetWorkspacesDirty(true);
     }
+    // The Workspace menu lists the names left, as after a save.
+    Tarvo::CApplication* application = Tarvo::CApplication::Get();
+    if (auto* document = dynamic_cast<BrowserDocument*>(application != nullptr ? application->GetCurrentDocument()
+                                                                               : nullptr))
+      if (BrowserWindow* window = document->GetWindow())
+        window->UpdateWorkspaceMenu();
   }
   SetClosing(true);
   return true;

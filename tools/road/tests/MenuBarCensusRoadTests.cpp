@@ -61,6 +61,54 @@ protected:
     return false;
   }
 
+  // Chooses the menu command at PATH, each item read right of its menu's
+  // tick column: a tick beside a title joins it into one run of ink.
+  bool ChooseTicked(const std::vector<std::string>& path, std::string* why) {
+    auto menu = kelvra_->OpenMenu(path[0], why);
+    for (size_t i = 1; menu && i < path.size(); ++i) {
+      kelvra_->Settle(300ms);
+      const size_t open = kelvra_->OtherWindows().size();
+      const Window right{menu->id, menu->name,
+                         Rect{menu->frame.x + 22, menu->frame.y, menu->frame.width - 22, menu->frame.height}};
+      if (!kelvra_->ClickText(right, path[i], why)) break;
+      if (i + 1 == path.size()) return true;
+      const Rect parent = menu->frame;
+      menu.reset();
+      WaitUntil(
+          [&] {
+            const auto windows = kelvra_->OtherWindows();
+            if (windows.size() <= open) return false;
+            for (const Window& w : windows)
+              if (w.frame.x > parent.x + parent.width / 2) menu = w;
+            return bool(menu);
+          },
+          kShortWait, 100ms);
+      if (!menu && why) *why = "the submenu \"" + path[i] + "\" did not open";
+    }
+    for (size_t i = 0; i < path.size(); ++i) desk_->Key("Escape");
+    return false;
+  }
+  // Whether the browser window shows TEXT in AREA (from its top-left).
+  bool Shows(const Rect& area, const std::string& text) {
+    const Rect f = kelvra_->Browser().frame;
+    const Window part{kelvra_->Browser().id, "part", Rect{f.x + area.x, f.y + area.y, area.width, area.height}};
+    return kelvra_->FindText(part, text).has_value();
+  }
+  bool WaitShows(const Rect& area, const std::string& text, bool want) {
+    return WaitUntil([&] { return Shows(area, text) == want; }, kShortWait, 300ms);
+  }
+  // Every file under the user's home whose name ends in SUFFIX, but for
+  // those in the Trash.
+  std::vector<std::string> FilesEndingIn(const std::string& suffix) {
+    std::vector<std::string> out;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(home_->root, error); it != fs::recursive_directory_iterator();
+         it.increment(error))
+      if (it->is_regular_file() && it->path().string().ends_with(suffix) &&
+          it->path().string().find("/Trash/") == std::string::npos)
+        out.push_back(it->path().string());
+    return out;
+  }
   // Opens the File menu and waits for it to be drawn.
   std::optional<Window> OpenFileMenu(std::string* why) {
     auto menu = kelvra_->OpenMenu("File", why);
@@ -360,6 +408,100 @@ TEST_F(MenuBarWindowsRoad, WindowMenuOpensClosesAndPicksWindows) {
     EXPECT_TRUE(WaitUntil([&] { return Property(first.id, "WM_STATE").find("Normal") != std::string::npos; },
                           kShortWait, 200ms))
         << "choosing the minimised window did not show it: " << Property(first.id, "WM_STATE");
+  }
+}
+
+// In the browser window, from its top-left corner: the path bar's row and
+// the first row of the Favorites panel, in the left column.
+constexpr Rect kPathBarRow{20, 52, 400, 24}, kUpperTabs{44, 114, 160, 40};
+
+// Window > Favorites Panel hides the Favorites panel and shows it again;
+// Window > Path Bar hides the path bar and shows it again; Window >
+// Workspace > Reset Workspace brings a hidden panel back; Reset Standard
+// Workspaces brings it back too and gives the window its standard size;
+// Delete Workspace... deletes the workspace chosen in its dialog, which
+// the Workspace menu then no longer lists.
+TEST_F(MenuBarRoad, WindowMenuShowsAndHidesPanelsAndResetsWorkspaces) {
+  Start(2);
+  std::string why;
+  ASSERT_TRUE(Shows(kUpperTabs, "Computer")) << "no Favorites panel at the start";
+  ASSERT_TRUE(Shows(kPathBarRow, "tmp")) << "no path bar at the start";
+  {
+    SCOPED_TRACE("Window > Favorites Panel");
+    ASSERT_TRUE(ChooseTicked({"Window", "Favorites Panel"}, &why)) << why;
+    EXPECT_TRUE(WaitShows(kUpperTabs, "Computer", false)) << "the Favorites panel still shows";
+    Picture("favorites-hidden");
+    ASSERT_TRUE(ChooseTicked({"Window", "Favorites Panel"}, &why)) << why;
+    EXPECT_TRUE(WaitShows(kUpperTabs, "Computer", true)) << "the Favorites panel does not show again";
+  }
+  {
+    SCOPED_TRACE("Window > Path Bar");
+    ASSERT_TRUE(ChooseTicked({"Window", "Path Bar"}, &why)) << why;
+    EXPECT_TRUE(WaitShows(kPathBarRow, "tmp", false)) << "the path bar still shows";
+    Picture("path-bar-hidden");
+    ASSERT_TRUE(ChooseTicked({"Window", "Path Bar"}, &why)) << why;
+    EXPECT_TRUE(WaitShows(kPathBarRow, "tmp", true)) << "the path bar does not show again";
+  }
+  {
+    SCOPED_TRACE("Window > Workspace > Reset Workspace");
+    ASSERT_TRUE(ChooseTicked({"Window", "Favorites Panel"}, &why)) << why;
+    ASSERT_TRUE(WaitShows(kUpperTabs, "Computer", false)) << "the Favorites panel still shows";
+    ASSERT_TRUE(ChooseTicked({"Window", "Workspace", "Reset Workspace"}, &why)) << why;
+    EXPECT_TRUE(WaitShows(kUpperTabs, "Computer", true)) << "the Favorites panel does not come back";
+  }
+  {
+    SCOPED_TRACE("Window > Workspace > Reset Standard Workspaces");
+    ASSERT_TRUE(ChooseTicked({"Window", "Favorites Panel"}, &why)) << why;
+    ASSERT_TRUE(WaitShows(kUpperTabs, "Computer", false)) << "the Favorites panel still shows";
+    kelvra_->Resize(1100, 800);
+    kelvra_->Settle();
+    ASSERT_TRUE(ChooseTicked({"Window", "Workspace", "Reset Standard Workspaces"}, &why)) << why;
+    EXPECT_TRUE(WaitShows(kUpperTabs, "Computer", true)) << "the Favorites panel does not come back";
+    // The standard window: four fifths of the screen (1600 x 1000) each way.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          const Rect f = kelvra_->Browser().frame;
+          return std::abs(f.width - 1280) <= 10 && std::abs(f.height - 800) <= 10;
+        },
+        kShortWait, 300ms))
+        << kelvra_->Browser().frame.Describe();
+    Picture("standard");
+    kelvra_->Resize(1400, 900);
+    kelvra_->Settle();
+  }
+  {
+    SCOPED_TRACE("Window > Workspace > Delete Workspace...");
+    ASSERT_TRUE(Choose({"Window", "Workspace", "New Workspace..."}, &why)) << why;
+    ASSERT_TRUE(kelvra_->WaitOtherWindow()) << "New Workspace... opened no dialog";
+    kelvra_->Settle();
+    desk_->Type("Pier");
+    desk_->Key("Return");
+    kelvra_->WaitGone(kelvra_->Prog().Proc().Pid());
+    ASSERT_FALSE(FilesEndingIn("Pier.workspace").empty()) << "no workspace file named Pier";
+    ASSERT_TRUE(ChooseTicked({"Window", "Workspace", "Delete Workspace..."}, &why)) << why;
+    auto dialog = kelvra_->WaitOtherWindow();
+    ASSERT_TRUE(dialog) << "Delete Workspace... opened no dialog";
+    kelvra_->Settle();
+    Picture("delete-dialog");
+    EXPECT_TRUE(kelvra_->FindText(*dialog, "Pier")) << "the dialog does not offer Pier";
+    ASSERT_TRUE(kelvra_->ClickText(*dialog, "Delete", &why)) << why;
+    kelvra_->WaitGone(kelvra_->Prog().Proc().Pid());
+    EXPECT_TRUE(WaitUntil([&] { return FilesEndingIn("Pier.workspace").empty(); }, kShortWait, 300ms))
+        << "the workspace file stays";
+    auto menu = kelvra_->OpenMenu("Window", &why);
+    ASSERT_TRUE(menu) << why;
+    kelvra_->Settle(300ms);
+    const Window right{menu->id, menu->name,
+                       Rect{menu->frame.x + 22, menu->frame.y, menu->frame.width - 22, menu->frame.height}};
+    ASSERT_TRUE(kelvra_->ClickText(right, "Workspace", &why)) << why;
+    auto sub = kelvra_->WaitWindowShowing("Reset Workspace", *menu);
+    kelvra_->Settle(300ms);
+    Picture("workspace-menu");
+    ASSERT_TRUE(sub) << "the Workspace submenu did not open";
+    EXPECT_FALSE(kelvra_->FindText(*sub, "Pier")) << "the Workspace menu still lists Pier";
+    desk_->Key("Escape");
+    desk_->Key("Escape");
+    kelvra_->Settle(300ms);
   }
 }
 
