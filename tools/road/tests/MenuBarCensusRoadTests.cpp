@@ -505,4 +505,68 @@ TEST_F(MenuBarRoad, WindowMenuShowsAndHidesPanelsAndResetsWorkspaces) {
   }
 }
 
+// Edit > Copy, then Edit > Paste with a folder selected, copies the photo
+// into that folder, and Edit > Undo takes the copy away; Edit > Cut, then
+// Paste, moves a photo there, and Undo moves it back. File > Reveal in
+// Kelvra, with a link to a photo of another folder selected, shows that
+// folder.
+TEST_F(MenuBarRoad, EditMenuCopiesAndMovesIntoAFolderAndRevealsALinksPhoto) {
+  const std::string boats = root_ + "/Pictures/Harbour/Boats";
+  fs::create_directories(boats);
+  const Photo far{"far.jpg", root_ + "/Pictures/Elsewhere/far.jpg", SignatureColours()[6], ""};
+  fs::create_directories(root_ + "/Pictures/Elsewhere");
+  MakePhoto(far.path, far.signature);
+  fs::create_symlink(far.path, root_ + "/Pictures/Harbour/link.jpg");
+  Start(2);
+  std::string why;
+  const auto& photos = folder_.photos;
+  // Selects the Boats folder's cell in the content pane.
+  const auto clickBoats = [&] {
+    const Rect f = kelvra_->Browser().frame;
+    const Rect content{f.x + 180, f.y + 112, 900, 500};
+    const Rect icon = SolidBox(desk_->Grab().Crop(content), Rgb{233, 185, 79}, 6);
+    if (icon.Empty()) return false;
+    desk_->Click(content.x + icon.x + icon.width / 2, content.y + icon.y + icon.height / 2);
+    kelvra_->Settle(300ms);
+    return true;
+  };
+  const struct {
+    const char* command;
+    const Photo& photo;
+    bool stays;
+  } cases[] = {{"Copy", photos[0], true}, {"Cut", photos[1], false}};
+  for (const auto& [command, photo, stays] : cases) {
+    SCOPED_TRACE(std::string("Edit > ") + command + ", then Edit > Paste with Boats selected, then Undo");
+    const std::string sum = Sha256(photo.path);
+    const std::string arrived = boats + "/" + photo.name;
+    ClickPhoto(photo);
+    ASSERT_TRUE(Choose({"Edit", command}, &why)) << why;
+    ASSERT_TRUE(clickBoats()) << "the content pane shows no folder";
+    ASSERT_TRUE(Choose({"Edit", "Paste"}, &why)) << why;
+    EXPECT_TRUE(WaitUntil([&] { return Sha256(arrived) == sum; }, kShortWait, 300ms)) << "no whole " << arrived;
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(photo.path) == stays; }, kShortWait, 300ms))
+        << photo.name << (stays ? " is gone" : " stays in its folder");
+    kelvra_->Settle();
+    desk_->Key("ctrl+z");
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(arrived); }, kShortWait, 300ms)) << arrived << " stays after Undo";
+    EXPECT_TRUE(WaitUntil([&] { return Sha256(photo.path) == sum; }, kShortWait, 300ms))
+        << photo.name << " is not whole in its folder after Undo";
+    kelvra_->Settle();
+  }
+  {
+    SCOPED_TRACE("File > Reveal in Kelvra");
+    // The link's cell is the one before the photos' (link.jpg, photo-01,
+    // photo-02 in name order).
+    const auto a = kelvra_->CellOf(photos[0]), b = kelvra_->CellOf(photos[1]);
+    ASSERT_TRUE(a && b);
+    desk_->Click(a->x - (b->x - a->x), a->y);
+    kelvra_->Settle(300ms);
+    ASSERT_TRUE(Choose({"File", "Kelvra"}, &why)) << why;
+    EXPECT_TRUE(WaitUntil([&] { return kelvra_->Browser().name.find("Elsewhere") != std::string::npos; },
+                          kShortWait, 300ms))
+        << "the window shows " << kelvra_->Browser().name;
+    EXPECT_TRUE(kelvra_->WaitThumbnails({far}, kLongWait)) << "far.jpg does not show";
+  }
+}
+
 }  // namespace
