@@ -25,6 +25,7 @@
 #include "application/content/PreviewNotices.h"
 #include "application/content/SortRules.h"
 #include "application/content/XmlStack.h"
+#include "application/shell/ShellAlerts.h"
 #include "application/shell/UsageLogging.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/NodeDrag.h"
@@ -863,8 +864,17 @@ bool BrowserPane::TrackCellDrag(const Tarvo::CMouseClick& click) {
       if (drag.HasStarted()) {
         if (drag.WasDroppedOnTrash()) {
           DropSelectionOnTrash();
-        } else if (drag.WasDropped() && fDragOutPending) {
-          StartRevalidateTimer();
+        } else {
+          if (drag.WasDropped() && !drag.AllItemsDelivered())
+            ShowAlert(GetWindow(),
+                      Tarvo::CString("$$$/Kelvra/AlertText/IncompleteDragHead=Not all files were transferred.")
+                          .ConvertZString(),
+                      Tarvo::CString("$$$/Kelvra/AlertText/IncompleteDragDesc=Some files were not synchronized "
+                              "because the application you dragged to does not support Plimsy.  "
+                              "Synchronize the files and try again.")
+                          .ConvertZString());
+          if (drag.WasDropped() && fDragOutPending)
+            StartRevalidateTimer();
         }
         if (drag.WasDropped())
           fHost->RedrawCollectionsAndFavorites();

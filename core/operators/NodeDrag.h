@@ -16,6 +16,13 @@
 //   a text-only item        its path as UTF-16 ('AVcP'), given at once;
 //                           only our own windows see it.
 //
+// A drag whose only promise has a file at hand (the model that added it
+// named a regular file the node's content lies in) also offers that
+// promise as a file to save (PlatDnd.h, direct save): a file manager that
+// takes it names the place, and the file is copied there, under the name
+// the model gave, never over a file that is already there. The promise counts as kept when the copy was made, as it
+// does when a receiver asks for the promised text.
+//
 // After the drag the user interface reads whether the drop went onto the
 // Trash (which it then does itself) and whether the receiver took every
 // item: AllItemsDelivered is false when nothing was dropped, and when
@@ -46,6 +53,14 @@ struct NodeDragItem {
   ZFileSpec file;
   /// The node URI or path the promise or the text flavour offers.
   Tarvo::CString text;
+  /// For a promise: a regular file with the node's content, which a
+  /// direct save copies, and the name to offer it under (empty: the
+  /// file's own); empty when the node has none at hand.
+  Tarvo::CString promisedFile;
+  Tarvo::CString promisedName;
+  /// After the drag: the promise was kept (its text was asked for, or
+  /// its file saved where the receiver said).
+  bool promiseKept = false;
 
   void SetFile(const ZFileSpec& spec) {
     file = spec;
@@ -74,6 +89,13 @@ public:
   uint32_t GetFileFlavourCount() const { return fFileFlavourCount; }
   uint32_t GetPromiseCount() const { return fPromiseCount; }
   bool WasPromiseDelivered() const { return fPromiseDelivered; }
+  /// The file a direct save of the item copies: its promised file when
+  /// that is a regular file, else empty.
+  static Tarvo::CString PromisedFile(const NodeDragItem& item);
+  /// Copies the promised item's file to path, which must not exist; 0, or
+  /// -43 when the item has no file at hand, -48 when path exists, -36
+  /// when the copy failed (nothing is left at path then).
+  int32_t SavePromise(unsigned long item, const char* path);
 
 private:
   uint32_t fNextItem = 1;
@@ -85,6 +107,8 @@ private:
   std::vector<NodeDragItem> fAllItems;
   bool fPromiseDelivered = false;
   bool fDroppedOnTrash = false;
+  /// The item offered for a direct save (0: none).
+  uint32_t fSaveItem = 0;
 };
 
 } // namespace KelvraCore

@@ -10,12 +10,21 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QEventLoop>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 #include "platform/cg/PlatCG.h"
 #include "platform/win/PlatWinInternal.h"
@@ -68,12 +77,23 @@ struct Drag {
   /// and where its top-left corner lies from the pointer.
   QImage image;
   Point imageOffset;
+  // Direct save
+  uint32_t saveItem = 0;
+  std::string saveName;
+  DragSaveProc save = nullptr;
+  void* saveRef = nullptr;
+  EDragSave saveResult = kDragSaveNotAsked;
+  /// The X window the name was published on (0: not published).
+  uint32_t saveWindow = 0;
+  /// Tells this drag's TrackDrag from a later one at the same address.
+  uint64_t serial = 0;
 };
 
 namespace {
 
 Drag* gDrag = nullptr;
 Drag* gOutgoing = nullptr;
+uint64_t gDragSerial = 0;
 void (*gTestSession)(DragRef, void*) = nullptr;
 void* gTestSessionData = nullptr;
 
@@ -127,6 +147,83 @@ std::vector<uint8_t> DndUtf16Bytes(const QString& text) {
   return out;
 }
 
+// Direct save over X ------------------------------------------------------------------------
+
+#if QT_CONFIG(xcb)
+xcb_connection_t* DndX() {
+  if (!HaveGui())
+    return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_atom_t DndAtom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* r =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+  const xcb_atom_t atom = r != nullptr ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+  free(r);
+  return atom;
+}
+#endif
+
+/// Puts the proposed name on the drag's X source window: the owner of the
+/// drag selection, which Qt names in its XdndEnter.
+void DndPublishDirectSave(Drag* d) {
+#if QT_CONFIG(xcb)
+  xcb_connection_t* c = DndX();
+  if (c == nullptr || d->save == nullptr)
+    return;
+  const xcb_atom_t selection = DndAtom(c, "XdndSelection");
+  const xcb_atom_t property = DndAtom(c, kDragDirectSaveMime);
+  const xcb_atom_t type = DndAtom(c, "text/plain");
+  xcb_get_selection_owner_reply_t* owner =
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+  const xcb_window_t window = owner != nullptr ? owner->owner : xcb_window_t{XCB_WINDOW_NONE};
+  free(owner);
+  if (window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE || type == XCB_ATOM_NONE)
+    return;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, type, 8,
+                      static_cast<uint32_t>(d->saveName.size()), d->saveName.data());
+  xcb_flush(c);
+  d->saveWindow = window;
+#else
+  (void)d;
+#endif
+}
+
+void DndUnpublishDirectSave(Drag* d) {
+#if QT_CONFIG(xcb)
+  xcb_connection_t* c = DndX();
+  if (c != nullptr && d->saveWindow != 0) {
+    xcb_delete_property(c, d->saveWindow, DndAtom(c, kDragDirectSaveMime));
+    xcb_flush(c);
+  }
+#endif
+  d->saveWindow = 0;
+}
+
+/// What the receiver wrote into the property before it asked.
+std::string DndReadDirectSave(Drag* d) {
+  std::string out;
+#if QT_CONFIG(xcb)
+  xcb_connection_t* c = DndX();
+  if (c == nullptr || d->saveWindow == 0)
+    return out;
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, d->saveWindow, DndAtom(c, kDragDirectSaveMime), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+      nullptr);
+  if (r != nullptr && r->format == 8)
+    out.assign(static_cast<const char*>(xcb_get_property_value(r)),
+               static_cast<size_t>(xcb_get_property_value_length(r)));
+  free(r);
+#else
+  (void)d;
+#endif
+  return out;
+}
+
+char DndAnswerDirectSave(Drag* d) { return DragDirectSaveTo(d, DndReadDirectSave(d)); }
+
 /// The data a sending drag offers through Qt: only the flavours of the
 /// table without the sender-only flag, and nothing at all when it allows
 /// no action outside the program. Our own windows read the drag itself.
@@ -150,6 +247,8 @@ public:
       out << QString::fromLatin1(kDndUriListMime);
     if (nodes)
       out << QString::fromLatin1(kDndNodeUriMime);
+    if (fDrag->save != nullptr)
+      out << QString::fromLatin1(kDragDirectSaveMime);
     return out;
   }
   bool hasFormat(const QString& mime) const override { return formats().contains(mime); }
@@ -158,6 +257,8 @@ protected:
   QVariant retrieveData(const QString& mime, QMetaType) const override {
     if (fDrag == nullptr || !hasFormat(mime))
       return {};
+    if (mime == QLatin1String(kDragDirectSaveMime))
+      return QByteArray(1, DndAnswerDirectSave(fDrag));
     const bool files = mime == QLatin1String(kDndUriListMime);
     const uint32_t type = files ? kDragFlavorTypeHFS : kDragFlavorTypeNodeURI;
     QList<QUrl> urls;
@@ -392,7 +493,47 @@ QPixmap DndPixmap(RgnHandle region, Point mouse, QPoint& hotSpot) {
   return QPixmap::fromImage(image);
 }
 
+/// After a drop that offered a direct save: runs the events until the
+/// receiver has asked for the file, or has finished the drop (Qt then lets
+/// go of the drag), at most kDragSaveWaitSeconds.
+void DndWaitForDirectSave(Drag* d, const QPointer<QDrag>& q) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<int>(kDragSaveWaitSeconds * 1000));
+  QEventLoop loop;
+  QTimer tick;
+  tick.setInterval(10);
+  QObject::connect(&tick, &QTimer::timeout, &loop, [&]() {
+    if (d->saveResult != kDragSaveNotAsked || q.isNull() || std::chrono::steady_clock::now() >= deadline)
+      loop.quit();
+  });
+  tick.start();
+  loop.exec();
+}
+
 } // namespace
+
+const char* const kDragDirectSaveMime = "XdndDirectSave0";
+
+std::string DirectSavePathOfURI(const std::string& uri) {
+  std::string text = uri;
+  while (!text.empty() && (text.back() == '\0' || text.back() == '\n' || text.back() == '\r'))
+    text.pop_back();
+  if (text.empty() || text.find('\0') != std::string::npos)
+    return {};
+  const QUrl u(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QUrl::StrictMode);
+  if (!u.isValid() || u.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
+    return {};
+  const QString host = u.host();
+  if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) {
+    char own[256] = {};
+    if (::gethostname(own, sizeof own - 1) != 0 || host.compare(QString::fromUtf8(own), Qt::CaseInsensitive) != 0)
+      return {};
+  }
+  const QByteArray path = QByteArray::fromPercentEncoding(u.path(QUrl::FullyEncoded).toLatin1());
+  if (path.isEmpty() || path.front() != '/' || path.back() == '/' || path.contains('\0'))
+    return {};
+  return std::string(path.constData(), static_cast<size_t>(path.size()));
+}
 
 // Sending ----------------------------------------------------------------------------------
 
@@ -552,6 +693,7 @@ OSStatus TrackDrag(DragRef drag, Point mouseDown, uint32_t modifiers, RgnHandle 
   drag->dropped = false;
   drag->droppedAction = 0;
   drag->onTrash = false;
+  drag->saveResult = kDragSaveNotAsked;
   auto* mime = new OutgoingMime(drag);
   drag->mime = mime;
   gOutgoing = drag;
@@ -583,6 +725,17 @@ OSStatus TrackDrag(DragRef drag, Point mouseDown, uint32_t modifiers, RgnHandle 
   static QObject source;
   auto* q = new QDrag(&source);
   q->setMimeData(mime); // the drag owns it from here
+  QPointer<QDrag> heldDrag(q);
+  QPointer<QMimeData> heldMime(mime);
+  drag->serial = ++gDragSerial;
+  if (drag->save != nullptr) {
+    // Qt takes the drag selection as the drag starts, inside exec.
+    const uint64_t serial = drag->serial;
+    QTimer::singleShot(0, q, [drag, serial]() {
+      if (gOutgoing == drag && drag->serial == serial)
+        DndPublishDirectSave(drag);
+    });
+  }
   QPoint hot;
   const QPixmap pixmap = !drag->image.isNull() ? QPixmap::fromImage(drag->image)
                                                 : DndPixmap(region, mouseDown, hot);
@@ -593,14 +746,73 @@ OSStatus TrackDrag(DragRef drag, Point mouseDown, uint32_t modifiers, RgnHandle 
     q->setHotSpot(hot);
   }
   const Qt::DropAction result = q->exec(DndSupported(drag));
-  mime->Detach();
+  if (result != Qt::IgnoreAction && drag->saveWindow != 0 && drag->saveResult == kDragSaveNotAsked)
+    DndWaitForDirectSave(drag, heldDrag);
+  DndUnpublishDirectSave(drag);
+  if (heldMime)
+    static_cast<OutgoingMime*>(heldMime.data())->Detach();
   drag->mime = nullptr;
-  delete q;
+  delete heldDrag.data(); // Qt may have let go of it after the drop
   const QPoint at = QCursor::pos();
   drag->mouse = Point{static_cast<int16_t>(at.y()), static_cast<int16_t>(at.x())};
   drag->modifiers = MacModifiers(QGuiApplication::queryKeyboardModifiers());
   drag->action = DndActionOf(result);
   return drag->action != 0 ? noErr : userCanceledErr;
+}
+
+// Direct save -------------------------------------------------------------------------------
+
+OSStatus SetDragItemDirectSave(DragRef drag, uint32_t item, const std::string& fileName,
+                               DragSaveProc proc, void* refCon) {
+  if (drag == nullptr)
+    return badDragRefErr;
+  if (proc == nullptr || fileName.empty() || fileName == "." || fileName == ".." ||
+      fileName.find('/') != std::string::npos || fileName.find('\0') != std::string::npos)
+    return paramErr;
+  if (DndItem(drag, item) == nullptr) {
+    if (drag->items.size() >= 65535)
+      return paramErr;
+    drag->items.push_back(DragItem{item, {}});
+    drag->itemCount = static_cast<uint16_t>(drag->items.size());
+  }
+  drag->saveItem = item;
+  drag->saveName = fileName;
+  drag->save = proc;
+  drag->saveRef = refCon;
+  drag->saveResult = kDragSaveNotAsked;
+  return noErr;
+}
+
+EDragSave GetDragItemSaveResult(DragRef drag, uint32_t item) {
+  if (drag == nullptr || drag->save == nullptr || drag->saveItem != item)
+    return kDragSaveNotAsked;
+  return drag->saveResult;
+}
+
+std::string GetDragDirectSaveName(DragRef drag) {
+  return drag != nullptr && drag->save != nullptr ? drag->saveName : std::string();
+}
+
+char DragDirectSaveTo(DragRef drag, const std::string& uri) {
+  if (drag == nullptr || drag->save == nullptr)
+    return 'E';
+  if (drag->saveResult == kDragSaveDone)
+    return 'S';
+  if (drag->saveResult == kDragSaveFailed)
+    return 'E';
+  const std::string path = DirectSavePathOfURI(uri);
+  if (path.empty()) {
+    drag->saveResult = kDragSaveRefused;
+    return 'F';
+  }
+  OSStatus status = -36; // an I/O error
+  try {
+    status = drag->save(drag->saveItem, path.c_str(), drag->saveRef, drag);
+  } catch (...) {
+    status = -36;
+  }
+  drag->saveResult = status == noErr ? kDragSaveDone : kDragSaveFailed;
+  return status == noErr ? 'S' : 'E';
 }
 
 // Items ------------------------------------------------------------------------------------

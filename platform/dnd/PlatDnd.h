@@ -43,6 +43,26 @@
 // what Qt shows (accept with move, copy or link, or refuse); a receive
 // handler answering anything but noErr refuses the drop.
 //
+// Direct save (the X Direct Save protocol, XdndDirectSave0): one item of
+// a sending drag may be offered as a file that does not exist yet and is
+// written only where the receiver says. The drag publishes the proposed
+// file name on its X source window (property XdndDirectSave0, type
+// text/plain) and offers the MIME type "XdndDirectSave0"; a receiver that
+// speaks the protocol (a file manager) writes a file URI back into that
+// property on the drop and asks for the type, and the drag's save
+// procedure writes the file at that path. The receiver is answered "S"
+// (saved), "F" (a place this program cannot write: not a local file URI,
+// so the receiver may fetch the data some other way) or "E" (the save
+// failed). Only "file:" URIs of this machine (no host, "localhost" or its
+// own name) with an absolute path are taken. The drag keeps the outcome
+// of each such offer (GetDragItemSaveResult). Qt answers the receiver's
+// request after QDrag::exec has returned, so after a drop that offered a
+// direct save TrackDrag keeps the events running until the receiver has
+// asked and been answered, or has finished the drop without asking, at
+// most kDragSaveWaitSeconds; the outcome is known when it returns. Off X
+// (offscreen, test sessions) nobody asks unless a test calls
+// DragDirectSaveTo.
+//
 // Modifiers: the drag event's own, and while the drag waits,
 // QGuiApplication::queryKeyboardModifiers (tests may fix them).
 //
@@ -166,6 +186,39 @@ bool GetDragImageSize(DragRef drag, int32_t* width, int32_t* height, Point* offs
 /// the drag's events with SimulateDrag; the drag ends as the last
 /// simulated drop was answered (none: cancelled). Null: Qt's own drag.
 void SetTrackDragForTesting(void (*session)(DragRef drag, void* data), void* data);
+
+// Direct save ---------------------------------------------------------------------------------
+
+/// Writes the item's file at path (absolute, UTF-8), which does not exist
+/// yet; noErr when the whole file was written.
+using DragSaveProc = OSStatus (*)(uint32_t item, const char* path, void* refCon, DragRef drag);
+enum EDragSave : int32_t {
+  kDragSaveNotAsked = 0, // no receiver asked for the file
+  kDragSaveDone = 1,     // written where the receiver said ("S")
+  kDragSaveRefused = 2,  // the receiver named no place we can write ("F")
+  kDragSaveFailed = 3    // the save procedure failed ("E")
+};
+constexpr double kDragSaveWaitSeconds = 10.0;
+/// The MIME type and X property of the protocol.
+extern const char* const kDragDirectSaveMime;
+/// Offers the item (made when new) as a file named fileName (one path
+/// component: not empty, no '/', not "." or ".."). One item per drag: a
+/// later offer replaces an earlier one. paramErr for a bad name or no
+/// procedure.
+OSStatus SetDragItemDirectSave(DragRef drag, uint32_t item, const std::string& fileName,
+                               DragSaveProc proc, void* refCon);
+/// What became of the item's direct-save offer (kDragSaveNotAsked also for
+/// an item offered none).
+EDragSave GetDragItemSaveResult(DragRef drag, uint32_t item);
+/// The proposed name of the drag's direct-save offer; empty without one.
+std::string GetDragDirectSaveName(DragRef drag);
+/// What the drag does when a receiver names uri (the bytes the receiver
+/// wrote into the property): saves the offered item there once and answers
+/// 'S', 'F' or 'E'; a second request answers the first outcome again
+/// without saving twice. 'E' when the drag offers no direct save.
+char DragDirectSaveTo(DragRef drag, const std::string& uri);
+/// The local path of a direct-save URI, or empty when it names none.
+std::string DirectSavePathOfURI(const std::string& uri);
 
 // Items --------------------------------------------------------------------------------------
 

@@ -23,6 +23,7 @@
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/nodes/cache/MainThreadCall.h"
+#include "core/operators/NodeDrag.h"
 #include "core/search/query/SearchSpecification.h"
 #include "framework/docking/CDrag.h"
 #include "framework/docking/CDrop.h"
@@ -895,7 +896,23 @@ bool ScriptExtensionModel::WouldAcceptDrop(Tarvo::CDrop& drop) {
 bool ScriptExtensionModel::AddToDrag(Tarvo::CDrag& drag) {
   Array args;
   args.append(ExtensionDragNumber(drag.DragReference()));
-  return Truth("addToDrag", args, false);
+  if (!Truth("addToDrag", args, false))
+    return false;
+  // The node joins a node drag as what it is: an item without a file of
+  // its own, its URI promised to the receiver; when its content is at hand
+  // (the node's path names it), a file manager may save it as a file.
+  if (auto* nodes = dynamic_cast<KelvraCore::NodeDrag*>(&drag)) {
+    KelvraCore::NodeDragItem item;
+    item.hasPromise = true;
+    item.text = fPath;
+    if (PhysicalFileExists()) {
+      item.promisedName = GetPhysicalFileName();
+      if (const KelvraNodeRef node = KelvraNode::FindNode(fPath))
+        item.promisedFile = node->GetFilePath();
+    }
+    nodes->AddItem(item);
+  }
+  return true;
 }
 
 OperatorRef ScriptExtensionModel::Drop(Tarvo::CDrop& drop, const CallbackRef& listener, int32_t option,

@@ -11,18 +11,25 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/FileTasks.h"
 #include "application/content/KelvraTaskStack.h"
+#include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "core/extensions/ExtensionHandler.h"
+#include "core/extensions/ExtensionModel.h"
+#include "core/extensions/ExtensionRegistry.h"
 #include "core/operators/NodeDrag.h"
 #include "core/operators/files/FileOperators.h"
 #include "core/operators/files/tests/FileOperatorTestSupport.h"
 #include "framework/docking/CDrop.h"
 #include "framework/drawing/CImagePort.h"
+#include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CTask.h"
 #include "framework/runtime/FrameworkIDs.h"
@@ -53,7 +60,10 @@ struct DropHost : BrowserPaneHost {
 // How the drag sessions end.
 long gDropAction = 0;
 bool gOnTrash = false;
+std::string gSaveUri; // where the receiver asks a promised file to be saved
 void EndSession(plat::DragRef drag, void*) {
+  if (!gSaveUri.empty())
+    plat::DragDirectSaveTo(drag, gSaveUri);
   if (gOnTrash)
     plat::SetDragDroppedOnTrashForTesting(drag);
   else if (gDropAction != 0)
@@ -73,6 +83,7 @@ protected:
     plat::SetTrackDragForTesting(&EndSession, nullptr);
     gDropAction = 0;
     gOnTrash = false;
+    gSaveUri.clear();
   }
   void TearDown() override {
     Tarvo::CTracker::SetStepFunction(nullptr);
@@ -360,6 +371,90 @@ TEST_F(DragDrop, ASecondDragOutWithinTheRevalidationPeriodRestartsIt) {
   pane->SetDragOutPending(true);
   BrowserPane::ClearDragOutPendingInAllPanes();
   EXPECT_FALSE(pane->IsDragOutPending());
+}
+
+
+// Nodes without a file of their own: each joins a node drag as a promise,
+// its content at hand in a file.
+struct PromiseModel : KelvraCore::ExtensionModel {
+  KelvraCore::ExtensionHandlerRef handler;
+  std::string file;
+  KelvraCore::ExtensionHandlerRef GetHandler() override { return handler; }
+  bool AddToDrag(Tarvo::CDrag& drag) override {
+    auto* nodes = dynamic_cast<KelvraCore::NodeDrag*>(&drag);
+    if (nodes == nullptr)
+      return false;
+    KelvraCore::NodeDragItem item;
+    item.hasPromise = true;
+    item.text = CString("kelvra:promise:/IMG_0001.JPG");
+    item.promisedFile = CString::FromUTF8(file);
+    item.promisedName = CString("IMG_0001.JPG");
+    nodes->AddItem(item);
+    return true;
+  }
+};
+struct PromiseHandler : KelvraCore::ExtensionHandler {
+  std::string file;
+  CString GetKelvraUriForPath(const CString& path) override { return path; }
+  KelvraCore::ExtensionModelRef MakeModel(const CString&) override {
+    auto model = boost::make_shared<PromiseModel>();
+    model->handler = shared_from_this();
+    model->file = file;
+    return model;
+  }
+};
+
+/// The alerts shown (not the beeps), as "message | explanation".
+std::vector<std::string> Shown(const Tarvo::CRecordingPresenter& alerts) {
+  std::vector<std::string> out;
+  for (const auto& e : alerts.Entries())
+    if (!e.beep)
+      out.push_back(e.message.UTF8String() + " | " + e.explanation.UTF8String());
+  return out;
+}
+
+TEST_F(DragDrop, APromiseNobodyKeptIsReportedAndOneSavedAsAFileIsNot) {
+  auto handler = boost::make_shared<PromiseHandler>();
+  handler->SetName(CString("promise"));
+  handler->file = fSource + "/cached";
+  Write("cached");
+  ASSERT_TRUE(KelvraCore::RegisterExtensionHandler(handler));
+  ASSERT_TRUE(KelvraCore::RegisterExtensionPrefix(CString("kelvra:promise:"), handler));
+  KelvraNodeRef node = KelvraCore::KelvraNode::MakeNode(CString("kelvra:promise:/IMG_0001.JPG"), CString());
+  ASSERT_TRUE(node);
+  pane->AddCell(node, true);
+  pane->SetCellSize(CPointL(100, 100), true, true);
+  pane->SetCellCount(pane->GetShownCellCount(), 0, true, true);
+  Select({0});
+  PApplication app; // the alerts' owner
+  app.Initialize();
+  Tarvo::CRecordingPresenter alerts;
+  Tarvo::CScopedPresenter shown(alerts);
+
+  gDropAction = 2; // another program took the drag without asking for the file
+  ASSERT_TRUE(PressAndDrag(0));
+  ASSERT_EQ(pane->GetLastDraggedCells().size(), 1u);
+  ASSERT_EQ(Shown(alerts).size(), 1u);
+  EXPECT_EQ(Shown(alerts)[0], "Not all files were transferred. | Some files were not synchronized because the "
+                              "application you dragged to does not support Plimsy.  Synchronize the files and "
+                              "try again.");
+
+  alerts.Clear();
+  gDropAction = 0; // nobody took it
+  ASSERT_TRUE(PressAndDrag(0));
+  EXPECT_TRUE(Shown(alerts).empty()) << "no drop, no alert";
+
+  gDropAction = 2;
+  gSaveUri = "file://" + fTarget + "/IMG_0001.JPG"; // a file manager saved it
+  ASSERT_TRUE(PressAndDrag(0));
+  EXPECT_TRUE(Shown(alerts).empty());
+  std::ifstream saved(fTarget + "/IMG_0001.JPG");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "cached");
+
+  pane.reset();
+  node.reset();
+  KelvraCore::UnregisterExtensionPrefix(CString("kelvra:promise:"));
+  KelvraCore::UnregisterExtensionHandler(handler);
 }
 
 std::vector<FileTaskRun>* gRuns = nullptr;

@@ -272,5 +272,102 @@ TEST_F(NodeDragTest, ADropOnTheTrashIsKeptForTheUserInterface) {
   EXPECT_TRUE(withLink.CanLink());
 }
 
+
+// A promise whose node has its file at hand, saved where a receiver says.
+class PromisedFileDrag : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char templ[] = "/tmp/nodedrag-save-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(templ));
+    root = templ;
+    target = root + "/Desktop";
+    std::filesystem::create_directories(target);
+    photo = root + "/cache-IMG_0001";
+    std::ofstream(photo) << "the photo's bytes";
+  }
+  void TearDown() override { std::filesystem::remove_all(root); }
+  static NodeDragItem Promise(const std::string& file, const std::string& name = "IMG_0001.JPG") {
+    NodeDragItem item;
+    item.hasPromise = true;
+    item.text = CString::FromUTF8("kelvra:script:camera:/DCIM/" + name);
+    item.promisedFile = CString::FromUTF8(file);
+    item.promisedName = CString::FromUTF8(name);
+    return item;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string root, target, photo;
+};
+
+TEST_F(PromisedFileDrag, TheOnlyPromiseIsSavedOnceWhereTheReceiverSaysAndCountsAsKept) {
+  TestNodeDrag drag;
+  drag.AddItem(Promise(photo));
+  drag.AddFlavours();
+  plat::DragRef ref = drag.DragReference();
+  EXPECT_EQ(plat::GetDragDirectSaveName(ref), "IMG_0001.JPG") << "the name the model gave";
+  EXPECT_FALSE(drag.AllItemsDelivered()) << "nobody asked yet";
+
+  EXPECT_EQ(plat::DragDirectSaveTo(ref, "http://example.com/IMG_0001.JPG"), 'F');
+  EXPECT_EQ(plat::DragDirectSaveTo(ref, "file://elsewhere.example.com/tmp/IMG_0001.JPG"), 'F')
+      << "another machine's file";
+  EXPECT_EQ(plat::GetDragItemSaveResult(ref, 1), plat::kDragSaveRefused);
+  EXPECT_FALSE(drag.AllItemsDelivered());
+
+  const std::string uri = "file://" + target + "/IMG%200001.JPG";
+  EXPECT_EQ(plat::DragDirectSaveTo(ref, uri + std::string(1, '\0')), 'S');
+  EXPECT_EQ(Read(target + "/IMG 0001.JPG"), "the photo's bytes");
+  std::filesystem::remove(target + "/IMG 0001.JPG");
+  EXPECT_EQ(plat::DragDirectSaveTo(ref, uri), 'S') << "asked again: the first answer";
+  EXPECT_FALSE(std::filesystem::exists(target + "/IMG 0001.JPG")) << "saved only once";
+  EXPECT_EQ(plat::GetDragItemSaveResult(ref, 1), plat::kDragSaveDone);
+  EXPECT_TRUE(drag.AllItemsDelivered());
+}
+
+TEST_F(PromisedFileDrag, ASaveNeverReplacesAFileAndAFailedOneLeavesThePromiseUnkept) {
+  TestNodeDrag drag;
+  drag.AddItem(Promise(photo));
+  drag.AddFlavours();
+  plat::DragRef ref = drag.DragReference();
+  std::ofstream(target + "/IMG_0001.JPG") << "the user's own";
+  std::filesystem::create_symlink(target + "/elsewhere.jpg", target + "/link.jpg");
+  EXPECT_EQ(plat::DragDirectSaveTo(ref, "file://" + target + "/IMG_0001.JPG"), 'E');
+  EXPECT_EQ(Read(target + "/IMG_0001.JPG"), "the user's own");
+  EXPECT_EQ(plat::GetDragItemSaveResult(ref, 1), plat::kDragSaveFailed);
+  EXPECT_FALSE(drag.AllItemsDelivered()) << "the alert's case";
+  EXPECT_EQ(plat::DragDirectSaveTo(ref, "file://" + target + "/link.jpg"), 'E') << "failed stays failed";
+  EXPECT_FALSE(std::filesystem::exists(target + "/elsewhere.jpg"));
+
+  TestNodeDrag throughLink;
+  throughLink.AddItem(Promise(photo));
+  throughLink.AddFlavours();
+  EXPECT_EQ(plat::DragDirectSaveTo(throughLink.DragReference(), "file://localhost" + target + "/link.jpg"), 'E')
+      << "a link at the place is not followed";
+  EXPECT_FALSE(std::filesystem::exists(target + "/elsewhere.jpg"));
+}
+
+TEST_F(PromisedFileDrag, OnlyALonePromiseWithAFileAtHandIsOfferedAsAFile) {
+  TestNodeDrag two;
+  two.AddItem(Promise(photo));
+  two.AddItem(Promise(photo, "IMG_0002.JPG"));
+  two.AddFlavours();
+  EXPECT_EQ(plat::GetDragDirectSaveName(two.DragReference()), "") << "one file per drag";
+  EXPECT_EQ(plat::DragDirectSaveTo(two.DragReference(), "file://" + target + "/x.jpg"), 'E');
+
+  for (const std::string& file : {std::string(), root + "/gone", target}) {
+    TestNodeDrag remote;
+    remote.AddItem(Promise(file));
+    remote.AddFlavours();
+    EXPECT_EQ(plat::GetDragDirectSaveName(remote.DragReference()), "") << "no file at hand: " << file;
+    EXPECT_FALSE(remote.AllItemsDelivered());
+  }
+
+  TestNodeDrag unnamed;
+  unnamed.AddItem(Promise(photo, ""));
+  unnamed.AddFlavours();
+  EXPECT_EQ(plat::GetDragDirectSaveName(unnamed.DragReference()), "cache-IMG_0001") << "the file's own name";
+}
+
 } // namespace
 } // namespace KelvraCore

@@ -11,6 +11,7 @@
 #include "core/nodes/MessageData.h"
 #include "core/search/query/SearchSpecification.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "core/operators/NodeDrag.h"
 #include "framework/docking/CDrop.h"
 #include "framework/runtime/CProcess.h"
 #include "scripting/host/KelvraDomApp.h"
@@ -187,6 +188,29 @@ TEST_F(ExtensionScripts, ModelAnswersAreConvertedByTheirTables) {
   EXPECT_EQ(Eval("seen.join('|')"),
             "item unlimited word:/a|icon guaranteedLow word:/a|immediate unlimited word:/a|drop copy|copy 0 showUi|"
             "interest object|interest object|interest object");
+}
+
+TEST_F(ExtensionScripts, ANodeThatJoinsADragIsPromisedByItsUri) {
+  ASSERT_EQ(Eval("var h = new ExtensionHandler('camExt');"
+                 "h.makeModel = function (p) {"
+                 "  var m = new ExtensionModel(p);"
+                 "  m.addToDrag = function (ref) { return this.path.indexOf('/keep') < 0; };"
+                 "  return m; };"
+                 "app.registerExtension(h)"),
+            "true");
+  const auto handler = Handler("camExt");
+  ASSERT_TRUE(handler);
+  KelvraCore::NodeDrag drag(nullptr, Tarvo::CFlags<unsigned long>(0));
+  EXPECT_TRUE(handler->MakeModel(CString("cam:/DCIM/IMG_0001.JPG"))->AddToDrag(drag));
+  EXPECT_FALSE(handler->MakeModel(CString("cam:/keep/IMG_0002.JPG"))->AddToDrag(drag));
+  drag.AddFlavours();
+  ASSERT_EQ(drag.GetAllItems().size(), 1u) << "only the node that joined";
+  const KelvraCore::NodeDragItem& item = drag.GetAllItems()[0];
+  EXPECT_TRUE(item.hasPromise);
+  EXPECT_FALSE(item.hasFile);
+  EXPECT_EQ(KelvraCore::test::S(item.text), "cam:/DCIM/IMG_0001.JPG");
+  EXPECT_TRUE(item.promisedFile.IsEmpty()) << "its model says no file is at hand";
+  EXPECT_EQ(drag.GetPromiseCount(), 1u);
 }
 
 TEST_F(ExtensionScripts, AssigningMastersAndSidecarsCallsTheCallbackOnceWithTheNode) {
