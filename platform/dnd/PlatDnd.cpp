@@ -746,7 +746,9 @@ OSStatus TrackDrag(DragRef drag, Point mouseDown, uint32_t modifiers, RgnHandle 
     q->setHotSpot(hot);
   }
   const Qt::DropAction result = q->exec(DndSupported(drag));
-  if (result != Qt::IgnoreAction && drag->saveWindow != 0 && drag->saveResult == kDragSaveNotAsked)
+  // One of our own windows took it (it never asks for the file): no wait.
+  if (result != Qt::IgnoreAction && !drag->dropped && drag->saveWindow != 0 &&
+      drag->saveResult == kDragSaveNotAsked)
     DndWaitForDirectSave(drag, heldDrag);
   DndUnpublishDirectSave(drag);
   if (heldMime)

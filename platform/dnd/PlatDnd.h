@@ -57,9 +57,9 @@
 // own name) with an absolute path are taken. The drag keeps the outcome
 // of each such offer (GetDragItemSaveResult). Qt answers the receiver's
 // request after QDrag::exec has returned, so after a drop that offered a
-// direct save TrackDrag keeps the events running until the receiver has
-// asked and been answered, or has finished the drop without asking, at
-// most kDragSaveWaitSeconds; the outcome is known when it returns. Off X
+// direct save to another program TrackDrag keeps the events running until
+// the receiver has asked and been answered, or has finished the drop
+// without asking, at most kDragSaveWaitSeconds; the outcome is known when it returns. Off X
 // (offscreen, test sessions) nobody asks unless a test calls
 // DragDirectSaveTo.
 //
