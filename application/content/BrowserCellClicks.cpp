@@ -27,6 +27,7 @@
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/UsageLogging.h"
+#include "common/ZFileSpec.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CKeyboardMod.h"
 #include "framework/runtime/CMessage.h"
@@ -393,6 +394,12 @@ bool BrowserCell::HandleCommand(const Tarvo::CCommandMessage& message) {
                                 : "Open");
   } else if (name == "Thumbnail/Rename") {
     GetPane().RenameNode(fNode);
+  } else if (name == "Thumbnail/InstallScript") {
+    // The script installer asks first and copies the file into the
+    // user's start-up scripts folder.
+    Tarvo::CString path;
+    if (fNode && fNode->GetFileSpec().GetFullPath(path, true, false, false) == 0 && !path.IsEmpty())
+      Services().Scripts().InstallStartupScript(path);
   } else if (name == "Thumbnail/Delete" || name == "MoveToTrash" || id == Tarvo::kCmnd_Clear.ID()) {
     GetPane().MoveSelectionToTrash();
   } else if (name == "PromoteToTopOfStack" || name == "Stacks/StackPromoteToTop") {

@@ -90,6 +90,7 @@ public:
     return false;
   }
   bool ScriptUICommand(const Tarvo::CCommandMessage&) override { return false; }
+  bool InstallStartupScript(const Tarvo::CString&) override { return false; }
   bool ScriptUIValue(const Tarvo::CValueMessage&) override { return false; }
 };
 

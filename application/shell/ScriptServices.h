@@ -65,6 +65,9 @@ public:
   /// when they go.
   virtual bool ScriptUICommand(const Tarvo::CCommandMessage& msg) = 0;
   virtual bool ScriptUIValue(const Tarvo::CValueMessage& msg) = 0;
+  /// Installs the script file at PATH as a start-up script of the user's,
+  /// after asking; true when it was copied there.
+  virtual bool InstallStartupScript(const Tarvo::CString& path) = 0;
 };
 
 } // namespace KelvraUI

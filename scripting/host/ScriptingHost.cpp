@@ -676,6 +676,9 @@ CString ScriptingServices::ResolveLinkUrl(const CString& url) {
   return app ? app->ResolveLinkUrl(url) : url;
 }
 bool ScriptingServices::SendScriptAppEvent(const char* name) { return SendAppEventHook(name); }
+bool ScriptingServices::InstallStartupScript(const CString& path) {
+  return KelvraScripting::InstallStartupScript(ZFileSpec(path));
+}
 bool ScriptingServices::ExecuteScript(const CString& script, CString* result) {
   return ExecuteScriptHook(script, result);
 }

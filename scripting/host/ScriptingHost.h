@@ -145,6 +145,7 @@ public:
                               std::map<Tarvo::CString, Tarvo::CString>& result) override;
   bool ScriptUICommand(const Tarvo::CCommandMessage& msg) override;
   bool ScriptUIValue(const Tarvo::CValueMessage& msg) override;
+  bool InstallStartupScript(const Tarvo::CString& path) override;
 };
 /// The program's one; its entry hands it to the application object.
 KelvraUI::ScriptServices& GetScriptingServices();
