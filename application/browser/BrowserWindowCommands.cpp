@@ -403,6 +403,9 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
        }},
       {"Kelvra/BrowserWindow/CollectionHanger/RemoveFromCollectionButton", nullptr, nullptr,
        [](W& w, C&) { w.RemoveSelectionFromCollection(); }},
+      // The thumbnail menu's Remove From Collection does what the hanger's button does.
+      {"Thumbnail/RemoveFromArbitraryCollection", nullptr, nullptr,
+       [](W& w, C&) { w.RemoveSelectionFromCollection(); }},
       {"Kelvra/BrowserWindow/LinkedFilesHanger/ShowMissingFilesButton", nullptr, nullptr,
        [](W& w, C&) { w.ShowMissingFilesDialog(); }},
       {"Kelvra/BrowserWindow/CollectionHanger/FixCollectionButton", nullptr, nullptr,
