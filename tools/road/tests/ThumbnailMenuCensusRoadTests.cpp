@@ -1,9 +1,10 @@
 // ThumbnailMenuCensusRoadTests.cpp - The Stacks menu, the thumbnail's and
 // the background's context menus and the Content panel's layout menu,
 // chosen by their titles as a person does: stacks grouped, opened, closed,
-// promoted and ungrouped, their frame rate and onion skin; the files of
-// the folder copied, cut, pasted, locked, renamed and labelled; a new
-// folder; a script installed; the cells laid out across or down.
+// promoted and ungrouped, their frame rate and onion skin; the folder's
+// files copied, cut, pasted, locked, renamed, labelled, opened, revealed
+// and taken out of a collection; a new folder and a new window; a script
+// installed; thumbnails made again; the cells laid down or across.
 // Commands that share a start share one program run, each check naming
 // its command.
 #include <gtest/gtest.h>
@@ -520,8 +521,10 @@ TEST_F(ThumbnailMenuRoad, FilesCopiedLockedRenamedAndLabelled) {
 // JPEG files and Reveal in File Manager its folder to the desktop's file
 // manager; Open in New Window on a subfolder opens a second window that
 // shows the subfolder's photo; Purge Cache for Selection makes the photo's
-// thumbnail anew; under quick thumbnails, Generate Quick Thumbnail makes
-// a turned camera photo's thumbnail again, drawn upright.
+// thumbnail anew. Under quick thumbnails, a turned camera photo's first
+// thumbnail is the quick one it holds: Generate High Quality Thumbnail
+// makes it of high quality, so that the menu then offers Generate Quick
+// Thumbnail, which makes it again, drawn upright.
 TEST_F(ThumbnailMenuRoad, OpenRevealNewWindowAndThumbnails) {
   const std::string marks = root_ + "/opened.txt";
   const std::string opener = root_ + "/opener.sh";
@@ -559,6 +562,18 @@ TEST_F(ThumbnailMenuRoad, OpenRevealNewWindowAndThumbnails) {
   const auto marked = [&](const std::string& path) {
     return WaitUntil([&] { return ReadWhole(marks).find(path + "\n") != std::string::npos; }, kShortWait, 300ms);
   };
+  {
+    // Before anything is selected: the Preview panel makes a selected
+    // photo's preview, and its thumbnail with it, of high quality.
+    SCOPED_TRACE("Thumbnail menu > Generate High Quality Thumbnail");
+    const auto at = CellOf(turned);
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(ChooseOnPhoto(turned, {"Generate High Quality Thumbnail"}, &why, true)) << why;
+    EXPECT_TRUE(kelvra_->WaitRested(kLongWait)) << "still working";
+    EXPECT_TRUE(WaitShows(turned, true)) << "the photo's thumbnail does not show";
+    EXPECT_TRUE(WaitUntil([&] { return MenuOffers(at->x, at->y, "Generate Quick Thumbnail"); }, kShortWait, 500ms))
+        << "the thumbnail is not of high quality";
+  }
   {
     SCOPED_TRACE("Thumbnail menu > Open");
     ASSERT_TRUE(ChooseOnPhoto(p[0], {"Open"}, &why)) << why;
