@@ -379,7 +379,7 @@ TEST_F(ThumbnailMenuRoad, StacksGroupOpenPromoteAndUngroup) {
 
 // A folder of three photos, a subfolder and a script. The thumbnail menu's
 // Copy and Cut put a photo on the clipboard, which its Paste on the
-// subfolder's cell copies or moves there; Lock Item takes the file's write
+// subfolder's cell copies or moves there, and Undo takes back; Lock Item takes the file's write
 // permission away and Unlock Item gives it back; Rename renames the file
 // to the name typed in the cell, which Edit > Undo (Ctrl+Z) takes back;
 // Label gives the file its label; Add to Favorites makes the photo a
@@ -406,16 +406,20 @@ TEST_F(ThumbnailMenuRoad, FilesCopiedLockedRenamedAndLabelled) {
     return ChooseAt(at->x, at->y, {"Paste"}, &why);
   };
   {
-    SCOPED_TRACE("Thumbnail menu > Copy, then Paste on the subfolder");
+    SCOPED_TRACE("Thumbnail menu > Copy, then Paste on the subfolder, then Edit > Undo (Ctrl+Z)");
     const std::string sum = Sha256(p[0].path);
     ASSERT_TRUE(ChooseOnPhoto(p[0], {"Copy"}, &why)) << why;
     ASSERT_TRUE(pasteOnBoats()) << why;
     EXPECT_TRUE(WaitUntil([&] { return Sha256(boats + p[0].name) == sum; }, kShortWait, 300ms))
         << "no whole copy in the subfolder";
     EXPECT_EQ(Sha256(p[0].path), sum) << "the photo copied is not left as it was";
+    kelvra_->Settle();
+    desk_->Key("ctrl+z");
+    EXPECT_TRUE(WaitExists(boats + p[0].name, false)) << "Undo left the copy";
+    EXPECT_EQ(Sha256(p[0].path), sum) << "Undo touched the photo copied";
   }
   {
-    SCOPED_TRACE("Thumbnail menu > Cut, then Paste on the subfolder");
+    SCOPED_TRACE("Thumbnail menu > Cut, then Paste on the subfolder, then Edit > Undo (Ctrl+Z)");
     const std::string sum = Sha256(p[1].path);
     ASSERT_TRUE(ChooseOnPhoto(p[1], {"Cut"}, &why)) << why;
     ASSERT_TRUE(pasteOnBoats()) << why;
@@ -423,6 +427,11 @@ TEST_F(ThumbnailMenuRoad, FilesCopiedLockedRenamedAndLabelled) {
         << "the photo is not in the subfolder";
     EXPECT_TRUE(WaitExists(p[1].path, false)) << "the photo cut is still in its folder";
     EXPECT_TRUE(WaitShows(p[1], false)) << "the photo moved still shows";
+    kelvra_->Settle();
+    desk_->Key("ctrl+z");
+    EXPECT_TRUE(WaitUntil([&] { return Sha256(p[1].path) == sum; }, kShortWait, 300ms))
+        << "Undo did not move the photo back";
+    EXPECT_FALSE(fs::exists(boats + p[1].name)) << "Undo left the photo in the subfolder";
   }
   const Photo& photo = p[2];
   {
