@@ -158,14 +158,15 @@ void KelvraTalk::Message::clearHeaders() {
   }
 }
 
-void KelvraTalk::Message::storeHeader(const SoString& name, const SoString& value) {
+void KelvraTalk::Message::storeHeader(const char* name, std::size_t nameLength, const char* value,
+                                      int valueLength) {
   ObjectLock hold(*this);
-  auto [at, added] = headerIndex.try_emplace(KeyOf(name), nullptr);
+  auto [at, added] = headerIndex.try_emplace(std::string(name, nameLength), nullptr);
   if (!added) {
-    at->second->value = value;
+    at->second->value.assign(value, valueLength);
     return;
   }
-  auto* h = new Header(name, value);
+  auto* h = new Header(name, static_cast<int>(nameLength), value, valueLength);
   h->next = headers;
   headers = h;
   at->second = h;
@@ -174,7 +175,7 @@ void KelvraTalk::Message::storeHeader(const SoString& name, const SoString& valu
 bool KelvraTalk::Message::setHeader(const char* name, const char* value) {
   if (name == nullptr || *name == 0 || HoldsAny(name, ":\r\n") || HoldsAny(value, "\r\n"))
     return false;
-  storeHeader(SoString(name), SoString(value));
+  storeHeader(name, std::strlen(name), value, -1);
   return true;
 }
 
@@ -373,7 +374,7 @@ const char* KelvraTalk::Message::fromString(const char* text) {
       }
       // A name that ran on over a line cannot be written back as one line.
       if (headerLength != 0 && std::memchr(headerName, '\n', headerLength) == nullptr)
-        storeHeader(SoString(headerName, static_cast<int>(headerLength)), SoString(value, valueLength));
+        storeHeader(headerName, headerLength, value, valueLength);
     }
   }
   const char* bodyEnd = at;

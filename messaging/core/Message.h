@@ -19,6 +19,7 @@
 #ifndef MESSAGING_CORE_MESSAGE_H
 #define MESSAGING_CORE_MESSAGE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,9 @@ namespace NbObjects {
 class KelvraTalk::Header : public SoHeap {
 public:
   Header(const SoString& name, const SoString& value) : name(name), value(value) {}
+  /// A value length of -1 takes the value up to its zero byte.
+  Header(const char* name, int nameLength, const char* value, int valueLength)
+      : name(name, nameLength), value(value, valueLength) {}
 
   SoString name;
   SoString value;
@@ -108,8 +112,10 @@ public:
 private:
   void clearHeaders();
   /// Replaces the value of the header of that name, or puts a new one at
-  /// the front, without the checks of setHeader; constant time.
-  void storeHeader(const SoString& name, const SoString& value);
+  /// the front, without the checks of setHeader; constant time. The bytes
+  /// go straight into the header's strings (a value length of -1: up to
+  /// the zero byte).
+  void storeHeader(const char* name, std::size_t nameLength, const char* value, int valueLength);
   /// The header of each name in the list, so that a message of many
   /// headers is read in linear time. It names the list's headers only.
   std::unordered_map<std::string, Header*> headerIndex;
