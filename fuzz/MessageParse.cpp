@@ -36,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       SoString written;
       if (!message.toString(written))
         std::abort();
+      // One message's headers at a time: a text of 40,000 headers holds
+      // some 20 MB of them under the sanitizer.
+      message.clear();
       KelvraTalk::Message again;
       if (again.fromString(written.data) != written.data + written.length)
         std::abort();
