@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/movie/MovieLibraries.h"
@@ -495,12 +496,23 @@ struct Movie::State {
     // frame take 474 MB while reading the information).
     const unsigned streams = format->nb_streams;
     std::vector<AVDictionary*> options(streams, nullptr);
+    std::vector<std::pair<int, int>> declared(streams);
     const std::string maxPixels = std::to_string(kMaxFramePixels);
-    for (AVDictionary*& o : options)
-      Av().av_dict_set(&o, "max_pixels", maxPixels.c_str(), 0);
+    for (unsigned i = 0; i < streams; ++i) {
+      Av().av_dict_set(&options[i], "max_pixels", maxPixels.c_str(), 0);
+      declared[i] = {format->streams[i]->codecpar->width, format->streams[i]->codecpar->height};
+    }
     const int found = Av().avformat_find_stream_info(format, streams ? options.data() : nullptr);
-    for (AVDictionary*& o : options)
-      Av().av_dict_free(&o);
+    for (unsigned i = 0; i < streams; ++i) {
+      Av().av_dict_free(&options[i]);
+      // A decoder that refused the frame left no size: the one the header
+      // declared is still told, and its frames are still not decoded.
+      AVCodecParameters* p = format->streams[i]->codecpar;
+      if (p->codec_type == AVMEDIA_TYPE_VIDEO && p->width == 0 && p->height == 0) {
+        p->width = declared[i].first;
+        p->height = declared[i].second;
+      }
+    }
     if (found < 0 && Stopped())
       return false;
     video = Av().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -697,12 +709,13 @@ std::unique_ptr<Movie::State> NewState(const OpenOptions& options) {
 } // namespace
 
 int32_t Movie::Finish(std::unique_ptr<State> state, std::unique_ptr<Movie>& out) {
-  // Sizes the headers claim are checked before anything is decoded, and
-  // again after the stream information, which may have found others.
+  // Sides the headers claim are checked before anything is decoded, and
+  // again after the stream information, which may have found others. A
+  // frame of more pixels opens (its size is told) but is never decoded.
   const auto framesFit = [&state] {
     for (unsigned i = 0; i < state->format->nb_streams; ++i) {
       const AVCodecParameters* p = state->format->streams[i]->codecpar;
-      if (p->codec_type == AVMEDIA_TYPE_VIDEO && !FrameFits(p->width, p->height))
+      if (p->codec_type == AVMEDIA_TYPE_VIDEO && (p->width > kMaxFrameSide || p->height > kMaxFrameSide))
         return false;
     }
     return true;

@@ -25,10 +25,10 @@
 // and no external data references); movies in memory reach no protocol at
 // all. Every blocking call polls an interrupt that answers the caller's
 // halt flag and the movie's deadline, counted from its opening. Video whose
-// frame side passes kMaxFrameSide, or whose frame holds more than
-// kMaxFramePixels, is refused when opened, before anything is decoded; a
-// frame that passes either later (a stream that changes its size, in the
-// decoding that reads the stream information too) is not decoded. No
+// frame side passes kMaxFrameSide is refused when opened, before anything
+// is decoded; a frame whose side passes it later (a stream that changes its
+// size), or that holds more than kMaxFramePixels, is not decoded, in the
+// decoding that reads the stream information too. No
 // block of more than 512 MiB is allocated for a movie, whatever its headers
 // claim.
 //
@@ -52,16 +52,16 @@
 namespace plat::movie {
 
 constexpr int32_t kMaxFrameSide = 16384;
-/// The most pixels of one frame: an 8K frame fits, and a frame of 32-bit
-/// pixels stays at 160 MB, as the program's pictures do.
-constexpr int64_t kMaxFramePixels = 40000000;
+/// The most pixels of one frame: 8192 x 8192, the largest frame whose
+/// pictures the program draws.
+constexpr int64_t kMaxFramePixels = int64_t(8192) * 8192;
 
 // Result codes.
 enum : int32_t {
   kMovieNoErr = 0,
   kMovieUserCanceled = -128, // the halt flag was set or the deadline passed
   kMovieNoMovieFound = -2048, // no importer: not a movie of the kinds read
-  kMovieBadFrameSize = -2049, // a side of 0 or above kMaxFrameSide, or a frame above kMaxFramePixels
+  kMovieBadFrameSize = -2049, // a side of 0 or above kMaxFrameSide
   kMovieNoVideo = -2050,
   kMovieDecodeFailed = -2051,
   kMovieEndOfMovie = -2052, // sequential playback passed the last frame

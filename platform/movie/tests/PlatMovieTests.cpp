@@ -533,17 +533,29 @@ std::string GifWithScreen(uint16_t width, uint16_t height) {
 
 } // namespace
 
-TEST(Movies, FramesPastTheSideOrPixelLimitAreRefusedBeforeDecoding) {
+TEST(Movies, FramesPastTheSideOrPixelLimitAreNeverDecoded) {
   struct Case {
     uint16_t width, height;
     int32_t result;
   };
   for (const Case& c : {Case{16, 16, kMovieNoErr}, Case{20000, 16, kMovieBadFrameSize},
-                        Case{8000, 5001, kMovieBadFrameSize}, Case{16384, 16384, kMovieBadFrameSize}}) {
+                        Case{16384, 4097, kMovieNoErr}, Case{16384, 16384, kMovieNoErr}}) {
     rusage before{}, after{};
     ::getrusage(RUSAGE_SELF, &before);
     std::unique_ptr<Movie> movie;
     EXPECT_EQ(OpenBytes(GifWithScreen(c.width, c.height), movie), c.result) << c.width << " x " << c.height;
+    if (movie) {
+      // Opened, its size told, but a frame above the pixel limit is never made.
+      int32_t w = 0, h = 0;
+      EXPECT_TRUE(movie->GetBox(w, h));
+      EXPECT_EQ(w, c.width);
+      std::vector<uint32_t> pixels(16 * 12);
+      int64_t time = 0;
+      const bool fits = int64_t(c.width) * c.height <= kMaxFramePixels;
+      EXPECT_EQ(movie->NextFrame(16, 12, reinterpret_cast<uint8_t*>(pixels.data()), 16 * 4, time) == kMovieNoErr,
+                fits)
+          << c.width << " x " << c.height;
+    }
     ::getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << c.width << " x " << c.height << ", kilobytes";
   }
