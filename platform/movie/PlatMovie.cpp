@@ -367,10 +367,46 @@ private:
   int fBoxes = 0;
 };
 
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
+
+/// Whether every entry of the INFO lists at the top of a RIFF file (WAVE,
+/// AVI) fits in the file: the library allocates an entry's claimed length
+/// whole before reading it, bounded only by the length its list claims (a
+/// WAVE file of 162 bytes had it allocate 500 MB). A file of another kind
+/// holds.
+bool RiffInfoHolds(uint64_t size, const ReadAt& read) {
+  uint8_t head[12];
+  if (size < 12 || read(0, head, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0)
+    return true;
+  for (uint64_t at = 12; at < size && size - at >= 12;) {
+    uint8_t chunk[12];
+    if (read(at, chunk, 12) != 12)
+      return true;
+    const uint64_t length = Le32(chunk + 4);
+    if (std::memcmp(chunk, "LIST", 4) == 0 && std::memcmp(chunk + 8, "INFO", 4) == 0) {
+      const uint64_t end = at + 8 + length;
+      for (uint64_t entry = at + 12; entry < end && entry < size && size - entry >= 8;) {
+        uint8_t e[8];
+        if (read(entry, e, 8) != 8)
+          return true;
+        const uint64_t n = Le32(e + 4);
+        if (n > size - entry - 8)
+          return false;
+        entry += 8 + n + (n & 1);
+      }
+    }
+    at += 8 + length + (length & 1);
+  }
+  return true;
+}
+
 /// Whether the lengths of a file whose boxes at the top show one of a
-/// QuickTime or MPEG-4 file hold (BoxLengths); a file of another kind is
-/// left to its demuxer.
+/// QuickTime or MPEG-4 file hold (BoxLengths), and a RIFF file's INFO
+/// entries fit (RiffInfoHolds); a file of another kind is left to its
+/// demuxer.
 bool BoxLengthsHold(uint64_t size, const ReadAt& read) {
+  if (!RiffInfoHolds(size, read))
+    return false;
   bool boxes = false;
   for (uint64_t at = 0; !boxes && size - at >= 8 && at < (uint64_t(1) << 20);) {
     uint8_t head[8];

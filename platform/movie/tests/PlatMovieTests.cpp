@@ -479,20 +479,27 @@ TEST(Movies, TheLibrariesLoadWithTheFirstMovieAndTheFirstSoundOutput) {
 }
 
 TEST(Movies, AHeaderClaimingAGigabyteInAFewBytesIsNotHad) {
-  // A WAVE file of 114 bytes whose INFO tag claims 1.3 GB.
+  // A WAVE file of 114 bytes whose INFO tag claims 1.3 GB, and the same
+  // tag claiming 400 MB, less than the most a movie may allocate at once.
   const std::string bytes = Read(Data("info-tag-of-a-gigabyte.wav"));
   ASSERT_EQ(bytes.size(), 114u);
-  rusage before{}, after{};
-  ::getrusage(RUSAGE_SELF, &before);
-  std::unique_ptr<Movie> movie;
-  Movie::OpenMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), OpenOptions(), movie);
-  if (movie) {
-    std::vector<float> samples;
-    int64_t time = 0;
-    movie->NextSound(samples, time);
+  std::string less = bytes;
+  ASSERT_EQ(less.substr(0x5E, 4), "data");
+  for (int i = 0; i < 4; ++i)
+    less[0x62 + std::size_t(i)] = char(400000000u >> (8 * i));
+  for (const std::string& file : {bytes, less}) {
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::unique_ptr<Movie> movie;
+    Movie::OpenMemory(reinterpret_cast<const uint8_t*>(file.data()), file.size(), OpenOptions(), movie);
+    if (movie) {
+      std::vector<float> samples;
+      int64_t time = 0;
+      movie->NextSound(samples, time);
+    }
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes";
   }
-  ::getrusage(RUSAGE_SELF, &after);
-  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes";
 }
 
 namespace {
