@@ -109,6 +109,14 @@ protected:
         out.push_back(it->path().string());
     return out;
   }
+  // Clicks TEXT in whichever of the program's other windows (a dialog and
+  // the windows over it) shows it.
+  bool ClickInDialog(const std::string& text, std::string* why) {
+    for (const Window& w : kelvra_->OtherWindows())
+      if (kelvra_->FindText(w, text)) return kelvra_->ClickText(w, text, why);
+    *why = "no window of the dialog shows \"" + text + "\"";
+    return false;
+  }
   // Opens the File menu and waits for it to be drawn.
   std::optional<Window> OpenFileMenu(std::string* why) {
     auto menu = kelvra_->OpenMenu("File", why);
@@ -567,6 +575,39 @@ TEST_F(MenuBarRoad, EditMenuCopiesAndMovesIntoAFolderAndRevealsALinksPhoto) {
         << "the window shows " << kelvra_->Browser().name;
     EXPECT_TRUE(kelvra_->WaitThumbnails({far}, kLongWait)) << "far.jpg does not show";
   }
+}
+
+// Edit > Zandria Color Settings... (Ctrl+Shift+K) lists the user's colour
+// settings files beside the installed one; one clicked there and Apply
+// make it the suite's colour workflow, which the shared workflow file then
+// names.
+TEST_F(MenuBarRoad, ColorSettingsApplyTheClickedSettingsToTheSuite) {
+  const std::string settings = home_->data + "/kelvra/color/settings/HarbourPress.csf";
+  fs::create_directories(fs::path(settings).parent_path());
+  std::ofstream(settings) << "KelvraColorSettings 1\nName: Harbour Press\n'wRGB' profile code sRGB\n"
+                             "'wGry' profile code GG22\n'cInt' u32 1\n'kpc ' u32 1\n";
+  Start(1);
+  desk_->Key("ctrl+shift+k");
+  auto dialog = kelvra_->WaitOtherWindow();
+  ASSERT_TRUE(dialog) << "Zandria Color Settings... opened no dialog";
+  kelvra_->Settle();
+  Picture("color-settings");
+  const auto press = kelvra_->FindText(*dialog, "Harbour Press");
+  ASSERT_TRUE(press) << "the list shows no Harbour Press settings";
+  desk_->Click(press->x + press->width / 2, press->y + press->height / 2);
+  kelvra_->Settle(300ms);
+  // Apply stands right of Cancel, along the dialog's bottom.
+  const auto cancel = kelvra_->FindText(*dialog, "Cancel");
+  ASSERT_TRUE(cancel) << "the dialog shows no Cancel button";
+  desk_->Click(cancel->x + cancel->width / 2 + 64, cancel->y + cancel->height / 2);
+  std::vector<std::string> files;
+  EXPECT_TRUE(WaitUntil([&] { return !(files = FilesEndingIn("/ColorWorkflow")).empty(); }, kShortWait, 300ms))
+      << "no shared colour workflow written";
+  if (!files.empty()) {
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(files[0]).find(settings) != std::string::npos; }, kShortWait, 300ms))
+        << ReadFile(files[0]);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait, 300ms)) << "the dialog stays";
 }
 
 }  // namespace
