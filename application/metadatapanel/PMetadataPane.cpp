@@ -374,8 +374,10 @@ bool PMetadataPane::HandleMenu(const Tarvo::CMenuMessage& message) {
       message.SetEnabled(list != nullptr && inflation > 0);
       break;
     case PMetadataMenu::kShowPlacard: {
+      // Enabled either way: with the placard hidden the item is the way
+      // to show it again.
       const bool on = GetPreferences() != nullptr && GetPreferences()->GetShowPlacard();
-      message.SetEnabled(on);
+      message.SetEnabled(GetPreferences() != nullptr);
       message.SetChecked(on);
       break;
     }

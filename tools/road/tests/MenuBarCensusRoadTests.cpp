@@ -109,6 +109,42 @@ protected:
         out.push_back(it->path().string());
     return out;
   }
+  // Chooses PATH from the open menu MENU, each item read right of its
+  // tick column; a submenu is the menu window that opens right of it.
+  bool ChooseFrom(Window menu, const std::vector<std::string>& path, std::string* why) {
+    kelvra_->Settle(300ms);
+    for (size_t i = 0; i < path.size(); ++i) {
+      const size_t open = kelvra_->OtherWindows().size();
+      const Window right{menu.id, menu.name,
+                         Rect{menu.frame.x + 22, menu.frame.y, menu.frame.width - 22, menu.frame.height}};
+      if (!kelvra_->ClickText(right, path[i], why)) {
+        Picture("menu-without-" + path[i]);
+        break;
+      }
+      if (i + 1 == path.size()) return true;
+      const Rect parent = menu.frame;
+      const unsigned long parentId = menu.id;
+      std::optional<Window> sub;
+      WaitUntil(
+          [&] {
+            const auto windows = kelvra_->OtherWindows();
+            if (windows.size() <= open) return false;
+            for (const Window& w : windows)
+              if (w.frame.x > parent.x + parent.width / 2 || w.frame.Right() < parent.x + parent.width / 2)
+                if (w.id != parentId) sub = w;
+            return bool(sub);
+          },
+          kShortWait, 100ms);
+      if (!sub) {
+        *why = "the submenu \"" + path[i] + "\" did not open";
+        break;
+      }
+      menu = *sub;
+      kelvra_->Settle(300ms);
+    }
+    for (size_t i = 0; i < path.size(); ++i) desk_->Key("Escape");
+    return false;
+  }
   // Clicks TEXT in whichever of the program's other windows (a dialog and
   // the windows over it) shows it.
   bool ClickInDialog(const std::string& text, std::string* why) {
@@ -608,6 +644,146 @@ TEST_F(MenuBarRoad, ColorSettingsApplyTheClickedSettingsToTheSuite) {
         << ReadFile(files[0]);
   }
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait, 300ms)) << "the dialog stays";
+}
+
+// The Metadata panel's menu, from the button at the right of its tabs, in
+// the browser window of 1400 x 900 (from its top-left corner), and the
+// panel's column.
+constexpr Point kMetadataMenuButton{1390, 427};
+constexpr Rect kMetadataColumn{1258, 436, 140, 460};
+
+// The Metadata panel's menu: Increase Font Size and Decrease Font Size
+// make its text larger and smaller again; Show Metadata Placard hides the
+// placard over its list and shows it again; Create Metadata Template...
+// opens the template dialog, whose menu shows the templates' folder
+// through the desktop's opener and puts a template's values into the
+// dialog's fields with Append Metadata and Replace Metadata; the panel's
+// Append Metadata puts them into the selected photo's file.
+TEST_F(MenuBarRoad, MetadataPanelMenuAndTheTemplateDialogsMenu) {
+  const std::string templates = home_->data + "/Tovik/XMP/Metadata Templates";
+  fs::create_directories(templates);
+  const Output made =
+      road::Run({"exiftool", "-q", "-XMP-xmpDM:Artist=Ana Lind", templates + "/Pier.xmp"}, BaseEnvironment());
+  ASSERT_TRUE(fs::exists(templates + "/Pier.xmp")) << made.out << made.err;
+  StartWithOpener(2);
+  std::string why;
+  ClickPhoto(folder_.photos[0]);
+  const auto panelMenu = [&](const std::vector<std::string>& path) {
+    const Rect f = kelvra_->Browser().frame;
+    const size_t before = kelvra_->OtherWindows().size();
+    desk_->Click(f.x + kMetadataMenuButton.x, f.y + kMetadataMenuButton.y);
+    std::optional<Window> menu;
+    WaitUntil(
+        [&] {
+          const auto others = kelvra_->OtherWindows();
+          if (others.size() > before) menu = others.front();
+          return bool(menu);
+        },
+        kShortWait, 100ms);
+    if (!menu) {
+      why = "the Metadata panel's menu did not open";
+      return false;
+    }
+    return ChooseFrom(*menu, path, &why);
+  };
+  // The lines of text in the panel's column, top to bottom.
+  const auto lines = [&] {
+    const Rect f = kelvra_->Browser().frame;
+    return InkLines(desk_->Grab().Crop(Rect{f.x + kMetadataColumn.x, f.y + kMetadataColumn.y,
+                                            kMetadataColumn.width, kMetadataColumn.height}));
+  };
+  const auto tallest = [](const std::vector<Rect>& rows) {
+    int most = 0;
+    for (const Rect& r : rows) most = std::max(most, r.height);
+    return most;
+  };
+  const auto tops = [](const std::vector<Rect>& rows) {
+    std::vector<int> out;
+    for (const Rect& r : rows) out.push_back(r.y);
+    return out;
+  };
+  const std::vector<Rect> start = lines();
+  ASSERT_GE(start.size(), 5u) << "the Metadata panel shows no text";
+  {
+    SCOPED_TRACE("Metadata panel menu > Increase Font Size, then Decrease Font Size");
+    ASSERT_TRUE(panelMenu({"Increase Font Size"})) << why;
+    EXPECT_TRUE(WaitUntil([&] { return tallest(lines()) > tallest(start); }, kShortWait, 300ms))
+        << "the text did not grow";
+    Picture("larger");
+    ASSERT_TRUE(panelMenu({"Decrease Font Size"})) << why;
+    EXPECT_TRUE(WaitUntil([&] { return tops(lines()) == tops(start); }, kShortWait, 300ms))
+        << "the text did not shrink back";
+  }
+  {
+    SCOPED_TRACE("Metadata panel menu > Show Metadata Placard");
+    ASSERT_TRUE(panelMenu({"Placard"})) << why;
+    EXPECT_TRUE(WaitUntil([&] { return tops(lines()) != tops(start); }, kShortWait, 300ms))
+        << "the placard did not go";
+    Picture("placard-hidden");
+    ASSERT_TRUE(panelMenu({"Placard"})) << why;
+    EXPECT_TRUE(WaitUntil([&] { return tops(lines()) == tops(start); }, kShortWait, 300ms))
+        << "the placard did not come back";
+  }
+  ASSERT_TRUE(panelMenu({"Create Metadata Template..."})) << why;
+  auto dialog = kelvra_->WaitOtherWindow();
+  ASSERT_TRUE(dialog) << "Create Metadata Template... opened no dialog";
+  kelvra_->Settle();
+  ASSERT_TRUE(kelvra_->FindText(*dialog, "Template Name:")) << "no template dialog";
+  // The dialog's menu button, right of its name field.
+  const auto dialogMenu = [&](const std::vector<std::string>& path) {
+    const size_t before = kelvra_->OtherWindows().size();
+    desk_->Click(dialog->frame.x + dialog->frame.width - 23, dialog->frame.y + 28);
+    std::optional<Window> menu;
+    WaitUntil(
+        [&] {
+          const auto others = kelvra_->OtherWindows();
+          if (others.size() <= before) return false;
+          for (const Window& w : others)
+            if (w.id != dialog->id) menu = w;
+          return bool(menu);
+        },
+        kShortWait, 100ms);
+    if (!menu) {
+      why = "the dialog's menu did not open";
+      return false;
+    }
+    return ChooseFrom(*menu, path, &why);
+  };
+  // The Artist field, the first of the open Audio group, under the
+  // closed groups' headings.
+  const auto artistShows = [&] {
+    const Window field{dialog->id, "Artist field", Rect{dialog->frame.x + 186, dialog->frame.y + 138, 340, 22}};
+    return kelvra_->FindText(field, "Ana Lind").has_value();
+  };
+  {
+    SCOPED_TRACE("Template dialog menu > Show Templates Folder...");
+    ASSERT_TRUE(dialogMenu({"Show Templates Folder..."})) << why;
+    EXPECT_EQ(Opened(0), templates);
+  }
+  {
+    SCOPED_TRACE("Template dialog menu > Append Metadata > Pier");
+    ASSERT_FALSE(artistShows()) << "the Artist field is filled from the start";
+    ASSERT_TRUE(dialogMenu({"Append Metadata", "Pier"})) << why;
+    EXPECT_TRUE(WaitUntil(artistShows, kShortWait, 300ms)) << "the Artist field does not show the template's";
+    Picture("appended");
+  }
+  {
+    SCOPED_TRACE("Template dialog menu > Replace Metadata > Pier");
+    ASSERT_TRUE(kelvra_->ClickText(*dialog, "Clear All", &why)) << why;
+    ASSERT_TRUE(WaitUntil([&] { return !artistShows(); }, kShortWait, 300ms)) << "Clear All left the Artist";
+    ASSERT_TRUE(dialogMenu({"Replace Metadata", "Pier"})) << why;
+    EXPECT_TRUE(WaitUntil(artistShows, kShortWait, 300ms)) << "the Artist field does not show the template's";
+  }
+  ASSERT_TRUE(kelvra_->ClickText(*dialog, "Cancel", &why)) << why;
+  kelvra_->WaitGone(kelvra_->Prog().Proc().Pid());
+  {
+    SCOPED_TRACE("Metadata panel menu > Append Metadata > Pier");
+    ASSERT_TRUE(panelMenu({"Append Metadata", "Pier"})) << why;
+    EXPECT_TRUE(WaitUntil([&] { return ExifTag(folder_.photos[0].path, "-XMP-xmpDM:Artist") == "Ana Lind"; },
+                          kShortWait, 500ms))
+        << ExifTag(folder_.photos[0].path, "-XMP-xmpDM:Artist");
+    EXPECT_EQ(ExifTag(folder_.photos[1].path, "-XMP-xmpDM:Artist"), "") << "a photo not selected";
+  }
 }
 
 }  // namespace
