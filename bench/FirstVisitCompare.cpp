@@ -21,6 +21,14 @@
 // vips (goals: at most 0.15 with EXIF thumbnails, 0.5 without), the cache
 // on disk per item (what the HOME grew by, over the photos) and the load.
 //
+// With FIRSTVISIT_BASELINE set to another build's folder of programs (as
+// KELVRA_ROAD_BIN names one), that build's visits take turns with this
+// build's, RUNS each, and both medians and their ratio are printed. gThumb,
+// when it is on the PATH (FIRSTVISIT_PEERS=0 leaves it out), visits the
+// folder in each run too, pinned to the same cores with a private HOME
+// that has never seen it, its window made 1200 x 760 as soon as it shows,
+// and is timed as ours.
+//
 // With FIRSTVISIT_SHOTS set to a folder, the last run's screens of its
 // first 15 s (two a second, at-<tenths of seconds>.png) and its final
 // screen (final.png) are saved there; with FIRSTVISIT_TRACE set, each change of the
@@ -42,6 +50,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -51,6 +60,7 @@
 
 #include "bench/BenchPhotos.h"
 #include "tools/road/RoadDisplay.h"
+#include "tools/road/RoadInput.h"
 #include "tools/road/RoadKelvra.h"
 #include "tools/road/RoadProcess.h"
 #include "tools/road/RoadProgram.h"
@@ -199,6 +209,95 @@ struct Visit {
   double cachePerItemKB = -1;
 };
 
+/// The path of PROGRAM in a folder of PATH; empty when none has it.
+std::string FindOnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return dir + "/" + program;
+  return std::string();
+}
+
+/// Looks at SHOT() as often as it can be had from START until the program
+/// of PID has gone quiet (CPU under 250 ms over 2 s, at most 10 minutes):
+/// the time of the first screen showing as many pictures as the last.
+Visit Watch(Clock::time_point start, pid_t pid, const std::function<Image()>& shot, bool last) {
+  Visit visit;
+  std::vector<std::pair<double, int>> seen;
+  const long tick = sysconf(_SC_CLK_TCK);
+  long cpu = long(road::CpuTicksOf(pid));
+  Clock::time_point sampled = Clock::now();
+  for (;;) {
+    const double at = Seconds(Clock::now() - start);
+    const Image screen = shot();
+    seen.emplace_back(at, CountPictures(screen));
+    if (const char* shots = std::getenv("FIRSTVISIT_SHOTS"); shots && last && at < 15 &&
+        int(at * 2) != int(seen.size() > 1 ? seen[seen.size() - 2].first * 2 : -1)) {
+      fs::create_directories(shots);
+      screen.SavePng(std::string(shots) + "/at-" + std::to_string(int(at * 10)) + ".png");
+    }
+    if (Clock::now() - sampled >= std::chrono::seconds(2)) {
+      const long now = long(road::CpuTicksOf(pid));
+      const bool quiet = (now - cpu) * 1000 / tick < 250;
+      cpu = now;
+      sampled = Clock::now();
+      if (quiet || at > 600) {
+        visit.quiet = at;
+        break;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  }
+  const Image final = shot();
+  visit.pictures = CountPictures(final);
+  if (std::getenv("FIRSTVISIT_TRACE"))
+    for (size_t i = 0; i < seen.size(); ++i)
+      if (i == 0 || seen[i].second != seen[i - 1].second)
+        std::fprintf(stderr, "  %.3f s: %d pictures\n", seen[i].first, seen[i].second);
+  for (const auto& [at, pictures] : seen)
+    if (pictures >= visit.pictures && visit.pictures > 0) {
+      visit.shown = at;
+      break;
+    }
+  if (const char* shots = std::getenv("FIRSTVISIT_SHOTS"); shots && last) {
+    fs::create_directories(shots);
+    final.SavePng(std::string(shots) + "/final.png");
+  }
+  return visit;
+}
+
+/// The peer at PATH visiting FOLDER for the first time, timed as ours.
+Visit TimePeer(const std::string& root, const std::string& folder, const std::string& cores,
+               const std::string& path) {
+  fs::remove_all(root);
+  fs::create_directories(root);
+  Display display(root + "/x", 1600, 1000, WindowManager::None);
+  Desk desk(display);
+  Home home(root + "/user");
+  const Clock::time_point start = Clock::now();
+  Program program(display, home, {path, folder}, root + "/peer.log", {"taskset", "-c", cores});
+  std::vector<Window> windows;
+  for (const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
+       (windows = desk.WindowsOf(program.Pid())).empty() && Clock::now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  if (windows.empty()) {
+    program.Proc().Stop();
+    return Visit{};
+  }
+  desk.Resize(windows.front(), 1200, 760);
+  const Window window = windows.front();
+  Visit visit = Watch(
+      start, program.Pid(),
+      [&] {
+        const std::optional<Window> now = desk.Refresh(window);
+        return desk.Grab().Crop((now ? *now : window).frame);
+      },
+      false);
+  program.Proc().Stop();
+  return visit;
+}
+
 Visit TimeOurs(const std::string& root, const std::string& folder, const std::string& cores, int count,
                bool last, bool quick) {
   Visit visit;
@@ -227,46 +326,10 @@ Visit TimeOurs(const std::string& root, const std::string& folder, const std::st
 
   const Clock::time_point start = Clock::now();
   Kelvra kelvra(desk, home, folder, root + "/run.log", pin);
-  std::vector<std::pair<double, int>> seen;
-  const long tick = sysconf(_SC_CLK_TCK);
-  long cpu = long(road::CpuTicksOf(kelvra.Prog().Pid()));
-  Clock::time_point sampled = Clock::now();
-  for (;;) {
-    const double at = Seconds(Clock::now() - start);
-    const Image shot = kelvra.Shot();
-    seen.emplace_back(at, CountPictures(shot));
-    if (const char* shots = std::getenv("FIRSTVISIT_SHOTS"); shots && last && at < 15 &&
-        int(at * 2) != int(seen.size() > 1 ? seen[seen.size() - 2].first * 2 : -1)) {
-      fs::create_directories(shots);
-      shot.SavePng(std::string(shots) + "/at-" + std::to_string(int(at * 10)) + ".png");
-    }
-    if (Clock::now() - sampled >= std::chrono::seconds(2)) {
-      const long now = long(road::CpuTicksOf(kelvra.Prog().Pid()));
-      const bool quiet = (now - cpu) * 1000 / tick < 250;
-      cpu = now;
-      sampled = Clock::now();
-      if (quiet || at > 600) {
-        visit.quiet = at;
-        break;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(4));
-  }
-  const Image final = kelvra.Shot();
-  visit.pictures = CountPictures(final);
-  if (std::getenv("FIRSTVISIT_TRACE"))
-    for (size_t i = 0; i < seen.size(); ++i)
-      if (i == 0 || seen[i].second != seen[i - 1].second)
-        std::fprintf(stderr, "  %.3f s: %d pictures\n", seen[i].first, seen[i].second);
-  for (const auto& [at, pictures] : seen)
-    if (pictures >= visit.pictures && visit.pictures > 0) {
-      visit.shown = at;
-      break;
-    }
-  if (const char* shots = std::getenv("FIRSTVISIT_SHOTS"); shots && last) {
-    fs::create_directories(shots);
-    final.SavePng(std::string(shots) + "/final.png");
-  }
+  const Visit seen = Watch(start, kelvra.Prog().Pid(), [&] { return kelvra.Shot(); }, last);
+  visit.shown = seen.shown;
+  visit.quiet = seen.quiet;
+  visit.pictures = seen.pictures;
   kelvra.Quit();
   const uintmax_t after = TreeBytes(home.root);
   visit.cachePerItemKB = after > before ? double(after - before) / 1024.0 / count : 0;
@@ -313,8 +376,14 @@ int main(int argc, char** argv) {
     fs::create_hard_link(source + "/" + benchphotos::FileName(i), folder + "/" + benchphotos::FileName(i));
   const std::string cores = TakeCores(n);
   int status = 0;
-  std::vector<double> vips, shown, quiet, perItem;
-  int pictures = 0;
+  std::vector<double> vips, shown, quiet, perItem, baseShown, baseQuiet, peerShown, peerQuiet;
+  int pictures = 0, basePictures = 0, peerPictures = 0;
+  const char* baselineBin = std::getenv("FIRSTVISIT_BASELINE");
+  const std::string baseline = baselineBin ? baselineBin : "";
+  const char* ownBin = std::getenv("KELVRA_ROAD_BIN");
+  const std::string own = ownBin ? ownBin : "";
+  const char* withPeers = std::getenv("FIRSTVISIT_PEERS");
+  const std::string gthumb = withPeers && std::string(withPeers) == "0" ? "" : FindOnPath("gthumb");
   try {
     for (int run = 0; run < runs; ++run) {
       vips.push_back(withVips ? TimeVips(folder, root + "/vips", cores, n) : -1);
@@ -322,14 +391,37 @@ int main(int argc, char** argv) {
       if (visit.shown < 0) {
         std::fprintf(stderr, "firstvisit-compare: run %d never showed its pictures\n", run + 1);
         status = 1;
-        continue;
+      } else {
+        shown.push_back(visit.shown);
+        quiet.push_back(visit.quiet);
+        perItem.push_back(visit.cachePerItemKB);
+        pictures = visit.pictures;
+        std::printf("  run %d: shown %.2f s (%d pictures), quiet %.1f s, vips %.2f s, cache %.1f KB/item\n",
+                    run + 1, visit.shown, visit.pictures, visit.quiet, vips.back(), visit.cachePerItemKB);
       }
-      shown.push_back(visit.shown);
-      quiet.push_back(visit.quiet);
-      perItem.push_back(visit.cachePerItemKB);
-      pictures = visit.pictures;
-      std::printf("  run %d: shown %.2f s (%d pictures), quiet %.1f s, vips %.2f s, cache %.1f KB/item\n",
-                  run + 1, visit.shown, visit.pictures, visit.quiet, vips.back(), visit.cachePerItemKB);
+      if (!baseline.empty()) {
+        ::setenv("KELVRA_ROAD_BIN", baseline.c_str(), 1);
+        const Visit base = TimeOurs(root + "/run", folder, cores, count, false, quick);
+        if (own.empty()) ::unsetenv("KELVRA_ROAD_BIN");
+        else ::setenv("KELVRA_ROAD_BIN", own.c_str(), 1);
+        if (base.shown >= 0) {
+          baseShown.push_back(base.shown);
+          baseQuiet.push_back(base.quiet);
+          basePictures = base.pictures;
+        }
+        std::printf("  run %d: baseline shown %.2f s (%d pictures), quiet %.1f s\n", run + 1, base.shown,
+                    base.pictures, base.quiet);
+      }
+      if (!gthumb.empty()) {
+        const Visit peer = TimePeer(root + "/peer", folder, cores, gthumb);
+        if (peer.shown >= 0) {
+          peerShown.push_back(peer.shown);
+          peerQuiet.push_back(peer.quiet);
+          peerPictures = peer.pictures;
+        }
+        std::printf("  run %d: gThumb shown %.2f s (%d pictures), quiet %.1f s\n", run + 1, peer.shown,
+                    peer.pictures, peer.quiet);
+      }
       std::fflush(stdout);
     }
   } catch (const std::exception& e) {
@@ -349,6 +441,14 @@ int main(int argc, char** argv) {
               s, pictures, v, v > 0 && s > 0 ? s / v : -1.0, exif ? "0.15" : "0.5");
   std::printf("  quiet median %.1f s; cache on disk median %.1f KB per item\n", Median(quiet),
               Median(perItem));
+  if (!baseline.empty())
+    std::printf("  baseline: shown median %.2f s (%d pictures), quiet median %.1f s; ours / baseline %.3f\n",
+                Median(baseShown), basePictures, Median(baseQuiet),
+                Median(baseShown) > 0 && s > 0 ? s / Median(baseShown) : -1.0);
+  if (!gthumb.empty())
+    std::printf("  gThumb: shown median %.2f s (%d pictures), quiet median %.1f s; ours / gThumb %.3f\n",
+                Median(peerShown), peerPictures, Median(peerQuiet),
+                Median(peerShown) > 0 && s > 0 ? s / Median(peerShown) : -1.0);
   std::error_code ec;
   fs::remove_all(root, ec);
   return status;

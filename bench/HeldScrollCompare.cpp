@@ -25,12 +25,23 @@
 // the last step closely (where the scrolling caught up; later frames redraw
 // cells in place, as better pictures of them arrive).
 //
+// With --early, each run starts the program afresh on the folder with an
+// empty cache and holds Page Down (or turns the wheel) as soon as the
+// window shows, before the cells near the screen are loaded; besides the
+// figures above it prints the time from the last step to the first frame
+// after it (goal: at most 100 ms): the frame that shows where the steps
+// ended, which must not wait for the cells' pictures. Later frames draw the
+// pictures as they arrive. The folder then holds COUNT distinct grainy
+// photos as a camera makes them (bench/BenchPhotos, 6000 x 4000 unless
+// HELD_SCROLL_PHOTO names another size), so that each takes a while to
+// read; a COUNT of a few hundred is enough.
+//
 // With HELD_SCROLL_PROFILE set to a file name, perf records the program's
 // threads during the first Page Down run into that file; with
 // HELD_SCROLL_TRACE set, the time of every frame after the last step is
 // printed.
 //
-// Usage: held-scroll [COUNT [STEPS [RATE [RUNS]]]]  (defaults 6,000, 100, 60, 3)
+// Usage: held-scroll [COUNT [STEPS [RATE [RUNS]]]] [--early]  (defaults 6,000, 100, 60, 3)
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -54,6 +65,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchPhotos.h"
 #include "tools/road/RoadDisplay.h"
 #include "tools/road/RoadFixtures.h"
 #include "tools/road/RoadInput.h"
@@ -129,7 +141,8 @@ struct Pass {
   // caughtUpMs: from the last step to the end of the frames that follow it
   // closely (none more than 100 ms after the one before): where the
   // scrolling itself ended; what comes later redraws cells in place.
-  double sentPerSecond = 0, framesPerSecond = 0, lastFrameAfterMs = 0, caughtUpMs = 0;
+  // firstFrameAfterMs: from the last step to the first frame after it.
+  double sentPerSecond = 0, framesPerSecond = 0, lastFrameAfterMs = 0, caughtUpMs = 0, firstFrameAfterMs = -1;
   int frames = 0;
 };
 
@@ -237,6 +250,11 @@ Pass Watch(const Screen& screen, const Rect& area, Send&& send, int steps) {
     else if (t > caught)
       caught = t;
   r.caughtUpMs = Millis(caught - sent);
+  for (const Clock::time_point& t : changes)
+    if (t > sent) {
+      r.firstFrameAfterMs = Millis(t - sent);
+      break;
+    }
   if (std::getenv("HELD_SCROLL_TRACE") != nullptr)
     for (const Clock::time_point& t : changes)
       if (t > sent - std::chrono::milliseconds(100)) std::fprintf(stderr, "  change at %+.0f ms\n", Millis(t - sent));
@@ -246,12 +264,18 @@ Pass Watch(const Screen& screen, const Rect& area, Send&& send, int steps) {
 } // namespace
 
 int main(int argc, char** argv) {
-  const int count = argc > 1 ? std::atoi(argv[1]) : 6000;
-  const int steps = argc > 2 ? std::atoi(argv[2]) : 100;
-  const int rate = argc > 3 ? std::atoi(argv[3]) : 60;
-  const int runs = argc > 4 ? std::atoi(argv[4]) : 3;
+  std::vector<std::string> args;
+  bool early = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--early") early = true;
+    else args.push_back(argv[i]);
+  }
+  const int count = args.size() > 0 ? std::atoi(args[0].c_str()) : 6000;
+  const int steps = args.size() > 1 ? std::atoi(args[1].c_str()) : 100;
+  const int rate = args.size() > 2 ? std::atoi(args[2].c_str()) : 60;
+  const int runs = args.size() > 3 ? std::atoi(args[3].c_str()) : 3;
   if (count < 100 || steps < 2 || rate < 1 || rate > 1000 || runs < 1) {
-    std::fprintf(stderr, "usage: held-scroll [COUNT (at least 100) [STEPS [RATE [RUNS]]]]\n");
+    std::fprintf(stderr, "usage: held-scroll [COUNT (at least 100) [STEPS [RATE [RUNS]]]] [--early]\n");
     return 2;
   }
   // The program gets the first core this process may use, the rest of us
@@ -289,105 +313,164 @@ int main(int argc, char** argv) {
     SkipFirstStartQuestion(home);
     const std::string folder = root + "/Pictures";
     fs::create_directories(folder);
-    int width = 96, height = 64;
+    int width = early ? 6000 : 96, height = early ? 4000 : 64;
     if (const char* size = std::getenv("HELD_SCROLL_PHOTO");
         size != nullptr && (std::sscanf(size, "%dx%d", &width, &height) != 2 || width < 16 || height < 16 ||
                             width > 8000 || height > 8000))
       throw std::runtime_error("HELD_SCROLL_PHOTO is not WIDTHxHEIGHT (16 to 8000 each)");
-    MakePhoto(root + "/seed.jpg", Rgb{128, 128, 128}, width, height);
-    // A few photos of their own colours among the copies, so that a page
-    // differs from the next.
-    for (int i = 0; i < count; ++i) {
-      const std::string name = folder + "/view-" + std::to_string(100000 + i) + ".jpg";
-      if (i % 37 == 0)
-        MakePhoto(name, SignatureColours()[size_t(i / 37) % SignatureColours().size()], width, height, i);
-      else
-        fs::copy_file(root + "/seed.jpg", name);
-    }
-
-    Kelvra kelvra(desk, home, folder, root + "/kelvra.log", {"taskset", "-c", std::to_string(core)});
-    kelvra.Resize(1200, 760);
-    const long tick = sysconf(_SC_CLK_TCK);
-    // At rest: two quiet spells of 2 s in a row, at most 10 minutes.
-    auto rest = [&] {
-      for (int i = 0, quiet = 0; i < 300 && quiet < 2; ++i) {
-        const long before = long(road::CpuTicksOf(kelvra.Prog().Pid()));
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        quiet = (long(road::CpuTicksOf(kelvra.Prog().Pid())) - before) * 1000 / tick < 100 ? quiet + 1 : 0;
+    if (early) {
+      benchphotos::PhotoShape shape;
+      shape.width = width;
+      shape.height = height;
+      if (!benchphotos::MakeMissingPhotos(folder, count, shape)) throw std::runtime_error("the photos could not be made");
+    } else {
+      MakePhoto(root + "/seed.jpg", Rgb{128, 128, 128}, width, height);
+      // A few photos of their own colours among the copies, so that a page
+      // differs from the next.
+      for (int i = 0; i < count; ++i) {
+        const std::string name = folder + "/view-" + std::to_string(100000 + i) + ".jpg";
+        if (i % 37 == 0)
+          MakePhoto(name, SignatureColours()[size_t(i / 37) % SignatureColours().size()], width, height, i);
+        else
+          fs::copy_file(root + "/seed.jpg", name);
       }
-    };
-    rest();
-    const Rect frame = kelvra.Browser().frame;
-    // The middle of the window: the grid, whatever the panels beside it.
-    const Rect grid{frame.x + frame.width / 4, frame.y + frame.height / 4, frame.width / 2, frame.height / 2};
-    const int cx = grid.x + grid.width / 2, cy = grid.y + grid.height / 2;
-    desk.MoveTo(cx, cy);
-    Screen screen(display.FrameBuffer());
+    }
     const Environment env = display.With(BaseEnvironment());
     const std::chrono::nanoseconds period(1000000000LL / rate);
-    // Every page the runs reach is shown once, slowly, and what that asks
-    // of the program is done: the runs scroll a folder whose cells are made.
-    Output warm = road::Run({"xdotool", "key", "--delay", "0", "--repeat", std::to_string(steps),
-                             "--repeat-delay", "150", "Next"},
-                            env, std::chrono::seconds(600));
-    if (!warm.Ok()) throw std::runtime_error("xdotool failed: " + warm.err);
-    rest();
-
-    std::vector<Pass> keys, wheel;
-    for (int run = 0; run < runs; ++run) {
-      desk.Key("Home");
-      kelvra.Settle();
-      pid_t perf = -1;
-      if (const char* profile = std::getenv("HELD_SCROLL_PROFILE"); profile && run == 0) {
-        perf = fork();
-        if (perf == 0) {
-          const std::string pid = std::to_string(kelvra.Prog().Pid());
-          execlp("perf", "perf", "record", "--call-graph=dwarf,16384", "-q", "-o", profile, "-p", pid.c_str(),
-                 static_cast<char*>(nullptr));
-          _exit(127);
+    auto report = [&](const std::vector<Pass>& keys, const std::vector<Pass>& wheel) {
+      std::ifstream load("/proc/loadavg");
+      std::string l1, l5, l15;
+      load >> l1 >> l5 >> l15;
+      std::printf("held-scroll: %d photos of %d x %d, %d steps at %d a second, %d runs%s, the program on core %d%s,"
+                  " load %s %s %s\n",
+                  count, width, height, steps, rate, runs, early ? " from a fresh start" : "", core,
+                  shared ? " (shared with the display and us)" : "", l1.c_str(), l5.c_str(), l15.c_str());
+      for (const auto& [name, list] : {std::pair{"Page Down", &keys}, std::pair{"wheel", &wheel}}) {
+        std::vector<double> sent, fps, after, caught, first;
+        for (const Pass& r : *list) {
+          sent.push_back(r.sentPerSecond);
+          fps.push_back(r.framesPerSecond);
+          after.push_back(r.lastFrameAfterMs);
+          caught.push_back(r.caughtUpMs);
+          first.push_back(r.firstFrameAfterMs);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (early)
+          std::printf("  %-9s  %5.1f steps/s sent  %5.1f frames/s  first frame %6.0f ms after the last step"
+                      " (goal: at most 100), last %6.0f ms\n",
+                      name, Median(sent), Median(fps), Median(first), Median(after));
+        else
+          std::printf("  %-9s  %5.1f steps/s sent  %5.1f frames/s  last frame %6.0f ms after the last step"
+                      " (goal: at most 100), scrolling caught up %4.0f ms after it\n",
+                      name, Median(sent), Median(fps), Median(after), Median(caught));
+        if (std::getenv("HELD_SCROLL_TRACE") != nullptr)
+          for (const Pass& r : *list)
+            std::printf("    run: first frame %.0f ms, last %.0f ms, caught up %.0f ms after the last step\n",
+                        r.firstFrameAfterMs, r.lastFrameAfterMs, r.caughtUpMs);
       }
-      keys.push_back(Watch(
-          screen, grid,
-          [&](Clock::time_point& first, Clock::time_point& last) {
-            return SendPaced("key --delay 0 Next", steps, period, env, first, last);
-          },
-          steps));
-      if (perf > 0) {
-        kill(perf, SIGINT);
-        waitpid(perf, nullptr, 0);
-      }
-      desk.Key("Home");
-      kelvra.Settle();
+    };
+    if (early) {
+      // Each run on a cache that has never seen the folder: the steps come
+      // while the cells near the screen are still being made and loaded.
+      std::vector<Pass> keys, wheel;
+      for (int run = 0; run < runs; ++run)
+        for (std::vector<Pass>* list : {&keys, &wheel}) {
+          Home fresh(root + "/user-" + std::to_string(run) + (list == &keys ? "-keys" : "-wheel"));
+          SkipFirstStartQuestion(fresh);
+          Kelvra kelvra(desk, fresh, folder, root + "/kelvra.log", {"taskset", "-c", std::to_string(core)});
+          kelvra.Resize(1200, 760);
+          const Rect frame = kelvra.Browser().frame;
+          const Rect grid{frame.x + frame.width / 4, frame.y + frame.height / 4, frame.width / 2, frame.height / 2};
+          desk.MoveTo(grid.x + grid.width / 2, grid.y + grid.height / 2);
+          Screen screen(display.FrameBuffer());
+          const std::string command = list == &keys ? "key --delay 0 Next" : "click --delay 0 5";
+          pid_t perf = -1;
+          if (const char* profile = std::getenv("HELD_SCROLL_PROFILE"); profile && run == 0 && list == &keys) {
+            perf = fork();
+            if (perf == 0) {
+              const std::string pid = std::to_string(kelvra.Prog().Pid());
+              execlp("perf", "perf", "record", "--call-graph=dwarf,16384", "-q", "-o", profile, "-p", pid.c_str(),
+                     static_cast<char*>(nullptr));
+              _exit(127);
+            }
+          }
+          list->push_back(Watch(
+              screen, grid,
+              [&](Clock::time_point& first, Clock::time_point& last) {
+                return SendPaced(command, steps, period, env, first, last);
+              },
+              steps));
+          if (perf > 0) {
+            kill(perf, SIGINT);
+            waitpid(perf, nullptr, 0);
+          }
+          kelvra.Quit();
+        }
+      report(keys, wheel);
+    } else {
+      Kelvra kelvra(desk, home, folder, root + "/kelvra.log", {"taskset", "-c", std::to_string(core)});
+      kelvra.Resize(1200, 760);
+      const long tick = sysconf(_SC_CLK_TCK);
+      // At rest: two quiet spells of 2 s in a row, at most 10 minutes.
+      auto rest = [&] {
+        for (int i = 0, quiet = 0; i < 300 && quiet < 2; ++i) {
+          const long before = long(road::CpuTicksOf(kelvra.Prog().Pid()));
+          std::this_thread::sleep_for(std::chrono::seconds(2));
+          quiet = (long(road::CpuTicksOf(kelvra.Prog().Pid())) - before) * 1000 / tick < 100 ? quiet + 1 : 0;
+        }
+      };
+      rest();
+      const Rect frame = kelvra.Browser().frame;
+      // The middle of the window: the grid, whatever the panels beside it.
+      const Rect grid{frame.x + frame.width / 4, frame.y + frame.height / 4, frame.width / 2, frame.height / 2};
+      const int cx = grid.x + grid.width / 2, cy = grid.y + grid.height / 2;
       desk.MoveTo(cx, cy);
-      wheel.push_back(Watch(
-          screen, grid,
-          [&](Clock::time_point& first, Clock::time_point& last) {
-            return SendPaced("click --delay 0 5", steps, period, env, first, last);
-          },
-          steps));
-    }
-    std::ifstream load("/proc/loadavg");
-    std::string l1, l5, l15;
-    load >> l1 >> l5 >> l15;
-    std::printf("held-scroll: %d photos of %d x %d, %d steps at %d a second, %d runs, the program on core %d%s,"
-                " load %s %s %s\n",
-                count, width, height, steps, rate, runs, core, shared ? " (shared with the display and us)" : "",
-                l1.c_str(), l5.c_str(), l15.c_str());
-    for (const auto& [name, list] : {std::pair{"Page Down", &keys}, std::pair{"wheel", &wheel}}) {
-      std::vector<double> sent, fps, after, caught;
-      for (const Pass& r : *list) {
-        sent.push_back(r.sentPerSecond);
-        fps.push_back(r.framesPerSecond);
-        after.push_back(r.lastFrameAfterMs);
-        caught.push_back(r.caughtUpMs);
+      Screen screen(display.FrameBuffer());
+      // Every page the runs reach is shown once, slowly, and what that asks
+      // of the program is done: the runs scroll a folder whose cells are made.
+      Output warm = road::Run({"xdotool", "key", "--delay", "0", "--repeat", std::to_string(steps),
+                               "--repeat-delay", "150", "Next"},
+                              env, std::chrono::seconds(600));
+      if (!warm.Ok()) throw std::runtime_error("xdotool failed: " + warm.err);
+      rest();
+
+      std::vector<Pass> keys, wheel;
+      for (int run = 0; run < runs; ++run) {
+        desk.Key("Home");
+        kelvra.Settle();
+        pid_t perf = -1;
+        if (const char* profile = std::getenv("HELD_SCROLL_PROFILE"); profile && run == 0) {
+          perf = fork();
+          if (perf == 0) {
+            const std::string pid = std::to_string(kelvra.Prog().Pid());
+            execlp("perf", "perf", "record", "--call-graph=dwarf,16384", "-q", "-o", profile, "-p", pid.c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        keys.push_back(Watch(
+            screen, grid,
+            [&](Clock::time_point& first, Clock::time_point& last) {
+              return SendPaced("key --delay 0 Next", steps, period, env, first, last);
+            },
+            steps));
+        if (perf > 0) {
+          kill(perf, SIGINT);
+          waitpid(perf, nullptr, 0);
+        }
+        desk.Key("Home");
+        kelvra.Settle();
+        desk.MoveTo(cx, cy);
+        wheel.push_back(Watch(
+            screen, grid,
+            [&](Clock::time_point& first, Clock::time_point& last) {
+              return SendPaced("click --delay 0 5", steps, period, env, first, last);
+            },
+            steps));
       }
-      std::printf("  %-9s  %5.1f steps/s sent  %5.1f frames/s  last frame %6.0f ms after the last step"
-                  " (goal: at most 100), scrolling caught up %4.0f ms after it\n",
-                  name, Median(sent), Median(fps), Median(after), Median(caught));
+      report(keys, wheel);
+      kelvra.Quit();
     }
-    kelvra.Quit();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "held-scroll: %s\n", e.what());
     status = 1;
