@@ -813,7 +813,10 @@ void BrowserPanePrerequisites::RequestForDrawnCells(const std::vector<BrowserCel
       continue;
     for (const int32_t kind : {KelvraCore::kThumbnailInfoset, KelvraCore::kPreviewInfoset}) {
       const KelvraCore::InfosetRef infoset = InfosetOf(node, kind);
-      if (HasPendingRequest(infoset) && infoset->GetRequestedLevel() == KelvraCore::kLevelLowEvenIfLowQuality)
+      // Only the drafts that draws asked for: a cell at the edge that no
+      // draw covered whole waits only on the background pass.
+      if (HasPendingRequest(infoset) && infoset->GetRequestedLevel() == KelvraCore::kLevelLowEvenIfLowQuality &&
+          infoset->GetRequestedPriority() >= kDrawPriority)
         viewAwaitsDrafts = true;
     }
   }

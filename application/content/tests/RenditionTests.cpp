@@ -431,8 +431,8 @@ TEST_F(Pictures, HighQualityWaitsUntilEveryCellOnScreenHasItsDraft) {
     }
     return element ? n : BrowserNodeRef();
   };
-  const BrowserNodeRef first = node("first.jpg"), second = node("second.jpg");
-  if (!first || !second)
+  const BrowserNodeRef first = node("first.jpg"), second = node("second.jpg"), edge = node("edge.jpg");
+  if (!first || !second || !edge)
     GTEST_SKIP() << "nodes of this build have no cache element";
   auto thumbnailCame = [](const BrowserNodeRef& n) {
     auto element = n->GetCacheElement();
@@ -450,6 +450,11 @@ TEST_F(Pictures, HighQualityWaitsUntilEveryCellOnScreenHasItsDraft) {
   pane->GetPrerequisites()->RequestForDrawnCells({a, b});
   ASSERT_EQ(askedLevel(first, KelvraCore::kThumbnailInfoset), KelvraCore::kLevelLowEvenIfLowQuality);
   ASSERT_EQ(askedLevel(second, KelvraCore::kThumbnailInfoset), KelvraCore::kLevelLowEvenIfLowQuality);
+  // A cell on screen that no draw covered whole, whose draft only the
+  // background pass has asked for, holds nothing back.
+  pane->AddCell(edge, true);
+  edge->GetCacheElement()->GetThumbnailInfoset()->SetRequest(KelvraCore::kLevelLowEvenIfLowQuality,
+                                                             KelvraCore::kPriorityLow);
 
   thumbnailCame(first);
   pane->GetPrerequisites()->RequestForDrawnCells({a});
