@@ -27,6 +27,8 @@
 // report --comm kelvra` then shows the start alone.
 // START_COMPARE_CALL_GRAPH chooses perf's call graph (default fp; dwarf
 // for the callers in a build without frame pointers).
+// START_COMPARE_CHANGES=1 prints, for each start, the last changes of the
+// screen before it settled: when, and between which rows.
 // Each run's times are printed beside the medians. With
 // START_COMPARE_BASELINE set to another build's folder of programs (as
 // KELVRA_ROAD_BIN names one), its starts take turns with this build's, RUNS
@@ -157,16 +159,27 @@ public:
   double Settled(Clock::time_point start, Clock::duration quiet, Clock::duration limit) {
     Clock::time_point changed = Clock::now();
     Changed();
+    changes_.clear();
     for (;;) {
       const Clock::time_point now = Clock::now();
-      if (Changed()) changed = now;
+      if (Changed()) {
+        changed = now;
+        if (logWidth_ > 0) changes_.emplace_back(Seconds(now - start), LastChange(logWidth_));
+      }
       if (now - changed >= quiet) return Seconds(changed - start);
       if (now - start >= limit) return -1;
       std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
   }
 
+  /// From now on Settled notes each change it sees, for a screen WIDTH wide.
+  void LogChanges(int width) { logWidth_ = width; }
+  /// The changes the last Settled saw: when after its START, and where.
+  const std::vector<std::pair<double, std::string>>& Changes() const { return changes_; }
+
 private:
+  int logWidth_ = 0;
+  std::vector<std::pair<double, std::string>> changes_;
   const unsigned char* frame_ = nullptr;
   size_t size_ = 0, changedFrom_ = 0, changedTo_ = 0;
   std::vector<unsigned char> last_;
@@ -340,8 +353,19 @@ int main(int argc, char** argv) {
         status = 1;
         break;
       }
+      const char* logChanges = std::getenv("START_COMPARE_CHANGES");
+      const bool logging = logChanges && *logChanges && std::string(logChanges) != "0";
+      if (logging) watch.LogChanges(display.Width());
       const double still = watch.Settled(start, kQuiet, kLimit);
       EndProfile(perf);
+      if (logging) {
+        // The last changes before the window settled, each with its rows.
+        const auto& changes = watch.Changes();
+        std::fprintf(stderr, "start-compare: %s start, %zu changes after the sorted first screen; the last:\n",
+                     base ? "the baseline's" : "this build's", changes.size());
+        for (size_t i = changes.size() > 12 ? changes.size() - 12 : 0; i < changes.size(); ++i)
+          std::fprintf(stderr, "  %.3f s  %s\n", changes[i].first, changes[i].second.c_str());
+      }
       // A start whose window never settles is told, and left out of the
       // settled medians; the others go on.
       if (still < 0) {
