@@ -3,6 +3,7 @@
 #include "application/filter/FilterSet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -265,7 +266,9 @@ void FilterSet::SetDescriptions(const std::vector<FilterDescription>& descriptio
             category.values[category.FindOrAddValue(value.text)].checked = true;
     fCategories.push_back(std::move(category));
   }
-  ++fCategoriesGeneration;
+  // Numbered across every set, so that no other set's values pass for these.
+  static std::atomic<uint32_t> generations{0};
+  fCategoriesGeneration = ++generations;
   ++fValueOrder;
   ++fChanges;
 }

@@ -242,7 +242,7 @@ public:
   bool TestAndRecordFound(const FilterNodeRef& node, FoundFilterValues& found);
   /// What the values of nodes are read from now.
   FilterReading Reading() const;
-  /// Goes up when the categories are built anew.
+  /// Changes when the categories are built anew: a number no other set had.
   uint32_t GetCategoriesGeneration() const { return fCategoriesGeneration; }
   /// True when the node is filtered out; records nothing.
   bool TestNode(const FilterNodeRef& node);
