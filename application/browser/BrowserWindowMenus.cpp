@@ -8,7 +8,9 @@
 //===----------------------------------------------------------------------===//
 #include "application/browser/BrowserWindow.h"
 
-#include <initializer_list>
+#include <cstddef>
+#include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -63,11 +65,16 @@ bool AnyCan(const NodeList& nodes, int32_t capability) {
   return false;
 }
 
-bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
-  for (std::string_view n : names)
-    if (n == name)
+/// Whether the name is one of the '|'-separated names.
+bool OneOf(std::string_view name, std::string_view names) {
+  while (true) {
+    const size_t bar = names.find('|');
+    if (names.substr(0, bar) == name)
       return true;
-  return false;
+    if (bar == std::string_view::npos)
+      return false;
+    names.remove_prefix(bar + 1);
+  }
 }
 
 /// What some selected item can do, stopping once every bit is set.
@@ -124,304 +131,327 @@ bool BrowserWindow::HandleMenu(const Tarvo::CMenuMessage& msg) {
   return answered || Tarvo::CWindow::HandleMenu(msg);
 }
 
-bool BrowserWindow::AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal) {
-  const CObjID id = msg.ID();
-  const std::string nameText = id.GetNameString().UTF8String();
-  const std::string_view name = nameText;
-  const bool web = fContentMode == kContentWeb;
-  const bool thumbnails = fContentMode == kContentThumbnails;
-  const bool full = fDisplayMode == kDisplayFull;
-  BrowserNodeAdapter* adapter = GetNodeAdapter();
-  const KelvraNodeRef folder = fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef();
-  auto selection = [&]() -> NodeList& { return adapter->GetSelection(false); };
-  auto adapterDecides = [&] {
+/// What the rows of the window's menu table work with; a row sets answered
+/// to false when it leaves the item to the framework.
+struct BrowserWindowMenuContext {
+  const Tarvo::CMenuMessage& msg;
+  const CObjID id;
+  const std::string& name;
+  const bool modal;
+  const bool web;
+  const bool thumbnails;
+  const bool full;
+  BrowserNodeAdapter* adapter;
+  const KelvraNodeRef folder;
+  bool answered = true;
+
+  NodeList& Selection() const { return adapter->GetSelection(false); }
+  /// What some selected item can do (the summary bits).
+  uint32_t Summary() const { return menustate::SelectionSummary(Selection()); }
+  /// Hands a copy of the item to the content pane's adapter; its answer.
+  bool ToAdapter() const {
     Tarvo::CMenuMessage copy(msg);
     return adapter->UpdateMenuItem(copy);
+  }
+};
+
+/// One row of the window's menu table: the item names it answers
+/// ('|'-separated), the framework identifiers and the prefix of the
+/// data-carrying identifiers it answers, and how it answers; or a call that
+/// tries the item and says whether it answered it, the rows after it tried
+/// when not.
+struct BrowserWindowMenuRow {
+  const char* names;
+  const Tarvo::CNamedID* command;
+  const Tarvo::CNamedID* other;
+  const char* prefix;
+  void (*answer)(BrowserWindow& window, BrowserWindowMenuContext& context);
+  bool (*tries)(BrowserWindow& window, BrowserWindowMenuContext& context) = nullptr;
+};
+
+const BrowserWindowMenuRow* BrowserWindow::MenuTable(size_t& count) {
+  using W = BrowserWindow;
+  using C = BrowserWindowMenuContext;
+  constexpr auto enable = [](W&, C& c) { c.msg.SetEnabled(true); };
+  constexpr auto enableOffWeb = [](W&, C& c) { c.msg.SetEnabled(!c.web); };
+  constexpr auto adapterOffWeb = [](W&, C& c) {
+    if (c.web)
+      c.msg.SetEnabled(false);
+    else
+      c.ToAdapter();
   };
-  auto isCmnd = [&](const auto& named) { return id == named.ID(); };
+  constexpr auto openable = [](W&, C& c) {
+    c.msg.SetEnabled(!c.web && menustate::AnyCan(c.Selection(), KelvraCore::kItemCanOpen));
+  };
+  // In the order they are tried; the first row that answers the item does.
+  static const BrowserWindowMenuRow kRows[] = {
+      // Menus and fixed items.
+      {"File|Edit|Tools|Window|Help", &Tarvo::kMenu_Apple, nullptr, nullptr, enable},
+      {"View|Labels", nullptr, nullptr, nullptr, [](W&, C& c) { c.msg.SetEnabled(!c.modal && !c.web); }},
+      {"Prefs|CreateMetaTemplate|Refresh|item/Cache|submenu/Cache|SaveWorkspace|ResetCurrentWorkspace|"
+       "ResetWorkspace|Kelvra/Menu/QuickSearch/ClearRecent",
+       &Tarvo::kCmnd_New, &Tarvo::kCmnd_Close, "WindowThingy", enable},
+      {nullptr, &Tarvo::kCmnd_Quit, &Tarvo::kCmnd_About, nullptr, enable},
+      {"DeleteWorkspace", nullptr, nullptr, nullptr,
+       [](W&, C& c) {
+         PApplication* app = PApplication::Get();
+         if (app != nullptr && app->Workspaces().HasUserWorkspaces())
+           c.msg.SetEnabled(true);
+       }},
+      {"ToggleCompactMode", nullptr, nullptr, nullptr,
+       [](W&, C& c) {
+         c.msg.SetEnabled(c.thumbnails);
+         c.msg.SetText(menustate::Localized(c.full ? "$$$/Kelvra/Menu/View/CompactMode=Compact Mode"
+                                                   : "$$$/Kelvra/Menu/View/FullMode=Full Mode"));
+       }},
+      {"ToggleCompactFloat", nullptr, nullptr, nullptr,
+       [](W& w, C& c) {
+         c.msg.SetEnabled(!c.full);
+         c.msg.SetChecked(w.fFloating);
+       }},
+      // Enabled in the thumbnail view, its items left to the framework.
+      {"AspectRatioGroup", nullptr, nullptr, nullptr,
+       [](W&, C& c) {
+         c.msg.SetEnabled(c.thumbnails);
+         c.answered = false;
+       }},
+      {"Workspaces|submenu/Workspace", nullptr, nullptr, nullptr, [](W&, C& c) { c.msg.SetEnabled(c.full); }},
+      {"PathBar", nullptr, nullptr, nullptr,
+       [](W& w, C& c) {
+         c.msg.SetEnabled(true);
+         c.msg.SetChecked(w.IsPathBarVisible());
+       }},
+      {nullptr, nullptr, nullptr, nullptr, nullptr,
+       [](W& w, C& c) {
+         CString field;
+         if (!menustate::FirstValue(c.id, "QuickSearch", field))
+           return false;
+         c.msg.SetEnabled(true);
+         c.msg.SetChecked(field == w.fQuickSearchField);
+         return true;
+       }},
+      {nullptr, nullptr, nullptr, "QuickSearch", enable},
+      {nullptr, nullptr, nullptr, "QuickSearchRecent", enable},
 
-  // Menus and fixed items.
-  if (id == Tarvo::kMenu_Apple.ID() ||
-      menustate::OneOf(name, {"File", "Edit", "Tools", "Window", "Help"})) {
-    msg.SetEnabled(true);
-    return true;
-  }
-  if (menustate::OneOf(name, {"View", "Labels"})) {
-    msg.SetEnabled(!modal && !web);
-    return true;
-  }
-  if (isCmnd(Tarvo::kCmnd_New) || isCmnd(Tarvo::kCmnd_Close) || isCmnd(Tarvo::kCmnd_Quit) ||
-      isCmnd(Tarvo::kCmnd_About) ||
-      menustate::OneOf(name, {"Prefs", "CreateMetaTemplate", "Refresh", "item/Cache",
-                              "submenu/Cache", "SaveWorkspace", "ResetCurrentWorkspace",
-                              "ResetWorkspace", "Kelvra/Menu/QuickSearch/ClearRecent"}) ||
-      IsCommandID(id, CString("WindowThingy"))) {
-    msg.SetEnabled(true);
-    return true;
-  }
-  if (name == "DeleteWorkspace") {
-    PApplication* app = PApplication::Get();
-    if (app != nullptr && app->Workspaces().HasUserWorkspaces())
-      msg.SetEnabled(true);
-    return true;
-  }
-  if (name == "ToggleCompactMode") {
-    msg.SetEnabled(thumbnails);
-    msg.SetText(menustate::Localized(full ? "$$$/Kelvra/Menu/View/CompactMode=Compact Mode"
-                                          : "$$$/Kelvra/Menu/View/FullMode=Full Mode"));
-    return true;
-  }
-  if (name == "ToggleCompactFloat") {
-    msg.SetEnabled(!full);
-    msg.SetChecked(fFloating);
-    return true;
-  }
-  if (name == "AspectRatioGroup") {
-    msg.SetEnabled(thumbnails);
-    return false;
-  }
-  if (name == "Workspaces" || name == "submenu/Workspace") {
-    msg.SetEnabled(full);
-    return true;
-  }
-  if (name == "PathBar") {
-    msg.SetEnabled(true);
-    msg.SetChecked(IsPathBarVisible());
-    return true;
-  }
-  if (CString field; menustate::FirstValue(id, "QuickSearch", field)) {
-    msg.SetEnabled(true);
-    msg.SetChecked(field == fQuickSearchField);
-    return true;
-  }
-  if (IsCommandID(id, CString("QuickSearch")) || IsCommandID(id, CString("QuickSearchRecent"))) {
-    msg.SetEnabled(true);
-    return true;
-  }
+      // View and filter items.
+      {"submenu/Sort|Sort|submenu/Filter|show|SelectLabeled|SelectUnlabeled|InvertSelection",
+       &Tarvo::kCmnd_SelectAll, &Tarvo::kCmnd_SelectNone, nullptr, enableOffWeb},
+      {"ShowReject|ShowHidden|ShowFolders", nullptr, nullptr, nullptr,
+       [](W& w, C& c) {
+         if (c.web)
+           return;
+         c.msg.SetEnabled(true);
+         c.msg.SetChecked(c.name == "ShowReject"   ? w.fShowRejectFiles
+                          : c.name == "ShowHidden" ? w.fShowHiddenFiles
+                                                   : w.fShowFolders);
+       }},
+      {"FlatView", nullptr, nullptr, nullptr,
+       [](W& w, C& c) {
+         if (c.web)
+           c.msg.SetEnabled(false);
+         else if (w.fWatchedNode)
+           c.msg.SetEnabled(c.adapter->IsFlatView() || w.fWatchedNode->SupportsFlatView());
+         c.msg.SetChecked(c.adapter->IsFlatView());
+       }},
+      {"ThumbViewGroup", nullptr, nullptr, nullptr,
+       [](W&, C& c) {
+         if (c.web || !c.full)
+           c.msg.SetEnabled(false);
+         else
+           c.ToAdapter();
+       }},
+      {"ShowThumbnailOnly|GridLock|SortMenuGroup|Ascending|SortManually|submenu/Label|Label|StackGroup|"
+       "Stacks/Group|StackUngroup|Stacks/Ungroup|PromoteToTopOfStack|ToggleStackStateOpen|"
+       "ToggleStackStateClose|ExpandAllStacks|CollapseAllStacks",
+       nullptr, nullptr, nullptr, adapterOffWeb},
+      {"FrameRate|submenu/StackFrameRate", nullptr, nullptr, nullptr,
+       [](W&, C& c) { c.msg.SetEnabled(!c.web && c.ToAdapter()); }},
+      {"StackFrameRateMenuGroup", nullptr, nullptr, nullptr,
+       [](W&, C& c) {
+         if (!c.web)
+           c.ToAdapter();
+       }},
+      {"FullScreenPreview", nullptr, nullptr, nullptr,
+       [](W&, C& c) {
+         bool leaf = false;
+         if (c.thumbnails)
+           for (const KelvraNodeRef& node : c.Selection())
+             if (node && !node->IsContainer()) {
+               leaf = true;
+               break;
+             }
+         c.msg.SetEnabled(leaf);
+       }},
+      {"ShowLinkedFiles", nullptr, nullptr, nullptr,
+       [](W& w, C& c) { c.msg.SetEnabled(!c.web && w.SelectionHasLinkedFiles()); }},
+      {"BuildSubCaches|PurgeCache", nullptr, nullptr, nullptr,
+       [](W& w, C& c) { c.msg.SetEnabled(!c.web && w.IsCurrentNodeBrowsable()); }},
+      {"MakeHighQualityThumbnail|MakeQuickThumbnail", nullptr, nullptr, nullptr,
+       [](W&, C& c) {
+         bool enabled = false;
+         const bool quick = c.name == "MakeQuickThumbnail";
+         PPreferences* prefs = GetPreferences();
+         const bool proof = prefs != nullptr && prefs->GetThumbnailQuality().UTF8String() == "proof";
+         if (!c.web && !(quick && proof))
+           for (const KelvraNodeRef& node : c.adapter->GetSelection(true)) {
+             const bool hq = menustate::Has(node, menustate::kHasHighQualityThumbnail);
+             if (quick ? hq && menustate::Can(node, KelvraCore::kContentCanGetThumbnail)
+                       : !hq && menustate::Can(node, KelvraCore::kContentCanGetPreview)) {
+               enabled = true;
+               break;
+             }
+           }
+         c.msg.SetEnabled(enabled);
+       }},
 
-  // View and filter items.
-  if (isCmnd(Tarvo::kCmnd_SelectAll) || isCmnd(Tarvo::kCmnd_SelectNone) ||
-      menustate::OneOf(name, {"submenu/Sort", "Sort", "submenu/Filter", "show", "SelectLabeled",
-                              "SelectUnlabeled", "InvertSelection"})) {
-    msg.SetEnabled(!web);
-    return true;
-  }
-  if (menustate::OneOf(name, {"ShowReject", "ShowHidden", "ShowFolders"})) {
-    if (!web) {
-      msg.SetEnabled(true);
-      msg.SetChecked(name == "ShowReject"   ? fShowRejectFiles
-                     : name == "ShowHidden" ? fShowHiddenFiles
-                                            : fShowFolders);
+      // Item and clipboard items.
+      {"NewFolder|Thumbnail/NewFolder", nullptr, nullptr, nullptr,
+       [](W&, C& c) {
+         c.msg.SetEnabled(!c.web && c.folder && menustate::Can(c.folder, KelvraCore::kItemCanCreateNewContainer));
+       }},
+      {"Open", nullptr, nullptr, nullptr, openable},
+      {"OpenWith|submenu/OpenWith", nullptr, nullptr, nullptr, openable},
+      {"RevealInKelvra", nullptr, nullptr, nullptr,
+       [](W&, C& c) {
+         bool enabled = false;
+         if (!c.web && c.Selection().size() == 1) {
+           const KelvraNodeRef node = c.Selection().front();
+           enabled = (menustate::Has(node, KelvraCore::kItemPhysicalFile) ||
+                      menustate::Can(node, KelvraCore::kItemCanGetFileUrl)) &&
+                     (node->IsLink() || (c.folder && c.folder->IsAssortment()));
+         }
+         c.msg.SetEnabled(enabled);
+       }},
+      {"Reveal|Thumbnail/RevealLocation", nullptr, nullptr, nullptr,
+       [](W& w, C& c) {
+         KelvraNodeRef node = c.web ? KelvraNodeRef() : w.GetFocusNode();
+         if (!node && !c.web)
+           node = c.folder;
+         c.msg.SetEnabled(menustate::Can(node, KelvraCore::kItemCanGetFileUrl));
+       }},
+      {"Eject", nullptr, nullptr, nullptr,
+       [](W&, C& c) {
+         c.msg.SetEnabled(!c.web && (menustate::Can(c.folder, KelvraCore::kItemCanEject) ||
+                                     menustate::AnyCan(c.Selection(), KelvraCore::kItemCanEject)));
+       }},
+      {"submenu/Place|item/Place", nullptr, nullptr, nullptr,
+       [](W&, C& c) { c.msg.SetEnabled(!c.web && !c.Selection().empty()); }},
+      {"Search", nullptr, nullptr, nullptr,
+       [](W&, C& c) {
+         bool enabled = false;
+         if (c.folder) {
+           KelvraCore::SearchSpecification search;
+           CString text;
+           enabled = menustate::Can(c.folder, KelvraCore::kItemCanSearch) ||
+                     (c.folder->IsAssortment() && c.folder->GetSearchDetails(search, text));
+         }
+         c.msg.SetEnabled(enabled);
+       }},
+      {"Thumbnail/RotateCW|Thumbnail/RotateCCW|Thumbnail/Rotate180|Rotate90CW|Rotate90CCW|Rotate180", nullptr,
+       nullptr, nullptr, [](W& w, C& c) { c.msg.SetEnabled(!c.modal && !c.web && w.SelectionCanRotate()); }},
+      {"MoveToTrash", &Tarvo::kCmnd_Clear, nullptr, nullptr,
+       [](W&, C& c) { c.msg.SetEnabled(!c.web && c.adapter->CanDeleteSelection()); }},
+      {"submenu/CopyTo|item/CopyToTarget", &Tarvo::kCmnd_Copy, nullptr, nullptr,
+       [](W&, C& c) { c.msg.SetEnabled(!c.web && (c.Summary() & menustate::kSummaryDuplicate)); }},
+      {"submenu/MoveTo|item/MoveToTarget", &Tarvo::kCmnd_Cut, nullptr, nullptr,
+       [](W&, C& c) {
+         const uint32_t need =
+             menustate::kSummaryDuplicate | menustate::kSummaryDelete | menustate::kSummaryWritable;
+         c.msg.SetEnabled(!c.web && (c.Summary() & need) == need);
+       }},
+      {"submenu/PublishTo|item/PublishToProfile", nullptr, nullptr, "PublishTo",
+       [](W&, C& c) { c.msg.SetEnabled(!c.web && (c.Summary() & menustate::kSummaryPublish)); }},
+      {"DadiZizu|FileInfoWF|Thumbnail/DadiZizu", nullptr, nullptr, nullptr,
+       [](W&, C& c) { c.msg.SetEnabled(!c.web && (c.Summary() & menustate::kSummaryXmp)); }},
+      {"Duplicate", nullptr, nullptr, nullptr,
+       [](W&, C& c) {
+         c.msg.SetEnabled(!c.web && c.folder && !c.Selection().empty() &&
+                          menustate::Can(c.folder, KelvraCore::kItemCanBeDropTarget) &&
+                          (c.Summary() & menustate::kSummaryDuplicate));
+       }},
+      {nullptr, &Tarvo::kCmnd_Paste, nullptr, nullptr,
+       [](W& w, C& c) {
+         bool enabled = false;
+         PApplication* app = PApplication::Get();
+         if (!c.web && app != nullptr && !app->IsClipboardEmpty()) {
+           KelvraNodeRef target = w.GetFocusNode();
+           if (!target || !target->IsContainer())
+             target = c.folder;
+           if (target && target->IsArbitraryCollection(nullptr)) {
+             if (app->GetClipboardMode() == 1)
+               for (const KelvraNodeRef& node : app->GetClipboardNodes())
+                 if (node && !node->IsContainer()) {
+                   enabled = true;
+                   break;
+                 }
+           } else {
+             enabled = menustate::Can(target, KelvraCore::kItemCanBeDropTarget);
+           }
+         }
+         c.msg.SetEnabled(enabled);
+       }},
+      {"BatchRename|BatchRenameWF|Thumbnail/BatchRename", nullptr, nullptr, nullptr,
+       [](W& w, C& c) {
+         Tarvo::CMenuMessage copy(c.msg);
+         c.answered = w.UpdateBatchRenameItem(copy);
+       }},
+      {"ToggleAsFavorite|Thumbnail/ToggleAsFavorite", nullptr, nullptr, nullptr,
+       [](W& w, C& c) {
+         KelvraNodeRef node = w.GetFocusNode();
+         if (!node)
+           node = c.folder;
+         if (!node)
+           return;
+         c.msg.SetEnabled(true);
+         c.msg.SetText(
+             menustate::Localized(WindowCommands().IsFavorite(node)
+                                      ? "$$$/Kelvra/Menu/File/RemoveFromFavorites=Remove from Favorites"
+                                      : "$$$/Kelvra/Menu/File/AddToFavorites=Add to Favorites"));
+       }},
+      // The tail: the raw converter's items, then the workspaces.
+      {nullptr, nullptr, nullptr, nullptr, nullptr, [](W& w, C& c) { return w.HandleGloamMenu(c.msg); }},
+      {nullptr, nullptr, nullptr, nullptr, nullptr,
+       [](W& w, C& c) {
+         CString value;
+         if (!menustate::FirstValue(c.id, "Workspace", value))
+           return false;
+         c.msg.SetEnabled(true);
+         const CString current = w.fDocument != nullptr ? w.fDocument->GetWorkspaceID() : CString();
+         c.msg.SetChecked(!current.IsEmpty() && current == MakeWorkspaceID(value));
+         return true;
+       }},
+  };
+  count = std::size(kRows);
+  return kRows;
+}
+
+bool BrowserWindow::AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal) {
+  const CObjID id = msg.ID();
+  const std::string name = id.GetNameString().UTF8String();
+  BrowserWindowMenuContext c{msg,
+                             id,
+                             name,
+                             modal,
+                             fContentMode == kContentWeb,
+                             fContentMode == kContentThumbnails,
+                             fDisplayMode == kDisplayFull,
+                             GetNodeAdapter(),
+                             fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef()};
+  size_t count = 0;
+  const BrowserWindowMenuRow* rows = MenuTable(count);
+  for (const BrowserWindowMenuRow& row : std::span(rows, count)) {
+    if (row.tries != nullptr) {
+      if (row.tries(*this, c))
+        return true;
+      continue;
     }
-    return true;
-  }
-  if (name == "FlatView") {
-    if (web)
-      msg.SetEnabled(false);
-    else if (fWatchedNode)
-      msg.SetEnabled(adapter->IsFlatView() || fWatchedNode->SupportsFlatView());
-    msg.SetChecked(adapter->IsFlatView());
-    return true;
-  }
-  if (name == "ThumbViewGroup") {
-    if (web || !full)
-      msg.SetEnabled(false);
-    else
-      adapterDecides();
-    return true;
-  }
-  if (menustate::OneOf(name, {"ShowThumbnailOnly", "GridLock", "SortMenuGroup", "Ascending",
-                              "SortManually", "submenu/Label", "Label", "StackGroup",
-                              "Stacks/Group", "StackUngroup", "Stacks/Ungroup",
-                              "PromoteToTopOfStack", "ToggleStackStateOpen",
-                              "ToggleStackStateClose", "ExpandAllStacks", "CollapseAllStacks"})) {
-    if (web)
-      msg.SetEnabled(false);
-    else
-      adapterDecides();
-    return true;
-  }
-  if (name == "FrameRate" || name == "submenu/StackFrameRate") {
-    msg.SetEnabled(!web && adapterDecides());
-    return true;
-  }
-  if (name == "StackFrameRateMenuGroup") {
-    if (!web)
-      adapterDecides();
-    return true;
-  }
-  if (name == "FullScreenPreview") {
-    bool leaf = false;
-    if (thumbnails)
-      for (const KelvraNodeRef& node : selection())
-        if (node && !node->IsContainer()) {
-          leaf = true;
-          break;
-        }
-    msg.SetEnabled(leaf);
-    return true;
-  }
-  if (name == "ShowLinkedFiles") {
-    msg.SetEnabled(!web && SelectionHasLinkedFiles());
-    return true;
-  }
-  if (name == "BuildSubCaches" || name == "PurgeCache") {
-    msg.SetEnabled(!web && IsCurrentNodeBrowsable());
-    return true;
-  }
-  if (name == "MakeHighQualityThumbnail" || name == "MakeQuickThumbnail") {
-    bool enabled = false;
-    const bool quick = name == "MakeQuickThumbnail";
-    PPreferences* prefs = GetPreferences();
-    const bool proof = prefs != nullptr && prefs->GetThumbnailQuality().UTF8String() == "proof";
-    if (!web && !(quick && proof))
-      for (const KelvraNodeRef& node : adapter->GetSelection(true)) {
-        const bool hq = menustate::Has(node, menustate::kHasHighQualityThumbnail);
-        if (quick ? hq && menustate::Can(node, KelvraCore::kContentCanGetThumbnail)
-                  : !hq && menustate::Can(node, KelvraCore::kContentCanGetPreview)) {
-          enabled = true;
-          break;
-        }
-      }
-    msg.SetEnabled(enabled);
-    return true;
-  }
-
-  // Item and clipboard items.
-  if (menustate::OneOf(name, {"NewFolder", "Thumbnail/NewFolder"})) {
-    msg.SetEnabled(!web && folder && menustate::Can(folder, KelvraCore::kItemCanCreateNewContainer));
-    return true;
-  }
-  if (name == "Open") {
-    msg.SetEnabled(!web && menustate::AnyCan(selection(), KelvraCore::kItemCanOpen));
-    return true;
-  }
-  if (name == "OpenWith" || name == "submenu/OpenWith") {
-    msg.SetEnabled(!web && menustate::AnyCan(selection(), KelvraCore::kItemCanOpen));
-    return true;
-  }
-  if (name == "RevealInKelvra") {
-    bool enabled = false;
-    if (!web && selection().size() == 1) {
-      const KelvraNodeRef node = selection().front();
-      enabled = (menustate::Has(node, KelvraCore::kItemPhysicalFile) ||
-                 menustate::Can(node, KelvraCore::kItemCanGetFileUrl)) &&
-                (node->IsLink() || (folder && folder->IsAssortment()));
+    if ((row.names != nullptr && menustate::OneOf(name, row.names)) ||
+        (row.command != nullptr && id == row.command->ID()) ||
+        (row.other != nullptr && id == row.other->ID()) ||
+        (row.prefix != nullptr && IsCommandID(id, CString(row.prefix)))) {
+      row.answer(*this, c);
+      return c.answered;
     }
-    msg.SetEnabled(enabled);
-    return true;
-  }
-  if (name == "Reveal" || name == "Thumbnail/RevealLocation") {
-    KelvraNodeRef node = web ? KelvraNodeRef() : GetFocusNode();
-    if (!node && !web)
-      node = folder;
-    msg.SetEnabled(menustate::Can(node, KelvraCore::kItemCanGetFileUrl));
-    return true;
-  }
-  if (name == "Eject") {
-    msg.SetEnabled(!web && (menustate::Can(folder, KelvraCore::kItemCanEject) ||
-                            menustate::AnyCan(selection(), KelvraCore::kItemCanEject)));
-    return true;
-  }
-  if (name == "submenu/Place" || name == "item/Place") {
-    msg.SetEnabled(!web && !selection().empty());
-    return true;
-  }
-  if (name == "Search") {
-    bool enabled = false;
-    if (folder) {
-      KelvraCore::SearchSpecification search;
-      CString text;
-      enabled = menustate::Can(folder, KelvraCore::kItemCanSearch) ||
-                (folder->IsAssortment() && folder->GetSearchDetails(search, text));
-    }
-    msg.SetEnabled(enabled);
-    return true;
-  }
-  if (menustate::OneOf(name, {"Thumbnail/RotateCW", "Thumbnail/RotateCCW", "Thumbnail/Rotate180",
-                              "Rotate90CW", "Rotate90CCW", "Rotate180"})) {
-    msg.SetEnabled(!modal && !web && SelectionCanRotate());
-    return true;
-  }
-  if (isCmnd(Tarvo::kCmnd_Clear) || name == "MoveToTrash") {
-    msg.SetEnabled(!web && adapter->CanDeleteSelection());
-    return true;
-  }
-  if (isCmnd(Tarvo::kCmnd_Copy) || name == "submenu/CopyTo" || name == "item/CopyToTarget") {
-    msg.SetEnabled(!web &&
-                   (menustate::SelectionSummary(selection()) & menustate::kSummaryDuplicate));
-    return true;
-  }
-  if (isCmnd(Tarvo::kCmnd_Cut) || name == "submenu/MoveTo" || name == "item/MoveToTarget") {
-    const uint32_t need =
-        menustate::kSummaryDuplicate | menustate::kSummaryDelete | menustate::kSummaryWritable;
-    msg.SetEnabled(!web && (menustate::SelectionSummary(selection()) & need) == need);
-    return true;
-  }
-  if (name == "submenu/PublishTo" || name == "item/PublishToProfile" ||
-      IsCommandID(id, CString("PublishTo"))) {
-    msg.SetEnabled(!web && (menustate::SelectionSummary(selection()) & menustate::kSummaryPublish));
-    return true;
-  }
-  if (menustate::OneOf(name, {"DadiZizu", "FileInfoWF", "Thumbnail/DadiZizu"})) {
-    msg.SetEnabled(!web && (menustate::SelectionSummary(selection()) & menustate::kSummaryXmp));
-    return true;
-  }
-  if (name == "Duplicate") {
-    msg.SetEnabled(!web && folder && !selection().empty() &&
-                   menustate::Can(folder, KelvraCore::kItemCanBeDropTarget) &&
-                   (menustate::SelectionSummary(selection()) & menustate::kSummaryDuplicate));
-    return true;
-  }
-  if (isCmnd(Tarvo::kCmnd_Paste)) {
-    bool enabled = false;
-    PApplication* app = PApplication::Get();
-    if (!web && app != nullptr && !app->IsClipboardEmpty()) {
-      KelvraNodeRef target = GetFocusNode();
-      if (!target || !target->IsContainer())
-        target = folder;
-      if (target && target->IsArbitraryCollection(nullptr)) {
-        if (app->GetClipboardMode() == 1)
-          for (const KelvraNodeRef& node : app->GetClipboardNodes())
-            if (node && !node->IsContainer()) {
-              enabled = true;
-              break;
-            }
-      } else {
-        enabled = menustate::Can(target, KelvraCore::kItemCanBeDropTarget);
-      }
-    }
-    msg.SetEnabled(enabled);
-    return true;
-  }
-  if (menustate::OneOf(name, {"BatchRename", "BatchRenameWF", "Thumbnail/BatchRename"})) {
-    Tarvo::CMenuMessage copy(msg);
-    return UpdateBatchRenameItem(copy);
-  }
-  if (menustate::OneOf(name, {"ToggleAsFavorite", "Thumbnail/ToggleAsFavorite"})) {
-    KelvraNodeRef node = GetFocusNode();
-    if (!node)
-      node = folder;
-    if (!node)
-      return true;
-    msg.SetEnabled(true);
-    msg.SetText(
-        menustate::Localized(WindowCommands().IsFavorite(node)
-                                 ? "$$$/Kelvra/Menu/File/RemoveFromFavorites=Remove from Favorites"
-                                 : "$$$/Kelvra/Menu/File/AddToFavorites=Add to Favorites"));
-    return true;
-  }
-
-  if (HandleGloamMenu(msg))
-    return true;
-
-  // Workspaces, tried last.
-  CString value;
-  if (menustate::FirstValue(id, "Workspace", value)) {
-    msg.SetEnabled(true);
-    const CString current = fDocument != nullptr ? fDocument->GetWorkspaceID() : CString();
-    msg.SetChecked(!current.IsEmpty() && current == MakeWorkspaceID(value));
-    return true;
   }
   return false;
 }
