@@ -67,7 +67,6 @@ class CompactFlyoutMenu;
 class QuickSearchFlyoutPopup;
 class QuickSearchMenu;
 struct BrowserWindowCommandRow;
-struct BrowserWindowMenuRow;
 struct DevelopSettingsRequest;
 class BrowserNodeAdapter;
 class BrowserToolbar;
@@ -765,11 +764,6 @@ private:
   bool HandleFilterKey(const Tarvo::CKeyboardMessage& msg);
   /// The rating and label keys; whether one was posted.
   bool HandleRatingKey(const Tarvo::CKeyboardMessage& msg, bool editing);
-  /// The menu rows; false for an item the window does not know.
-  bool AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal);
-  /// The window's menu item answers in the order they are tried; count set
-  /// to their number.
-  static const BrowserWindowMenuRow* MenuTable(size_t& count);
 
   BrowserDocument* fDocument = nullptr;
   SynchronizedWindowGroup* fWindowGroup = nullptr;

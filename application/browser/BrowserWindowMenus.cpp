@@ -3,7 +3,8 @@
 // The browser window's answer, item by item, to the framework's question of
 // which menu items are enabled, checked and how they read. The window keeps
 // no state for it beyond the menu-update override; everything is read from
-// the window's fields, its node adapter, its document and the application.
+// the window's public members, its node adapter, its document and the
+// application.
 //
 //===----------------------------------------------------------------------===//
 #include "application/browser/BrowserWindow.h"
@@ -115,6 +116,21 @@ bool FirstValue(const CObjID& id, const char* prefix, CString& value) {
 }
 
 } // namespace menustate
+
+struct MenuRow;
+
+/// The browser window's answers to the menu items, item by item: rows of a
+/// table tried in order, read through the window's public members.
+class BrowserWindowMenuAnswers {
+public:
+  /// Answers the item; false for an item the window does not know.
+  static bool Answer(BrowserWindow& window, const Tarvo::CMenuMessage& msg, bool modal);
+
+private:
+  /// The answers in the order they are tried.
+  static std::span<const MenuRow> Rows();
+};
+
 } // namespace
 
 bool BrowserWindow::HandleMenu(const Tarvo::CMenuMessage& msg) {
@@ -122,7 +138,7 @@ bool BrowserWindow::HandleMenu(const Tarvo::CMenuMessage& msg) {
     return Tarvo::CWindow::HandleMenu(msg);
   bool answered = true;
   try {
-    answered = AnswerMenuItem(msg, IsInBackgroundOrModal());
+    answered = BrowserWindowMenuAnswers::Answer(*this, msg, IsInBackgroundOrModal());
   } catch (...) {
     msg.SetEnabled(false);
     answered = true;
@@ -131,9 +147,11 @@ bool BrowserWindow::HandleMenu(const Tarvo::CMenuMessage& msg) {
   return answered || Tarvo::CWindow::HandleMenu(msg);
 }
 
+namespace {
+
 /// What the rows of the window's menu table work with; a row sets answered
 /// to false when it leaves the item to the framework.
-struct BrowserWindowMenuContext {
+struct MenuContext {
   const Tarvo::CMenuMessage& msg;
   const CObjID id;
   const std::string& name;
@@ -160,18 +178,18 @@ struct BrowserWindowMenuContext {
 /// data-carrying identifiers it answers, and how it answers; or a call that
 /// tries the item and says whether it answered it, the rows after it tried
 /// when not.
-struct BrowserWindowMenuRow {
+struct MenuRow {
   const char* names;
   const Tarvo::CNamedID* command;
   const Tarvo::CNamedID* other;
   const char* prefix;
-  void (*answer)(BrowserWindow& window, BrowserWindowMenuContext& context);
-  bool (*tries)(BrowserWindow& window, BrowserWindowMenuContext& context) = nullptr;
+  void (*answer)(BrowserWindow& window, MenuContext& context);
+  bool (*tries)(BrowserWindow& window, MenuContext& context) = nullptr;
 };
 
-const BrowserWindowMenuRow* BrowserWindow::MenuTable(size_t& count) {
+std::span<const MenuRow> BrowserWindowMenuAnswers::Rows() {
   using W = BrowserWindow;
-  using C = BrowserWindowMenuContext;
+  using C = MenuContext;
   constexpr auto enable = [](W&, C& c) { c.msg.SetEnabled(true); };
   constexpr auto enableOffWeb = [](W&, C& c) { c.msg.SetEnabled(!c.web); };
   constexpr auto adapterOffWeb = [](W&, C& c) {
@@ -184,7 +202,7 @@ const BrowserWindowMenuRow* BrowserWindow::MenuTable(size_t& count) {
     c.msg.SetEnabled(!c.web && menustate::AnyCan(c.Selection(), KelvraCore::kItemCanOpen));
   };
   // In the order they are tried; the first row that answers the item does.
-  static const BrowserWindowMenuRow kRows[] = {
+  static const MenuRow kRows[] = {
       // Menus and fixed items.
       {"File|Edit|Tools|Window|Help", &Tarvo::kMenu_Apple, nullptr, nullptr, enable},
       {"View|Labels", nullptr, nullptr, nullptr, [](W&, C& c) { c.msg.SetEnabled(!c.modal && !c.web); }},
@@ -207,7 +225,7 @@ const BrowserWindowMenuRow* BrowserWindow::MenuTable(size_t& count) {
       {"ToggleCompactFloat", nullptr, nullptr, nullptr,
        [](W& w, C& c) {
          c.msg.SetEnabled(!c.full);
-         c.msg.SetChecked(w.fFloating);
+         c.msg.SetChecked(w.IsFloating());
        }},
       // Enabled in the thumbnail view, its items left to the framework.
       {"AspectRatioGroup", nullptr, nullptr, nullptr,
@@ -227,7 +245,7 @@ const BrowserWindowMenuRow* BrowserWindow::MenuTable(size_t& count) {
          if (!menustate::FirstValue(c.id, "QuickSearch", field))
            return false;
          c.msg.SetEnabled(true);
-         c.msg.SetChecked(field == w.fQuickSearchField);
+         c.msg.SetChecked(field == w.GetQuickSearchField());
          return true;
        }},
       {nullptr, nullptr, nullptr, "QuickSearch", enable},
@@ -241,16 +259,16 @@ const BrowserWindowMenuRow* BrowserWindow::MenuTable(size_t& count) {
          if (c.web)
            return;
          c.msg.SetEnabled(true);
-         c.msg.SetChecked(c.name == "ShowReject"   ? w.fShowRejectFiles
-                          : c.name == "ShowHidden" ? w.fShowHiddenFiles
-                                                   : w.fShowFolders);
+         c.msg.SetChecked(c.name == "ShowReject"   ? w.GetShowRejectFiles()
+                          : c.name == "ShowHidden" ? w.GetShowHiddenFiles()
+                                                   : w.GetShowFolders());
        }},
       {"FlatView", nullptr, nullptr, nullptr,
        [](W& w, C& c) {
          if (c.web)
            c.msg.SetEnabled(false);
-         else if (w.fWatchedNode)
-           c.msg.SetEnabled(c.adapter->IsFlatView() || w.fWatchedNode->SupportsFlatView());
+         else if (w.GetWatchedNode())
+           c.msg.SetEnabled(c.adapter->IsFlatView() || w.GetWatchedNode()->SupportsFlatView());
          c.msg.SetChecked(c.adapter->IsFlatView());
        }},
       {"ThumbViewGroup", nullptr, nullptr, nullptr,
@@ -416,32 +434,30 @@ const BrowserWindowMenuRow* BrowserWindow::MenuTable(size_t& count) {
          if (!menustate::FirstValue(c.id, "Workspace", value))
            return false;
          c.msg.SetEnabled(true);
-         const CString current = w.fDocument != nullptr ? w.fDocument->GetWorkspaceID() : CString();
+         const CString current = w.GetDocument() != nullptr ? w.GetDocument()->GetWorkspaceID() : CString();
          c.msg.SetChecked(!current.IsEmpty() && current == MakeWorkspaceID(value));
          return true;
        }},
   };
-  count = std::size(kRows);
   return kRows;
 }
 
-bool BrowserWindow::AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal) {
+bool BrowserWindowMenuAnswers::Answer(BrowserWindow& window, const Tarvo::CMenuMessage& msg, bool modal) {
   const CObjID id = msg.ID();
   const std::string name = id.GetNameString().UTF8String();
-  BrowserWindowMenuContext c{msg,
-                             id,
-                             name,
-                             modal,
-                             fContentMode == kContentWeb,
-                             fContentMode == kContentThumbnails,
-                             fDisplayMode == kDisplayFull,
-                             GetNodeAdapter(),
-                             fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef()};
-  size_t count = 0;
-  const BrowserWindowMenuRow* rows = MenuTable(count);
-  for (const BrowserWindowMenuRow& row : std::span(rows, count)) {
+  BrowserDocument* document = window.GetDocument();
+  MenuContext c{msg,
+                id,
+                name,
+                modal,
+                window.GetContentMode() == kContentWeb,
+                window.GetContentMode() == kContentThumbnails,
+                window.GetDisplayMode() == kDisplayFull,
+                window.GetNodeAdapter(),
+                document != nullptr ? document->GetLeaf() : KelvraNodeRef()};
+  for (const MenuRow& row : Rows()) {
     if (row.tries != nullptr) {
-      if (row.tries(*this, c))
+      if (row.tries(window, c))
         return true;
       continue;
     }
@@ -449,11 +465,12 @@ bool BrowserWindow::AnswerMenuItem(const Tarvo::CMenuMessage& msg, bool modal) {
         (row.command != nullptr && id == row.command->ID()) ||
         (row.other != nullptr && id == row.other->ID()) ||
         (row.prefix != nullptr && IsCommandID(id, CString(row.prefix)))) {
-      row.answer(*this, c);
+      row.answer(window, c);
       return c.answered;
     }
   }
   return false;
 }
 
+} // namespace
 } // namespace KelvraUI
