@@ -1,0 +1,262 @@
+// PanelMenuCensusRoadTests.cpp - The menus of Kelvra's panels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tools/road/RoadTest.h"
+
+namespace fs = std::filesystem;
+using namespace road;
+using namespace std::chrono_literals;
+
+namespace {
+
+class PanelMenuRoad : public RoadTest {
+protected:
+  void TearDown() override {
+    if (HasFailure()) Picture("at-the-end");
+    if (kelvra_ && kelvra_->Prog().Running()) {
+      const Ending end = kelvra_->Quit();
+      EXPECT_TRUE(end.Clean()) << "kelvra " << end.Describe();
+      ExpectQuiet(kelvra_->Prog(), "kelvra");
+    }
+    RoadTest::TearDown();
+  }
+  // Places in the browser window of 1400 x 900, from its top-left corner:
+  // the Folders tab beside the Favorites, and the names of its tree's rows
+  // one level below the top, right of their icons.
+  static constexpr Point kFoldersTab{92, 105};
+  static constexpr Rect kFoldersTree{53, 112, 79, 295};
+  // The Collections tab, second of the dock below, and a place in its list
+  // below its rows.
+  static constexpr Point kCollectionsTab{76, 426}, kCollectionsEmpty{70, 700};
+
+  // Right-clicks AT of the window and chooses ITEM of the menu it opens.
+  bool ChooseInPanel(Point at, const std::string& item, std::string* why) {
+    const Rect b = kelvra_->Browser().frame;
+    desk_->Click(b.x + at.x, b.y + at.y, 3);
+    const std::optional<Window> menu = kelvra_->WaitOtherWindow();
+    if (!menu) {
+      *why = "no menu in the panel";
+      return false;
+    }
+    kelvra_->Settle(400ms);
+    Picture("menu-" + item);
+    if (kelvra_->ClickText(*menu, item, why)) return true;
+    desk_->Key("Escape");
+    return false;
+  }
+  // Types TEXT and Return with the pointer resting at AT of the window
+  // (without a window manager the keys go where the pointer is).
+  void TypeAt(Point at, const std::string& text) {
+    const Rect b = kelvra_->Browser().frame;
+    desk_->MoveTo(b.x + at.x, b.y + at.y);
+    desk_->Key("ctrl+a");
+    desk_->Type(text);
+    desk_->Key("Return");
+  }
+
+  void ClickInWindow(Point p) {
+    const Rect b = kelvra_->Browser().frame;
+    desk_->Click(b.x + p.x, b.y + p.y);
+  }
+  // The row of the Folders tree that reads NAME, on the screen: the
+  // panel's small type is told apart among the names the tree may show.
+  std::optional<Rect> Row(const std::string& name) {
+    static const char* const kNames[] = {"Desktop", "Harbour", "Nets", "Old", "Quay", "Computer"};
+    const Rect b = kelvra_->Browser().frame;
+    const Rect area{b.x + kFoldersTree.x, b.y + kFoldersTree.y, kFoldersTree.width, kFoldersTree.height};
+    const Image part = desk_->Grab().Crop(area);
+    std::optional<Rect> best;
+    double bestScore = 0.2;
+    for (const Rect& box : TextBoxes(part)) {
+      const double score = ReadsAs(part, box, name);
+      bool others = false;
+      for (const char* other : kNames)
+        if (other != name && ReadsAs(part, box, other) >= score) others = true;
+      if (!others && score > bestScore) {
+        bestScore = score;
+        best = Rect{area.x + box.x, area.y + box.y, box.width, box.height};
+      }
+    }
+    return best;
+  }
+  // The INDEX-th row below the Desktop's (Harbour, the folder shown, the
+  // first), the folders in name order.
+  Rect RowAt(int index) const { return Rect{first_.x, first_.y + (index - 1) * pitch_, first_.width, first_.height}; }
+  bool WaitRow(const std::string& name, std::chrono::milliseconds timeout = kShortWait) {
+    return WaitUntil([&] { return bool(Row(name)); }, timeout, 300ms);
+  }
+  // Right-clicks the tree's INDEX-th row and waits for its menu.
+  std::optional<Window> MenuOnRow(int index) {
+    const Rect row = RowAt(index);
+    desk_->Click(row.x + row.width / 2, row.y + row.height / 2, 3);
+    std::optional<Window> menu;
+    WaitUntil(
+        [&] {
+          const std::vector<Window> others = kelvra_->OtherWindows();
+          if (!others.empty()) menu = others.front();
+          return bool(menu);
+        },
+        kShortWait);
+    if (menu) kelvra_->Settle(400ms);
+    return menu;
+  }
+  bool ChooseOnRow(int index, const std::string& item, std::string* why) {
+    const std::optional<Window> menu = MenuOnRow(index);
+    if (!menu) {
+      *why = "no menu on the row " + std::to_string(index);
+      return false;
+    }
+    Picture("menu-" + item);
+    if (item == "Reveal in File Manager") {
+      // Its long title reads poorly in the menu's small type: the sixth
+      // item (Open in New Window, Cut, Copy, New Folder, Sort, then it).
+      const std::vector<Rect> lines = InkLines(desk_->Grab().Crop(menu->frame));
+      if (lines.size() == 9) {
+        desk_->Click(menu->frame.x + menu->frame.width / 2, menu->frame.y + lines[5].y + lines[5].height / 2);
+        return true;
+      }
+      *why = "the menu shows " + std::to_string(lines.size()) + " items, not 9";
+    } else if (kelvra_->ClickText(*menu, item, why)) {
+      return true;
+    }
+    desk_->Key("Escape");
+    return false;
+  }
+  static std::string Names(const std::string& folder) {
+    std::string out;
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator(folder, error)) out += e.path().filename().string() + " ";
+    return out;
+  }
+  static std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::unique_ptr<Kelvra> kelvra_;
+  Rect first_;
+  int pitch_ = 0;
+};
+
+// The Folders panel's menu on a folder of the Desktop, the first row of
+// the tree: New Folder makes a new folder in the folder shown; Copy and Cut
+// then Paste on another folder copy and move the folder there; Move to
+// Trash moves it to the Trash; Remove from
+// Favorites takes off what Add to Favorites put on; Reveal in File Manager
+// hands the folder's parent to the desktop's file manager; Open in New
+// Window opens a second browser window on the folder.
+TEST_F(PanelMenuRoad, TheFoldersMenuActsOnTheFolderClicked) {
+  const std::string desktop = home_->home + "/Desktop";
+  const PhotoFolder harbour = MakePhotoFolder(desktop + "/Harbour", 2, false);
+  for (const char* name : {"Quay", "Nets", "Old"}) fs::create_directories(desktop + "/" + name);
+  std::ofstream(desktop + "/Nets/list.txt") << "nets\n";
+  // The desktop's file manager, standing in: it notes what it is asked to open.
+  const std::string stub = root_ + "/bin", opened = root_ + "/opened";
+  fs::create_directories(stub);
+  std::ofstream(stub + "/xdg-open") << "#!/bin/sh\necho \"$@\" >> " << opened << "\n";
+  fs::permissions(stub + "/xdg-open", fs::perms::owner_all);
+  SkipFirstStartQuestion(*home_);
+  const char* path = std::getenv("PATH");
+  kelvra_ = StartKelvra(harbour.path, "kelvra", {"env", "PATH=" + stub + ":" + (path ? path : "/usr/bin:/bin")});
+  kelvra_->Resize(1400, 900);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(harbour.photos, kLongWait));
+  kelvra_->Settle();
+  ClickInWindow(kFoldersTab);
+  kelvra_->Settle();
+  // The Desktop's row opens on the folder shown, Harbour, whose selected
+  // row lies one row above Nets.
+  ASSERT_TRUE(WaitRow("Nets")) << "the Desktop's folders do not show";
+  ASSERT_TRUE(WaitRow("Old")) << "the Desktop's folders do not show";
+  const Rect nets = *Row("Nets"), old = *Row("Old");
+  pitch_ = old.y - nets.y;
+  first_ = Rect{nets.x, nets.y - pitch_, nets.width, nets.height};
+  Picture("folders");
+  std::string why;
+  {
+    SCOPED_TRACE("New Folder");
+    ASSERT_TRUE(ChooseOnRow(1, "New Folder", &why)) << why;
+    EXPECT_TRUE(WaitUntil([&] { return fs::is_directory(harbour.path + "/untitled folder"); }, kShortWait, 300ms))
+        << "no new folder in Harbour: " << Names(harbour.path);
+    kelvra_->Settle();
+    Picture("new-folder");
+  }
+  {
+    SCOPED_TRACE("Copy, then Paste");
+    ASSERT_TRUE(ChooseOnRow(2, "Copy", &why)) << why;
+    kelvra_->Settle();
+    ASSERT_TRUE(ChooseOnRow(4, "Paste", &why)) << why;
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(desktop + "/Quay/Nets/list.txt"); }, kShortWait, 300ms))
+        << "Nets was not copied into Quay: " << Names(desktop + "/Quay");
+    EXPECT_TRUE(fs::exists(desktop + "/Nets/list.txt")) << "the copied folder left its place";
+  }
+  {
+    SCOPED_TRACE("Cut, then Paste");
+    ASSERT_TRUE(ChooseOnRow(3, "Cut", &why)) << why;
+    kelvra_->Settle();
+    ASSERT_TRUE(ChooseOnRow(4, "Paste", &why)) << why;
+    EXPECT_TRUE(WaitUntil([&] { return fs::is_directory(desktop + "/Quay/Old") && !fs::exists(desktop + "/Old"); },
+                          kShortWait, 300ms))
+        << "Old was not moved into Quay: " << Names(desktop) << " / " << Names(desktop + "/Quay");
+  }
+  {
+    SCOPED_TRACE("Move to Trash");
+    ASSERT_TRUE(ChooseOnRow(2, "Move to Trash", &why)) << why;
+    kelvra_->Settle();
+    if (auto ask = kelvra_->WaitOtherWindow(3s)) {
+      Picture("trash-question");
+      kelvra_->ClickText(*ask, "OK", &why);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(desktop + "/Nets"); }, kShortWait, 300ms)) << "Nets is still there";
+    EXPECT_TRUE(fs::exists(home_->data + "/Trash/files/Nets/list.txt")) << "Nets is not in the Trash";
+  }
+  {
+    SCOPED_TRACE("Add to Favorites, then Remove from Favorites");
+    ASSERT_TRUE(ChooseOnRow(1, "Add to Favorites", &why)) << why;
+    kelvra_->Settle();
+    ASSERT_TRUE(ChooseOnRow(1, "Remove from Favorites", &why)) << "not made a favourite: " << why;
+    kelvra_->Settle();
+    auto menu = MenuOnRow(1);
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(kelvra_->FindText(*menu, "Add to Favorites")) << "still a favourite";
+    desk_->Key("Escape");
+    kelvra_->Settle();
+  }
+  {
+    SCOPED_TRACE("Reveal in File Manager");
+    ASSERT_TRUE(ChooseOnRow(1, "Reveal in File Manager", &why)) << why;
+    EXPECT_TRUE(WaitUntil([&] { return ReadAll(opened) == desktop + "\n"; }, kShortWait, 300ms))
+        << "the file manager was asked for: " << ReadAll(opened);
+  }
+  {
+    SCOPED_TRACE("Open in New Window");
+    const pid_t pid = kelvra_->Prog().Pid();
+    const size_t before = desk_->WindowsOf(pid).size();
+    ASSERT_TRUE(ChooseOnRow(1, "Open in New Window", &why)) << why;
+    std::optional<Window> second;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          for (const Window& w : desk_->WindowsOf(pid))
+            if (w.id != kelvra_->Browser().id && std::regex_search(w.name, std::regex("Harbour"))) second = w;
+          return bool(second);
+        },
+        kLongWait))
+        << "no second window on Harbour (" << before << " windows before)";
+    if (second) {
+      EXPECT_TRUE(WaitUntil([&] { return !SolidBox(desk_->Grab().Crop(desk_->Refresh(*second)->frame),
+                                                   harbour.photos[0].signature).Empty(); },
+                            kLongWait))
+          << "the second window shows no photo of Harbour";
+      Picture("second-window");
+    }
+  }
+}
+
+}  // namespace
