@@ -6,8 +6,11 @@
 // it (the copied files and their orientation).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 
 #include "tools/road/RoadTest.h"
 #include "tools/road/RoadText.h"
@@ -117,12 +120,14 @@ protected:
     r.y += dialog_->frame.y;
     return r;
   }
-  // Waits until the dialog's grid side stops changing (a text field's
-  // cursor blinks on the other side).
+  // Waits until the dialog's grid side stops changing above stillAbove_ of
+  // the screen (a text field's cursor blinks on the other side, a movie
+  // plays in its cell).
   void Settle() {
     if (auto now = desk_->Refresh(*dialog_)) dialog_ = now;
     const Rect f = dialog_->frame;
-    WaitStill(display_->FrameBuffer(), Rect{f.x, f.y, f.width * 55 / 100, f.height}, 700ms, kShortWait);
+    const int bottom = stillAbove_ > f.y ? std::min(stillAbove_, f.Bottom()) : f.Bottom();
+    WaitStill(display_->FrameBuffer(), Rect{f.x, f.y, f.width * 55 / 100, bottom - f.y}, 700ms, kShortWait);
   }
   void Press(const std::string& text) {
     std::string why;
@@ -150,6 +155,7 @@ protected:
 
   std::unique_ptr<Program> fetchora_;
   std::optional<Window> dialog_;
+  int stillAbove_ = 0;
 };
 
 // In the Advanced layout: the kind filters hide and show their kind's
@@ -173,6 +179,7 @@ TEST_F(FetchoraButtonsRoad, TheGridsButtonsShowCheckAndTurnWhatIsCopied) {
   for (const Rgb& c : photos) cells.push_back(Cell(c));
   const Rect movie = Cell(kMovieColour);
   ASSERT_FALSE(movie.Empty()) << "the movie shows no cell";
+  stillAbove_ = movie.y - 4;
   EXPECT_EQ(TickedOf(cells), 3) << "the photos are not all checked at first";
   // The sound's cell, when shown, is the one right of the movie's; the
   // grid's background shows there until then.

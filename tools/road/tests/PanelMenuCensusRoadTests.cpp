@@ -34,6 +34,9 @@ protected:
   // The Collections tab, second of the dock below, and a place in its list
   // below its rows.
   static constexpr Point kCollectionsTab{76, 426}, kCollectionsEmpty{70, 700};
+  // The Find dialog's first criterion's value field, from its top-left
+  // corner.
+  static constexpr Point kCriterionValue{470, 138};
 
   // Right-clicks AT of the window and chooses ITEM of the menu it opens.
   bool ChooseInPanel(Point at, const std::string& item, std::string* why) {
@@ -49,6 +52,22 @@ protected:
     if (kelvra_->ClickText(*menu, item, why)) return true;
     desk_->Key("Escape");
     return false;
+  }
+  // The INDEX-th row of the Collections list, in the window.
+  static Point CollectionRow(int index) { return {60, 446 + 22 * index}; }
+  // Whether the window shows SHOWN's picture and not HIDDEN's.
+  bool ShowsOnly(const Photo& shown, const Photo& hidden) {
+    return WaitUntil([&] { return kelvra_->CellOf(shown) && !kelvra_->CellOf(hidden); }, kLongWait, 300ms);
+  }
+  // Replaces the name in the field being edited at AT of the window by
+  // TEXT, from its end (Ctrl+A is the window's Select All), and Return.
+  void TypeName(Point at, const std::string& text) {
+    const Rect b = kelvra_->Browser().frame;
+    desk_->MoveTo(b.x + at.x, b.y + at.y);
+    desk_->Key("End");
+    desk_->Key("shift+Home");
+    desk_->Type(text);
+    desk_->Key("Return");
   }
   // Types TEXT and Return with the pointer resting at AT of the window
   // (without a window manager the keys go where the pointer is).
@@ -256,6 +275,117 @@ TEST_F(PanelMenuRoad, TheFoldersMenuActsOnTheFolderClicked) {
           << "the second window shows no photo of Harbour";
       Picture("second-window");
     }
+  }
+}
+
+// The Collections panel's menu: New Collection makes a collection file
+// named as typed, and New Smart Collection one from the Find dialog's
+// criteria; on a collection, Rename renames its file as typed, Edit opens
+// the smart collection's criteria and saves them changed, Add to
+// Favorites puts it among the favourites and Remove from Favorites takes
+// it off, and Delete removes its file.
+TEST_F(PanelMenuRoad, TheCollectionsMenuMakesNamesEditsAndDeletesCollections) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 2, false);
+  SkipFirstStartQuestion(*home_);
+  kelvra_ = StartKelvra(folder.path);
+  kelvra_->Resize(1400, 900);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
+  kelvra_->Settle();
+  ClickInWindow(kCollectionsTab);
+  kelvra_->Settle();
+  const std::string collections = SupportFolder(*home_) + "/Collections";
+  std::string why;
+  {
+    SCOPED_TRACE("New Collection");
+    ASSERT_TRUE(ChooseInPanel(kCollectionsEmpty, "New Collection", &why)) << why;
+    kelvra_->Settle();
+    TypeAt(kCollectionsEmpty, "Iceland");
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(collections + "/Iceland.filelist"); }, kShortWait, 300ms))
+        << "no Iceland collection: " << Names(collections);
+  }
+  {
+    SCOPED_TRACE("New Smart Collection");
+    ASSERT_TRUE(ChooseInPanel(kCollectionsEmpty, "New Smart Collection", &why)) << why;
+    auto dialog = kelvra_->WaitOtherWindow();
+    ASSERT_TRUE(dialog) << "no dialog for the smart collection";
+    kelvra_->Settle();
+    Picture("smart-dialog");
+    // The criterion's value: file names containing "photo-01".
+    desk_->Click(dialog->frame.x + kCriterionValue.x, dialog->frame.y + kCriterionValue.y);
+    desk_->Type("photo-01");
+    ASSERT_TRUE(kelvra_->ClickText(*dialog, "Save", &why)) << why;
+    if (auto name = kelvra_->WaitOtherWindow(10s)) {
+      Picture("smart-name");
+      desk_->MoveTo(name->frame.x + name->frame.width / 2, name->frame.y + name->frame.height / 2);
+      desk_->Key("End");
+      desk_->Key("shift+Home");
+      desk_->Type("Reds");
+      desk_->Key("Return");
+    }
+    EXPECT_TRUE(WaitUntil([&] { return ReadAll(collections + "/Reds.collection").find("photo-01") != std::string::npos; },
+                          kShortWait, 300ms))
+        << "no Reds collection of the criterion: " << Names(collections);
+    // The window shows the collection: the first photo, not the second.
+    EXPECT_TRUE(ShowsOnly(folder.photos[0], folder.photos[1])) << "the window does not show the collection";
+    Picture("smart-saved");
+  }
+  // The rows, in name order: Iceland, then Reds.
+  {
+    SCOPED_TRACE("Rename");
+    ASSERT_TRUE(ChooseInPanel(CollectionRow(0), "Rename", &why)) << why;
+    kelvra_->Settle();
+    TypeName(CollectionRow(0), "Faroe");
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(collections + "/Faroe.filelist") && !fs::exists(collections + "/Iceland.filelist"); },
+                          kShortWait, 300ms))
+        << "Iceland was not renamed: " << Names(collections);
+    kelvra_->Settle();
+  }
+  {
+    SCOPED_TRACE("Edit");
+    ASSERT_TRUE(ChooseInPanel(CollectionRow(1), "Edit", &why)) << why;
+    auto dialog = kelvra_->WaitOtherWindow();
+    ASSERT_TRUE(dialog) << "Edit opened no dialog";
+    kelvra_->Settle();
+    Picture("edit-dialog");
+    desk_->Click(dialog->frame.x + kCriterionValue.x, dialog->frame.y + kCriterionValue.y);
+    desk_->Key("End");
+    desk_->Key("BackSpace");
+    desk_->Type("2");
+    ASSERT_TRUE(kelvra_->ClickText(*dialog, "Save", &why)) << why;
+    if (auto more = kelvra_->WaitOtherWindow(5s)) {
+      Picture("edit-question");
+      desk_->Key("Return");
+    }
+    EXPECT_TRUE(WaitUntil([&] { return ReadAll(collections + "/Reds.collection").find("photo-02") != std::string::npos; },
+                          kShortWait, 300ms))
+        << "the criterion was not saved: " << ReadAll(collections + "/Reds.collection");
+    EXPECT_TRUE(ShowsOnly(folder.photos[1], folder.photos[0])) << "the window does not show the edited collection";
+  }
+  {
+    SCOPED_TRACE("Add to Favorites, then Remove from Favorites");
+    ASSERT_TRUE(ChooseInPanel(CollectionRow(1), "Add to Favorites", &why)) << why;
+    kelvra_->Settle();
+    ASSERT_TRUE(ChooseInPanel(CollectionRow(1), "Remove from Favorites", &why)) << "not made a favourite: " << why;
+    kelvra_->Settle();
+    const Rect b = kelvra_->Browser().frame;
+    desk_->Click(b.x + CollectionRow(1).x, b.y + CollectionRow(1).y, 3);
+    auto menu = kelvra_->WaitOtherWindow();
+    ASSERT_TRUE(menu) << "no menu on the collection";
+    kelvra_->Settle(400ms);
+    EXPECT_TRUE(kelvra_->FindText(*menu, "Add to Favorites")) << "still a favourite";
+    desk_->Key("Escape");
+    kelvra_->Settle();
+  }
+  {
+    SCOPED_TRACE("Delete");
+    ASSERT_TRUE(ChooseInPanel(CollectionRow(0), "Delete", &why)) << why;
+    if (auto ask = kelvra_->WaitOtherWindow(5s)) {
+      Picture("delete-question");
+      kelvra_->ClickText(*ask, "Delete", &why) || kelvra_->ClickText(*ask, "OK", &why) || kelvra_->ClickText(*ask, "Yes", &why);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(collections + "/Faroe.filelist"); }, kShortWait, 300ms))
+        << "Faroe was not deleted: " << Names(collections);
+    EXPECT_TRUE(fs::exists(collections + "/Reds.collection")) << "the other collection went too";
   }
 }
 
