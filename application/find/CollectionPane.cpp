@@ -423,6 +423,10 @@ bool CollectionList::HandleSheetValue(const Tarvo::CValueMessage& message) {
   // Refused names (empty, "..", a slash) leave the name it had.
   if (name != node->GetName() && KelvraCore::IsAcceptableCollectionName(name))
     node->Rename(name, KelvraCore::CallbackRef());
+  // The folder's listing learns of the renamed file before the rows are
+  // made again, or a row keeps the old name and its file.
+  if (fRootNode)
+    fRootNode->VerifyExternalChanges();
   Rebuild();
   return true;
 }
@@ -445,6 +449,8 @@ bool CollectionList::RenameCollection(const KelvraNodeRef& node) {
   // Refused names (empty, "..", a slash) change nothing.
   if (KelvraCore::IsAcceptableCollectionName(name))
     node->Rename(name, KelvraCore::CallbackRef());
+  if (fRootNode)
+    fRootNode->VerifyExternalChanges();
   Rebuild();
   return true;
 }

@@ -280,10 +280,11 @@ TEST_F(PanelMenuRoad, TheFoldersMenuActsOnTheFolderClicked) {
 
 // The Collections panel's menu: New Collection makes a collection file
 // named as typed, and New Smart Collection one from the Find dialog's
-// criteria; on a collection, Rename renames its file as typed, Edit opens
-// the smart collection's criteria and saves them changed, Add to
-// Favorites puts it among the favourites and Remove from Favorites takes
-// it off, and Delete removes its file.
+// criteria; on a collection, Rename renames its file as typed, and its
+// row then stands for the renamed file: Edit on it opens the smart
+// collection's criteria and saves them changed; Add to Favorites puts it
+// among the favourites and Remove from Favorites takes it off; Delete
+// moves another's file to the Trash.
 TEST_F(PanelMenuRoad, TheCollectionsMenuMakesNamesEditsAndDeletesCollections) {
   const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 2, false);
   SkipFirstStartQuestion(*home_);
@@ -329,20 +330,20 @@ TEST_F(PanelMenuRoad, TheCollectionsMenuMakesNamesEditsAndDeletesCollections) {
     EXPECT_TRUE(ShowsOnly(folder.photos[0], folder.photos[1])) << "the window does not show the collection";
     Picture("smart-saved");
   }
-  // The rows, in name order: Iceland, then Reds.
+  // The rows: the smart collection Reds first, then Iceland.
   {
     SCOPED_TRACE("Rename");
     ASSERT_TRUE(ChooseInPanel(CollectionRow(0), "Rename", &why)) << why;
     kelvra_->Settle();
-    TypeName(CollectionRow(0), "Faroe");
-    EXPECT_TRUE(WaitUntil([&] { return fs::exists(collections + "/Faroe.filelist") && !fs::exists(collections + "/Iceland.filelist"); },
+    TypeName(CollectionRow(0), "Picks");
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(collections + "/Picks.collection") && !fs::exists(collections + "/Reds.collection"); },
                           kShortWait, 300ms))
-        << "Iceland was not renamed: " << Names(collections);
+        << "Reds was not renamed: " << Names(collections);
     kelvra_->Settle();
   }
   {
     SCOPED_TRACE("Edit");
-    ASSERT_TRUE(ChooseInPanel(CollectionRow(1), "Edit", &why)) << why;
+    ASSERT_TRUE(ChooseInPanel(CollectionRow(0), "Edit", &why)) << why;
     auto dialog = kelvra_->WaitOtherWindow();
     ASSERT_TRUE(dialog) << "Edit opened no dialog";
     kelvra_->Settle();
@@ -356,19 +357,19 @@ TEST_F(PanelMenuRoad, TheCollectionsMenuMakesNamesEditsAndDeletesCollections) {
       Picture("edit-question");
       desk_->Key("Return");
     }
-    EXPECT_TRUE(WaitUntil([&] { return ReadAll(collections + "/Reds.collection").find("photo-02") != std::string::npos; },
+    EXPECT_TRUE(WaitUntil([&] { return ReadAll(collections + "/Picks.collection").find("photo-02") != std::string::npos; },
                           kShortWait, 300ms))
-        << "the criterion was not saved: " << ReadAll(collections + "/Reds.collection");
+        << "the criterion was not saved: " << ReadAll(collections + "/Picks.collection");
     EXPECT_TRUE(ShowsOnly(folder.photos[1], folder.photos[0])) << "the window does not show the edited collection";
   }
   {
     SCOPED_TRACE("Add to Favorites, then Remove from Favorites");
-    ASSERT_TRUE(ChooseInPanel(CollectionRow(1), "Add to Favorites", &why)) << why;
+    ASSERT_TRUE(ChooseInPanel(CollectionRow(0), "Add to Favorites", &why)) << why;
     kelvra_->Settle();
-    ASSERT_TRUE(ChooseInPanel(CollectionRow(1), "Remove from Favorites", &why)) << "not made a favourite: " << why;
+    ASSERT_TRUE(ChooseInPanel(CollectionRow(0), "Remove from Favorites", &why)) << "not made a favourite: " << why;
     kelvra_->Settle();
     const Rect b = kelvra_->Browser().frame;
-    desk_->Click(b.x + CollectionRow(1).x, b.y + CollectionRow(1).y, 3);
+    desk_->Click(b.x + CollectionRow(0).x, b.y + CollectionRow(0).y, 3);
     auto menu = kelvra_->WaitOtherWindow();
     ASSERT_TRUE(menu) << "no menu on the collection";
     kelvra_->Settle(400ms);
@@ -378,14 +379,14 @@ TEST_F(PanelMenuRoad, TheCollectionsMenuMakesNamesEditsAndDeletesCollections) {
   }
   {
     SCOPED_TRACE("Delete");
-    ASSERT_TRUE(ChooseInPanel(CollectionRow(0), "Delete", &why)) << why;
+    ASSERT_TRUE(ChooseInPanel(CollectionRow(1), "Delete", &why)) << why;
     if (auto ask = kelvra_->WaitOtherWindow(5s)) {
       Picture("delete-question");
       kelvra_->ClickText(*ask, "Delete", &why) || kelvra_->ClickText(*ask, "OK", &why) || kelvra_->ClickText(*ask, "Yes", &why);
     }
-    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(collections + "/Faroe.filelist"); }, kShortWait, 300ms))
-        << "Faroe was not deleted: " << Names(collections);
-    EXPECT_TRUE(fs::exists(collections + "/Reds.collection")) << "the other collection went too";
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(collections + "/Iceland.filelist"); }, kShortWait, 300ms))
+        << "Iceland was not deleted: " << Names(collections);
+    EXPECT_TRUE(fs::exists(collections + "/Picks.collection")) << "the other collection went too";
   }
 }
 
