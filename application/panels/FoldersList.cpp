@@ -1148,6 +1148,10 @@ CRectL FoldersList::GetNameEditRect(FoldersNode& row, bool nameWidth) {
 void FoldersList::OpenNameEditor(FoldersNode& row) {
   if (!row.GetNode())
     return;
+  // The list takes the keys while a folder is named, wherever the window's
+  // target was, so that the field gets what the user types.
+  SetTargeting(true, false, false);
+  BecomeTarget(false);
   OpenEditField(GetNameEditRect(row, false), GetPanelItemTextStyle(false).font,
                 row.GetNode()->GetName(), Tarvo::ETextAlign(1), true);
 }

@@ -86,7 +86,7 @@ protected:
   // The row of the Folders tree that reads NAME, on the screen: the
   // panel's small type is told apart among the names the tree may show.
   std::optional<Rect> Row(const std::string& name) {
-    static const char* const kNames[] = {"Desktop", "Harbour", "Nets", "Old", "Quay", "Computer"};
+    static const char* const kNames[] = {"Desktop", "Harbour", "Nets", "Old", "Quay", "Wharf", "Computer"};
     const Rect b = kelvra_->Browser().frame;
     const Rect area{b.x + kFoldersTree.x, b.y + kFoldersTree.y, kFoldersTree.width, kFoldersTree.height};
     const Image part = desk_->Grab().Crop(area);
@@ -167,8 +167,8 @@ protected:
 
 // The Folders panel's menu on a folder of the Desktop, the first row of
 // the tree: New Folder makes a new folder in the folder shown; Copy and Cut
-// then Paste on another folder copy and move the folder there; Move to
-// Trash moves it to the Trash; Remove from
+// then Paste on another folder copy and move the folder there; Rename
+// renames it as typed; Move to Trash moves it to the Trash; Remove from
 // Favorites takes off what Add to Favorites put on; Reveal in File Manager
 // hands the folder's parent to the desktop's file manager; Open in New
 // Window opens a second browser window on the folder.
@@ -224,6 +224,17 @@ TEST_F(PanelMenuRoad, TheFoldersMenuActsOnTheFolderClicked) {
     EXPECT_TRUE(WaitUntil([&] { return fs::is_directory(desktop + "/Quay/Old") && !fs::exists(desktop + "/Old"); },
                           kShortWait, 300ms))
         << "Old was not moved into Quay: " << Names(desktop) << " / " << Names(desktop + "/Quay");
+  }
+  {
+    SCOPED_TRACE("Rename");
+    ASSERT_TRUE(ChooseOnRow(3, "Rename", &why)) << why;
+    kelvra_->Settle();
+    TypeName({RowAt(3).x + 10 - kelvra_->Browser().frame.x, RowAt(3).y + RowAt(3).height / 2 - kelvra_->Browser().frame.y},
+             "Wharf");
+    EXPECT_TRUE(WaitUntil([&] { return fs::is_directory(desktop + "/Wharf") && !fs::exists(desktop + "/Quay"); },
+                          kShortWait, 300ms))
+        << "Quay was not renamed: " << Names(desktop);
+    kelvra_->Settle();
   }
   {
     SCOPED_TRACE("Move to Trash");
