@@ -1,9 +1,15 @@
-// PanelMenuCensusRoadTests.cpp - The menus of Kelvra's panels.
+// PanelMenuCensusRoadTests.cpp - The menus of Kelvra's panels, chosen as a
+// person chooses them: the Folders tree's menu on a folder, the
+// Collections panel's menu, and the Keywords panel's menu. Each command's
+// effect is checked on disk (the folders, the collection files, the
+// keywords file) or in the window; the commands of one panel share one
+// program run, each check naming its command.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -52,6 +58,60 @@ protected:
     if (kelvra_->ClickText(*menu, item, why)) return true;
     desk_->Key("Escape");
     return false;
+  }
+  // The Keywords tab, the panels' menu button right of the tabs, and the
+  // Keywords panel's rows (right of their check boxes), in the window.
+  static constexpr Point kKeywordsTab{1348, 424}, kPanelMenu{1389, 424};
+  static constexpr Rect kKeywordRows{1262, 478, 120, 370};
+  int KeywordRows() {
+    const Rect b = kelvra_->Browser().frame;
+    return int(InkLines(desk_->Grab().Crop(Rect{b.x + kKeywordRows.x, b.y + kKeywordRows.y, kKeywordRows.width,
+                                                kKeywordRows.height}))
+                   .size());
+  }
+  bool WaitKeywordRows(int n) {
+    return WaitUntil([&] { return KeywordRows() == n; }, kShortWait, 300ms);
+  }
+  bool ChooseInKeywordsMenu(const std::string& item, std::string* why) {
+    ClickInWindow(kPanelMenu);
+    const std::optional<Window> menu = kelvra_->WaitOtherWindow();
+    if (!menu) {
+      *why = "the panels' menu did not open";
+      return false;
+    }
+    kelvra_->Settle(400ms);
+    Picture("keywords-menu-" + item);
+    if (kelvra_->ClickText(*menu, item, why)) return true;
+    // Some titles read poorly in the menu's small type: the item by its
+    // place among the menu's eleven.
+    static const char* const kItems[] = {"New Keyword", "New Sub Keyword", "Rename", "Delete",
+                                         "Expand All", "Collapse All", "Find...", "Remove Keywords",
+                                         "Import...", "Clear and Import...", "Export..."};
+    const std::vector<Rect> lines = InkLines(desk_->Grab().Crop(menu->frame));
+    for (size_t i = 0; i < std::size(kItems); ++i)
+      if (item == kItems[i] && lines.size() == std::size(kItems)) {
+        desk_->Click(menu->frame.x + lines[i].x + 20, menu->frame.y + lines[i].y + lines[i].height / 2);
+        return true;
+      }
+    *why += "; the menu shows " + std::to_string(lines.size()) + " items";
+    desk_->Key("Escape");
+    return false;
+  }
+  // Names PATH in the file dialog that opens, as a person types it.
+  void NameInFileDialog(const std::string& path) {
+    const std::optional<Window> dialog = kelvra_->WaitOtherWindow();
+    ASSERT_TRUE(dialog) << "no file dialog";
+    // Its name field's cursor blinks: the dialog is drawn once the rest
+    // stands still, or after a while.
+    kelvra_->Settle(700ms, 8s);
+    Picture("file-dialog");
+    desk_->MoveTo(dialog->frame.x + dialog->frame.width / 2, dialog->frame.y + dialog->frame.height / 2);
+    desk_->Key("End");
+    desk_->Key("shift+Home");
+    desk_->Type(path);
+    desk_->Key("Return");
+    EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the file dialog stays";
+    kelvra_->Settle();
   }
   // The INDEX-th row of the Collections list, in the window.
   static Point CollectionRow(int index) { return {60, 446 + 22 * index}; }
@@ -399,6 +459,75 @@ TEST_F(PanelMenuRoad, TheCollectionsMenuMakesNamesEditsAndDeletesCollections) {
         << "Iceland was not deleted: " << Names(collections);
     EXPECT_TRUE(fs::exists(collections + "/Picks.collection")) << "the other collection went too";
   }
+}
+
+// The Keywords panel's menu: Collapse All leaves the top rows alone and
+// Expand All opens them again; New Keyword adds the keyword typed;
+// Export... writes the keywords into the file named in its dialog; Clear
+// and Import... replaces them with those of a file chosen in its dialog,
+// and Import... adds those of another. The panel's rows show each change
+// and the keywords file holds the last on quitting.
+TEST_F(PanelMenuRoad, TheKeywordsMenuChangesTheKeywordsAndTheirFile) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 2, false);
+  std::ofstream(root_ + "/boats.txt") << "Boats\n\tDinghy\n\tKetch\n";
+  std::ofstream(root_ + "/nets.txt") << "Nets\n";
+  SkipFirstStartQuestion(*home_);
+  kelvra_ = StartKelvra(folder.path);
+  kelvra_->Resize(1400, 900);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
+  kelvra_->Settle();
+  ClickInWindow(kKeywordsTab);
+  kelvra_->Settle();
+  // The default keywords: Events and its three, People and its two,
+  // Places and its five.
+  ASSERT_TRUE(WaitKeywordRows(13)) << "the panel shows " << KeywordRows() << " rows";
+  std::string why;
+  {
+    SCOPED_TRACE("Collapse All");
+    ASSERT_TRUE(ChooseInKeywordsMenu("Collapse All", &why)) << why;
+    EXPECT_TRUE(WaitKeywordRows(3)) << "the panel shows " << KeywordRows() << " rows";
+  }
+  {
+    SCOPED_TRACE("Expand All");
+    ASSERT_TRUE(ChooseInKeywordsMenu("Expand All", &why)) << why;
+    EXPECT_TRUE(WaitKeywordRows(13)) << "the panel shows " << KeywordRows() << " rows";
+  }
+  {
+    SCOPED_TRACE("New Keyword");
+    ASSERT_TRUE(ChooseInKeywordsMenu("New Keyword", &why)) << why;
+    kelvra_->Settle(700ms, 8s);
+    TypeAt({kKeywordRows.x + 40, kKeywordRows.y + 40}, "Harbour");
+    kelvra_->Settle(700ms, 8s);
+    // Export... below finds it among the keywords.
+  }
+  {
+    SCOPED_TRACE("Export...");
+    const std::string exported = root_ + "/exported.txt";
+    ASSERT_TRUE(ChooseInKeywordsMenu("Export...", &why)) << why;
+    ASSERT_NO_FATAL_FAILURE(NameInFileDialog(exported));
+    EXPECT_TRUE(WaitUntil([&] { return ReadAll(exported).find("Harbour") != std::string::npos; }, kShortWait, 300ms))
+        << "the exported keywords: " << ReadAll(exported);
+    EXPECT_NE(ReadAll(exported).find("Birthday"), std::string::npos) << ReadAll(exported);
+  }
+  {
+    SCOPED_TRACE("Clear and Import...");
+    ASSERT_TRUE(ChooseInKeywordsMenu("Clear and Import...", &why)) << why;
+    ASSERT_NO_FATAL_FAILURE(NameInFileDialog(root_ + "/boats.txt"));
+    // Boats alone, closed over its two.
+    EXPECT_TRUE(WaitKeywordRows(1)) << "the panel shows " << KeywordRows() << " rows";
+  }
+  {
+    SCOPED_TRACE("Import...");
+    ASSERT_TRUE(ChooseInKeywordsMenu("Import...", &why)) << why;
+    ASSERT_NO_FATAL_FAILURE(NameInFileDialog(root_ + "/nets.txt"));
+    // Boats and Nets.
+    EXPECT_TRUE(WaitKeywordRows(2)) << "the panel shows " << KeywordRows() << " rows";
+  }
+  const Ending end = kelvra_->Quit();
+  EXPECT_TRUE(end.Clean()) << end.Describe();
+  const std::string saved = ReadAll(SupportFolder(*home_) + "/Tovik Kelvra Keywords.xml");
+  for (const char* kept : {"Boats", "Dinghy", "Nets"}) EXPECT_NE(saved.find(kept), std::string::npos) << kept << ": " << saved;
+  for (const char* gone : {"Birthday", "Harbour"}) EXPECT_EQ(saved.find(gone), std::string::npos) << gone << ": " << saved;
 }
 
 }  // namespace
