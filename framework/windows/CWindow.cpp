@@ -449,10 +449,13 @@ void CWindow::DoOpen() {
       if (CWindow* owner = GetOwnerWindow())
         SetHotKeysShown(owner->AreHotKeysShown());
     if (!(static_cast<unsigned long>(fFeatures) & kWin_OpenHidden)) {
+      // The other program in front, read before this window asks to be
+      // active: it is given the front back when the alert closes.
+      const unsigned long front = fKind == kWin_Alert ? plat::ForeignActiveWindow() : 0;
       OpenDisplay();
       if (fKind == kWin_Alert)
         if (CProcess* process = CProcess::Get()) {
-          fPreviousFront = process->IsFrontProcess();
+          fPreviousFront = front;
           process->MakeFrontProcess(false);
           plat::ActivateFrontProcess();
         }
@@ -481,10 +484,13 @@ void CWindow::OpenDisplay() {
 bool CWindow::ConfirmClose() { return RetireTarget(false); }
 
 void CWindow::DoClose() {
-  // The program before an alert cannot be sent back to the front on Linux;
-  // the window manager activates whatever comes next.
-  fPreviousFront = false;
+  // The other program that was in front when the alert opened gets the
+  // front back; after an alert over one of our own windows the window
+  // manager activates whichever of ours comes next.
+  const unsigned long front = fPreviousFront;
+  fPreviousFront = 0;
   DisposeWindow();
+  plat::ActivateForeignWindow(front);
   CExecutable::DoClose();
 }
 

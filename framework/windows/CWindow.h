@@ -492,7 +492,7 @@ private:
   plat::EventHandler* fEventHandler = nullptr;
   int16_t fActiveEraser = 15;
   int16_t fInactiveEraser = 15;
-  bool fPreviousFront = false;
+  unsigned long fPreviousFront = 0; // X window of another program, 0: none
   plat::RunLoopObserver* fObserver = nullptr;
   PostDrawHook fPostDraw = nullptr;
   void* fPostDrawData = nullptr;

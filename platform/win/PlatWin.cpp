@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,11 @@ DragEventHook gDragHook = nullptr;
 /// Windows whose activation we asked Qt for and whose focus change is
 /// therefore no news.
 std::vector<Window*> gRequested;
+// The other program's window that an alert gave the front back to, until
+// the next focus change of ours has been looked at (0: none).
+unsigned long gFrontGivenTo = 0;
+int gFrontChangesSeen = 0;
+std::chrono::steady_clock::time_point gFrontGivenUntil;
 /// Frame margins last seen per class (left, top, right, bottom).
 std::map<uint32_t, std::array<int16_t, 4>> gMargins;
 std::optional<std::vector<MonitorInfo>> gTestMonitors;
@@ -504,11 +510,75 @@ void RequestActivate(Window* w) {
   w->qt->requestActivate();
 }
 
+#if QT_CONFIG(xcb)
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
+
+xcb_window_t RootOf(xcb_connection_t* c) {
+  const xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  return it.rem > 0 ? it.data->root : 0;
+}
+#endif
+
+/// The window the manager holds active (_NET_ACTIVE_WINDOW), 0 when none.
+unsigned long RootActiveWindow() {
+#if QT_CONFIG(xcb)
+  auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  if (c == nullptr)
+    return 0;
+  const xcb_window_t root = RootOf(c);
+  const xcb_atom_t atom = InternAtom(c, "_NET_ACTIVE_WINDOW");
+  if (root == 0 || atom == XCB_ATOM_NONE)
+    return 0;
+  xcb_window_t active = 0;
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+  if (reply != nullptr && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) >= 4)
+    active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+  std::free(reply);
+  return active;
+#else
+  return 0;
+#endif
+}
+
 /// The window manager (or the user through it) made qt the focus window.
 void FocusChanged(QWindow* qt) {
   Window* w = WindowOfQt(qt);
   if (w == nullptr)
     return;
+  // When an alert closes, the manager may first give the focus to one of
+  // our windows and then, as asked, to the other program: a focus change
+  // read after that is stale, and selecting the window would take the
+  // front back from the other program.
+  // One that comes before the manager has done so (its own fall-back to
+  // our window, or Qt's activation of the closed window's parent) is not
+  // taken up either, and the request is made again after it. This holds
+  // for a moment after the alert closed and two such changes at most: a
+  // person's later click on our window is theirs.
+  if (gFrontGivenTo != 0) {
+    const unsigned long given = gFrontGivenTo;
+    const bool holding = gFrontChangesSeen < 2 && std::chrono::steady_clock::now() <= gFrontGivenUntil;
+    if (RootActiveWindow() == given) {
+      gFrontGivenTo = 0;
+      gFrontChangesSeen = 0;
+      return;
+    }
+    if (holding) {
+      const int seen = gFrontChangesSeen + 1;
+      ActivateForeignWindow(given);
+      gFrontChangesSeen = seen;
+      return;
+    }
+    gFrontGivenTo = 0;
+    gFrontChangesSeen = 0;
+  }
   auto it = std::find(gRequested.begin(), gRequested.end(), w);
   if (it != gRequested.end()) {
     gRequested.erase(it);
@@ -1870,6 +1940,49 @@ void ActivateFrontProcess() {
       }
   if (front != nullptr && front->qt != nullptr && front->visible)
     front->qt->requestActivate();
+}
+
+unsigned long ForeignActiveWindow() {
+  const unsigned long active = RootActiveWindow();
+  if (active == 0)
+    return 0;
+  for (QWindow* q : QGuiApplication::allWindows())
+    if (q->handle() != nullptr && static_cast<unsigned long>(q->winId()) == active)
+      return 0;
+  return active;
+}
+
+void ActivateForeignWindow(unsigned long xid) {
+#if QT_CONFIG(xcb)
+  if (xid == 0)
+    return;
+  auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  if (c == nullptr)
+    return;
+  const xcb_window_t root = RootOf(c);
+  const xcb_atom_t atom = InternAtom(c, "_NET_ACTIVE_WINDOW");
+  if (root == 0 || atom == XCB_ATOM_NONE)
+    return;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = static_cast<xcb_window_t>(xid);
+  message.type = atom;
+  message.data.data32[0] = 2; // source: a pager, which the manager obeys
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  message.data.data32[2] = 0; // no window of ours stays active
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(c);
+  if (gFrontGivenTo != xid) {
+    gFrontGivenTo = xid;
+    gFrontChangesSeen = 0;
+    gFrontGivenUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  }
+#else
+  (void)xid;
+#endif
 }
 
 void SetUserFocusWindow(WindowRef window) {

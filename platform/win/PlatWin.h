@@ -328,6 +328,14 @@ WindowRef ActiveWindow();
 /// Asks the window system to put the program's front window in front of
 /// other programs (X11; Wayland may refuse).
 void ActivateFrontProcess();
+/// The window of another program that the window manager holds active
+/// (_NET_ACTIVE_WINDOW on the root window); 0 when none is, when the
+/// active window is one of this program's, or without X11.
+unsigned long ForeignActiveWindow();
+/// Asks the window manager to make window XID (from ForeignActiveWindow)
+/// the active one again, as a pager asks (source indication 2); the
+/// manager ignores a window that is gone. Nothing for 0 or without X11.
+void ActivateForeignWindow(unsigned long xid);
 void SetUserFocusWindow(WindowRef window);
 WindowRef GetUserFocusWindow();
 

@@ -1,0 +1,85 @@
+// AlertFrontRoadTests.cpp - An alert that Kelvra shows while another
+// program is in front gives that program the front back when it closes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tools/road/RoadTest.h"
+
+using namespace road;
+using namespace std::chrono_literals;
+
+namespace {
+
+class AlertFrontRoad : public RoadTest {
+protected:
+  WindowManager Manager() const override { return WindowManager::Openbox; }
+  // The window the manager holds active (0 when none).
+  unsigned long Active() {
+    const Output out = road::Run({"xprop", "-root", "_NET_ACTIVE_WINDOW"}, display_->With(BaseEnvironment()));
+    const size_t hex = out.out.find("0x");
+    return hex == std::string::npos ? 0 : std::stoul(out.out.substr(hex), nullptr, 16);
+  }
+};
+
+// A start-up script watches for a file and, once it is there, shows an
+// alert from a scheduled task: Kelvra is not activated first. Another
+// program's window is active meanwhile; once the alert is answered, that
+// window is active again.
+TEST_F(AlertFrontRoad, AnAlertOverAnotherProgramGivesItTheFrontBack) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 1, false);
+  SkipFirstStartQuestion(*home_);
+  const std::string scripts = SupportFolder(*home_) + "/Startup Scripts";
+  std::filesystem::create_directories(scripts);
+  const std::string go = root_ + "/go";
+  std::ofstream(scripts + "/AlertLater.jsx")
+      << "#target kelvra\n"
+      << "var alertTask = app.scheduleTask(\"if (new File('" << go
+      << "').exists) { app.cancelTask(alertTask); alert('The task is done.'); }\", 300, true);\n";
+  auto kelvra = StartKelvra(folder.path);
+  ASSERT_TRUE(kelvra->WaitThumbnails(folder.photos, kLongWait));
+  kelvra->Settle();
+
+  Process other = Process::Start({"xmessage", "-geometry", "+40+40", "Another program"},
+                                 display_->With(BaseEnvironment()), LogFile("xmessage"));
+  auto note = desk_->WaitWindowNamed("^xmessage$", kShortWait);
+  ASSERT_TRUE(note) << "xmessage showed no window";
+  // New windows are activated by openbox; ask for it too in case it is slow.
+  road::Run({"xdotool", "windowactivate", std::to_string(note->id)}, display_->With(BaseEnvironment()));
+  ASSERT_TRUE(WaitUntil([&] { return Active() == note->id; }, kShortWait, 100ms))
+      << "the xmessage window did not become active";
+
+  std::ofstream(go) << "go\n";
+  auto alert = kelvra->WaitOtherWindow(kShortWait);
+  ASSERT_TRUE(alert) << "the script's alert did not show";
+  WaitScreenStill(300ms);
+  Keep("alert", desk_->Grab().Crop(alert->frame));
+  // A click on OK answers it (once more if the first came before the
+  // alert took clicks).
+  const std::optional<Rect> ok = kelvra->FindText(*alert, "OK");
+  ASSERT_TRUE(ok) << "nothing in the alert reads OK";
+  bool closed = false;
+  for (int click = 0; click < 2 && !closed; ++click) {
+    desk_->Click(ok->x + ok->width / 2, ok->y + ok->height / 2);
+    closed = WaitUntil([&] { return kelvra->OtherWindows().empty(); }, click == 0 ? 5s : kShortWait);
+  }
+  Picture("after-ok");
+  ASSERT_TRUE(closed) << "the alert stayed";
+  EXPECT_TRUE(WaitUntil([&] { return Active() == note->id; }, kShortWait, 100ms))
+      << "the xmessage window was not made active again; active: " << Active();
+  // It stays so: nothing of Kelvra's takes the front after it.
+  kelvra->Settle(500ms);
+  EXPECT_EQ(Active(), note->id) << "the front moved on after the alert closed";
+
+  // Back to Kelvra, as a person would, to quit it.
+  const Window browser = kelvra->Browser();
+  desk_->Click(browser.frame.x + browser.frame.width / 2, browser.frame.y + browser.frame.height - 12);
+  kelvra->Settle(300ms);
+  const Ending end = kelvra->Quit();
+  other.Stop();
+  EXPECT_TRUE(end.Clean()) << "kelvra " << end.Describe();
+  ExpectQuiet(kelvra->Prog(), "kelvra");
+}
+
+}  // namespace
