@@ -167,8 +167,16 @@ protected:
 };
 
 TEST_F(StatusTest, CountsHiddenItemsAndTheSelectionWithItsSize) {
-  KelvraNodeRef a = Node(File("a.jpg")), b = Node(File("b.jpg"));
-  KelvraNodeRef big = Node(File("big.jpg", 3000000)), folder = Node(Folder("f"));
+  // The files are made whole in a folder the window does not list (the
+  // window's own folder would be read while the big one is written), and
+  // their sizes come from each file's immediate infoset, which a cache
+  // thread reads: the text counts only what has been read.
+  Folder("picked");
+  KelvraNodeRef a = Node(File("picked/a.jpg")), b = Node(File("picked/b.jpg"));
+  KelvraNodeRef big = Node(File("picked/big.jpg", 3000000)), folder = Node(Folder("picked/f"));
+  for (const KelvraNodeRef& node : {a, b, big})
+    node->WaitForInfoset(KelvraCore::kImmediateInfoset);
+  ASSERT_EQ(big->GetSize(KelvraCore::CallbackRef()), 3000000u) << "the big file's size was not read";
   const std::string bigSize = S(KelvraCore::FormatFileSize(3000000));
   struct Case {
     int32_t items, hidden;

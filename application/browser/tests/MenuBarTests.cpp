@@ -21,6 +21,13 @@ namespace {
 
 class MenuTest : public BrowserTest {
 protected:
+  // Each test reads the bar as it is built: one that another test filled
+  // from its own windows goes first.
+  void SetUp() override {
+    BrowserTest::SetUp();
+    if (!IsSkipped())
+      delete GetBrowserMenuBar();
+  }
   void TearDown() override {
     for (auto& element : elements)
       UnregisterMenuElement(element.get());

@@ -53,6 +53,12 @@ public:
 
 class MenuStateTest : public BrowserTest {
 protected:
+  // The menu bar outlives the test's windows: the Open With menu it filled
+  // from this test's selection must not reach the next test.
+  void TearDown() override {
+    delete GetBrowserMenuBar();
+    BrowserTest::TearDown();
+  }
   BrowserWindow* OpenWindow() {
     BrowserWindow* window = Open(Folder("a"))->GetWindow();
     window->Show();
@@ -129,9 +135,14 @@ TEST_F(MenuStateTest, InTheBackgroundViewLabelsAndRotationAreDisabled) {
 TEST_F(MenuStateTest, TheRotateItemsFollowTheSelectionEachTimeTheMenusArePrepared) {
   BrowserWindow* window = OpenWindow();
   const KelvraNodeRef photo = Node(File("a/p.jpg", 10));
+  const KelvraNodeRef other = Node(File("a/q.jpg", 10));
+  // A cache thread reads what each file allows: the test's answers are set
+  // once that read is over, so that no late read replaces them.
+  for (const KelvraNodeRef& node : {photo, other})
+    node->WaitForInfoset(KelvraCore::kItemContentInfoset);
   Grant(photo, "canRotate", true, KelvraCore::kItemContentInfoset);
   Grant(photo, "canDelete");
-  const KelvraNodeRef other = Node(File("a/q.jpg", 10));
+  Grant(other, "canRotate", false, KelvraCore::kItemContentInfoset);
   PBrowserMenuBar* bar = GetBrowserMenuBar();
   ASSERT_NE(bar, nullptr);
   auto enabled = [&](const char* id) {
