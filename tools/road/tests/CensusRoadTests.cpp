@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "tools/road/RoadScreen.h"
 #include "tools/road/RoadTest.h"
 #include "tools/road/RoadText.h"
 
@@ -135,21 +137,31 @@ protected:
     return false;
   }
 
-  // Right-clicks PHOTO's cell and chooses ITEM of the menu it opens.
-  bool ChooseOnPhoto(const Photo& photo, const std::string& item, std::string* why) {
-    const auto at = kelvra_->CellOf(photo);
+  // Right-clicks PHOTO's cell and chooses ITEM of the menu it opens; the
+  // menu in CHOSEN. The cell is found again once the click that selects it
+  // has settled, and the menu is the window that the right click opened,
+  // read once it has stopped drawing.
+  bool ChooseOnPhoto(const Photo& photo, const std::string& item, std::string* why, Window* chosen = nullptr) {
+    auto at = kelvra_->CellOf(photo);
     if (!at) {
       *why = "no cell shows " + photo.name;
       return false;
     }
     desk_->Click(at->x, at->y);
     kelvra_->Settle();
+    at = kelvra_->CellOf(photo);
+    if (!at) {
+      *why = "no cell shows " + photo.name + " once it is selected";
+      return false;
+    }
+    std::set<unsigned long> before;
+    for (const Window& w : kelvra_->OtherWindows()) before.insert(w.id);
     desk_->Click(at->x, at->y, 3);
     std::optional<Window> menu;
     WaitUntil(
         [&] {
-          const std::vector<Window> others = kelvra_->OtherWindows();
-          if (!others.empty()) menu = others.front();
+          for (const Window& w : kelvra_->OtherWindows())
+            if (!before.count(w.id)) menu = w;
           return bool(menu);
         },
         kShortWait);
@@ -157,7 +169,8 @@ protected:
       *why = "a right click on " + photo.name + " opened no menu";
       return false;
     }
-    kelvra_->Settle(400ms);
+    WaitStill(desk_->Screen().FrameBuffer(), menu->frame, 400ms, kShortWait);
+    if (chosen) *chosen = *menu;
     if (kelvra_->ClickText(*menu, item, why)) return true;
     desk_->Key("Escape");
     return false;
@@ -487,16 +500,28 @@ TEST_F(CensusRoad, ThumbnailMenuDuplicatesAndTrashes) {
     EXPECT_TRUE(WaitUntil([&] { return fs::exists(copy) && Sha256(copy) == Sha256(photos[0].path); },
                           kShortWait, 300ms))
         << "no whole copy " << copy;
+    // The copy's cell joins the grid by name and moves every cell after it
+    // one place on: the grid holds its 4 cells, still, before the next
+    // cell is found (else a click meant for photo-03 lands on photo-02).
+    ASSERT_TRUE(WaitUntil([&] { return CellsShowing(photos[0]) == 2; }, kShortWait, 300ms))
+        << "the copy's cell does not show beside photo-01's";
+    ASSERT_TRUE(kelvra_->WaitThumbnails(photos, kLongWait));
+    kelvra_->Settle();
   }
   {
     SCOPED_TRACE("Thumbnail menu > Move to Trash, then Edit > Undo (Ctrl+Z)");
     const Photo& p = photos[2];
     const std::string sum = Sha256(p.path);
-    ASSERT_TRUE(ChooseOnPhoto(p, "Move to Trash", &why)) << why;
-    // The move may ask first.
-    if (kelvra_->WaitOtherWindow(3s)) desk_->Key("Return");
+    Window menu;
+    ASSERT_TRUE(ChooseOnPhoto(p, "Move to Trash", &why, &menu)) << why;
+    // A photo goes to the Trash once its question is answered OK (the
+    // question has a don't-ask-again box, left unticked).
+    const std::optional<Window> question = kelvra_->WaitWindowShowing("OK", menu);
+    ASSERT_TRUE(question) << "Move to Trash did not ask whether to move " << p.name;
+    ASSERT_TRUE(kelvra_->ClickText(*question, "OK", &why)) << why;
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(p.path); }, kShortWait)) << p.name << " is still in its folder";
     EXPECT_TRUE(fs::exists(home_->data + "/Trash/files/" + p.name)) << "not in the Trash";
+    for (const Photo& other : {photos[0], photos[1]}) EXPECT_TRUE(fs::exists(other.path)) << other.name << " went";
     desk_->Key("ctrl+z");
     EXPECT_TRUE(WaitUntil([&] { return fs::exists(p.path); }, kShortWait)) << p.name << " did not come back";
     if (fs::exists(p.path)) EXPECT_EQ(Sha256(p.path), sum);
