@@ -174,10 +174,23 @@ unsigned long CMenu::DefaultsAt(CMenu* menu, unsigned long position) {
   return CGroupItem::DefaultsAt(menu, position);
 }
 
+namespace {
+/// How many menu updates are under way: a submenu's update runs inside its
+/// menu's, which walks the menu's items.
+int gMenuUpdates = 0;
+} // namespace
+
 void CMenu::Update(bool forKey, bool skip) {
-  if (!skip)
+  // A receiver prepares the menus once, when the outermost menu's update
+  // begins: preparing may rebuild submenus, which must not happen while an
+  // enclosing update walks their items.
+  if (!skip && gMenuUpdates == 0)
     if (CMessenger* receiver = GetReceiver())
       receiver->PropagateMenuPrepare(this, forKey);
+  ++gMenuUpdates;
+  struct Done {
+    ~Done() { --gMenuUpdates; }
+  } done;
   CMenuItem::Update(forKey, skip);
 }
 

@@ -82,4 +82,42 @@ TEST_F(AlertFrontRoad, AnAlertOverAnotherProgramGivesItTheFrontBack) {
   ExpectQuiet(kelvra->Prog(), "kelvra");
 }
 
+
+// Return pressed while an alert from a scheduled script task stands over
+// another program's window reached the menu bar's key handling, whose
+// refresh rebuilt a submenu while the bar's update walked it: the program
+// ended with a segmentation fault. It must go on running.
+TEST_F(AlertFrontRoad, AReturnInAnAlertOverAnotherProgramLeavesTheProgramRunning) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 1, false);
+  SkipFirstStartQuestion(*home_);
+  const std::string scripts = SupportFolder(*home_) + "/Startup Scripts";
+  std::filesystem::create_directories(scripts);
+  const std::string go = root_ + "/go";
+  std::ofstream(scripts + "/AlertLater.jsx")
+      << "#target kelvra\n"
+      << "var alertTask = app.scheduleTask(\"if (new File('" << go
+      << "').exists) { app.cancelTask(alertTask); alert('The task is done.'); }\", 300, true);\n";
+  auto kelvra = StartKelvra(folder.path);
+  ASSERT_TRUE(kelvra->WaitThumbnails(folder.photos, kLongWait));
+  kelvra->Settle();
+  Process other = Process::Start({"xmessage", "-geometry", "+40+40", "Another program"},
+                                 display_->With(BaseEnvironment()), LogFile("xmessage"));
+  auto note = desk_->WaitWindowNamed("^xmessage$", kShortWait);
+  ASSERT_TRUE(note) << "xmessage showed no window";
+  road::Run({"xdotool", "windowactivate", std::to_string(note->id)}, display_->With(BaseEnvironment()));
+  ASSERT_TRUE(WaitUntil([&] { return Active() == note->id; }, kShortWait, 100ms))
+      << "the xmessage window did not become active";
+  std::ofstream(go) << "go\n";
+  ASSERT_TRUE(kelvra->WaitOtherWindow(kShortWait)) << "the script's alert did not show";
+  WaitScreenStill(300ms);
+  desk_->Key("Return");
+  kelvra->Settle(2s);
+  if (!kelvra->Prog().Proc().Running()) {
+    const auto& ended = kelvra->Prog().Proc().Ended();
+    FAIL() << "kelvra ended when Return was pressed: " << (ended ? ended->Describe() : "");
+  }
+  other.Stop();
+  kelvra->Prog().End(std::chrono::milliseconds(0));
+}
+
 }  // namespace
