@@ -26,6 +26,8 @@
 #include "core/services/FormatLibraryCalls.h"
 #include "core/services/ImageStore.h"
 #include "core/services/KelvraController.h"
+#include "core/services/cachebuild/FSCacheBuilder.h"
+#include "core/services/cacheexport/CacheExportRegistration.h"
 #include "core/services/foldercache/FolderCache.h"
 #include "core/startup/NodeStoreCalls.h"
 #include "formats/handlers/FBFormatReader.h"
@@ -358,6 +360,12 @@ bool StartCore() {
   calls.shutdownPdfForThread = Velmira::FBPDFFormat::ShutdownKobrel;
   SetCoreLifecycleCalls(calls);
   SetFormatLibraryCalls(FormatLayerCalls());
+  // The folder-tree builder behind the build-cache operator, and the
+  // worker that writes each folder's exported cache pair: without the
+  // builder the operator fails at once, without the worker every queued
+  // export is dropped unwritten.
+  RegisterCacheBuilder();
+  RegisterCacheExportWorker();
   CoreServiceHooks hooks = GetCoreServiceHooks();
   hooks.checkCacheVolumeSpace = CheckCacheVolumeSpace;
   SetCoreServiceHooks(hooks);
