@@ -110,9 +110,12 @@ void CProcess::InstallEventHooks() {
 
 // The loop ---------------------------------------------------------------------------
 
-void CProcess::MakeFrontProcess(bool) {
-  // No other program is brought back or sent away here: on Linux the
-  // window manager decides, and activation events report its decision.
+void CProcess::MakeFrontProcess(bool allWindows) {
+  // No other program is sent away here: on Linux the window manager
+  // decides, and activation events report its decision. Asked for all
+  // windows, each of the program's windows is raised above the others'.
+  if (allWindows)
+    plat::BringAllWindowsToFront();
   Resume(false);
 }
 

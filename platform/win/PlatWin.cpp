@@ -1985,6 +1985,11 @@ void ActivateForeignWindow(unsigned long xid) {
 #endif
 }
 
+void BringAllWindowsToFront() {
+  Restack();
+  ActivateFrontProcess();
+}
+
 void SetUserFocusWindow(WindowRef window) {
   Window* w = LiveWindow(window);
   if (w == nullptr || w == gUserFocus)

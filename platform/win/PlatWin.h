@@ -336,6 +336,9 @@ unsigned long ForeignActiveWindow();
 /// the active one again, as a pager asks (source indication 2); the
 /// manager ignores a window that is gone. Nothing for 0 or without X11.
 void ActivateForeignWindow(unsigned long xid);
+/// Raises every visible window of the program, in its own order, above
+/// other programs' windows, then asks for the front one's activation.
+void BringAllWindowsToFront();
 void SetUserFocusWindow(WindowRef window);
 WindowRef GetUserFocusWindow();
 
