@@ -1,0 +1,189 @@
+// CensusFaultsRoadTests.cpp - Menu commands that once did nothing, chosen
+// as a person does and checked by their effect: Tools > Cache > Build and
+// Export Cache... writes the folder's exported cache pair, View > Sort >
+// Manually brings back the order a drag gave the photos after another
+// sort, and Window > Bring All To Front raises every window of the
+// program above another program's window. One program run, with a window
+// manager for the stacking order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <set>
+
+#include "tools/road/RoadTest.h"
+#include "tools/road/RoadText.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+class CensusFaultRoad : public road::RoadTest {
+protected:
+  road::WindowManager Manager() const override { return road::WindowManager::Openbox; }
+  void TearDown() override {
+    if (HasFailure()) Picture("before-quitting");
+    if (other_.Started()) other_.Stop();
+    if (kelvra_) {
+      EXPECT_TRUE(kelvra_->Prog().Running()) << "kelvra ended";
+      if (kelvra_->Prog().Running()) EXPECT_TRUE(kelvra_->Quit().Clean());
+      ExpectQuiet(kelvra_->Prog(), "kelvra");
+    }
+    road::RoadTest::TearDown();
+  }
+  // The windows the window manager frames, bottom first.
+  std::vector<unsigned long> Stacking() {
+    const road::Output list =
+        road::Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, display_->With(road::BaseEnvironment()));
+    std::vector<unsigned long> out;
+    static const std::regex id("0x[0-9a-f]+");
+    for (std::sregex_iterator i(list.out.begin(), list.out.end(), id), end; i != end; ++i)
+      out.push_back(std::stoul(i->str(), nullptr, 16));
+    return out;
+  }
+  static size_t Place(const std::vector<unsigned long>& stacking, unsigned long id) {
+    return size_t(std::find(stacking.begin(), stacking.end(), id) - stacking.begin());
+  }
+  // The program's browser windows: its windows as large as one.
+  std::vector<road::Window> Browsers() {
+    std::vector<road::Window> out;
+    for (const road::Window& w : desk_->WindowsOf(kelvra_->Prog().Pid()))
+      if (w.frame.width >= 600 && w.frame.height >= 400) out.push_back(w);
+    return out;
+  }
+  // Chooses ITEM of the menu TITLE in the menu bar of browser window W.
+  bool ChooseIn(const road::Window& w, const std::string& title, const std::string& item, std::string* why) {
+    const int barHeight = 22;
+    const road::Image bar = desk_->Grab().Crop({w.frame.x, w.frame.y, w.frame.width, barHeight});
+    const std::vector<road::Rect> runs = road::InkRuns(bar, 8);
+    const int best = road::BestReading(bar, runs, title);
+    if (best < 0) {
+      *why = "no menu title of the window reads \"" + title + "\"";
+      return false;
+    }
+    std::set<unsigned long> before;
+    for (const road::Window& each : desk_->WindowsOf(kelvra_->Prog().Pid())) before.insert(each.id);
+    const road::Rect& r = runs[size_t(best)];
+    desk_->Click(w.frame.x + r.x + r.width / 2, w.frame.y + barHeight / 2);
+    std::optional<road::Window> menu;
+    road::WaitUntil(
+        [&] {
+          for (const road::Window& each : desk_->WindowsOf(kelvra_->Prog().Pid()))
+            if (!before.count(each.id)) menu = each;
+          return bool(menu);
+        },
+        road::kShortWait, 100ms);
+    if (!menu) {
+      *why = "the menu \"" + title + "\" did not open";
+      return false;
+    }
+    kelvra_->Settle(400ms);
+    if (kelvra_->ClickText(*menu, item, why)) return true;
+    desk_->Key("Escape");
+    return false;
+  }
+  static bool Exists(const std::string& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error) && fs::file_size(path, error) > 0 && !error;
+  }
+
+  road::PhotoFolder folder_;
+  std::unique_ptr<road::Kelvra> kelvra_;
+  road::Process other_;
+};
+
+TEST_F(CensusFaultRoad, BuildCacheManualOrderAndBringAllToFront) {
+  folder_ = road::MakePhotoFolder(root_ + "/Pictures/Harbour", 3, false);
+  kelvra_ = StartKelvra(folder_.path);
+  kelvra_->Resize(1200, 800);
+  const auto& p = folder_.photos;
+  ASSERT_TRUE(kelvra_->WaitThumbnails(p, road::kLongWait));
+  std::string why;
+  {
+    SCOPED_TRACE("Tools > Cache > Build and Export Cache...");
+    ASSERT_TRUE(kelvra_->Choose({"Tools", "Cache", "Build and Export Cache..."}, &why)) << why;
+    auto dialog = kelvra_->WaitOtherWindow();
+    ASSERT_TRUE(dialog) << "Build and Export Cache... opened no dialog";
+    kelvra_->Settle();
+    Picture("build-cache-dialog");
+    ASSERT_TRUE(kelvra_->ClickText(*dialog, "OK", &why)) << why;
+    const std::string index = folder_.path + "/.KelvraCache", data = folder_.path + "/.KelvraCacheT";
+    EXPECT_TRUE(road::WaitUntil([&] { return Exists(index) && Exists(data); }, road::kLongWait, 300ms))
+        << "no exported cache pair .KelvraCache and .KelvraCacheT in " << folder_.path;
+    EXPECT_TRUE(kelvra_->WaitRested(road::kLongWait)) << "still building";
+    // The status dialog closes by itself once the build is over.
+    road::WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, road::kShortWait, 200ms);
+    kelvra_->Settle();
+  }
+  {
+    SCOPED_TRACE("View > Sort > Manually after a drag and another sort");
+    ASSERT_TRUE(kelvra_->InReadingOrder({p[0], p[1], p[2]})) << "the photos do not start in name order";
+    const auto from = kelvra_->CellOf(p[0]), to = kelvra_->CellOf(p[2]);
+    ASSERT_TRUE(from && to) << "a photo shows in no cell";
+    // Dropped on the right half of the last cell: the first photo goes last.
+    desk_->Click(from->x, from->y);
+    kelvra_->Settle();
+    desk_->Drag(from->x, from->y, to->x + 70, to->y);
+    kelvra_->Settle();
+    Picture("dragged");
+    ASSERT_TRUE(road::WaitUntil([&] { return kelvra_->InReadingOrder({p[1], p[2], p[0]}); }, road::kShortWait, 300ms))
+        << "the drag did not put the first photo last";
+    EXPECT_TRUE(road::WaitUntil([&] { return Exists(folder_.path + "/.KelvraSort"); }, road::kShortWait, 300ms))
+        << "the dragged order is not stored in the folder";
+    EXPECT_TRUE(kelvra_->WaitRested(road::kLongWait)) << "still working after the drag";
+    ASSERT_TRUE(kelvra_->Choose({"View", "Sort", "By Filename"}, &why)) << why;
+    ASSERT_TRUE(road::WaitUntil([&] { return kelvra_->InReadingOrder({p[0], p[1], p[2]}); }, road::kShortWait, 300ms))
+        << "sorting by filename does not put the photos in name order";
+    EXPECT_TRUE(kelvra_->WaitRested(road::kLongWait)) << "still working after the sort";
+    ASSERT_TRUE(kelvra_->Choose({"View", "Sort", "Manually"}, &why)) << why;
+    EXPECT_TRUE(road::WaitUntil([&] { return kelvra_->InReadingOrder({p[1], p[2], p[0]}); }, road::kShortWait, 300ms))
+        << "Manually does not bring back the dragged order";
+    kelvra_->Settle();
+    Picture("manually");
+  }
+  {
+    SCOPED_TRACE("Window > Bring All To Front");
+    desk_->Key("ctrl+n");
+    ASSERT_TRUE(road::WaitUntil([&] { return Browsers().size() == 2; }, road::kShortWait, 200ms))
+        << Browsers().size() << " browser windows after File > New Window";
+    kelvra_->Settle();
+    const std::vector<unsigned long> before = Stacking();
+    other_ = road::Process::Start({"xmessage", "-geometry", "+0+300", "another program"},
+                                  display_->With(road::BaseEnvironment()), LogFile("xmessage"));
+    unsigned long other = 0;
+    ASSERT_TRUE(road::WaitUntil(
+        [&] {
+          for (unsigned long id : Stacking())
+            if (std::find(before.begin(), before.end(), id) == before.end()) other = id;
+          return other != 0;
+        },
+        road::kShortWait, 200ms))
+        << "the other program's window did not show";
+    road::WaitUntil([&] { return Place(Stacking(), other) + 1 == Stacking().size(); }, road::kShortWait, 200ms);
+    const std::vector<unsigned long> covered = Stacking();
+    for (const road::Window& w : Browsers())
+      ASSERT_LT(Place(covered, w.id), Place(covered, other)) << "a browser window is above the other program's";
+    // In the menu bar of the browser window nearest the front.
+    std::optional<road::Window> front;
+    for (const road::Window& w : Browsers())
+      if (!front || Place(covered, w.id) > Place(covered, front->id)) front = w;
+    ASSERT_TRUE(front);
+    ASSERT_TRUE(ChooseIn(*front, "Window", "Bring All To Front", &why)) << why;
+    std::string below;
+    EXPECT_TRUE(road::WaitUntil(
+        [&] {
+          const std::vector<unsigned long> now = Stacking();
+          below.clear();
+          for (const road::Window& w : Browsers())
+            if (Place(now, w.id) >= now.size() || Place(now, w.id) < Place(now, other)) below += w.name + "; ";
+          return below.empty();
+        },
+        road::kShortWait, 200ms))
+        << "still below the other program's window: " << below;
+    Picture("brought-to-front");
+  }
+}
+
+} // namespace
