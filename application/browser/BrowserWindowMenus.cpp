@@ -239,6 +239,18 @@ std::span<const MenuRow> BrowserWindowMenuAnswers::Rows() {
          c.msg.SetEnabled(true);
          c.msg.SetChecked(w.IsPathBarVisible());
        }},
+      // A panel's item of the Window menu, ticked while the panel shows.
+      {nullptr, nullptr, nullptr, nullptr, nullptr,
+       [](W& w, C& c) {
+         CommandIDPairs pairs;
+         if (!ParseCommandID(c.id, CString("ViewPanel"), pairs) || pairs.empty() ||
+             pairs.front().first.UTF8String() != "ViewPanels")
+           return false;
+         c.msg.SetEnabled(c.full);
+         if (c.full)
+           c.msg.SetChecked(w.IsPanelShown(pairs.front().second));
+         return true;
+       }},
       {nullptr, nullptr, nullptr, nullptr, nullptr,
        [](W& w, C& c) {
          CString field;

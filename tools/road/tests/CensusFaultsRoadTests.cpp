@@ -2,9 +2,10 @@
 // as a person does and checked by their effect: Tools > Cache > Build and
 // Export Cache... writes the folder's exported cache pair, View > Sort >
 // Manually brings back the order a drag gave the photos after another
-// sort, and Window > Bring All To Front raises every window of the
-// program above another program's window. One program run, with a window
-// manager for the stacking order.
+// sort, the Window menu ticks the panels that show, and Window > Bring
+// All To Front raises every window of the program above another
+// program's window. One program run, with a window manager for the
+// stacking order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -142,6 +143,28 @@ TEST_F(CensusFaultRoad, BuildCacheManualOrderAndBringAllToFront) {
         << "Manually does not bring back the dragged order";
     kelvra_->Settle();
     Picture("manually");
+  }
+  {
+    SCOPED_TRACE("Window > <panel> Panel ticked while the panel shows");
+    auto menu = kelvra_->OpenMenu("Window", &why);
+    ASSERT_TRUE(menu) << why;
+    kelvra_->Settle(400ms);
+    const road::Window right{menu->id, menu->name,
+                             road::Rect{menu->frame.x + 22, menu->frame.y, menu->frame.width - 22, menu->frame.height}};
+    // Ink in the tick column, left of the item's title.
+    const auto ticked = [&](const std::string& item) -> std::optional<bool> {
+      const auto title = kelvra_->FindText(right, item);
+      if (!title) return std::nullopt;
+      const road::Image column = desk_->Grab().Crop(road::Rect{menu->frame.x + 2, title->y, 18, title->height});
+      return !road::InkRuns(column, 2).empty();
+    };
+    const auto preview = ticked("Preview Panel"), minimize = ticked("Minimize");
+    Picture("window-menu");
+    desk_->Key("Escape");
+    kelvra_->Settle(300ms);
+    ASSERT_TRUE(preview && minimize) << "the Window menu lists no Preview Panel or Minimize";
+    EXPECT_TRUE(*preview) << "no tick beside Preview Panel, which shows";
+    EXPECT_FALSE(*minimize) << "a tick beside Minimize";
   }
   {
     SCOPED_TRACE("Window > Bring All To Front");
