@@ -39,18 +39,25 @@ using Clock = std::chrono::steady_clock;
 /// movie or a picture made after that.
 const FfmpegCalls& Av() { return *LoadFfmpeg(kMaxMovieBlock); }
 
+/// The pixel limit of frames that an opening's options ask for.
+int64_t FramePixelLimit(const OpenOptions& options) {
+  return options.maxFramePixels < 1 || options.maxFramePixels > kMaxFramePixels ? kMaxFramePixels
+                                                                                : options.maxFramePixels;
+}
+
 /// Whether a video frame of width x height is within the limits a movie
-/// is decoded under.
-bool FrameFits(int64_t width, int64_t height) {
-  return width <= kMaxFrameSide && height <= kMaxFrameSide && width * height <= kMaxFramePixels;
+/// is decoded under, maxPixels its pixel limit.
+bool FrameFits(int64_t width, int64_t height, int64_t maxPixels) {
+  return width <= kMaxFrameSide && height <= kMaxFrameSide && width * height <= maxPixels;
 }
 
 /// The video decoder's frame buffers: none for a frame past the limits.
 /// Sizes are checked when a movie opens, but a stream may change its frame
 /// size later (a GIF that starts again with another screen of 65520 rows
 /// in a few bytes had the decoder take 474 MB).
+/// The movie's pixel limit is the decoder's own (max_pixels).
 int FrameBuffer(AVCodecContext* codec, AVFrame* frame, int flags) {
-  if (!FrameFits(frame->width, frame->height))
+  if (!FrameFits(frame->width, frame->height, codec->max_pixels))
     return AVERROR(EINVAL);
   return Av().avcodec_default_get_buffer2(codec, frame, flags);
 }
@@ -476,6 +483,7 @@ struct Movie::State {
   std::vector<int64_t> frameTimes; // sorted, as far as scanned
   bool frameTimesComplete = false;
   double deadlineSeconds = 20;
+  int64_t maxFramePixels = kMaxFramePixels;
   // Sequential playback
   AVFrame* pending = nullptr;     // a frame held back while the one before it shows
   int64_t pendingTime = 0, keptTime = 0;
@@ -533,7 +541,7 @@ struct Movie::State {
     const unsigned streams = format->nb_streams;
     std::vector<AVDictionary*> options(streams, nullptr);
     std::vector<std::pair<int, int>> declared(streams);
-    const std::string maxPixels = std::to_string(kMaxFramePixels);
+    const std::string maxPixels = std::to_string(maxFramePixels);
     for (unsigned i = 0; i < streams; ++i) {
       Av().av_dict_set(&options[i], "max_pixels", maxPixels.c_str(), 0);
       declared[i] = {format->streams[i]->codecpar->width, format->streams[i]->codecpar->height};
@@ -690,7 +698,7 @@ struct Movie::State {
     decoder = Av().avcodec_alloc_context3(codec);
     if (decoder && Av().avcodec_parameters_to_context(decoder, s->codecpar) >= 0) {
       decoder->thread_count = 1;
-      decoder->max_pixels = kMaxFramePixels;
+      decoder->max_pixels = maxFramePixels;
       decoder->get_buffer2 = FrameBuffer;
       if (Av().avcodec_open2(decoder, codec, nullptr) >= 0)
         return true;
@@ -726,6 +734,7 @@ std::unique_ptr<Movie::State> NewState(const OpenOptions& options) {
   auto state = std::make_unique<Movie::State>();
   state->halt = options.halt;
   state->deadlineSeconds = options.deadlineSeconds;
+  state->maxFramePixels = FramePixelLimit(options);
   state->deadline = Clock::now() + std::chrono::microseconds(int64_t(options.deadlineSeconds * 1e6));
   state->format = Av().avformat_alloc_context();
   if (!state->format)

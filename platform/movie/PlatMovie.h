@@ -27,8 +27,9 @@
 // halt flag and the movie's deadline, counted from its opening. Video whose
 // frame side passes kMaxFrameSide is refused when opened, before anything
 // is decoded; a frame whose side passes it later (a stream that changes its
-// size), or that holds more than kMaxFramePixels, is not decoded, in the
-// decoding that reads the stream information too. No
+// size), or that holds more than kMaxFramePixels (or the lower limit the
+// opening asked for), is not decoded, in the decoding that reads the stream
+// information too. No
 // block of more than 512 MiB is allocated for a movie, whatever its headers
 // claim.
 //
@@ -78,6 +79,10 @@ struct SoundFormat {
 struct OpenOptions {
   const std::atomic<bool>* halt = nullptr; // stops every call while set
   double deadlineSeconds = 20;             // for everything done with the movie
+  /// The most pixels of a frame that is decoded: a frame of more opens,
+  /// its size told, but is never decoded. Above kMaxFramePixels, or below
+  /// 1, it is kMaxFramePixels.
+  int64_t maxFramePixels = kMaxFramePixels;
 };
 
 /// The largest side of the frames sequential playback draws: a larger

@@ -585,6 +585,42 @@ TEST(Movies, FramesPastTheSideOrPixelLimitAreNeverDecoded) {
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes";
 }
 
+TEST(Movies, AnOpeningMayAskForALowerPixelLimit) {
+  // Rows of 64 pixels: the library counts a frame's rows as long as their
+  // alignment makes them.
+  struct Case {
+    int64_t maxFramePixels;
+    uint16_t width, height;
+    bool decoded;
+  };
+  const Case cases[] = {
+      {64 * 16, 64, 16, true},      {64 * 16, 64, 17, false},
+      {64 * 16 - 1, 64, 16, false}, {0, 64, 16, true}, // none asked for: the movies' own
+      {-5, 64, 16, true},           {kMaxFramePixels * 4, 16384, 16384, false},
+  };
+  for (const Case& c : cases) {
+    OpenOptions options;
+    options.maxFramePixels = c.maxFramePixels;
+    const std::string gif = GifWithScreen(c.width, c.height);
+    const auto open = [&](std::unique_ptr<Movie>& movie) {
+      return Movie::OpenMemory(reinterpret_cast<const uint8_t*>(gif.data()), gif.size(), options, movie);
+    };
+    std::unique_ptr<Movie> movie;
+    ASSERT_EQ(open(movie), kMovieNoErr) << c.maxFramePixels;
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(movie->GetBox(w, h));
+    EXPECT_EQ(h, c.height) << "told though not decoded";
+    std::vector<uint32_t> pixels(16 * 12);
+    int64_t time = 0;
+    EXPECT_EQ(movie->NextFrame(16, 12, reinterpret_cast<uint8_t*>(pixels.data()), 16 * 4, time) == kMovieNoErr,
+              c.decoded)
+        << c.maxFramePixels << ": " << c.width << " x " << c.height;
+    std::unique_ptr<Picture> picture;
+    ASSERT_EQ(open(movie), kMovieNoErr) << c.maxFramePixels;
+    EXPECT_EQ(movie->NextPicture(picture, time) == kMovieNoErr, c.decoded) << c.maxFramePixels;
+  }
+}
+
 TEST(Movies, ALengthClaimingMoreThanTheFileHoldsIsRefused) {
   const std::string tone = Read(Data("tone.m4a"));
   std::unique_ptr<Movie> movie;
