@@ -115,7 +115,9 @@ constexpr uint32_t Tag(const char (&name)[5]) {
 /// them, and finds whether a length it gives claims more bytes than the
 /// file has left from that point or than its enclosing box holds: a box's
 /// size, a sample table's count, an elementary stream descriptor's length
-/// (the codec data the library allocates whole before reading it). What it
+/// (the codec data the library allocates whole before reading it); and,
+/// where the boxes nest as written, whether a chunk claims more samples
+/// than its track has. What it
 /// does not know, or what ends too short to hold a length, it leaves to the
 /// library.
 class BoxLengths {
@@ -221,7 +223,14 @@ private:
     if (!Read(body, b, have))
       return false;
     switch (type) {
-    case Tag("moov"): case Tag("trak"): case Tag("mdia"): case Tag("minf"): case Tag("stbl"):
+    case Tag("stbl"): {
+      const SampleTable outer = fTable;
+      fTable = SampleTable();
+      const bool holds = Children(body, end, handler, depth + 1) && ChunksHoldTheirSamples();
+      fTable = outer;
+      return holds;
+    }
+    case Tag("moov"): case Tag("trak"): case Tag("mdia"): case Tag("minf"):
     case Tag("dinf"): case Tag("edts"): case Tag("mvex"): case Tag("moof"): case Tag("traf"):
     case Tag("wave"): case Tag("sinf"): case Tag("schi"):
       return Children(body, end, type == Tag("trak") ? 0 : handler, depth + 1);
@@ -236,18 +245,32 @@ private:
     case Tag("stts"): case Tag("ctts"):
       return Table(b, have, size, 4, 8);
     case Tag("stsc"):
-      return Table(b, have, size, 4, 12);
-    case Tag("stco"): case Tag("stss"): case Tag("stps"):
+      if (!Table(b, have, size, 4, 12))
+        return false;
+      if (have >= 8) {
+        fTable.chunkRuns = body + 8;
+        fTable.runs = Be32(b + 4);
+      }
+      return true;
+    case Tag("stco"): case Tag("co64"):
+      if (!Table(b, have, size, 4, type == Tag("co64") ? 8 : 4))
+        return false;
+      if (have >= 8)
+        fTable.chunks = Be32(b + 4);
+      return true;
+    case Tag("stss"): case Tag("stps"):
       return Table(b, have, size, 4, 4);
-    case Tag("co64"):
-      return Table(b, have, size, 4, 8);
     case Tag("elst"):
       return Table(b, have, size, 4, b[0] == 1 ? 20 : 12);
     case Tag("stsz"): // a sample size of 0: a size a sample follows
-      return have < 12 || Be32(b + 4) != 0 || Table(b, have, size, 8, 4);
+      if (have < 12)
+        return true;
+      fTable.samples = Be32(b + 8);
+      return Be32(b + 4) != 0 || Table(b, have, size, 8, 4);
     case Tag("stz2"): { // sizes of 4, 8 or 16 bits
       if (have < 12)
         return true;
+      fTable.samples = Be32(b + 8);
       const uint64_t bits = uint64_t(Be32(b + 8)) * b[7];
       return (bits + 7) / 8 <= size - 12;
     }
@@ -263,6 +286,31 @@ private:
     default:
       return true;
     }
+  }
+
+  /// Whether no chunk of the sample table just walked claims more samples
+  /// than its track has: a chunk holds samples of its own track only. The
+  /// library makes an index entry for every 1,024 samples a chunk of sound
+  /// of one size a sample claims, before reading any (a file of 20 KB whose
+  /// chunks claimed 754,975,744 samples each had it take 124 MB). An empty
+  /// track, of no samples and no chunks, is left as it is.
+  bool ChunksHoldTheirSamples() {
+    if (fTable.samples < 0 || fTable.runs == 0 || (fTable.samples == 0 && fTable.chunks == 0))
+      return true;
+    constexpr uint32_t kRunsAtOnce = 256;
+    uint8_t runs[12 * kRunsAtOnce];
+    for (uint32_t done = 0; done < fTable.runs;) {
+      const uint32_t n = std::min(fTable.runs - done, kRunsAtOnce);
+      if (!Read(fTable.chunkRuns + 12 * uint64_t(done), runs, 12 * std::size_t(n)))
+        return false;
+      for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t* run = runs + 12 * std::size_t(i);
+        if (Be32(run + 4) > fTable.samples)
+          return false;
+      }
+      done += n;
+    }
+    return true;
   }
 
   /// A table whose count is at countAt of its body, entries after it.
@@ -370,8 +418,18 @@ private:
     return at > end || Descriptor(at, end, tag, length) >= 0 || (codecDataOnly && tag != 5);
   }
 
+  /// What the sample table being walked tells of its chunks: where its
+  /// runs of chunks of one count of samples are, and how many, and the
+  /// counts of its samples and chunks (-1 while not seen).
+  struct SampleTable {
+    uint64_t chunkRuns = 0;
+    uint32_t runs = 0;
+    int64_t samples = -1, chunks = -1;
+  };
+
   const ReadAt& fRead;
   int fBoxes = 0;
+  SampleTable fTable;
 };
 
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }

@@ -621,6 +621,30 @@ TEST(Movies, AnOpeningMayAskForALowerPixelLimit) {
   }
 }
 
+TEST(Movies, AChunkClaimingMoreSamplesThanItsTrackHasIsRefused) {
+  // The sound track's table: 8,000 samples of one size, in runs of chunks
+  // of 1,024 samples (chunks 1 to 7) and 832 (chunk 8).
+  const std::string movieBytes = Read(Data("frames30-tone.mov"));
+  const std::size_t sound = movieBytes.find("soun");
+  ASSERT_NE(sound, std::string::npos);
+  const std::size_t stsc = movieBytes.find("stsc", sound) + 4, stsz = movieBytes.find("stsz", sound) + 4;
+  ASSERT_EQ(Get32(movieBytes, stsz + 8), 8000u);
+  ASSERT_EQ(Get32(movieBytes, stsc + 12), 1024u);
+  struct Case {
+    std::size_t run;
+    uint32_t samples;
+    int32_t result;
+  };
+  for (const Case& c : {Case{0, 1024, kMovieNoErr}, Case{0, 8000, kMovieNoErr}, Case{0, 8001, kMovieNoMovieFound},
+                        Case{0, 754975744, kMovieNoMovieFound}, Case{1, 8001, kMovieNoMovieFound}}) {
+    std::string bytes = movieBytes;
+    Put32(bytes, stsc + 8 + 12 * c.run + 4, c.samples);
+    std::unique_ptr<Movie> movie;
+    EXPECT_EQ(OpenBytes(bytes, movie), c.result) << "run " << c.run << " of " << c.samples << " samples";
+    EXPECT_EQ(bool(movie), c.result == kMovieNoErr);
+  }
+}
+
 TEST(Movies, ALengthClaimingMoreThanTheFileHoldsIsRefused) {
   const std::string tone = Read(Data("tone.m4a"));
   std::unique_ptr<Movie> movie;
