@@ -122,7 +122,7 @@ constexpr uint32_t Tag(const char (&name)[5]) {
 /// library.
 class BoxLengths {
 public:
-  explicit BoxLengths(const ReadAt& read) : fRead(read) {}
+  BoxLengths(const ReadAt& read, uint64_t fileSize) : fRead(read), fFileSize(fileSize) {}
 
   /// Whether the boxes in [at, end) hold what they claim.
   bool Children(uint64_t at, uint64_t end, uint32_t handler, int depth) {
@@ -266,6 +266,14 @@ private:
       if (have < 12)
         return true;
       fTable.samples = Be32(b + 8);
+      // Samples of one size above a byte are that many bytes each, all in
+      // this file (data elsewhere is not read); 1 is also the size of
+      // sound whose sample sizes the sound description tells. The library
+      // makes an index entry for every sample it counts before reading
+      // any (a file of 20 KB whose video claimed 16,778,240 samples of
+      // 16 MB had it ask for 403 MB).
+      if (Be32(b + 4) > 1 && uint64_t(Be32(b + 4)) * Be32(b + 8) > fFileSize)
+        return false;
       return Be32(b + 4) != 0 || Table(b, have, size, 8, 4);
     case Tag("stz2"): { // sizes of 4, 8 or 16 bits
       if (have < 12)
@@ -428,6 +436,7 @@ private:
   };
 
   const ReadAt& fRead;
+  uint64_t fFileSize;
   int fBoxes = 0;
   SampleTable fTable;
 };
@@ -491,7 +500,7 @@ bool BoxLengthsHold(uint64_t size, const ReadAt& read) {
   }
   if (!boxes)
     return true;
-  BoxLengths lengths(read);
+  BoxLengths lengths(read, size);
   if (!lengths.Children(0, size, 0, 0))
     return false;
   // The boxes at the top, whose sizes hold now: all but the media data and

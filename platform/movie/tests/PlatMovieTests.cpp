@@ -645,6 +645,26 @@ TEST(Movies, AChunkClaimingMoreSamplesThanItsTrackHasIsRefused) {
   }
 }
 
+TEST(Movies, SamplesOfOneSizeThatOutgrowTheFileAreRefused) {
+  // Samples of one size are that many bytes each, in the file: the sound's
+  // 8,000 samples of 2 bytes fit, 8,000 of 16 MB do not.
+  const std::string movieBytes = Read(Data("frames30-tone.mov"));
+  const std::size_t stsz = movieBytes.find("stsz", movieBytes.find("soun")) + 4;
+  ASSERT_EQ(Get32(movieBytes, stsz + 4), 2u);
+  ASSERT_EQ(Get32(movieBytes, stsz + 8), 8000u);
+  struct Size {
+    uint32_t bytes;
+    int32_t result;
+  };
+  for (const Size& c : {Size{2, kMovieNoErr}, Size{uint32_t(movieBytes.size() / 8000 + 1), kMovieNoMovieFound},
+                        Size{16777216, kMovieNoMovieFound}}) {
+    std::string bytes = movieBytes;
+    Put32(bytes, stsz + 4, c.bytes);
+    std::unique_ptr<Movie> movie;
+    EXPECT_EQ(OpenBytes(bytes, movie), c.result) << "8,000 samples of " << c.bytes << " bytes";
+  }
+}
+
 TEST(Movies, ALengthClaimingMoreThanTheFileHoldsIsRefused) {
   const std::string tone = Read(Data("tone.m4a"));
   std::unique_ptr<Movie> movie;
