@@ -220,8 +220,34 @@ cmd_fuzz() {
   # KELVRA_FUZZ_MALLOC_MB and KELVRA_FUZZ_RSS_MB name others. AddressSanitizer
   # keeps up to 256 MB of freed blocks by default, which alone would pass the
   # resident limit: its quarantine is held to 64 MB.
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=64" "$bin" -max_total_time="$secs" -timeout=20 -malloc_limit_mb="${KELVRA_FUZZ_MALLOC_MB:-256}" \
-    -rss_limit_mb="${KELVRA_FUZZ_RSS_MB:-256}" \
+  #
+  # fuzz/flags/TARGET holds what that target's run alone is given, one a
+  # line (# starts a note): a word of a dash is a flag of libFuzzer's, a
+  # name=value one of AddressSanitizer's, which wins over those above. A
+  # kept input far longer than what the target needs to be fuzzed sets
+  # libFuzzer's longest input to its own length unless -max_len says
+  # otherwise, and every input the run keeps in memory may then grow that
+  # long (the replay still reads the whole of it). A smaller quarantine
+  # shortens the time in which a freed block is kept from reuse, and so in
+  # which its use after it went is seen: it is asked for only by a target
+  # whose sanitizer's own memory does not fit beside the 64 MB.
+  local flags=() asan="quarantine_size_mb=64"
+  if [ -f "fuzz/flags/$target" ]; then
+    local line word words
+    while IFS= read -r line || [ -n "$line" ]; do
+      line=${line%%#*}
+      read -ra words <<<"$line"
+      for word in "${words[@]}"; do
+        case $word in
+          -*) flags+=("$word") ;;
+          *=*) asan+=":$word" ;;
+          *) echo "fuzz: fuzz/flags/$target: neither a flag nor an option: $word" >&2; exit 2 ;;
+        esac
+      done
+    done <"fuzz/flags/$target"
+  fi
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$asan" "$bin" -max_total_time="$secs" -timeout=20 -malloc_limit_mb="${KELVRA_FUZZ_MALLOC_MB:-256}" \
+    -rss_limit_mb="${KELVRA_FUZZ_RSS_MB:-256}" "${flags[@]}" \
     -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}"
 }
 
