@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fetchora/ptplatform/public/includes/PtNameBytes.h"
+
 namespace VolumeScan {
 
 namespace {
@@ -51,39 +53,7 @@ std::string Unescape(const std::string& field)
   return out;
 }
 
-// The length of the well-formed UTF-8 sequence at s[i], or 0.
-std::size_t SequenceAt(const unsigned char* s, std::size_t n, std::size_t i)
-{
-  const unsigned char c = s[i];
-  if (c != 0 && c < 0x80)
-    return 1;
-  int extra;
-  uint32_t cp;
-  if ((c & 0xE0) == 0xC0) {
-    cp = c & 0x1F;
-    extra = 1;
-  } else if ((c & 0xF0) == 0xE0) {
-    cp = c & 0x0F;
-    extra = 2;
-  } else if ((c & 0xF8) == 0xF0) {
-    cp = c & 0x07;
-    extra = 3;
-  } else {
-    return 0;
-  }
-  if (i + static_cast<std::size_t>(extra) >= n)
-    return 0;
-  for (int k = 1; k <= extra; ++k) {
-    const unsigned char d = s[i + static_cast<std::size_t>(k)];
-    if ((d & 0xC0) != 0x80)
-      return 0;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-    return 0;
-  return static_cast<std::size_t>(extra) + 1;
-}
+using PtNameBytes::SequenceAt;
 
 // A name the listing may hand on, by the name it is shown under.
 bool Listable(const std::string& name)
