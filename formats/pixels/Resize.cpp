@@ -712,9 +712,32 @@ void ResizeChannelHorizontal(const Pixels& source, Pixels& dest, TResizeTable& t
   ResizeChannelsHorizontal(source, {ChannelJob{sourceChannel, &dest, destChannel}}, table);
 }
 
-std::unique_ptr<TResizeTable> MakeTable(int32_t from, int32_t to, long interpolation) {
-  std::unique_ptr<TResizeTable> table(new TResizeTable);
+thread_local uint64_t tTablesMade = 0;
+
+// The tables last made on this thread. A table depends only on its two
+// lengths and its kind, and resizing reads it (the phases and the kernel's
+// weights are filled once, the same every time), so that a run of pictures
+// of one size resized to one size - every cell of a grid at each step of a
+// window resize - makes its two tables once. Per thread, so that no table
+// is shared between threads.
+constexpr size_t kKeptTables = 8;
+struct KeptTable {
+  int32_t from = 0, to = 0;
+  long interpolation = 0;
+  std::shared_ptr<TResizeTable> table;
+};
+thread_local KeptTable tKeptTables[kKeptTables];
+thread_local size_t tNextKept = 0;
+
+std::shared_ptr<TResizeTable> MakeTable(int32_t from, int32_t to, long interpolation) {
+  for (const KeptTable& kept : tKeptTables)
+    if (kept.table && kept.from == from && kept.to == to && kept.interpolation == interpolation)
+      return kept.table;
+  auto table = std::make_shared<TResizeTable>();
   table->IResizeTableUsingInterpolation(0, from, 0, to, 0.0, from, 0.0, to, short(interpolation));
+  ++tTablesMade;
+  tKeptTables[tNextKept] = KeptTable{from, to, interpolation, table};
+  tNextKept = (tNextKept + 1) % kKeptTables;
   return table;
 }
 
@@ -914,7 +937,7 @@ PixelsPtr ResizeThumbImageVQ(const PixelsPtr& source, long width, long height, l
       return PixelsPtr();
     const uint32_t W = src->width, H = src->height, w = uint32_t(width), h = uint32_t(height);
     PixelsPtr result = MakeResult(*src, w, h, Pixels::kPlanar);
-    std::unique_ptr<TResizeTable> horizontal, vertical;
+    std::shared_ptr<TResizeTable> horizontal, vertical;
     if (w != W || h == H)
       horizontal = MakeTable(int32_t(W), int32_t(w), interpolation);
     if (h != H)
@@ -960,6 +983,8 @@ PixelsPtr ResizeThumbImageVQ(const PixelsPtr& source, long width, long height, l
     return PixelsPtr();
   }
 }
+
+uint64_t ResizeTablesMadeOnThisThread() { return tTablesMade; }
 
 bool ResizeVerticalFirst(uint32_t W, uint32_t H, uint32_t w, uint32_t h) {
   return uint64_t(w) * H > uint64_t(W) * h;

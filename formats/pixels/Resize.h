@@ -46,6 +46,10 @@ void IPPResampleImage(long interpolation, const Tarvo::CRectL& sourceRect, int s
                       int destSamplesPerPixel, unsigned long destChannels, unsigned long destBits,
                       uint8_t* const* destPlanes);
 
+/// How many resampling tables the kernel path has made on the calling
+/// thread (a table already made for the same lengths and kind is reused).
+uint64_t ResizeTablesMadeOnThisThread();
+
 /// Whether the kernel path resamples the vertical axis first for W × H →
 /// w × h (the axis that shrinks more relative to its length goes first).
 bool ResizeVerticalFirst(uint32_t W, uint32_t H, uint32_t w, uint32_t h);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <thread>
+#include <vector>
 #include <utility>
 
 using namespace Velmira;
@@ -373,4 +375,61 @@ TEST(Resize, InterleaveChunky3to4PutsOpaqueAlphaFirst) {
   InterleaveChunky3to4(src, dst, 1, 2, 8, 8);
   const uint8_t want[8] = {255, 1, 2, 3, 255, 4, 5, 6};
   EXPECT_EQ(0, std::memcmp(dst, want, 8));
+}
+
+namespace {
+
+std::vector<uint8_t> SamplesOf(const Pixels& p) {
+  std::vector<uint8_t> out;
+  for (int32_t c = 0; c < p.channels; ++c)
+    for (uint32_t y = 0; y < p.height; ++y)
+      for (uint32_t x = 0; x < p.width; ++x)
+        out.push_back(At(p, x, y, c));
+  return out;
+}
+
+} // namespace
+
+// Pictures of one size resized to one size share their two tables: a grid
+// of thumbnails redrawn at a new size makes the tables once, not once a
+// cell. What a reused table resizes matches what a fresh one does.
+TEST(Resize, TablesAreMadeOncePerSizeAndResizeAsFreshOnes) {
+  std::mt19937 random(11);
+  std::vector<PixelsPtr> sources;
+  for (int i = 0; i < 3; ++i) {
+    PixelsPtr p = Pixels::Make(160, 120, false, kRGB, Pixels::kChunky, false, -1, true);
+    for (uint64_t k = 0; k < p->ByteCount(); ++k)
+      p->Base()[k] = uint8_t(random());
+    sources.push_back(p);
+  }
+  // Each resize on a thread of its own, whose tables are all fresh.
+  const auto fresh = [](const PixelsPtr& source, long w, long h) {
+    std::vector<uint8_t> samples;
+    uint64_t made = 0;
+    std::thread([&] {
+      if (PixelsPtr r = ResizeThumbImageVQ(source, w, h, 2, false))
+        samples = SamplesOf(*r);
+      made = ResizeTablesMadeOnThisThread();
+    }).join();
+    EXPECT_EQ(made, 2u);
+    return samples;
+  };
+  struct Step {
+    long w, h;
+    uint64_t tablesMade; // for the first source at this size
+  };
+  // A size series down and back again, as a window resize gives, on a
+  // thread that has made no tables before.
+  std::thread([&] {
+    for (const Step step : {Step{80, 60, 2}, Step{79, 59, 2}, Step{78, 59, 1}, Step{80, 60, 0}}) {
+      for (size_t i = 0; i < sources.size(); ++i) {
+        const uint64_t before = ResizeTablesMadeOnThisThread();
+        PixelsPtr r = ResizeThumbImageVQ(sources[i], step.w, step.h, 2, false);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(ResizeTablesMadeOnThisThread() - before, i == 0 ? step.tablesMade : 0u)
+            << step.w << "x" << step.h << " source " << i;
+        EXPECT_EQ(SamplesOf(*r), fresh(sources[i], step.w, step.h)) << step.w << "x" << step.h << " source " << i;
+      }
+    }
+  }).join();
 }
