@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tools/road/RoadTest.h"
 
@@ -72,9 +73,16 @@ TEST_F(AlertFrontRoad, AnAlertOverAnotherProgramGivesItTheFrontBack) {
   kelvra->Settle(500ms);
   EXPECT_EQ(Active(), note->id) << "the front moved on after the alert closed";
 
-  // Back to Kelvra, as a person would, to quit it.
+  // Back to Kelvra, as a person would, to quit it: for a moment after the
+  // alert closed a focus change of Kelvra's is taken for the window
+  // manager's fall-back and the front is given back again, so the click
+  // comes after that moment, and the test waits until the browser is the
+  // active window.
+  std::this_thread::sleep_for(2s);
   const Window browser = kelvra->Browser();
   desk_->Click(browser.frame.x + browser.frame.width / 2, browser.frame.y + browser.frame.height - 12);
+  ASSERT_TRUE(WaitUntil([&] { return Active() == browser.id; }, kShortWait, 100ms))
+      << "the browser window did not become active after a click on it; active: " << Active();
   kelvra->Settle(300ms);
   const Ending end = kelvra->Quit();
   other.Stop();
