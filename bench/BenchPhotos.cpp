@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace benchphotos {
 
@@ -205,6 +208,15 @@ bool MakeCameraFolder(const std::string& source, const std::string& scratch, con
     }
   }
   return true;
+}
+
+std::string FindOnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return dir + "/" + program;
+  return std::string();
 }
 
 } // namespace benchphotos

@@ -39,6 +39,10 @@ bool MakeCameraFolder(const std::string& source, const std::string& scratch, con
 /// How many distinct photos MakeCameraFolder makes.
 constexpr int kCameraPhotos = 208;
 
+/// The path of PROGRAM in a folder of PATH; empty when none has it (a peer
+/// the comparing benchmarks run when it is installed).
+std::string FindOnPath(const std::string& program);
+
 } // namespace benchphotos
 
 #endif

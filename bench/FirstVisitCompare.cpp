@@ -209,15 +209,7 @@ struct Visit {
   double cachePerItemKB = -1;
 };
 
-/// The path of PROGRAM in a folder of PATH; empty when none has it.
-std::string FindOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return dir + "/" + program;
-  return std::string();
-}
+using benchphotos::FindOnPath;
 
 /// Looks at SHOT() as often as it can be had from START until the program
 /// of PID has gone quiet (CPU under 250 ms over 2 s, at most 10 minutes):

@@ -261,6 +261,31 @@ Pass Watch(const Screen& screen, const Rect& area, Send&& send, int steps) {
   return r;
 }
 
+
+/// With HELD_SCROLL_PROFILE set, starts perf recording process PID into that
+/// file and answers perf's process id; -1 otherwise.
+pid_t StartProfile(pid_t pid) {
+  const char* profile = std::getenv("HELD_SCROLL_PROFILE");
+  if (profile == nullptr)
+    return -1;
+  const pid_t perf = fork();
+  if (perf == 0) {
+    const std::string target = std::to_string(pid);
+    execlp("perf", "perf", "record", "--call-graph=dwarf,16384", "-q", "-o", profile, "-p", target.c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return perf;
+}
+
+/// Ends a recording StartProfile began, and waits for perf to write it.
+void StopProfile(pid_t perf) {
+  if (perf <= 0)
+    return;
+  kill(perf, SIGINT);
+  waitpid(perf, nullptr, 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -383,26 +408,14 @@ int main(int argc, char** argv) {
           desk.MoveTo(grid.x + grid.width / 2, grid.y + grid.height / 2);
           Screen screen(display.FrameBuffer());
           const std::string command = list == &keys ? "key --delay 0 Next" : "click --delay 0 5";
-          pid_t perf = -1;
-          if (const char* profile = std::getenv("HELD_SCROLL_PROFILE"); profile && run == 0 && list == &keys) {
-            perf = fork();
-            if (perf == 0) {
-              const std::string pid = std::to_string(kelvra.Prog().Pid());
-              execlp("perf", "perf", "record", "--call-graph=dwarf,16384", "-q", "-o", profile, "-p", pid.c_str(),
-                     static_cast<char*>(nullptr));
-              _exit(127);
-            }
-          }
+          const pid_t perf = run == 0 && list == &keys ? StartProfile(kelvra.Prog().Pid()) : -1;
           list->push_back(Watch(
               screen, grid,
               [&](Clock::time_point& first, Clock::time_point& last) {
                 return SendPaced(command, steps, period, env, first, last);
               },
               steps));
-          if (perf > 0) {
-            kill(perf, SIGINT);
-            waitpid(perf, nullptr, 0);
-          }
+          StopProfile(perf);
           kelvra.Quit();
         }
       report(keys, wheel);
@@ -437,27 +450,16 @@ int main(int argc, char** argv) {
       for (int run = 0; run < runs; ++run) {
         desk.Key("Home");
         kelvra.Settle();
-        pid_t perf = -1;
-        if (const char* profile = std::getenv("HELD_SCROLL_PROFILE"); profile && run == 0) {
-          perf = fork();
-          if (perf == 0) {
-            const std::string pid = std::to_string(kelvra.Prog().Pid());
-            execlp("perf", "perf", "record", "--call-graph=dwarf,16384", "-q", "-o", profile, "-p", pid.c_str(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
-          }
+        const pid_t perf = run == 0 ? StartProfile(kelvra.Prog().Pid()) : -1;
+        if (perf > 0)
           std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
         keys.push_back(Watch(
             screen, grid,
             [&](Clock::time_point& first, Clock::time_point& last) {
               return SendPaced("key --delay 0 Next", steps, period, env, first, last);
             },
             steps));
-        if (perf > 0) {
-          kill(perf, SIGINT);
-          waitpid(perf, nullptr, 0);
-        }
+        StopProfile(perf);
         desk.Key("Home");
         kelvra.Settle();
         desk.MoveTo(cx, cy);

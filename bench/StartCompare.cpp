@@ -188,15 +188,7 @@ private:
 constexpr auto kQuiet = std::chrono::seconds(3);
 constexpr auto kLimit = std::chrono::seconds(180);
 
-/// The path of PROGRAM in a folder of PATH; empty when none has it.
-std::string FindOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return dir + "/" + program;
-  return std::string();
-}
+using benchphotos::FindOnPath;
 
 /// A peer viewer this benchmark starts beside Kelvra.
 struct Peer {

@@ -295,18 +295,22 @@ void FoldersNode::ApplyShowHidden(bool show) {
       row->ApplyShowHidden(show);
 }
 
+void FoldersNode::FileListedChildren() {
+  KelvraCore::NodeList children;
+  bool complete = false;
+  fNode->GetChildren(&children, &complete, fLink.Handle(), 3, 4);
+  fChildrenComplete = complete;
+  for (const NodeRef& child : children)
+    FileChildNode(child, false);
+}
+
 void FoldersNode::RefreshOpen(bool force) {
   if (!IsOpen() || !fNode)
     return;
   if (force)
     fNode->ReloadInfoset(KelvraCore::kChildrenInfoset);
-  KelvraCore::NodeList children;
-  bool complete = false;
-  fNode->GetChildren(&children, &complete, fLink.Handle(), 3, 4);
-  fChildrenComplete = complete;
   // Rows only come here: folders that went leave through their own notices.
-  for (const NodeRef& child : children)
-    FileChildNode(child, false);
+  FileListedChildren();
   for (unsigned long i = 0; i < GetChildCount(); ++i)
     if (FoldersNode* row = AsFolderRow(GetChildByIndex(i)))
       row->RefreshOpen(force);
@@ -397,12 +401,7 @@ bool FoldersNode::HandleOther(const Tarvo::CMessage& message) {
       // remove rows, while the rows stay, with their open subfolders and
       // the selection. A folder whose entries keep changing would otherwise
       // lose them at every change.
-      KelvraCore::NodeList children;
-      bool complete = false;
-      fNode->GetChildren(&children, &complete, fLink.Handle(), 3, 4);
-      fChildrenComplete = complete;
-      for (const NodeRef& child : children)
-        FileChildNode(child, false);
+      FileListedChildren();
       changed = true;
     } else if (change == KelvraCore::kChangeChildrenReset) {
       fBuilding = true;

@@ -72,6 +72,9 @@ public:
   /// nothing for a node that is no container (with volumesOnly, no volume)
   /// or that is already listed.
   void FileChildNode(const NodeRef& node, bool volumesOnly);
+  /// Reads the folder's listing as it stands and files each child it
+  /// holds (rows that are there already stay).
+  void FileListedChildren();
   /// Takes the node's row out of both arrays.
   void RemoveChildNode(const NodeRef& node);
   /// Moves rows between the two arrays after the window's show-hidden
