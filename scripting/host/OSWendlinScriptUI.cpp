@@ -1,6 +1,8 @@
 //===- scripting/host/OSWendlinScriptUI.cpp - The platform script-UI object ===//
 #include "scripting/host/OSWendlinScriptUI.h"
 
+#include "scripting/host/WorkspaceLibrary.h"
+
 #include "scriptruntime/nbcore/Error.h"
 #include "scriptruntime/nbcore/LiveObject.h"
 #include "scriptruntime/nbcore/Variant.h"
@@ -65,6 +67,8 @@ OSWendlinScriptUI::OSWendlinScriptUI(const PlatformHostServices& services) : fSe
   callbacks.userData = this;
   callbacks.invokeScriptMethod = &InvokeScriptMethod;
   callbacks.createHostObject = &CreateHostObject;
+  callbacks.lendWorkspaceTable = &LendWorkspaceTable;
+  callbacks.takeBackWorkspaceTable = &TakeBackWorkspaceTable;
   callbacks.playerTable = &PlayerTable;
   callbacks.receivePlayerTable = &ReceivePlayerTable;
   callbacks.unhandledEvent = &UnhandledEvent;
@@ -82,6 +86,7 @@ OSWendlinScriptUI::~OSWendlinScriptUI() {
   if (fWendlin->isInitialized())
     fWendlin->terminate(nullptr);
   fWendlin->release();
+  CloseWorkspaceLibrary();
 }
 
 int32_t OSWendlinScriptUI::start(NbCore::Error* error) {
@@ -89,12 +94,16 @@ int32_t OSWendlinScriptUI::start(NbCore::Error* error) {
   Wendlin::installViewWidgets();
   Wendlin::installWorkspaceWidgets();
   Wendlin::installPlayerElement(&Wendlin::makeVimblePlayerWidget);
-  return fWendlin->start(error);
+  const int32_t code = fWendlin->start(error);
+  if (code == 0)
+    InstallWorkspaceLibrary(*fWendlin);
+  return code;
 }
 
 void OSWendlinScriptUI::stop(NbCore::Error* error) {
   if (fWendlin->isInitialized())
     fWendlin->terminate(error);
+  CloseWorkspaceLibrary();
 }
 
 int32_t OSWendlinScriptUI::setDefaultFont(const String& kind, const String& font, NbCore::Error* error) {

@@ -4,12 +4,14 @@
 // object (wendlin/carbon/OSWendlin.h) behind the interface the script-UI
 // wrapper drives. The wrapper's host services become the Wendlin object's
 // host callbacks: the script-method call (word 1), the window finder that
-// makes host objects (word 5), the player library's table (word 8), the
-// service that does nothing, which takes the table back (word 9), and the
-// edit-key handler as the fallback for native events no widget handled
-// (word 10). Every callback gets this adapter back as its user data. Its
+// makes host objects (word 5), the program's tab library's table (words 6
+// and 7, scripting/host/WorkspaceLibrary.h), the player library's table
+// (word 8), the service that does nothing, which takes the table back
+// (word 9), and the edit-key handler as the fallback for native events no
+// widget handled (word 10). Every callback gets this adapter back as its user data. Its
 // start installs the native widgets (wendlin/views) for the element
-// classes before the Wendlin object starts.
+// classes before the Wendlin object starts, and once it started puts the
+// tab library's workspace in place of its default one.
 //
 // The program installs MakeOSWendlinScriptUI with SetScriptUIMakers before
 // the scripting host starts. Main thread only.

@@ -189,6 +189,19 @@ void paintViews(ElementBase* element) {
     for (UIWidget* w = widget; w && !view; w = w->getDelegate()) {
       view = dynamic_cast<MacOS_HIViewWidget*>(w);
     }
+    if (!view && widget && widget->getInterface(kTabInterface) && widget->hasNativeControl()) {
+      // A workspace's tab or document: a view of the tab library's, drawn
+      // after the views that hold it, before its children.
+      auto* control = static_cast<plat::ControlRef>(widget->getNativeView());
+      plat::ControlRef root = control;
+      while (plat::ControlRef super = plat::GetSuperControl(root)) {
+        root = super;
+      }
+      if (plat::IsControlVisible(control) && paintViewChain(root, control)) {
+        paintViews(child);
+      }
+      continue;
+    }
     if (!view || !view->getContentView() || !plat::IsControlVisible(view->getOutermostView()) ||
         !plat::IsControlVisible(view->getContentView())) {
       continue;

@@ -10,8 +10,8 @@
 // Failures: no table, a missing slot or no take-back function are -33; a
 // call that answers another status than 0 is error 1, "Internal error: [n] ".
 //
-// This program's host lends no table, so no tab or document widget is ever
-// made here; the widgets follow the table as the library defines it.
+// The program lends its own library (scripting/host/WorkspaceLibrary.h);
+// the widgets follow the table as the library defines it.
 //
 //===----------------------------------------------------------------------===//
 #ifndef WENDLIN_WORKSPACE_WORKSPACETABLE_H

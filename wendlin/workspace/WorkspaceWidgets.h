@@ -15,8 +15,7 @@
 // background and the text unless a script set its own brush or pen.
 //
 // Without the library's table creation fails with 512 (the element type
-// is not supported by this application), which is what this program's
-// host gives. Main thread only.
+// is not supported by this application). Main thread only.
 //
 //===----------------------------------------------------------------------===//
 #ifndef WENDLIN_WORKSPACE_WORKSPACEWIDGETS_H
