@@ -12,6 +12,7 @@
 #include "core/extensions/ExtensionTypes.h"
 #include "core/nodes/InfosetValue.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/browser/BrowserWorkspace.h"
 #include "application/browser/MenuElements.h"
 #include "application/browser/PBrowserTabHub.h"
@@ -601,16 +602,14 @@ void BrowserDocument::SetUserSortOrder(const CString& order, bool fromOtherWindo
   if (!leaf)
     return;
   leaf->SetUserSortOrder(order);
-  Tarvo::CApplication* app = Tarvo::CApplication::Get();
-  if (app == nullptr)
-    return;
-  for (unsigned long i = 0; i < app->ChildCount(); ++i) {
-    auto* other = dynamic_cast<BrowserDocument*>(app->ChildAt(i));
-    if (other == nullptr || other == this || other->GetLeaf() != leaf)
+  std::vector<BrowserWindow*> others;
+  CollectWindowsShowing(others, leaf, fWindow);
+  for (BrowserWindow* window : others) {
+    BrowserDocument* other = window->GetDocument();
+    if (other == nullptr || other == this)
       continue;
     other->SetUserSortOrder(order, true);
-    if (other->fWindow != nullptr)
-      other->fWindow->GetNodeAdapter()->RebuildCells(false);
+    window->GetNodeAdapter()->RebuildCells(false);
   }
 }
 

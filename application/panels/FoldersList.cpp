@@ -327,6 +327,23 @@ void FoldersNode::ResetClosed() {
       row->ResetClosed();
 }
 
+bool FoldersNode::ApplyChildrenChanges(const KelvraCore::CacheMessageData& notice) {
+  bool changed = false;
+  if (auto list = boost::static_pointer_cast<KelvraCore::NodeChangeList>(notice.GetData()))
+    for (const KelvraCore::NewNodeChangeInfo& info : *list) {
+      if (info.change == KelvraCore::NewNodeChangeInfo::kAdded)
+        FileChildNode(info.node, false);
+      else
+        RemoveChildNode(info.node);
+      changed = true;
+    }
+  if (notice.GetChangeKind() == KelvraCore::kChangeChildrenComplete) {
+    fChildrenComplete = true;
+    changed = true;
+  }
+  return changed;
+}
+
 void FoldersNode::BuildChildren() {
   for (FoldersNode* row : fHidden)
     delete row;
@@ -383,18 +400,7 @@ bool FoldersNode::HandleOther(const Tarvo::CMessage& message) {
     bool changed = false;
     if (change == KelvraCore::kChangeChildrenBatch ||
         change == KelvraCore::kChangeChildrenComplete) {
-      if (auto list = boost::static_pointer_cast<KelvraCore::NodeChangeList>(data->GetData()))
-        for (const KelvraCore::NewNodeChangeInfo& info : *list) {
-          if (info.change == KelvraCore::NewNodeChangeInfo::kAdded)
-            FileChildNode(info.node, false);
-          else
-            RemoveChildNode(info.node);
-          changed = true;
-        }
-      if (change == KelvraCore::kChangeChildrenComplete) {
-        fChildrenComplete = true;
-        changed = true;
-      }
+      changed = ApplyChildrenChanges(*data);
     } else if (change == KelvraCore::kChangeBecameBad) {
       // The listing went out of date (an entry of the folder was made,
       // changed or removed): it is read again and its changes add and

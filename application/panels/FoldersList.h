@@ -34,6 +34,10 @@
 #include "framework/runtime/CBroadcaster.h"
 #include "framework/runtime/CMessenger.h"
 
+namespace KelvraCore {
+class CacheMessageData;
+} // namespace KelvraCore
+
 namespace Tarvo {
 class CDrop;
 class CMenu;
@@ -77,6 +81,10 @@ public:
   void FileListedChildren();
   /// Takes the node's row out of both arrays.
   void RemoveChildNode(const NodeRef& node);
+  /// A children notice of an open row (a batch of changes, or the last
+  /// one): files each added node and takes out each removed one; the last
+  /// notice also marks the children complete. Whether anything changed.
+  bool ApplyChildrenChanges(const KelvraCore::CacheMessageData& notice);
   /// Moves rows between the two arrays after the window's show-hidden
   /// setting changed, through every open row below.
   void ApplyShowHidden(bool show);

@@ -54,6 +54,20 @@ TEST_F(DocumentTest, TheWindowsShowingANodeAreFoundInDocumentOrder) {
   EXPECT_EQ(showing(KelvraNodeRef(), second), (Windows{first, third}));
 }
 
+TEST_F(DocumentTest, AUserSortOrderReachesTheOtherWindowsOfTheSameFolder) {
+  BrowserDocument* first = Open(Folder("a"));
+  BrowserDocument* other = Open(Folder("b"));
+  BrowserDocument* same = Open(Folder("a"));
+  first->SetUserSortOrder(CString("c.jpg\nb.jpg"), false);
+  CString order;
+  ASSERT_TRUE(same->GetUserSortOrder(order));
+  EXPECT_EQ(S(order), "c.jpg\nb.jpg");
+  EXPECT_EQ(AdapterOf(same).rebuilt, 1);
+  EXPECT_EQ(AdapterOf(first).rebuilt, 0) << "the window that sorted keeps its cells";
+  EXPECT_EQ(AdapterOf(other).rebuilt, 0);
+  EXPECT_FALSE(other->GetUserSortOrder(order) && S(order) == "c.jpg\nb.jpg");
+}
+
 TEST_F(DocumentTest, AVanishedFolderAlertsOnceAndShowsItsNearestExistingAncestor) {
   const std::string kept = Folder("A");
   const std::string deep = Folder("A/B/C");

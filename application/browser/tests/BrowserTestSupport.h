@@ -125,6 +125,7 @@ public:
   void SetGridLock(bool on) override { gridLock = on; }
   bool IsThumbnailsOnly() override { return thumbnailsOnly; }
   void SetThumbnailsOnly(bool on) override { thumbnailsOnly = on; }
+  void RebuildCells(bool) override { ++rebuilt; }
   void SetSortCriterionByKey(const CString& key, bool descending, bool) override {
     fSortCriterion.key = key;
     fSortReversed = descending;
@@ -140,6 +141,7 @@ public:
   bool revealedSelected = false;
   int32_t viewMode = 0, orientation = 2, size = 100, minSize = 33, maxSize = 640;
   bool gridLock = false, thumbnailsOnly = false;
+  int32_t rebuilt = 0;
 };
 
 /// Window commands that record each call as one line, for the parts of
