@@ -84,9 +84,9 @@ bool IsGroup(ViewRef view) { return view && (view == Lib().documents || view == 
 
 const char* Label(const Item& item) { return item.strings[0].c_str(); }
 
-/// Places the visible items, each column from the top, and shows the
-/// window once something is visible.
-void Relayout() {
+/// Places the visible items, each column from the top; with reveal (an
+/// item was shown) the window shows too.
+void Relayout(bool reveal = false) {
   Library& lib = Lib();
   if (!lib.window) {
     return;
@@ -124,11 +124,18 @@ void Relayout() {
     }
     y += kGap;
   }
-  if (anyVisible && !plat::IsWindowVisible(lib.window)) {
+  if (reveal && anyVisible && !plat::IsWindowVisible(lib.window)) {
     plat::ShowWindow(lib.window);
     plat::SelectWindow(lib.window);
   }
   Wendlin::requestWindowPaint(lib.window, false);
+}
+
+/// The window manager's close button hides the window; showing a tab or a
+/// document shows it again.
+plat::OSStatus CloseWindow(plat::EventHandlerCallRef, plat::EventRef, void* userData) {
+  plat::HideWindow(static_cast<plat::WindowRef>(userData));
+  return 0;
 }
 
 /// The window and its two groups; false when no window can be made.
@@ -145,6 +152,8 @@ bool EnsureWindow() {
     return false;
   }
   plat::SetWindowTitle(window, "Workspace");
+  static const plat::EventTypeSpec kClose[] = {{plat::kEventClassWindow, plat::kEventWindowClose}};
+  plat::InstallEventHandler(plat::GetWindowEventTarget(window), &CloseWindow, 1, kClose, window, nullptr);
   const plat::CtlRect none{0, 0, 0, 0};
   lib.documents = plat::NewControl(window, none, "", false, 0, 0, 1, plat::kControlUserPaneProc, 0);
   lib.tabs = plat::NewControl(window, none, "", false, 0, 0, 1, plat::kControlUserPaneProc, 0);
@@ -226,7 +235,7 @@ int32_t GroupFlag(ViewRef group, uint8_t* flag) {
 void SetHiddenAndPlace(ViewRef view, bool hidden) {
   if (Item* item = Find(view)) {
     item->hidden = hidden;
-    Relayout();
+    Relayout(!hidden);
   }
 }
 
@@ -313,7 +322,7 @@ int32_t SelectDocument(ViewRef view) {
   }
   item->hidden = false;
   Lib().frontDocument = view;
-  Relayout();
+  Relayout(true);
   return 0;
 }
 
@@ -443,7 +452,7 @@ int32_t ShowTab(ViewRef view, int32_t) {
     return kParamErr;
   }
   item->hidden = false;
-  Relayout();
+  Relayout(true);
   return 0;
 }
 

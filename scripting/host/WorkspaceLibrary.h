@@ -8,7 +8,8 @@
 // that shows its title, in the order they were made; hidden ones take no
 // room; a document has a status bar under it. Tabs and documents are
 // always docked (never floating). A close request that the widget lets
-// through closes the tab or document, which hides it.
+// through closes the tab or document, which hides it; the window manager's
+// close button hides the window until a tab or document is shown again.
 //
 // The workspace the Wendlin object makes at start ("default") is replaced
 // by one whose window is that window, and the element types "tab" and

@@ -133,8 +133,16 @@ TEST_F(WorkspaceLibrary, TabsAndDocumentsAreViewsOfTheWorkspaceWindowUnderTheirT
   EXPECT_FALSE(plat::IsControlVisible(tabView));
   EXPECT_FALSE(plat::IsControlVisible(WorkspaceTitleStrip(tabView)));
 
+  // The window manager's close hides the window until something shows.
+  plat::SimulateCloseRequest(window);
+  EXPECT_FALSE(plat::IsWindowVisible(window));
+  EXPECT_TRUE(plat::IsValidWindowPtr(window));
+  tabWidget->setTitle(String("Inks"));
+  EXPECT_FALSE(plat::IsWindowVisible(window)) << "a new title shows nothing";
+
   // A close that no handler refuses closes the tab or document.
   tabWidget->showOrHide(true);
+  EXPECT_TRUE(plat::IsWindowVisible(window));
   ASSERT_TRUE(plat::IsControlVisible(tabView));
   tabWidget->requestClose();
   EXPECT_FALSE(plat::IsControlVisible(tabView));
