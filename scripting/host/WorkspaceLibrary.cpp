@@ -84,14 +84,24 @@ bool IsGroup(ViewRef view) { return view && (view == Lib().documents || view == 
 
 const char* Label(const Item& item) { return item.strings[0].c_str(); }
 
-/// Places the visible items, each column from the top; with reveal (an
-/// item was shown) the window shows too.
+/// A size in whole pixels, at least 1.
+int32_t PixelsOf(float size) { return std::max<int32_t>(1, static_cast<int32_t>(std::lround(size))); }
+
+/// Places the visible items, each column from the top (the tabs right of
+/// the widest document); with reveal (an item was shown) the window shows
+/// too.
 void Relayout(bool reveal = false) {
   Library& lib = Lib();
   if (!lib.window) {
     return;
   }
   int32_t top[2] = {kMargin, kMargin};
+  int32_t documentsWidth = kDocumentColumnWidth;
+  for (const Item& item : lib.items) {
+    if (item.document && !item.hidden) {
+      documentsWidth = std::max(documentsWidth, PixelsOf(item.width));
+    }
+  }
   bool anyVisible = false;
   for (Item& item : lib.items) {
     const bool shown = !item.hidden;
@@ -106,9 +116,9 @@ void Relayout(bool reveal = false) {
     }
     anyVisible = true;
     const int column = item.document ? 0 : 1;
-    const int32_t left = column == 0 ? kMargin : kMargin + kDocumentColumnWidth + kGap;
-    const int32_t width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(item.width)));
-    const int32_t height = std::max<int32_t>(1, static_cast<int32_t>(std::lround(item.height)));
+    const int32_t left = column == 0 ? kMargin : kMargin + documentsWidth + kGap;
+    const int32_t width = PixelsOf(item.width);
+    const int32_t height = PixelsOf(item.height);
     const int32_t stripWidth = std::max<int32_t>(width, 160);
     int32_t& y = top[column];
     constexpr int32_t kBelowStrip = kStripHeight + 2;

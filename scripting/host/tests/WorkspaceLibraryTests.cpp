@@ -117,6 +117,9 @@ TEST_F(WorkspaceLibrary, TabsAndDocumentsAreViewsOfTheWorkspaceWindowUnderTheirT
   EXPECT_TRUE(tabWidget->isVisible());
   EXPECT_TRUE(plat::IsControlVisible(WorkspaceTitleStrip(tabView)));
   EXPECT_GT(plat::GetControlBounds(tabView).left, frame.right) << "tabs stand right of the documents";
+  documentWidget->setSize(600, 120);
+  EXPECT_GT(plat::GetControlBounds(tabView).left, plat::GetControlBounds(view).right)
+      << "tabs stand right of the widest document";
   tabWidget->setTitle(String("Brushes"));
   EXPECT_EQ(plat::CopyControlTitle(WorkspaceTitleStrip(tabView)), "Brushes");
   tabWidget->setSize(0, 0);
