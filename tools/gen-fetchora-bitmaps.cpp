@@ -514,6 +514,23 @@ void Disclosures() {
     p.drawLine(QPointF(11.5, 8.5), QPointF(11.5, 12.5));
     p.drawPoint(QPointF(11.5, 14.5));
   });
+  // The automatic groups' fewer-groups (494) and more-groups (495)
+  // buttons: one folder, and three.
+  const auto small = [](QPainter& p, qreal x, qreal y) {
+    p.setPen(QPen(QColor(150, 110, 30), 1));
+    p.setBrush(QColor(240, 200, 90));
+    p.drawRect(QRectF(x + 0.5, y + 2.5, 9, 6));
+    p.drawRect(QRectF(x + 0.5, y + 1, 4, 1.5));
+  };
+  Save("widgets/C_AutoGroup_Single_Folder.png", 20, 20, [folder](QPainter& p) {
+    p.translate(2, 2);
+    folder(p);
+  });
+  Save("widgets/C_AutoGroup_Mutiple_Folder.png", 20, 20, [small](QPainter& p) {
+    small(p, 0, 1);
+    small(p, 10, 1);
+    small(p, 5, 10);
+  });
   Save("edit_window/C_Tips_Md_N.png", 20, 20, [](QPainter& p) {
     p.setPen(QPen(QColor(120, 90, 0), 1));
     p.setBrush(QColor(255, 250, 200));

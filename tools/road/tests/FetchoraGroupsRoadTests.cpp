@@ -1,0 +1,247 @@
+// FetchoraGroupsRoadTests.cpp - Fetchora's automatic groups, its two
+// layouts switched back and forth, and the keyboard after a click on the
+// grid, used as a person uses them on a card's photos. Each effect is
+// checked where a person sees it (the grid's rows, the cells' places, the
+// check marks) or finds it (the folders and files of the download).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "tools/road/RoadTest.h"
+#include "tools/road/RoadText.h"
+
+namespace fs = std::filesystem;
+using namespace road;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A card of five photos shot in three bursts: two a few minutes apart on
+// 1 July, two on 10 July, one on 20 July.
+std::vector<std::string> MakeBurstCard(const std::string& card) {
+  std::vector<std::string> files = MakeCard(card, 5);
+  const char* const dates[] = {"2025:07:01 09:00:00", "2025:07:01 09:05:00", "2025:07:10 09:00:00",
+                               "2025:07:10 09:05:00", "2025:07:20 12:00:00"};
+  for (size_t i = 0; i < files.size(); ++i) {
+    const Output o = road::Run({"exiftool", "-q", "-overwrite_original",
+                                std::string("-DateTimeOriginal=") + dates[i], files[i]},
+                               std::chrono::seconds(60));
+    if (!o.Ok()) throw std::runtime_error("exiftool failed: " + o.err);
+  }
+  return files;
+}
+
+class FetchoraGroupsRoad : public RoadTest {
+protected:
+  void Start(const std::string& card, size_t photos) {
+    fetchora_ = std::make_unique<Program>(*display_, *home_, std::vector<std::string>{"fetchora"},
+                                          LogFile("fetchora"), OnCard(card));
+    dialog_ = desk_->WaitWindowNamed("Fetchora$", kLongWait);
+    ASSERT_TRUE(dialog_) << "the download program showed no window";
+    ASSERT_TRUE(WaitUntil([&] { return ShowsCardThumbnails(Shot(), photos); }, kLongWait))
+        << "the card's photos show no thumbnails";
+    Settle();
+  }
+  void TearDown() override {
+    if (HasFailure()) Picture("at-the-end");
+    if (fetchora_ && fetchora_->Running() && dialog_) {
+      std::string why;
+      ClickWindowText(*desk_, *dialog_, "Cancel", &why);
+      WaitUntil([&] { return !fetchora_->Running(); }, kShortWait);
+    }
+    RoadTest::TearDown();
+  }
+  Image Shot() {
+    if (auto now = desk_->Refresh(*dialog_)) dialog_ = now;
+    return desk_->Grab().Crop(dialog_->frame);
+  }
+  // Where the photo of COLOUR shows its plain half (the left half of its
+  // picture), on the screen; empty when no thumbnail-sized area of it shows.
+  Rect Cell(Rgb colour) {
+    Rect box = SolidBox(Shot(), colour);
+    if (box.width * box.height < 200) return {};
+    box.x += dialog_->frame.x;
+    box.y += dialog_->frame.y;
+    return box;
+  }
+  // Whether the check box of the photo whose plain half is CELL holds a
+  // tick: dark ink inside its frame, right of the cell's bottom edge.
+  bool Ticked(const Rect& cell) {
+    const Image shot = desk_->Grab();
+    const int cx = cell.x + 2 * cell.width - 9, cy = cell.Bottom() + 18;
+    int dark = 0;
+    for (int y = cy - 4; y <= cy + 4; ++y)
+      for (int x = cx - 4; x <= cx + 4; ++x) {
+        const Rgb c = shot.At(x, y);
+        if (int(c.r) + c.g + c.b < 300) ++dark;
+      }
+    return dark >= 6;
+  }
+  int TickedOf(const std::vector<Rect>& cells) {
+    int n = 0;
+    for (const Rect& cell : cells) n += Ticked(cell) ? 1 : 0;
+    return n;
+  }
+  // Where TEXT shows in the dialog, on the screen.
+  std::optional<Rect> TextAt(const std::string& text) {
+    const Image shot = Shot();
+    const std::vector<Rect> boxes = TextBoxes(shot);
+    const int best = BestReading(shot, boxes, text);
+    if (best < 0) return std::nullopt;
+    Rect r = boxes[size_t(best)];
+    r.x += dialog_->frame.x;
+    r.y += dialog_->frame.y;
+    return r;
+  }
+  // The light bulb of the Automatic Download row's tip button, in the
+  // dialog.
+  Rect TipButton() { return BoxOfColour(Shot(), Rgb{255, 250, 200}, 6); }
+  // Waits until the dialog stops changing (a text field's cursor blinks in
+  // the settings column, which is left out).
+  void Settle() {
+    if (auto now = desk_->Refresh(*dialog_)) dialog_ = now;
+    const Rect f = dialog_->frame;
+    WaitStill(display_->FrameBuffer(), Rect{f.x, f.y, f.width * 55 / 100, f.height}, 700ms, kShortWait);
+  }
+  void Press(const std::string& text) {
+    std::string why;
+    ASSERT_TRUE(ClickWindowText(*desk_, *dialog_, text, &why)) << why;
+    Settle();
+  }
+  // The layout button at the dialog's bottom-left corner: Standard Dialog
+  // in the Advanced layout, Advanced Dialog in the Standard one.
+  void PressLayoutButton() {
+    if (auto now = desk_->Refresh(*dialog_)) dialog_ = now;
+    desk_->Click(dialog_->frame.x + 60, dialog_->frame.Bottom() - 22);
+    Settle();
+  }
+  void ClickAt(int x, int y) {
+    desk_->Click(x, y);
+    Settle();
+  }
+
+  std::unique_ptr<Program> fetchora_;
+  std::optional<Window> dialog_;
+};
+
+// The fewer-groups and more-groups buttons beside the groups slider, on the
+// screen: the leftmost and the rightmost of the folder pictures in the
+// settings column (right of the grid's banners and their folder icons).
+// Not found when the settings column shows none.
+struct GroupButtons {
+  Point fewer, more;
+  bool found = false;
+};
+
+GroupButtons FindGroupButtons(const Image& dialog, const Rect& frame) {
+  const Rgb folder{240, 200, 90};
+  int left = dialog.Width(), right = -1, top = dialog.Height(), bottom = -1;
+  for (int y = 0; y < dialog.Height(); ++y)
+    for (int x = dialog.Width() * 60 / 100; x < dialog.Width(); ++x) {
+      const Rgb c = dialog.At(x, y);
+      if (std::abs(int(c.r) - folder.r) + std::abs(int(c.g) - folder.g) + std::abs(int(c.b) - folder.b) > 40)
+        continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  GroupButtons b;
+  if (right < 0 || right - left < 40) return b;
+  const int y = frame.y + (top + bottom) / 2;
+  b.fewer = {frame.x + left + 5, y};
+  b.more = {frame.x + right - 5, y};
+  b.found = true;
+  return b;
+}
+
+// Create Subfolder(s) > Custom Groups(Advanced) puts the photos in groups
+// of shots taken close together and shows the box of the groups slider.
+// More groups gives each photo a group of its own, each on rows of its
+// own under its banner; fewer groups puts them all in one group, side by
+// side on one row. Get Photos then makes one subfolder per group, named by
+// the group's shot date, with that group's photos in it.
+TEST_F(FetchoraGroupsRoad, MoreAndFewerGroupsSetTheSubfoldersOfTheDownload) {
+  if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
+  const std::string card = root_ + "/card";
+  MakeBurstCard(card);
+  const std::vector<Rgb> photos(SignatureColours().begin(), SignatureColours().begin() + 5);
+  Start(card, 5);
+  if (HasFatalFailure()) return;
+  Picture("start");
+  EXPECT_FALSE(FindGroupButtons(Shot(), dialog_->frame).found) << "the groups box shows before it is chosen";
+  {
+    SCOPED_TRACE("Create Subfolder(s): Custom Groups(Advanced)");
+    const Image before = Shot();
+    Press("None");
+    ASSERT_TRUE(WaitUntil([&] { return DifferingFraction(Shot(), before) > 0.01; }, kShortWait))
+        << "the subfolder list did not open";
+    // Its last entry, chosen with the list's keys.
+    desk_->Key("End");
+    desk_->Key("Return");
+  }
+  GroupButtons buttons;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        buttons = FindGroupButtons(Shot(), dialog_->frame);
+        return buttons.found;
+      },
+      kShortWait))
+      << "the groups box with its fewer and more buttons does not show";
+  Settle();
+  Picture("groups");
+  // Each photo in a group of its own: the first two photos in one column,
+  // one under the other.
+  const auto apart = [&] {
+    const Rect a = Cell(photos[0]), b = Cell(photos[1]);
+    return !a.Empty() && !b.Empty() && std::abs(a.x - b.x) <= 3 && b.y > a.Bottom();
+  };
+  // All in one group: the first three photos side by side on one row.
+  const auto together = [&] {
+    const Rect a = Cell(photos[0]), b = Cell(photos[1]), c = Cell(photos[2]);
+    return !a.Empty() && !b.Empty() && !c.Empty() && std::abs(a.y - b.y) <= 3 && std::abs(b.y - c.y) <= 3 &&
+           b.x > a.Right() && c.x > b.Right();
+  };
+  {
+    SCOPED_TRACE("more groups");
+    ClickAt(buttons.more.x, buttons.more.y);
+    EXPECT_TRUE(WaitUntil(apart, kShortWait)) << "more groups did not give the first two photos groups of their own";
+    Picture("more");
+  }
+  {
+    SCOPED_TRACE("fewer groups");
+    buttons = FindGroupButtons(Shot(), dialog_->frame);
+    ASSERT_TRUE(buttons.found) << "the groups box went";
+    ClickAt(buttons.fewer.x, buttons.fewer.y);
+    EXPECT_TRUE(WaitUntil(together, kShortWait)) << "fewer groups did not put the photos in one group";
+    Picture("fewer");
+  }
+  {
+    SCOPED_TRACE("more groups, then Get Photos");
+    buttons = FindGroupButtons(Shot(), dialog_->frame);
+    ASSERT_TRUE(buttons.found) << "the groups box went";
+    ClickAt(buttons.more.x, buttons.more.y);
+    ASSERT_TRUE(WaitUntil(apart, kShortWait)) << "more groups did not split the photos again";
+    Press("Get Photos");
+    EXPECT_TRUE(WaitUntil([&] { return !fetchora_->Running(); }, kLongWait)) << "the download window stays";
+    const std::string pictures = home_->home + "/Pictures";
+    std::map<std::string, std::set<std::string>> folders;
+    std::error_code error;
+    for (const auto& e : fs::recursive_directory_iterator(pictures, error))
+      if (e.is_regular_file())
+        folders[e.path().parent_path().lexically_relative(pictures).string()].insert(e.path().filename().string());
+    EXPECT_EQ(folders.size(), 5u) << "not one subfolder per group";
+    for (const auto& [folder, names] : folders)
+      EXPECT_EQ(names.size(), 1u) << "the subfolder " << folder << " holds more than its group's photo";
+    EXPECT_EQ(folders["2025 07 01"], (std::set<std::string>{"IMG_0001.JPG"}));
+    EXPECT_EQ(folders["2025 07 10"], (std::set<std::string>{"IMG_0003.JPG"}));
+    EXPECT_EQ(folders["2025 07 20"], (std::set<std::string>{"IMG_0005.JPG"}));
+  }
+  ExpectQuiet(*fetchora_, "fetchora");
+}
+
+}  // namespace
