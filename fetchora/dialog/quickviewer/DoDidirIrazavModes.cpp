@@ -50,6 +50,17 @@ void MoveInto(QWidget* widget, QWidget* newParent, int index) {
   widget->setHidden(hidden);
 }
 
+// A hidden dialog lays nothing out, so the size hints its layouts keep
+// from before widgets were shown, hidden or moved between them stay as
+// they were; a switch between layouts measures with them. Asks every
+// widget under ROOT, the innermost first, to measure again.
+void RefreshSizeHints(QWidget* root) {
+  const QList<QWidget*> all = root->findChildren<QWidget*>();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    (*it)->updateGeometry();
+  root->updateGeometry();
+}
+
 } // namespace
 
 //===-- Screen ------------------------------------------------------------------===//
@@ -194,6 +205,10 @@ void DoDidirIrazav::layOutAdvanced(bool fromStandard) {
   options->setSpacing(3);
   mOptionsFrame->setMinimumSize(0, 0);
   mOptionsFrame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  // Where the automatic-download row goes back to, looked up once: later
+  // lookups would count the widgets the Standard layout put before it.
+  if (mAutoDownloadRowIndex < 0 && mAutoDownloadRow->parentWidget() == mOptionsFrame)
+    mAutoDownloadRowIndex = options->indexOf(mAutoDownloadRow);
 
   mFiltersWidget->setVisible(mFiltersOffered);
   for (QWidget* w : std::initializer_list<QWidget*>{mLeftFrame, mSourceGroup, mGrid,
@@ -255,6 +270,7 @@ void DoDidirIrazav::layOutAdvanced(bool fromStandard) {
 
   if (mCustomWidget)
     mCustomWidget->adjustSize();
+  RefreshSizeHints(this);
   mOptionsFrame->adjustSize();
   if (!mAdvancedOptionsSize.isValid())
     mAdvancedOptionsSize = mOptionsFrame->sizeHint();
@@ -355,8 +371,6 @@ void DoDidirIrazav::layOutStandard() {
     mAutoGroupBox->hide();
   }
 
-  if (mAutoDownloadRow->parentWidget() == mOptionsFrame)
-    mAutoDownloadRowIndex = options->indexOf(mAutoDownloadRow);
   MoveInto(mAutoDownloadRow, mSaveFilesWidget, -1);
   mAutoDownloadRow->setVisible(mAutoDownloadAvailable);
   for (QLabel* l : {mLocationLabelH, mSubfolderLabelH, mRenameLabelH, mAutoDownloadLabelH})

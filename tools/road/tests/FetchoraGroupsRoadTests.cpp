@@ -244,4 +244,45 @@ TEST_F(FetchoraGroupsRoad, MoreAndFewerGroupsSetTheSubfoldersOfTheDownload) {
   ExpectQuiet(*fetchora_, "fetchora");
 }
 
+// Standard Dialog, then Advanced Dialog, twice: the Advanced layout comes
+// back as it was first shown, the dialog of the same size, every photo's
+// cell in its place and whole, and the settings column's rows where they
+// were.
+TEST_F(FetchoraGroupsRoad, TheAdvancedLayoutComesBackAsFirstShown) {
+  if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
+  const std::string card = root_ + "/card";
+  MakeCard(card, 5);
+  const std::vector<Rgb> photos(SignatureColours().begin(), SignatureColours().begin() + 5);
+  Start(card, 5);
+  if (HasFatalFailure()) return;
+  Picture("first");
+  const Rect frame = dialog_->frame;
+  std::vector<Rect> cells;
+  for (const Rgb& c : photos) cells.push_back(Cell(c));
+  const Rect automatic = TipButton();
+  ASSERT_FALSE(automatic.Empty()) << "the Automatic Download row does not show";
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    PressLayoutButton();
+    ASSERT_TRUE(WaitUntil([&] { return Cell(photos[2]).Empty() && Cell(photos[4]).Empty(); }, kShortWait))
+        << "the Standard layout still shows the grid";
+    PressLayoutButton();
+    ASSERT_TRUE(WaitUntil([&] { return !Cell(photos[4]).Empty(); }, kShortWait)) << "the grid does not come back";
+    Settle();
+    Picture("again-" + std::to_string(round));
+    EXPECT_EQ(dialog_->frame.width, frame.width) << "the dialog came back of another width";
+    EXPECT_EQ(dialog_->frame.height, frame.height) << "the dialog came back of another height";
+    for (size_t i = 0; i < photos.size(); ++i) {
+      const Rect now = Cell(photos[i]);
+      EXPECT_EQ(now.x - dialog_->frame.x, cells[i].x - frame.x) << "photo " << i + 1 << " moved across";
+      EXPECT_EQ(now.y - dialog_->frame.y, cells[i].y - frame.y) << "photo " << i + 1 << " moved up or down";
+      EXPECT_EQ(now.width, cells[i].width) << "photo " << i + 1 << " is cut off";
+      EXPECT_EQ(now.height, cells[i].height) << "photo " << i + 1 << " is cut off";
+    }
+    const Rect row = TipButton();
+    ASSERT_FALSE(row.Empty()) << "the Automatic Download row does not show";
+    EXPECT_EQ(row.y - dialog_->frame.y, automatic.y - frame.y) << "the Automatic Download row moved";
+  }
+}
+
 }  // namespace
