@@ -493,6 +493,9 @@ void DoDidirIrazav::constructGridAndButtons() {
   mMediaFrame->setMinimumWidth(3 * 100 + mGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
                                30);
   mGrid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  // A click on the grid takes the keyboard from a text field, so that the
+  // dialog's keys (check all, turn, the kind filters) act on the grid.
+  mGrid->setFocusPolicy(Qt::ClickFocus);
   media->addWidget(mGrid, 99);
   connect(mGrid, qOverload<bool>(&PtVScrollQXFGridView::signalSelectionChanged), this,
           &DoDidirIrazav::slotGridSelectionChanged);

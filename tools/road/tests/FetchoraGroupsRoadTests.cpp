@@ -285,4 +285,66 @@ TEST_F(FetchoraGroupsRoad, TheAdvancedLayoutComesBackAsFirstShown) {
   }
 }
 
+// With the Creator field holding the keys, Ctrl+A selects its text (what
+// is typed next replaces it) and checks no photo. A click on a photo takes
+// the keys to the grid: Ctrl+A then checks every photo, Ctrl+Left turns the
+// clicked photo left, and Ctrl+M hides the photos. The download carries
+// the Creator as typed and the turn.
+TEST_F(FetchoraGroupsRoad, AClickOnTheGridTakesTheKeysFromATextField) {
+  if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
+  const std::string card = root_ + "/card";
+  MakeCard(card, 3);
+  const std::vector<Rgb> photos(SignatureColours().begin(), SignatureColours().begin() + 3);
+  Start(card, 3);
+  if (HasFatalFailure()) return;
+  std::vector<Rect> cells;
+  for (const Rgb& c : photos) cells.push_back(Cell(c));
+  // UnCheck All, under the grid.
+  ClickAt(dialog_->frame.x + 255, dialog_->frame.y + 590);
+  ASSERT_TRUE(WaitUntil([&] { return TickedOf(cells) == 0; }, kShortWait, 300ms))
+      << "UnCheck All left photos checked";
+  {
+    SCOPED_TRACE("the Creator field");
+    const std::optional<Rect> label = TextAt("Creator:");
+    ASSERT_TRUE(label) << "the Creator field does not show";
+    ClickAt(label->x + 60, label->Bottom() + 12);
+    desk_->Type("Ann");
+    desk_->Key("ctrl+a");
+    desk_->Type("Bob");
+    Settle();
+    EXPECT_EQ(TickedOf(cells), 0) << "Ctrl+A in the Creator field checked photos";
+  }
+  const Rect first = cells[0];
+  {
+    SCOPED_TRACE("a click on a photo, then the dialog's keys");
+    ClickAt(first.x + first.width / 2, first.y + first.height / 2);
+    EXPECT_EQ(TickedOf(cells), 0) << "a click on a photo changed its check mark";
+    desk_->Key("ctrl+a");
+    EXPECT_TRUE(WaitUntil([&] { return TickedOf(cells) == 3; }, kShortWait, 300ms))
+        << "after a click on the grid, Ctrl+A did not check every photo";
+    desk_->Key("ctrl+Left");
+    Rect turned;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          turned = Cell(photos[0]);
+          return turned.width > turned.height && turned.y > first.y + first.height / 3;
+        },
+        kShortWait))
+        << "after a click on the grid, Ctrl+Left did not turn the photo left";
+    desk_->Key("ctrl+m");
+    EXPECT_TRUE(WaitUntil([&] { return Cell(photos[1]).Empty() && Cell(photos[2]).Empty(); }, kShortWait))
+        << "after a click on the grid, Ctrl+M did not hide the photos";
+    desk_->Key("ctrl+m");
+    EXPECT_TRUE(WaitUntil([&] { return ShowsCardThumbnails(Shot(), 3); }, kShortWait))
+        << "a second Ctrl+M did not show the photos again";
+  }
+  Press("Get Photos");
+  EXPECT_TRUE(WaitUntil([&] { return !fetchora_->Running(); }, kLongWait)) << "the download window stays";
+  const std::string copy = home_->home + "/Pictures/IMG_0001.JPG";
+  ASSERT_TRUE(fs::exists(copy)) << "the photos were not copied";
+  EXPECT_EQ(ExifTag(copy, "-XMP-dc:Creator"), "Bob") << "the Creator field's Ctrl+A did not select its text";
+  // Turned left: shown turned 90 degrees anticlockwise.
+  EXPECT_EQ(ExifTag(copy, "-Orientation"), "8") << "the turn did not reach the copy";
+}
+
 }  // namespace
