@@ -697,6 +697,10 @@ void DoDidirIrazav::onThumbnailsUpdated() {
 }
 
 void DoDidirIrazav::onGroupsReady() {
+  // Groups made again for the same listing (its dates read once more as
+  // the grid reloads) keep the level chosen on the slider; a new listing
+  // starts at the ideal level.
+  const bool again = mAutoGroupsReady;
   mAutoGroupsReady = true;
   {
     const QSignalBlocker blocker(mSubFolderPresetCombo);
@@ -707,8 +711,11 @@ void DoDidirIrazav::onGroupsReady() {
   }
   if (mAutoGroups) {
     const QSignalBlocker blocker(mAutoGroupSlider);
-    mAutoGroupSlider->setRange(1, mAutoGroups->mLevelCount + 1);
-    mAutoGroupSlider->setValue(mAutoGroups->mIdealLevel + 1);
+    const int levels = mAutoGroups->mLevelCount + 1;
+    const bool keep = again && mAutoGroupSlider->maxValue() == levels;
+    const int chosen = mAutoGroupSlider->value();
+    mAutoGroupSlider->setRange(1, levels);
+    mAutoGroupSlider->setValue(keep ? chosen : mAutoGroups->mIdealLevel + 1);
   }
   QFont bold = mGroupCountField->font();
   bold.setWeight(QFont::Bold);

@@ -211,6 +211,16 @@ TEST_F(FetchoraGroupsRoad, MoreAndFewerGroupsSetTheSubfoldersOfTheDownload) {
     ClickAt(buttons.more.x, buttons.more.y);
     EXPECT_TRUE(WaitUntil(apart, kShortWait)) << "more groups did not give the first two photos groups of their own";
     Picture("more");
+    // The image filter off and on again shows the grid anew, with the
+    // groups still as many as chosen.
+    const auto imageFilter = [&] {
+      if (auto now = desk_->Refresh(*dialog_)) dialog_ = now;
+      ClickAt(dialog_->frame.x + 81, dialog_->frame.y + 127);
+    };
+    imageFilter();
+    EXPECT_TRUE(WaitUntil([&] { return Cell(photos[0]).Empty(); }, kShortWait)) << "the image filter hid nothing";
+    imageFilter();
+    EXPECT_TRUE(WaitUntil(apart, kShortWait)) << "the grid shown anew lost the groups chosen";
   }
   {
     SCOPED_TRACE("fewer groups");
