@@ -12,6 +12,7 @@
 #include "application/find/CollectionTasks.h"
 #include "application/find/FixCollectionDialog.h"
 #include "application/find/PSearchDialog.h"
+#include "application/metadatapanel/PMetadataPane.h"
 #include "application/panels/PKeywordsPane.h"
 #include "application/preview/CinemaReview.h"
 #include "application/shell/PApplication.h"
@@ -38,6 +39,20 @@ public:
     KelvraCore::SearchSpecification search;
     search.conditionList.push_back(
         {CString("keyword"), KelvraCore::SearchCondition::kContains, keyword, CString()});
+    search.scopeSpecifiers.push_back(CString("recursive"));
+    RunSearchDialogWith(&window, search);
+  }
+};
+
+/// The Metadata panel's Find: the dialog with a row that looks for a text
+/// in any metadata, the text still to be typed, in the window's folder and
+/// its subfolders.
+class MetadataSearch : public MetadataSearchOpener {
+public:
+  void OpenMetadataSearch(BrowserWindow& window) override {
+    KelvraCore::SearchSpecification search;
+    search.conditionList.push_back(
+        {CString("xmp"), KelvraCore::SearchCondition::kContains, CString(), CString()});
     search.scopeSpecifiers.push_back(CString("recursive"));
     RunSearchDialogWith(&window, search);
   }
@@ -83,6 +98,8 @@ void InstallFind() {
   SetReviewCollectionMaker(&ReviewCollectionHook);
   static KeywordSearch keywords;
   SetKeywordSearchOpener(&keywords);
+  static MetadataSearch metadata;
+  SetMetadataSearchOpener(&metadata);
 }
 
 } // namespace KelvraUI

@@ -404,13 +404,26 @@ bool PMetadataPane::CanFindInLocation() const {
   return leaf && leaf->TestCapability(KelvraCore::kItemCanSearch, CoreArgHandle()) == 1;
 }
 
+namespace {
+MetadataSearchOpener* gMetadataSearchOpener = nullptr;
+} // namespace
+
+MetadataSearchOpener* SetMetadataSearchOpener(MetadataSearchOpener* opener) {
+  MetadataSearchOpener* previous = gMetadataSearchOpener;
+  gMetadataSearchOpener = opener;
+  return previous;
+}
+
 bool PMetadataPane::HandleFlyoutCommand(PMetadataMenu::Command command) {
   auto* window = dynamic_cast<BrowserWindow*>(GetWindow());
   PMetadataList* list = GetMetadataList();
   switch (command) {
   case PMetadataMenu::kFind:
     // The find dialog's search of the location for any metadata.
-    Tarvo::RunWindowFromResourceName("PSearchDialog.yvo", Tarvo::GetAppModalOwner());
+    if (gMetadataSearchOpener != nullptr && window != nullptr)
+      gMetadataSearchOpener->OpenMetadataSearch(*window);
+    else
+      Tarvo::RunWindowFromResourceName("PSearchDialog.yvo", Tarvo::GetAppModalOwner());
     break;
   case PMetadataMenu::kIncreaseFont:
     if (list != nullptr && list->IncreaseFontSize())

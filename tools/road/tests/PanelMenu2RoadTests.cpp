@@ -353,6 +353,89 @@ TEST_F(PanelMenu2Road, TheKeywordsMenuFindsAKeywordAndRemovesTheSelectionsKeywor
   }
 }
 
+// The Metadata panel's menu: Find... opens the Find dialog asking for any
+// metadata that contains what is typed into its value; "mountain" typed
+// and run, the window shows the photo whose keyword it is. Preferences...
+// opens the preferences on their Metadata page; its Show Metadata Placard
+// turned off there and OK, the panel's placard goes.
+TEST_F(PanelMenu2Road, TheMetadataMenuOpensFindAndPreferencesOnTheirContent) {
+  ASSERT_NO_FATAL_FAILURE(Start(3));
+  const Photo& mountain = folder_.photos[1];
+  ClickPhoto(folder_.photos[0]);
+  std::string why;
+  const auto panelMenu = [&](const std::string& item) {
+    ClickInWindow(kPanelMenu);
+    const std::optional<Window> menu = kelvra_->WaitOtherWindow();
+    if (!menu) {
+      why = "the Metadata panel's menu did not open";
+      return false;
+    }
+    kelvra_->Settle(400ms);
+    const Window right{menu->id, menu->name,
+                       Rect{menu->frame.x + 22, menu->frame.y, menu->frame.width - 22, menu->frame.height}};
+    if (kelvra_->ClickText(right, item, &why)) return true;
+    desk_->Key("Escape");
+    return false;
+  };
+  {
+    SCOPED_TRACE("Find...");
+    ASSERT_TRUE(panelMenu("Find...")) << why;
+    const std::optional<Window> dialog = kelvra_->WaitOtherWindow();
+    ASSERT_TRUE(dialog) << "no Find dialog";
+    kelvra_->Settle();
+    Picture("find-dialog");
+    EXPECT_TRUE(CriterionReads(*dialog, "All Metadata", "contains", "", &why)) << why;
+    const std::optional<Rect> criteria = kelvra_->FindText(*dialog, "Criteria");
+    ASSERT_TRUE(criteria);
+    desk_->Click(dialog->frame.x + kValueX, criteria->y + kRowY);
+    desk_->Type("mountain");
+    ASSERT_NO_FATAL_FAILURE(RunFind(*dialog));
+    EXPECT_TRUE(WaitShowsOnly({&mountain})) << "not the photo whose metadata holds mountain";
+    Picture("found");
+    ASSERT_TRUE(WaitUntil([&] { return ClickInSearchBar("Close"); }, kShortWait)) << "no Close in the search bar";
+  }
+  {
+    SCOPED_TRACE("Preferences...");
+    const auto tops = [&] {
+      const Rect f = kelvra_->Browser().frame;
+      std::vector<int> out;
+      for (const Rect& r : InkLines(desk_->Grab().Crop(Rect{f.x + kMetadataColumn.x, f.y + kMetadataColumn.y,
+                                                            kMetadataColumn.width, kMetadataColumn.height})))
+        out.push_back(r.y);
+      return out;
+    };
+    ClickPhoto(folder_.photos[0]);
+    const std::vector<int> placard = tops();
+    ASSERT_TRUE(panelMenu("Preferences...")) << why;
+    const std::optional<Window> prefs = kelvra_->WaitOtherWindow();
+    ASSERT_TRUE(prefs) << "no Preferences window";
+    kelvra_->Settle();
+    Picture("preferences");
+    // The page chosen in the list of pages on the left: its row is the
+    // highlighted one.
+    const Rect f = prefs->frame;
+    const Image pages = desk_->Grab().Crop(Rect{f.x + kPageList.x, f.y + kPageList.y, kPageList.width, kPageList.height});
+    const Rect chosen = BoxOfColour(pages, kChosenPage, 12);
+    ASSERT_FALSE(chosen.Empty()) << "no page is chosen in the preferences at " << f.Describe();
+
+    EXPECT_TRUE(ReadsBest(pages.Crop(chosen.Inset(1)), "Metadata",
+                          {"General", "Labels", "File Type Associations", "Startup Scripts", "Advanced"}))
+        << "the preferences are not on their Metadata page";
+    // Its check boxes of Hide Empty Fields and Show Metadata Placard,
+    // both ticked: the placard's is the right one.
+    const Rect line{f.x + kPlacardLine.x, f.y + kPlacardLine.y, kPlacardLine.width, kPlacardLine.height};
+    const Rect ticks = BoxOfColour(desk_->Grab().Crop(line), kTickedBox, 10);
+    ASSERT_FALSE(ticks.Empty()) << "no ticked box at " << line.Describe();
+    desk_->Click(line.x + ticks.Right() - 6, line.y + ticks.y + ticks.height / 2);
+    kelvra_->Settle();
+    Picture("placard-unticked");
+    ASSERT_TRUE(kelvra_->ClickText(*prefs, "OK", &why)) << why;
+    ASSERT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the preferences stay";
+    EXPECT_TRUE(WaitUntil([&] { return tops() != placard; }, kShortWait, 300ms)) << "the placard did not go";
+    Picture("no-placard");
+  }
+}
+
 // The Folders panel's menu on folders of the Desktop, Undo after each:
 // Rename renames the folder as typed and Edit > Undo gives it back its old
 // name; Move to Trash moves the folder into the Trash and Ctrl+Z takes it
