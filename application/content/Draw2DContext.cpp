@@ -53,7 +53,9 @@ plat::cg::Font FontOf(const CFont& font) {
       plat::GetThemeFont(d.themeFont, &name, &size, &style)) {
     f.family = name;
     f.size = size;
-    f.style = style;
+    // The theme gives the face; a style set on the font (an italic, an
+    // underline) is drawn over it.
+    f.style = static_cast<int16_t>(style | d.style);
   } else {
     f.family = plat::FMGetFontFamilyName(d.family);
     f.size = d.size;

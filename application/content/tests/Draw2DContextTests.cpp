@@ -158,6 +158,28 @@ TEST_F(Draw2D, TextMeasuresAndAligns) {
   EXPECT_NE(Bytes(two), Bytes(left));
 }
 
+// A theme's font drawn with a style of its own (italic, bold, underlined)
+// shows that style: the same text draws otherwise than in the plain font.
+TEST_F(Draw2D, AStyleSetOnAThemesFontIsDrawn) {
+  const TextStyle plain = Style(0);
+  auto draw = [](const TextStyle& style) {
+    Draw2DContext c(Draw2DContext::kBitmapARGB, 100, 30);
+    c.DrawStyledText(CString("Quay"), CRectL(0, 0, 100, 30), style);
+    return Bytes(c);
+  };
+  const std::vector<uint8_t> upright = draw(plain);
+  for (const unsigned long face : {Tarvo::kStyle_Italic, Tarvo::kStyle_Bold, Tarvo::kStyle_Underline}) {
+    TextStyle styled = plain;
+    styled.font.SetStyle(Tarvo::CFlags<unsigned long>(face));
+    EXPECT_TRUE(draw(styled) != upright) << "style " << face << " draws as the plain font";
+  }
+  // Clearing the style gives the theme's face back.
+  TextStyle cleared = plain;
+  cleared.font.SetStyle(Tarvo::CFlags<unsigned long>(Tarvo::kStyle_Italic));
+  cleared.font.SetStyle(Tarvo::CFlags<unsigned long>(0));
+  EXPECT_TRUE(draw(cleared) == upright) << "the cleared style does not draw as the plain font";
+}
+
 TEST_F(Draw2D, CaptionsOfNoTextOrNoRoomDrawNothingAndTheStyleColourSplitsByBytes) {
   TextStyle style = Style(0);
   for (const CRectL rect : {CRectL(0, 0, 60, 20), CRectL(5, 5, 5, 20), CRectL(5, 5, 60, 5),

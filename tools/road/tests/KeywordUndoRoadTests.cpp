@@ -34,6 +34,8 @@ protected:
     kelvra_->Settle();
   }
   static constexpr int kKeywordIndentX = 15, kKeywordRowY = 17;
+  // The top of the Keywords list's rows, below its find field and label.
+  static constexpr int kKeywordRowsTop = 478;
 
   // The Filter panel's list in the left column, and the tool bar's Back
   // and Up buttons, in the window.
@@ -97,9 +99,14 @@ TEST_P(KeywordUndoRoad, KeywordsAreWrittenAsTheyAreNamed) {
   ClickAt(kKeywordsTab);
   kelvra_->Settle();
   Picture("keywords");
-  const std::optional<Rect> mountain = Find(kKeywordList, "mountain");
-  ASSERT_TRUE(mountain) << "the Keywords list shows no mountain";
-  const int mountainY = mountain->y + mountain->height / 2;
+  // A keyword found in files alone is drawn in italics, which the
+  // upright text the tests read by does not match well: mountain's row is
+  // the list's last, after beach's, in the [Other Keywords] group.
+  const Rect rows{kKeywordList.x, kKeywordRowsTop, kKeywordList.width, kKeywordList.Bottom() - kKeywordRowsTop};
+  const std::vector<Rect> lines = InkLines(kelvra_->Shot().Crop(rows));
+  // The keywords under the sets (the sets' shaded heads are not lines).
+  ASSERT_EQ(lines.size(), 12u) << "the Keywords list shows " << lines.size() << " keywords";
+  const int mountainY = rows.y + lines.back().y + lines.back().height / 2;
   Tick(mountainY, 1);
   ASSERT_TRUE(WaitUntil([&] { return ListHas(beach.path, "-XMP-dc:Subject", "mountain"); }, kLongWait, 500ms))
       << ExifTag(beach.path, "-XMP-dc:Subject");

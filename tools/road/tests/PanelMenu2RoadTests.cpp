@@ -141,6 +141,17 @@ protected:
     }
     return best;
   }
+  // The dark ink of the text at BOX of the window (a little wider, for a
+  // slanted face), as black on white.
+  Image InkAt(const Rect& box) {
+    Image part = kelvra_->Shot().Crop(Rect{box.x - 2, box.y - 1, box.width + 6, box.height + 2});
+    for (int y = 0; y < part.Height(); ++y)
+      for (int x = 0; x < part.Width(); ++x) {
+        const Rgb c = part.At(x, y);
+        part.Set(x, y, c.r + c.g + c.b < 3 * 128 ? Rgb{0, 0, 0} : Rgb{255, 255, 255});
+      }
+    return part;
+  }
   bool WaitKeywordRow(const std::string& name, bool shown) {
     return WaitUntil([&] { return KeywordRow(name).has_value() == shown; }, kShortWait, 300ms);
   }
@@ -225,7 +236,8 @@ protected:
 // file carries it. Rename gives it the name typed, in the tree and in the
 // file of the photo that carries it. Delete, once asked, takes it out of
 // the keyword list (the keywords file) and changes no file: the photo
-// still carries it.
+// still carries it, and the list shows it in italics, as a keyword found
+// in a file alone.
 TEST_F(PanelMenu2Road, TheKeywordsMenuAddsRenamesAndDeletesASubKeyword) {
   ASSERT_NO_FATAL_FAILURE(Start(2));
   const Photo& beach = folder_.photos[0];
@@ -283,8 +295,13 @@ TEST_F(PanelMenu2Road, TheKeywordsMenuAddsRenamesAndDeletesASubKeyword) {
   }
   {
     SCOPED_TRACE("Delete");
+    // Quay as the list draws it while it is one of the list's keywords.
+    const std::optional<Rect> paris = KeywordRow("Paris");
+    ASSERT_TRUE(paris) << "no Paris";
+    SelectKeywordRow(paris->y + paris->height / 2);
     const std::optional<Rect> quay = KeywordRow("Quay");
     ASSERT_TRUE(quay) << "no Quay to delete";
+    const Image listed = InkAt(*quay);
     SelectKeywordRow(quay->y + quay->height / 2);
     const std::string before = Sha256(beach.path);
     ASSERT_TRUE(ChooseInKeywordsMenu("Delete", &why)) << why;
@@ -293,6 +310,17 @@ TEST_F(PanelMenu2Road, TheKeywordsMenuAddsRenamesAndDeletesASubKeyword) {
     EXPECT_FALSE(WaitUntil([&] { return Sha256(beach.path) != before; }, 5s, 250ms))
         << "Delete changed the photo: " << ExifTag(beach.path, "-XMP-dc:Subject");
     EXPECT_TRUE(ListHas(beach.path, "-XMP-dc:Subject", "Quay")) << ExifTag(beach.path, "-XMP-dc:Subject");
+    // The photo's Quay still shows, now as a keyword found in the file
+    // alone, in italics: its text no longer draws as the list's keyword.
+    std::optional<Rect> found;
+    ASSERT_TRUE(WaitUntil([&] { return bool(found = KeywordRow("Quay")); }, kShortWait, 300ms))
+        << "the photo's Quay does not show";
+    const Rect unselected = SolidBox(kelvra_->Shot().Crop(kWideKeywordRows), kSelectionBlue, 12, 8);
+    ASSERT_TRUE(unselected.Empty() || std::abs(kWideKeywordRows.y + unselected.y - found->y) > kKeywordRowPitch / 2)
+        << "Quay's row is the selected one";
+    Keep("quay-listed", listed);
+    Keep("quay-found", InkAt(*found));
+    EXPECT_GT(DifferingFraction(listed, InkAt(*found), 0), 0.03) << "Quay is not drawn in italics";
   }
   const Ending end = kelvra_->Quit();
   EXPECT_TRUE(end.Clean()) << end.Describe();
