@@ -452,13 +452,18 @@ void CWindow::DoOpen() {
       // The other program in front, read before this window asks to be
       // active: it is given the front back when the alert closes.
       const unsigned long front = fKind == kWin_Alert ? plat::ForeignActiveWindow() : 0;
+      // The program comes to the front before the alert shows: coming to
+      // the front activates again the window that was active when the
+      // program went to the back, and done after the alert's activation it
+      // would take the keys (Return for the default button) from the alert.
+      CProcess* process = fKind == kWin_Alert ? CProcess::Get() : nullptr;
+      if (process != nullptr) {
+        fPreviousFront = front;
+        process->MakeFrontProcess(false);
+      }
       OpenDisplay();
-      if (fKind == kWin_Alert)
-        if (CProcess* process = CProcess::Get()) {
-          fPreviousFront = front;
-          process->MakeFrontProcess(false);
-          plat::ActivateFrontProcess();
-        }
+      if (process != nullptr)
+        plat::ActivateFrontProcess();
     }
   } catch (...) {
     DoClose();

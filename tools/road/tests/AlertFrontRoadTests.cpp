@@ -22,6 +22,52 @@ protected:
     const size_t hex = out.out.find("0x");
     return hex == std::string::npos ? 0 : std::stoul(out.out.substr(hex), nullptr, 16);
   }
+
+  // Kelvra shows one photo and a start-up script that alerts once a file
+  // appears; xmessage is made the active window, then the file appears and
+  // the alert shows over it. Fails the test (fatally) when a step does not
+  // come.
+  void ShowAlertOverAnotherProgram() {
+    const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 1, false);
+    SkipFirstStartQuestion(*home_);
+    const std::string scripts = SupportFolder(*home_) + "/Startup Scripts";
+    std::filesystem::create_directories(scripts);
+    const std::string go = root_ + "/go";
+    std::ofstream(scripts + "/AlertLater.jsx")
+        << "#target kelvra\n"
+        << "var alertTask = app.scheduleTask(\"if (new File('" << go
+        << "').exists) { app.cancelTask(alertTask); alert('The task is done.'); }\", 300, true);\n";
+    kelvra_ = StartKelvra(folder.path);
+    ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
+    kelvra_->Settle();
+    other_ = Process::Start({"xmessage", "-geometry", "+40+40", "Another program"},
+                            display_->With(BaseEnvironment()), LogFile("xmessage"));
+    auto note = desk_->WaitWindowNamed("^xmessage$", kShortWait);
+    ASSERT_TRUE(note) << "xmessage showed no window";
+    note_ = *note;
+    road::Run({"xdotool", "windowactivate", std::to_string(note_.id)}, display_->With(BaseEnvironment()));
+    ASSERT_TRUE(WaitUntil([&] { return Active() == note_.id; }, kShortWait, 100ms))
+        << "the xmessage window did not become active";
+    std::ofstream(go) << "go\n";
+    auto alert = kelvra_->WaitOtherWindow(kShortWait);
+    ASSERT_TRUE(alert) << "the script's alert did not show";
+    alert_ = *alert;
+    WaitScreenStill(300ms);
+  }
+
+  // Clicks low in the browser window (its status bar) and waits until the
+  // manager holds it active.
+  void ClickBrowser(const char* when) {
+    const Window browser = kelvra_->Browser();
+    desk_->Click(browser.frame.x + browser.frame.width / 2, browser.frame.y + browser.frame.height - 12);
+    ASSERT_TRUE(WaitUntil([&] { return Active() == browser.id; }, kShortWait, 100ms))
+        << "the browser window did not become active after a click on it " << when << "; active: " << Active();
+  }
+
+  std::unique_ptr<Kelvra> kelvra_;
+  Process other_;
+  Window note_;
+  Window alert_;
 };
 
 // A start-up script watches for a file and, once it is there, shows an
@@ -126,6 +172,26 @@ TEST_F(AlertFrontRoad, AReturnInAnAlertOverAnotherProgramLeavesTheProgramRunning
   }
   other.Stop();
   kelvra->Prog().End(std::chrono::milliseconds(0));
+}
+
+// Return pressed in an alert that came over another program's window is
+// the alert's: it answers with the default button, as over one of Kelvra's
+// own windows. The other program has the front again, and once the person
+// comes back to Kelvra, Ctrl+Q quits it.
+TEST_F(AlertFrontRoad, AReturnAnswersAnAlertOverAnotherProgram) {
+  ShowAlertOverAnotherProgram();
+  desk_->Key("Return");
+  ASSERT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait))
+      << "the alert stayed after Return";
+  EXPECT_TRUE(WaitUntil([&] { return Active() == note_.id; }, kShortWait, 100ms))
+      << "the xmessage window was not made active again; active: " << Active();
+  std::this_thread::sleep_for(2s);
+  ClickBrowser("after the alert was answered");
+  kelvra_->Settle(300ms);
+  const Ending end = kelvra_->Quit();
+  other_.Stop();
+  EXPECT_TRUE(end.Clean()) << "kelvra " << end.Describe();
+  ExpectQuiet(kelvra_->Prog(), "kelvra");
 }
 
 }  // namespace
