@@ -54,6 +54,11 @@ std::vector<Window*> gRequested;
 unsigned long gFrontGivenTo = 0;
 int gFrontChangesSeen = 0;
 std::chrono::steady_clock::time_point gFrontGivenUntil;
+/// The window system's time of the last press (a button or a key) on one
+/// of our windows, and that time when the front was last given away: a
+/// press later than that one is a person's, after the alert closed.
+unsigned long gLastPressTime = 0;
+unsigned long gFrontGivenAfterPress = 0;
 /// Frame margins last seen per class (left, top, right, bottom).
 std::map<uint32_t, std::array<int16_t, 4>> gMargins;
 std::optional<std::vector<MonitorInfo>> gTestMonitors;
@@ -561,7 +566,9 @@ void FocusChanged(QWindow* qt) {
   // our window, or Qt's activation of the closed window's parent) is not
   // taken up either, and the request is made again after it. This holds
   // for a moment after the alert closed and two such changes at most: a
-  // person's later click on our window is theirs.
+  // person's later click on our window is theirs. A press of theirs on our
+  // window ends it at once (UserPressed), whichever comes first, the press
+  // or the focus change it brings.
   if (gFrontGivenTo != 0) {
     const unsigned long given = gFrontGivenTo;
     const bool holding = gFrontChangesSeen < 2 && std::chrono::steady_clock::now() <= gFrontGivenUntil;
@@ -587,6 +594,31 @@ void FocusChanged(QWindow* qt) {
   if (w == gActive || IsFloatingClass(w->windowClass) || !w->visible)
     return;
   SelectWindow(w);
+}
+
+/// A person pressed a button or a key on w. While the front is held for
+/// the other program an alert gave it back to, a press that came after
+/// the front was given is theirs, never the window manager's fall-back:
+/// the hold ends and w comes forward, even when its focus change was
+/// already turned away.
+void UserPressed(Window* w, const QInputEvent* e) {
+  if (e->type() == QEvent::KeyPress && static_cast<const QKeyEvent*>(e)->isAutoRepeat())
+    return;
+  const auto time = static_cast<unsigned long>(e->timestamp());
+  gLastPressTime = time;
+  if (gFrontGivenTo == 0 || static_cast<int32_t>(static_cast<uint32_t>(time - gFrontGivenAfterPress)) <= 0)
+    return;
+  const bool turnedAway = gFrontChangesSeen > 0;
+  gFrontGivenTo = 0;
+  gFrontChangesSeen = 0;
+  if (!w->visible || IsFloatingClass(w->windowClass) || w->overlayParent != nullptr)
+    return;
+  if (w != gActive)
+    SelectWindow(w);
+  // The manager was asked again to activate the other program after our
+  // window had the focus: ask for ours after that request.
+  if (turnedAway && w->qt != nullptr)
+    w->qt->requestActivate();
 }
 
 OSStatus StandardWindowProc(EventHandlerCallRef, EventRef event, void* data);
@@ -1249,6 +1281,8 @@ bool QtWindow::event(QEvent* e) {
     return QWindow::event(e);
   }
   try {
+    if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress) && e->spontaneous())
+      UserPressed(w, static_cast<QInputEvent*>(e));
     if (w->input != nullptr) {
       switch (e->type()) {
       case QEvent::MouseButtonPress:
@@ -1979,6 +2013,7 @@ void ActivateForeignWindow(unsigned long xid) {
     gFrontGivenTo = xid;
     gFrontChangesSeen = 0;
     gFrontGivenUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    gFrontGivenAfterPress = gLastPressTime;
   }
 #else
   (void)xid;

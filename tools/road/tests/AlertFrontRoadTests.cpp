@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "tools/road/RoadTest.h"
 
@@ -119,12 +118,7 @@ TEST_F(AlertFrontRoad, AnAlertOverAnotherProgramGivesItTheFrontBack) {
   kelvra->Settle(500ms);
   EXPECT_EQ(Active(), note->id) << "the front moved on after the alert closed";
 
-  // Back to Kelvra, as a person would, to quit it: for a moment after the
-  // alert closed a focus change of Kelvra's is taken for the window
-  // manager's fall-back and the front is given back again, so the click
-  // comes after that moment, and the test waits until the browser is the
-  // active window.
-  std::this_thread::sleep_for(2s);
+  // Back to Kelvra, as a person would, to quit it.
   const Window browser = kelvra->Browser();
   desk_->Click(browser.frame.x + browser.frame.width / 2, browser.frame.y + browser.frame.height - 12);
   ASSERT_TRUE(WaitUntil([&] { return Active() == browser.id; }, kShortWait, 100ms))
@@ -185,9 +179,30 @@ TEST_F(AlertFrontRoad, AReturnAnswersAnAlertOverAnotherProgram) {
       << "the alert stayed after Return";
   EXPECT_TRUE(WaitUntil([&] { return Active() == note_.id; }, kShortWait, 100ms))
       << "the xmessage window was not made active again; active: " << Active();
-  std::this_thread::sleep_for(2s);
   ClickBrowser("after the alert was answered");
   kelvra_->Settle(300ms);
+  const Ending end = kelvra_->Quit();
+  other_.Stop();
+  EXPECT_TRUE(end.Clean()) << "kelvra " << end.Describe();
+  ExpectQuiet(kelvra_->Prog(), "kelvra");
+}
+
+// The front goes back to the other program when the alert closes, but a
+// person who clicks Kelvra's window at once, while Kelvra still turns its
+// own focus changes away, brings Kelvra forward, and it stays in front.
+TEST_F(AlertFrontRoad, AClickOnTheBrowserRightAfterTheAlertBringsKelvraForward) {
+  ShowAlertOverAnotherProgram();
+  const std::optional<Rect> ok = kelvra_->FindText(alert_, "OK");
+  ASSERT_TRUE(ok) << "nothing in the alert reads OK";
+  bool closed = false;
+  for (int click = 0; click < 2 && !closed; ++click) {
+    desk_->Click(ok->x + ok->width / 2, ok->y + ok->height / 2);
+    closed = WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, click == 0 ? 5s : kShortWait);
+  }
+  ASSERT_TRUE(closed) << "the alert stayed";
+  ClickBrowser("at once after the alert closed");
+  kelvra_->Settle(2s);
+  EXPECT_EQ(Active(), kelvra_->Browser().id) << "the front went back to the other program after the click";
   const Ending end = kelvra_->Quit();
   other_.Stop();
   EXPECT_TRUE(end.Clean()) << "kelvra " << end.Describe();
