@@ -91,6 +91,11 @@ void Desk::Xdo(const std::vector<std::string>& args) const {
   if (!o.Ok()) throw std::runtime_error("road: xdotool " + args.front() + " failed: " + o.err);
 }
 
+unsigned long Desk::FocusWindow() const {
+  auto f = Take(xcb_get_input_focus_reply(x_->c, xcb_get_input_focus(x_->c), nullptr));
+  return f ? f->focus : 0;
+}
+
 std::optional<Window> Desk::Refresh(const Window& w) const {
   // The window's own place on the screen, its border's outer corner (a
   // window that a manager has framed is placed inside its frame, below the

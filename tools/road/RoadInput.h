@@ -55,6 +55,9 @@ public:
   pid_t PidOf(const Window& w) const;
   /// A window's name and place, as the X server has them now.
   std::optional<Window> Refresh(const Window& w) const;
+  /// The window that has the keyboard focus: the one keys go to (0 when
+  /// none, 1 when keys go to the window under the pointer).
+  unsigned long FocusWindow() const;
 
   /// Asks for window W to be WIDTH x HEIGHT, as a person drags its corner.
   void Resize(const Window& w, int width, int height) const;

@@ -26,6 +26,10 @@ namespace {
 const char* const kBrowserName = "Kelvra$";
 // The menu bar along the top of a document window.
 constexpr int kMenuBarHeight = 22;
+// How long Quit waits for Kelvra's window to have the keyboard focus.
+constexpr std::chrono::seconds kFocusWait{10};
+// The focus that sends keys to the window under the pointer.
+constexpr unsigned long kPointerRootFocus = 1;
 
 std::set<unsigned long> Ids(const std::vector<Window>& ws) {
   std::set<unsigned long> ids;
@@ -320,6 +324,23 @@ void SkipFirstStartQuestion(const Home& home) {
 }
 
 Ending Kelvra::Quit(std::chrono::milliseconds timeout) {
+  // Keys go to the window with the keyboard focus. Just after a start the
+  // window manager may not have given it to Kelvra's window yet, and a
+  // Ctrl+Q pressed then reaches nobody, as it would for a person.
+  const bool focused = WaitUntil(
+      [&] {
+        const unsigned long focus = desk_.FocusWindow();
+        if (focus == kPointerRootFocus) return true;
+        for (const Window& w : desk_.WindowsOf(Prog().Pid()))
+          if (w.id == focus) return true;
+        return false;
+      },
+      kFocusWait, std::chrono::milliseconds(50));
+  if (!focused) {
+    std::ofstream log(Prog().LogPath(), std::ios::app);
+    log << "\nroad: no window of Kelvra had the keyboard focus after " << kFocusWait.count()
+        << " s (it was on window " << desk_.FocusWindow() << "); Ctrl+Q is pressed all the same\n";
+  }
   desk_.Key("ctrl+q");
   if (auto e = Prog().Proc().WaitFor(timeout)) return *e;
   std::ofstream log(Prog().LogPath(), std::ios::app);
