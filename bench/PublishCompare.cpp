@@ -18,6 +18,7 @@
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/files/PublishOperator.h"
+#include "core/operators/files/PublishOperatorTesting.h"
 #include "core/services/URL.h"
 #include "formats/pixels/Pixels.h"
 
@@ -68,7 +69,7 @@ int main() {
   sources.render = &Decode;
   sources.orientation = [](const KelvraNodeRef&) { return 1; };
   sources.metadata = [](const KelvraNodeRef&, SXMPMeta&) { return false; };
-  PublishOperator::SetSourcesForTesting(sources);
+  SetPublishSourcesForTesting(sources);
   NodeList nodes;
   for (int n = 0; n < kPhotos; ++n)
     nodes.push_back(KelvraNode::GetNode(

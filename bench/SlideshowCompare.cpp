@@ -61,6 +61,7 @@ extern "C" {
 #include "platform/loop/PlatLoop.h"
 #include "platform/movie/PlatMovie.h"
 #include "platform/win/PlatWin.h"
+#include "platform/win/PlatWinTesting.h"
 
 namespace {
 

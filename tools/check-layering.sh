@@ -16,7 +16,9 @@
 #   - the node store, the file database and the image store have one
 #     holder each (core/cachedb/StoreServices.cpp, core/services/ImageStore.cpp);
 #   - the road tests (tools/road/) include nothing of the programs, and
-#     nothing of the programs includes them.
+#     nothing of the programs includes them;
+#   - a test seam (*Testing.h) is included by tests, benchmarks, fuzz
+#     targets and tools, and otherwise only by the file that implements it.
 #   - inside each top-level folder, the subfolders are floors too, in the
 #     order of tools/layering-floors.txt, which also lists the includes that
 #     still go up (reported, and failing once they are gone).
@@ -341,6 +343,22 @@ while IFS= read -r file; do
     status=1
   fi
 done < <(sources -path './fetchora/engine/*' \( -name '*.h' -o -name '*.cpp' \))
+
+# A test seam (a header named *Testing.h: what tests set in place of the
+# system, or drive) is included by the tests, the benchmarks, the fuzz
+# targets and the tools, and besides them only by the file that implements
+# it (X.cpp beside XTesting.h).
+seam='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([A-Za-z0-9_/]+Testing\.h)"'
+while IFS= read -r file; do
+  case $file in */tests/* | */testing/* | bench/* | fuzz/* | tools/*) continue ;; esac
+  hits=$(grep -nE "$seam" "$file") || continue
+  while IFS= read -r hit; do
+    header=$(sed -E 's/.*"([^"]+)".*/\1/' <<<"$hit")
+    [ "${file%.*}" = "${header%Testing.h}" ] && continue
+    echo "layering: $file:$hit: production code includes a test seam"
+    status=1
+  done <<<"$hits"
+done < <(sources -name '*.h' -o -name '*.hpp' -o -name '*.hh' -o -name '*.cpp' -o -name '*.cc' -o -name '*.c')
 
 # The road tests drive the programs only through the X server: they include
 # nothing of the programs' own code, and nothing of the programs includes them

@@ -10,6 +10,7 @@
 #include "application/shell/RemotePanelServices.h"
 #include "application/webpanels/FavoritesExtension.h"
 #include "application/webpanels/RemotePanelDocuments.h"
+#include "application/webpanels/RequestManagerTesting.h"
 #include "application/webpanels/TbConnection.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/query/SearchSpecification.h"
@@ -315,7 +316,7 @@ size_t RequestManager::ClientCount() {
   return state.registry.size();
 }
 
-void RequestManager::ResetForTesting() {
+void ResetRequestManagerForTesting() {
   State& state = GetState();
   std::lock_guard<std::mutex> hold(state.registryMutex);
   for (auto& [name, handler] : state.registry)

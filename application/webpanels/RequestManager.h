@@ -92,9 +92,6 @@ public:
   /// Whether a handler serves the client; its expected sequence number.
   static bool HasClient(const Tarvo::CString& client, int32_t* nextSequence = nullptr);
   static size_t ClientCount();
-  /// Forgets the shut-down state and the quit list (the registry must be
-  /// empty): tests start again.
-  static void ResetForTesting();
   /// Runs fn on the client's handler under the registry lock; false
   /// without one.
   static bool WithHandler(const Tarvo::CString& client, const std::function<void(AppHandler&)>& fn);

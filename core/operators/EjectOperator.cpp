@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "core/operators/EjectOperatorTesting.h"
 #include "core/services/KelvraController.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/CThread.h"
@@ -43,7 +44,7 @@ EjectOperator::EjectOperator(const ZFileSpec& item, const CallbackRef& callback,
   SetProgressMessage(progressMessage);
 }
 
-void EjectOperator::SetPauseForTesting(void (*pause)(double)) { gPause.store(pause); }
+void SetEjectPauseForTesting(void (*pause)(double)) { gPause.store(pause); }
 
 void EjectOperator::Work() {
   const int16_t volume = fItem.GetVolRefNum();

@@ -40,8 +40,6 @@ public:
   void ResolveConflict(int32_t, int32_t, int32_t) override {}
   bool Restart() override { return false; }
 
-  /// Tests: the pause between attempts (null: the real wait).
-  static void SetPauseForTesting(void (*pause)(double seconds));
 
 protected:
   void Work() override;

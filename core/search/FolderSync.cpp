@@ -21,6 +21,7 @@
 #include "core/nodes/cache/ChildrenInfoset.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/search/FolderSyncTesting.h"
 #include "core/search/SearchJobs.h"
 #include "core/search/SearchModel.h"
 #include "core/services/JobManagers.h"

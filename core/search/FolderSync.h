@@ -132,10 +132,6 @@ private:
 void RunSyncSlice(FSSearchModel& model, SyncSearch& job);
 /// Extractions the walks ran at once so far (tests).
 uint32_t GetSyncExtractionCount();
-/// Tests: the walk takes the folder at path for a volume's root, whose
-/// "Volumes" folder it never enters; empty (the start) gives back the
-/// real volumes.
-void SetSyncVolumeRootForTesting(const std::string& path);
 /// The text the status line shows for folder in a search of target.
 Tarvo::CString IndexingTextFor(const KelvraNodeRef& target, const KelvraNodeRef& folder);
 

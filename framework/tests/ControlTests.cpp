@@ -15,6 +15,7 @@
 #include "framework/drawing/CDrawTools.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CReporter.h"
+#include "platform/ctl/PlatCtlTesting.h"
 #include "platform/win/PlatCursor.h"
 #include "framework/views/CBuilders.h"
 #include "WindowTestSupport.h"

@@ -2,6 +2,7 @@
 #include "framework/tests/WindowTestSupport.h"
 
 #include "framework/windows/CDesktopPort.h"
+#include "platform/win/PlatWinTesting.h"
 
 namespace Tarvo {
 namespace {

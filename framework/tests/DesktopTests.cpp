@@ -3,7 +3,9 @@
 
 #include "framework/docking/CDrop.h"
 #include "platform/dnd/PlatDnd.h"
+#include "platform/dnd/PlatDndTesting.h"
 #include "platform/win/PlatCursor.h"
+#include "platform/win/PlatWinTesting.h"
 
 namespace Tarvo {
 namespace {

@@ -15,6 +15,7 @@
 #include "framework/docking/CDrag.h"
 #include "framework/docking/CDrop.h"
 #include "platform/dnd/PlatDnd.h"
+#include "platform/dnd/PlatDndTesting.h"
 
 namespace Tarvo {
 namespace {

@@ -11,6 +11,7 @@
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CTracker.h"
+#include "platform/ctl/PlatCtlTesting.h"
 
 namespace Tarvo {
 namespace {

@@ -18,6 +18,7 @@
 #include "framework/windows/CDesktop.h"
 #include "platform/loop/PlatEvent.h"
 #include "platform/menu/PlatMenu.h"
+#include "platform/menu/PlatMenuTesting.h"
 #include "platform/win/PlatWin.h"
 
 namespace Tarvo {

@@ -16,6 +16,7 @@
 #include "framework/runtime/CAlertPresenter.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/nav/PlatNav.h"
+#include "platform/nav/PlatNavTesting.h"
 
 namespace Tarvo {
 namespace {

@@ -10,6 +10,7 @@
 #include "framework/views/CTip.h"
 #include "framework/windows/CPopup.h"
 #include "framework/windows/CToolbar.h"
+#include "platform/win/PlatWinTesting.h"
 
 namespace Tarvo {
 namespace {

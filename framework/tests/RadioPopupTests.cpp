@@ -13,6 +13,7 @@
 #include "framework/layout/CExpressView.h"
 #include "framework/views/CSwitchPane.h"
 #include "platform/menu/PlatMenu.h"
+#include "platform/menu/PlatMenuTesting.h"
 
 namespace Tarvo {
 namespace {

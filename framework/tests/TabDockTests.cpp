@@ -29,6 +29,7 @@
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/windows/CCursor.h"
+#include "platform/dnd/PlatDndTesting.h"
 #include "platform/win/PlatCursor.h"
 #include "platform/dnd/PlatDnd.h"
 #include "platform/port/PlatPort.h"

@@ -1,5 +1,6 @@
 //===- framework/tests/WindowGeometryTests.cpp - Placing, zoom, fitting ----===//
 #include "framework/tests/WindowTestSupport.h"
+#include "platform/win/PlatWinTesting.h"
 
 namespace Tarvo {
 namespace {

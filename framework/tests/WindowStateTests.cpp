@@ -9,6 +9,7 @@
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "platform/win/PlatWinTesting.h"
 
 namespace Tarvo {
 namespace {

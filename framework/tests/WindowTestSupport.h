@@ -24,6 +24,7 @@
 #include "framework/windows/CWindow.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
+#include "platform/win/PlatWinTesting.h"
 
 namespace Tarvo::testing {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "messaging/core/KelvraTalkConnector.h"
 #include "messaging/core/KelvraTalkContext.h"
 #include "messaging/core/KelvraTalkThread.h"
 #include "messaging/core/Message.h"
@@ -11,7 +12,6 @@
 #include "messaging/core/MessageQueue.h"
 #include "messaging/core/PrivateData.h"
 #include "messaging/core/Specifier.h"
-#include "messaging/registry/KelvraTalkConnector.h"
 
 namespace NbObjects {
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/runtime/KelvraLog.h"
+#include "messaging/core/KelvraTalkConnector.h"
 #include "messaging/core/KelvraTalkContext.h"
 #include "messaging/core/Launch.h"
 #include "messaging/core/Message.h"
@@ -13,7 +14,6 @@
 #include "messaging/core/PlatformServices.h"
 #include "messaging/core/PrivateData.h"
 #include "messaging/core/Specifier.h"
-#include "messaging/registry/KelvraTalkConnector.h"
 #include "messaging/transport/InterAppStream.h"
 
 namespace NbObjects {

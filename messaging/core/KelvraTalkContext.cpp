@@ -4,16 +4,16 @@
 #include <mutex>
 
 #include "messaging/core/Diagnostics.h"
+#include "messaging/core/KelvraTalkConnector.h"
 #include "messaging/core/Launch.h"
 #include "messaging/core/Message.h"
 #include "messaging/core/MessageGlobals.h"
 #include "messaging/core/PlatformServices.h"
 #include "messaging/core/PrivateData.h"
+#include "messaging/core/SharedStream.h"
 #include "messaging/core/Specifier.h"
 #include "messaging/core/ThreadHandlers.h"
-#include "messaging/registry/KelvraTalkConnector.h"
 #include "messaging/transport/InterAppStream.h"
-#include "messaging/transport/SharedStream.h"
 
 namespace NbObjects {
 namespace {

@@ -15,7 +15,7 @@
 #include "messaging/core/PrivateData.h"
 #include "messaging/core/Specifier.h"
 #include "messaging/core/ThreadHandlers.h"
-#include "messaging/registry/KelvraTalkConnector.h"
+#include "messaging/core/KelvraTalkConnector.h"
 #include "messaging/transport/InterAppStream.h"
 
 namespace NbObjects {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "messaging/core/KelvraTalkConnector.h"
 #include "messaging/core/KelvraTalkContext.h"
 #include "messaging/core/KelvraTalkThread.h"
 #include "messaging/core/Message.h"
@@ -14,7 +15,6 @@
 #include "messaging/core/PrivateData.h"
 #include "messaging/core/Specifier.h"
 #include "messaging/core/ThreadHandlers.h"
-#include "messaging/registry/KelvraTalkConnector.h"
 #include "messaging/transport/InterAppStream.h"
 #include "platform/app/PlatDesktop.h"
 #include "platform/fs/PlatFS.h"

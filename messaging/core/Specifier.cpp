@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "messaging/core/KelvraTalkConnector.h"
 #include "messaging/core/KelvraTalkContext.h"
 #include "messaging/core/Message.h"
 #include "messaging/core/PlatformServices.h"
+#include "messaging/core/SharedStream.h"
 #include "messaging/core/ThreadHandlers.h"
-#include "messaging/registry/KelvraTalkConnector.h"
-#include "messaging/transport/SharedStream.h"
 
 namespace NbObjects {
 namespace {

@@ -5,14 +5,14 @@
 #include <cstring>
 
 #include "messaging/core/Diagnostics.h"
+#include "messaging/core/KelvraTalkConnector.h"
 #include "messaging/core/KelvraTalkContext.h"
 #include "messaging/core/KelvraTalkThread.h"
 #include "messaging/core/Message.h"
 #include "messaging/core/PlatformServices.h"
 #include "messaging/core/PrivateData.h"
+#include "messaging/core/SharedStream.h"
 #include "messaging/core/Specifier.h"
-#include "messaging/registry/KelvraTalkConnector.h"
-#include "messaging/transport/SharedStream.h"
 
 namespace NbObjects {
 namespace {

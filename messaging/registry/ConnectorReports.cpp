@@ -11,11 +11,11 @@
 #include <string>
 
 #include "messaging/core/Diagnostics.h"
+#include "messaging/core/KelvraTalkConnector.h"
 #include "messaging/core/KelvraTalkContext.h"
 #include "messaging/core/PrivateData.h"
 #include "messaging/core/Specifier.h"
 #include "messaging/core/ThreadHandlers.h"
-#include "messaging/registry/KelvraTalkConnector.h"
 #include "messaging/runtime/XmlNode.h"
 
 namespace NbObjects {

@@ -1,5 +1,5 @@
 //===- messaging/registry/KelvraTalkConnector.cpp -------------------------===//
-#include "messaging/registry/KelvraTalkConnector.h"
+#include "messaging/core/KelvraTalkConnector.h"
 
 #include <atomic>
 #include <cstring>

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "messaging/core/KelvraTalkConnector.h"
 #include "messaging/core/Specifier.h"
-#include "messaging/registry/KelvraTalkConnector.h"
 
 namespace NbObjects {
 namespace {

@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "messaging/registry/KelvraTalkConnector.h"
+#include "messaging/core/KelvraTalkConnector.h"
 
 namespace NbObjects {
 

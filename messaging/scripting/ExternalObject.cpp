@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/runtime/KelvraLog.h"
+#include "messaging/scripting/ExternalObjectTesting.h"
 #include "platform/app/PlatLibraries.h"
 #include "scriptruntime/engine/Engine.h"
 
@@ -1128,7 +1129,7 @@ void ExternalObjectFactory::unregisterClass() {
 
 ExternalObjectFactory* ExternalObjectFactory::get() { return gFactory; }
 
-void ExternalObjectFactory::setLayoutForTesting(const plat::app::BundleLayout* layout) { gLayout = layout; }
+void SetExternalObjectLayoutForTesting(const plat::app::BundleLayout* layout) { gLayout = layout; }
 
 void ExternalObjectFactory::log(const std::string& text) const {
   if (!logging) {

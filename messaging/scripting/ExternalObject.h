@@ -186,8 +186,6 @@ public:
   static void registerClass();
   static void unregisterClass();
   static ExternalObjectFactory* get();
-  /// The folders the search starts from (null: the running program's).
-  static void setLayoutForTesting(const plat::app::BundleLayout* layout);
 
   int32_t get(uint32_t id, NbCore::Variant& result, NbCore::Error* error) override;
   int32_t put(uint32_t id, const NbCore::Variant& value, NbCore::Error* error) override;

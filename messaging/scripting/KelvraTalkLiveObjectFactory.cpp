@@ -17,7 +17,7 @@
 #include "messaging/core/Message.h"
 #include "messaging/core/Specifier.h"
 #include "messaging/core/ThreadHandlers.h"
-#include "messaging/registry/KelvraTalkConnector.h"
+#include "messaging/core/KelvraTalkConnector.h"
 #include "messaging/scripting/ProxyObject.h"
 #include "messaging/scripting/ZStringLocalizer.h"
 #include "scriptruntime/engine/Engine.h"

@@ -18,7 +18,7 @@
 #include "messaging/core/MsgHandler.h"
 #include "messaging/core/PlatformServices.h"
 #include "messaging/core/ThreadHandlers.h"
-#include "messaging/registry/KelvraTalkConnector.h"
+#include "messaging/core/KelvraTalkConnector.h"
 #include "messaging/tests/MessagingTestSupport.h"
 #include "messaging/transport/InterAppStream.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "messaging/registry/KelvraTalkConnector.h"
+#include "messaging/core/KelvraTalkConnector.h"
 
 namespace messaging_testing {
 

@@ -7,6 +7,7 @@
 //===----------------------------------------------------------------------===//
 #include "platform/colour/PlatColourInternal.h"
 #include "platform/colour/PlatMonitors.h"
+#include "platform/colour/PlatMonitorsTesting.h"
 
 #include <xcb/xcb.h>
 

@@ -38,9 +38,6 @@ std::vector<MonitorInfo> Monitors();
 /// their own colour engine and fall back to sRGB.
 std::vector<uint8_t> MonitorProfileBytes(uint32_t displayID);
 
-/// Tests: answer these monitors instead (nullopt: ask the system again).
-void SetMonitorsForTesting(std::optional<std::vector<MonitorInfo>> monitors);
-
 } // namespace plat::colour
 
 #endif

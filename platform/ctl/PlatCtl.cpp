@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ctl/PlatCtlInternal.h"
+#include "platform/ctl/PlatCtlTesting.h"
 #include "platform/ctl/PlatDataBrowser.h"
 #include "platform/menu/PlatMenu.h"
 #include "platform/port/PlatPort.h"

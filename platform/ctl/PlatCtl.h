@@ -270,8 +270,6 @@ int16_t TestControl(ControlRef control, Point where);
 /// The mouse for one tracking step: where it is (port coordinates) and
 /// whether the button is still down.
 using ControlTrackStep = std::function<bool(Point& where)>;
-/// Tests: read the mouse through step instead of the loop (null: the loop).
-void SetControlTrackStepForTesting(ControlTrackStep step);
 /// Tracks a press at where; answers the part the mouse was released in (0
 /// outside the pressed part). The action procedure runs at every step
 /// while the button is down (for the indicator only when the thumb moved).

@@ -27,6 +27,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/cg/PlatCG.h"
+#include "platform/dnd/PlatDndTesting.h"
 #include "platform/win/PlatWinInternal.h"
 
 namespace plat {

@@ -170,22 +170,12 @@ DragRef CurrentOutgoingDrag();
 /// Whether the last TrackDrag of the drag ended on the desktop's trash.
 /// Linux reports no such drop location, so only a test session says so.
 bool DragDroppedOnTrash(DragRef drag);
-/// Tests, from a TrackDrag session: the drag ends dropped (as a move) on
-/// the trash.
-void SetDragDroppedOnTrashForTesting(DragRef drag);
-/// Tests, from a TrackDrag session: the drag ends dropped with the action
-/// (1 move, 2 copy, 3 link) somewhere outside the program's windows.
-void SetDragDroppedForTesting(DragRef drag, long action);
 /// The picture the drag shows under the pointer instead of the outline
 /// region's pixels; offset is where its top-left corner lies from the
 /// pointer. The pixels are copied.
 OSStatus SetDragImage(DragRef drag, const cg::Image& image, Point offset);
 /// The size and offset of the drag's picture; false without one.
 bool GetDragImageSize(DragRef drag, int32_t* width, int32_t* height, Point* offset);
-/// Tests: instead of QDrag::exec, TrackDrag runs session(), which delivers
-/// the drag's events with SimulateDrag; the drag ends as the last
-/// simulated drop was answered (none: cancelled). Null: Qt's own drag.
-void SetTrackDragForTesting(void (*session)(DragRef drag, void* data), void* data);
 
 // Direct save ---------------------------------------------------------------------------------
 
@@ -228,9 +218,6 @@ OSStatus GetFlavorType(DragRef drag, uint32_t item, uint16_t index, uint32_t* ty
 OSStatus GetFlavorFlags(DragRef drag, uint32_t item, uint32_t type, uint32_t* flags);
 /// The flavour's data; noErr with an empty vector for an empty flavour.
 OSStatus GetFlavorData(DragRef drag, uint32_t item, uint32_t type, std::vector<uint8_t>* data);
-
-/// Tests: modifiers that GetCurrentDragModifiers answers (nullopt: ask Qt).
-void SetDragModifiersForTesting(std::optional<uint32_t> modifiers);
 
 enum ESimulatedDrag { kSimDragEnter, kSimDragMove, kSimDragLeave, kSimDrop };
 /// Delivers a Qt drag event with the files to the window; answers whether

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "platform/fileinfo/PlatFileInfoTesting.h"
 #include "platform/xmp/XMPClient.h"
 
 namespace plat::fileinfo {

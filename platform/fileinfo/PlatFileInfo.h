@@ -72,18 +72,6 @@ bool WriteToPacket(const std::vector<Field>& fields, const std::string& packet, 
 /// trimmed, the empty ones left out.
 std::vector<std::string> SplitList(const std::string& text);
 
-// Tests: the shown dialog, driven through its widgets.
-using ShownHook = void (*)(void* dialog, void* userData);
-/// Called with the dialog (a QDialog*) once it shows.
-void SetShownHookForTesting(ShownHook hook, void* userData);
-/// Types TEXT over the field labelled LABEL (the template name's field:
-/// an empty label); false when there is none or it is read-only.
-bool SetFieldTextForTesting(void* dialog, const std::string& label, const std::string& text);
-/// The tab titles, in order.
-std::vector<std::string> TabsForTesting(void* dialog);
-/// Clicks OK (accept) or Cancel.
-void FinishForTesting(void* dialog, bool accept);
-
 } // namespace plat::fileinfo
 
 #endif

@@ -28,6 +28,7 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/fs/PlatCopyTesting.h"
 #include "platform/fs/PlatFSInternal.h"
 #include "platform/fs/PlatItems.h"
 

@@ -146,8 +146,6 @@ struct CopyFault {
   int moveErrno = 0;
   int moveCount = 1;
 };
-/// Arms the faults (a default CopyFault disarms them).
-void SetCopyFaultForTesting(const CopyFault& fault);
 
 } // namespace plat::fs
 

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QVariantMap>
 
+#include "platform/fs/PlatEjectTesting.h"
 #include "platform/fs/PlatFS.h"
 
 namespace plat::fs {

@@ -15,7 +15,7 @@
 // bus, no service, a device it does not manage) included.
 //
 // Blocks (the bus calls wait up to 30 s each); call it from a worker.
-// Tests replace the whole call (SetVolumeEjectorForTesting) so that
+// Tests replace the whole call (platform/fs/PlatEjectTesting.h) so that
 // nothing real is ever ejected.
 //
 //===----------------------------------------------------------------------===//
@@ -27,11 +27,6 @@
 namespace plat::fs {
 
 int16_t EjectVolume(int16_t refNum);
-
-/// Tests: EjectVolume answers ejector(refNum, data) instead; null goes
-/// back to UDisks2.
-using VolumeEjector = int16_t (*)(int16_t refNum, void* data);
-void SetVolumeEjectorForTesting(VolumeEjector ejector, void* data);
 
 } // namespace plat::fs
 

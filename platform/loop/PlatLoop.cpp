@@ -362,6 +362,18 @@ void InitEventLoop(int argc, char** argv, bool gui) {
   EnsureQt();
 }
 
+bool HaveGuiApplication() {
+  if (QCoreApplication::instance() == nullptr) {
+    bool gui = false;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+      const char* v = std::getenv(name);
+      gui = gui || (v != nullptr && *v != '\0');
+    }
+    InitEventLoop(0, nullptr, gui);
+  }
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 // Events -------------------------------------------------------------------------
 
 OSStatus CreateEvent(uint32_t eventClass, uint32_t kind, double when, EventPtr& out) {

@@ -137,6 +137,10 @@ using EventComparatorProcPtr = bool (*)(EventRef event, void* compareData);
 /// yet: a QGuiApplication when gui is set. Later calls do nothing. argv is
 /// copied.
 void InitEventLoop(int argc, char** argv, bool gui);
+/// Whether a GUI application runs; when no Qt application exists yet, one
+/// is made first (InitEventLoop), a GUI one when the environment names a
+/// Qt platform or a display.
+bool HaveGuiApplication();
 
 // Events ---------------------------------------------------------------------
 

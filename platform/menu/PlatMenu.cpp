@@ -20,10 +20,11 @@
 #include <vector>
 
 #include "platform/loop/PlatEvent.h"
+#include "platform/menu/PlatMenuBarInternal.h"
+#include "platform/menu/PlatMenuTesting.h"
 #include "platform/text/PlatFont.h"
 #include "platform/text/PlatShownText.h"
 #include "platform/theme/PlatIconsInternal.h"
-#include "platform/win/PlatWinInternal.h"
 
 namespace plat {
 
@@ -366,7 +367,14 @@ void PaintBar(QPainter& painter, const QRect& strip) {
     }
 }
 
-void RepaintBar() { SetMenuBarHost(MenuBarHost{gBarHeight, PaintBar}); }
+MenuBarHost gHost;
+MenuBarWindows gWindows;
+
+void RepaintBar() {
+  gHost = MenuBarHost{gBarHeight, PaintBar};
+  if (gWindows.changed != nullptr)
+    gWindows.changed(gHost);
+}
 
 void RebuildBar() {
   if (!HaveWidgets())
@@ -828,14 +836,15 @@ int16_t GetMenuHeight(MenuRef menu) {
 }
 
 int32_t MenuSelect(Point where) {
-  WindowRef window = nullptr;
-  if (!HaveWidgets() || FindWindow(where, &window) != inMenuBar || window == nullptr)
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t width = 0;
+  if (!HaveWidgets() || gWindows.barAt == nullptr || !gWindows.barAt(where, &left, &top, &width))
     return 0;
-  const IRect content = window->content;
   QMenuBar* bar = BarWidget();
-  bar->resize(content.Width(), gBarHeight);
-  const int32_t y = gBarHeight - (content.top - where.v);
-  QAction* title = bar->actionAt(QPoint(where.h - content.left, y));
+  bar->resize(width, gBarHeight);
+  const int32_t y = gBarHeight - (top - where.v);
+  QAction* title = bar->actionAt(QPoint(where.h - left, y));
   if (title == nullptr || !title->isEnabled())
     return 0;
   // The bar may be older than the menus: open only a menu still installed.
@@ -852,7 +861,7 @@ int32_t MenuSelect(Point where) {
       RepaintBar();
     }
   } close;
-  return PopUpMenuSelect(*it, int16_t(content.top), int16_t(content.left + r.left()), 0);
+  return PopUpMenuSelect(*it, int16_t(top), int16_t(left + r.left()), 0);
 }
 
 int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, MenuItemIndex) {
@@ -894,5 +903,9 @@ bool MenuShowsColourForTesting(MenuRef menu, uint32_t rgb) {
   }
   return false;
 }
+
+const MenuBarHost& CurrentMenuBar() { return gHost; }
+
+void SetMenuBarWindows(const MenuBarWindows& windows) { gWindows = windows; }
 
 } // namespace plat

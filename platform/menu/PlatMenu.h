@@ -228,13 +228,6 @@ int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, MenuItemIndex p
 /// there that the program does not answer runs it (the window layer).
 int32_t MenuSelect(Point where);
 
-/// Tests: whether the menu, drawn as it would open, shows a pixel of the
-/// colour (0xRRGGBB) anywhere.
-bool MenuShowsColourForTesting(MenuRef menu, uint32_t rgb);
-/// Tests: the next menu that opens chooses its item (0: closes without a
-/// choice) once it has shown, through the shown widget's own action.
-void ChooseInNextMenuForTesting(MenuItemIndex item);
-
 } // namespace plat
 
 #endif

@@ -24,6 +24,7 @@
 
 #include "platform/app/PlatBundle.h"
 #include "platform/fs/PlatFS.h"
+#include "platform/nav/PlatNavTesting.h"
 
 namespace plat::nav {
 

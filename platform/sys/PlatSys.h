@@ -77,7 +77,8 @@ inline int32_t AtomicAdd32Barrier(int32_t amount, int32_t* value) {
 /// mounts). Answers 0 with allowed set when the system could tell; on any
 /// failure allowed is false and the answer is a File Manager style code:
 /// -43 when the item or a folder on its path is missing, -37 for a bad
-/// (empty or too long) path, -36 for any other failure.
+/// (empty or too long) path, -36 for any other failure. Defined with the
+/// file modules (platform/fs/), which keep what a folder listing read.
 int32_t EffectiveWriteAccess(const char* path, bool& allowed);
 
 } // namespace plat::sys

@@ -24,6 +24,7 @@
 #include <zlib.h>
 
 #include "platform/fs/PlatCopy.h"
+#include "platform/fs/PlatCopyTesting.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/fs/PlatTrash.h"
 

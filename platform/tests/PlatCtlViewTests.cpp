@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ctl/PlatCtl.h"
+#include "platform/ctl/PlatCtlTesting.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/menu/PlatMenu.h"
+#include "platform/menu/PlatMenuTesting.h"
 #include "platform/win/PlatWin.h"
+#include "platform/win/PlatWinTesting.h"
 
 namespace plat {
 namespace {

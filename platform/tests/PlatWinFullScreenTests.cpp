@@ -10,6 +10,7 @@
 
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
+#include "platform/win/PlatWinTesting.h"
 
 using namespace plat;
 

@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/loop/PlatLoop.h"
 #include "platform/sys/PlatSys.h"
 #include "platform/theme/PlatIconsInternal.h"
-#include "platform/win/PlatWin.h"
 
 namespace plat {
 
@@ -132,7 +132,7 @@ QString ShownName(const IconRecord& icon) {
   return QString();
 }
 
-bool OnMainThreadWithGui() { return sys::IsMainThread() && HaveWindows(); }
+bool OnMainThreadWithGui() { return sys::IsMainThread() && HaveGuiApplication(); }
 
 } // namespace
 

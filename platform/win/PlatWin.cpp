@@ -31,8 +31,10 @@
 #include <xcb/xcb.h>
 
 #include "platform/menu/PlatMenu.h"
+#include "platform/menu/PlatMenuBarInternal.h"
 #include "platform/sys/PlatSys.h"
 #include "platform/win/PlatWinInternal.h"
+#include "platform/win/PlatWinTesting.h"
 
 namespace plat {
 
@@ -65,7 +67,6 @@ std::optional<std::vector<MonitorInfo>> gTestMonitors;
 std::optional<Point> gTestMouse;
 std::optional<std::array<int16_t, 4>> gTestMargins;
 bool gTestButton = false;
-MenuBarHost gBarHost;
 std::vector<uint32_t> gKeysDown;
 /// Groups made by CreateWindowGroup and not released; the class groups,
 /// made when first asked for, live as long as the program.
@@ -321,7 +322,7 @@ void Present(Window* w, const QRegion& area, bool withBar = false) {
   QtWindow* qt = w->qt;
   const int32_t bar = w->barHeight;
   const QRect strip(0, 0, w->backing.width(), bar);
-  withBar = withBar && bar > 0 && gBarHost.paint != nullptr;
+  withBar = withBar && bar > 0 && CurrentMenuBar().paint != nullptr;
   if (qt == nullptr || qt->store == nullptr || !w->visible || !qt->isExposed() ||
       (area.isEmpty() && !withBar))
     return;
@@ -338,7 +339,7 @@ void Present(Window* w, const QRegion& area, bool withBar = false) {
     if (withBar) {
       p.setCompositionMode(QPainter::CompositionMode_SourceOver);
       try {
-        gBarHost.paint(p, strip);
+        CurrentMenuBar().paint(p, strip);
       } catch (...) {
         // A bar that fails to paint leaves its strip as it was.
       }
@@ -1385,17 +1386,7 @@ Window* WindowOfQt(const QWindow* qt) {
   return nullptr;
 }
 
-bool HaveGui() {
-  if (QCoreApplication::instance() == nullptr) {
-    bool gui = false;
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-      const char* v = std::getenv(name);
-      gui = gui || (v != nullptr && *v != '\0');
-    }
-    InitEventLoop(0, nullptr, gui);
-  }
-  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-}
+bool HaveGui() { return HaveGuiApplication(); }
 
 uint32_t MacModifiers(Qt::KeyboardModifiers mods) {
   uint32_t word = 0;
@@ -1425,8 +1416,9 @@ Qt::KeyboardModifiers QtModifiers(uint32_t mac) {
 
 void SetDragEventHook(DragEventHook hook) { gDragHook = hook; }
 
-void SetMenuBarHost(const MenuBarHost& host) {
-  gBarHost = host;
+namespace {
+
+void MenuBarChanged(const MenuBarHost& host) {
   const std::vector<Window*> windows = gList;
   for (Window* w : windows) {
     if (LiveWindow(w) == nullptr || w->windowClass != kDocumentWindowClass || w->qt == nullptr)
@@ -1444,6 +1436,28 @@ void SetMenuBarHost(const MenuBarHost& host) {
     }
   }
 }
+
+bool WindowBarAt(Point where, int32_t* left, int32_t* top, int32_t* width) {
+  WindowRef window = nullptr;
+  if (FindWindow(where, &window) != inMenuBar || window == nullptr)
+    return false;
+  *left = window->content.left;
+  *top = window->content.top;
+  *width = window->content.Width();
+  return true;
+}
+
+/// Gives the menus the window layer's answers about their bar, before the
+/// first window is made.
+void AnswerTheMenuBar() {
+  static bool answered = false;
+  if (!answered) {
+    SetMenuBarWindows(MenuBarWindows{MenuBarChanged, WindowBarAt});
+    answered = true;
+  }
+}
+
+} // namespace
 
 // Event parameters --------------------------------------------------------------------
 
@@ -1480,6 +1494,7 @@ OSStatus CreateNewWindow(uint32_t windowClass, uint32_t attributes, const Rect& 
   *out = nullptr;
   if (!sys::IsMainThread() || !HaveGui())
     return kWindowNoGuiErr;
+  AnswerTheMenuBar();
   auto w = std::make_unique<Window>();
   w->serial = gNextSerial++;
   w->windowClass = windowClass;
@@ -1501,7 +1516,7 @@ OSStatus CreateNewWindow(uint32_t windowClass, uint32_t attributes, const Rect& 
   InstallStandardEventHandler(w->target);
   w->qt = new QtWindow(w.get());
   w->qt->setFlags(FlagsFor(windowClass, attributes));
-  w->barHeight = windowClass == kDocumentWindowClass ? gBarHost.height : 0;
+  w->barHeight = windowClass == kDocumentWindowClass ? CurrentMenuBar().height : 0;
   w->qt->setGeometry(QtGeometry(w.get()));
   w->qt->store->resize(QSize(w->backing.width(), w->backing.height() + w->barHeight));
   InstallRouting();

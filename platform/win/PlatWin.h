@@ -394,8 +394,6 @@ void SizeWindow(WindowRef window, int16_t width, int16_t height, bool update);
 /// Frame minus content per side (left, top zero or negative).
 void GetWindowFrameMargins(WindowRef window, int16_t* left, int16_t* top, int16_t* right,
                            int16_t* bottom);
-/// Tests: frame margins for every titled window (nullopt: Qt's again).
-void SetFrameMarginsForTesting(std::optional<std::array<int16_t, 4>> margins);
 /// Centres the window's frame on the main monitor's work area or on the
 /// parent's frame (the main monitor without a parent).
 OSStatus RepositionWindow(WindowRef window, WindowRef parent, uint32_t method);
@@ -476,8 +474,6 @@ struct MonitorInfo {
 };
 /// The monitors now, main monitor first; never empty.
 std::vector<MonitorInfo> GetMonitors();
-/// Tests: answer these monitors instead (nullopt: ask Qt again).
-void SetMonitorsForTesting(std::optional<std::vector<MonitorInfo>> monitors);
 /// The desktop: the union of the monitors' bounds.
 void GetGrayRgn(RgnHandle rgn);
 /// 0: the menu bar is drawn inside the windows.
@@ -487,8 +483,6 @@ int16_t GetMBarHeight();
 
 Point GetGlobalMouse();
 bool Button();
-/// Tests: answer this location and button state (nullopt: ask Qt again).
-void SetMouseForTesting(std::optional<Point> where, bool buttonDown);
 
 // Input as Qt would deliver it (tests and tools) ------------------------------------
 

@@ -146,19 +146,10 @@ bool HaveGui();
 uint32_t MacModifiers(Qt::KeyboardModifiers mods);
 Qt::KeyboardModifiers QtModifiers(uint32_t mac);
 
-/// The menu module's side of the menu bar drawn along the top of every
-/// document window: its height (0: no bar) and how to paint it into a
-/// strip (window coordinates). A press there is a mouse-down like any
-/// other, which the program (or, unhandled, the window layer) answers with
-/// MenuSelect.
-struct MenuBarHost {
-  int32_t height = 0;
-  void (*paint)(QPainter& painter, const QRect& strip) = nullptr;
-};
-/// Installs the host, gives every document window the bar's height
-/// (keeping its content bounds, so the Qt window grows or shrinks above
-/// it) and repaints the bars.
-void SetMenuBarHost(const MenuBarHost& host);
+/// The menu bar drawn along the top of every document window is the menu
+/// module's (platform/menu/PlatMenuBarInternal.h). A press there is a
+/// mouse-down like any other, which the program (or, unhandled, the
+/// window layer) answers with MenuSelect.
 
 /// Offers a key press that went to a window not of ours inside W (a web
 /// view's) to the menus' key equivalents, as W's raw key-down would be;

@@ -2,6 +2,7 @@
 #include "platform/zib/PlatZIB.h"
 
 #include "platform/colour/PlatColour.h"
+#include "platform/zib/PlatZIBTesting.h"
 
 #include <cstdlib>
 #include <cstring>

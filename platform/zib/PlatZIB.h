@@ -71,7 +71,6 @@ struct ZIBContainerHeader {
   uintptr_t signature;
 };
 
-
 // Procedure types ------------------------------------------------------------------------------
 //
 // Interfaces answer a null ZIBErrorRef for success and an error handle
@@ -174,8 +173,6 @@ constexpr uintptr_t kMemoryStreamSignature = 0x5A494D53;       // 'ZIMS'
 
 // Test seams ------------------------------------------------------------------------------------
 
-/// Registers (or with null, removes) a procedure by hand.
-void RegisterForTesting(const char* interfaceName, const char* method, const char* procedure, ZIBProc proc);
 /// The generation counter.
 uint32_t Generation();
 /// Live error records, string atoms and containers (leak checks).

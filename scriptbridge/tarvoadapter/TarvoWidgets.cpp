@@ -24,9 +24,9 @@
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/ElementMemberIDs.h"
 #include "wendlin/element/Factory.h"
-#include "wendlin/properties/MenuElementProperties.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/types/MenuElement.h"
+#include "wendlin/types/MenuElementProperties.h"
 #include "wendlin/views/WindowWidget.h"
 
 namespace Wendlin {

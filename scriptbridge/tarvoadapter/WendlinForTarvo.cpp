@@ -11,9 +11,9 @@
 #include "scriptruntime/nbcore/Error.h"
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/Factory.h"
-#include "wendlin/element/WindowElement.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/types/ControlElements.h"
+#include "wendlin/types/WindowElement.h"
 #include "wendlin/widgets/UIWidgetGState.h"
 
 namespace Wendlin {

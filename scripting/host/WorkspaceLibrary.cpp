@@ -10,9 +10,9 @@
 #include "wendlin/carbon/OSWendlin.h"
 #include "wendlin/carbon/WidgetCreators.h"
 #include "wendlin/element/ElementBase.h"
-#include "wendlin/element/ProxyWindowElement.h"
 #include "wendlin/object/UIWorkspace.h"
 #include "wendlin/support/RuntimeError.h"
+#include "wendlin/types/ProxyWindowElement.h"
 #include "wendlin/views/WindowWidget.h"
 #include "wendlin/workspace/WorkspaceTable.h"
 

@@ -5,6 +5,7 @@
 #include "platform/cg/PlatCG.h"
 #include "resources/BuiltinResources.h"
 #include "wendlin/carbon/ImageDecoding.h"
+#include "wendlin/carbon/MacOSResourceNameServiceTesting.h"
 
 namespace Wendlin {
 
@@ -79,7 +80,7 @@ const ResourceTable& MacOS_ResourceNameService::builtInTable() {
   return kBuiltIn;
 }
 
-void MacOS_ResourceNameService::setResourcesForTesting(const std::vector<Tarvo::CBuiltinResource>* resources) {
+void SetMacOSResourcesForTesting(const std::vector<Tarvo::CBuiltinResource>* resources) {
   gTestResources = resources;
 }
 

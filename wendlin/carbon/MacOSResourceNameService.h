@@ -65,9 +65,6 @@ public:
   /// id; 0 when none does.
   static uint32_t resourceTypeOf(int16_t id);
   static const ResourceTable& builtInTable();
-  /// Tests: search these resources instead of the built-in ones (null goes
-  /// back to them). Not owned.
-  static void setResourcesForTesting(const std::vector<Tarvo::CBuiltinResource>* resources);
 };
 
 } // namespace Wendlin

@@ -10,11 +10,11 @@
 #include "wendlin/carbon/OSWendlinFactory.h"
 #include "wendlin/carbon/WidgetCreators.h"
 #include "wendlin/element/ElementMemberIDs.h"
-#include "wendlin/element/WindowElement.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/types/ControlElements.h"
 #include "wendlin/types/MenuElement.h"
 #include "wendlin/types/PanelElement.h"
+#include "wendlin/types/WindowElement.h"
 
 namespace Wendlin {
 

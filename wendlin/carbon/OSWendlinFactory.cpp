@@ -10,11 +10,11 @@
 #include "wendlin/carbon/OSUIBrush.h"
 #include "wendlin/carbon/OSWendlin.h"
 #include "wendlin/carbon/WidgetCreators.h"
-#include "wendlin/element/WindowElement.h"
 #include "wendlin/types/ControlElements.h"
 #include "wendlin/types/CustomElement.h"
 #include "wendlin/types/ListElements.h"
 #include "wendlin/types/PanelElement.h"
+#include "wendlin/types/WindowElement.h"
 
 namespace Wendlin {
 

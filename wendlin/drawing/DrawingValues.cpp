@@ -2,10 +2,10 @@
 
 #include "wendlin/drawing/DrawingValues.h"
 
-#include "wendlin/object/WendlinBase.h"
 #include "wendlin/properties/UIElementProperties.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
+#include "wendlin/support/WendlinObject.h"
 
 namespace Wendlin {
 
@@ -76,7 +76,7 @@ void ColorValue::construct(const Array& arguments, const char* resourceKind, boo
   if (type == kThemeColor) {
     themeName = toText(source);
     Variant registered;
-    WendlinBase* wendlin = WendlinBase::get();
+    WendlinObject* wendlin = WendlinObject::current();
     if (!wendlin || !wendlin->findNamedResource(String(resourceKind), themeName, registered)) {
       throw RuntimeError(kErrBadValue, source);
     }

@@ -10,10 +10,10 @@
 #include "wendlin/fonts/UIFont.h"
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/images/UIImage.h"
-#include "wendlin/object/WendlinBase.h"
 #include "wendlin/properties/UIElementProperties.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
+#include "wendlin/support/WendlinObject.h"
 #include "wendlin/widgets/UIWidget.h"
 
 namespace Wendlin {
@@ -282,7 +282,7 @@ Variant UIGraphics::serveCall(uint32_t id, const Array& arguments) {
     double width = wrap ? toNumber(arguments[2], true) : 0;
     double height = 0;
     if (!font) {
-      WendlinBase* wendlin = WendlinBase::get();
+      WendlinObject* wendlin = WendlinObject::current();
       font = wendlin ? wendlin->findApplicationFont(String("dialog")) : nullptr;
     }
     auto* measuring = font ? static_cast<UIFont*>(font->getAs(kFontID)) : nullptr;
@@ -411,7 +411,7 @@ Variant UIGraphics::getForegroundColor(bool enabled) {
 }
 
 bool UIGraphics::findThemeName(const char* kind, const char* base, String& found) const {
-  WendlinBase* wendlin = WendlinBase::get();
+  WendlinObject* wendlin = WendlinObject::current();
   if (!wendlin || !fElement) {
     return false;
   }
@@ -484,7 +484,7 @@ void UIGraphics::setFont(const Variant& value) {
   Variant font = value;
   LiveObject* object = value.getLiveObject();
   if (!object || !object->getAs(kFontID)) {
-    WendlinBase* wendlin = WendlinBase::get();
+    WendlinObject* wendlin = WendlinObject::current();
     Array arguments;
     arguments[0] = value;
     font.doErase();

@@ -12,7 +12,6 @@
 
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/support/RuntimeError.h"
-#include "wendlin/types/CustomElement.h"
 
 namespace Wendlin {
 
@@ -186,25 +185,6 @@ const String* ContainerFor(const ElementBase& prototype, const String& empty) {
 }
 
 } // namespace
-
-int32_t ElementBase::registerCustomType(const String& className, const String& type, uint32_t options,
-                                        NbCore::Listener* listener, NbCore::Error* error) {
-  try {
-    // Refused before the prototype is made: a prototype registers its
-    // class before its type.
-    if (isTypeRegistered(type, String("*"))) {
-      throw RuntimeError(kErrTypeRegistered, Variant(type));
-    }
-    // The registry keeps the prototype.
-    (new CustomElement(className, type, CustomElement::kindFlagsForOptions(options), listener))->release();
-    return 0;
-  } catch (const RuntimeError& e) {
-    if (error) {
-      *error = e;
-    }
-    return e.getCode();
-  }
-}
 
 int32_t ElementBase::registerType(const String& type, NbCore::Listener* listener) {
   const String empty;

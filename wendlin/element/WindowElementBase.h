@@ -10,6 +10,10 @@
 // The default, cancel and active elements are not owned; an element that
 // leaves the window is forgotten (forgetElement). Main thread only.
 //
+// Its members are defined with the element types
+// (wendlin/types/WindowElementBase.cpp): they lay the window out and read
+// its component properties, which lie above the elements.
+//
 //===----------------------------------------------------------------------===//
 #ifndef WENDLIN_ELEMENT_WINDOWELEMENTBASE_H
 #define WENDLIN_ELEMENT_WINDOWELEMENTBASE_H

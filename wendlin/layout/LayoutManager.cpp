@@ -8,7 +8,7 @@
 
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/geometry/GeometryValues.h"
-#include "wendlin/properties/UIElementProperties.h"
+#include "wendlin/support/MemberTables.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
 #include "wendlin/support/WendlinObject.h"

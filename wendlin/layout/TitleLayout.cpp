@@ -11,7 +11,7 @@
 #include "wendlin/fonts/UIFont.h"
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/layout/LayoutManager.h"
-#include "wendlin/properties/UIElementProperties.h"
+#include "wendlin/support/MemberTables.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
 #include "wendlin/support/WendlinObject.h"

@@ -9,7 +9,6 @@
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/Factory.h"
 #include "wendlin/element/FrameworkInfo.h"
-#include "wendlin/element/WindowElement.h"
 #include "wendlin/events/Environment.h"
 #include "wendlin/events/EventObjects.h"
 #include "wendlin/fonts/UIFont.h"
@@ -20,6 +19,7 @@
 #include "wendlin/support/MemberTables.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/types/MenuElement.h"
+#include "wendlin/types/WindowElement.h"
 
 namespace Wendlin {
 

@@ -63,8 +63,8 @@ public:
   int32_t call(uint32_t id, const NbCore::Array& arguments, NbCore::Variant& result, NbCore::Error* error) override;
 
   int32_t getProperty(const NbCore::String& name, NbCore::Variant& result, NbCore::Error* error) override;
-  virtual int32_t callMethod(const NbCore::String& name, const NbCore::Array& arguments, NbCore::Variant& result,
-                             NbCore::Error* error);
+  int32_t callMethod(const NbCore::String& name, const NbCore::Array& arguments, NbCore::Variant& result,
+                     NbCore::Error* error) override;
   virtual int32_t startUp(ModalCallback modalCallback, void* modalContext, NbCore::Error* error);
   virtual int32_t shutDown(NbCore::Error* error);
   /// 501 before start-up.
@@ -88,10 +88,8 @@ public:
   /// before start-up.
   virtual int32_t getVersion(bool core);
   virtual const ResourceTable* getBuiltInResourceTable();
-  /// The font under name, else the "dialog" font, else null (no reference
-  /// added).
-  virtual NbCore::LiveObject* findApplicationFont(const NbCore::String& name);
-  virtual bool findNamedResource(const NbCore::String& kind, const NbCore::String& name, NbCore::Variant& out);
+  NbCore::LiveObject* findApplicationFont(const NbCore::String& name) override;
+  bool findNamedResource(const NbCore::String& kind, const NbCore::String& name, NbCore::Variant& out) override;
   virtual NbCore::LiveObject* getCurrentWorkspace() { return fCurrentWorkspace; }
   virtual int32_t setCurrentWorkspace(NbCore::LiveObject* workspace);
   virtual void changeModalDepth(int32_t delta);

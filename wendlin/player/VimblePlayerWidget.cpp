@@ -14,6 +14,7 @@
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/player/ExternalInterfaceMessage.h"
+#include "wendlin/player/VimblePlayerWidgetTesting.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
 
@@ -107,7 +108,7 @@ bool unpackRect(const std::string& bytes, Rect& out) {
 
 // The player host ------------------------------------------------------------------------------------
 
-void ZPE_Player::setEntryPointsForTesting(const void* const* table) {
+void SetPlayerEntryPointsForTesting(const void* const* table) {
   gTestEntryPoints = table;
 }
 

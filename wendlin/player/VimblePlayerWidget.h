@@ -183,9 +183,9 @@ public:
   plat::ControlRef currentStage() const { return fCurrentStage; }
   size_t pendingDeleteCount() const { return fPendingDeletes.size(); }
 
-  /// The eight entry points tests lend; null: the host's (the platform
-  /// Wendlin object's copy).
-  static void setEntryPointsForTesting(const void* const* table);
+  /// The eight entry points: those tests lend
+  /// (wendlin/player/VimblePlayerWidgetTesting.h), else the host's (the
+  /// platform Wendlin object's copy).
   static const void* const* entryPoints();
 
 private:

@@ -7,9 +7,9 @@
 #include "wendlin/element/FrameworkInfo.h"
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/layout/LayoutManager.h"
-#include "wendlin/object/WendlinBase.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
+#include "wendlin/support/WendlinObject.h"
 
 namespace Wendlin {
 
@@ -137,7 +137,7 @@ void ComponentProperties::normalizeAlignment(Variant& value, Error*) {
   if (entries.length() < 2) {
     throw RuntimeError(kErrBadValue, value);
   }
-  WendlinBase* wendlin = WendlinBase::get();
+  WendlinObject* wendlin = WendlinObject::current();
   Variant values;
   if (!wendlin || wendlin->getProperty(String("Alignment"), values, nullptr) != 0 || !values.getLiveObject()) {
     throw RuntimeError(kErrNoObject);

@@ -7,9 +7,9 @@
 #include "wendlin/images/UIImage.h"
 #include "wendlin/layout/LayoutManager.h"
 #include "wendlin/layout/TitleLayout.h"
-#include "wendlin/object/WendlinBase.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
+#include "wendlin/support/WendlinObject.h"
 #include "wendlin/widgets/UIWidget.h"
 
 namespace Wendlin {
@@ -351,7 +351,7 @@ int32_t ImageProperties::put(LiveObject* owner, uint32_t id, const Variant& valu
   if (object && object->getAs(kImageID)) {
     image = value;
   } else {
-    WendlinBase* wendlin = WendlinBase::get();
+    WendlinObject* wendlin = WendlinObject::current();
     if (!wendlin) {
       return owner->setError(kErrNoObject, id, error, false);
     }

@@ -5,9 +5,9 @@
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/ElementMemberIDs.h"
 #include "wendlin/element/Factory.h"
-#include "wendlin/object/WendlinBase.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
+#include "wendlin/support/WendlinObject.h"
 
 namespace Wendlin {
 
@@ -74,7 +74,7 @@ int32_t WindowGlobalProperties::get(LiveObject* owner, uint32_t id, Variant& res
   case kGlobalCoreVersion:
   case kGlobalFrameworkName:
   case kGlobalVersion:
-    if (WendlinBase* wendlin = WendlinBase::get()) {
+    if (WendlinObject* wendlin = WendlinObject::current()) {
       return owner->setError(wendlin->get(id, result, error), id, error, false);
     }
     return owner->setError(kErrNotInitialized, id, error, false);
@@ -126,7 +126,7 @@ int32_t WindowGlobalProperties::call(LiveObject* owner, uint32_t id, const Array
     }
     case kGlobalFind: return find(owner, arguments, result);
     case kGlobalGetResourceText:
-      if (WendlinBase* wendlin = WendlinBase::get()) {
+      if (WendlinObject* wendlin = WendlinObject::current()) {
         return wendlin->call(id, arguments, result, error);
       }
       return kErrNotInitialized;

@@ -1,10 +1,11 @@
 //===- wendlin/support/WendlinObject.h - The Wendlin object from below ----===//
 //
-// What the toolkit's elements, fonts, images and layout take of the
-// Wendlin object, which lies above them (wendlin/object/WendlinBase.h
-// implements it): the object itself, to listen to, the messages it
-// broadcasts, its properties by name, its compatibility switches, and the
-// lines of its log.
+// What the toolkit's elements, properties, drawing, fonts, images and
+// layout take of the Wendlin object, which lies above them
+// (wendlin/object/WendlinBase.h implements it): the object itself, to
+// listen to, the messages it broadcasts, its properties and methods by
+// name, its compatibility switches, its application fonts and named
+// resources, and the lines of its log.
 //
 //===----------------------------------------------------------------------===//
 #ifndef WENDLIN_SUPPORT_WENDLINOBJECT_H
@@ -38,6 +39,15 @@ public:
   virtual int32_t getProperty(const NbCore::String& name, NbCore::Variant& result, NbCore::Error* error) = 0;
   /// Whether the compatibility switch name is true.
   virtual bool isCompatibilityFlagOn(const NbCore::String& name) const = 0;
+  /// Calls its method name.
+  virtual int32_t callMethod(const NbCore::String& name, const NbCore::Array& arguments,
+                             NbCore::Variant& result, NbCore::Error* error) = 0;
+  /// The font under name, else the "dialog" font, else null (no reference
+  /// added).
+  virtual NbCore::LiveObject* findApplicationFont(const NbCore::String& name) = 0;
+  /// The value kept under "kind:name"; false when there is none.
+  virtual bool findNamedResource(const NbCore::String& kind, const NbCore::String& name,
+                                 NbCore::Variant& out) = 0;
 
   /// The Wendlin object while one exists; null otherwise (the same object
   /// as WendlinBase::get()).

@@ -6,10 +6,10 @@
 
 #include <map>
 
-#include "wendlin/properties/MenuElementProperties.h"
 #include "wendlin/tests/ScriptUITest.h"
 #include "wendlin/types/ControlElements.h"
 #include "wendlin/types/MenuElement.h"
+#include "wendlin/types/MenuElementProperties.h"
 
 using namespace WendlinTest;
 

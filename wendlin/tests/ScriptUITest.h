@@ -17,9 +17,9 @@
 
 #include "scriptruntime/engine/Engine.h"
 #include "wendlin/element/FrameworkInfo.h"
-#include "wendlin/element/ProxyWindowElement.h"
-#include "wendlin/element/WindowElement.h"
 #include "wendlin/tests/TestToolkit.h"
+#include "wendlin/types/ProxyWindowElement.h"
+#include "wendlin/types/WindowElement.h"
 #include "wendlin/widgets/UIWidget.h"
 
 namespace WendlinTest {

@@ -4,10 +4,10 @@
 
 #include "wendlin/properties/ComponentProperties.h"
 #include "wendlin/properties/ControlProperties.h"
-#include "wendlin/properties/MenuElementProperties.h"
 #include "wendlin/properties/TextProperties.h"
 #include "wendlin/properties/WindowProperties.h"
 #include "wendlin/tests/TestElements.h"
+#include "wendlin/types/MenuElementProperties.h"
 
 using namespace WendlinTest;
 using Wendlin::ElementBase;

@@ -197,4 +197,25 @@ int32_t CustomElement::liveCount() {
   return SharedGroups().live;
 }
 
+// Registering a custom type makes its prototype, so it lives with the
+// custom element rather than with the rest of the element registry.
+int32_t ElementBase::registerCustomType(const String& className, const String& type, uint32_t options,
+                                        NbCore::Listener* listener, NbCore::Error* error) {
+  try {
+    // Refused before the prototype is made: a prototype registers its
+    // class before its type.
+    if (isTypeRegistered(type, String("*"))) {
+      throw RuntimeError(kErrTypeRegistered, NbCore::Variant(type));
+    }
+    // The registry keeps the prototype.
+    (new CustomElement(className, type, CustomElement::kindFlagsForOptions(options), listener))->release();
+    return 0;
+  } catch (const RuntimeError& e) {
+    if (error) {
+      *error = e;
+    }
+    return e.getCode();
+  }
+}
+
 } // namespace Wendlin

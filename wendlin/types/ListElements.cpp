@@ -13,7 +13,7 @@
 #include "wendlin/layout/TitleLayout.h"
 #include "wendlin/properties/ControlProperties.h"
 #include "wendlin/properties/GeometryProperties.h"
-#include "wendlin/properties/ListProperties.h"
+#include "wendlin/types/ListProperties.h"
 #include "wendlin/properties/SharedGroups.h"
 #include "framework/runtime/HeapRoom.h"
 #include "wendlin/support/RuntimeError.h"

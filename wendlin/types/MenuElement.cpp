@@ -10,9 +10,9 @@
 
 #include "scriptruntime/nbcore/Localizer.h"
 #include "wendlin/element/ElementMemberIDs.h"
-#include "wendlin/properties/MenuElementProperties.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
+#include "wendlin/types/MenuElementProperties.h"
 #include "wendlin/widgets/UIWidget.h"
 
 namespace Wendlin {

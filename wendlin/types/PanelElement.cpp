@@ -14,11 +14,11 @@
 #include "wendlin/properties/ComponentProperties.h"
 #include "wendlin/properties/ControlProperties.h"
 #include "wendlin/properties/GeometryProperties.h"
-#include "wendlin/properties/PanelProperties.h"
 #include "wendlin/properties/TextProperties.h"
 #include "wendlin/properties/UIElementProperties.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
+#include "wendlin/types/PanelProperties.h"
 #include "wendlin/widgets/UIWidget.h"
 
 namespace Wendlin {

@@ -11,7 +11,7 @@
 #include "wendlin/events/KeyState.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
-#include "wendlin/properties/MenuElementProperties.h"
+#include "wendlin/types/MenuElementProperties.h"
 #include "wendlin/types/MenuElement.h"
 
 namespace Wendlin {

@@ -20,12 +20,12 @@
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/ElementMemberIDs.h"
 #include "wendlin/element/FrameworkInfo.h"
-#include "wendlin/element/WindowElement.h"
 #include "wendlin/events/EventObjects.h"
 #include "wendlin/fonts/UIFont.h"
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/object/WendlinBase.h"
 #include "wendlin/support/RuntimeError.h"
+#include "wendlin/types/WindowElement.h"
 #include "wendlin/views/ButtonWidgets.h"
 #include "wendlin/views/HIViewWidget.h"
 

@@ -17,7 +17,6 @@
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/ElementMemberIDs.h"
 #include "wendlin/element/Factory.h"
-#include "wendlin/element/ProxyWindowElement.h"
 #include "wendlin/fonts/UIFont.h"
 #include "wendlin/geometry/GeometryValues.h"
 #include "wendlin/images/UIImage.h"
@@ -25,6 +24,7 @@
 #include "wendlin/object/WendlinBase.h"
 #include "wendlin/support/ValueRoutines.h"
 #include "wendlin/types/MenuElement.h"
+#include "wendlin/types/ProxyWindowElement.h"
 #include "wendlin/views/WindowWidget.h"
 
 namespace Wendlin {

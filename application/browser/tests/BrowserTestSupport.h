@@ -57,6 +57,7 @@
 #include "framework/menus/CMenuItem.h"
 #include "framework/tests/WindowTestSupport.h"
 #include "platform/app/PlatPreferences.h"
+#include "platform/win/PlatWinTesting.h"
 
 namespace KelvraUI::testing {
 

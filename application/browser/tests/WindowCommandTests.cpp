@@ -29,6 +29,7 @@
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "platform/nav/PlatNavTesting.h"
 
 namespace KelvraUI::testing {
 namespace {

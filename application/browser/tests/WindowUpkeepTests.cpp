@@ -38,7 +38,7 @@
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/views/CTip.h"
-#include "messaging/registry/KelvraTalkConnector.h"
+#include "messaging/core/KelvraTalkConnector.h"
 #include "messaging/tests/TestConnector.h"
 #include "scriptbridge/pane/KelvraWendlinPane.h"
 #include "scriptruntime/nbcore/LiveObject.h"

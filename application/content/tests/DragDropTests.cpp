@@ -36,6 +36,7 @@
 #include "framework/views/CContext.h"
 #include "framework/views/CTracker.h"
 #include "platform/dnd/PlatDnd.h"
+#include "platform/dnd/PlatDndTesting.h"
 #include "platform/loop/PlatLoop.h"
 
 using namespace KelvraUI;

@@ -34,6 +34,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CContext.h"
 #include "framework/windows/CWindow.h"
+#include "platform/menu/PlatMenuTesting.h"
 #include "platform/win/PlatWin.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/menu/PlatMenu.h"

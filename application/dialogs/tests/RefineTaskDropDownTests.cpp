@@ -16,6 +16,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/tests/WindowTestSupport.h"
 #include "platform/menu/PlatMenu.h"
+#include "platform/menu/PlatMenuTesting.h"
 
 namespace KelvraUI {
 namespace {

@@ -36,6 +36,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CScrollPane.h"
 #include "platform/menu/PlatMenu.h"
+#include "platform/menu/PlatMenuTesting.h"
 #include "platform/win/PlatWin.h"
 #include "platform/xmp/XMPTypes.h"
 

@@ -29,6 +29,7 @@
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/menu/PlatMenu.h"
+#include "platform/menu/PlatMenuTesting.h"
 #include "platform/xmp/XMPTypes.h"
 
 namespace KelvraUI::testing {

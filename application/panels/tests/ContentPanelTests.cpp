@@ -28,6 +28,7 @@
 #include "framework/views/CFramePane.h"
 #include "framework/views/CScrollPane.h"
 #include "platform/menu/PlatMenu.h"
+#include "platform/menu/PlatMenuTesting.h"
 #include "platform/win/PlatWin.h"
 
 namespace KelvraUI::testing {

@@ -29,6 +29,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/fs/PlatItems.h"
 #include "platform/win/PlatWin.h"
+#include "platform/win/PlatWinTesting.h"
 
 namespace KelvraUI::testing {
 namespace {

@@ -27,6 +27,7 @@
 #include "framework/views/CScrollPane.h"
 #include "platform/app/PlatClipboard.h"
 #include "platform/menu/PlatMenu.h"
+#include "platform/menu/PlatMenuTesting.h"
 
 namespace KelvraUI::testing {
 namespace {

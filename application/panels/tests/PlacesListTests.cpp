@@ -18,7 +18,9 @@
 #include "framework/runtime/CManualClock.h"
 #include "framework/views/CTracker.h"
 #include "platform/dnd/PlatDnd.h"
+#include "platform/dnd/PlatDndTesting.h"
 #include "platform/win/PlatWin.h"
+#include "platform/win/PlatWinTesting.h"
 
 namespace KelvraUI::testing {
 namespace {

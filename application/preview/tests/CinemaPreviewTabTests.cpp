@@ -24,6 +24,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "formats/pixels/Pixels.h"
+#include "platform/win/PlatWinTesting.h"
 
 namespace KelvraUI::testing {
 namespace {

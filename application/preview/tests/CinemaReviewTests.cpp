@@ -32,6 +32,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CContext.h"
 #include "platform/loop/PlatLoop.h"
+#include "platform/win/PlatWinTesting.h"
 
 using namespace KelvraUI;
 using Tarvo::CRectL;

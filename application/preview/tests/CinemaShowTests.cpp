@@ -25,6 +25,7 @@
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
 #include "ChildPeakMemory.h"
+#include "platform/win/PlatWinTesting.h"
 
 using namespace KelvraUI;
 using Tarvo::CRectL;

@@ -40,6 +40,7 @@
 #include "framework/runtime/CMessage.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/nav/PlatNav.h"
+#include "platform/nav/PlatNavTesting.h"
 
 namespace KelvraUI {
 namespace {

@@ -13,6 +13,7 @@
 #include "formats/startup/VLMInit.h"
 #include "common/ZFileSpec.h"
 #include "platform/win/PlatWin.h"
+#include "platform/win/PlatWinTesting.h"
 
 namespace KelvraUI {
 namespace {

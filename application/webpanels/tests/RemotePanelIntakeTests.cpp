@@ -17,6 +17,7 @@
 #include "application/webpanels/RemotePanelDocuments.h"
 #include "application/webpanels/RemotePanelExecutors.h"
 #include "application/webpanels/RequestManager.h"
+#include "application/webpanels/RequestManagerTesting.h"
 
 using namespace KelvraUI;
 using Tarvo::CString;
@@ -38,7 +39,7 @@ void Catch(const CString& client, const std::string& text) {
 class Intake : public ::testing::Test {
 protected:
   void SetUp() override {
-    RequestManager::ResetForTesting();
+    ResetRequestManagerForTesting();
     RequestManager::SetReplySink(&Catch);
     RemotePanelSettings settings;
     settings.labelNames = {"Red", "Yellow", "Green", "Blue", "Purple"};
@@ -49,7 +50,7 @@ protected:
     gReplies.all.clear();
   }
   void TearDown() override {
-    RequestManager::ResetForTesting();
+    ResetRequestManagerForTesting();
     RequestManager::SetReplySink(nullptr);
   }
   static void Send(const char* client, int32_t number, const std::string& body, bool mkStart = false,

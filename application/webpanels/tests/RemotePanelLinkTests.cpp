@@ -15,6 +15,7 @@
 
 #include "application/webpanels/RemotePanelRecord.h"
 #include "application/webpanels/RequestManager.h"
+#include "application/webpanels/RequestManagerTesting.h"
 #include "application/webpanels/TbConnection.h"
 
 using namespace KelvraUI;
@@ -73,7 +74,7 @@ protected:
     char folder[] = "/tmp/remote-panel-XXXXXX";
     runtime = ::mkdtemp(folder);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    RequestManager::ResetForTesting();
+    ResetRequestManagerForTesting();
     RequestManager::SetReplySink(nullptr);
     RemotePanelSettings settings;
     settings.labelNames = {"Red", "Yellow", "Green", "Blue", "Purple"};
@@ -82,7 +83,7 @@ protected:
     path = TbConnection::SocketPath();
   }
   void TearDown() override {
-    RequestManager::ResetForTesting();
+    ResetRequestManagerForTesting();
     TbConnection::Terminate();
     TbConnection::SetPeerUidSource(nullptr);
     std::system(("rm -rf '" + runtime + "'").c_str());

@@ -13,6 +13,7 @@
 #include "application/webpanels/FavoritesExtension.h"
 #include "application/webpanels/RemotePanelExecutors.h"
 #include "application/webpanels/RequestManager.h"
+#include "application/webpanels/RequestManagerTesting.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
@@ -118,7 +119,7 @@ protected:
     list.reset(new ListHandler());
     RegisterExtensionHandler(list);
     RegisterExtensionPrefix(CString("kelvra:list:"), list);
-    RequestManager::ResetForTesting();
+    ResetRequestManagerForTesting();
     RequestManager::SetReplySink(&CatchListing);
     RequestManager::SetSettings(RemotePanelSettings{"proof", 0, 0, 0, {}, {}, {}});
     TakeListing();

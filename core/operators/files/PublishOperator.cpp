@@ -21,6 +21,7 @@
 #include "core/metadata/Metadata.h"
 #include "core/metadata/TemplateProperties.h"
 #include "core/operators/UniqueNames.h"
+#include "core/operators/files/PublishOperatorTesting.h"
 #include "core/services/RenditionHelpers.h"
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/handlers/FBJPEGStream.h"
@@ -433,12 +434,12 @@ PublishOperator::PublishOperator(const NodeList& nodes, const PublishOptions& op
   Velmira::VelmiraInstallJPEGStream();
 }
 
-void PublishOperator::SetSourcesForTesting(const Sources& sources) {
+void SetPublishSourcesForTesting(const PublishOperator::Sources& sources) {
   std::lock_guard<std::mutex> hold(gSourcesLock);
   gSources = sources;
 }
 
-void PublishOperator::ResetSources() { SetSourcesForTesting(DefaultSources()); }
+void PublishOperator::ResetSources() { SetPublishSourcesForTesting(DefaultSources()); }
 
 double PublishOperator::GetPercentageComplete() const {
   const uint32_t total = fTotalSteps.load();

@@ -123,7 +123,6 @@ public:
     /// The source's XMP, waited for; false without metadata.
     bool (*metadata)(const KelvraNodeRef& node, SXMPMeta& out) = nullptr;
   };
-  static void SetSourcesForTesting(const Sources& sources);
   static void ResetSources();
 
 protected:

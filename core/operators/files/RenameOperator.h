@@ -57,10 +57,6 @@ public:
   /// The prefix of the temporary names of the second pass.
   static const char* TemporaryPrefix() { return "TovikKelvraBatchRenameTemp"; }
 
-  /// Tests: called on the worker after each item of every pass (the pass
-  /// number 1 to 3).
-  void SetItemHookForTesting(void (*hook)(RenameOperator&, int pass)) { fHook = hook; }
-
 protected:
   RenameOperator(const NodeList& nodes, const CallbackRef& callback, int32_t optionWord,
                  bool noDialog, const Tarvo::CString& progressMessage,
@@ -81,7 +77,10 @@ private:
   std::atomic<uint32_t> fRenamedItems{0};
   CallbackRef fFinish;
   RenameResultMap* fResults;
+  /// Called after each item when tests set it (RenameOperatorTesting).
   void (*fHook)(RenameOperator&, int) = nullptr;
+
+  friend class RenameOperatorTesting;
 };
 
 } // namespace KelvraCore

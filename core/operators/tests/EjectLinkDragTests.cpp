@@ -19,10 +19,13 @@
 
 #include "core/nodes/Callback.h"
 #include "core/operators/EjectOperator.h"
+#include "core/operators/EjectOperatorTesting.h"
 #include "core/operators/LinkOperator.h"
 #include "core/operators/NodeDrag.h"
 #include "platform/dnd/PlatDnd.h"
+#include "platform/dnd/PlatDndTesting.h"
 #include "platform/fs/PlatEject.h"
+#include "platform/fs/PlatEjectTesting.h"
 
 namespace KelvraCore {
 namespace {
@@ -70,7 +73,7 @@ protected:
           return gVolume.answer;
         },
         nullptr);
-    EjectOperator::SetPauseForTesting([](double seconds) {
+    SetEjectPauseForTesting([](double seconds) {
       ++gPauses;
       gPaused += seconds;
       if (gDuringPause)
@@ -79,7 +82,7 @@ protected:
   }
   void TearDown() override {
     plat::fs::SetVolumeEjectorForTesting(nullptr, nullptr);
-    EjectOperator::SetPauseForTesting(nullptr);
+    SetEjectPauseForTesting(nullptr);
   }
   void RunToEnd(const boost::shared_ptr<EjectOperator>& op) {
     op->Start();

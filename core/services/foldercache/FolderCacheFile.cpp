@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/services/foldercache/FolderCacheFileTesting.h"
 #include "framework/runtime/CException.h"
 
 namespace KelvraCore {
@@ -51,7 +52,7 @@ void WriteAll(int fd, uint64_t position, const void* data, size_t count) {
 
 } // namespace
 
-void FolderCacheFile::SetFaultHookForTesting(FaultHook hook) { gFaultHook.store(hook); }
+void SetFolderCacheFaultHookForTesting(FolderCacheFile::FaultHook hook) { gFaultHook.store(hook); }
 
 void FolderCacheFile::Open(const std::string& path, bool write, bool create) {
   Close();

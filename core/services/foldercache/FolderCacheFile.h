@@ -44,11 +44,9 @@ public:
   /// when the disk has no room.
   bool Extend(uint64_t length);
 
-  /// Test seam: when set, every write, length change and extension first
-  /// asks it, and a nonzero answer fails the call with that error (-34
-  /// from Extend makes it answer false).
+  /// Asked first by every write, length change and extension when tests
+  /// set one (core/services/foldercache/FolderCacheFileTesting.h).
   using FaultHook = int32_t (*)(const std::string& path);
-  static void SetFaultHookForTesting(FaultHook hook);
 
 private:
   int fFd = -1;

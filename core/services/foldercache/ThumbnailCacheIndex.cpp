@@ -12,6 +12,7 @@
 #include "common/ZFileSpec.h"
 #include "core/services/CoreLifecycle.h"
 #include "core/services/foldercache/FolderCacheFile.h"
+#include "core/services/foldercache/ThumbnailCacheIndexTesting.h"
 #include "framework/files/CContainer.h"
 #include "framework/runtime/CException.h"
 
@@ -98,7 +99,7 @@ TThumbnailCacheIndex* TThumbnailCacheIndex::Get() {
   return gInstance;
 }
 
-void TThumbnailCacheIndex::ResetForTesting() {
+void ResetThumbnailCacheIndexForTesting() {
   std::lock_guard<std::mutex> lock(gInstanceMutex);
   delete gInstance;
   gInstance = nullptr;

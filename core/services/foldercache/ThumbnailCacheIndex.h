@@ -62,8 +62,6 @@ public:
   /// The instance, made on first use (its folder first); throws the
   /// folder's system error, leaving no instance.
   static TThumbnailCacheIndex* Get();
-  /// Drops the instance (tests).
-  static void ResetForTesting();
 
   /// Makes the central folder; 0 or a system result code.
   int32_t MakeDefaultFolder();

@@ -29,6 +29,7 @@
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/FolderSync.h"
+#include "core/search/FolderSyncTesting.h"
 #include "core/search/query/SearchSpecification.h"
 #include "core/services/CoreSettings.h"
 #include "core/startup/CoreStartup.h"

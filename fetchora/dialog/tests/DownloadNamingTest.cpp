@@ -6,6 +6,7 @@
 #include "fetchora/engine/tests/RawTiffBytes.h"
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "platform/fileinfo/PlatFileInfo.h"
+#include "platform/fileinfo/PlatFileInfoTesting.h"
 
 #include <QDateTime>
 #include <QFile>

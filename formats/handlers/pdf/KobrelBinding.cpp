@@ -7,6 +7,7 @@
 
 #include <mutex>
 
+#include "formats/handlers/pdf/KobrelBindingTesting.h"
 #include "platform/app/PlatBundle.h"
 
 using kobrel::HFT;

@@ -86,12 +86,6 @@ std::string KobrelLibraryPath();
 /// Threads that have the library started.
 int KobrelStartedThreads();
 
-namespace kobrel_detail {
-/// Replaces the calling thread's record (tests with a fake library); null
-/// goes back to the library's record.
-void SetThreadRecordForTesting(kobrel::HFTRecord* record);
-} // namespace kobrel_detail
-
 /// Entry n of a table as a function of the given type; throws
 /// _miExceptionInfo when the table or entry is missing.
 void* KobrelEntry(int table, int entry);

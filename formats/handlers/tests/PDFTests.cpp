@@ -12,6 +12,7 @@
 
 #include "formats/handlers/pdf/FBPDFFormat.h"
 #include "formats/handlers/pdf/KobrelBinding.h"
+#include "formats/handlers/pdf/KobrelBindingTesting.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "framework/runtime/CBlock.h"
 #include "platform/xmp/XMPTypes.h"

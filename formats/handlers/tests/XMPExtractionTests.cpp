@@ -16,6 +16,7 @@
 #include "formats/handlers/tests/PluginTestSupport.h"
 #include "formats/handlers/tests/RawTestSupport.h"
 #include "platform/win/PlatWin.h"
+#include "platform/win/PlatWinTesting.h"
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/TXMPUtils.h"
 

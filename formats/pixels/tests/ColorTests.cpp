@@ -15,7 +15,9 @@
 
 #include "framework/windows/CDesktop.h"
 #include "platform/colour/PlatMonitors.h"
+#include "platform/colour/PlatMonitorsTesting.h"
 #include "platform/win/PlatWin.h"
+#include "platform/win/PlatWinTesting.h"
 
 using namespace Velmira;
 using namespace plat::colour;

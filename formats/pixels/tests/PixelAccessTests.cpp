@@ -12,6 +12,7 @@
 #include "framework/drawing/CRect.h"
 #include "framework/windows/CDesktop.h"
 #include "platform/win/PlatWin.h"
+#include "platform/win/PlatWinTesting.h"
 
 using namespace Velmira;
 

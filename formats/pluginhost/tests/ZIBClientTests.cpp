@@ -13,6 +13,7 @@
 
 #include "formats/pluginhost/FileBackedZIBStream.h"
 #include "formats/pluginhost/ZIBClient.h"
+#include "platform/zib/PlatZIBTesting.h"
 
 using namespace ZIB_T_MT;
 namespace zp = plat::zib::procs;

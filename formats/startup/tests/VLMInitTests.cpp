@@ -17,7 +17,9 @@
 #include "platform/colour/PlatColour.h"
 #include "framework/windows/CDesktop.h"
 #include "platform/colour/PlatMonitors.h"
+#include "platform/colour/PlatMonitorsTesting.h"
 #include "platform/win/PlatWin.h"
+#include "platform/win/PlatWinTesting.h"
 
 using namespace Velmira;
 namespace fs = std::filesystem;

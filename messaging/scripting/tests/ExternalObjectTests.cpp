@@ -11,6 +11,7 @@
 #include <string>
 
 #include "messaging/scripting/ExternalObject.h"
+#include "messaging/scripting/ExternalObjectTesting.h"
 #include "platform/app/PlatBundle.h"
 #include "scriptruntime/engine/Engine.h"
 #include "scriptruntime/engine/tests/ScriptEval.h"
@@ -34,14 +35,14 @@ protected:
     fs::create_directories(fRoot / "bin");
     fs::create_directories(fRoot / "lib/kelvra/plugins");
     fLayout = plat::app::LayoutForExecutable((fRoot / "bin/kelvra").string());
-    ExternalObjectFactory::setLayoutForTesting(&fLayout);
+    SetExternalObjectLayoutForTesting(&fLayout);
     ExternalObjectFactory::registerClass();
     fEngine = RiReravi::Engine::createEngine(0x10000);
   }
   void TearDown() override {
     fEngine->release();
     ExternalObjectFactory::unregisterClass();
-    ExternalObjectFactory::setLayoutForTesting(nullptr);
+    SetExternalObjectLayoutForTesting(nullptr);
     if (!fCwd.empty()) {
       fs::current_path(fCwd);
     }

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "messaging/core/KelvraTalkConnector.h"
 #include "messaging/core/KelvraTalkContext.h"
 #include "messaging/core/Message.h"
 #include "messaging/core/MessageGlobals.h"
 #include "messaging/core/MsgHandler.h"
-#include "messaging/registry/KelvraTalkConnector.h"
 #include "messaging/scripting/KelvraTalkLiveObject.h"
 #include "messaging/scripting/KelvraTalkLiveObjectFactory.h"
 #include "messaging/tests/TestConnector.h"

@@ -1,6 +1,7 @@
 // Tests of the monitors and their profiles, headless and under Xvfb.
 #include "platform/colour/PlatColour.h"
 #include "platform/colour/PlatMonitors.h"
+#include "platform/colour/PlatMonitorsTesting.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

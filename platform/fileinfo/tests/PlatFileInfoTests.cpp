@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fileinfo/PlatFileInfo.h"
+#include "platform/fileinfo/PlatFileInfoTesting.h"
 #include "platform/xmp/XMPClient.h"
 
 namespace {

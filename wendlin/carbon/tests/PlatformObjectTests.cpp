@@ -19,10 +19,12 @@
 #include "platform/ctl/PlatCtl.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
+#include "platform/win/PlatWinTesting.h"
 #include "resources/BuiltinResources.h"
 #include "wendlin/carbon/CarbonSupport.h"
 #include "wendlin/carbon/ImageDecoding.h"
 #include "wendlin/carbon/MacOSResourceNameService.h"
+#include "wendlin/carbon/MacOSResourceNameServiceTesting.h"
 #include "wendlin/carbon/MacOSUIFont.h"
 #include "wendlin/carbon/MacOSUIImage.h"
 #include "wendlin/carbon/OSFrameworkInfo.h"
@@ -517,7 +519,7 @@ TEST(PlatformImages, HostNamesLoadOnlyPicturesOfTheirId) {
   static const unsigned char kIcon[] = {1, 2, 3};
   const std::vector<Tarvo::CBuiltinResource> resources = {
       {0x6369636E, 300, "icon", kIcon, sizeof kIcon}, {kPNGf, 302, "picture", png->bytes, png->size}};
-  Wendlin::MacOS_ResourceNameService::setResourcesForTesting(&resources);
+  Wendlin::SetMacOSResourcesForTesting(&resources);
   EXPECT_EQ(names.classifyImage(String("OnlyAColourIcon")), 1);
   EXPECT_EQ(names.classifyImage(String("NoResource")), 0);
   EXPECT_EQ(names.classifyImage(String("APicture")), 2);
@@ -530,7 +532,7 @@ TEST(PlatformImages, HostNamesLoadOnlyPicturesOfTheirId) {
   Wendlin::releaseNativeImage(record);
   Wendlin::MacOS_UIImage* image = nullptr;
   EXPECT_EQ(f.Make({Variant(String("OnlyAColourIcon"))}, image), 509);
-  Wendlin::MacOS_ResourceNameService::setResourcesForTesting(nullptr);
+  Wendlin::SetMacOSResourcesForTesting(nullptr);
 }
 
 TEST(CarbonSupport, ReportsOSErrorsWithTheirPlaceAndConvertsLineEnds) {

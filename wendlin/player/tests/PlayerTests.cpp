@@ -19,10 +19,11 @@
 #include "scriptruntime/engine/Engine.h"
 #include "scriptruntime/nbcore/Localizer.h"
 #include "wendlin/element/FrameworkInfo.h"
-#include "wendlin/element/WindowElement.h"
 #include "wendlin/player/VimblePlayerElement.h"
 #include "wendlin/player/VimblePlayerWidget.h"
+#include "wendlin/player/VimblePlayerWidgetTesting.h"
 #include "wendlin/tests/TestToolkit.h"
+#include "wendlin/types/WindowElement.h"
 #include "wendlin/views/ViewCreators.h"
 #include "wendlin/views/tests/ViewsTest.h"
 
@@ -81,14 +82,14 @@ public:
     FakeLibrary::current() = &library;
     static const plat::EventTypeSpec kInit[] = {{plat::kEventClassControl, plat::kEventControlInitialize}};
     ASSERT_EQ(plat::RegisterControlClass(ZPE::kStageClass, &FakeLibrary::StageClass, 1, kInit), 0);
-    ZPE_Player::setEntryPointsForTesting(library.table);
+    SetPlayerEntryPointsForTesting(library.table);
     StartViews("players");
     prototypes.push_back(new VimblePlayerElement(&makeVimblePlayerWidget));
     StartEngine();
   }
   void TearDown() override {
     StopViews();
-    ZPE_Player::setEntryPointsForTesting(nullptr);
+    SetPlayerEntryPointsForTesting(nullptr);
     plat::UnregisterControlClass(ZPE::kStageClass);
     FakeLibrary::current() = nullptr;
   }
@@ -116,7 +117,7 @@ public:
 } // namespace
 
 TEST_F(Players, WithoutTheLibrarysTableAPlayerCannotBeMade) {
-  ZPE_Player::setEntryPointsForTesting(nullptr);
+  SetPlayerEntryPointsForTesting(nullptr);
   ZPE_Player host;
   try {
     host.createPlayer(nullptr, nullptr, 1, false, false);

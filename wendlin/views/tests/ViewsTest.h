@@ -23,8 +23,8 @@
 #include "scriptruntime/engine/Engine.h"
 #include "wendlin/carbon/OSUIBrush.h"
 #include "wendlin/element/FrameworkInfo.h"
-#include "wendlin/element/WindowElement.h"
 #include "wendlin/tests/TestToolkit.h"
+#include "wendlin/types/WindowElement.h"
 #include "wendlin/views/HIViewWidget.h"
 #include "wendlin/views/ViewCreators.h"
 

@@ -22,6 +22,7 @@
 #include "core/operators/files/DeleteOperator.h"
 #include "core/operators/files/tests/FileOperatorTestSupport.h"
 #include "core/services/FoldersMonitor.h"
+#include "platform/fs/PlatCopyTesting.h"
 
 namespace KelvraCore {
 namespace {

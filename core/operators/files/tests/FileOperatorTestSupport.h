@@ -38,6 +38,7 @@
 #include "core/services/Operator.h"
 #include "core/services/URL.h"
 #include "platform/fs/PlatCopy.h"
+#include "platform/fs/PlatCopyTesting.h"
 
 namespace KelvraCore::fileops_test {
 

@@ -39,6 +39,7 @@
 #include "core/operators/files/tests/FileOperatorTestSupport.h"
 #include "core/services/CoreServiceHooks.h"
 #include "platform/fs/PlatCopy.h"
+#include "platform/fs/PlatCopyTesting.h"
 
 namespace KelvraCore {
 namespace {

@@ -18,6 +18,7 @@
 
 #include "common/GlobalHaltSignal.h"
 #include "core/operators/files/PublishOperator.h"
+#include "core/operators/files/PublishOperatorTesting.h"
 #include "core/operators/files/tests/FileOperatorTestSupport.h"
 #include "formats/pixels/Pixels.h"
 
@@ -104,7 +105,7 @@ protected:
   void SetUp() override {
     FileOperatorTest::SetUp();
     gGiven = &given;
-    PublishOperator::SetSourcesForTesting(GivenSources());
+    SetPublishSourcesForTesting(GivenSources());
     fOut = fRoot + "/out";
     stdfs::create_directories(fOut);
     KelvraCommon::GlobalHaltSignal::fHalted.store(false);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/operators/files/RenameOperator.h"
+#include "core/operators/files/RenameOperatorTesting.h"
 #include "core/operators/files/tests/FileOperatorTestSupport.h"
 
 namespace KelvraCore {
@@ -138,7 +139,7 @@ TEST_F(RenameOperatorTest, AStoppedRunLeavesEveryFileUnderItsOldOrNewNameAndNoTe
   Files({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
   // Two exchanges: pass 2 moves a aside, the stop comes, b keeps its name.
   auto op = Make({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}, {"b.jpg", "a.jpg", "d.jpg", "c.jpg"});
-  op->SetItemHookForTesting(StopAfterTheFirstTemporary);
+  RenameOperatorTesting::SetItemHook(*op, StopAfterTheFirstTemporary);
   Run(op);
   EXPECT_EQ(op->GetOperationStatus(), kOperationCancelled);
   const auto files = Contents();

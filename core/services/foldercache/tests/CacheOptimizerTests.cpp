@@ -13,6 +13,7 @@
 #include "core/cachedb/SqlStore.h"
 #include "core/services/foldercache/CacheOptimizer.h"
 #include "core/services/foldercache/ThumbnailCacheIndex.h"
+#include "core/services/foldercache/ThumbnailCacheIndexTesting.h"
 
 namespace KelvraCore::test {
 
@@ -106,11 +107,11 @@ protected:
     const char* old = getenv("XDG_CACHE_HOME");
     saved = old ? old : "";
     setenv("XDG_CACHE_HOME", (folder + "/home").c_str(), 1);
-    TThumbnailCacheIndex::ResetForTesting();
+    ResetThumbnailCacheIndexForTesting();
     indexFile = folder + "/home/kelvra/Thumbnails/index.dat";
   }
   void TearDown() override {
-    TThumbnailCacheIndex::ResetForTesting();
+    ResetThumbnailCacheIndexForTesting();
     setenv("XDG_CACHE_HOME", saved.c_str(), 1);
     TempFolderTest::TearDown();
   }

@@ -12,6 +12,7 @@
 #include "core/nodes/MessageData.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/foldercache/FolderCache.h"
+#include "core/services/foldercache/FolderCacheFileTesting.h"
 #include "platform/xmp/XMPClient.h"
 
 namespace KelvraCore::test {
@@ -45,13 +46,13 @@ protected:
     gFault = 0;
     gFaultsLeft = 0;
     gFaultPath.clear();
-    FolderCacheFile::SetFaultHookForTesting(&Fault);
+    SetFolderCacheFaultHookForTesting(&Fault);
     CoreInitParams params;
     params.appMessage = &RecordAlert;
     SetCoreInitParams(params);
   }
   void TearDown() override {
-    FolderCacheFile::SetFaultHookForTesting(nullptr);
+    SetFolderCacheFaultHookForTesting(nullptr);
     SetCoreInitParams(CoreInitParams());
     TempFolderTest::TearDown();
   }

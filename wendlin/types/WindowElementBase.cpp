@@ -1,4 +1,4 @@
-//===- wendlin/element/WindowElementBase.cpp - The base of window elements ===//
+//===- wendlin/types/WindowElementBase.cpp - The base of window elements --===//
 
 #include "wendlin/element/WindowElementBase.h"
 

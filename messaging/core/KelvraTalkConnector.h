@@ -1,4 +1,4 @@
-//===- messaging/registry/KelvraTalkConnector.h - The target registry -----===//
+//===- messaging/core/KelvraTalkConnector.h - The target registry ---------===//
 //
 // The registry answers the messaging layer's questions about the other
 // programs of the suite: which targets exist, where each is installed, how
@@ -21,8 +21,8 @@
 // list.
 //
 //===----------------------------------------------------------------------===//
-#ifndef MESSAGING_REGISTRY_KELVRATALKCONNECTOR_H
-#define MESSAGING_REGISTRY_KELVRATALKCONNECTOR_H
+#ifndef MESSAGING_CORE_KELVRATALKCONNECTOR_H
+#define MESSAGING_CORE_KELVRATALKCONNECTOR_H
 
 #include <cstdint>
 

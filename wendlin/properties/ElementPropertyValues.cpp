@@ -1,4 +1,4 @@
-//===- wendlin/element/ElementPropertyValues.cpp - Values and their states ===//
+//===- wendlin/properties/ElementPropertyValues.cpp - Values and states ---===//
 //
 // The element's property store: values by member id with their state bits,
 // the path of a value between the groups, the element and the widget, the

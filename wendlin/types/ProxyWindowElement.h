@@ -1,4 +1,4 @@
-//===- wendlin/element/ProxyWindowElement.h - Host windows for scripts ----===//
+//===- wendlin/types/ProxyWindowElement.h - Host windows for scripts ------===//
 //
 // ProxyWindowElement stands for a native window that the host application
 // made, so that the host can embed script-built panels and groups in it
@@ -9,10 +9,10 @@
 // window: findOrCreate answers the listed one. Main thread only.
 //
 //===----------------------------------------------------------------------===//
-#ifndef WENDLIN_ELEMENT_PROXYWINDOWELEMENT_H
-#define WENDLIN_ELEMENT_PROXYWINDOWELEMENT_H
+#ifndef WENDLIN_TYPES_PROXYWINDOWELEMENT_H
+#define WENDLIN_TYPES_PROXYWINDOWELEMENT_H
 
-#include "wendlin/element/WindowElement.h"
+#include "wendlin/types/WindowElement.h"
 
 namespace Wendlin {
 

@@ -1,15 +1,15 @@
 //===- wendlin/properties/PanelProperties.cpp - Tabbed panels and tabs ----===//
 
-#include "wendlin/properties/PanelProperties.h"
+#include "wendlin/types/PanelProperties.h"
 
 #include "scriptruntime/nbcore/FileSpec.h"
 
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/ElementMemberIDs.h"
 #include "wendlin/element/TextMeasure.h"
-#include "wendlin/properties/MenuElementProperties.h"
 #include "wendlin/support/RuntimeError.h"
 #include "wendlin/support/ValueRoutines.h"
+#include "wendlin/types/MenuElementProperties.h"
 #include "wendlin/types/PanelElement.h"
 #include "wendlin/widgets/UIWidget.h"
 

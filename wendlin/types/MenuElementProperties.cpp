@@ -1,6 +1,6 @@
 //===- wendlin/properties/MenuElementProperties.cpp - Menu element members ===//
 
-#include "wendlin/properties/MenuElementProperties.h"
+#include "wendlin/types/MenuElementProperties.h"
 
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/ElementMemberIDs.h"

@@ -1,6 +1,6 @@
-//===- wendlin/element/ProxyWindowElement.cpp - Host windows for scripts --===//
+//===- wendlin/types/ProxyWindowElement.cpp - Host windows for scripts ----===//
 
-#include "wendlin/element/ProxyWindowElement.h"
+#include "wendlin/types/ProxyWindowElement.h"
 
 #include "wendlin/element/ElementMemberIDs.h"
 #include "wendlin/support/RuntimeError.h"

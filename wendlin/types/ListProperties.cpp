@@ -1,6 +1,6 @@
 //===- wendlin/properties/ListProperties.cpp - Members of lists and rows --===//
 
-#include "wendlin/properties/ListProperties.h"
+#include "wendlin/types/ListProperties.h"
 
 #include <algorithm>
 

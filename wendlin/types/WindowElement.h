@@ -1,4 +1,4 @@
-//===- wendlin/element/WindowElement.h - Dialogs, palettes and windows ----===//
+//===- wendlin/types/WindowElement.h - Dialogs, palettes and windows ------===//
 //
 // WindowElement is the script class "Window" (types "dialog", "palette" and
 // "window"). Its first instance, the class prototype, is the root window
@@ -17,8 +17,8 @@
 // WindowDisplayProperties carries out "show" and "hide" of windows.
 //
 //===----------------------------------------------------------------------===//
-#ifndef WENDLIN_ELEMENT_WINDOWELEMENT_H
-#define WENDLIN_ELEMENT_WINDOWELEMENT_H
+#ifndef WENDLIN_TYPES_WINDOWELEMENT_H
+#define WENDLIN_TYPES_WINDOWELEMENT_H
 
 #include "wendlin/element/WindowElementBase.h"
 #include "wendlin/properties/ControlProperties.h"

@@ -1,5 +1,5 @@
-//===- messaging/transport/SharedStream.cpp -------------------------------===//
-#include "messaging/transport/SharedStream.h"
+//===- messaging/core/SharedStream.cpp ------------------------------------===//
+#include "messaging/core/SharedStream.h"
 
 #include <atomic>
 #include <mutex>

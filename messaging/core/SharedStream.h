@@ -1,4 +1,4 @@
-//===- messaging/transport/SharedStream.h - The process's probe port ------===//
+//===- messaging/core/SharedStream.h - The process's probe port -----------===//
 //
 // One stream per process serves the messaging core's probes and queries
 // of other programs: the program's own specifier with the tag "ping" once
@@ -7,8 +7,8 @@
 // the reference itself is guarded.
 //
 //===----------------------------------------------------------------------===//
-#ifndef MESSAGING_TRANSPORT_SHAREDSTREAM_H
-#define MESSAGING_TRANSPORT_SHAREDSTREAM_H
+#ifndef MESSAGING_CORE_SHAREDSTREAM_H
+#define MESSAGING_CORE_SHAREDSTREAM_H
 
 #include "messaging/runtime/SoString.h"
 #include "messaging/transport/InterAppStream.h"

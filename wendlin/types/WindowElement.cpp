@@ -1,6 +1,6 @@
-//===- wendlin/element/WindowElement.cpp - Dialogs, palettes and windows --===//
+//===- wendlin/types/WindowElement.cpp - Dialogs, palettes and windows ----===//
 
-#include "wendlin/element/WindowElement.h"
+#include "wendlin/types/WindowElement.h"
 
 #include <algorithm>
 #include <new>

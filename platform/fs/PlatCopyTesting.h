@@ -1,0 +1,19 @@
+//===- platform/fs/PlatCopyTesting.h - Copy faults ------------------------===//
+//
+// How tests arm the faults of platform/fs/PlatCopy.h's CopyFault. Only the
+// tests include it, besides the file that implements it.
+//
+//===----------------------------------------------------------------------===//
+#ifndef PLATFORM_FS_PLATCOPYTESTING_H
+#define PLATFORM_FS_PLATCOPYTESTING_H
+
+#include "platform/fs/PlatCopy.h"
+
+namespace plat::fs {
+
+/// Arms the faults (a default CopyFault disarms them).
+void SetCopyFaultForTesting(const CopyFault& fault);
+
+} // namespace plat::fs
+
+#endif

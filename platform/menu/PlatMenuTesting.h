@@ -1,0 +1,24 @@
+//===- platform/menu/PlatMenuTesting.h - Menus without a user -------------===//
+//
+// How tests look at a menu as it would open and choose in the next one
+// (platform/menu/PlatMenu.h). Only the tests include it, besides the file
+// that implements it.
+//
+//===----------------------------------------------------------------------===//
+#ifndef PLATFORM_MENU_PLATMENUTESTING_H
+#define PLATFORM_MENU_PLATMENUTESTING_H
+
+#include "platform/menu/PlatMenu.h"
+
+namespace plat {
+
+/// Tests: whether the menu, drawn as it would open, shows a pixel of the
+/// colour (0xRRGGBB) anywhere.
+bool MenuShowsColourForTesting(MenuRef menu, uint32_t rgb);
+/// Tests: the next menu that opens chooses its item (0: closes without a
+/// choice) once it has shown, through the shown widget's own action.
+void ChooseInNextMenuForTesting(MenuItemIndex item);
+
+} // namespace plat
+
+#endif

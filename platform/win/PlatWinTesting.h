@@ -1,0 +1,26 @@
+//===- platform/win/PlatWinTesting.h - Windows' test stand-ins ------------===//
+//
+// What tests set in place of the window system for platform/win/PlatWin.h:
+// frame margins, monitors and the mouse. Only the tests include it, besides
+// the file that implements it.
+//
+//===----------------------------------------------------------------------===//
+#ifndef PLATFORM_WIN_PLATWINTESTING_H
+#define PLATFORM_WIN_PLATWINTESTING_H
+
+#include "platform/win/PlatWin.h"
+
+namespace plat {
+
+/// Tests: frame margins for every titled window (nullopt: Qt's again).
+void SetFrameMarginsForTesting(std::optional<std::array<int16_t, 4>> margins);
+
+/// Tests: answer these monitors instead (nullopt: ask Qt again).
+void SetMonitorsForTesting(std::optional<std::vector<MonitorInfo>> monitors);
+
+/// Tests: answer this location and button state (nullopt: ask Qt again).
+void SetMouseForTesting(std::optional<Point> where, bool buttonDown);
+
+} // namespace plat
+
+#endif
