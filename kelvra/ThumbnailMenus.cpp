@@ -117,6 +117,9 @@ public:
   }
   void GloamPresetNames(std::vector<Tarvo::CString>& names) override { GetGloamPresetNames(names); }
   bool HaveCopiedGloamPreset() override { return !Velmira::GloamFormat::HaveCopiedGloamPreset().IsEmpty(); }
+  void FillTemplateMenus(Tarvo::CMenu& tools, BrowserNodeAdapter* adapter) override {
+    FillTemplateSubmenus(tools, adapter);
+  }
 };
 
 } // namespace
@@ -134,10 +137,6 @@ FileInfoServices& GetFileInfoServices() {
 DevelopSettingsServices& GetDevelopSettingsServices() {
   static DevelopSettings services;
   return services;
-}
-
-void InstallThumbnailMenus() {
-  BrowserPane::SetTemplateMenuFill(&FillTemplateSubmenus);
 }
 
 } // namespace KelvraUI

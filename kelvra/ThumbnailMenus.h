@@ -2,8 +2,8 @@
 //
 // Gives the content pane's context menus what lies above the pane: the
 // contextual menu factory with its script elements, the favourites, the
-// batch rename's test, the menu bar's submenus and the raw converter's
-// presets; File Info the metadata panel's dialog and the queue of
+// batch rename's test, the menu bar's submenus, the raw converter's
+// presets and the Tools menu's metadata templates; File Info the metadata panel's dialog and the queue of
 // metadata edits; the paste of develop settings the converter's settings
 // operation.
 //
@@ -17,8 +17,6 @@ class DevelopSettingsServices;
 class FileInfoServices;
 class ThumbnailMenuServices;
 
-/// The pane's template submenus list the metadata templates.
-void InstallThumbnailMenus();
 /// The program's ones; its entry hands them to the application object.
 DevelopSettingsServices& GetDevelopSettingsServices();
 FileInfoServices& GetFileInfoServices();

@@ -179,25 +179,26 @@ const KelvraUI::DocumentHost& ProgramDocuments() {
 /// server's, the favourites', what the content pane asks above it and the
 /// window commands; the system's are the shell's own.
 const KelvraUI::ApplicationServices& ProgramServices() {
-  static const KelvraUI::ApplicationServices services = [] {
-    KelvraUI::ApplicationServices s(&KelvraScripting::GetScriptingServices(), &KelvraUI::GetExportServices(),
-                                    &KelvraUI::GetDialogServices(), &KelvraUI::GetBrowserServices());
-    s.SetRemotePanels(&KelvraUI::GetRemotePanelServices());
-    s.SetFavorites(&KelvraUI::GetFavoritesServices());
-    s.SetWorkspaces(&KelvraUI::GetBrowserWorkspaces());
-    s.SetPreviewPanels(&KelvraUI::GetPreviewPanelServices());
-    s.SetPreviewItems(&KelvraUI::GetPreviewItemActions());
-    s.SetPreviewViews(&KelvraUI::GetPreviewViewChoice());
-    s.SetOperators(&KelvraUI::GetOperatorRunners());
-    s.SetKeywordEdits(&KelvraUI::GetKeywordEditServices());
-    s.SetMetadataFields(&KelvraUI::GetMetadataFieldServices());
-    s.SetDevelopSettings(&KelvraUI::GetDevelopSettingsServices());
-    s.SetFileInfo(&KelvraUI::GetFileInfoServices());
-    s.SetThumbnailMenus(&KelvraUI::GetThumbnailMenuServices());
-    static ProgramWindowCommands windowCommands;
-    s.SetWindowCommands(&windowCommands);
-    return s;
-  }();
+  static ProgramWindowCommands windowCommands;
+  static const KelvraUI::ApplicationServices services({
+      .scripts = KelvraScripting::GetScriptingServices(),
+      .exports = KelvraUI::GetExportServices(),
+      .dialogs = KelvraUI::GetDialogServices(),
+      .browser = KelvraUI::GetBrowserServices(),
+      .remotePanels = KelvraUI::GetRemotePanelServices(),
+      .favorites = KelvraUI::GetFavoritesServices(),
+      .workspaces = KelvraUI::GetBrowserWorkspaces(),
+      .previewPanels = KelvraUI::GetPreviewPanelServices(),
+      .previewItems = KelvraUI::GetPreviewItemActions(),
+      .previewViews = KelvraUI::GetPreviewViewChoice(),
+      .operators = KelvraUI::GetOperatorRunners(),
+      .keywordEdits = KelvraUI::GetKeywordEditServices(),
+      .metadataFields = KelvraUI::GetMetadataFieldServices(),
+      .developSettings = KelvraUI::GetDevelopSettingsServices(),
+      .fileInfo = KelvraUI::GetFileInfoServices(),
+      .thumbnailMenus = KelvraUI::GetThumbnailMenuServices(),
+      .windowCommands = windowCommands,
+  });
   return services;
 }
 
@@ -286,7 +287,6 @@ int main(int argc, char** argv) {
   KelvraUI::InstallSidePanels();
   KelvraUI::InstallMetadataPanel();
   KelvraUI::InstallPreviewPanels();
-  KelvraUI::InstallThumbnailMenus();
   KelvraUI::InstallWebPanels();
   KelvraUI::InstallPresentationDocuments();
   KelvraUI::InstallFind();

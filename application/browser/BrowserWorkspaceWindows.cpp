@@ -17,6 +17,7 @@
 #include "core/nodes/InfosetValue.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/WorkspaceSwitcher.h"
 #include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/ListViewHeader.h"
@@ -524,6 +525,7 @@ public:
   CString DisplayName(const BrowserWorkspace& workspace) override { return workspace.GetDisplayName(); }
   int32_t KeyIndex(const BrowserWorkspace& workspace) override { return workspace.GetKeyIndex(); }
   void Destroy(BrowserWorkspace* workspace) override { delete workspace; }
+  void WorkspacesChanged() override { WorkspaceSwitcherModel::Instance().Invalidate(); }
 };
 
 } // namespace

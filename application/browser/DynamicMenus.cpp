@@ -12,6 +12,7 @@
 #include "application/browser/ExportServices.h"
 #include "application/browser/MenuElements.h"
 #include "application/content/StackFrameRates.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/CommandIDs.h"
 #include "application/shell/DisplayNameSet.h"
 #include "application/shell/PApplication.h"
@@ -56,10 +57,6 @@ std::map<uint32_t, CString>& OpenWithTable() {
   return table;
 }
 
-FavoriteURIsSource& Favorites() {
-  static FavoriteURIsSource source;
-  return source;
-}
 
 /// A disabled heading of a target list.
 void AddHeader(CMenu* menu, const char* key, bool separator) {
@@ -401,7 +398,6 @@ CString MakeMoveCopyTargetTitle(const CString& displayName) {
   return text;
 }
 
-void SetFavoriteURIsSource(FavoriteURIsSource source) { Favorites() = std::move(source); }
 
 void FillMoveCopyMenus(BrowserDocument* document, CMenu* moveTo, CMenu* copyTo) {
   for (CMenu* menu : {moveTo, copyTo})
@@ -485,10 +481,12 @@ void FillMoveCopyMenus(BrowserDocument* document, CMenu* moveTo, CMenu* copyTo) 
 
     // Favourites.
     DisplayNameSet favorites(40);
-    if (Favorites()) {
+    // The shown standard places and the user's favourites.
+    {
+      FavoritesServices& places = Services().Favorites();
       bool desktopTaken = false;
       for (const int32_t list : {0, 2})
-        for (const CString& uriText : Favorites()(list)) {
+        for (const CString& uriText : places.PlaceURIs(list)) {
           const std::string uri = uriText.UTF8String();
           if (!StartsWith(uri, "kelvra:") || StartsWithIgnoringCase(uri, "kelvra:script:") ||
               StartsWithIgnoringCase(uri, "kelvra:html:") || StartsWithIgnoringCase(uri, "kelvra:pl:") ||

@@ -18,7 +18,6 @@
 #define APPLICATION_BROWSER_DYNAMICMENUS_H
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "core/nodes/InfosetValue.h"
@@ -134,11 +133,6 @@ void FillPublishToMenu(Tarvo::CMenu* menu);
 /// One radio item of the Sort submenu.
 void AddSortCriterionItem(const SortCriterion& criterion, StMenuGroupFactory& factory);
 
-/// The favourites that Move To and Copy To offer, by the favourites
-/// model's list (0 the standard places shown, 2 the user's): the URIs in
-/// order. Installed by the side panels; none until then.
-using FavoriteURIsSource = std::function<std::vector<Tarvo::CString>(int32_t list)>;
-void SetFavoriteURIsSource(FavoriteURIsSource source);
 
 } // namespace KelvraUI
 

@@ -6,49 +6,52 @@
 
 namespace KelvraUI {
 
-bool WindowCommandServices::RunDialog(BrowserWindow&, const char*, bool) { return false; }
-void WindowCommandServices::RotateNodes(BrowserWindow&, const KelvraCore::NodeList&, int32_t) {}
 bool WindowCommandServices::PasteInto(BrowserWindow& window,
                                       const KelvraCore::KelvraNodeRef& target) {
   return window.PasteInto(target);
 }
-void WindowCommandServices::PublishNodes(BrowserWindow&, const Tarvo::CString&,
-                                         const Tarvo::CString&, const Tarvo::CString&,
-                                         const KelvraCore::NodeList&) {}
 int32_t WindowCommandServices::AskCommandDOperation(BrowserWindow& window) {
   return window.AskCommandDOperation();
 }
-bool WindowCommandServices::HandleTemplateCommand(BrowserWindow&, const Tarvo::CCommandMessage&) {
-  return false;
-}
-bool WindowCommandServices::OpenFullScreenPreview(BrowserWindow&, const KelvraCore::NodeList&,
-                                                  const KelvraCore::KelvraNodeRef&, bool,
-                                                  const bool[5]) {
-  return false;
-}
-void WindowCommandServices::ToggleFavorite(BrowserWindow&, const KelvraCore::KelvraNodeRef&) {}
-bool WindowCommandServices::IsFavorite(const KelvraCore::KelvraNodeRef&) { return false; }
-void WindowCommandServices::ShowDetailsTable(BrowserWindow&, const Tarvo::CString&,
-                                             const std::vector<Tarvo::CString>&) {}
-void WindowCommandServices::FinishKeywordEdit(BrowserWindow&, Tarvo::CPane&) {}
-void WindowCommandServices::RefreshFolderRows(BrowserWindow&, bool) {}
-void WindowCommandServices::ResetClosedFolderRows(BrowserWindow&) {}
-bool WindowCommandServices::TogglePreviewPlayer(BrowserWindow&) { return false; }
-bool WindowCommandServices::FeedPreviewPanel(BrowserWindow&, bool, bool) { return false; }
-void WindowCommandServices::RedrawCollectionLists(BrowserWindow&) {}
-void WindowCommandServices::RunRawConverterSession(BrowserWindow&, const KelvraCore::NodeList&,
-                                                   const OpenTarget&, KelvraCore::NodeList&) {}
-Tarvo::CString WindowCommandServices::CallingApplication() { return Tarvo::CString(); }
-void WindowCommandServices::SendNodesToImageEditor(const KelvraCore::NodeList&) {}
-bool WindowCommandServices::EditSmartCollection(BrowserWindow&, const Tarvo::CString&) {
-  return false;
-}
-void WindowCommandServices::SaveSearchAsSmartCollection(BrowserWindow&) {}
+
+namespace {
+
+// The commands of an application given none: no dialog runs and nothing
+// changes; each answers false, zero or empty.
+class UnsetWindowCommands final : public WindowCommandServices {
+public:
+  bool RunDialog(BrowserWindow&, const char*, bool) override { return false; }
+  void RotateNodes(BrowserWindow&, const KelvraCore::NodeList&, int32_t) override {}
+  void PublishNodes(BrowserWindow&, const Tarvo::CString&, const Tarvo::CString&, const Tarvo::CString&,
+                    const KelvraCore::NodeList&) override {}
+  bool HandleTemplateCommand(BrowserWindow&, const Tarvo::CCommandMessage&) override { return false; }
+  bool OpenFullScreenPreview(BrowserWindow&, const KelvraCore::NodeList&, const KelvraCore::KelvraNodeRef&, bool,
+                             const bool[5]) override {
+    return false;
+  }
+  void ToggleFavorite(BrowserWindow&, const KelvraCore::KelvraNodeRef&) override {}
+  bool IsFavorite(const KelvraCore::KelvraNodeRef&) override { return false; }
+  void ShowDetailsTable(BrowserWindow&, const Tarvo::CString&, const std::vector<Tarvo::CString>&) override {}
+  void FinishKeywordEdit(BrowserWindow&, Tarvo::CPane&) override {}
+  void RefreshFolderRows(BrowserWindow&, bool) override {}
+  void ResetClosedFolderRows(BrowserWindow&) override {}
+  bool TogglePreviewPlayer(BrowserWindow&) override { return false; }
+  bool FeedPreviewPanel(BrowserWindow&, bool, bool) override { return false; }
+  void RedrawCollectionLists(BrowserWindow&) override {}
+  void RunRawConverterSession(BrowserWindow&, const KelvraCore::NodeList&, const OpenTarget&,
+                              KelvraCore::NodeList&) override {}
+  Tarvo::CString CallingApplication() override { return Tarvo::CString(); }
+  void SendNodesToImageEditor(const KelvraCore::NodeList&) override {}
+  bool EditSmartCollection(BrowserWindow&, const Tarvo::CString&) override { return false; }
+  void SaveSearchAsSmartCollection(BrowserWindow&) override {}
+};
+
+} // namespace
 
 WindowCommandServices& WindowCommands() {
-  static WindowCommandServices own;
+  static UnsetWindowCommands unset;
   WindowCommandServices* given = Services().WindowCommands();
-  return given != nullptr ? *given : own;
+  return given != nullptr ? *given : unset;
 }
 
 } // namespace KelvraUI

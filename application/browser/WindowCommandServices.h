@@ -41,10 +41,11 @@
 //                      collection by an undoable task on the application's
 //                      stack.
 //
-// The interface's own bodies, which answer without an application or when
-// it was given none, run no dialog and change nothing: they answer false,
-// zero or empty, but paste and the Cmd+D question, which are the window's
-// own (PasteInto, AskCommandDOperation).
+// Every operation is the program's to give, but paste and the Cmd+D
+// question, whose bodies are the window's own (PasteInto,
+// AskCommandDOperation). Without an application, or when it was given
+// none, WindowCommands() answers commands that run no dialog and change
+// nothing: they answer false, zero or empty.
 //
 // Main thread only.
 //
@@ -75,68 +76,68 @@ public:
 
   /// Runs the layout resource as a modal dialog owned by the window (or
   /// application-modal); false when it could not be built.
-  virtual bool RunDialog(BrowserWindow& window, const char* resource, bool applicationModal);
+  virtual bool RunDialog(BrowserWindow& window, const char* resource, bool applicationModal) = 0;
   /// The undoable rotation of the nodes by the angle.
-  virtual void RotateNodes(BrowserWindow& window, const KelvraCore::NodeList& nodes, int32_t angle);
+  virtual void RotateNodes(BrowserWindow& window, const KelvraCore::NodeList& nodes, int32_t angle) = 0;
   /// Paste, Copy To and Move To into the folder; this body is the
   /// window's own.
   virtual bool PasteInto(BrowserWindow& window, const KelvraCore::KelvraNodeRef& target);
   /// Hands the nodes to the window's Export panel.
   virtual void PublishNodes(BrowserWindow& window, const Tarvo::CString& preset,
                             const Tarvo::CString& service, const Tarvo::CString& type,
-                            const KelvraCore::NodeList& nodes);
+                            const KelvraCore::NodeList& nodes) = 0;
   /// Answers the Cmd+D association question: 1 duplicate, 2 deselect all,
   /// 3 go to the desktop, 0 cancelled. This body asks with the window's
   /// alert.
   virtual int32_t AskCommandDOperation(BrowserWindow& window);
   /// The metadata templates' append, replace and edit commands; false for
   /// any other.
-  virtual bool HandleTemplateCommand(BrowserWindow& window, const Tarvo::CCommandMessage& msg);
+  virtual bool HandleTemplateCommand(BrowserWindow& window, const Tarvo::CCommandMessage& msg) = 0;
   /// Opens the full-screen preview on the items from the start item;
   /// false when it did not open.
   virtual bool OpenFullScreenPreview(BrowserWindow& window, const KelvraCore::NodeList& items,
                                      const KelvraCore::KelvraNodeRef& start, bool singleItem,
-                                     const bool options[5]);
+                                     const bool options[5]) = 0;
   /// Adds, disables or removes the node as a favourite.
-  virtual void ToggleFavorite(BrowserWindow& window, const KelvraCore::KelvraNodeRef& node);
+  virtual void ToggleFavorite(BrowserWindow& window, const KelvraCore::KelvraNodeRef& node) = 0;
   /// Whether the Favorites model holds the node's URI as a place that is
   /// not a disabled standard place.
-  virtual bool IsFavorite(const KelvraCore::KelvraNodeRef& node);
+  virtual bool IsFavorite(const KelvraCore::KelvraNodeRef& node) = 0;
   /// Runs a modal dialog owned by the window that lists the rows.
   virtual void ShowDetailsTable(BrowserWindow& window, const Tarvo::CString& title,
-                                const std::vector<Tarvo::CString>& rows);
+                                const std::vector<Tarvo::CString>& rows) = 0;
   /// Has the Keywords panel's list in the pane finish an edit in progress.
-  virtual void FinishKeywordEdit(BrowserWindow& window, Tarvo::CPane& keywordsPane);
+  virtual void FinishKeywordEdit(BrowserWindow& window, Tarvo::CPane& keywordsPane) = 0;
   /// The window's Folders list refreshes its open top-level rows.
-  virtual void RefreshFolderRows(BrowserWindow& window, bool force);
+  virtual void RefreshFolderRows(BrowserWindow& window, bool force) = 0;
   /// The window's Folders list resets its closed rows that are not
   /// selected.
-  virtual void ResetClosedFolderRows(BrowserWindow& window);
+  virtual void ResetClosedFolderRows(BrowserWindow& window) = 0;
   /// The window's Preview panel's player pauses when it plays and plays
   /// when it does not; false without a player.
-  virtual bool TogglePreviewPlayer(BrowserWindow& window);
+  virtual bool TogglePreviewPlayer(BrowserWindow& window) = 0;
   /// The window's Preview panel shows the selection now when its browser
   /// is shown, or force is set; true when the browser exists and is shown
   /// or forced. late: the selection is still moving.
-  virtual bool FeedPreviewPanel(BrowserWindow& window, bool late, bool force);
+  virtual bool FeedPreviewPanel(BrowserWindow& window, bool late, bool force) = 0;
   /// Redraws the window's lists that show collections' member counts.
-  virtual void RedrawCollectionLists(BrowserWindow& window);
+  virtual void RedrawCollectionLists(BrowserWindow& window) = 0;
   /// The raw converter's session on the nodes with the open target's
   /// settings; appends to deletions the nodes the session asks to delete.
   virtual void RunRawConverterSession(BrowserWindow& window, const KelvraCore::NodeList& nodes,
-                                      const OpenTarget& target, KelvraCore::NodeList& deletions);
+                                      const OpenTarget& target, KelvraCore::NodeList& deletions) = 0;
   /// The specifier of the program whose request came last; empty when
   /// none.
-  virtual Tarvo::CString CallingApplication();
+  virtual Tarvo::CString CallingApplication() = 0;
   /// Hands the nodes to the image editor to open.
-  virtual void SendNodesToImageEditor(const KelvraCore::NodeList& nodes);
+  virtual void SendNodesToImageEditor(const KelvraCore::NodeList& nodes) = 0;
   /// Builds the find dialog under the application-modal owner and, when it
   /// loads the smart collection of the file, runs it modally; false when
   /// it could not load it.
-  virtual bool EditSmartCollection(BrowserWindow& window, const Tarvo::CString& path);
+  virtual bool EditSmartCollection(BrowserWindow& window, const Tarvo::CString& path) = 0;
   /// Pushes the task that saves the window's search as a new smart
   /// collection onto the application's task stack.
-  virtual void SaveSearchAsSmartCollection(BrowserWindow& window);
+  virtual void SaveSearchAsSmartCollection(BrowserWindow& window) = 0;
 };
 
 /// The running application's window commands; without an application, or

@@ -230,7 +230,6 @@ bool WorkspaceSwitcherFrame::ChooseEntry(size_t index) {
 
 void InstallWorkspaceSwitcher() {
   WorkspaceSwitcherFrame::GetBuilder();
-  SetWorkspaceSwitcherRebuild([] { WorkspaceSwitcherModel::Instance().Invalidate(); });
 }
 
 } // namespace KelvraUI

@@ -617,11 +617,6 @@ public:
   /// preset menus and clears it.
   static bool GetRebuildRawPresets();
   static void SetRebuildRawPresets(bool on);
-  /// Fills the Tools menu's Append Metadata and Replace Metadata
-  /// submenus for the adapter (the Metadata panel installs it); answers
-  /// the previous.
-  using TemplateMenuFill = void (*)(Tarvo::CMenu& tools, BrowserNodeAdapter* adapter);
-  static TemplateMenuFill SetTemplateMenuFill(TemplateMenuFill fill);
   /// The applications that open every selected file, and the default
   /// application of the last examined one. The selection is examined for
   /// at most kOpenersBudget seconds (containers, applications, collection

@@ -23,6 +23,7 @@
 #include "application/content/KelvraTaskStack.h"
 #include "application/content/RatingTasks.h"
 #include "application/content/SmoothScroll.h"
+#include "application/content/ThumbnailContextMenu.h"
 #include "application/content/BrowserPanePrerequisites.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/InterfaceTheme.h"
@@ -363,15 +364,10 @@ bool BrowserPane::PrepareLabelRatingMenu(Tarvo::CMenu& menu, bool indent) {
 
 namespace {
 bool gRebuildRawPresets = false;
-BrowserPane::TemplateMenuFill gTemplateMenuFill = nullptr;
 } // namespace
 
 bool BrowserPane::GetRebuildRawPresets() { return gRebuildRawPresets; }
 void BrowserPane::SetRebuildRawPresets(bool on) { gRebuildRawPresets = on; }
-
-BrowserPane::TemplateMenuFill BrowserPane::SetTemplateMenuFill(TemplateMenuFill fill) {
-  return std::exchange(gTemplateMenuFill, fill);
-}
 
 bool BrowserPane::PrepareMenuBar(Tarvo::CMenuBar* bar) {
   if (bar == nullptr || (!fMenusDirty && !IsInBackgroundOrModal()))
@@ -382,9 +378,8 @@ bool BrowserPane::PrepareMenuBar(Tarvo::CMenuBar* bar) {
       Services().Browser().RefreshGloamPresetMenus();
       gRebuildRawPresets = false;
     }
-  if (gTemplateMenuFill != nullptr)
-    if (Tarvo::CMenu* tools = bar->LocateMenu(Tarvo::CMenuID("Tools")))
-      gTemplateMenuFill(*tools, fAdapter.get());
+  if (Tarvo::CMenu* tools = bar->LocateMenu(Tarvo::CMenuID("Tools")))
+    ContextMenuServices().FillTemplateMenus(*tools, fAdapter.get());
   PrepareLabelRatingItems(CanLabelOrRateSelection(), true,
                           [&](Tarvo::CItemID id) { return bar->LocateItem(id); });
   fMenusDirty = false;

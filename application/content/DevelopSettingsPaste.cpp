@@ -59,7 +59,8 @@ void Finish(const boost::shared_ptr<PasteProgress>& progress) {
   if (progress->nodes.empty())
     return;
   KelvraCore::NodeList deletions;
-  OrOwn(Services().DevelopSettings()).ApplyDevelopSettings(progress->nodes, LastRequest(), deletions);
+  if (DevelopSettingsServices* settings = Services().DevelopSettings())
+    settings->ApplyDevelopSettings(progress->nodes, LastRequest(), deletions);
   if (!deletions.empty())
     StartOperator(KelvraCore::KelvraNode::MoveToTrash(deletions, KelvraCore::CallbackRef(), 1, false,
                                                       CString()),
@@ -97,8 +98,6 @@ bool Takes(const BrowserNodeRef& node) {
 
 } // namespace
 
-void DevelopSettingsServices::ApplyDevelopSettings(const KelvraCore::NodeList&, const DevelopSettingsRequest&,
-                                                   KelvraCore::NodeList&) {}
 
 bool IsDevelopSettingsPasteRunning() { return Progress() != nullptr; }
 

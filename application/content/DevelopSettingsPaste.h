@@ -3,8 +3,8 @@
 // The content pane's paste of raw-converter develop settings onto its
 // selection. The apply step (the converter's settings operation and its
 // dialogs) lies above the pane: the program hands the application its
-// DevelopSettingsServices (ApplicationServices::SetDevelopSettings), whose
-// interface's own body applies nothing.
+// DevelopSettingsServices (ApplicationServices::SetDevelopSettings); an
+// application given none applies nothing.
 //
 // Main thread only.
 //
@@ -26,7 +26,7 @@ public:
   /// Applies the request's settings to the nodes; files to move to the
   /// Trash afterwards (the converter's replaced sidecars) go to deletions.
   virtual void ApplyDevelopSettings(const KelvraCore::NodeList& nodes, const DevelopSettingsRequest& request,
-                                    KelvraCore::NodeList& deletions);
+                                    KelvraCore::NodeList& deletions) = 0;
 };
 
 /// Only while no paste runs and the selection offers develop settings:

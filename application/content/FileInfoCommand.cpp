@@ -23,7 +23,21 @@ using Tarvo::CString;
 
 namespace {
 
-FileInfoServices& Calls() { return OrOwn(Services().FileInfo()); }
+// The File Info of an application given none: no write is pending, every
+// dialog answers cancelled, nothing is queued or written.
+class UnsetFileInfo final : public FileInfoServices {
+public:
+  bool WritesPending() override { return false; }
+  bool RunDialog(const CString&, bool, CString&) override { return false; }
+  void QueueWrite(const BrowserNodeRef&, const CString&) override {}
+  void StartWrite(BrowserWindow*) override {}
+};
+
+FileInfoServices& Calls() {
+  static UnsetFileInfo unset;
+  FileInfoServices* given = Services().FileInfo();
+  return given != nullptr ? *given : unset;
+}
 
 bool ReadOnly(const BrowserNodeRef& node) {
   const KelvraCore::CallbackRef none;
@@ -43,10 +57,6 @@ std::string Serialise(const SXMPMeta& meta) {
 
 } // namespace
 
-bool FileInfoServices::WritesPending() { return false; }
-bool FileInfoServices::RunDialog(const CString&, bool, CString&) { return false; }
-void FileInfoServices::QueueWrite(const BrowserNodeRef&, const CString&) {}
-void FileInfoServices::StartWrite(BrowserWindow*) {}
 void FileInfoServices::LoadDictionary(const std::string&) {}
 
 void RunFileInfoCommand(BrowserPane& pane) {

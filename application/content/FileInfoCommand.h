@@ -27,22 +27,22 @@ namespace KelvraUI {
 
 class BrowserPane;
 
-/// The interface's own bodies count no writes as pending, cancel every
-/// dialog and queue, write and load nothing.
+/// The dictionary's load is the one operation an owner may leave out: its
+/// body loads nothing.
 class FileInfoServices {
 public:
   virtual ~FileInfoServices() = default;
 
   /// Metadata writes are still pending (queued edits, a busy write job or
   /// a write operator).
-  virtual bool WritesPending();
+  virtual bool WritesPending() = 0;
   /// Runs the dialog modally over the serialised packet; true when the
   /// user accepted, with the edited packet in edited.
-  virtual bool RunDialog(const Tarvo::CString& packet, bool readOnly, Tarvo::CString& edited);
+  virtual bool RunDialog(const Tarvo::CString& packet, bool readOnly, Tarvo::CString& edited) = 0;
   /// Queues the serialised packet as the node's whole new XMP.
-  virtual void QueueWrite(const BrowserNodeRef& node, const Tarvo::CString& packet);
+  virtual void QueueWrite(const BrowserNodeRef& node, const Tarvo::CString& packet) = 0;
   /// Starts the window's write of what was queued.
-  virtual void StartWrite(BrowserWindow* window);
+  virtual void StartWrite(BrowserWindow* window) = 0;
   /// Loads the file at path as the dialog's dictionary of translated
   /// texts.
   virtual void LoadDictionary(const std::string& path);

@@ -26,7 +26,30 @@ namespace {
 
 double gTestBudget = 0.5;
 
-ThumbnailMenuServices& Menus() { return OrOwn(Services().ThumbnailMenus()); }
+// The menus of an application given none: no factory, submenu or
+// favourite; no batch rename, menu bar, raw preset or template menu; the
+// content pane shows.
+class UnsetThumbnailMenus final : public ThumbnailMenuServices {
+public:
+  std::unique_ptr<ThumbnailMenuFactory> MakeMenuFactory(Tarvo::CGroupItem*) override { return {}; }
+  bool IsFavorite(const CString&) override { return false; }
+  bool CanBatchRename(const NodeList&) override { return false; }
+  bool HasMenuBar(BrowserWindow*) override { return false; }
+  bool ShowsContentPane(BrowserWindow*) override { return true; }
+  Tarvo::CMenu* MakeSortMenu() override { return nullptr; }
+  Tarvo::CMenu* MakeOpenWithMenu() override { return nullptr; }
+  void FillOpenWithMenu(Tarvo::CMenu&, const std::vector<KelvraCore::Opener*>&, KelvraCore::Opener*) override {}
+  Tarvo::CMenu* MakeMoveToMenu(BrowserWindow*) override { return nullptr; }
+  Tarvo::CMenu* MakeCopyToMenu(BrowserWindow*) override { return nullptr; }
+  Tarvo::CMenu* MakePublishToMenu(BrowserWindow*) override { return nullptr; }
+  Tarvo::CMenu* LabelMenu(BrowserWindow*) override { return nullptr; }
+  Tarvo::CMenu* FrameRateMenu() override { return nullptr; }
+  void GloamPresetNames(std::vector<CString>&) override {}
+  bool HaveCopiedGloamPreset() override { return false; }
+  void FillTemplateMenus(Tarvo::CMenu&, BrowserNodeAdapter*) override {}
+};
+
+ThumbnailMenuServices& Menus() { return ContextMenuServices(); }
 
 // The nodes' answers.
 constexpr uint8_t kYes = 1;
@@ -203,23 +226,13 @@ bool ThumbnailMenuFactory::AddSubMenu(const CString& title, CItemID item, CMenuI
   return true;
 }
 
-std::unique_ptr<ThumbnailMenuFactory> ThumbnailMenuServices::MakeMenuFactory(Tarvo::CGroupItem*) { return {}; }
-bool ThumbnailMenuServices::IsFavorite(const CString&) { return false; }
-bool ThumbnailMenuServices::CanBatchRename(const NodeList&) { return false; }
-bool ThumbnailMenuServices::HasMenuBar(BrowserWindow*) { return false; }
-bool ThumbnailMenuServices::ShowsContentPane(BrowserWindow*) { return true; }
-Tarvo::CMenu* ThumbnailMenuServices::MakeSortMenu() { return nullptr; }
-Tarvo::CMenu* ThumbnailMenuServices::MakeOpenWithMenu() { return nullptr; }
-void ThumbnailMenuServices::FillOpenWithMenu(Tarvo::CMenu&, const std::vector<KelvraCore::Opener*>&,
-                                             KelvraCore::Opener*) {}
-Tarvo::CMenu* ThumbnailMenuServices::MakeMoveToMenu(BrowserWindow*) { return nullptr; }
-Tarvo::CMenu* ThumbnailMenuServices::MakeCopyToMenu(BrowserWindow*) { return nullptr; }
-Tarvo::CMenu* ThumbnailMenuServices::MakePublishToMenu(BrowserWindow*) { return nullptr; }
-Tarvo::CMenu* ThumbnailMenuServices::LabelMenu(BrowserWindow*) { return nullptr; }
-Tarvo::CMenu* ThumbnailMenuServices::FrameRateMenu() { return nullptr; }
-void ThumbnailMenuServices::GloamPresetNames(std::vector<CString>&) {}
-bool ThumbnailMenuServices::HaveCopiedGloamPreset() { return false; }
 bool ThumbnailMenuServices::FileInfoRunning() { return false; }
+
+ThumbnailMenuServices& ContextMenuServices() {
+  static UnsetThumbnailMenus unset;
+  ThumbnailMenuServices* given = Services().ThumbnailMenus();
+  return given != nullptr ? *given : unset;
+}
 
 void SetItemMenuTestBudget(double seconds) { gTestBudget = seconds; }
 

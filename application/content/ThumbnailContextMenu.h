@@ -10,8 +10,8 @@
 // batch rename test, the window's submenus and menu bar, the raw
 // converter's presets, the File Info dialog, the menu factory that adds
 // script elements) comes through the ThumbnailMenuServices the program
-// hands the application (ApplicationServices::SetThumbnailMenus); the
-// interface's own bodies answer no and make no submenus, and without a
+// hands the application (ApplicationServices::SetThumbnailMenus); an
+// application given none answers no and makes no submenus, and without a
 // factory the items are added as they stand. The node tests are the nodes' own capability and
 // descriptor answers: 0 no, 1 yes, 2 not known yet ("yes" below means 1).
 //
@@ -66,39 +66,45 @@ public:
 
   /// The contextual factory on the group (script elements, flags 0x15);
   /// null: the items are added as they stand.
-  virtual std::unique_ptr<ThumbnailMenuFactory> MakeMenuFactory(Tarvo::CGroupItem* group);
+  virtual std::unique_ptr<ThumbnailMenuFactory> MakeMenuFactory(Tarvo::CGroupItem* group) = 0;
   /// Whether the URI is one of the favourites.
-  virtual bool IsFavorite(const Tarvo::CString& uri);
+  virtual bool IsFavorite(const Tarvo::CString& uri) = 0;
   /// The batch rename's test on the nodes.
-  virtual bool CanBatchRename(const KelvraCore::NodeList& nodes);
+  virtual bool CanBatchRename(const KelvraCore::NodeList& nodes) = 0;
   /// Whether the window shows the browser menu bar.
-  virtual bool HasMenuBar(BrowserWindow* window);
-  /// Whether the window's main view is the content pane; this body: it is.
-  virtual bool ShowsContentPane(BrowserWindow* window);
+  virtual bool HasMenuBar(BrowserWindow* window) = 0;
+  /// Whether the window's main view is the content pane.
+  virtual bool ShowsContentPane(BrowserWindow* window) = 0;
   /// New submenus, the caller owns them (null: none): Sort, Open With
   /// (empty), and the window's Move to, Copy to and Export to menus filled
   /// with their targets and profiles.
-  virtual Tarvo::CMenu* MakeSortMenu();
-  virtual Tarvo::CMenu* MakeOpenWithMenu();
-  /// Fills an Open With menu with the applications, the default marked;
-  /// this body leaves it empty.
+  virtual Tarvo::CMenu* MakeSortMenu() = 0;
+  virtual Tarvo::CMenu* MakeOpenWithMenu() = 0;
+  /// Fills an Open With menu with the applications, the default marked.
   virtual void FillOpenWithMenu(Tarvo::CMenu& menu, const std::vector<KelvraCore::Opener*>& applications,
-                                KelvraCore::Opener* defaultApplication);
-  virtual Tarvo::CMenu* MakeMoveToMenu(BrowserWindow* window);
-  virtual Tarvo::CMenu* MakeCopyToMenu(BrowserWindow* window);
-  virtual Tarvo::CMenu* MakePublishToMenu(BrowserWindow* window);
+                                KelvraCore::Opener* defaultApplication) = 0;
+  virtual Tarvo::CMenu* MakeMoveToMenu(BrowserWindow* window) = 0;
+  virtual Tarvo::CMenu* MakeCopyToMenu(BrowserWindow* window) = 0;
+  virtual Tarvo::CMenu* MakePublishToMenu(BrowserWindow* window) = 0;
   /// Menus that stay their owner's (null: none): the window's labels menu
   /// and the one frame-rate menu all item menus share.
-  virtual Tarvo::CMenu* LabelMenu(BrowserWindow* window);
-  virtual Tarvo::CMenu* FrameRateMenu();
+  virtual Tarvo::CMenu* LabelMenu(BrowserWindow* window) = 0;
+  virtual Tarvo::CMenu* FrameRateMenu() = 0;
   /// Appends the raw converter's preset names, rebuilt first when they
   /// changed.
-  virtual void GloamPresetNames(std::vector<Tarvo::CString>& names);
+  virtual void GloamPresetNames(std::vector<Tarvo::CString>& names) = 0;
   /// Whether raw settings were copied before.
-  virtual bool HaveCopiedGloamPreset();
-  /// While the File Info dialog runs.
+  virtual bool HaveCopiedGloamPreset() = 0;
+  /// While the File Info dialog runs; this body: never.
   virtual bool FileInfoRunning();
+  /// Fills the Tools menu's Append Metadata and Replace Metadata
+  /// submenus for the adapter (the Metadata panel's templates).
+  virtual void FillTemplateMenus(Tarvo::CMenu& tools, BrowserNodeAdapter* adapter) = 0;
 };
+
+/// The running application's menu services; without an application, or
+/// when it was given none, ones that answer no and make no submenus.
+ThumbnailMenuServices& ContextMenuServices();
 
 /// The background menu for the adapter's current folder; stays empty
 /// without an adapter, window or folder.

@@ -205,6 +205,12 @@ public:
   bool IsNotice(const Tarvo::CMessage& message) override {
     return dynamic_cast<const PlacesModelNote*>(&message) != nullptr;
   }
+  std::vector<Tarvo::CString> PlaceURIs(int32_t list) override {
+    std::vector<Tarvo::CString> uris;
+    for (const PlaceEntry& entry : PlacesModel::Instance()->GetList(list))
+      uris.push_back(entry.uri);
+    return uris;
+  }
 };
 
 } // namespace
@@ -228,14 +234,6 @@ void InstallSidePanels() {
   PivotPane::GetPaneBuilder();
   RegisterSidePanelMakers();
   InstallDisplayTemplates();
-  // Move To and Copy To offer the shown standard places and the user's
-  // favourites.
-  SetFavoriteURIsSource([](int32_t list) {
-    std::vector<Tarvo::CString> uris;
-    for (const PlaceEntry& entry : PlacesModel::Instance()->GetList(list))
-      uris.push_back(entry.uri);
-    return uris;
-  });
   SetShellSaver(ShellSave::kPanelRegistry, [] { PivotViewPanelRegistry::Instance()->Save(); });
   SetFoldersListRenameMarker([](BrowserWindow& window) {
     if (FoldersList* list = FindFoldersList(window))

@@ -131,6 +131,7 @@ public:
   void AddListener(Tarvo::CMessenger*) override {}
   void RemoveListener(Tarvo::CMessenger*) override {}
   bool IsNotice(const Tarvo::CMessage&) override { return false; }
+  std::vector<Tarvo::CString> PlaceURIs(int32_t) override { return {}; }
 };
 
 class UnsetBrowserServices final : public BrowserServices {
@@ -198,6 +199,16 @@ public:
   int WriteCheck(BrowserWindow*) override { return kNoWriteCheck; }
 };
 
+class UnsetWorkspaceServices final : public WorkspaceServices {
+public:
+  BrowserWorkspace* MakeBuiltIn(int32_t) override { return nullptr; }
+  BrowserWorkspace* LoadFile(const Tarvo::CString&, int32_t) override { return nullptr; }
+  Tarvo::CString DisplayName(const BrowserWorkspace&) override { return Tarvo::CString(); }
+  int32_t KeyIndex(const BrowserWorkspace&) override { return kNoWorkspaceKey; }
+  void Destroy(BrowserWorkspace*) override {}
+  void WorkspacesChanged() override {}
+};
+
 /// The part, or the unset one when it is null.
 template <typename Unset, typename Part> Part& OrUnset(Part* part) {
   static Unset unset;
@@ -205,6 +216,14 @@ template <typename Unset, typename Part> Part& OrUnset(Part* part) {
 }
 
 } // namespace
+
+ApplicationServices::ApplicationServices(const Parts& parts)
+    : fScripts(&parts.scripts), fExports(&parts.exports), fDialogs(&parts.dialogs), fBrowser(&parts.browser),
+      fRemotePanels(&parts.remotePanels), fFavorites(&parts.favorites), fWorkspaces(&parts.workspaces),
+      fPreviewPanels(&parts.previewPanels), fPreviewItems(&parts.previewItems), fPreviewViews(&parts.previewViews),
+      fOperators(&parts.operators), fKeywordEdits(&parts.keywordEdits), fMetadataFields(&parts.metadataFields),
+      fDevelopSettings(&parts.developSettings), fFileInfo(&parts.fileInfo), fThumbnailMenus(&parts.thumbnailMenus),
+      fWindowCommands(&parts.windowCommands) {}
 
 ScriptServices& ApplicationServices::Scripts() const {
   return OrUnset<UnsetScriptServices>(fScripts);
@@ -225,7 +244,9 @@ RemotePanelServices& ApplicationServices::RemotePanels() const {
 FavoritesServices& ApplicationServices::Favorites() const {
   return OrUnset<UnsetFavoritesServices>(fFavorites);
 }
-WorkspaceServices& ApplicationServices::Workspaces() const { return OrOwn(fWorkspaces); }
+WorkspaceServices& ApplicationServices::Workspaces() const {
+  return OrUnset<UnsetWorkspaceServices>(fWorkspaces);
+}
 PreviewPanelServices& ApplicationServices::PreviewPanels() const {
   return OrUnset<UnsetPreviewPanelServices>(fPreviewPanels);
 }

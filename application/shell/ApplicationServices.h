@@ -10,11 +10,15 @@
 // (SynchronizedWindows.h). The content pane's parts are declared by the
 // content pane's headers (DevelopSettingsServices, FileInfoServices,
 // ThumbnailMenuServices) and the browser's (WindowCommandServices): their
-// getters answer null when unset, and the pane asks OrOwn(...) for them.
+// getters answer null when unset, and the component that asks answers
+// with an unset part of its own.
 //
-// The program's entry composes one of each into ApplicationServices and
-// hands it to the application object at its construction; Services()
-// answers the running application's.
+// The program's entry composes one of each into ApplicationServices::Parts,
+// whose members are references, so that a part it leaves out does not
+// compile, and hands the services to the application object at its
+// construction; Services() answers the running application's. The
+// system's services and the window commands' paste and Cmd+D question
+// have bodies of their own, which the program keeps.
 //
 // Main thread only.
 //
@@ -44,14 +48,37 @@ class ThumbnailMenuServices;
 class WindowCommandServices;
 class WorkspaceServices;
 
-/// One service of each kind. A part left unset does nothing and answers
-/// false, null, zero or empty (the link URL itself, the framework's plain
-/// undo stack, no write check), but for the system's, workspaces' and
-/// operator runners', whose interfaces have bodies of their own. Does not
-/// own the services.
+/// One service of each kind. A part left unset (a test's application
+/// object) does nothing and answers false, null, zero or empty (the link
+/// URL itself, the framework's plain undo stack, no write check), but for
+/// the system's and operator runners', whose interfaces have bodies of
+/// their own. Does not own the services.
 class ApplicationServices {
 public:
+  /// Every part the program gives: each must be named.
+  struct Parts {
+    ScriptServices& scripts;
+    ExportServices& exports;
+    DialogServices& dialogs;
+    BrowserServices& browser;
+    RemotePanelServices& remotePanels;
+    FavoritesServices& favorites;
+    WorkspaceServices& workspaces;
+    PreviewPanelServices& previewPanels;
+    PreviewItemActions& previewItems;
+    PreviewViewChoice& previewViews;
+    OperatorRunners& operators;
+    KeywordEditServices& keywordEdits;
+    MetadataFieldServices& metadataFields;
+    DevelopSettingsServices& developSettings;
+    FileInfoServices& fileInfo;
+    ThumbnailMenuServices& thumbnailMenus;
+    WindowCommandServices& windowCommands;
+  };
+
   ApplicationServices() = default;
+  /// Every part of the program; the system's are the shell's own.
+  explicit ApplicationServices(const Parts& parts);
   ApplicationServices(ScriptServices* scripts, ExportServices* exports, DialogServices* dialogs,
                       BrowserServices* browser = nullptr, SystemServices* system = nullptr)
       : fScripts(scripts), fExports(exports), fDialogs(dialogs), fBrowser(browser), fSystem(system) {}

@@ -2,13 +2,19 @@
 //
 // The favourites model of the side panels
 // (application/panels/SidePanels.h implements it): its load and deletion,
-// and its listeners (every browser window).
+// its listeners (every browser window) and the places that Move To and
+// Copy To offer.
 //
 // Main thread only.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_FAVORITESSERVICES_H
 #define APPLICATION_SHELL_FAVORITESSERVICES_H
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/text/CString.h"
 
 namespace Tarvo {
 class CMessage;
@@ -32,6 +38,9 @@ public:
   virtual void RemoveListener(Tarvo::CMessenger* listener) = 0;
   /// Whether the message is one of the model's notices.
   virtual bool IsNotice(const Tarvo::CMessage& message) = 0;
+  /// The URIs of the model's list (0 the standard places shown, 2 the
+  /// user's favourites), in order.
+  virtual std::vector<Tarvo::CString> PlaceURIs(int32_t list) = 0;
 };
 
 } // namespace KelvraUI

@@ -8,31 +8,40 @@
 //
 // Tables of calls (tools/count-hook-tables.sh counts them):
 //
-//   FileInfoLibraryEntries  application/shell/ShellLibraries.h    metadatapanel/FileInfoLibrary.cpp
+//   table                   header                                  writer
+//   FileInfoLibraryEntries  application/shell/ShellLibraries.h
+//                           metadatapanel/FileInfoLibrary.cpp
 //   FileOperatorMakers      core/extensions/fs/FileOperatorMakers.h
-//                                                                  core/operators/files/FileOperators.cpp
-//   NodeAccess              core/extensions/fs/NodeAccess.h        none: its default, or a test's
-//   ExtractionHooks         core/extraction/NewExtractor.h         none: its default, or a test's
+//                           core/operators/files/FileOperators.cpp
+//   NodeAccess              core/extensions/fs/NodeAccess.h         none: its default, or a test's
+//   ExtractionHooks         core/extraction/NewExtractor.h          none: its default, or a test's
 //   BuildCacheCalls         core/nodes/cache/BuildCacheOperator.h
-//   core/services/cachebuild/FSCacheBuilder.cpp Sources core/operators/files/PublishOperator.h
-//   none: its default, or a test's RecentItemSource        core/search/RecentFiles.h
-//   application/shell/RecentItems.cpp CacheExportCalls        core/services/CacheJobAccess.h
-//                                             core/services/cacheexport/CacheExportRegistration.cpp
-//   CoreLifecycleCalls      core/services/CoreLifecycle.h          core/startup/CoreStartup.cpp
-//   CoreServiceHooks        core/services/CoreServiceHooks.h       core/startup/CoreStartup.cpp;
-//   its
-//                           search slots core/search/SearchExtensions.cpp, its lifecycle slots
+//                           core/services/cachebuild/FSCacheBuilder.cpp
+//   Sources                 core/operators/files/PublishOperator.h none: its default, or a test's
+//   RecentItemSource        core/search/RecentFiles.h
+//                           application/shell/RecentItems.cpp
+//   CacheExportCalls        core/services/CacheJobAccess.h
+//                           core/services/cacheexport/CacheExportRegistration.cpp
+//   CoreLifecycleCalls      core/services/CoreLifecycle.h           core/startup/CoreStartup.cpp
+//   CoreServiceHooks        core/services/CoreServiceHooks.h
+//                           core/startup/CoreStartup.cpp; its search slots
+//                           core/search/SearchExtensions.cpp, its lifecycle slots
 //                           core/services/CoreLifecycle.cpp
-//   CoreInitParams          core/services/CoreSettings.h           core/services/CoreLifecycle.cpp
-//   FormatLibraryCalls      core/services/FormatLibraryCalls.h     core/startup/CoreStartup.cpp
-//   ImageStoreElementCalls  core/services/ImageStore.h             core/startup/CoreStartup.cpp
-//   LoadToMemoryCalls       core/services/LoadToMemory.h core/nodes/cache/CachedImages.cpp
-//   StoreUpdateCalls        core/services/StoreUpdater.h core/nodes/cache/CachedImages.cpp
-//   PluginHostProcs         formats/handlers/FormatEngines.h formats/pluginhost/PluginHost.cpp
-//   FormatEngineProcs       formats/handlers/FormatEngines.h       none: its default, or a test's
-//   PluginMessageProcs      formats/handlers/PluginFileFormat.h formats/pluginhost/PluginHost.cpp
-//   JPEGStreamProcs         formats/pixels/PixelStreams.h formats/handlers/FBJPEGStream.cpp
-//   MenuBarHost             platform/win/PlatWinInternal.h         platform/menu/PlatMenu.cpp
+//   CoreInitParams          core/services/CoreSettings.h            core/services/CoreLifecycle.cpp
+//   FormatLibraryCalls      core/services/FormatLibraryCalls.h      core/startup/CoreStartup.cpp
+//   ImageStoreElementCalls  core/services/ImageStore.h              core/startup/CoreStartup.cpp
+//   LoadToMemoryCalls       core/services/LoadToMemory.h
+//                           core/nodes/cache/CachedImages.cpp
+//   StoreUpdateCalls        core/services/StoreUpdater.h
+//                           core/nodes/cache/CachedImages.cpp
+//   PluginHostProcs         formats/handlers/FormatEngines.h
+//                           formats/pluginhost/PluginHost.cpp
+//   FormatEngineProcs       formats/handlers/FormatEngines.h        none: its default, or a test's
+//   PluginMessageProcs      formats/handlers/PluginFileFormat.h
+//                           formats/pluginhost/PluginHost.cpp
+//   JPEGStreamProcs         formats/pixels/PixelStreams.h
+//                           formats/handlers/FBJPEGStream.cpp
+//   MenuBarHost             platform/win/PlatWinInternal.h          platform/menu/PlatMenu.cpp
 //
 // Registries by name, one writer for each name (the headers list them):
 //
@@ -40,24 +49,25 @@
 //   the window's dialogs          application/browser/WindowDialogs.h
 //   what the shell has saved      application/shell/ShellHooks.h
 //
-// Single calls that a component above installs:
+// Single calls that one component above installs, each with one writer,
+// read only when called (so the order of the installs does not matter):
 //
-//   SetNavbarMaker                application/browser/BrowserDocument.h
-//   scripting/host/ScriptingHost.cpp SetFoldersListRenameMarker application/browser/BrowserWindow.h
-//   panels/SidePanels.cpp SetFavoriteURIsSource         application/browser/DynamicMenus.h
-//   panels/SidePanels.cpp SetWebTabPaneMaker            application/browser/ScriptPanels.h
-//   webpanels/MoviePaneViews.cpp SetTemplateMenuFill           application/content/BrowserPane.h
-//   kelvra/ThumbnailMenus.cpp SetDisplayTemplateEvaluator   application/content/CellTexts.h
-//   panels/TextTemplates.cpp SetFileTaskRunner             application/content/FileTasks.h
-//   dialogs/FileTaskProgress.cpp SetPreferencesDialogObjectMaker
-//                                 application/dialogs/PreferencePanels.h
-//                                 scripting/model/ObjectModel.cpp
-//   SetLastRenameSettingsRemover  application/dialogs/ResetDialog.h rename/BatchRenameDialog.cpp
-//   SetFolderRenameTaskMaker      application/panels/FoldersList.h dialogs/RenameFolderTask.cpp
-//   SetReviewCollectionMaker      application/preview/CinemaReview.h     find/FindServices.cpp
-//   SetModelRenameMaker           application/rename/BatchRenameDialog.h
-//   scripting/model/ScriptExtension.cpp SetWorkspaceSwitcherRebuild application/shell/Workspaces.h
-//   browser/WorkspaceSwitcher.cpp
+//   call (in application/)           header                      writer
+//   SetNavbarMaker                   browser/BrowserDocument.h   scripting/host/ScriptingHost.cpp
+//   SetFoldersListRenameMarker       browser/BrowserWindow.h     panels/SidePanels.cpp
+//   SetWebTabPaneMaker               browser/ScriptPanels.h      webpanels/MoviePaneViews.cpp
+//   SetDisplayTemplateEvaluator      content/CellTexts.h         panels/TextTemplates.cpp
+//   SetFileTaskRunner                content/FileTasks.h         dialogs/FileTaskProgress.cpp
+//   SetPreferencesDialogObjectMaker  dialogs/PreferencePanels.h  scripting/model/ObjectModel.cpp
+//   SetLastRenameSettingsRemover     dialogs/ResetDialog.h       rename/BatchRenameDialog.cpp
+//   SetFolderRenameTaskMaker         panels/FoldersList.h        dialogs/RenameFolderTask.cpp
+//   SetReviewCollectionMaker         preview/CinemaReview.h      find/FindServices.cpp
+//   SetModelRenameMaker             rename/BatchRenameDialog.h  scripting/model/ScriptExtension.cpp
+//
+// The places that Move To and Copy To offer, the Tools menu's metadata
+// template submenus and the workspace switcher's rebuild are operations
+// of the services the program hands the application (FavoritesServices,
+// ThumbnailMenuServices, WorkspaceServices).
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_HOOKTABLES_H

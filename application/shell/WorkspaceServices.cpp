@@ -43,12 +43,6 @@ std::string ExtensionsFolder() {
 
 } // namespace
 
-BrowserWorkspace* WorkspaceServices::MakeBuiltIn(int32_t) { return nullptr; }
-BrowserWorkspace* WorkspaceServices::LoadFile(const Tarvo::CString&, int32_t) { return nullptr; }
-Tarvo::CString WorkspaceServices::DisplayName(const BrowserWorkspace&) { return Tarvo::CString(); }
-int32_t WorkspaceServices::KeyIndex(const BrowserWorkspace&) { return kNoWorkspaceKey; }
-void WorkspaceServices::Destroy(BrowserWorkspace*) {}
-
 Tarvo::CString GetWorkspaceDisplayName(const BrowserWorkspace* workspace) {
   return workspace != nullptr ? Services().Workspaces().DisplayName(*workspace) : Tarvo::CString();
 }

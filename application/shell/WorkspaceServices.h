@@ -7,8 +7,9 @@
 // application's WorkspaceServices, which the browser implements
 // (GetBrowserWorkspaces) and the program's entry hands to the application:
 // making a built-in one by number, reading a stored one, its display name
-// and key, and deleting it. The interface's own bodies make and read
-// nothing, answer an empty name and key 13 (none), and delete nothing.
+// and key, deleting it, and telling the workspace switcher that the
+// workspaces changed. An application given none makes and reads
+// nothing, answers an empty name and key 13 (none), and deletes nothing.
 //
 // The folders: 0 the user's Workspaces folder, "Tovik/Kelvra ZS5/Workspaces"
 // in the user's data folder ($XDG_DATA_HOME, else ~/.local/share); 1 the
@@ -39,13 +40,15 @@ public:
   virtual ~WorkspaceServices() = default;
 
   /// Built-in number 0 to 7.
-  virtual BrowserWorkspace* MakeBuiltIn(int32_t number);
+  virtual BrowserWorkspace* MakeBuiltIn(int32_t number) = 0;
   /// The workspace of that file in the folder (0 user, 1 extensions), read;
   /// null when it does not load.
-  virtual BrowserWorkspace* LoadFile(const Tarvo::CString& fileName, int32_t folder);
-  virtual Tarvo::CString DisplayName(const BrowserWorkspace& workspace);
-  virtual int32_t KeyIndex(const BrowserWorkspace& workspace);
-  virtual void Destroy(BrowserWorkspace* workspace);
+  virtual BrowserWorkspace* LoadFile(const Tarvo::CString& fileName, int32_t folder) = 0;
+  virtual Tarvo::CString DisplayName(const BrowserWorkspace& workspace) = 0;
+  virtual int32_t KeyIndex(const BrowserWorkspace& workspace) = 0;
+  virtual void Destroy(BrowserWorkspace* workspace) = 0;
+  /// The workspaces became dirty: the switcher rebuilds its names.
+  virtual void WorkspacesChanged() = 0;
 };
 
 /// Through the running application's services: empty for null.

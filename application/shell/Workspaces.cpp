@@ -23,8 +23,6 @@ const char kLastPrefix[] = "!!Last";
 const char kBuiltInPrefix[] = "$$$";
 const char kWorkspaceExtension[] = ".workspace";
 
-void (*gSwitcherRebuild)() = nullptr;
-
 bool WorkspaceStartsWith(const std::string& text, const char* prefix) {
   const size_t n = std::char_traits<char>::length(prefix);
   return text.size() >= n && ::strncasecmp(text.c_str(), prefix, n) == 0;
@@ -204,8 +202,8 @@ bool WorkspaceLists::WorkspacesChangedSince(int64_t userTime, int64_t sharedTime
 
 void WorkspaceLists::SetWorkspacesDirty(bool dirty) {
   fWorkspacesDirty = dirty;
-  if (dirty && gSwitcherRebuild != nullptr)
-    gSwitcherRebuild();
+  if (dirty)
+    fServices.Workspaces().WorkspacesChanged();
 }
 
 CString MakeHiddenWorkspaceName(const CString& name) {
@@ -244,6 +242,5 @@ CString GetStartupWorkspaceName() {
   return CString("!!LastMenu");
 }
 
-void SetWorkspaceSwitcherRebuild(void (*rebuild)()) { gSwitcherRebuild = rebuild; }
 
 } // namespace KelvraUI

@@ -103,10 +103,6 @@ Tarvo::CString MakeWorkspaceID(const Tarvo::CString& name);
 /// or built in, else "!!LastMenu".
 Tarvo::CString GetStartupWorkspaceName();
 
-/// Asks the workspace switcher to rebuild its names when the workspaces
-/// become dirty (the browser installs it); null does nothing.
-void SetWorkspaceSwitcherRebuild(void (*rebuild)());
-
 } // namespace KelvraUI
 
 #endif

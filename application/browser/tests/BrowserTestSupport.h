@@ -152,10 +152,14 @@ public:
 /// "toggle player", "redraw collection lists", "editor N", "raw converter
 /// N", "publish PRESET SERVICE TYPE N", "edit collection PATH" and "save
 /// smart collection". A dialog and the full-screen preview open; the
-/// player and a smart collection's edit do not. The rest answer as the
-/// interface's own bodies.
+/// player and a smart collection's edit do not. The rest do nothing and
+/// answer false or empty; paste and the Cmd+D question are the window's.
 class RecordedWindowCommands : public WindowCommandServices {
 public:
+  bool HandleTemplateCommand(BrowserWindow&, const Tarvo::CCommandMessage&) override { return false; }
+  bool IsFavorite(const KelvraNodeRef&) override { return false; }
+  bool FeedPreviewPanel(BrowserWindow&, bool, bool) override { return false; }
+  CString CallingApplication() override { return CString(); }
   bool RunDialog(BrowserWindow&, const char* resource, bool) override {
     Record(std::string("dialog ") + resource);
     return true;

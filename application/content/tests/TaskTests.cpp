@@ -25,6 +25,7 @@
 #include "application/content/PreviewNotices.h"
 #include "application/content/RatingTasks.h"
 #include "application/content/RatingTracker.h"
+#include "application/content/tests/MenuServiceFakes.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PApplication.h"
@@ -782,14 +783,17 @@ TEST_F(Tasks, TheLabelItemsTakeTheLabelNamesIndentedOnlyInTheMenuBar) {
 
 namespace {
 std::vector<std::string> gTemplateFills;
-void RecordTemplateFill(Tarvo::CMenu& tools, BrowserNodeAdapter* adapter) {
-  gTemplateFills.push_back(tools.ID().GetNameString().UTF8String() + (adapter != nullptr ? "+adapter" : ""));
-}
+struct TemplateFills final : NoThumbnailMenus {
+  void FillTemplateMenus(Tarvo::CMenu& tools, BrowserNodeAdapter* adapter) override {
+    gTemplateFills.push_back(tools.ID().GetNameString().UTF8String() + (adapter != nullptr ? "+adapter" : ""));
+  }
+};
 } // namespace
 
 TEST_F(Tasks, PreparingTheMenuBarFillsTheTemplateMenusAndRebuildsStalePresetsOnce) {
   gTemplateFills.clear();
-  const BrowserPane::TemplateMenuFill old = BrowserPane::SetTemplateMenuFill(&RecordTemplateFill);
+  TemplateFills fills;
+  ThumbnailMenuServices* const old = app->Services().SetThumbnailMenus(&fills);
   Tarvo::CMenuBar bar;
   bar.Append(new Tarvo::CMenu(CString("Tools"), Tarvo::CMenuID("Tools"), Tarvo::CItemFlags(0)));
   ClassicBrowserNodeAdapter& adapter = pane->GetAdapter();
@@ -802,12 +806,12 @@ TEST_F(Tasks, PreparingTheMenuBarFillsTheTemplateMenusAndRebuildsStalePresetsOnc
       << "cleared once the installed converter rebuilt them";
   EXPECT_FALSE(pane->AreMenusDirty());
   // Without a fill the Tools menu is left as it is.
-  BrowserPane::SetTemplateMenuFill(nullptr);
+  app->Services().SetThumbnailMenus(nullptr);
   adapter.InvalidateMenus();
   EXPECT_TRUE(adapter.UpdateMenuBar(&bar));
   EXPECT_EQ(gTemplateFills.size(), 1u);
   BrowserPane::SetRebuildRawPresets(false);
-  BrowserPane::SetTemplateMenuFill(old);
+  app->Services().SetThumbnailMenus(old);
 }
 
 // File Info ---------------------------------------------------------------------------------

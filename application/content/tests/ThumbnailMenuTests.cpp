@@ -20,6 +20,7 @@
 #include "application/content/DevelopSettingsPaste.h"
 #include "application/content/RatingTasks.h"
 #include "application/content/ThumbnailContextMenu.h"
+#include "application/content/tests/MenuServiceFakes.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -70,7 +71,7 @@ char gWindow;
 
 /// Answers the favourite, the batch rename's test, a Sort menu (or throws
 /// in it) and one raw preset.
-struct Menus final : ThumbnailMenuServices {
+struct Menus final : NoThumbnailMenus {
   bool IsFavorite(const CString& uri) override { return uri == favorite; }
   bool CanBatchRename(const KelvraCore::NodeList& nodes) override {
     for (const KelvraNodeRef& node : nodes)

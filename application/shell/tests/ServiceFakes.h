@@ -85,6 +85,7 @@ public:
   void AddListener(Tarvo::CMessenger*) override {}
   void RemoveListener(Tarvo::CMessenger*) override {}
   bool IsNotice(const Tarvo::CMessage&) override { return false; }
+  std::vector<Tarvo::CString> PlaceURIs(int32_t) override { return {}; }
 };
 
 /// Does nothing and answers false, null, zero or empty.

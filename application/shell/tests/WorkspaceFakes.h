@@ -53,6 +53,7 @@ public:
   Tarvo::CString DisplayName(const BrowserWorkspace& w) override { return AsFake(w).name; }
   int32_t KeyIndex(const BrowserWorkspace& w) override { return AsFake(w).key; }
   void Destroy(BrowserWorkspace* w) override { delete reinterpret_cast<FakeWorkspace*>(w); }
+  void WorkspacesChanged() override {}
 };
 
 /// The fakes as the application's workspaces for the scope. The fakes
