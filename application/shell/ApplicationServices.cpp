@@ -209,6 +209,14 @@ public:
   void WorkspacesChanged() override {}
 };
 
+class UnsetOperatorRunners final : public OperatorRunners {
+public:
+  bool RunModal(const OperatorRef&, void*) override { return false; }
+  bool RunInBackground(const OperatorRef&) override { return false; }
+  void* MakeProgressDialog(const OperatorRef&, void*) override { return nullptr; }
+  void WatchOperator(void*, const OperatorRef&) override {}
+};
+
 /// The part, or the unset one when it is null.
 template <typename Unset, typename Part> Part& OrUnset(Part* part) {
   static Unset unset;
@@ -256,7 +264,9 @@ PreviewItemActions& ApplicationServices::PreviewItems() const {
 PreviewViewChoice& ApplicationServices::PreviewViews() const {
   return OrUnset<UnsetPreviewViewChoice>(fPreviewViews);
 }
-OperatorRunners& ApplicationServices::Operators() const { return OrOwn(fOperators); }
+OperatorRunners& ApplicationServices::Operators() const {
+  return OrUnset<UnsetOperatorRunners>(fOperators);
+}
 KeywordEditServices& ApplicationServices::KeywordEdits() const {
   return OrUnset<UnsetKeywordEditServices>(fKeywordEdits);
 }

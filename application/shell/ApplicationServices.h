@@ -51,8 +51,8 @@ class WorkspaceServices;
 /// One service of each kind. A part left unset (a test's application
 /// object) does nothing and answers false, null, zero or empty (the link
 /// URL itself, the framework's plain undo stack, no write check), but for
-/// the system's and operator runners', whose interfaces have bodies of
-/// their own. Does not own the services.
+/// the system's, whose interface has bodies of its own. Does not own the
+/// services.
 class ApplicationServices {
 public:
   /// Every part the program gives: each must be named.

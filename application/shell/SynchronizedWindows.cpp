@@ -110,10 +110,6 @@ bool SynchronizedWindowGroup::RemoveFromWorkspaces(const BrowserWindow* window) 
 
 // Operators ------------------------------------------------------------------------------------
 
-bool OperatorRunners::RunModal(const OperatorRef&, void*) { return false; }
-bool OperatorRunners::RunInBackground(const OperatorRef&) { return false; }
-void* OperatorRunners::MakeProgressDialog(const OperatorRef&, void*) { return nullptr; }
-void OperatorRunners::WatchOperator(void*, const OperatorRef&) {}
 
 Tarvo::CMutex& PendingOperatorMutex() {
   static Tarvo::CMutex mutex;

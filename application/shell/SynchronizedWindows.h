@@ -100,22 +100,22 @@ private:
 using OperatorRef = boost::shared_ptr<KelvraCore::Operator>;
 
 /// The runners and the progress dialog of StartOperator: the
-/// application's (ApplicationServices.h), which the dialogs implement. The
-/// interface's own bodies answer false or null and start nothing.
+/// application's (ApplicationServices.h), which the dialogs implement. An
+/// application given none answers false or null and starts nothing.
 class OperatorRunners {
 public:
   virtual ~OperatorRunners() = default;
 
   /// Posts the event that runs the operator modally (with its dialog, or
   /// null).
-  virtual bool RunModal(const OperatorRef& op, void* dialog);
+  virtual bool RunModal(const OperatorRef& op, void* dialog) = 0;
   /// Starts a background runner for the operator.
-  virtual bool RunInBackground(const OperatorRef& op);
+  virtual bool RunInBackground(const OperatorRef& op) = 0;
   /// The operator's progress dialog, which becomes the operator's callback;
   /// context is the caller's (a browser window or null). Null when none.
-  virtual void* MakeProgressDialog(const OperatorRef& op, void* context);
+  virtual void* MakeProgressDialog(const OperatorRef& op, void* context) = 0;
   /// Tells the dialog which operator it watches.
-  virtual void WatchOperator(void* dialog, const OperatorRef& op);
+  virtual void WatchOperator(void* dialog, const OperatorRef& op) = 0;
 };
 
 /// The pending-operator list's mutex (re-entrant, no time-out). Every read

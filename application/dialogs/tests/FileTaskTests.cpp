@@ -39,6 +39,7 @@
 #include "framework/controls/CEditString.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "application/shell/tests/ServiceFakes.h"
 
 namespace KelvraUI {
 namespace {
@@ -225,7 +226,7 @@ TEST_F(FileTasks, WhenTheDeletionIsOverAWindowLeavesItsGoneFolderForItsParent) {
 
 /// Records the operators started modally, without progress dialogs, for
 /// as long as it lives.
-class RecordedStarts final : public OperatorRunners {
+class RecordedStarts final : public FakeOperatorRunners {
 public:
   explicit RecordedStarts(PApplication& app) : fApp(app), fInstalled(app.Services().SetOperators(this)) {
     started.clear();

@@ -28,6 +28,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SynchronizedWindows.h"
+#include "application/shell/tests/ServiceFakes.h"
 #include "core/operators/files/FileOperators.h"
 #include "core/services/Operator.h"
 #include "framework/controls/CButton.h"
@@ -422,7 +423,7 @@ bool RunNow(const OperatorRef& op, void*) {
 }
 
 /// The application's modal runs go to RunNow while it lives.
-class ModalRunsNow final : public OperatorRunners {
+class ModalRunsNow final : public FakeOperatorRunners {
 public:
   explicit ModalRunsNow(PApplication& app) : fApp(app), fPrevious(app.Services().SetOperators(this)) {}
   ~ModalRunsNow() override { fApp.Services().SetOperators(fPrevious); }

@@ -24,6 +24,7 @@
 #include "application/rename/tests/RenameTestSupport.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/operators/files/RenameOperator.h"
+#include "application/shell/tests/ServiceFakes.h"
 
 namespace KelvraUI {
 namespace {
@@ -103,7 +104,7 @@ protected:
     return out;
   }
   /// Background runs start at once.
-  struct : OperatorRunners {
+  struct : FakeOperatorRunners {
     bool RunInBackground(const OperatorRef& op) override { return StartNow(op); }
   } runners;
   OperatorRunners* previousRunners = nullptr;

@@ -18,6 +18,7 @@
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PreferenceFieldGroups.h"
+#include "application/shell/SynchronizedWindows.h"
 #include "framework/runtime/CObjID.h"
 #include "framework/runtime/CTask.h"
 #include "framework/text/CString.h"
@@ -42,6 +43,15 @@ public:
   bool ScriptUICommand(const Tarvo::CCommandMessage&) override { return false; }
   bool InstallStartupScript(const Tarvo::CString&) override { return false; }
   bool ScriptUIValue(const Tarvo::CValueMessage&) override { return false; }
+};
+
+/// Starts nothing and answers false or null.
+class FakeOperatorRunners : public OperatorRunners {
+public:
+  bool RunModal(const OperatorRef&, void*) override { return false; }
+  bool RunInBackground(const OperatorRef&) override { return false; }
+  void* MakeProgressDialog(const OperatorRef&, void*) override { return nullptr; }
+  void WatchOperator(void*, const OperatorRef&) override {}
 };
 
 /// Does nothing and answers false, null, zero or empty.

@@ -15,6 +15,7 @@
 #include "application/shell/SynchronizedWindows.h"
 #include "application/shell/tests/AppFixture.h"
 #include "core/services/Operator.h"
+#include "application/shell/tests/ServiceFakes.h"
 
 namespace KelvraUI {
 namespace {
@@ -83,7 +84,7 @@ public:
 class PendingOperators : public testing::AppTest {};
 
 TEST_F(PendingOperators, AnOperatorStartsOnceWhileItIsPending) {
-  struct Runs final : OperatorRunners {
+  struct Runs final : FakeOperatorRunners {
     bool RunModal(const OperatorRef&, void* dialog) override {
       runs.push_back(dialog != nullptr ? "modal with dialog" : "modal");
       return true;

@@ -20,6 +20,7 @@
 #include "application/rename/tests/RenameTestSupport.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "application/webpanels/PublishViews.h"
+#include "application/shell/tests/ServiceFakes.h"
 
 namespace KelvraUI {
 namespace {
@@ -42,7 +43,7 @@ protected:
     RenameTest::TearDown();
   }
   /// Background runs start at once.
-  struct : OperatorRunners {
+  struct : FakeOperatorRunners {
     bool RunInBackground(const OperatorRef& op) override { return StartRenditionRenameNow(op); }
   } runners;
   OperatorRunners* previousRunners = nullptr;

@@ -38,6 +38,7 @@
 #include "scripting/model/Thumbnail.h"
 #include "scripting/model/tests/ModelTestSupport.h"
 #include "scripting/tests/ConformancePrelude.h"
+#include "application/shell/tests/ServiceFakes.h"
 
 namespace KelvraScripting {
 
@@ -305,7 +306,7 @@ TEST_F(AppScripts, ConsoleWritesItsTextsUnchanged) {
 
 TEST_F(AppScripts, BuildFolderCacheBuildsDraftsWithTheDraftPreferenceAndAlwaysRecurses) {
   // The application's runners record what starts.
-  struct Recorded final : KelvraUI::OperatorRunners {
+  struct Recorded final : KelvraUI::FakeOperatorRunners {
     bool RunModal(const KelvraCore::OperatorRef& op, void*) override {
       started.push_back(op);
       return true;
