@@ -198,6 +198,7 @@ const KelvraUI::ApplicationServices& ProgramServices() {
       .fileInfo = KelvraUI::GetFileInfoServices(),
       .thumbnailMenus = KelvraUI::GetThumbnailMenuServices(),
       .windowCommands = windowCommands,
+      .dialogScripts = KelvraScripting::GetHostDialogScripts(),
   });
   return services;
 }
@@ -290,7 +291,6 @@ int main(int argc, char** argv) {
   KelvraUI::InstallWebPanels();
   KelvraUI::InstallPresentationDocuments();
   KelvraUI::InstallFind();
-  KelvraUI::SetDialogScripts(&KelvraScripting::GetHostDialogScripts());
   // Script UI draws native widgets through the platform Wendlin object.
   KelvraScripting::SetScriptUIMakers(&KelvraScripting::MakeOSWendlinScriptUI,
                                      &KelvraScripting::MakeTarvoWendlinScriptUI);

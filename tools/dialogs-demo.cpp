@@ -402,7 +402,7 @@ int main(int argc, char** argv) {
       const Tarvo::CRectL frame(0, 0, 400, 360);
       Tarvo::CListSheet* list = nullptr;
       if (which == "scripts") {
-        SetDialogScripts(&KelvraScripting::GetHostDialogScripts());
+        app.Services().SetDialogScripting(&KelvraScripting::GetHostDialogScripts());
         const std::string scripts = KelvraScripting::StartupScriptFolder(2).UTF8String();
         fs::create_directories(scripts);
         const char* block = "<ScriptInfo xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xml:lang=\"en_US\">";

@@ -1,16 +1,10 @@
 //===- application/dialogs/DialogScripts.cpp - The dialogs' way to scripts ===//
 #include "application/dialogs/DialogScripts.h"
 
+#include "application/shell/ApplicationServices.h"
+
 namespace KelvraUI {
 
-namespace {
-
-DialogScripts* gScripts = nullptr;
-
-} // namespace
-
-DialogScripts* GetDialogScripts() { return gScripts; }
-
-void SetDialogScripts(DialogScripts* scripts) { gScripts = scripts; }
+DialogScripts* GetDialogScripts() { return Services().DialogScripting(); }
 
 } // namespace KelvraUI

@@ -3,11 +3,12 @@
 // What the dialogs ask of the scripting host, which lies above them: an
 // event for the scripts' handlers, a script text to run, and the start-up
 // scripts that the preferences dialog lists. The host implements it and the
-// program hands it down at start-up (kelvra/main.cpp is the one writer).
-// Without it, as in the dialogs' own tests and demos, events reach no
-// script, no script runs and no start-up script is found.
+// program hands it to the application object with its other services
+// (ApplicationServices::Parts). Without it, as in most of the dialogs' own
+// tests and demos, events reach no script, no script runs and no start-up
+// script is found.
 //
-// Main thread only; the object is the installer's and outlives the dialogs.
+// Main thread only; the object is its owner's and outlives the dialogs.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_DIALOGS_DIALOGSCRIPTS_H
@@ -50,9 +51,9 @@ public:
   virtual ScriptInfo scriptInfo(const ZFileSpec& file) = 0;
 };
 
-/// The host's, or null before the program installs it.
+/// The running application's; null without an application, or when it
+/// was given none.
 DialogScripts* GetDialogScripts();
-void SetDialogScripts(DialogScripts* scripts);
 
 } // namespace KelvraUI
 

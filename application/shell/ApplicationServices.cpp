@@ -231,7 +231,7 @@ ApplicationServices::ApplicationServices(const Parts& parts)
       fPreviewPanels(&parts.previewPanels), fPreviewItems(&parts.previewItems), fPreviewViews(&parts.previewViews),
       fOperators(&parts.operators), fKeywordEdits(&parts.keywordEdits), fMetadataFields(&parts.metadataFields),
       fDevelopSettings(&parts.developSettings), fFileInfo(&parts.fileInfo), fThumbnailMenus(&parts.thumbnailMenus),
-      fWindowCommands(&parts.windowCommands) {}
+      fWindowCommands(&parts.windowCommands), fDialogScripts(&parts.dialogScripts) {}
 
 ScriptServices& ApplicationServices::Scripts() const {
   return OrUnset<UnsetScriptServices>(fScripts);
@@ -321,6 +321,9 @@ ThumbnailMenuServices* ApplicationServices::SetThumbnailMenus(ThumbnailMenuServi
 }
 WindowCommandServices* ApplicationServices::SetWindowCommands(WindowCommandServices* commands) {
   return Replace(fWindowCommands, commands);
+}
+DialogScripts* ApplicationServices::SetDialogScripting(DialogScripts* scripts) {
+  return Replace(fDialogScripts, scripts);
 }
 
 const ApplicationServices& Services() {

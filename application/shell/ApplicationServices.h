@@ -9,7 +9,8 @@
 // WorkspaceServices (WorkspaceServices.h) and OperatorRunners
 // (SynchronizedWindows.h). The content pane's parts are declared by the
 // content pane's headers (DevelopSettingsServices, FileInfoServices,
-// ThumbnailMenuServices) and the browser's (WindowCommandServices): their
+// ThumbnailMenuServices), the browser's (WindowCommandServices) and the
+// dialogs' (DialogScripts, the scripting host's side of the dialogs): their
 // getters answer null when unset, and the component that asks answers
 // with an unset part of its own.
 //
@@ -42,6 +43,7 @@
 namespace KelvraUI {
 
 class DevelopSettingsServices;
+class DialogScripts;
 class FileInfoServices;
 class OperatorRunners;
 class ThumbnailMenuServices;
@@ -74,6 +76,7 @@ public:
     FileInfoServices& fileInfo;
     ThumbnailMenuServices& thumbnailMenus;
     WindowCommandServices& windowCommands;
+    DialogScripts& dialogScripts;
   };
 
   ApplicationServices() = default;
@@ -103,6 +106,8 @@ public:
   /// Null when none was set: the browser answers with that interface's
   /// own bodies (WindowCommands() in WindowCommandServices.h).
   WindowCommandServices* WindowCommands() const { return fWindowCommands; }
+  /// Null when none was set (GetDialogScripts() in DialogScripts.h).
+  DialogScripts* DialogScripting() const { return fDialogScripts; }
 
   /// Each answers the part it replaces.
   ScriptServices* SetScripts(ScriptServices* services);
@@ -123,6 +128,7 @@ public:
   FileInfoServices* SetFileInfo(FileInfoServices* services);
   ThumbnailMenuServices* SetThumbnailMenus(ThumbnailMenuServices* services);
   WindowCommandServices* SetWindowCommands(WindowCommandServices* commands);
+  DialogScripts* SetDialogScripting(DialogScripts* scripts);
 
 private:
   ScriptServices* fScripts = nullptr;
@@ -143,6 +149,7 @@ private:
   FileInfoServices* fFileInfo = nullptr;
   ThumbnailMenuServices* fThumbnailMenus = nullptr;
   WindowCommandServices* fWindowCommands = nullptr;
+  DialogScripts* fDialogScripts = nullptr;
 };
 
 /// The part, or one of its interface's own when it is null (an interface

@@ -3,8 +3,8 @@
 // The scripting host's answers to what the dialogs ask of scripts
 // (application/dialogs/DialogScripts.h): events through the host's
 // dispatch, script text through ExecuteScript, and the start-up script
-// folders and their ScriptInfo blocks. The program installs the one
-// object with KelvraUI::SetDialogScripts at start-up. Main thread only.
+// folders and their ScriptInfo blocks. The program hands the one object
+// to the application with its services. Main thread only.
 //
 //===----------------------------------------------------------------------===//
 #ifndef SCRIPTING_HOST_HOSTDIALOGSCRIPTS_H

@@ -48,13 +48,13 @@ protected:
     }
     gEvents.clear();
     previousSink = SetPreferenceScriptEventSink(&Record);
-    SetDialogScripts(&KelvraScripting::GetHostDialogScripts());
+    process->Services().SetDialogScripting(&KelvraScripting::GetHostDialogScripts());
   }
   void TearDown() override {
     if (!IsSkipped()) {
       window.reset();
       SetPreferenceScriptEventSink(previousSink);
-      SetDialogScripts(nullptr);
+      process->Services().SetDialogScripting(nullptr);
       savedDirs ? ::setenv("XDG_DATA_DIRS", savedDirs->c_str(), 1) : ::unsetenv("XDG_DATA_DIRS");
       KelvraScripting::FreeScriptInfoCache();
     }
