@@ -156,10 +156,11 @@ void WorkspaceLists::Insert(Owned& list, BrowserWorkspace* workspace) {
   if (!owned)
     return;
   auto at = list.end();
-  const int32_t key = GetWorkspaceKeyIndex(workspace);
+  WorkspaceServices& services = fServices.Workspaces();
+  const int32_t key = services.KeyIndex(*workspace);
   if (key != kNoWorkspaceKey)
     at = std::find_if(list.begin(), list.end(),
-                      [&](const auto& w) { return GetWorkspaceKeyIndex(w.get()) >= key; });
+                      [&](const auto& w) { return services.KeyIndex(*w) >= key; });
   list.insert(at, std::move(owned));
 }
 
@@ -171,7 +172,7 @@ void WorkspaceLists::InsertExtensionWorkspace(BrowserWorkspace* workspace) {
 BrowserWorkspace* WorkspaceLists::FindWorkspaceByKey(int32_t key) const {
   for (const Owned* list : {&fUserWorkspaces, &fExtensionWorkspaces, &fStandardWorkspaces})
     for (const auto& w : *list)
-      if (GetWorkspaceKeyIndex(w.get()) == key)
+      if (fServices.Workspaces().KeyIndex(*w) == key)
         return w.get();
   return nullptr;
 }
@@ -179,12 +180,12 @@ BrowserWorkspace* WorkspaceLists::FindWorkspaceByKey(int32_t key) const {
 BrowserWorkspace* WorkspaceLists::FindWorkspaceByName(const CString& name) const {
   for (const Owned* list : {&fUserWorkspaces, &fExtensionWorkspaces})
     for (const auto& w : *list)
-      if (GetWorkspaceDisplayName(w.get()) == name)
+      if (fServices.Workspaces().DisplayName(*w) == name)
         return w.get();
   const bool identifier = WorkspaceStartsWith(name.UTF8String(), kBuiltInPrefix);
   for (const auto& w : fStandardWorkspaces)
-    if (GetWorkspaceDisplayName(w.get()) == name ||
-        (identifier && MakeWorkspaceID(GetWorkspaceDisplayName(w.get())) == name))
+    if (fServices.Workspaces().DisplayName(*w) == name ||
+        (identifier && MakeWorkspaceID(fServices.Workspaces().DisplayName(*w)) == name))
       return w.get();
   return nullptr;
 }
