@@ -124,6 +124,34 @@ TEST_F(DynamicMenuTest, ARecentListWhollyFilteredOutStillShowsItsHeader) {
   EXPECT_EQ(MenuItemTexts(&moveTo), (std::vector<std::string>{"Recent Folders", "-", "Choose Folder..."}));
 }
 
+TEST_F(DynamicMenuTest, MoveToOffersTheFavoritesPlacesThatAreFoldersOfTheProgram) {
+  // The application's favourites answer its places by list.
+  struct Places final : FakeFavoritesServices {
+    std::vector<CString> PlaceURIs(int32_t list) override {
+      asked.push_back(list);
+      return list == 2 ? user : std::vector<CString>{};
+    }
+    std::vector<CString> user;
+    std::vector<int32_t> asked;
+  } places;
+  std::ofstream(root + "/photo.jpg") << "x";
+  places.user = {Node(MakeFolder("trips"))->GetURI(), CString("kelvra:script:tagger"),
+                 Node(root + "/photo.jpg")->GetURI(), CString("file:///tmp")};
+  FavoritesServices* const previous = process->Services().SetFavorites(&places);
+  PBMoveToMenu moveTo;
+  PBCopyToMenu copyTo;
+  FillMoveCopyMenus(nullptr, &moveTo, &copyTo);
+  process->Services().SetFavorites(previous);
+  EXPECT_EQ(places.asked, (std::vector<int32_t>{0, 2}));
+  const std::vector<std::string> expected{"Favorites", "   trips", "-", "Choose Folder..."};
+  EXPECT_EQ(MenuItemTexts(&moveTo), expected) << "scripts, files and other schemes are left out";
+  EXPECT_EQ(MenuItemTexts(&copyTo), expected);
+
+  // Without favourites the menu offers the chooser alone.
+  FillMoveCopyMenus(nullptr, &moveTo, nullptr);
+  EXPECT_EQ(MenuItemTexts(&moveTo), (std::vector<std::string>{"Choose Folder..."}));
+}
+
 TEST_F(DynamicMenuTest, ExportToListsServicesNotDisabledThenPresets) {
   const fs::path installed = GetInstalledExportServicesFolder();
   for (const char* service : {"mail_Upload", "_Upload", "web", "Computer", "ftp_Upload"})

@@ -53,7 +53,10 @@ public:
   Tarvo::CString DisplayName(const BrowserWorkspace& w) override { return AsFake(w).name; }
   int32_t KeyIndex(const BrowserWorkspace& w) override { return AsFake(w).key; }
   void Destroy(BrowserWorkspace* w) override { delete reinterpret_cast<FakeWorkspace*>(w); }
-  void WorkspacesChanged() override {}
+  void WorkspacesChanged() override { ++changes; }
+
+  /// How often the lists told of a change.
+  int changes = 0;
 };
 
 /// The fakes as the application's workspaces for the scope. The fakes
@@ -66,11 +69,12 @@ public:
   FakeWorkspaceScope(const FakeWorkspaceScope&) = delete;
   FakeWorkspaceScope& operator=(const FakeWorkspaceScope&) = delete;
 
-private:
   static FakeWorkspaces& Fakes() {
     static FakeWorkspaces fakes;
     return fakes;
   }
+
+private:
   ApplicationServices& fServices;
   WorkspaceServices* fPrevious;
 };

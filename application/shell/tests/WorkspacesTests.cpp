@@ -142,6 +142,30 @@ TEST_F(Workspaces, FolderChangesAndTheDirtyFlag) {
   EXPECT_FALSE(fLists->WorkspacesChangedSince(0, 0));
 }
 
+TEST_F(Workspaces, MarkingThemDirtyTellsTheWorkspaceServices) {
+  const int before = FakeWorkspaceScope::Fakes().changes;
+  fLists->SetWorkspacesDirty(false);
+  EXPECT_EQ(FakeWorkspaceScope::Fakes().changes, before) << "clearing the mark changes nothing";
+  fLists->SetWorkspacesDirty(true);
+  EXPECT_EQ(FakeWorkspaceScope::Fakes().changes, before + 1) << "the switcher rebuilds its names";
+}
+
+// Lists made with services of their own, with no application running,
+// find their workspaces by the names and keys those services give.
+TEST(WorkspaceListsAlone, FindTheirWorkspacesThroughTheServicesTheyWereMadeWith) {
+  ASSERT_EQ(PApplication::Hosting(), nullptr);
+  FakeWorkspaces workspaces;
+  ApplicationServices services;
+  services.SetWorkspaces(&workspaces);
+  WorkspaceLists lists(services);
+  lists.CreateStandardWorkspaces();
+  const BrowserWorkspace* folders = lists.FindWorkspaceByKey(2);
+  ASSERT_NE(folders, nullptr);
+  EXPECT_EQ(lists.FindWorkspaceByName(CString("$$$/Kelvra/Workspace/Navigator=Folders")), folders);
+  EXPECT_EQ(lists.FindWorkspaceByName(CString("$$$Navigator")), folders) << "by its identifier";
+  lists.DeleteWorkspaces();
+}
+
 TEST_F(Workspaces, HiddenNamesIdentifiersAndTheStartupName) {
   EXPECT_EQ(MakeHiddenWorkspaceName(CString("a")).UTF8String(), "!!-a");
   EXPECT_EQ(MakeHiddenWorkspaceName(CString("!!-a")).UTF8String(), "!!-a");
