@@ -21,12 +21,7 @@ std::vector<OperatorRef>& Pending() {
 
 } // namespace
 
-CString WindowGroupMembers::DocumentTitle(BrowserWindow*) { return CString(); }
-void WindowGroupMembers::SetTitle(BrowserWindow*, const CString&) {}
-void WindowGroupMembers::Navigate(BrowserWindow*, const KelvraCore::NodeList&) {}
 void WindowGroupMembers::AppHidden(BrowserWindow*, int32_t) {}
-void WindowGroupMembers::SetGroup(BrowserWindow*, SynchronizedWindowGroup*) {}
-bool WindowGroupMembers::RemoveWorkspaceEntry(int32_t, size_t) { return true; }
 
 SynchronizedWindowGroup::SynchronizedWindowGroup(BrowserWindow* first, WindowGroupMembers& windows)
     : fWindows(windows) {

@@ -41,20 +41,20 @@ namespace KelvraUI {
 class BrowserWindow;
 class SynchronizedWindowGroup;
 
-/// What a group asks of its members' windows; the interface's own bodies
-/// do nothing and answer an empty title and a successful save.
+/// What a group asks of its members' windows. Only the hidden-application
+/// notice has a body of its own, which does nothing.
 class WindowGroupMembers {
 public:
   virtual ~WindowGroupMembers() = default;
 
-  virtual Tarvo::CString DocumentTitle(BrowserWindow* window);
-  virtual void SetTitle(BrowserWindow* window, const Tarvo::CString& title);
-  virtual void Navigate(BrowserWindow* window, const KelvraCore::NodeList& path);
+  virtual Tarvo::CString DocumentTitle(BrowserWindow* window) = 0;
+  virtual void SetTitle(BrowserWindow* window, const Tarvo::CString& title) = 0;
+  virtual void Navigate(BrowserWindow* window, const KelvraCore::NodeList& path) = 0;
   virtual void AppHidden(BrowserWindow* window, int32_t notice);
-  virtual void SetGroup(BrowserWindow* window, SynchronizedWindowGroup* group);
+  virtual void SetGroup(BrowserWindow* window, SynchronizedWindowGroup* group) = 0;
   /// Drops entry index from every stored workspace of count windows and
   /// saves each; whether every save succeeded.
-  virtual bool RemoveWorkspaceEntry(int32_t index, size_t count);
+  virtual bool RemoveWorkspaceEntry(int32_t index, size_t count) = 0;
 };
 
 class SynchronizedWindowGroup {

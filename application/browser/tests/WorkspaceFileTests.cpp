@@ -466,6 +466,10 @@ TEST_F(WorkspaceFiles, AWindowLeavingItsGroupLeavesTheWorkspacesOfTheGroupsSize)
 
   // Windows no test makes: only their entries in the workspace files.
   struct Entries : WindowGroupMembers {
+    CString DocumentTitle(BrowserWindow*) override { return CString(); }
+    void SetTitle(BrowserWindow*, const CString&) override {}
+    void Navigate(BrowserWindow*, const KelvraCore::NodeList&) override {}
+    void SetGroup(BrowserWindow*, SynchronizedWindowGroup*) override {}
     bool RemoveWorkspaceEntry(int32_t index, size_t count) override {
       return KelvraUI::RemoveWorkspaceEntry(index, count);
     }

@@ -33,6 +33,8 @@ struct Seen : WindowGroupMembers {
     // The member's own navigation comes back to the group.
     group->BroadcastNavigation(path, w);
   }
+  void SetGroup(BrowserWindow*, SynchronizedWindowGroup*) override {}
+  bool RemoveWorkspaceEntry(int32_t, size_t) override { return true; }
   std::map<BrowserWindow*, std::string> titles;
   std::vector<BrowserWindow*> navigated;
   SynchronizedWindowGroup* group = nullptr;
