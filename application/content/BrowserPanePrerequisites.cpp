@@ -512,9 +512,10 @@ void BrowserPaneFilterBuilder::StartReadsAhead() {
       read.done = std::async(std::launch::async, [nodes = NodesAhead(first), reading = std::move(reading)] {
         std::unique_ptr<FoundFilterValues> found;
         try {
-          KelvraCore::KelvraNode::LoadStoredMetadata(nodes);
-          if (!reading.categories.empty())
-            found = FoundFilterValues::Find(reading, nodes);
+          if (reading.categories.empty())
+            KelvraCore::KelvraNode::LoadStoredMetadata(nodes);
+          else
+            found = FoundFilterValues::ReadStoredAndFind(reading, nodes);
         } catch (...) {
           // What was not read is read when its cell is counted.
         }

@@ -282,9 +282,11 @@ namespace {
 
 // What a node holds in a category, as read (any thread), into out; with
 // requestMetadata a metadata read asks for the metadata when it is not
-// good, else metadataRead tells that it was read.
+// good, else metadataRead tells that it was read. With storedProperties
+// the metadata's values are read from them, not from the node's tree.
 void ReadValues(const FilterReading::Category& category, uint16_t c, const FilterNodeRef& node,
-                bool requestMetadata, std::vector<FoundFilterValue>& out, bool& metadataRead) {
+                bool requestMetadata, std::vector<FoundFilterValue>& out, bool& metadataRead,
+                const KelvraCore::PacketProperties* storedProperties = nullptr) {
   const auto add = [&](FoundFilterValue::Source source, std::string key) {
     FoundFilterValue v;
     v.category = c;
@@ -362,35 +364,45 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, const Filte
   if (!category.needsMetadata || node->IsContainer())
     return;
   metadataRead = true;
+  const std::string& ns = category.xmpNamespace;
+  const std::string& property = category.xmpProperty;
+  const auto readFrom = [&](const auto& metadata) {
+    const size_t before = out.size();
+    try {
+      if (category.filterType == kFilterStringList) {
+        const KelvraCore::Metadata::ValueList items =
+            ns == kXMP_NS_DC && property == "subject" ? metadata.GetKeywords()
+                                                      : metadata.GetPropertyValues(ns.c_str(), property.c_str());
+        for (const CString& item : items)
+          if (!item.IsEmpty())
+            add(FoundFilterValue::kKey, item.UTF8String());
+        if (out.size() == before)
+          add(FoundFilterValue::kKey, std::string());
+        return;
+      }
+      // The stored value (an array's items joined) keys its shown text.
+      std::string stored = metadata.GetProperty(ns.c_str(), property.c_str()).UTF8String();
+      if (stored.empty())
+        for (const CString& item : metadata.GetPropertyValues(ns.c_str(), property.c_str()))
+          stored += item.UTF8String() + '\n';
+      if (!stored.empty())
+        add(FoundFilterValue::kStored, std::move(stored));
+    } catch (...) {
+      // A value that cannot be read is no value.
+    }
+  };
+  if (storedProperties != nullptr) {
+    // The stored packet's properties, read without its tree: the metadata
+    // is asked for, when not good, as it would be for a read of the tree.
+    if (node->GetMetadata(nullptr, requestMetadata, none, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited))
+      readFrom(*storedProperties);
+    return;
+  }
   boost::shared_ptr<KelvraCore::Metadata> metadata;
   if (!node->GetMetadata(&metadata, requestMetadata, none, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited) ||
       !metadata)
     return;
-  const std::string& ns = category.xmpNamespace;
-  const std::string& property = category.xmpProperty;
-  const size_t before = out.size();
-  try {
-    if (category.filterType == kFilterStringList) {
-      const KelvraCore::Metadata::ValueList items =
-          ns == kXMP_NS_DC && property == "subject" ? metadata->GetKeywords()
-                                                    : metadata->GetPropertyValues(ns.c_str(), property.c_str());
-      for (const CString& item : items)
-        if (!item.IsEmpty())
-          add(FoundFilterValue::kKey, item.UTF8String());
-      if (out.size() == before)
-        add(FoundFilterValue::kKey, std::string());
-      return;
-    }
-    // The stored value (an array's items joined) keys its shown text.
-    std::string stored = metadata->GetProperty(ns.c_str(), property.c_str()).UTF8String();
-    if (stored.empty())
-      for (const CString& item : metadata->GetPropertyValues(ns.c_str(), property.c_str()))
-        stored += item.UTF8String() + '\n';
-    if (!stored.empty())
-      add(FoundFilterValue::kStored, std::move(stored));
-  } catch (...) {
-    // A value that cannot be read is no value.
-  }
+  readFrom(*metadata);
 }
 
 } // namespace
@@ -504,21 +516,52 @@ std::vector<FilterSet::NodeValue> FilterSet::ValuesOfNode(const FilterCategory& 
 
 std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(const FilterReading& reading,
                                                            const std::vector<FilterNodeRef>& nodes) {
+  return Find(reading, nodes, nullptr);
+}
+
+std::unique_ptr<FoundFilterValues> FoundFilterValues::ReadStoredAndFind(const FilterReading& reading,
+                                                                        const std::vector<FilterNodeRef>& nodes) {
+  std::vector<std::pair<std::string, std::string>> properties;
+  bool keywords = false;
+  for (const FilterReading::Category& category : reading.categories) {
+    if (!category.needsMetadata)
+      continue;
+    if (category.filterType == kFilterStringList && category.xmpNamespace == kXMP_NS_DC &&
+        category.xmpProperty == "subject")
+      keywords = true;
+    else
+      properties.emplace_back(category.xmpNamespace, category.xmpProperty);
+  }
+  if (properties.empty() && !keywords) {
+    KelvraCore::KelvraNode::LoadStoredMetadata(nodes);
+    return Find(reading, nodes, nullptr);
+  }
+  const KelvraCore::PacketReading packets(properties, keywords);
+  const std::vector<std::unique_ptr<KelvraCore::PacketProperties>> stored =
+      KelvraCore::KelvraNode::ReadStoredProperties(nodes, packets);
+  return Find(reading, nodes, &stored);
+}
+
+std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(
+    const FilterReading& reading, const std::vector<FilterNodeRef>& nodes,
+    const std::vector<std::unique_ptr<KelvraCore::PacketProperties>>* stored) {
   auto found = std::make_unique<FoundFilterValues>();
   found->fGeneration = reading.generation;
   found->fNodes.reserve(nodes.size());
   std::unordered_map<std::string, uint32_t> distinct;
   std::vector<FoundFilterValue> scratch;
   std::string id;
-  for (const FilterNodeRef& node : nodes) {
+  for (size_t n = 0; n < nodes.size(); ++n) {
+    const FilterNodeRef& node = nodes[n];
     if (!node || found->fNodes.count(node.get()) != 0)
       continue;
+    const KelvraCore::PacketProperties* properties = stored != nullptr ? (*stored)[n].get() : nullptr;
     NodeEntry entry;
     entry.offset = static_cast<uint32_t>(found->fLists.size());
     bool metadataRead = false;
     for (uint16_t c = 0; c < reading.categories.size(); ++c) {
       scratch.clear();
-      ReadValues(reading.categories[c], c, node, false, scratch, metadataRead);
+      ReadValues(reading.categories[c], c, node, false, scratch, metadataRead, properties);
       for (FoundFilterValue& value : scratch) {
         const bool perNode = value.source == FoundFilterValue::kParent && value.key.empty();
         uint32_t index = static_cast<uint32_t>(found->fValues.size());

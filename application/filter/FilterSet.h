@@ -42,6 +42,7 @@
 
 namespace KelvraCore {
 class KelvraNode;
+class PacketProperties;
 struct FilterDescription;
 } // namespace KelvraCore
 
@@ -175,12 +176,22 @@ public:
   /// hold now, without asking for more.
   static std::unique_ptr<FoundFilterValues> Find(const FilterReading& reading,
                                                  const std::vector<boost::shared_ptr<KelvraCore::KelvraNode>>& nodes);
+  /// Find for nodes whose stored metadata is not read yet (any thread):
+  /// the properties the categories need are read from the store's packets
+  /// together, without building each packet's tree; a packet only the
+  /// whole parse reads is loaded into its node as
+  /// KelvraNode::LoadStoredMetadata loads it. The values are Find's.
+  static std::unique_ptr<FoundFilterValues> ReadStoredAndFind(
+      const FilterReading& reading, const std::vector<boost::shared_ptr<KelvraCore::KelvraNode>>& nodes);
   uint32_t Generation() const { return fGeneration; }
   size_t NodeCount() const { return fNodes.size(); }
   size_t DistinctValueCount() const { return fValues.size(); }
 
 private:
   friend class FilterSet;
+  static std::unique_ptr<FoundFilterValues> Find(
+      const FilterReading& reading, const std::vector<boost::shared_ptr<KelvraCore::KelvraNode>>& nodes,
+      const std::vector<std::unique_ptr<KelvraCore::PacketProperties>>* stored);
   struct NodeEntry {
     uint32_t offset = 0;
     uint32_t count = 0;

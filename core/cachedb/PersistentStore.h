@@ -15,6 +15,7 @@
 #define CORE_CACHEDB_PERSISTENTSTORE_H
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,16 @@ public:
     for (uint32_t id : ids)
       if (boost::shared_ptr<Metadata> metadata = LoadXMP(extension, id))
         out.emplace_back(id, std::move(metadata));
+  }
+  /// The stored packets of many records at once, as the bytes stored:
+  /// (id, packet) for each id that has one, in no set order. False when the
+  /// store gives its packets only parsed (LoadXMPs).
+  virtual bool LoadXMPPackets(const Tarvo::CString& extension, const std::vector<uint32_t>& ids,
+                              std::vector<std::pair<uint32_t, std::string>>& out) {
+    (void)extension;
+    (void)ids;
+    (void)out;
+    return false;
   }
   /// File system only (none otherwise): the records in folder (and with
   /// includeSubfolders in every folder below it) that meet the conditions,

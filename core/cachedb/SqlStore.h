@@ -70,6 +70,8 @@ public:
   /// kXmpBatch ids a statement.
   void LoadXMPs(const Tarvo::CString& extension, const std::vector<uint32_t>& ids,
                 std::vector<std::pair<uint32_t, boost::shared_ptr<Metadata>>>& out) override;
+  bool LoadXMPPackets(const Tarvo::CString& extension, const std::vector<uint32_t>& ids,
+                      std::vector<std::pair<uint32_t, std::string>>& out) override;
   static constexpr size_t kXmpBatch = 64;
   QueryResultSetRef Search(const Tarvo::CString& extension, const Tarvo::CString& folder,
                            const std::vector<SearchCondition>& conditions, bool matchAny,

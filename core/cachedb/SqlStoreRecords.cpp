@@ -368,6 +368,15 @@ boost::shared_ptr<Metadata> SqlStore::LoadXMP(const CString& extension, uint32_t
 
 void SqlStore::LoadXMPs(const CString& extension, const std::vector<uint32_t>& ids,
                         std::vector<std::pair<uint32_t, boost::shared_ptr<Metadata>>>& out) {
+  std::vector<std::pair<uint32_t, std::string>> packets;
+  LoadXMPPackets(extension, ids, packets);
+  out.reserve(out.size() + packets.size());
+  for (const auto& [id, packet] : packets)
+    out.emplace_back(id, boost::shared_ptr<Metadata>(new Metadata(packet.data(), packet.size())));
+}
+
+bool SqlStore::LoadXMPPackets(const CString& extension, const std::vector<uint32_t>& ids,
+                              std::vector<std::pair<uint32_t, std::string>>& out) {
   static const ColumnSpec kIdAndPacket[2] = {{ColumnKind::kUInt32, 4, 0},
                                              {ColumnKind::kBlob, 16 * 1024, 0}};
   const SS::Family family = FamilyOf(extension);
@@ -389,10 +398,10 @@ void SqlStore::LoadXMPs(const CString& extension, const std::vector<uint32_t>& i
       const StoredRows::Cell& packet = rows.At(row, 1);
       if (id.isNull || packet.isNull || packet.length == 0 || packet.length > kSqlStoreRecordsMaxPacketBytes)
         continue;
-      out.emplace_back(static_cast<uint32_t>(id.value),
-                       boost::shared_ptr<Metadata>(new Metadata(packet.text, packet.length)));
+      out.emplace_back(static_cast<uint32_t>(id.value), std::string(packet.text, packet.length));
     }
   }
+  return true;
 }
 
 // Writes ---------------------------------------------------------------------------

@@ -2,11 +2,13 @@
 #include "core/metadata/Metadata.h"
 
 #include <climits>
+#include <stdexcept>
 #include <string>
 
 #include "core/metadata/MetadataDisplayStrings.h"
 #include "core/metadata/MetadataNamespaces.h"
 #include "framework/runtime/KelvraLog.h"
+#include "platform/xmp/XmpNamespaces.h"
 
 namespace KelvraCore {
 namespace {
@@ -173,6 +175,94 @@ Tarvo::CString Metadata::GetDisplayString(const char* ns, const char* property) 
 Tarvo::CString Metadata::GetDisplayStringForKey(const char* key) const {
   boost::shared_ptr<Metadata> self = boost::const_pointer_cast<Metadata>(shared_from_this());
   return GetMetadataDisplayStringForKey(boost::shared_ptr<KelvraNode>(), self, key);
+}
+
+// Properties without the tree ---------------------------------------------------------
+
+PacketReading::PacketReading(const std::vector<std::pair<std::string, std::string>>& properties,
+                             bool keywords)
+    : fKeywords(keywords) {
+  std::vector<std::pair<std::string, std::string>> asked = properties;
+  if (keywords)
+    asked.emplace_back(kNS_Tessaline, "Keywords");
+  for (const auto& [ns, name] : asked) {
+    // The library's path of a plain name, through an alias of a whole
+    // property to the property it stands for.
+    const std::string prefix = plat::xmp::Namespaces::PrefixOf(ns);
+    if (prefix.empty() || !plat::xmp::Namespaces::IsValidNCName(name)) {
+      fUsable = false;
+      return;
+    }
+    plat::xmp::ScanTarget target{ns, name};
+    if (const plat::xmp::Alias* alias = plat::xmp::Namespaces::FindAlias(prefix + ":" + name)) {
+      const std::string_view actual(alias->actualName);
+      const size_t colon = actual.find(':');
+      if (alias->arrayForm != 0 || colon == std::string_view::npos) {
+        fUsable = false;
+        return;
+      }
+      target = {alias->actualNS, std::string(actual.substr(colon + 1))};
+    }
+    size_t t = 0;
+    while (t < fTargets.size() && (fTargets[t].ns != target.ns || fTargets[t].local != target.local))
+      ++t;
+    if (t == fTargets.size())
+      fTargets.push_back(target);
+    fAsked.push_back(Asked{ns, name, t});
+  }
+  if (keywords)
+    fKeywordsTarget = fAsked.back().target;
+}
+
+std::unique_ptr<PacketProperties> PacketReading::Read(const char* packet, std::size_t length) const {
+  if (!fUsable || packet == nullptr || length == 0)
+    return nullptr;
+  thread_local std::vector<plat::xmp::ScannedProperty> scanned;
+  if (!plat::xmp::ScanTopProperties(packet, length, fTargets, scanned))
+    return nullptr;
+  auto out = std::make_unique<PacketProperties>();
+  out->fReading = this;
+  out->fValues.resize(scanned.size());
+  for (size_t t = 0; t < scanned.size(); ++t) {
+    PacketProperties::Value& value = out->fValues[t];
+    value.form = static_cast<unsigned char>(scanned[t].form);
+    value.value = std::move(scanned[t].value);
+    value.items = std::move(scanned[t].items);
+  }
+  return out;
+}
+
+const PacketProperties::Value* PacketProperties::Find(const char* ns, const char* path) const {
+  for (const PacketReading::Asked& asked : fReading->fAsked)
+    if (asked.name == path && asked.ns == ns)
+      return &fValues[asked.target];
+  throw std::logic_error("PacketProperties: a property the reading did not name");
+}
+
+Metadata::ValueList PacketProperties::ItemsOf(const Value* value) {
+  Metadata::ValueList values;
+  if (value->form == plat::xmp::ScannedProperty::kArray)
+    for (const std::string& item : value->items) {
+      Tarvo::CString text = MetadataFromUTF8(item);
+      if (!IsBlank(text))
+        values.push_back(text);
+    }
+  return values;
+}
+
+Tarvo::CString PacketProperties::GetProperty(const char* ns, const char* path) const {
+  const Value* value = Find(ns, path);
+  return value->form == plat::xmp::ScannedProperty::kSimple ? MetadataFromUTF8(value->value) : Tarvo::CString();
+}
+
+Metadata::ValueList PacketProperties::GetPropertyValues(const char* ns, const char* path) const {
+  return ItemsOf(Find(ns, path));
+}
+
+Metadata::ValueList PacketProperties::GetKeywords() const {
+  if (!fReading->fKeywords)
+    throw std::logic_error("PacketProperties: the reading did not ask for the keywords");
+  return ItemsOf(&fValues[fReading->fKeywordsTarget]);
 }
 
 } // namespace KelvraCore

@@ -31,6 +31,10 @@
 
 #include <cstddef>
 #include <list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
@@ -38,6 +42,7 @@
 #include "framework/runtime/CMutex.h"
 #include "framework/text/CString.h"
 #include "platform/xmp/XMPClient.h"
+#include "platform/xmp/XmpScan.h"
 
 namespace KelvraCore {
 
@@ -131,6 +136,65 @@ private:
 };
 
 typedef boost::shared_ptr<Metadata> MetadataPtr;
+
+/// Some top-level properties of packets, read without building a packet's
+/// tree: a reader of a few properties of many stored packets (the values
+/// a folder is filtered by) reads each packet in one pass. Each property
+/// answers as the same call of a Metadata made from the same packet would.
+///
+/// A PacketReading names the properties once (as Metadata's calls take
+/// them: a namespace URI and a plain property name) and reads packets on
+/// any thread; a packet it does not read (a form only the whole parse
+/// follows) is left to a Metadata.
+class PacketProperties;
+
+class PacketReading {
+public:
+  /// The properties GetProperty and GetPropertyValues are asked for, and
+  /// whether GetKeywords is.
+  PacketReading(const std::vector<std::pair<std::string, std::string>>& properties, bool keywords);
+  /// False when a name cannot be read this way (a path, a namespace not
+  /// registered, an alias of an array item): every packet is then left to
+  /// a Metadata.
+  bool IsUsable() const { return fUsable; }
+  /// The properties of the packet; null when only a Metadata reads it.
+  /// They answer while this reading lives.
+  std::unique_ptr<PacketProperties> Read(const char* packet, std::size_t length) const;
+
+private:
+  friend class PacketProperties;
+  struct Asked {
+    std::string ns, name;
+    size_t target = 0; // index into fTargets
+  };
+  bool fUsable = true;
+  std::vector<Asked> fAsked;
+  std::vector<plat::xmp::ScanTarget> fTargets;
+  size_t fKeywordsTarget = 0;
+  bool fKeywords = false;
+};
+
+class PacketProperties {
+public:
+  struct Value {
+    unsigned char form = 0; // 0 absent, 1 simple, 2 array
+    std::string value;
+    std::vector<std::string> items;
+  };
+  /// As Metadata::GetProperty, for a property the reading named.
+  Tarvo::CString GetProperty(const char* ns, const char* path) const;
+  /// As Metadata::GetPropertyValues, for a property the reading named.
+  Metadata::ValueList GetPropertyValues(const char* ns, const char* path) const;
+  /// As Metadata::GetKeywords, when the reading asked for the keywords.
+  Metadata::ValueList GetKeywords() const;
+
+private:
+  friend class PacketReading;
+  const Value* Find(const char* ns, const char* path) const;
+  static Metadata::ValueList ItemsOf(const Value* value);
+  const PacketReading* fReading = nullptr;
+  std::vector<Value> fValues; // by target
+};
 
 } // namespace KelvraCore
 

@@ -10,15 +10,20 @@
 //===----------------------------------------------------------------------===//
 #include <expat.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/xmp/XmpMeta.h"
 #include "platform/xmp/XmpNamespaces.h"
 #include "platform/xmp/XmpPath.h"
+#include "platform/xmp/XmpScan.h"
 
 namespace plat::xmp {
 
@@ -691,6 +696,490 @@ void Meta::parse(const char* buffer, std::uint32_t length, std::uint32_t options
     root_.name.clear();
     throw;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Some top-level properties, without the tree
+
+namespace {
+
+// The namespace URI and the local name of an Expat name "uri\x01local".
+void SplitView(const XML_Char* raw, std::string_view& uri, std::string_view& local) {
+  std::string_view s(raw);
+  const size_t a = s.find('\x01');
+  if (a == std::string_view::npos) {
+    uri = std::string_view();
+    local = s;
+  } else {
+    uri = s.substr(0, a);
+    local = s.substr(a + 1);
+  }
+}
+
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+struct StringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+// The local names of the aliases in a registered namespace; null when the
+// URI is not registered (the parse would register it). The registry only
+// grows and keeps a URI's prefix, so a registered URI's answer stays true.
+const std::vector<std::string>* AliasLocalsOf(std::string_view uri) {
+  thread_local std::unordered_map<std::string, std::vector<std::string>, StringHash, std::equal_to<>> known;
+  if (auto at = known.find(uri); at != known.end())
+    return &at->second;
+  const std::string prefix = Namespaces::PrefixOf(uri);
+  if (prefix.empty())
+    return nullptr;
+  std::vector<std::string> locals;
+  Namespaces::ForEachAliasIn(uri, [&](const char* name, const Alias&) {
+    locals.emplace_back(std::string_view(name).substr(prefix.size() + 1));
+  });
+  return &known.emplace(std::string(uri), std::move(locals)).first->second;
+}
+
+// The Dublin Core properties that the parse turns into arrays when a
+// packet holds them as simple values (FixupDublinCore).
+bool IsDublinCoreArray(std::string_view local) {
+  static const char* const kNames[] = {"contributor", "language", "publisher", "relation", "subject",
+                                       "type",        "creator",  "date",      "description", "rights",
+                                       "title"};
+  for (const char* name : kNames)
+    if (local == name)
+      return true;
+  return false;
+}
+
+// A name's key for the duplicate test: the scope it is named in (0 for the
+// top level, else the struct's number) and its expanded name.
+std::uint64_t NameKey(std::uint32_t scope, std::string_view uri, std::string_view local) {
+  std::uint64_t h = 1469598103934665603ull ^ scope;
+  const auto mix = [&h](std::string_view s) {
+    for (char c : s)
+      h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    h = (h ^ 0x01) * 1099511628211ull;
+  };
+  mix(uri);
+  mix(local);
+  return h;
+}
+
+class Scanner {
+public:
+  Scanner(const std::vector<ScanTarget>& targets, std::vector<ScannedProperty>& out)
+      : targets_(targets), out_(out) {
+    thread_local std::vector<Frame> frames;
+    thread_local std::vector<std::uint64_t> names;
+    frames.clear();
+    names.clear();
+    frames_ = &frames;
+    names_ = &names;
+  }
+
+  bool run(std::string_view input) {
+    XML_Parser parser = XML_ParserCreate_MM("UTF-8", nullptr, "\x01");
+    if (!parser)
+      return false;
+    std::unique_ptr<std::remove_pointer_t<XML_Parser>, void (*)(XML_Parser)> guard(parser, XML_ParserFree);
+    parser_ = parser;
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, &OnStart, &OnEnd);
+    XML_SetCharacterDataHandler(parser, &OnText);
+    XML_SetStartDoctypeDeclHandler(parser, &OnDoctype);
+    XML_SetEntityDeclHandler(parser, &OnEntityDecl);
+    XML_SetExternalEntityRefHandler(parser, &OnExternalEntity);
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    const XML_Status status = XML_Parse(parser, input.data(), static_cast<int>(input.size()), XML_TRUE);
+    if (stopped_ || (status != XML_STATUS_OK && !rootClosed_))
+      return false;
+    // A name given twice in one scope: the parse refuses the packet.
+    std::sort(names_->begin(), names_->end());
+    if (std::adjacent_find(names_->begin(), names_->end()) != names_->end())
+      return false;
+    for (size_t t = 0; t < targets_.size(); ++t)
+      if (out_[t].form == ScannedProperty::kSimple && targets_[t].ns == kXMP_NS_DC &&
+          IsDublinCoreArray(targets_[t].local))
+        return false;
+    return true;
+  }
+
+private:
+  enum Kind : unsigned char {
+    kOutside,     // before the packet's rdf:RDF, or after it
+    kRdf,         // rdf:RDF
+    kDescription, // a top-level rdf:Description
+    kProperty,    // a property, field or item element
+    kArray,       // rdf:Bag, rdf:Seq or rdf:Alt
+  };
+  struct Frame {
+    Kind kind = kOutside;
+    // A property element: the target it fills (or -1), its attributes by
+    // kind, its text and its child elements.
+    int target = -1;
+    bool item = false;
+    bool parseType = false;
+    bool resource = false;
+    bool valueAttr = false;
+    bool others = false;
+    bool hasText = false; // non-white text
+    bool anyText = false;
+    bool hasLang = false;
+    int children = 0;
+    std::uint32_t scope = 0; // a parseType struct's number for its fields
+    std::string text;
+    std::string attrValue; // rdf:resource or rdf:value, of a target's element
+    std::string lang;
+    // An array of a target: rdf:Alt, and whether every item has a language.
+    bool alt = false;
+    bool allLang = true;
+  };
+
+  const std::vector<ScanTarget>& targets_;
+  std::vector<ScannedProperty>& out_;
+  std::vector<Frame>* frames_;
+  std::vector<std::uint64_t>* names_;
+  XML_Parser parser_ = nullptr;
+  bool stopped_ = false;
+  bool rootClosed_ = false;
+  bool rdfSeen_ = false;
+  bool haveAbout_ = false;
+  std::string about_;
+  std::uint32_t scopes_ = 0;
+
+  void stop() {
+    if (!stopped_)
+      XML_StopParser(parser_, XML_FALSE);
+    stopped_ = true;
+  }
+
+  int targetOf(std::string_view uri, std::string_view local) const {
+    for (size_t t = 0; t < targets_.size(); ++t)
+      if (targets_[t].local == local && targets_[t].ns == uri)
+        return static_cast<int>(t);
+    return -1;
+  }
+
+  static bool IsRdf(std::string_view uri) { return uri == kXMP_NS_RDF; }
+
+  static bool IsListItem(std::string_view uri, std::string_view local) {
+    if (!IsRdf(uri))
+      return false;
+    if (local == "li")
+      return true;
+    if (local.size() < 2 || local[0] != '_')
+      return false;
+    for (size_t i = 1; i < local.size(); ++i)
+      if (local[i] < '0' || local[i] > '9')
+        return false;
+    return true;
+  }
+
+  static bool IsIgnoredAttr(std::string_view uri, std::string_view local) {
+    return (IsRdf(uri) && (local == "ID" || local == "nodeID" || local == "datatype" || local == "bagID" ||
+                           local == "aboutEach" || local == "aboutEachPrefix")) ||
+           (uri.empty() && local == "ID");
+  }
+
+  // A top-level property named uri:local: false when the parse would
+  // refuse it or move it (an alias).
+  bool topName(std::string_view uri, std::string_view local) {
+    if (uri.empty() || uri == kXMP_NS_XML)
+      return false;
+    const std::vector<std::string>* aliases = AliasLocalsOf(uri);
+    if (aliases == nullptr)
+      return false;
+    for (const std::string& alias : *aliases)
+      if (alias == local)
+        return false;
+    names_->push_back(NameKey(0, uri, local));
+    return true;
+  }
+
+  bool checkAbout(std::string_view about) {
+    if (!haveAbout_) {
+      haveAbout_ = true;
+      about_ = about;
+      return true;
+    }
+    return about == about_;
+  }
+
+  void startDescription(const XML_Char** attrs) {
+    Frame frame;
+    frame.kind = kDescription;
+    for (int i = 0; attrs[i]; i += 2) {
+      std::string_view uri, local;
+      SplitView(attrs[i], uri, local);
+      if ((IsRdf(uri) || uri.empty()) && local == "about") {
+        if (!checkAbout(attrs[i + 1]))
+          return stop();
+      } else if (IsIgnoredAttr(uri, local) || uri == kXMP_NS_XML) {
+        continue;
+      } else if (IsRdf(uri) || !topName(uri, local)) {
+        return stop();
+      } else if (int t = targetOf(uri, local); t >= 0) {
+        out_[t].form = ScannedProperty::kSimple;
+        out_[t].value = attrs[i + 1];
+      }
+    }
+    frames_->push_back(std::move(frame));
+  }
+
+  // A property, field or item element; target is the target it fills.
+  void startProperty(int target, bool item, const XML_Char** attrs) {
+    Frame frame;
+    frame.kind = kProperty;
+    frame.target = target;
+    frame.item = item;
+    for (int i = 0; attrs[i]; i += 2) {
+      std::string_view uri, local;
+      SplitView(attrs[i], uri, local);
+      if (uri == kXMP_NS_XML && local == "lang") {
+        frame.hasLang = true;
+        if (target >= 0)
+          frame.lang = attrs[i + 1];
+      } else if (IsRdf(uri) && local == "parseType") {
+        if (std::string_view(attrs[i + 1]) != "Resource")
+          return stop();
+        frame.parseType = true;
+      } else if (IsRdf(uri) && (local == "resource" || local == "value")) {
+        (local == "resource" ? frame.resource : frame.valueAttr) = true;
+        if (target >= 0)
+          frame.attrValue = attrs[i + 1];
+      } else if (IsIgnoredAttr(uri, local)) {
+        continue;
+      } else if (IsRdf(uri) || uri == kXMP_NS_XML || uri.empty()) {
+        return stop();
+      } else {
+        frame.others = true;
+      }
+    }
+    if (frame.parseType) {
+      // A struct: no value of a target, and fields named in a scope of their own.
+      if (target >= 0 || frame.resource || frame.valueAttr || frame.others)
+        return stop();
+      frame.scope = ++scopes_;
+    }
+    if (frame.resource && frame.valueAttr)
+      return stop();
+    frames_->push_back(std::move(frame));
+  }
+
+  void start(const XML_Char* name, const XML_Char** attrs) {
+    std::string_view uri, local;
+    SplitView(name, uri, local);
+    std::vector<Frame>& frames = *frames_;
+    if (frames.size() >= static_cast<size_t>(kMaxXmlDepth))
+      return stop();
+    const Kind parent = frames.empty() ? kOutside : frames.back().kind;
+    switch (parent) {
+    case kOutside:
+      if (!rdfSeen_ && IsRdf(uri) && local == "RDF") {
+        rdfSeen_ = true;
+        frames.push_back(Frame{});
+        frames.back().kind = kRdf;
+      } else {
+        frames.push_back(Frame{});
+      }
+      return;
+    case kRdf:
+      // A top-level element other than rdf:Description is a form not followed.
+      if (!IsRdf(uri) || local != "Description")
+        return stop();
+      return startDescription(attrs);
+    case kDescription: {
+      if (IsRdf(uri) || !topName(uri, local))
+        return stop();
+      const int target = targetOf(uri, local);
+      if (target >= 0)
+        out_[target] = ScannedProperty{};
+      return startProperty(target, false, attrs);
+    }
+    case kArray: {
+      if (!IsListItem(uri, local))
+        return stop();
+      Frame& array = frames.back();
+      ++array.children;
+      return startProperty(array.target, true, attrs);
+    }
+    case kProperty: {
+      Frame& property = frames.back();
+      ++property.children;
+      if (property.parseType) {
+        // A field: a name of its own in the struct's scope.
+        if (IsRdf(uri) || uri.empty() || uri == kXMP_NS_XML)
+          return stop();
+        names_->push_back(NameKey(property.scope, uri, local));
+        return startProperty(-1, false, attrs);
+      }
+      // The one value element of a resource property: an array.
+      if (property.children > 1 || property.resource || property.valueAttr || property.others)
+        return stop();
+      if (!IsRdf(uri) || (local != "Bag" && local != "Seq" && local != "Alt"))
+        return stop();
+      // An item of a target's array is simple: it is one only when the
+      // array is the target's own value.
+      if (property.target >= 0 && property.item)
+        return stop();
+      Frame array;
+      array.kind = kArray;
+      array.target = property.target;
+      array.alt = local == "Alt";
+      for (int i = 0; attrs[i]; i += 2) {
+        std::string_view au, al;
+        SplitView(attrs[i], au, al);
+        if (!IsIgnoredAttr(au, al))
+          return stop();
+      }
+      frames.push_back(std::move(array));
+      return;
+    }
+    }
+  }
+
+  void end() {
+    std::vector<Frame>& frames = *frames_;
+    Frame frame = std::move(frames.back());
+    frames.pop_back();
+    if (frames.empty())
+      rootClosed_ = true;
+    switch (frame.kind) {
+    case kOutside:
+    case kRdf:
+    case kDescription:
+      return;
+    case kArray: {
+      if (frame.target < 0)
+        return;
+      ScannedProperty& out = out_[frame.target];
+      out.form = ScannedProperty::kArray;
+      // A language alternative: its first "x-default" item comes first.
+      if (frame.alt && frame.allLang && frame.children > 0)
+        for (size_t i = 0; i < itemLangs_.size(); ++i)
+          if (NormalizeLang(itemLangs_[i]) == "x-default") {
+            std::rotate(out.items.begin(), out.items.begin() + static_cast<std::ptrdiff_t>(i),
+                        out.items.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            break;
+          }
+      itemLangs_.clear();
+      return;
+    }
+    case kProperty:
+      break;
+    }
+    if (frame.parseType) {
+      if (frame.hasText)
+        return stop();
+      return;
+    }
+    if (frame.children > 0) {
+      if (frame.hasText)
+        return stop();
+      return; // the array's end gave a target its items
+    }
+    bool simple = true;
+    std::string value;
+    if (frame.hasText || (!frame.resource && !frame.valueAttr && !frame.others && frame.anyText)) {
+      if (frame.resource || frame.valueAttr || frame.others)
+        return stop();
+      value = std::move(frame.text);
+    } else if (frame.resource || frame.valueAttr) {
+      value = std::move(frame.attrValue);
+    } else if (frame.others) {
+      simple = false; // a struct of attribute fields
+    }
+    if (frame.target < 0)
+      return;
+    if (!simple)
+      return stop();
+    if (frame.item) {
+      Frame& array = frames.back();
+      array.allLang = array.allLang && frame.hasLang;
+      itemLangs_.push_back(frame.hasLang ? std::move(frame.lang) : std::string());
+      out_[frame.target].items.push_back(std::move(value));
+    } else {
+      out_[frame.target].form = ScannedProperty::kSimple;
+      out_[frame.target].value = std::move(value);
+    }
+  }
+
+  void text(const XML_Char* text, int len) {
+    std::vector<Frame>& frames = *frames_;
+    if (frames.empty() || len <= 0)
+      return;
+    Frame& frame = frames.back();
+    frame.anyText = true;
+    if (!frame.hasText)
+      for (int i = 0; i < len; ++i)
+        if (!IsWhite(text[i])) {
+          frame.hasText = true;
+          break;
+        }
+    switch (frame.kind) {
+    case kOutside:
+      return;
+    case kRdf:
+    case kDescription:
+    case kArray:
+      if (frame.hasText)
+        stop();
+      return;
+    case kProperty:
+      if (frame.target >= 0)
+        frame.text.append(text, static_cast<size_t>(len));
+      return;
+    }
+  }
+
+  std::vector<std::string> itemLangs_;
+
+  // Once stopped, the frames no longer follow the elements: what Expat
+  // still reports is left alone.
+  static void OnStart(void* data, const XML_Char* name, const XML_Char** attrs) {
+    if (auto* s = static_cast<Scanner*>(data); !s->stopped_)
+      s->start(name, attrs);
+  }
+  static void OnEnd(void* data, const XML_Char*) {
+    if (auto* s = static_cast<Scanner*>(data); !s->stopped_)
+      s->end();
+  }
+  static void OnText(void* data, const XML_Char* text, int len) {
+    if (auto* s = static_cast<Scanner*>(data); !s->stopped_)
+      s->text(text, len);
+  }
+  static void OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    static_cast<Scanner*>(data)->stop();
+  }
+  static void OnEntityDecl(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                           const XML_Char*, const XML_Char*, const XML_Char*) {
+    static_cast<Scanner*>(data)->stop();
+  }
+  static int OnExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*) {
+    return XML_STATUS_ERROR;
+  }
+};
+
+} // namespace
+
+bool ScanTopProperties(const char* buffer, std::size_t length, const std::vector<ScanTarget>& targets,
+                       std::vector<ScannedProperty>& out) {
+  out.assign(targets.size(), ScannedProperty{});
+  if ((!buffer && length != 0) || length > kMaxPacketBytes)
+    return false;
+  std::string_view input(buffer != nullptr ? buffer : "", length);
+  if (LooksWide(input))
+    return false;
+  std::string cleaned;
+  if (!IsCleanUtf8(input)) {
+    cleaned = CleanUtf8(input);
+    input = cleaned;
+  }
+  if (input.find_first_not_of(std::string_view(" \t\r\n\0", 5)) == std::string_view::npos)
+    return true;
+  Scanner scanner(targets, out);
+  return scanner.run(input);
 }
 
 } // namespace plat::xmp

@@ -1479,6 +1479,110 @@ TEST_F(Order, TheFilterBuilderFindsTheValuesOfTheCellsAheadOnOtherThreads) {
   KelvraCore::SetNodeStore(&store);
 }
 
+/// A store that gives its rows' packets as stored, many at a time, noting
+/// the thread that read each row; row n's packet holds the keyword
+/// "k" + n % 3 and the camera model "M" + n % 2.
+class StoredPacketStore : public KelvraCore::test::MemoryStore {
+public:
+  static std::string PacketOf(uint32_t id) {
+    return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" tiff:Model=\"M" +
+           std::to_string(id % 2) + "\"><dc:subject><rdf:Bag><rdf:li>k" + std::to_string(id % 3) +
+           "</rdf:li></rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta>";
+  }
+  bool LoadXMPPackets(const CString&, const std::vector<uint32_t>& ids,
+                      std::vector<std::pair<uint32_t, std::string>>& out) override {
+    std::lock_guard<std::mutex> hold(lock);
+    for (uint32_t id : ids) {
+      out.emplace_back(id, PacketOf(id));
+      readers[id].push_back(std::this_thread::get_id());
+    }
+    return true;
+  }
+  void LoadXMPs(const CString&, const std::vector<uint32_t>& ids,
+                std::vector<std::pair<uint32_t, boost::shared_ptr<KelvraCore::Metadata>>>& out) override {
+    std::lock_guard<std::mutex> hold(lock);
+    for (uint32_t id : ids) {
+      const std::string packet = PacketOf(id);
+      out.emplace_back(id, boost::make_shared<KelvraCore::Metadata>(packet.data(), packet.size()));
+      ++parsed;
+    }
+  }
+  boost::shared_ptr<KelvraCore::Metadata> LoadXMP(const CString& extension, uint32_t id) override {
+    MemoryStore::LoadXMP(extension, id);
+    const std::string packet = PacketOf(id);
+    return boost::make_shared<KelvraCore::Metadata>(packet.data(), packet.size());
+  }
+  std::mutex lock;
+  std::map<uint32_t, std::vector<std::thread::id>> readers;
+  int parsed = 0;
+};
+
+// The cells ahead have their values found from their stored packets without
+// the packets' trees: the counts, order and shown texts are those of the
+// trees, each row is read once, and none of the metadata stays loaded.
+TEST_F(Order, TheFilterBuilderFindsTheValuesAheadFromTheStoredPacketsWithoutTheirTrees) {
+  StoredPacketStore packets;
+  KelvraCore::SetNodeStore(&packets);
+  constexpr int32_t kCells = 3 * BrowserPaneFilterBuilder::kAhead + 17;
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < kCells; ++i)
+    names.push_back("p" + std::to_string(100000 + i) + ".jpg");
+  std::vector<BrowserNodeRef> nodes = Items(names);
+  Load(*pane, nodes);
+  std::vector<boost::shared_ptr<KelvraCore::MetadataInfoset>> metadata;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const auto element = nodes[i]->GetCacheElement();
+    element->SetRecordId(static_cast<int32_t>(10 + i));
+    metadata.push_back(element->GetMetadataInfoset());
+    metadata.back()->SetStatus(KelvraCore::kStatusGood);
+    metadata.back()->SetLoaded(false);
+  }
+  BrowserPaneFilterBuilder& builder = pane->GetPrerequisites()->GetFilterBuilder();
+  host.filterListVisible = host.filtering = true;
+  pane->ForgetFilterResults();
+  pane->GetFilterSet().SetDescriptions(DefaultFilterDescriptions(), false);
+  pane->GetPrerequisites()->Restart(true);
+  for (int turn = 0; turn < 100000 && builder.IsRunning(); ++turn)
+    builder.Process();
+  ASSERT_FALSE(builder.IsRunning()) << "the builder never came to the last cell";
+  EXPECT_EQ(builder.GetNextCell(), kCells);
+  {
+    std::lock_guard<std::mutex> hold(packets.lock);
+    EXPECT_EQ(packets.readers.size(), static_cast<size_t>(kCells - BrowserPaneFilterBuilder::kAhead))
+        << "past the first batch, every row is read as stored";
+    for (const auto& [id, readers] : packets.readers)
+      EXPECT_EQ(readers.size(), 1u) << "row " << id << " read more than once";
+    EXPECT_EQ(packets.parsed, BrowserPaneFilterBuilder::kAhead) << "the first batch alone is parsed whole";
+  }
+  const auto counts = [&](const char* name) {
+    std::vector<std::pair<std::string, int32_t>> counted;
+    if (const FilterCategory* category = pane->GetFilterSet().FindCategory(name))
+      for (const FilterValue& value : category->values)
+        counted.emplace_back(value.DisplayText().UTF8String(), value.count);
+    return counted;
+  };
+  std::map<std::string, int32_t> rows;
+  for (int32_t i = 0; i < kCells; ++i) {
+    ++rows["k" + std::to_string((10 + i) % 3)];
+    ++rows["M" + std::to_string((10 + i) % 2)];
+  }
+  const std::vector<std::pair<std::string, int32_t>> keywords{
+      {"k1", rows["k1"]}, {"k2", rows["k2"]}, {"k0", rows["k0"]}};
+  EXPECT_EQ(counts("keywords"), keywords);
+  const std::vector<std::pair<std::string, int32_t>> models{{"M0", rows["M0"]}, {"M1", rows["M1"]}};
+  EXPECT_EQ(counts("model"), models);
+  EXPECT_EQ(pane->GetFilterSet().RecordedNodeCount(), kCells);
+  EXPECT_LE(packets.xmpLoads, 2) << "a row is read alone only for a shown text not made yet";
+  for (int32_t i = 0; i < kCells; ++i) {
+    EXPECT_TRUE(pane->GetShownCell(i)->IsFilterTested()) << i;
+    EXPECT_FALSE(metadata[static_cast<size_t>(i)]->IsLoaded()) << i;
+  }
+  host.filterListVisible = host.filtering = false;
+  KelvraCore::SetNodeStore(&store);
+}
+
 TEST_F(Order, ClearingTheFilterClearsEveryChoiceAndRebuildsOnlyWhenOneWasMade) {
   Load(*pane, Items({"a.jpg", "b.jpg"}));
   ClassicBrowserNodeAdapter& adapter = pane->GetAdapter();

@@ -557,7 +557,8 @@ TEST_F(StoreTest, LoadXmpTakesPacketsUpToTheLimit) {
 }
 
 // Over two statements' worth of ids: each record's own packet comes back
-// under its id, and one without a packet, too long or of no record does not.
+// under its id, and one without a packet, too long or of no record does not;
+// read as stored, each is the bytes stored.
 TEST_F(StoreTest, LoadXmpsReadsManyRecordsPacketsTogether) {
   try {
   const std::string packet = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
@@ -593,6 +594,18 @@ TEST_F(StoreTest, LoadXmpsReadsManyRecordsPacketsTogether) {
     EXPECT_TRUE(read.emplace(id, S(metadata->GetProperty("http://ns.adobe.com/xap/1.0/", "Rating"))).second) << id;
   }
   EXPECT_EQ(read, ratings);
+  // The same rows as the bytes stored.
+  std::vector<std::pair<uint32_t, std::string>> stored;
+  ASSERT_TRUE(store->LoadXMPPackets(C("fileSystem"), ids, stored));
+  std::map<uint32_t, std::string> bytes;
+  for (const auto& [id, text] : stored)
+    EXPECT_TRUE(bytes.emplace(id, text).second) << id;
+  ASSERT_EQ(bytes.size(), ratings.size());
+  for (const auto& [id, rating] : ratings) {
+    std::string text = packet;
+    text.replace(text.find("\"R\""), 3, "\"" + rating + "\"");
+    EXPECT_EQ(bytes[id], text) << id;
+  }
   } catch (const Tarvo::CError& e) { FAIL() << ErrorOf(e); }
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/cachedb/PersistentStore.h"
 #include "core/metadata/CreationDate.h"
+#include "core/metadata/Metadata.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/services/ImageStore.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -720,6 +721,75 @@ void MetadataInfoset::LoadAllFromStore(const std::vector<boost::shared_ptr<Metad
       infoset.SetLoaded(true);
     }
   }
+}
+
+std::vector<std::unique_ptr<PacketProperties>> MetadataInfoset::ReadAllFromStore(
+    const std::vector<boost::shared_ptr<MetadataInfoset>>& infosets, const PacketReading& reading) {
+  std::vector<std::unique_ptr<PacketProperties>> read(infosets.size());
+  if (!reading.IsUsable()) {
+    LoadAllFromStore(infosets);
+    return read;
+  }
+  PersistentStore* store = GetNodeStore(true);
+  if (!store)
+    return read;
+  // One read for each handler's rows, as LoadAllFromStore reads them.
+  std::vector<size_t> left;
+  for (size_t i = 0; i < infosets.size(); ++i)
+    if (infosets[i] && !infosets[i]->IsLoaded() && infosets[i]->Identity() && infosets[i]->Identity()->handler)
+      left.push_back(i);
+  while (!left.empty()) {
+    const boost::shared_ptr<ExtensionHandler> handler = infosets[left.front()]->Identity()->handler;
+    std::vector<size_t> these, others;
+    std::vector<uint32_t> ids;
+    for (size_t i : left) {
+      if (infosets[i]->Identity()->handler != handler) {
+        others.push_back(i);
+        continue;
+      }
+      ids.push_back(static_cast<uint32_t>(infosets[i]->Identity()->recordId.load()));
+      these.push_back(i);
+    }
+    left.swap(others);
+    std::vector<std::pair<uint32_t, std::string>> packets;
+    try {
+      if (!store->LoadXMPPackets(handler->GetName(), ids, packets)) {
+        std::vector<boost::shared_ptr<MetadataInfoset>> parsed;
+        for (size_t i : these)
+          parsed.push_back(infosets[i]);
+        LoadAllFromStore(parsed);
+        continue;
+      }
+    } catch (...) {
+      continue;
+    }
+    std::unordered_map<uint32_t, const std::string*> byId;
+    for (const auto& [id, packet] : packets)
+      byId.emplace(id, &packet);
+    for (size_t k = 0; k < these.size(); ++k) {
+      MetadataInfoset& infoset = *infosets[these[k]];
+      const auto found = byId.find(ids[k]);
+      std::unique_ptr<PacketProperties> properties;
+      boost::shared_ptr<Metadata> metadata;
+      if (found != byId.end()) {
+        properties = reading.Read(found->second->data(), found->second->size());
+        if (!properties)
+          metadata.reset(new Metadata(found->second->data(), found->second->size()));
+      }
+      Guard guard(infoset);
+      // Loaded meanwhile, or moved to another row: its own read decides.
+      if (infoset.IsLoaded() || static_cast<uint32_t>(infoset.Identity()->recordId.load()) != ids[k])
+        continue;
+      if (properties) {
+        read[these[k]] = std::move(properties);
+        continue;
+      }
+      infoset.fMetadata = metadata;
+      infoset.SetBit(kFromStore, true);
+      infoset.SetLoaded(true);
+    }
+  }
+  return read;
 }
 
 boost::shared_ptr<Metadata> MetadataInfoset::GetMetadata() {

@@ -47,6 +47,8 @@ namespace KelvraCore {
 class CacheElement;
 class ExtensionHandler;
 class KelvraNode;
+class PacketProperties;
+class PacketReading;
 struct InMemThumb;
 
 /// The identity block of an element: its handler, row, path and path hash.
@@ -489,6 +491,13 @@ public:
   /// LoadFromStore for many infosets, their packets read together; one the
   /// store fails to read for stays unloaded, to be read on its own.
   static void LoadAllFromStore(const std::vector<boost::shared_ptr<MetadataInfoset>>& infosets);
+  /// The properties the reading names of the stored packets of those
+  /// infosets that are not loaded, read without parsing a packet whole: one
+  /// entry for each infoset (null for one loaded or left). An infoset whose
+  /// packet only the whole parse reads, or that has no packet, is loaded as
+  /// LoadAllFromStore loads it; one the store fails to read for is left.
+  static std::vector<std::unique_ptr<PacketProperties>> ReadAllFromStore(
+      const std::vector<boost::shared_ptr<MetadataInfoset>>& infosets, const PacketReading& reading);
   /// After LoadFromStore; a copy taken under the element lock.
   boost::shared_ptr<Metadata> GetMetadata();
   /// Also marks the infoset loaded.

@@ -80,6 +80,8 @@ class Infoset;
 class KelvraURI;
 class Metadata;
 class Opener;
+class PacketProperties;
+class PacketReading;
 
 class NodeRegistry;
 
@@ -121,6 +123,13 @@ public:
   /// Reads from the store, together, the stored metadata of those nodes
   /// that have not read theirs yet; GetMetadata then answers it at once.
   static void LoadStoredMetadata(const std::vector<NodeRef>& nodes);
+  /// The properties the reading names of the stored metadata of those nodes
+  /// that have not read theirs yet, read together and without parsing each
+  /// packet whole (MetadataInfoset::ReadAllFromStore): one entry for each
+  /// node, null where the node's metadata is loaded instead (GetMetadata
+  /// then answers it) or not read.
+  static std::vector<std::unique_ptr<PacketProperties>> ReadStoredProperties(const std::vector<NodeRef>& nodes,
+                                                                             const PacketReading& reading);
   /// Lets go of the metadata read from the store that nobody else holds
   /// (CacheElement::LetGoOfStoredMetadata); GetMetadata reads it again.
   void LetGoOfStoredMetadata();

@@ -19,6 +19,7 @@
 #include "common/ZFileSpec.h"
 #include "core/cachedb/StoreServices.h"
 #include "core/extensions/ExtensionModel.h"
+#include "core/metadata/Metadata.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/FileSystemCalls.h"
 #include "formats/handlers/FileFormatManager.h"
@@ -269,6 +270,25 @@ void KelvraNode::LoadStoredMetadata(const std::vector<NodeRef>& nodes) {
         if (auto metadata = element->GetMetadataInfoset(); metadata && !metadata->IsLoaded())
           infosets.push_back(std::move(metadata));
   MetadataInfoset::LoadAllFromStore(infosets);
+}
+
+std::vector<std::unique_ptr<PacketProperties>> KelvraNode::ReadStoredProperties(const std::vector<NodeRef>& nodes,
+                                                                               const PacketReading& reading) {
+  std::vector<boost::shared_ptr<MetadataInfoset>> infosets;
+  std::vector<size_t> of;
+  infosets.reserve(nodes.size());
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i])
+      if (const boost::shared_ptr<CacheElement>& element = nodes[i]->GetCacheElement())
+        if (auto metadata = element->GetMetadataInfoset(); metadata && !metadata->IsLoaded()) {
+          infosets.push_back(std::move(metadata));
+          of.push_back(i);
+        }
+  std::vector<std::unique_ptr<PacketProperties>> read = MetadataInfoset::ReadAllFromStore(infosets, reading);
+  std::vector<std::unique_ptr<PacketProperties>> out(nodes.size());
+  for (size_t k = 0; k < of.size(); ++k)
+    out[of[k]] = std::move(read[k]);
+  return out;
 }
 
 void KelvraNode::LetGoOfStoredMetadata() {

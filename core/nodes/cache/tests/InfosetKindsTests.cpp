@@ -248,8 +248,19 @@ public:
     return found == packets.end() ? boost::shared_ptr<Metadata>()
                                   : boost::make_shared<Metadata>(found->second.data(), found->second.size());
   }
+  bool LoadXMPPackets(const Tarvo::CString&, const std::vector<uint32_t>& ids,
+                      std::vector<std::pair<uint32_t, std::string>>& out) override {
+    if (!raw)
+      return false;
+    ++batches;
+    for (uint32_t id : ids)
+      if (auto found = packets.find(id); found != packets.end())
+        out.emplace_back(id, found->second);
+    return true;
+  }
   std::map<uint32_t, std::string> packets;
   int batches = 0;
+  bool raw = true; // gives its packets as stored
 };
 
 std::string RatingPacket(int rating) {
@@ -290,6 +301,57 @@ TEST_F(InfosetKindsTest, StoredMetadataOfManyElementsIsReadTogether) {
   EXPECT_EQ(infosets[3]->GetMetadata(), held);
   EXPECT_EQ(packets.xmpLoads, 0);
   SetNodeStore(&store);
+}
+
+// The properties asked for are read from each packet without its tree, and
+// the infoset stays unloaded; a packet in a form only the whole parse reads,
+// and a row without one, load as they would when read together; metadata
+// held already is kept. A store that gives its packets only parsed loads them all.
+TEST_F(InfosetKindsTest, StoredPropertiesOfManyElementsAreReadWithoutTheirTrees) {
+  for (const bool raw : {true, false}) {
+    PacketStore packets;
+    packets.raw = raw;
+    SetNodeStore(&packets);
+    std::vector<CacheElementRef> elements;
+    for (int i = 0; i < 4; ++i) {
+      elements.push_back(MakeElement("kelvra:fs:file:///p/" + std::to_string(i) + ".jpg"));
+      elements.back()->SetRecordId(20 + i);
+      elements.back()->GetMetadataInfoset()->SetLoaded(false);
+    }
+    packets.packets[20] = RatingPacket(4);
+    packets.packets[21] =
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+        "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"><xmp:Rating rdf:parseType=\"Resource\"><rdf:value>2</rdf:value>"
+        "</xmp:Rating></rdf:Description></rdf:RDF>";
+    const auto held = boost::make_shared<Metadata>();
+    elements[3]->GetMetadataInfoset()->SetMetadata(held);
+    std::vector<boost::shared_ptr<MetadataInfoset>> infosets;
+    for (const CacheElementRef& element : elements)
+      infosets.push_back(element->GetMetadataInfoset());
+    const KelvraCore::PacketReading reading({{"http://ns.adobe.com/xap/1.0/", "Rating"}}, false);
+    const auto read = MetadataInfoset::ReadAllFromStore(infosets, reading);
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_EQ(packets.batches, 1);
+    if (raw) {
+      ASSERT_TRUE(read[0]);
+      EXPECT_EQ(S(read[0]->GetProperty("http://ns.adobe.com/xap/1.0/", "Rating")), "4");
+      EXPECT_FALSE(infosets[0]->IsLoaded());
+    } else {
+      EXPECT_FALSE(read[0]);
+      EXPECT_TRUE(infosets[0]->IsLoaded());
+    }
+    EXPECT_FALSE(read[1]) << "a qualified value is the whole parse's";
+    EXPECT_TRUE(infosets[1]->IsLoaded());
+    ASSERT_TRUE(infosets[1]->GetMetadata());
+    EXPECT_EQ(S(infosets[1]->GetMetadata()->GetProperty("http://ns.adobe.com/xap/1.0/", "Rating")), "2");
+    EXPECT_FALSE(read[2]) << "no packet";
+    EXPECT_TRUE(infosets[2]->IsLoaded());
+    EXPECT_FALSE(infosets[2]->GetMetadata());
+    EXPECT_FALSE(read[3]);
+    EXPECT_EQ(infosets[3]->GetMetadata(), held);
+    EXPECT_EQ(packets.xmpLoads, 0);
+    SetNodeStore(&store);
+  }
 }
 
 // Metadata read from the row that nobody else holds is let go and read from
