@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -184,8 +185,21 @@ std::string CleanUtf8(std::string_view in) {
 // character that XML forbids and only well-formed UTF-8 sequences. Most
 // packets are, stored ones always; they are then parsed without a copy.
 bool IsCleanUtf8(std::string_view in) {
+  // Eight bytes at a time while they are ASCII at or above U+0020; a word
+  // that holds anything else (a line end, a tab, a lead byte) is read byte
+  // by byte below.
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
   size_t i = 0;
   while (i < in.size()) {
+    if (i + 8 <= in.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, in.data() + i, 8);
+      if (((word | ((word - kSpaces) & ~word)) & kHigh) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     auto c = static_cast<unsigned char>(in[i]);
     if (c < 0x80) {
       if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')

@@ -98,6 +98,7 @@ TEST(PacketProperties, TheFormsItFollowsReadAsTheWholeParse) {
       {"an empty array and whitespace between elements",
        Packet("\n  <dc:creator>\n   <rdf:Seq/>\n  </dc:creator>\n  <tiff:Model>  </tiff:Model>\n"), true},
       {"blanks only", "  \n\t ", true},
+      {"bytes the parse mends", Packet("<tiff:Model>Caf\xE9\x01 \x93q\x94</tiff:Model>"), true},
       {"no rdf:RDF", "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>", true},
       {"the serializer's own packet", Serialized(Packet(camera, "xmp:Rating='3'")), true},
       {"a camera's packet as stored", Serialized(DataFile("exiftool-camera.xmp")), true},

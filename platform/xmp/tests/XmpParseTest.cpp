@@ -164,6 +164,17 @@ TEST(XmpParse, ControlCharactersBecomeSpacesAndGoodUtf8StaysAsItIs) {
     SXMPMeta meta(packet.data(), static_cast<unsigned>(packet.size()));
     EXPECT_EQ(Get(meta, kXMP_NS_XMP, "Label"), c.expected) << c.label;
   }
+  // A bad byte is found wherever it stands among long runs of plain text.
+  for (size_t at = 0; at < 24; ++at)
+    for (const char* bad : {"\x01", "\x1F", "\xE9"}) {
+      std::string label(32, 'x');
+      label.replace(at, 1, bad);
+      std::string packet = kRdfOpen + "<rdf:Description" + kNs + " xmp:Label='" + label + "'/>" + kRdfClose;
+      SXMPMeta meta(packet.data(), static_cast<unsigned>(packet.size()));
+      std::string expected = label;
+      expected.replace(at, 1, bad[0] == '\xE9' ? "\xC3\xA9" : " ");
+      EXPECT_EQ(Get(meta, kXMP_NS_XMP, "Label"), expected) << at;
+    }
 }
 
 TEST(XmpParse, Utf16PacketsRead) {
