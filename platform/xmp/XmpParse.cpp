@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -793,10 +794,26 @@ public:
   }
 
   bool run(std::string_view input) {
-    XML_Parser parser = XML_ParserCreate_MM("UTF-8", nullptr, "\x01");
-    if (!parser)
+    // One parser for each thread, reset for each packet: making one costs
+    // more than a small packet's reading. A reset clears the handlers and
+    // the hash salt, which is kept random for the thread.
+    struct Held {
+      XML_Parser parser = XML_ParserCreate_MM("UTF-8", nullptr, "\x01");
+      unsigned long salt = 0;
+      ~Held() {
+        if (parser)
+          XML_ParserFree(parser);
+      }
+    };
+    thread_local Held held;
+    XML_Parser parser = held.parser;
+    if (!parser || !XML_ParserReset(parser, "UTF-8"))
       return false;
-    std::unique_ptr<std::remove_pointer_t<XML_Parser>, void (*)(XML_Parser)> guard(parser, XML_ParserFree);
+    if (held.salt == 0) {
+      std::random_device random;
+      held.salt = (static_cast<unsigned long>(random()) << 32 | random()) | 1;
+    }
+    XML_SetHashSalt(parser, held.salt);
     parser_ = parser;
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, &OnStart, &OnEnd);
