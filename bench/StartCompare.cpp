@@ -29,6 +29,10 @@
 // for the callers in a build without frame pointers).
 // START_COMPARE_CHANGES=1 prints, for each start, the last changes of the
 // screen before it settled: when, and between which rows.
+// START_COMPARE_QUIET=SECONDS asks the screen to stay unchanged that long
+// (default 3) before a window counts as settled, for every program alike:
+// work that shows more than 3 s after the screen last changed (a panel
+// filled late) then counts.
 // Each run's times are printed beside the medians. With
 // START_COMPARE_BASELINE set to another build's folder of programs (as
 // KELVRA_ROAD_BIN names one), its starts take turns with this build's, RUNS
@@ -185,7 +189,17 @@ private:
   std::vector<unsigned char> last_;
 };
 
-constexpr auto kQuiet = std::chrono::seconds(3);
+/// How long the screen stays unchanged before a window counts as settled:
+/// 3 s, or START_COMPARE_QUIET seconds.
+Clock::duration Quiet() {
+  static const Clock::duration quiet = [] {
+    const char* given = std::getenv("START_COMPARE_QUIET");
+    const double seconds = given && *given ? std::atof(given) : 0;
+    return seconds > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))
+                       : Clock::duration(std::chrono::seconds(3));
+  }();
+  return quiet;
+}
 constexpr auto kLimit = std::chrono::seconds(180);
 
 using benchphotos::FindOnPath;
@@ -207,7 +221,7 @@ bool TimePeer(const Desk& desk, const Home& home, const std::string& folder, con
   const bool shown = WaitUntil([&] { return !desk.WindowsOf(program.Pid()).empty(); }, std::chrono::seconds(120),
                                std::chrono::milliseconds(4));
   const double window = Seconds(Clock::now() - start);
-  const double settled = shown ? watch.Settled(start, kQuiet, kLimit) : -1;
+  const double settled = shown ? watch.Settled(start, Quiet(), kLimit) : -1;
   program.Proc().Stop();
   if (!shown || settled < 0) {
     std::fprintf(stderr, "start-compare: %s %s\n", peer.name.c_str(),
@@ -348,7 +362,7 @@ int main(int argc, char** argv) {
       const char* logChanges = std::getenv("START_COMPARE_CHANGES");
       const bool logging = logChanges && *logChanges && std::string(logChanges) != "0";
       if (logging) watch.LogChanges(display.Width());
-      const double still = watch.Settled(start, kQuiet, kLimit);
+      const double still = watch.Settled(start, Quiet(), kLimit);
       EndProfile(perf);
       if (logging) {
         // The last changes before the window settled, each with its rows.
