@@ -699,8 +699,13 @@ long BrowserPane::PlaceCell(Tarvo::CCellList* block, BrowserCell* cell, bool isN
   }
   long position = 0;
   const bool hidden = block == fHiddenCells.get();
-  if (block->Count() == 0 ||
-      Compare(static_cast<BrowserCell*>((*block)[block->Count() - 1]), cell, hidden) < 0)
+  // The hidden block orders only stack members: every cell outside a
+  // stack compares equal there, and goes after the last one rather than
+  // into the middle of the block, which would move half of it each time.
+  const int last = block->Count() == 0
+                       ? -1
+                       : Compare(static_cast<BrowserCell*>((*block)[block->Count() - 1]), cell, hidden);
+  if (last < 0 || (hidden && last == 0))
     position = static_cast<long>(block->Count());
   else
     position = FindInsertPosition(block, cell);

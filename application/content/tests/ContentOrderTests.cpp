@@ -564,6 +564,44 @@ TEST_F(Order, AStackThatIsNotLiveKeepsItsLastPercentage) {
   EXPECT_EQ(pane->GetStacks().PlaybackPercent(*pane, *stack), 100u) << "(2 - 0 + 2) / 4";
 }
 
+// The hidden block keeps the cells outside stacks in the order they were
+// hidden in (the pane's order), so that showing them again places each
+// after the one before.
+TEST_F(Order, HiddenCellsKeepThePanesOrderThroughRebuilds) {
+  host.showRejects = false;
+  std::vector<BrowserNodeRef> nodes;
+  ShownNames all, kept, rejected;
+  for (int i = 0; i < 9; ++i) {
+    const std::string name = "item" + std::to_string(i) + ".jpg";
+    nodes.push_back(Item(name));
+    all.push_back(name);
+    if (i % 3 == 0) {
+      kept.push_back(name);
+      continue;
+    }
+    rejected.push_back(name);
+    nodes.back()->RequestInfoset(KelvraCore::kQuickMetadataInfoset, KelvraCore::kPriorityLow,
+                                 KelvraCore::kLevelUnlimited);
+    nodes.back()->SetInfosetProperty(*nodes.back()->GetInfoset(KelvraCore::kQuickMetadataInfoset),
+                                     CString("rating"), int64_t{-1});
+  }
+  Load(*pane, nodes);
+  for (int pass = 0; pass < 2; ++pass) {
+    pane->RebuildContent();
+    EXPECT_EQ(Shown(*pane), kept) << pass;
+    EXPECT_EQ(Hidden(*pane), rejected) << pass;
+  }
+  host.showRejects = true;
+  pane->RebuildContent();
+  ShownNames shown = Shown(*pane);
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, all);
+  EXPECT_TRUE(Hidden(*pane).empty());
+  host.showRejects = false;
+  pane->RebuildContent();
+  EXPECT_EQ(Hidden(*pane), rejected) << "hidden again from the whole list";
+}
+
 TEST_F(Order, AStackCountsTheMembersTheHiddenTestLeavesOut) {
   host.showRejects = false;
   host.stored = std::string(kDirinfoHeader) +
