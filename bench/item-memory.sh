@@ -12,7 +12,7 @@
 # items between them, less THUMB bytes (-b: the pixels of the thumbnails
 # the large folder keeps beyond the small one's, as heaptrack shows them).
 #
-#   item-memory [-p PHOTOS] [-n ROUNDS (0: heaptrack's start alone)] [-b THUMB] [-H FILE] [-k KELVRA]...
+#   item-memory [-p PHOTOS] [-n ROUNDS (0: heaptrack's start alone)] [-b THUMB] [-H FILE] [-k KELVRA]... [-e]
 #
 # KELVRA defaults to the program of the tree this script was built into
 # (../bin/kelvra beside bench/). Several -k programs are measured in turn,
@@ -20,23 +20,26 @@
 # the first program on the large folder runs under heaptrack, which writes
 # its record to FILE, and is stopped at rest (read it with heaptrack_print;
 # what was live then shows as leaked). Needs Xvfb, xdotool, ImageMagick's
-# convert.
+# convert. With -e the files are empty, without a name extension, in place
+# of the JPEGs.
 set -euo pipefail
 
 photos=10000
 rounds=3
 thumb=0
 heaptrack_file=
+empty=
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 programs=()
-while getopts "p:n:b:H:k:" opt; do
+while getopts "p:n:b:H:k:e" opt; do
   case $opt in
     p) photos=$OPTARG ;;
     n) rounds=$OPTARG ;;
     b) thumb=$OPTARG ;;
     H) heaptrack_file=$OPTARG ;;
     k) programs+=("$OPTARG") ;;
-    *) echo "usage: $0 [-p PHOTOS] [-n ROUNDS] [-b THUMB] [-H FILE] [-k KELVRA]..." >&2; exit 2 ;;
+    e) empty=1 ;;
+    *) echo "usage: $0 [-p PHOTOS] [-n ROUNDS] [-b THUMB] [-H FILE] [-k KELVRA]... [-e]" >&2; exit 2 ;;
   esac
 done
 [ "$photos" -gt 100 ] || { echo "item-memory: PHOTOS must be over 100" >&2; exit 2; }
@@ -68,9 +71,15 @@ trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
 mkdir "$work/small" "$work/large"
-convert -size 96x64 plasma:fractal "$work/seed.jpg"
-for i in $(seq 1 100); do cp "$work/seed.jpg" "$work/small/view-$((100000 + i)).jpg"; done
-for i in $(seq 1 "$photos"); do cp "$work/seed.jpg" "$work/large/view-$((100000 + i)).jpg"; done
+if [ -n "$empty" ]; then
+  : >"$work/seed.jpg"
+else
+  convert -size 96x64 plasma:fractal "$work/seed.jpg"
+fi
+suffix=.jpg
+[ -z "$empty" ] || suffix=
+for i in $(seq 1 100); do cp "$work/seed.jpg" "$work/small/view-$((100000 + i))$suffix"; done
+for i in $(seq 1 "$photos"); do cp "$work/seed.jpg" "$work/large/view-$((100000 + i))$suffix"; done
 
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
