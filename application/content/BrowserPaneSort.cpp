@@ -1088,6 +1088,15 @@ bool BrowserPane::RebuildContent() {
     all.push_back(GetShownCell(i));
   for (int32_t i = 0; i < GetHiddenCellCount(); ++i)
     all.push_back(GetHiddenCell(i));
+  // Without stacks the shown cells are in order and the hidden ones mostly
+  // are too (they keep the order they were hidden in): merged into one run,
+  // each cell is placed after the one before, never into the middle.
+  if (std::none_of(all.begin(), all.end(), [](BrowserCell* c) { return c->GetStack() != nullptr; })) {
+    auto less = [this](BrowserCell* a, BrowserCell* b) { return Compare(a, b, false) < 0; };
+    const auto hidden = all.begin() + GetShownCellCount();
+    if (std::is_sorted(all.begin(), hidden, less) && std::is_sorted(hidden, all.end(), less))
+      std::inplace_merge(all.begin(), hidden, all.end(), less);
+  }
   std::vector<bool> wasShown;
   for (BrowserCell* cell : all)
     wasShown.push_back(cell->IsInShownList());
