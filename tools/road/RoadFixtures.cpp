@@ -213,6 +213,8 @@ void Spill(const std::string& path, const std::string& bytes) {
 
 const Rgb kScanColour{150, 90, 40};
 const Rgb kLetterColour{51, 153, 230};
+const Rgb kLockedColour{60, 60, 200};
+const Rgb kCafeColour{120, 70, 130};
 
 const std::vector<Rgb>& SignatureColours() {
   static const std::vector<Rgb> colours = {
@@ -268,9 +270,9 @@ PhotoFolder MakePhotoFolder(const std::string& folder, int count, bool mixed) {
         << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
            "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"2\"/>"
            "</rdf:RDF></x:xmpmeta>\n";
-    MakePhoto(base + "locked.jpg", {60, 60, 200}, 320, 240, 99);
+    MakePhoto(base + "locked.jpg", kLockedColour, 320, 240, 99);
     chmod((base + "locked.jpg").c_str(), 0444);
-    MakePhoto(base + "caf\xe9.jpg", {200, 200, 200}, 320, 240, 98);
+    MakePhoto(base + "caf\xe9.jpg", kCafeColour, 320, 240, 98);
     out.others = {"scan.tif", "logo.png", "letter.pdf", "clip.mp4", "IMG_0100.dng", "IMG_0100.xmp", "locked.jpg",
                   "caf\xe9.jpg"};
   }
@@ -398,13 +400,23 @@ bool ShowsCardThumbnails(const Image& shot, size_t count) {
 }
 
 std::vector<std::string> OnCard(const std::string& card) {
+  // Run by root for another user, the namespace is root's own, and the
+  // program (which the wrapper runs as that user) sees every file's owner
+  // as it is; otherwise a user namespace makes the mount the user's.
+  if (IsOtherUser(ProgramUser()))
+    return {"unshare", "-m", "sh", "-c",
+            "mount -t tmpfs tmpfs /media && mkdir -p \"/media/$1/ROADCARD\" && "
+            "mount --bind \"$0\" \"/media/$1/ROADCARD\" && shift && exec \"$@\"",
+            card, ProgramUser().name};
   return {"unshare", "-Urm", "sh", "-c",
           "mount -t tmpfs tmpfs /media && mkdir -p /media/$(id -un)/ROADCARD && "
           "mount --bind \"$0\" /media/$(id -un)/ROADCARD && exec \"$@\"",
           card};
 }
 
-bool CanMountPrivately() { return Run({"unshare", "-Urm", "true"}).Ok(); }
+bool CanMountPrivately() {
+  return Run({"unshare", IsOtherUser(ProgramUser()) ? "-m" : "-Urm", "true"}).Ok();
+}
 
 std::string ExifTag(const std::string& path, const std::string& tag) {
   Output o = Run({"exiftool", "-s3", "-n", tag, path});

@@ -40,6 +40,11 @@ struct PhotoFolder {
 /// colour with a darker square).
 extern const Rgb kScanColour;
 extern const Rgb kLetterColour;
+/// The plain colours of the mixed folder's photo that no one may write
+/// (locked.jpg, mode 0444) and of the one whose name is not UTF-8
+/// (caf\xe9.jpg, its é a Latin-1 byte).
+extern const Rgb kLockedColour;
+extern const Rgb kCafeColour;
 
 /// The signature colours, far from one another and from grey, white and the
 /// selection's blue.
@@ -100,7 +105,8 @@ bool ShowsCardThumbnails(const Image& shot, size_t count);
 /// in a mount namespace of the program's own: the download program lists it
 /// as a card reader's volume, and nothing of it is seen outside the test.
 std::vector<std::string> OnCard(const std::string& card);
-/// Whether this machine gives private mount namespaces (unshare -Urm).
+/// Whether this machine gives the tests private mount namespaces (unshare
+/// -m as root for another user, else unshare -Urm).
 bool CanMountPrivately();
 
 /// The value exiftool reads for TAG (as "-XMP:Rating"), "" when none.

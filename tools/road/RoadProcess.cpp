@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sstream>
@@ -63,6 +65,63 @@ Environment CurrentEnvironment() {
 
 }  // namespace
 
+std::vector<std::string> AsUser(const std::vector<std::string>& argv, const User& user) {
+  if (!IsOtherUser(user)) return argv;
+  std::vector<std::string> out = {"setpriv",        "--reuid=" + std::to_string(user.uid),
+                                  "--regid=" + std::to_string(user.gid), "--clear-groups",
+                                  "--pdeathsig=KILL", "--"};
+  out.insert(out.end(), argv.begin(), argv.end());
+  return out;
+}
+
+const User& ProgramUser() {
+  static const User user = [] {
+    User u;
+    u.uid = geteuid();
+    u.gid = getegid();
+    std::string name;
+    if (u.uid == 0) {
+      const char* wanted = std::getenv("KELVRA_ROAD_USER");
+      name = wanted && *wanted ? wanted : "nobody";
+      const passwd* pw = getpwnam(name.c_str());
+      if (!pw) throw std::runtime_error("road: no user " + name + " to run the programs under test as");
+      u.uid = pw->pw_uid;
+      u.gid = pw->pw_gid;
+    } else if (const passwd* pw = getpwuid(u.uid)) {
+      name = pw->pw_name;
+    } else if (const char* env = std::getenv("USER")) {
+      name = env;
+    } else {
+      name = "road";
+    }
+    u.name = name;
+    return u;
+  }();
+  return user;
+}
+
+bool IsOtherUser(const User& user) { return user.uid != geteuid() || user.gid != getegid(); }
+
+void GiveTo(const User& user, const std::string& path) {
+  namespace fs = std::filesystem;
+  if (!IsOtherUser(user)) return;
+  auto give = [&](const fs::path& p) {
+    if (lchown(p.c_str(), user.uid, user.gid) != 0 && errno != ENOENT)
+      throw std::runtime_error("road: cannot give " + p.string() + " to " + user.name + ": " + std::strerror(errno));
+  };
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(path, ec))) return;
+  give(path);
+  if (!fs::is_directory(fs::symlink_status(path, ec))) return;
+  for (auto it = fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    struct stat st;
+    if (lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) continue;
+    give(it->path());
+  }
+}
+
 Environment BaseEnvironment() {
   Environment env;
   const char* path = std::getenv("PATH");
@@ -102,7 +161,7 @@ Process::~Process() {
 }
 
 Process Process::Start(const std::vector<std::string>& argv, const Environment& env, const std::string& log,
-                       int extraFd) {
+                       int extraFd, const User* as) {
   if (argv.empty()) throw std::runtime_error("road: nothing to start");
   const std::string out = log.empty() ? std::string("/dev/null") : log;
   std::vector<std::string> args(argv), envs = Flatten(env);
@@ -110,15 +169,21 @@ Process Process::Start(const std::vector<std::string>& argv, const Environment& 
   // The child learns whether exec worked through a pipe that exec closes.
   int status[2];
   if (pipe2(status, O_CLOEXEC) != 0) throw std::runtime_error("road: no pipe");
+  const bool other = as && IsOtherUser(*as);
+  const uid_t uid = other ? as->uid : 0;
+  const gid_t gid = other ? as->gid : 0;
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error(std::string("road: cannot fork: ") + std::strerror(errno));
   if (pid == 0) {
+    auto fail = [&] {
+      const int e = errno;
+      (void)!write(status[1], &e, sizeof e);
+      _exit(127);
+    };
     // A group of its own, and the end of it when the test process ends in
     // any way (a ctest time-out kills it), so that no server outlives it.
     setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -130,10 +195,14 @@ Process Process::Start(const std::vector<std::string>& argv, const Environment& 
     dup2(in, 0);
     dup2(o, 1);
     dup2(o, 2);
+    // The user last: the log is the test's. No supplementary groups of
+    // the test's are kept.
+    if (other && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) fail();
+    // Set after the user, whose change clears it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
     execvpe(args[0].c_str(), argp.data(), envp.data());
-    const int e = errno;
-    (void)!write(status[1], &e, sizeof e);
-    _exit(127);
+    fail();
   }
   close(status[1]);
   int childErrno = 0;
@@ -182,7 +251,8 @@ Ending Process::Stop(std::chrono::milliseconds grace) {
   return ending_.value_or(Ending{});
 }
 
-Output Run(const std::vector<std::string>& argv, const Environment& env, std::chrono::milliseconds timeout) {
+Output Run(const std::vector<std::string>& argv, const Environment& env, std::chrono::milliseconds timeout,
+           const User* as) {
   Output result;
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
@@ -192,7 +262,7 @@ Output Run(const std::vector<std::string>& argv, const Environment& env, std::ch
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-  std::vector<std::string> args(argv), envs = Flatten(env);
+  std::vector<std::string> args = as ? AsUser(argv, *as) : argv, envs = Flatten(env);
   auto argp = Pointers(args), envp = Pointers(envs);
   pid_t pid = -1;
   const int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data());

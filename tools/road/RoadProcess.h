@@ -9,6 +9,10 @@
 // group (TERM, then KILL after a grace period), so helpers a program starts
 // go with it.
 //
+// The programs under test run as a person's account runs them: when the
+// tests run as root (as CI does), as an unprivileged user, so that a file's
+// mode holds for them as it does for a person (root writes any file).
+//
 //===----------------------------------------------------------------------===//
 #ifndef TOOLS_ROAD_ROADPROCESS_H
 #define TOOLS_ROAD_ROADPROCESS_H
@@ -27,6 +31,34 @@ using Environment = std::map<std::string, std::string>;
 /// The environment a program under test starts with: PATH, LANG and the
 /// locale, and nothing else; callers add DISPLAY, HOME and the XDG folders.
 Environment BaseEnvironment();
+
+/// An account a process runs as.
+struct User {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::string name;
+};
+
+/// The user the programs under test run as: the test runner itself, or,
+/// when it runs as root, the unprivileged user $KELVRA_ROAD_USER names
+/// (nobody when unset; "root" keeps root). Throws std::runtime_error when
+/// that user does not exist.
+const User& ProgramUser();
+
+/// Whether processes started as USER run as another user than the tests.
+bool IsOtherUser(const User& user);
+
+/// The command line that runs ARGV as USER (setpriv, no supplementary
+/// groups, ended with the test), for a command that starts it from a
+/// wrapper of the tests' own; ARGV itself for the tests' own user.
+std::vector<std::string> AsUser(const std::vector<std::string>& argv, const User& user);
+
+/// Gives the files and folders under PATH (PATH too, links not followed)
+/// to USER, when that is another user than the tests': the folders a
+/// program under test works in are its user's, as a person's are. A file
+/// with more than one hard link stays as it is: it is shared with a
+/// folder outside (the build's programs, linked in by a test).
+void GiveTo(const User& user, const std::string& path);
 
 /// How a process ended.
 struct Ending {
@@ -51,9 +83,11 @@ public:
 
   /// Starts ARGV with ENV. Its standard output and error go to LOG (appended;
   /// /dev/null when empty). EXTRA_FD, when not negative, is handed to the
-  /// child as its descriptor 3. Throws std::runtime_error when it cannot start.
+  /// child as its descriptor 3. AS, when given, is the user it runs as (the
+  /// log is opened before it becomes that user). Throws std::runtime_error
+  /// when it cannot start.
   static Process Start(const std::vector<std::string>& argv, const Environment& env,
-                       const std::string& log = {}, int extraFd = -1);
+                       const std::string& log = {}, int extraFd = -1, const User* as = nullptr);
 
   pid_t Pid() const { return pid_; }
   bool Started() const { return pid_ > 0; }
@@ -80,9 +114,10 @@ struct Output {
   bool Ok() const { return ending.Clean(); }
 };
 
-/// Runs a tool to its end (killed after TIMEOUT) and keeps what it printed.
+/// Runs a tool to its end (killed after TIMEOUT) and keeps what it printed;
+/// as the user AS, when given.
 Output Run(const std::vector<std::string>& argv, const Environment& env,
-           std::chrono::milliseconds timeout = std::chrono::seconds(60));
+           std::chrono::milliseconds timeout = std::chrono::seconds(60), const User* as = nullptr);
 
 /// Runs a tool with the test runner's own environment.
 Output Run(const std::vector<std::string>& argv,

@@ -24,7 +24,7 @@ std::string BinFolder() {
 #endif
 }
 
-Home::Home(const std::string& r) : root(r) {
+Home::Home(const std::string& r, const std::string& w) : root(r), workspace(w.empty() ? r : w), user(ProgramUser()) {
   home = root + "/home";
   config = home + "/.config";
   data = home + "/.local/share";
@@ -51,15 +51,15 @@ std::vector<std::string> Home::ShownTextFaults() const {
 Environment Home::For(const Display& display) const {
   Environment env = display.With(BaseEnvironment());
   env["HOME"] = home;
-  env["USER"] = env["LOGNAME"] = std::getenv("USER") ? std::getenv("USER") : "road";
+  env["USER"] = env["LOGNAME"] = user.name;
   env["XDG_CONFIG_HOME"] = config;
   env["XDG_DATA_HOME"] = data;
   env["XDG_CACHE_HOME"] = cache;
   env["XDG_RUNTIME_DIR"] = runtime;
   env["KELVRA_SHOWN_TEXT_CHECK"] = shownTexts;
   env["QT_QPA_PLATFORM"] = "xcb";
-  // Run as root (CI), the web engine of the web panels refuses to start
-  // with its sandbox on.
+  // Run by root (CI), the web engine of the web panels may find no sandbox
+  // it can start.
   if (::geteuid() == 0) env["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
   env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu";
   // Sanitizer builds: a report ends the program, and its log says so.
@@ -73,8 +73,16 @@ Program::Program(const Display& display, const Home& home, std::vector<std::stri
                  std::vector<std::string> wrapper)
     : log_(log) {
   if (!argv.empty() && argv[0].find('/') == std::string::npos) argv[0] = BinFolder() + "/" + argv[0];
-  wrapper.insert(wrapper.end(), argv.begin(), argv.end());
-  process_ = Process::Start(wrapper, home.For(display), log_);
+  home.Give();
+  if (wrapper.empty()) {
+    process_ = Process::Start(argv, home.For(display), log_, -1, &home.user);
+  } else {
+    // The wrapper is the test's (it may mount a card as root); what follows
+    // it runs as the user.
+    const std::vector<std::string> program = AsUser(argv, home.user);
+    wrapper.insert(wrapper.end(), program.begin(), program.end());
+    process_ = Process::Start(wrapper, home.For(display), log_);
+  }
 }
 
 Ending Program::End(std::chrono::milliseconds timeout) {

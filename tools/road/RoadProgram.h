@@ -26,10 +26,19 @@ std::string BinFolder();
 
 /// A user's private folders under ROOT: home, its config, data and cache
 /// folders and a 0700 runtime folder. They last across program runs, so a
-/// second start finds what the first left.
+/// second start finds what the first left. The user is ProgramUser(); each
+/// program started as it is first given WORKSPACE (ROOT when empty): the
+/// test's folder, with the files the test made for it.
 struct Home {
-  explicit Home(const std::string& root);
+  explicit Home(const std::string& root, const std::string& workspace = {});
   std::string root, home, config, data, cache, runtime;
+  /// The folder the user is given whole.
+  std::string workspace;
+  /// Whom the programs of this home run as.
+  User user;
+  /// Gives the workspace to the user (GiveTo): what the test made there
+  /// since becomes the user's.
+  void Give() const { GiveTo(user, workspace); }
   /// Where the programs note each text they show unfinished (an escape,
   /// parameter or key left in it); see ShownTextFaults.
   std::string shownTexts;
@@ -42,8 +51,9 @@ struct Home {
 class Program {
 public:
   /// Starts ARGV (ARGV[0] a name in BinFolder() or a path) on DISPLAY as the
-  /// user of HOME, its output in LOG. WRAPPER, when given, runs before it (a
-  /// command that ends by running what follows it).
+  /// user of HOME (given its workspace first), its output in LOG. WRAPPER,
+  /// when given, runs before it as the tests' own user (a command that ends
+  /// by running what follows it).
   Program(const Display& display, const Home& home, std::vector<std::string> argv, const std::string& log,
           std::vector<std::string> wrapper = {});
 

@@ -16,10 +16,14 @@ using namespace std::chrono_literals;
 bool SoundServer::Installed() { return OnPath("pulseaudio") && OnPath("pactl") && OnPath("parec"); }
 
 SoundServer::SoundServer(const Display& display, const Home& home, const std::string& log)
-    : env_(home.For(display)),
-      server_(Process::Start({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
-                              "--load=module-null-sink sink_name=road", "--load=module-native-protocol-unix"},
-                             env_, log)) {}
+    : env_(home.For(display)), user_(home.user) {
+  // The server, and the tools that ask it, are the user's, whose runtime
+  // folder holds its socket.
+  home.Give();
+  server_ = Process::Start({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+                            "--load=module-null-sink sink_name=road", "--load=module-native-protocol-unix"},
+                           env_, log, -1, &user_);
+}
 
 SoundServer::~SoundServer() {
   if (server_.Started()) server_.Stop();
@@ -32,7 +36,7 @@ bool SoundServer::WaitReady() {
 Output SoundServer::Pactl(const std::vector<std::string>& args) const {
   std::vector<std::string> argv{"pactl"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return Run(argv, env_, 10s);
+  return Run(argv, env_, 10s, &user_);
 }
 
 std::string SoundServer::Streams() const { return Pactl({"list", "sink-inputs"}).out; }
@@ -50,12 +54,12 @@ double SoundServer::LoudestHeard(const std::string& scratch) const {
   std::vector<std::string> argv{"timeout", "1"};
   const std::vector<std::string> parec = Parec(scratch);
   argv.insert(argv.end(), parec.begin(), parec.end());
-  Run(argv, env_, 10s);
+  Run(argv, env_, 10s, &user_);
   return Loudest(scratch);
 }
 
 Process SoundServer::Record(const std::string& file, const std::string& log) const {
-  return Process::Start(Parec(file), env_, log);
+  return Process::Start(Parec(file), env_, log, -1, &user_);
 }
 
 double SoundServer::Loudest(const std::string& file) {

@@ -45,6 +45,7 @@ public:
 
 private:
   Environment env_;
+  User user_;
   Process server_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -36,11 +37,22 @@ void RoadTest::SetUp() {
   // One folder per test, also when one process runs several.
   std::string name = ArtefactFolder();
   name = name.substr(name.rfind('/') + 1);
-  root_ = std::string(test_root ? test_root : "/tmp") + "/road-" + name;
+  if (IsOtherUser(ProgramUser())) {
+    // The programs' user cannot pass through the test process's private
+    // folder: the test's own lies in /tmp, and goes with the test.
+    std::string made = "/tmp/road-" + name + ".XXXXXX";
+    if (!mkdtemp(made.data())) throw std::runtime_error("road: cannot make a folder in /tmp for " + name);
+    root_ = made;
+    removeRoot_ = true;
+  } else {
+    root_ = std::string(test_root ? test_root : "/tmp") + "/road-" + name;
+  }
   fs::create_directories(root_);
   display_ = std::make_unique<Display>(root_ + "/x", 1600, 1000, Manager());
   desk_ = std::make_unique<Desk>(*display_);
-  home_ = std::make_unique<Home>(root_ + "/user");
+  // The programs' user owns the test's folder, as a person owns the
+  // folders they browse.
+  home_ = std::make_unique<Home>(root_ + "/user", root_);
 }
 
 void RoadTest::TearDown() {
@@ -61,6 +73,10 @@ void RoadTest::TearDown() {
   }
   desk_.reset();
   display_.reset();
+  if (removeRoot_) {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
 }
 
 std::string RoadTest::LogFile(const std::string& name) {

@@ -2,7 +2,8 @@
 //
 // Each road test gets a folder of its own, an X display of its own (with or
 // without a window manager), a desk to act on it and a user's private
-// folders. When a test fails, the screen as it was and every log of the
+// folders. The programs it starts run as ProgramUser(), who owns that
+// folder once a program starts. When a test fails, the screen as it was and every log of the
 // test are kept in the build tree's road-artefacts/<suite>.<test>/ folder
 // for a person to look at.
 //
@@ -55,6 +56,7 @@ protected:
   std::unique_ptr<Home> home_;
 
 private:
+  bool removeRoot_ = false;  // root_ lies outside the private test folder
   std::vector<std::string> logs_;
   std::vector<std::pair<std::string, Image>> pictures_;
 };

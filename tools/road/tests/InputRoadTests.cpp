@@ -188,15 +188,6 @@ TEST_P(InputRoad, FileInfoEditsReachXmpExifAndIptc) {
   EXPECT_EQ(ExifTag(p.path, "-IFD0:Make"), "RoadCam");
 }
 
-// Fetchora on a card mounted where the desktop mounts removable media, in
-// a mount namespace of its own (as FetchoraRoadTests.cpp does).
-std::vector<std::string> OnCard(const std::string& card) {
-  return {"unshare", "-Urm", "sh", "-c",
-          "mount -t tmpfs tmpfs /media && mkdir -p /media/$(id -un)/ROADCARD && "
-          "mount --bind \"$0\" /media/$(id -un)/ROADCARD && exec \"$@\"",
-          card};
-}
-
 // Clicks the text of WINDOW that reads as TEXT.
 bool ClickText(const Desk& desk, const Window& window, const std::string& text, std::string* why) {
   const Image pic = desk.Grab().Crop(window.frame);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "tools/road/RoadTest.h"
 
@@ -22,6 +23,26 @@ constexpr int kSearchFromRight = 136, kSearchY = 36;
 bool WaitTag(const std::string& path, const std::string& tag, const std::string& value,
              std::chrono::milliseconds timeout = kLongWait) {
   return WaitUntil([&] { return ExifTag(path, tag) == value; }, timeout, 500ms);
+}
+
+// Where NAME reads in the caption under the picture of the cell whose plain
+// half is SIGNATURE, in SHOT of KELVRA's window; none when it does not.
+std::optional<Rect> Caption(Kelvra& kelvra, const Image& shot, Rgb signature, const std::string& name) {
+  const Rect box = SolidBox(shot, signature);
+  if (box.width < 10) return std::nullopt;
+  const Rect f = kelvra.Browser().frame;
+  // As wide as the picture (twice its plain half), and a little more.
+  const Rect below{f.x + box.x - 4, f.y + box.y + box.height, box.width * 2 + 8, 44};
+  return kelvra.FindText(Window{kelvra.Browser().id, "a cell's caption", below}, name);
+}
+
+// Whether the cell whose plain half is SIGNATURE carries the lock badge:
+// the lock's gold body over its picture's top right corner.
+bool ShowsLockBadge(const Image& shot, Rgb signature) {
+  const Rect box = SolidBox(shot, signature);
+  if (box.width < 10) return false;
+  const Image corner = shot.Crop({box.x + box.width, box.y - 12, box.width + 12, box.height / 3 + 12});
+  return CountNear(corner, Rgb{205, 160, 55}, 30) >= 8;
 }
 
 // A folder of photos, Kelvra started on it, its window enlarged and every
@@ -93,6 +114,15 @@ TEST_P(KelvraRoad, FirstStartDrawsEveryThumbnail) {
   EXPECT_NE(kelvra->Browser().name.find("Pictures"), std::string::npos) << kelvra->Browser().name;
   std::string missing;
   EXPECT_TRUE(kelvra->WaitThumbnails(folder.photos, kLongWait, &missing)) << "no thumbnail for " << missing;
+  // The locked photo and the one whose name is not UTF-8 show their
+  // pictures and their names, the byte that is not UTF-8 as U+FFFD.
+  const std::vector<Photo> others = {{"locked.jpg", folder.path + "/locked.jpg", kLockedColour, ""},
+                                     {"caf\xe9.jpg", folder.path + "/caf\xe9.jpg", kCafeColour, ""}};
+  EXPECT_TRUE(kelvra->WaitThumbnails(others, kLongWait, &missing)) << "no thumbnail for " << missing;
+  kelvra->Settle();
+  const Image shot = kelvra->Shot();
+  EXPECT_TRUE(Caption(*kelvra, shot, kLockedColour, "locked.jpg")) << "the locked photo's name does not show";
+  EXPECT_TRUE(Caption(*kelvra, shot, kCafeColour, "caf\uFFFD.jpg")) << "caf\\xe9.jpg's name does not show";
   Picture("thumbnails");
   const Ending end = kelvra->Quit();
   EXPECT_TRUE(end.Clean()) << end.Describe();
@@ -669,6 +699,31 @@ TEST_F(KelvraOnFolder, RatesAndLabelsIntoTheFile) {
   // The others are left as they were.
   EXPECT_EQ(ExifTag(folder_.photos[0].path, "-XMP:Rating"), "");
   EXPECT_FALSE(fs::exists(root_ + "/Pictures/photo-02.xmp"));
+}
+
+// A photo whose file no one may write (mode 0444, as a shared folder's
+// are) rated together with a writable one: the writable one takes the
+// rating, the locked file stays as it was, byte for byte, and its cell
+// says it is locked with the lock badge at its picture's top right, which
+// the writable photo's cell does not carry. The program runs as a user
+// without root's right to write any file.
+TEST_F(KelvraOnFolder, ARatingLeavesALockedPhotoAsItIsAndItsCellShowsTheLock) {
+  Open(2, true);
+  const Photo locked{"locked.jpg", folder_.path + "/locked.jpg", kLockedColour, ""};
+  ASSERT_EQ(fs::status(locked.path).permissions() & fs::perms::all, fs::perms(0444));
+  ASSERT_TRUE(kelvra_->WaitThumbnails({locked}, kLongWait)) << "the locked photo shows no thumbnail";
+  const std::string before = Sha256(locked.path);
+  ClickPhoto(folder_.photos[0]);
+  ClickPhoto(locked, "ctrl");
+  desk_->Key("ctrl+3");
+  EXPECT_TRUE(WaitTag(folder_.photos[0].path, "-XMP:Rating", "3")) << "the writable photo was not rated";
+  kelvra_->Settle();
+  Picture("after-rating");
+  EXPECT_EQ(Sha256(locked.path), before) << "the locked photo changed on disk";
+  EXPECT_EQ(ExifTag(locked.path, "-XMP:Rating"), "");
+  const Image shot = kelvra_->Shot();
+  EXPECT_TRUE(ShowsLockBadge(shot, locked.signature)) << "the locked photo's cell shows no lock";
+  EXPECT_FALSE(ShowsLockBadge(shot, folder_.photos[0].signature)) << "the writable photo's cell shows a lock";
 }
 
 // Ctrl+] turns the selected photo 90 degrees clockwise: its EXIF says so
