@@ -62,6 +62,9 @@ public:
   /// The mutex that serialises requests on the model.
   virtual Tarvo::CMutex& GetExtractionMutex() = 0;
   virtual const ZFileSpec& GetSpec() const = 0;
+  /// The file whose bytes are read: the item's own, or for a link to a
+  /// file the file it leads to.
+  virtual ZFileSpec GetContentSpec() const { return GetSpec(); }
   /// The file's handler, found and cached on first use; the null handler
   /// for folders and files without one.
   virtual Velmira::FBFileFormat* GetFileFormat() = 0;

@@ -116,7 +116,7 @@ void ResetExtractionHooks() { SetExtractionHooks(ExtractionHooks()); }
 NewExtractor::NewExtractor(const ExtractionModelPtr& model, NewExtractionManager* manager)
     : ExtractionTaskJob(nullptr), fModel(model), fManager(manager) {
   if (fModel)
-    fSpec = fModel->GetSpec();
+    fSpec = fModel->GetContentSpec();
   if (!fManager) {
     if (KelvraController* controller = GetKelvraController())
       fManager = controller->GetNewExtractionManager();

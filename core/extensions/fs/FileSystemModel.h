@@ -275,6 +275,10 @@ public:
   /// processing size limit.
   bool IsTooLarge();
   bool CanHaveRenditions();
+  /// A symbolic link to a file: it shows the file's content (its kind, its
+  /// pictures), as the link's cell does with the link badge over it, while
+  /// what would change a file (XMP, rotation) stays off for the link.
+  bool IsLinkToFile() const;
   bool IsRenditionOutOfDate(bool highQuality, const Tarvo::CString& cookie);
   /// wanted: 1 high quality, 0 draft, other values skip the draft test.
   bool IsThumbnailOutOfDate(int32_t wanted);
@@ -423,6 +427,9 @@ public:
   void ClearCanGetQuickPreview() override { SetCanGetQuickPreview(false); }
 
   const ZFileSpec& GetSpec() const override { return fSpec; }
+  /// The file a link to a file leads to (the item itself otherwise, and
+  /// when the link leads nowhere).
+  ZFileSpec GetContentSpec() const override;
   /// POSIX path without a trailing separator.
   const Tarvo::CString& GetFullPath() const { return fFullPath; }
   const Tarvo::CString& GetName() const { return fName; }

@@ -179,8 +179,8 @@ FBFileFormat* FileSystemModel::GetFileFormat(bool special) {
     return fFileFormat;
   }
   try {
-    format = Velmira::FileFormatManager::GetBestFormatForFile(fSpec, GetFirstNonRawHandlingFlag(),
-                                                              GetSecondNonRawHandlingFlag(), &raw);
+    format = Velmira::FileFormatManager::GetBestFormatForFile(
+        GetContentSpec(), GetFirstNonRawHandlingFlag(), GetSecondNonRawHandlingFlag(), &raw);
   } catch (...) {
     format = nullptr;
   }
@@ -309,7 +309,8 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
   const CacheElementRef element = ElementOr(given);
   if (!element)
     return;
-  const bool alias = fSpec.IsAlias(nullptr);
+  // A link to a file has the file's content; other links have none.
+  const bool alias = fSpec.IsAlias(nullptr) && !IsLinkToFile();
   if (IsContainer() || alias) {
     const bool container = !alias;
     element->RemoveContentCapabilities(kContentAllBits);
@@ -344,14 +345,14 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
   } else if (!format || IsRawHandler(format) || format == Jpeg() || format == Tessaline()) {
     try {
       format = Velmira::FileFormatManager::GetBestFormatForFile(
-          fSpec, GetFirstNonRawHandlingFlag(), GetSecondNonRawHandlingFlag(), &raw);
+          GetContentSpec(), GetFirstNonRawHandlingFlag(), GetSecondNonRawHandlingFlag(), &raw);
     } catch (...) {
       format = nullptr;
     }
   }
   if (format) {
     bool candidate = false;
-    element->SetDynamicMediaType(GetDynamicMediaTypeForFile(fSpec, format, &candidate));
+    element->SetDynamicMediaType(GetDynamicMediaTypeForFile(GetContentSpec(), format, &candidate));
     {
       Tarvo::CMutexLocker hold(fMutex);
       fMediaCandidate = candidate;
@@ -362,7 +363,7 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
     return;
   }
   Tarvo::CMutexLocker hold(fMutex);
-  element->SetDynamicMediaType(GetDynamicMediaTypeForFile(fSpec, nullptr, nullptr));
+  element->SetDynamicMediaType(GetDynamicMediaTypeForFile(GetContentSpec(), nullptr, nullptr));
   element->SetItemContentStatus(InfosetStatus(CString("inProgress"), kStatusInProgress, 2));
   EnsureExtractionJobLocked()->RequestFormat(KnownPriority(priority));
 }
@@ -421,7 +422,7 @@ void FileSystemModel::LoadRawDigests() {
     return;
   fRenderDigest = CString();
   fMetadataDigest = CString();
-  Velmira::GetRawDigests(fSpec, fRenderDigest, fMetadataDigest);
+  Velmira::GetRawDigests(GetContentSpec(), fRenderDigest, fMetadataDigest);
 }
 
 FBFileFormat* FileSystemModel::GetNonRawFormat() {

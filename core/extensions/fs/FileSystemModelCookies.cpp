@@ -318,7 +318,22 @@ bool FileSystemModel::CanHaveRenditions() {
     return false;
   if (fName.UTF8String().rfind("._", 0) == 0)
     return false;
-  return !IsContainer() && !fSpec.IsAlias(nullptr) && !fSpec.IsPackage();
+  return !IsContainer() && (!fSpec.IsAlias(nullptr) || IsLinkToFile()) && !fSpec.IsPackage();
+}
+
+bool FileSystemModel::IsLinkToFile() const {
+  bool folder = false;
+  return fSpec.IsAlias(&folder) && !folder && fSpec.GetAliasKindHint() == ZFileSpec::kLinkToFile;
+}
+
+ZFileSpec FileSystemModel::GetContentSpec() const {
+  if (!IsLinkToFile())
+    return fSpec;
+  ZFileSpec target(fSpec);
+  bool folder = false, aliased = false;
+  if (ResolveAliasFileWithMountFlags(&target, true, &folder, &aliased, 1) != 0 || !aliased || folder)
+    return fSpec;
+  return target;
 }
 
 CString FileSystemModel::GetRenderDigest() {

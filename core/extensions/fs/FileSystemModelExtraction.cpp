@@ -85,6 +85,7 @@ public:
 
   Tarvo::CMutex& GetExtractionMutex() override { return fModel->GetExtractionMutex(); }
   const ZFileSpec& GetSpec() const override { return fModel->GetSpec(); }
+  ZFileSpec GetContentSpec() const override { return fModel->GetContentSpec(); }
   Velmira::FBFileFormat* GetFileFormat() override { return fModel->GetFileFormat(); }
   Velmira::RawSupportType GetRawSupportType() override { return fModel->GetRawSupportType(); }
   Velmira::FBFileFormat* GetNativeFormat() override { return fModel->GetNativeFormat(); }

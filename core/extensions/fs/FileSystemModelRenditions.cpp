@@ -149,7 +149,7 @@ void FileSystemModel::ComputePreviewInfoset(const CacheElementRef& given, int32_
   if (priority == 3 && level != 4 && fSpec.GetLocationType() == ZFileSpec::kLocationFixed &&
       IsRawHandler(fFileFormat)) {
     CString digest;
-    PixelsPtr embedded = Velmira::GloamFormat::ExtractLargeThumbnailFromRawFile(fSpec, digest);
+    PixelsPtr embedded = Velmira::GloamFormat::ExtractLargeThumbnailFromRawFile(GetContentSpec(), digest);
     if (!embedded || (embedded->width <= kThumbnailSize && embedded->height <= kThumbnailSize)) {
       SetCanGetQuickPreview(false);
       if (!IsPreviewOutOfDate(1))

@@ -726,6 +726,21 @@ TEST_F(KelvraOnFolder, ARatingLeavesALockedPhotoAsItIsAndItsCellShowsTheLock) {
   EXPECT_FALSE(ShowsLockBadge(shot, folder_.photos[0].signature)) << "the writable photo's cell shows a lock";
 }
 
+// A symbolic link to a photo kept elsewhere shows that photo's picture in
+// its cell, as the photo's own cell would.
+TEST_F(KelvraOnFolder, ALinkToAPhotoShowsThePhoto) {
+  const std::string elsewhere = root_ + "/Elsewhere";
+  fs::create_directories(elsewhere);
+  const Photo target{"far.jpg", elsewhere + "/far.jpg", SignatureColours()[7], ""};
+  MakePhoto(target.path, target.signature, 640, 480, 31);
+  fs::create_directories(root_ + "/Pictures");
+  fs::create_symlink(target.path, root_ + "/Pictures/link-to-far.jpg");
+  Open(2);
+  std::string missing;
+  EXPECT_TRUE(kelvra_->WaitThumbnails({target}, kLongWait, &missing)) << "the link's cell shows no picture of " << missing;
+  Picture("link");
+}
+
 // Ctrl+] turns the selected photo 90 degrees clockwise: its EXIF says so
 // too, which is what other photo programs read, and its IPTC keywords stay
 // those of its XMP.
