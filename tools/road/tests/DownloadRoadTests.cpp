@@ -36,6 +36,15 @@ std::string Base64(const std::string& bytes) {
 // Like OnCard, but the card is mounted only once the file TRIGGER exists:
 // as a person puts a card in while the program runs.
 std::vector<std::string> OnCardLater(const std::string& card, const std::string& trigger) {
+  // As OnCard, a namespace of root's own when root runs the program as
+  // another user.
+  if (IsOtherUser(ProgramUser()))
+    return {"unshare", "-m", "sh", "-c",
+            "card=$0; trigger=$1; user=$2; shift 2; "
+            "mount -t tmpfs tmpfs /media && mkdir -p \"/media/$user/ROADCARD\" && "
+            "( while [ ! -e \"$trigger\" ]; do sleep 0.05; done; "
+            "mount --bind \"$card\" \"/media/$user/ROADCARD\" ) & exec \"$@\"",
+            card, trigger, ProgramUser().name};
   return {"unshare", "-Urm", "sh", "-c",
           "card=$0; trigger=$1; shift; "
           "mount -t tmpfs tmpfs /media && mkdir -p /media/$(id -un)/ROADCARD && "

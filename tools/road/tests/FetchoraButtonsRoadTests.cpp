@@ -279,6 +279,7 @@ TEST_F(FetchoraButtonsRoad, TheGridsButtonsShowCheckAndTurnWhatIsCopied) {
     SCOPED_TRACE("Choose...");
     const std::string landed = home_->home + "/Landed";
     fs::create_directories(landed);
+    home_->Give();  // a folder of the user's, made while the program runs
     Press("Choose...");
     const auto chooser = desk_->WaitWindowNamed("Select directory", kShortWait);
     ASSERT_TRUE(chooser) << "Choose... opened no folder dialog";

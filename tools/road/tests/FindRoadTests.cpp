@@ -159,7 +159,7 @@ protected:
     const pid_t pid = kelvra_->Prog().Pid();
     std::vector<unsigned long> known;
     for (const Window& w : desk_->WindowsOf(pid)) known.push_back(w.id);
-    const Output handed = road::Run({BinFolder() + "/kelvra", path}, home_->For(*display_), kShortWait);
+    const Output handed = road::Run({BinFolder() + "/kelvra", path}, home_->For(*display_), kShortWait, &home_->user);
     EXPECT_TRUE(handed.ending.Clean()) << "the second start " << handed.ending.Describe() << ": " << handed.err;
     const std::regex browser("Kelvra$");
     std::optional<Window> made;
