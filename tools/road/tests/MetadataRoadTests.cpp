@@ -294,6 +294,76 @@ TEST_F(MetadataRoad, RawsShowTheirThumbnails) {
   Picture("raws");
 }
 
+// The JPEG's segments from its first that is not metadata (APPn, COM) on,
+// the scan included; empty when it is no JPEG.
+Bytes PictureOf(const Bytes& jpeg) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(jpeg[i]); };
+  if (jpeg.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return {};
+  Bytes out;
+  for (size_t at = 2; at + 4 <= jpeg.size();) {
+    const unsigned char marker = byte(at + 1);
+    if (byte(at) != 0xFF) return {};
+    if (marker == 0xDA) return out + jpeg.substr(at);
+    const size_t length = size_t(byte(at + 2)) << 8 | byte(at + 3);
+    if (!((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE)) out += jpeg.substr(at, 2 + length);
+    at += 2 + length;
+  }
+  return {};
+}
+
+// A Sony camera's JPEG: the EXIF of an ILCE-6000's own file with its maker
+// note, byte for byte (sony-alpha-6000.app1), over a picture of a signature
+// colour, whose thumbnail takes the place of the camera's. Its thumbnail
+// shows, and with it selected the Metadata workspace's panel shows the
+// camera's maker and model.
+TEST_F(MetadataRoad, ASonyCamerasPhotoShowsItsThumbnailAndItsMakersFields) {
+  const std::string folder = root_ + "/Sony";
+  fs::create_directories(folder);
+  const Photo photo{"DSC00001.JPG", folder + "/DSC00001.JPG", SignatureColours()[4], ""};
+  const std::string picture = folder + "/.picture.jpg", thumb = folder + "/.thumb.jpg";
+  MakePhoto(picture, photo.signature, 600, 400, 61);
+  const Bytes camera = ReadBytes(std::string(ROAD_CAMERA_DATA) + "/sony-alpha-6000.app1");
+  ASSERT_GT(camera.size(), 4u) << "no Sony EXIF in " << ROAD_CAMERA_DATA;
+  WriteBytes(photo.path, Bytes("\xFF\xD8", 2) + camera + PictureOf(ReadBytes(picture)));
+  MustRun({"convert", picture, "-strip", "-resize", "160x120", thumb});
+  MustRun({"exiftool", "-q", "-overwrite_original", "-ThumbnailImage<=" + thumb, photo.path});
+  fs::remove(picture);
+  fs::remove(thumb);
+  ASSERT_EQ(ExifTag(photo.path, "-IFD0:Model"), "ILCE-6000");
+  ASSERT_EQ(ExifTag(photo.path, "-Sony:CreativeStyle"), "Standard") << "the maker note did not come along";
+  Start(folder);
+  std::string missing;
+  ASSERT_TRUE(kelvra_->WaitThumbnails({photo}, kLongWait, &missing)) << "no thumbnail for " << missing;
+  const auto at = kelvra_->CellOf(photo);
+  ASSERT_TRUE(at);
+  desk_->Click(at->x, at->y);
+  std::string why;
+  ASSERT_TRUE(kelvra_->Choose({"Window", "Workspace", "Metadata"}, &why)) << why;
+  const Rect window = kelvra_->Browser().frame;
+  desk_->MoveTo(window.x + window.width / 2, window.y + window.height - 40);
+  kelvra_->Settle();
+  // The workspace's left column under its Favorites panel: the Metadata
+  // panel, whose Camera Data rows a person scrolls to with the wheel.
+  const Window panel{kelvra_->Browser().id, "the Metadata panel",
+                     Rect{window.x + 8, window.y + int(window.height * 0.42), int(window.width * 0.24),
+                          int(window.height * 0.54)}};
+  // The lens as the camera named it, then its maker and model.
+  bool filled = false;
+  for (const std::string value : {"E PZ 16-50mm F3.5-5.6 OSS", "SONY", "ILCE-6000"}) {
+    bool shown = false;
+    for (int turn = 0; turn < 8 && !shown; ++turn) {
+      shown = WaitUntil([&] { return bool(kelvra_->FindText(panel, value)); }, filled ? 3s : kShortWait, 500ms);
+      filled = true;
+      if (!shown) {
+        desk_->Wheel(panel.frame.x + panel.frame.width / 2, panel.frame.y + panel.frame.height / 2, 2);
+        desk_->MoveTo(window.x + window.width / 2, window.y + window.height - 40);
+      }
+    }
+    EXPECT_TRUE(shown) << "the Metadata panel does not show " << value;
+  }
+  Picture("sony");
+}
+
 // Ctrl+5 on a raw rates it in its sidecar, which is where other programs
 // read a raw's rating; the raw itself is left as it was.
 TEST_F(MetadataRoad, RatingARawWritesItsSidecar) {
