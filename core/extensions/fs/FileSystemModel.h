@@ -275,9 +275,10 @@ public:
   /// processing size limit.
   bool IsTooLarge();
   bool CanHaveRenditions();
-  /// A symbolic link to a file: it shows the file's content (its kind, its
-  /// pictures), as the link's cell does with the link badge over it, while
-  /// what would change a file (XMP, rotation) stays off for the link.
+  /// A symbolic link to a file that exists: it shows the file's content
+  /// (its kind, its pictures), as the link's cell does with the link badge
+  /// over it, while what would change a file (XMP, rotation) stays off for
+  /// the link.
   bool IsLinkToFile() const;
   bool IsRenditionOutOfDate(bool highQuality, const Tarvo::CString& cookie);
   /// wanted: 1 high quality, 0 draft, other values skip the draft test.

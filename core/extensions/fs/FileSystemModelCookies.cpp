@@ -321,19 +321,29 @@ bool FileSystemModel::CanHaveRenditions() {
   return !IsContainer() && (!fSpec.IsAlias(nullptr) || IsLinkToFile()) && !fSpec.IsPackage();
 }
 
+namespace {
+
+// The file a symbolic link to a file leads to; false for anything else (a
+// link to a folder, a link that leads nowhere, no link).
+bool LinkedFile(const ZFileSpec& spec, ZFileSpec& target) {
+  bool folder = false, aliased = false;
+  if (!spec.IsAlias(&folder) || folder || spec.GetAliasKindHint() != ZFileSpec::kLinkToFile)
+    return false;
+  target = spec;
+  return ResolveAliasFileWithMountFlags(&target, true, &folder, &aliased, 1) == 0 && aliased && !folder &&
+         target.Exists();
+}
+
+} // namespace
+
 bool FileSystemModel::IsLinkToFile() const {
-  bool folder = false;
-  return fSpec.IsAlias(&folder) && !folder && fSpec.GetAliasKindHint() == ZFileSpec::kLinkToFile;
+  ZFileSpec target;
+  return LinkedFile(fSpec, target);
 }
 
 ZFileSpec FileSystemModel::GetContentSpec() const {
-  if (!IsLinkToFile())
-    return fSpec;
-  ZFileSpec target(fSpec);
-  bool folder = false, aliased = false;
-  if (ResolveAliasFileWithMountFlags(&target, true, &folder, &aliased, 1) != 0 || !aliased || folder)
-    return fSpec;
-  return target;
+  ZFileSpec target;
+  return LinkedFile(fSpec, target) ? target : fSpec;
 }
 
 CString FileSystemModel::GetRenderDigest() {

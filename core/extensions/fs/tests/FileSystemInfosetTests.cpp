@@ -751,6 +751,42 @@ TEST_F(FileSystemInfosetTest, ListedChildrenAnswerAsModelsMadeAlone) {
             int64_t(1000000000 + k1904));
 }
 
+// A link to a file reads its content from the file it leads to, and may
+// have pictures; a link to a folder and a link that leads nowhere have
+// neither, and read their own.
+TEST_F(FileSystemInfosetTest, ALinkToAFileTakesItsContentFromThatFile) {
+  const std::string target = folder.Touch("a.jpg");
+  folder.Make("inner");
+  const struct {
+    const char* name;
+    const char* to;
+    bool pictures;
+    std::string reads;
+  } cases[] = {
+      {"link.jpg", "a.jpg", true, target},
+      {"innerlink", "inner", false, folder.Path() + "/innerlink"},
+      {"broken.jpg", "nowhere.jpg", false, folder.Path() + "/broken.jpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string link = folder.Path() + "/" + c.name;
+    ASSERT_EQ(::symlink(c.to, link.c_str()), 0);
+    // As a listing names it: the link itself, not followed.
+    ZFileSpec spec;
+    ASSERT_EQ(MakeNewParentObjectZFileSpec(ZFileSpec(C(folder.Path())), C(c.name), spec), 0);
+    FileSystemInfosetItem item;
+    item.model = boost::make_shared<FileSystemModel>(spec, URL(), 0);
+    ASSERT_TRUE(item.model->GetSpec().IsAlias(nullptr));
+    EXPECT_EQ(item.model->IsLinkToFile(), c.pictures);
+    EXPECT_EQ(item.model->CanHaveRenditions(), c.pictures);
+    CString read;
+    ASSERT_EQ(item.model->GetContentSpec().GetFullPath(read, true, true, true), 0);
+    EXPECT_EQ(S(read), c.reads);
+    EXPECT_FALSE(item.model->CanWriteXmp()) << "a link's XMP would be written into another file";
+    EXPECT_FALSE(item.model->CanRotate());
+  }
+}
+
 TEST_F(FileSystemInfosetTest, MountPointsAmongTheChildrenOfTheRootAreVolumes) {
   std::vector<std::string> volumes;
   ExpectListingMatchesModelsMadeAlone("/", false, &volumes);
