@@ -93,6 +93,7 @@ TEST_P(Input2Road, CopyToAndMoveToAFolderChosenInTheDialog) {
   Open();
   const std::string target = root_ + "/Elsewhere";
   fs::create_directories(target);
+  home_->Give();  // a folder of the user's, made while the program runs
   const struct {
     const char* command;
     const Photo& photo;
