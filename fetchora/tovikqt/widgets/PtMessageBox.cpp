@@ -11,6 +11,10 @@
 #include "fetchora/tovikqt/widgets/TovikQt.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +22,10 @@
 #include <QSpacerItem>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -242,6 +250,40 @@ PtNoteDialog::PtNoteDialog(QWidget* parent, const QString& text)
   bottom->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Fixed));
   bottom->addWidget(mStopButton);
   main->addLayout(bottom);
+
+  // The note's own focus events can be read after it is hidden (shown and
+  // hidden at once, before the window manager has taken it in): they leave
+  // it the application's focus window, and every key goes to it.
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+    if (window != nullptr && window == windowHandle() && isHidden())
+      QTimer::singleShot(0, this, &PtNoteDialog::giveBackActivation);
+  });
+}
+
+void PtNoteDialog::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  QTimer::singleShot(0, this, &PtNoteDialog::giveBackActivation);
+}
+
+// Hidden, the note gives the activation back to the window it stands over
+// when it is still the application's focus window. Asking Qt to activate
+// that window is not enough when the X input focus is on it already (no
+// focus event would follow): the focus is taken off it first, so that the
+// server reports it coming back.
+void PtNoteDialog::giveBackActivation() {
+  QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+  if (!isHidden() || owner == nullptr || !owner->isVisible() || windowHandle() == nullptr ||
+      QGuiApplication::focusWindow() != windowHandle())
+    return;
+#if QT_CONFIG(xcb)
+  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+    if (xcb_connection_t* c = x11->connection()) {
+      xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+      xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(owner->winId()), XCB_CURRENT_TIME);
+      xcb_flush(c);
+    }
+#endif
+  owner->activateWindow();
 }
 
 void PtNoteDialog::setText(const QString& text) { mTextLabel->setText(text); }

@@ -102,8 +102,11 @@ signals:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
 private:
+  void giveBackActivation();
+
   QLabel* mTextLabel;
   QLabel* mPictureLabel;
   QLabel* mBottomLabel;

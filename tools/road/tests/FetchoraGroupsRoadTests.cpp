@@ -2,7 +2,9 @@
 // layouts switched back and forth, and the keyboard after a click on the
 // grid, used as a person uses them on a card's photos. Each effect is
 // checked where a person sees it (the grid's rows, the cells' places, the
-// check marks) or finds it (the folders and files of the download).
+// check marks) or finds it (the folders and files of the download). The
+// keys are tried once more under a window manager, which hands the front
+// from window to window as the loading note comes and goes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -355,6 +357,45 @@ TEST_F(FetchoraGroupsRoad, AClickOnTheGridTakesTheKeysFromATextField) {
   EXPECT_EQ(ExifTag(copy, "-XMP-dc:Creator"), "Bob") << "the Creator field's Ctrl+A did not select its text";
   // Turned left: shown turned 90 degrees anticlockwise.
   EXPECT_EQ(ExifTag(copy, "-Orientation"), "8") << "the turn did not reach the copy";
+}
+
+// The same dialog under openbox.
+class FetchoraGroupsOpenboxRoad : public FetchoraGroupsRoad {
+protected:
+  WindowManager Manager() const override { return WindowManager::Openbox; }
+};
+
+// Under a window manager, once the loading note has come and gone, the
+// keys still reach the dialog: typed into the Creator field they reach the
+// copy, and Ctrl+A after a click on the grid checks every photo.
+TEST_F(FetchoraGroupsOpenboxRoad, KeysReachTheDialogAfterTheLoadingNote) {
+  if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
+  const std::string card = root_ + "/card";
+  MakeCard(card, 3);
+  const std::vector<Rgb> photos(SignatureColours().begin(), SignatureColours().begin() + 3);
+  Start(card, 3);
+  if (HasFatalFailure()) return;
+  std::vector<Rect> cells;
+  for (const Rgb& c : photos) cells.push_back(Cell(c));
+  // UnCheck All, under the grid.
+  ClickAt(dialog_->frame.x + 255, dialog_->frame.y + 590);
+  ASSERT_TRUE(WaitUntil([&] { return TickedOf(cells) == 0; }, kShortWait, 300ms))
+      << "UnCheck All left photos checked";
+  const std::optional<Rect> label = TextAt("Creator:");
+  ASSERT_TRUE(label) << "the Creator field does not show";
+  ClickAt(label->x + 60, label->Bottom() + 12);
+  desk_->Type("Ann");
+  Settle();
+  const Rect first = cells[0];
+  ClickAt(first.x + first.width / 2, first.y + first.height / 2);
+  desk_->Key("ctrl+a");
+  EXPECT_TRUE(WaitUntil([&] { return TickedOf(cells) == 3; }, kShortWait, 300ms))
+      << "after a click on the grid, Ctrl+A did not check every photo";
+  Press("Get Photos");
+  EXPECT_TRUE(WaitUntil([&] { return !fetchora_->Running(); }, kLongWait)) << "the download window stays";
+  const std::string copy = home_->home + "/Pictures/IMG_0001.JPG";
+  ASSERT_TRUE(fs::exists(copy)) << "the photos were not copied";
+  EXPECT_EQ(ExifTag(copy, "-XMP-dc:Creator"), "Ann") << "the keys typed into the Creator field went elsewhere";
 }
 
 }  // namespace
