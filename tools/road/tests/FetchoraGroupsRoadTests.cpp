@@ -389,7 +389,7 @@ TEST_F(FetchoraGroupsOpenboxRoad, KeysReachTheDialogAfterTheLoadingNote) {
   const Rect first = cells[0];
   ClickAt(first.x + first.width / 2, first.y + first.height / 2);
   desk_->Key("ctrl+a");
-  EXPECT_TRUE(WaitUntil([&] { return TickedOf(cells) == 3; }, kShortWait, 300ms))
+  ASSERT_TRUE(WaitUntil([&] { return TickedOf(cells) == 3; }, kShortWait, 300ms))
       << "after a click on the grid, Ctrl+A did not check every photo";
   Press("Get Photos");
   EXPECT_TRUE(WaitUntil([&] { return !fetchora_->Running(); }, kLongWait)) << "the download window stays";
