@@ -266,8 +266,11 @@ int StarsUnder(const Image& shot, const Photo& p) {
   return most;
 }
 
+struct MakersPhoto;
+
 class MetadataRoad : public RoadTest {
 protected:
+  void ShowsMakersPhoto(const MakersPhoto& camera, int colour);
   void Start(const std::string& folder) {
     SkipFirstStartQuestion(*home_);
     kelvra_ = StartKelvra(folder);
@@ -311,48 +314,67 @@ Bytes PictureOf(const Bytes& jpeg) {
   return {};
 }
 
-// A Sony camera's JPEG: the EXIF of an ILCE-6000's own file with its maker
-// note, byte for byte (sony-alpha-6000.app1), over a picture of a signature
-// colour, whose thumbnail takes the place of the camera's. Its thumbnail
-// shows, and with it selected the Metadata workspace's panel shows the
-// camera's maker and model.
-TEST_F(MetadataRoad, ASonyCamerasPhotoShowsItsThumbnailAndItsMakersFields) {
-  const std::string folder = root_ + "/Sony";
+// A camera's JPEG as its maker writes it: the EXIF segment of the camera's
+// own file with its maker note, byte for byte, over a picture of a
+// signature colour, whose thumbnail takes the place of the camera's.
+struct MakersPhoto {
+  const char* folder;
+  const char* name;
+  Bytes app1;              // the segment: marker, length, EXIF
+  const char* model;       // IFD0's model as exiftool reads it
+  const char* makerTag;    // a maker-note tag and the value it holds
+  const char* makerValue;
+  std::vector<std::string> shown;  // what the Metadata panel shows of it
+};
+
+// The APP1 segment of a JPEG's bytes, or nothing.
+Bytes App1Of(const Bytes& jpeg) {
+  for (size_t at = 2; at + 4 <= jpeg.size() && uint8_t(jpeg[at]) == 0xFF;) {
+    const size_t length = (uint8_t(jpeg[at + 2]) << 8) | uint8_t(jpeg[at + 3]);
+    if (uint8_t(jpeg[at + 1]) == 0xE1) return jpeg.substr(at, 2 + length);
+    at += 2 + length;
+  }
+  return {};
+}
+
+// Its thumbnail shows, and with it selected the Metadata workspace's panel
+// shows the camera's fields.
+void MetadataRoad::ShowsMakersPhoto(const MakersPhoto& camera, int colour) {
+  const std::string folder = root_ + "/" + camera.folder;
   fs::create_directories(folder);
-  const Photo photo{"DSC00001.JPG", folder + "/DSC00001.JPG", SignatureColours()[4], ""};
+  const Photo photo{camera.name, folder + "/" + camera.name, SignatureColours()[colour], ""};
   const std::string picture = folder + "/.picture.jpg", thumb = folder + "/.thumb.jpg";
   MakePhoto(picture, photo.signature, 600, 400, 61);
-  const Bytes camera = ReadBytes(std::string(ROAD_CAMERA_DATA) + "/sony-alpha-6000.app1");
-  ASSERT_GT(camera.size(), 4u) << "no Sony EXIF in " << ROAD_CAMERA_DATA;
-  WriteBytes(photo.path, Bytes("\xFF\xD8", 2) + camera + PictureOf(ReadBytes(picture)));
+  ASSERT_GT(camera.app1.size(), 4u) << "no EXIF segment for " << camera.model;
+  WriteBytes(photo.path, Bytes("\xFF\xD8", 2) + camera.app1 + PictureOf(ReadBytes(picture)));
   MustRun({"convert", picture, "-strip", "-resize", "160x120", thumb});
   MustRun({"exiftool", "-q", "-overwrite_original", "-ThumbnailImage<=" + thumb, photo.path});
   fs::remove(picture);
   fs::remove(thumb);
-  ASSERT_EQ(ExifTag(photo.path, "-IFD0:Model"), "ILCE-6000");
-  ASSERT_EQ(ExifTag(photo.path, "-Sony:CreativeStyle"), "Standard") << "the maker note did not come along";
+  ASSERT_EQ(ExifTag(photo.path, "-IFD0:Model"), camera.model);
+  ASSERT_EQ(ExifTag(photo.path, camera.makerTag), camera.makerValue) << "the maker note did not come along";
   Start(folder);
+  Kelvra& kelvra = *kelvra_;
   std::string missing;
-  ASSERT_TRUE(kelvra_->WaitThumbnails({photo}, kLongWait, &missing)) << "no thumbnail for " << missing;
-  const auto at = kelvra_->CellOf(photo);
+  ASSERT_TRUE(kelvra.WaitThumbnails({photo}, kLongWait, &missing)) << "no thumbnail for " << missing;
+  const auto at = kelvra.CellOf(photo);
   ASSERT_TRUE(at);
   desk_->Click(at->x, at->y);
   std::string why;
-  ASSERT_TRUE(kelvra_->Choose({"Window", "Workspace", "Metadata"}, &why)) << why;
-  const Rect window = kelvra_->Browser().frame;
+  ASSERT_TRUE(kelvra.Choose({"Window", "Workspace", "Metadata"}, &why)) << why;
+  const Rect window = kelvra.Browser().frame;
   desk_->MoveTo(window.x + window.width / 2, window.y + window.height - 40);
-  kelvra_->Settle();
+  kelvra.Settle();
   // The workspace's left column under its Favorites panel: the Metadata
   // panel, whose Camera Data rows a person scrolls to with the wheel.
-  const Window panel{kelvra_->Browser().id, "the Metadata panel",
+  const Window panel{kelvra.Browser().id, "the Metadata panel",
                      Rect{window.x + 8, window.y + int(window.height * 0.42), int(window.width * 0.24),
                           int(window.height * 0.54)}};
-  // The lens as the camera named it, then its maker and model.
   bool filled = false;
-  for (const std::string value : {"E PZ 16-50mm F3.5-5.6 OSS", "SONY", "ILCE-6000"}) {
+  for (const std::string& value : camera.shown) {
     bool shown = false;
     for (int turn = 0; turn < 8 && !shown; ++turn) {
-      shown = WaitUntil([&] { return bool(kelvra_->FindText(panel, value)); }, filled ? 3s : kShortWait, 500ms);
+      shown = WaitUntil([&] { return bool(kelvra.FindText(panel, value)); }, filled ? 3s : kShortWait, 500ms);
       filled = true;
       if (!shown) {
         desk_->Wheel(panel.frame.x + panel.frame.width / 2, panel.frame.y + panel.frame.height / 2, 2);
@@ -361,7 +383,26 @@ TEST_F(MetadataRoad, ASonyCamerasPhotoShowsItsThumbnailAndItsMakersFields) {
     }
     EXPECT_TRUE(shown) << "the Metadata panel does not show " << value;
   }
+}
+
+// A Sony ILCE-6000's EXIF (sony-alpha-6000.app1): the lens as the camera
+// named it, then its maker and model.
+TEST_F(MetadataRoad, ASonyCamerasPhotoShowsItsThumbnailAndItsMakersFields) {
+  ShowsMakersPhoto({"Sony", "DSC00001.JPG", ReadBytes(std::string(ROAD_CAMERA_DATA) + "/sony-alpha-6000.app1"),
+                    "ILCE-6000", "-Sony:CreativeStyle", "Standard", {"E PZ 16-50mm F3.5-5.6 OSS", "SONY", "ILCE-6000"}},
+                   4);
   Picture("sony");
+}
+
+// A Nikon D70's EXIF, whose lens only its maker note names: its model (the
+// text reader cannot read the maker's long capitals beside it).
+TEST_F(MetadataRoad, ANikonCamerasPhotoShowsItsThumbnailAndItsMakersFields) {
+  const Bytes nikon =
+      ReadBytes(std::string(KELVRA_ROAD_SOURCE_DIR) + "/fuzz/seeds/fuzz-metadata-writeback/nikon.jpg");
+  ShowsMakersPhoto({"Nikon", "DSC_0001.JPG", App1Of(nikon), "NIKON D70", "-Nikon:Lens", "18 70 3.5 4.5",
+                    {"NIKON D70"}},
+                   5);
+  Picture("nikon");
 }
 
 // Ctrl+5 on a raw rates it in its sidecar, which is where other programs
