@@ -169,6 +169,53 @@ protected:
     for (int i : indexes)
       pane->GetShownCell(i)->SetSelected(true);
   }
+  // Enough cells for the filter builder's first batch and three more.
+  static constexpr int32_t kCellsAhead = 3 * BrowserPaneFilterBuilder::kAhead + 17;
+  // Loads the nodes into the pane as elements read from rows 10, 11, ...,
+  // their metadata good and still in the store, and gives that metadata
+  // node by node.
+  std::vector<boost::shared_ptr<KelvraCore::MetadataInfoset>> LoadStored(const std::vector<BrowserNodeRef>& nodes) {
+    Load(*pane, nodes);
+    std::vector<boost::shared_ptr<KelvraCore::MetadataInfoset>> metadata;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      const auto element = nodes[i]->GetCacheElement();
+      element->SetRecordId(static_cast<int32_t>(10 + i));
+      metadata.push_back(element->GetMetadataInfoset());
+      metadata.back()->SetStatus(KelvraCore::kStatusGood);
+      metadata.back()->SetLoaded(false);
+    }
+    return metadata;
+  }
+  // Loads `count` cells as LoadStored does.
+  std::vector<boost::shared_ptr<KelvraCore::MetadataInfoset>> LoadStoredCells(int32_t count) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < count; ++i)
+      names.push_back("p" + std::to_string(100000 + i) + ".jpg");
+    return LoadStored(Items(names));
+  }
+  // Runs the filter builder over the `cells` cells to the last one, the
+  // filter list shown, given the default descriptions first if `describe`.
+  void BuildFilterValues(int32_t cells, bool describe) {
+    BrowserPaneFilterBuilder& builder = pane->GetPrerequisites()->GetFilterBuilder();
+    host.filterListVisible = host.filtering = true;
+    pane->ForgetFilterResults();
+    if (describe)
+      pane->GetFilterSet().SetDescriptions(DefaultFilterDescriptions(), false);
+    pane->GetPrerequisites()->Restart(true);
+    for (int turn = 0; turn < 100000 && builder.IsRunning(); ++turn)
+      builder.Process();
+    ASSERT_FALSE(builder.IsRunning()) << "the builder never came to the last cell";
+    EXPECT_EQ(builder.GetNextCell(), cells);
+  }
+  // Every cell was tested against the filter and its metadata let go of;
+  // the filter list is hidden again.
+  void ExpectEveryCellTestedAndLetGo(const std::vector<boost::shared_ptr<KelvraCore::MetadataInfoset>>& metadata) {
+    for (size_t i = 0; i < metadata.size(); ++i) {
+      EXPECT_TRUE(pane->GetShownCell(static_cast<int32_t>(i))->IsFilterTested()) << i;
+      EXPECT_FALSE(metadata[i]->IsLoaded()) << i;
+    }
+    host.filterListVisible = host.filtering = false;
+  }
 
   Tarvo::CManualClock clock;
   OrderHost host;
@@ -1337,17 +1384,8 @@ public:
 TEST_F(Order, TheFilterBuilderLetsGoOfTheStoredMetadataItReadUnlessTheSortReadsIt) {
   PacketStore packets;
   KelvraCore::SetNodeStore(&packets);
-  std::vector<BrowserNodeRef> nodes = Items({"a.jpg", "b.jpg", "c.jpg"});
-  Load(*pane, nodes);
-  std::vector<boost::shared_ptr<KelvraCore::MetadataInfoset>> metadata;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    // As an element read from its row, its metadata good and still in the store.
-    const auto element = nodes[i]->GetCacheElement();
-    element->SetRecordId(static_cast<int32_t>(10 + i));
-    metadata.push_back(element->GetMetadataInfoset());
-    metadata.back()->SetStatus(KelvraCore::kStatusGood);
-    metadata.back()->SetLoaded(false);
-  }
+  const std::vector<BrowserNodeRef> nodes = Items({"a.jpg", "b.jpg", "c.jpg"});
+  const auto metadata = LoadStored(nodes);
   BrowserPaneFilterBuilder& builder = pane->GetPrerequisites()->GetFilterBuilder();
   host.filterListVisible = host.filtering = true;
   const auto build = [&] {
@@ -1395,28 +1433,9 @@ public:
 TEST_F(Order, TheFilterBuilderReadsTheCellsAheadOnOtherThreadsOnceEach) {
   ThreadNotingStore packets;
   KelvraCore::SetNodeStore(&packets);
-  constexpr int32_t kCells = 3 * BrowserPaneFilterBuilder::kAhead + 17;
-  std::vector<std::string> names;
-  for (int32_t i = 0; i < kCells; ++i)
-    names.push_back("p" + std::to_string(100000 + i) + ".jpg");
-  std::vector<BrowserNodeRef> nodes = Items(names);
-  Load(*pane, nodes);
-  std::vector<boost::shared_ptr<KelvraCore::MetadataInfoset>> metadata;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    const auto element = nodes[i]->GetCacheElement();
-    element->SetRecordId(static_cast<int32_t>(10 + i));
-    metadata.push_back(element->GetMetadataInfoset());
-    metadata.back()->SetStatus(KelvraCore::kStatusGood);
-    metadata.back()->SetLoaded(false);
-  }
-  BrowserPaneFilterBuilder& builder = pane->GetPrerequisites()->GetFilterBuilder();
-  host.filterListVisible = host.filtering = true;
-  pane->ForgetFilterResults();
-  pane->GetPrerequisites()->Restart(true);
-  for (int turn = 0; turn < 100000 && builder.IsRunning(); ++turn)
-    builder.Process();
-  ASSERT_FALSE(builder.IsRunning()) << "the builder never came to the last cell";
-  EXPECT_EQ(builder.GetNextCell(), kCells);
+  constexpr int32_t kCells = kCellsAhead;
+  const auto metadata = LoadStoredCells(kCells);
+  ASSERT_NO_FATAL_FAILURE(BuildFilterValues(kCells, false));
   const std::thread::id main = std::this_thread::get_id();
   std::lock_guard<std::mutex> hold(packets.lock);
   EXPECT_EQ(packets.readers.size(), static_cast<size_t>(kCells));
@@ -1426,11 +1445,7 @@ TEST_F(Order, TheFilterBuilderReadsTheCellsAheadOnOtherThreadsOnceEach) {
     elsewhere += readers.front() != main ? 1 : 0;
   }
   EXPECT_EQ(elsewhere, kCells - BrowserPaneFilterBuilder::kAhead) << "the first batch alone is read here";
-  for (int32_t i = 0; i < kCells; ++i) {
-    EXPECT_TRUE(pane->GetShownCell(i)->IsFilterTested()) << i;
-    EXPECT_FALSE(metadata[static_cast<size_t>(i)]->IsLoaded()) << i;
-  }
-  host.filterListVisible = host.filtering = false;
+  ExpectEveryCellTestedAndLetGo(metadata);
   KelvraCore::SetNodeStore(&store);
 }
 
@@ -1463,29 +1478,9 @@ public:
 TEST_F(Order, TheFilterBuilderFindsTheValuesOfTheCellsAheadOnOtherThreads) {
   RowByRowStore packets;
   KelvraCore::SetNodeStore(&packets);
-  constexpr int32_t kCells = 3 * BrowserPaneFilterBuilder::kAhead + 17;
-  std::vector<std::string> names;
-  for (int32_t i = 0; i < kCells; ++i)
-    names.push_back("p" + std::to_string(100000 + i) + ".jpg");
-  std::vector<BrowserNodeRef> nodes = Items(names);
-  Load(*pane, nodes);
-  std::vector<boost::shared_ptr<KelvraCore::MetadataInfoset>> metadata;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    const auto element = nodes[i]->GetCacheElement();
-    element->SetRecordId(static_cast<int32_t>(10 + i));
-    metadata.push_back(element->GetMetadataInfoset());
-    metadata.back()->SetStatus(KelvraCore::kStatusGood);
-    metadata.back()->SetLoaded(false);
-  }
-  BrowserPaneFilterBuilder& builder = pane->GetPrerequisites()->GetFilterBuilder();
-  host.filterListVisible = host.filtering = true;
-  pane->ForgetFilterResults();
-  pane->GetFilterSet().SetDescriptions(DefaultFilterDescriptions(), false);
-  pane->GetPrerequisites()->Restart(true);
-  for (int turn = 0; turn < 100000 && builder.IsRunning(); ++turn)
-    builder.Process();
-  ASSERT_FALSE(builder.IsRunning()) << "the builder never came to the last cell";
-  EXPECT_EQ(builder.GetNextCell(), kCells);
+  constexpr int32_t kCells = kCellsAhead;
+  const auto metadata = LoadStoredCells(kCells);
+  ASSERT_NO_FATAL_FAILURE(BuildFilterValues(kCells, true));
   {
     const std::thread::id main = std::this_thread::get_id();
     std::lock_guard<std::mutex> hold(packets.lock);
@@ -1509,11 +1504,7 @@ TEST_F(Order, TheFilterBuilderFindsTheValuesOfTheCellsAheadOnOtherThreads) {
   const std::vector<std::pair<std::string, int32_t>> want{{"k1", rows["k1"]}, {"k2", rows["k2"]}, {"k0", rows["k0"]}};
   EXPECT_EQ(counted, want);
   EXPECT_EQ(pane->GetFilterSet().RecordedNodeCount(), kCells);
-  for (int32_t i = 0; i < kCells; ++i) {
-    EXPECT_TRUE(pane->GetShownCell(i)->IsFilterTested()) << i;
-    EXPECT_FALSE(metadata[static_cast<size_t>(i)]->IsLoaded()) << i;
-  }
-  host.filterListVisible = host.filtering = false;
+  ExpectEveryCellTestedAndLetGo(metadata);
   KelvraCore::SetNodeStore(&store);
 }
 
@@ -1563,29 +1554,9 @@ public:
 TEST_F(Order, TheFilterBuilderFindsTheValuesAheadFromTheStoredPacketsWithoutTheirTrees) {
   StoredPacketStore packets;
   KelvraCore::SetNodeStore(&packets);
-  constexpr int32_t kCells = 3 * BrowserPaneFilterBuilder::kAhead + 17;
-  std::vector<std::string> names;
-  for (int32_t i = 0; i < kCells; ++i)
-    names.push_back("p" + std::to_string(100000 + i) + ".jpg");
-  std::vector<BrowserNodeRef> nodes = Items(names);
-  Load(*pane, nodes);
-  std::vector<boost::shared_ptr<KelvraCore::MetadataInfoset>> metadata;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    const auto element = nodes[i]->GetCacheElement();
-    element->SetRecordId(static_cast<int32_t>(10 + i));
-    metadata.push_back(element->GetMetadataInfoset());
-    metadata.back()->SetStatus(KelvraCore::kStatusGood);
-    metadata.back()->SetLoaded(false);
-  }
-  BrowserPaneFilterBuilder& builder = pane->GetPrerequisites()->GetFilterBuilder();
-  host.filterListVisible = host.filtering = true;
-  pane->ForgetFilterResults();
-  pane->GetFilterSet().SetDescriptions(DefaultFilterDescriptions(), false);
-  pane->GetPrerequisites()->Restart(true);
-  for (int turn = 0; turn < 100000 && builder.IsRunning(); ++turn)
-    builder.Process();
-  ASSERT_FALSE(builder.IsRunning()) << "the builder never came to the last cell";
-  EXPECT_EQ(builder.GetNextCell(), kCells);
+  constexpr int32_t kCells = kCellsAhead;
+  const auto metadata = LoadStoredCells(kCells);
+  ASSERT_NO_FATAL_FAILURE(BuildFilterValues(kCells, true));
   {
     std::lock_guard<std::mutex> hold(packets.lock);
     EXPECT_EQ(packets.readers.size(), static_cast<size_t>(kCells - BrowserPaneFilterBuilder::kAhead))
@@ -1613,11 +1584,7 @@ TEST_F(Order, TheFilterBuilderFindsTheValuesAheadFromTheStoredPacketsWithoutThei
   EXPECT_EQ(counts("model"), models);
   EXPECT_EQ(pane->GetFilterSet().RecordedNodeCount(), kCells);
   EXPECT_LE(packets.xmpLoads, 2) << "a row is read alone only for a shown text not made yet";
-  for (int32_t i = 0; i < kCells; ++i) {
-    EXPECT_TRUE(pane->GetShownCell(i)->IsFilterTested()) << i;
-    EXPECT_FALSE(metadata[static_cast<size_t>(i)]->IsLoaded()) << i;
-  }
-  host.filterListVisible = host.filtering = false;
+  ExpectEveryCellTestedAndLetGo(metadata);
   KelvraCore::SetNodeStore(&store);
 }
 
