@@ -14,6 +14,7 @@
 
 #include "tools/road/RoadTest.h"
 #include "tools/road/RoadText.h"
+#include "tools/road/tests/FetchoraRoadFixture.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -42,56 +43,9 @@ std::vector<std::string> MakeMixedCard(const std::string& card) {
   return files;
 }
 
-class FetchoraButtonsRoad : public RoadTest {
+class FetchoraButtonsRoad : public FetchoraRoadFixture {
 protected:
-  void Start(const std::string& card) {
-    fetchora_ = std::make_unique<Program>(*display_, *home_, std::vector<std::string>{"fetchora"},
-                                          LogFile("fetchora"), OnCard(card));
-    dialog_ = desk_->WaitWindowNamed("Fetchora$", kLongWait);
-  }
-  void TearDown() override {
-    if (HasFailure()) Picture("at-the-end");
-    if (fetchora_ && fetchora_->Running() && dialog_) {
-      std::string why;
-      ClickWindowText(*desk_, *dialog_, "Cancel", &why);
-      WaitUntil([&] { return !fetchora_->Running(); }, kShortWait);
-    }
-    RoadTest::TearDown();
-  }
-  Image Shot() {
-    if (auto now = desk_->Refresh(*dialog_)) dialog_ = now;
-    return desk_->Grab().Crop(dialog_->frame);
-  }
-  // Where the photo of COLOUR shows in the dialog, on the screen; empty
-  // when no thumbnail-sized area of it shows.
-  Rect Cell(Rgb colour) {
-    Rect box = SolidBox(Shot(), colour);
-    if (box.width * box.height < 200) return {};
-    box.x += dialog_->frame.x;
-    box.y += dialog_->frame.y;
-    return box;
-  }
   bool Shows(Rgb colour) { return !Cell(colour).Empty(); }
-  // Whether the check box of the photo whose plain half is CELL (on the
-  // screen, as Cell gives it) holds a tick: dark ink inside its frame,
-  // right of the cell's bottom edge.
-  bool Ticked(const Rect& cell) {
-    const Image shot = desk_->Grab();
-    const int cx = cell.x + 2 * cell.width - 9, cy = cell.Bottom() + 18;
-    int dark = 0;
-    for (int y = cy - 4; y <= cy + 4; ++y)
-      for (int x = cx - 4; x <= cx + 4; ++x) {
-        const Rgb c = shot.At(x, y);
-        if (int(c.r) + c.g + c.b < 300) ++dark;
-      }
-    return dark >= 6;
-  }
-  // How many of the photos at CELLS are ticked.
-  int TickedOf(const std::vector<Rect>& cells) {
-    int n = 0;
-    for (const Rect& cell : cells) n += Ticked(cell) ? 1 : 0;
-    return n;
-  }
   bool WaitTicked(const std::vector<Rect>& cells, int n) {
     return WaitUntil([&] { return TickedOf(cells) == n; }, kShortWait, 300ms);
   }
@@ -108,31 +62,6 @@ protected:
           ++other;
       }
     return other > 200;
-  }
-  std::optional<Rect> ClickableText(const std::string& text) {
-    if (auto now = desk_->Refresh(*dialog_)) dialog_ = now;
-    const Image shot = desk_->Grab().Crop(dialog_->frame);
-    const std::vector<Rect> boxes = TextBoxes(shot);
-    const int best = BestReading(shot, boxes, text);
-    if (best < 0) return std::nullopt;
-    Rect r = boxes[size_t(best)];
-    r.x += dialog_->frame.x;
-    r.y += dialog_->frame.y;
-    return r;
-  }
-  // Waits until the dialog's grid side stops changing above stillAbove_ of
-  // the screen (a text field's cursor blinks on the other side, a movie
-  // plays in its cell).
-  void Settle() {
-    if (auto now = desk_->Refresh(*dialog_)) dialog_ = now;
-    const Rect f = dialog_->frame;
-    const int bottom = stillAbove_ > f.y ? std::min(stillAbove_, f.Bottom()) : f.Bottom();
-    WaitStill(display_->FrameBuffer(), Rect{f.x, f.y, f.width * 55 / 100, bottom - f.y}, 700ms, kShortWait);
-  }
-  void Press(const std::string& text) {
-    std::string why;
-    ASSERT_TRUE(ClickWindowText(*desk_, *dialog_, text, &why)) << why;
-    Settle();
   }
   // Clicks the button at AT of the dialog (from its top-left corner; from
   // its bottom when AT's y is negative): the tool buttons show pictures,
@@ -152,10 +81,6 @@ protected:
   static constexpr Point kImages{81, 127}, kVideos{118, 127}, kSounds{153, 127};
   static constexpr Point kRotateLeft{37, 590}, kRotateRight{74, 590}, kCheckAll{159, 590}, kUncheckAll{255, 590};
   static constexpr Point kLayoutButton{60, -22};
-
-  std::unique_ptr<Program> fetchora_;
-  std::optional<Window> dialog_;
-  int stillAbove_ = 0;
 };
 
 // In the Advanced layout: the kind filters hide and show their kind's
@@ -169,11 +94,8 @@ TEST_F(FetchoraButtonsRoad, TheGridsButtonsShowCheckAndTurnWhatIsCopied) {
   const std::string card = root_ + "/card";
   const std::vector<std::string> files = MakeMixedCard(card);
   const std::vector<Rgb> photos(SignatureColours().begin(), SignatureColours().begin() + 3);
-  Start(card);
-  ASSERT_TRUE(dialog_) << "the download program showed no window";
-  ASSERT_TRUE(WaitUntil([&] { return ShowsCardThumbnails(Shot(), 3); }, kLongWait))
-      << "the card's photos show no thumbnails";
-  Settle();
+  Start(card, 3);
+  if (HasFatalFailure()) return;
   Picture("start");
   std::vector<Rect> cells;
   for (const Rgb& c : photos) cells.push_back(Cell(c));
@@ -312,10 +234,8 @@ TEST_F(FetchoraButtonsRoad, CancelClosesWithoutCopying) {
   if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
   const std::string card = root_ + "/card";
   MakeCard(card, 2);
-  Start(card);
-  ASSERT_TRUE(dialog_) << "the download program showed no window";
-  ASSERT_TRUE(WaitUntil([&] { return ShowsCardThumbnails(Shot(), 2); }, kLongWait))
-      << "the card's photos show no thumbnails";
+  Start(card, 2);
+  if (HasFatalFailure()) return;
   Press("Cancel");
   EXPECT_TRUE(WaitUntil([&] { return !fetchora_->Running(); }, kLongWait)) << "the program did not end";
   EXPECT_TRUE(desk_->WindowsNamed("Fetchora$").empty()) << "the dialog stays";

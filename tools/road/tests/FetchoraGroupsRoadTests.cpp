@@ -15,6 +15,7 @@
 
 #include "tools/road/RoadTest.h"
 #include "tools/road/RoadText.h"
+#include "tools/road/tests/FetchoraRoadFixture.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -37,83 +38,11 @@ std::vector<std::string> MakeBurstCard(const std::string& card) {
   return files;
 }
 
-class FetchoraGroupsRoad : public RoadTest {
+class FetchoraGroupsRoad : public FetchoraRoadFixture {
 protected:
-  void Start(const std::string& card, size_t photos) {
-    fetchora_ = std::make_unique<Program>(*display_, *home_, std::vector<std::string>{"fetchora"},
-                                          LogFile("fetchora"), OnCard(card));
-    dialog_ = desk_->WaitWindowNamed("Fetchora$", kLongWait);
-    ASSERT_TRUE(dialog_) << "the download program showed no window";
-    ASSERT_TRUE(WaitUntil([&] { return ShowsCardThumbnails(Shot(), photos); }, kLongWait))
-        << "the card's photos show no thumbnails";
-    Settle();
-  }
-  void TearDown() override {
-    if (HasFailure()) Picture("at-the-end");
-    if (fetchora_ && fetchora_->Running() && dialog_) {
-      std::string why;
-      ClickWindowText(*desk_, *dialog_, "Cancel", &why);
-      WaitUntil([&] { return !fetchora_->Running(); }, kShortWait);
-    }
-    RoadTest::TearDown();
-  }
-  Image Shot() {
-    if (auto now = desk_->Refresh(*dialog_)) dialog_ = now;
-    return desk_->Grab().Crop(dialog_->frame);
-  }
-  // Where the photo of COLOUR shows its plain half (the left half of its
-  // picture), on the screen; empty when no thumbnail-sized area of it shows.
-  Rect Cell(Rgb colour) {
-    Rect box = SolidBox(Shot(), colour);
-    if (box.width * box.height < 200) return {};
-    box.x += dialog_->frame.x;
-    box.y += dialog_->frame.y;
-    return box;
-  }
-  // Whether the check box of the photo whose plain half is CELL holds a
-  // tick: dark ink inside its frame, right of the cell's bottom edge.
-  bool Ticked(const Rect& cell) {
-    const Image shot = desk_->Grab();
-    const int cx = cell.x + 2 * cell.width - 9, cy = cell.Bottom() + 18;
-    int dark = 0;
-    for (int y = cy - 4; y <= cy + 4; ++y)
-      for (int x = cx - 4; x <= cx + 4; ++x) {
-        const Rgb c = shot.At(x, y);
-        if (int(c.r) + c.g + c.b < 300) ++dark;
-      }
-    return dark >= 6;
-  }
-  int TickedOf(const std::vector<Rect>& cells) {
-    int n = 0;
-    for (const Rect& cell : cells) n += Ticked(cell) ? 1 : 0;
-    return n;
-  }
-  // Where TEXT shows in the dialog, on the screen.
-  std::optional<Rect> TextAt(const std::string& text) {
-    const Image shot = Shot();
-    const std::vector<Rect> boxes = TextBoxes(shot);
-    const int best = BestReading(shot, boxes, text);
-    if (best < 0) return std::nullopt;
-    Rect r = boxes[size_t(best)];
-    r.x += dialog_->frame.x;
-    r.y += dialog_->frame.y;
-    return r;
-  }
   // The light bulb of the Automatic Download row's tip button, in the
   // dialog.
   Rect TipButton() { return BoxOfColour(Shot(), Rgb{255, 250, 200}, 6); }
-  // Waits until the dialog stops changing (a text field's cursor blinks in
-  // the settings column, which is left out).
-  void Settle() {
-    if (auto now = desk_->Refresh(*dialog_)) dialog_ = now;
-    const Rect f = dialog_->frame;
-    WaitStill(display_->FrameBuffer(), Rect{f.x, f.y, f.width * 55 / 100, f.height}, 700ms, kShortWait);
-  }
-  void Press(const std::string& text) {
-    std::string why;
-    ASSERT_TRUE(ClickWindowText(*desk_, *dialog_, text, &why)) << why;
-    Settle();
-  }
   // The layout button at the dialog's bottom-left corner: Standard Dialog
   // in the Advanced layout, Advanced Dialog in the Standard one.
   void PressLayoutButton() {
@@ -121,13 +50,24 @@ protected:
     desk_->Click(dialog_->frame.x + 60, dialog_->frame.Bottom() - 22);
     Settle();
   }
-  void ClickAt(int x, int y) {
-    desk_->Click(x, y);
-    Settle();
+  // Starts on a card of PHOTOS.size() photos, gives the photos' cells in
+  // CELLS, and unchecks them all with UnCheck All, under the grid.
+  void StartUnchecked(const std::vector<Rgb>& photos, std::vector<Rect>& cells) {
+    const std::string card = root_ + "/card";
+    MakeCard(card, int(photos.size()));
+    Start(card, photos.size());
+    if (HasFatalFailure()) return;
+    for (const Rgb& c : photos) cells.push_back(Cell(c));
+    ClickAt(dialog_->frame.x + 255, dialog_->frame.y + 590);
+    ASSERT_TRUE(WaitUntil([&] { return TickedOf(cells) == 0; }, kShortWait, 300ms))
+        << "UnCheck All left photos checked";
   }
-
-  std::unique_ptr<Program> fetchora_;
-  std::optional<Window> dialog_;
+  // Presses Get Photos and waits for the download to end, with COPY copied.
+  void GetPhotos(const std::string& copy) {
+    Press("Get Photos");
+    EXPECT_TRUE(WaitUntil([&] { return !fetchora_->Running(); }, kLongWait)) << "the download window stays";
+    ASSERT_TRUE(fs::exists(copy)) << "the photos were not copied";
+  }
 };
 
 // The fewer-groups and more-groups buttons beside the groups slider, on the
@@ -304,17 +244,10 @@ TEST_F(FetchoraGroupsRoad, TheAdvancedLayoutComesBackAsFirstShown) {
 // the Creator as typed and the turn.
 TEST_F(FetchoraGroupsRoad, AClickOnTheGridTakesTheKeysFromATextField) {
   if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
-  const std::string card = root_ + "/card";
-  MakeCard(card, 3);
   const std::vector<Rgb> photos(SignatureColours().begin(), SignatureColours().begin() + 3);
-  Start(card, 3);
-  if (HasFatalFailure()) return;
   std::vector<Rect> cells;
-  for (const Rgb& c : photos) cells.push_back(Cell(c));
-  // UnCheck All, under the grid.
-  ClickAt(dialog_->frame.x + 255, dialog_->frame.y + 590);
-  ASSERT_TRUE(WaitUntil([&] { return TickedOf(cells) == 0; }, kShortWait, 300ms))
-      << "UnCheck All left photos checked";
+  StartUnchecked(photos, cells);
+  if (HasFatalFailure()) return;
   {
     SCOPED_TRACE("the Creator field");
     const std::optional<Rect> label = TextAt("Creator:");
@@ -350,10 +283,9 @@ TEST_F(FetchoraGroupsRoad, AClickOnTheGridTakesTheKeysFromATextField) {
     EXPECT_TRUE(WaitUntil([&] { return ShowsCardThumbnails(Shot(), 3); }, kShortWait))
         << "a second Ctrl+M did not show the photos again";
   }
-  Press("Get Photos");
-  EXPECT_TRUE(WaitUntil([&] { return !fetchora_->Running(); }, kLongWait)) << "the download window stays";
   const std::string copy = home_->home + "/Pictures/IMG_0001.JPG";
-  ASSERT_TRUE(fs::exists(copy)) << "the photos were not copied";
+  GetPhotos(copy);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(ExifTag(copy, "-XMP-dc:Creator"), "Bob") << "the Creator field's Ctrl+A did not select its text";
   // Turned left: shown turned 90 degrees anticlockwise.
   EXPECT_EQ(ExifTag(copy, "-Orientation"), "8") << "the turn did not reach the copy";
@@ -370,17 +302,10 @@ protected:
 // copy, and Ctrl+A after a click on the grid checks every photo.
 TEST_F(FetchoraGroupsOpenboxRoad, KeysReachTheDialogAfterTheLoadingNote) {
   if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
-  const std::string card = root_ + "/card";
-  MakeCard(card, 3);
   const std::vector<Rgb> photos(SignatureColours().begin(), SignatureColours().begin() + 3);
-  Start(card, 3);
-  if (HasFatalFailure()) return;
   std::vector<Rect> cells;
-  for (const Rgb& c : photos) cells.push_back(Cell(c));
-  // UnCheck All, under the grid.
-  ClickAt(dialog_->frame.x + 255, dialog_->frame.y + 590);
-  ASSERT_TRUE(WaitUntil([&] { return TickedOf(cells) == 0; }, kShortWait, 300ms))
-      << "UnCheck All left photos checked";
+  StartUnchecked(photos, cells);
+  if (HasFatalFailure()) return;
   const std::optional<Rect> label = TextAt("Creator:");
   ASSERT_TRUE(label) << "the Creator field does not show";
   ClickAt(label->x + 60, label->Bottom() + 12);
@@ -391,10 +316,9 @@ TEST_F(FetchoraGroupsOpenboxRoad, KeysReachTheDialogAfterTheLoadingNote) {
   desk_->Key("ctrl+a");
   ASSERT_TRUE(WaitUntil([&] { return TickedOf(cells) == 3; }, kShortWait, 300ms))
       << "after a click on the grid, Ctrl+A did not check every photo";
-  Press("Get Photos");
-  EXPECT_TRUE(WaitUntil([&] { return !fetchora_->Running(); }, kLongWait)) << "the download window stays";
   const std::string copy = home_->home + "/Pictures/IMG_0001.JPG";
-  ASSERT_TRUE(fs::exists(copy)) << "the photos were not copied";
+  GetPhotos(copy);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(ExifTag(copy, "-XMP-dc:Creator"), "Ann") << "the keys typed into the Creator field went elsewhere";
 }
 
