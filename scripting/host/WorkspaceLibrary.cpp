@@ -82,6 +82,42 @@ Item* Find(ViewRef view) {
 
 bool IsGroup(ViewRef view) { return view && (view == Lib().documents || view == Lib().tabs); }
 
+/// The items a call takes.
+enum class Kind { kAny, kTab, kDocument };
+
+/// The item of VIEW when it is of KIND; null otherwise.
+Item* FindOf(ViewRef view, Kind kind) {
+  Item* item = Find(view);
+  if (!item || (kind == Kind::kTab && item->document) || (kind == Kind::kDocument && !item->document)) {
+    return nullptr;
+  }
+  return item;
+}
+
+/// Puts ANSWER's value for the item of VIEW (of KIND) into OUT; kParamErr
+/// without such an item or without OUT.
+template <typename T, typename Answer>
+int32_t GetOf(ViewRef view, Kind kind, T* out, Answer answer) {
+  const Item* item = FindOf(view, kind);
+  if (!item || !out) {
+    return kParamErr;
+  }
+  *out = answer(*item);
+  return 0;
+}
+
+/// Makes CHANGE to the item of VIEW (of KIND); kParamErr without such an
+/// item.
+template <typename Change>
+int32_t SetOf(ViewRef view, Kind kind, Change change) {
+  Item* item = FindOf(view, kind);
+  if (!item) {
+    return kParamErr;
+  }
+  change(*item);
+  return 0;
+}
+
 const char* Label(const Item& item) { return item.strings[0].c_str(); }
 
 /// A size in whole pixels, at least 1.
@@ -280,19 +316,11 @@ int32_t DisposeView(ViewRef view) {
 }
 
 int32_t ParentGroup(ViewRef view, ViewRef* out) {
-  if (!out) {
-    return kParamErr;
-  }
-  if (IsGroup(view)) {
+  if (out && IsGroup(view)) {
     *out = nullptr; // the groups lie in the window itself
     return 0;
   }
-  Item* item = Find(view);
-  if (!item) {
-    return kParamErr;
-  }
-  *out = item->document ? Lib().documents : Lib().tabs;
-  return 0;
+  return GetOf(view, Kind::kAny, out, [](const Item& item) { return item.document ? Lib().documents : Lib().tabs; });
 }
 
 std::vector<Item*> ItemsOf(ViewRef group) {
@@ -326,30 +354,19 @@ int32_t GroupItem(ViewRef group, uint16_t index, ViewRef* out) {
 }
 
 int32_t SelectDocument(ViewRef view) {
-  Item* item = Find(view);
-  if (!item || !item->document) {
-    return kParamErr;
-  }
-  item->hidden = false;
-  Lib().frontDocument = view;
-  Relayout(true);
-  return 0;
+  return SetOf(view, Kind::kDocument, [&](Item& item) {
+    item.hidden = false;
+    Lib().frontDocument = view;
+    Relayout(true);
+  });
 }
 
 int32_t HiddenFlag(ViewRef view, uint8_t* flag) {
-  if (!flag) {
-    return kParamErr;
-  }
-  if (IsGroup(view)) {
+  if (flag && IsGroup(view)) {
     *flag = 0;
     return 0;
   }
-  Item* item = Find(view);
-  if (!item) {
-    return kParamErr;
-  }
-  *flag = item->hidden ? 1 : 0;
-  return 0;
+  return GetOf(view, Kind::kAny, flag, [](const Item& item) -> uint8_t { return item.hidden ? 1 : 0; });
 }
 
 int32_t FrontDocument(ViewRef group, ViewRef* out) {
@@ -384,23 +401,31 @@ int32_t CreateTab(int32_t, int32_t, const char* title, const VYQPoint*, const VY
   return 0;
 }
 
-int32_t GetTabString(ViewRef view, int32_t which, std::string* out) {
-  Item* item = Find(view);
-  if (!item || item->document || !out || which < 0 || which > 1) {
+/// The item's string WHICH (0 to LAST) into OUT.
+int32_t GetItemString(ViewRef view, Kind kind, int32_t which, int32_t last, std::string* out) {
+  if (which < 0 || which > last) {
     return kParamErr;
   }
-  *out = item->strings[which];
-  return 0;
+  return GetOf(view, kind, out, [&](const Item& item) { return item.strings[which]; });
+}
+
+/// Sets the item's string WHICH (0 to LAST) to TEXT.
+int32_t SetItemString(ViewRef view, Kind kind, int32_t which, int32_t last, const char* text) {
+  if (which < 0 || which > last) {
+    return kParamErr;
+  }
+  return SetOf(view, kind, [&](Item& item) {
+    item.strings[which] = text ? text : "";
+    Relayout();
+  });
+}
+
+int32_t GetTabString(ViewRef view, int32_t which, std::string* out) {
+  return GetItemString(view, Kind::kTab, which, 1, out);
 }
 
 int32_t SetTabString(ViewRef view, int32_t which, const char* text) {
-  Item* item = Find(view);
-  if (!item || item->document || which < 0 || which > 1) {
-    return kParamErr;
-  }
-  item->strings[which] = text ? text : "";
-  Relayout();
-  return 0;
+  return SetItemString(view, Kind::kTab, which, 1, text);
 }
 
 /// The value within the limits; a maximum of 0 or less sets none.
@@ -416,54 +441,36 @@ void Clamp(Item& item) {
 
 int32_t SetTabSizeLimits(ViewRef view, const VYQPoint* minimum, const VYQPoint* size, const VYQPoint*,
                          const VYQPoint* maximum) {
-  Item* item = Find(view);
-  if (!item || item->document || !minimum || !size || !maximum) {
+  if (!minimum || !size || !maximum) {
     return kParamErr;
   }
-  item->minimum = *minimum;
-  item->maximum = *maximum;
-  item->width = size->x;
-  item->height = size->y;
-  Clamp(*item);
-  Relayout();
-  return 0;
+  return SetOf(view, Kind::kTab, [&](Item& item) {
+    item.minimum = *minimum;
+    item.maximum = *maximum;
+    item.width = size->x;
+    item.height = size->y;
+    Clamp(item);
+    Relayout();
+  });
 }
 
 int32_t GetTabSize(ViewRef view, VYQPoint* out) {
-  Item* item = Find(view);
-  if (!item || !out) {
-    return kParamErr;
-  }
-  *out = VYQPoint{item->width, item->height};
-  return 0;
+  return GetOf(view, Kind::kAny, out, [](const Item& item) { return VYQPoint{item.width, item.height}; });
 }
 
 int32_t GetTabFlag(ViewRef view, uint8_t* flag) {
-  Item* item = Find(view);
-  if (!item || !flag) {
-    return kParamErr;
-  }
-  *flag = item->tabFlag ? 1 : 0;
-  return 0;
+  return GetOf(view, Kind::kAny, flag, [](const Item& item) -> uint8_t { return item.tabFlag ? 1 : 0; });
 }
 
 int32_t SetTabFlag(ViewRef view, uint8_t flag) {
-  Item* item = Find(view);
-  if (!item) {
-    return kParamErr;
-  }
-  item->tabFlag = flag != 0;
-  return 0;
+  return SetOf(view, Kind::kAny, [&](Item& item) { item.tabFlag = flag != 0; });
 }
 
 int32_t ShowTab(ViewRef view, int32_t) {
-  Item* item = Find(view);
-  if (!item || item->document) {
-    return kParamErr;
-  }
-  item->hidden = false;
-  Relayout(true);
-  return 0;
+  return SetOf(view, Kind::kTab, [](Item& item) {
+    item.hidden = false;
+    Relayout(true);
+  });
 }
 
 int32_t SetTabIcon(ViewRef view, int32_t which, const void*) {
@@ -471,12 +478,7 @@ int32_t SetTabIcon(ViewRef view, int32_t which, const void*) {
 }
 
 int32_t SetTabMenuFlag(ViewRef view, int32_t, int32_t hasMenu) {
-  Item* item = Find(view);
-  if (!item) {
-    return kParamErr;
-  }
-  item->hasMenu = hasMenu != 0;
-  return 0;
+  return SetOf(view, Kind::kAny, [&](Item& item) { item.hasMenu = hasMenu != 0; });
 }
 
 ViewRef* FocusOf(ViewRef group) {
@@ -515,21 +517,14 @@ int32_t ClearFocus(ViewRef group, int32_t) {
 bool IsFloating(ViewRef) { return false; }
 
 int32_t SetLocation(ViewRef view, const VYQPoint* point) {
-  Item* item = Find(view);
-  if (!item || !point) {
+  if (!point) {
     return kParamErr;
   }
-  item->location = *point;
-  return 0;
+  return SetOf(view, Kind::kAny, [&](Item& item) { item.location = *point; });
 }
 
 int32_t GetLocation(ViewRef view, VYQPoint* out) {
-  Item* item = Find(view);
-  if (!item || !out) {
-    return kParamErr;
-  }
-  *out = item->location;
-  return 0;
+  return GetOf(view, Kind::kAny, out, [](const Item& item) { return item.location; });
 }
 
 int32_t BrushColour(const char* name, const VYQColourRecord** out) {
@@ -558,101 +553,61 @@ int32_t CreateDocument(int32_t, int32_t, ViewRef* out) {
 }
 
 int32_t GetDocumentBounds(ViewRef view, VYQRect* out) {
-  Item* item = Find(view);
-  if (!item || !item->document || !out) {
-    return kParamErr;
-  }
-  const plat::CtlRect frame = plat::HIViewGetFrame(view);
-  *out = VYQRect{static_cast<float>(frame.left), static_cast<float>(frame.top),
-                 static_cast<float>(frame.right - frame.left), static_cast<float>(frame.bottom - frame.top)};
-  return 0;
+  return GetOf(view, Kind::kDocument, out, [&](const Item&) {
+    const plat::CtlRect frame = plat::HIViewGetFrame(view);
+    return VYQRect{static_cast<float>(frame.left), static_cast<float>(frame.top),
+                   static_cast<float>(frame.right - frame.left), static_cast<float>(frame.bottom - frame.top)};
+  });
 }
 
 int32_t GetDocumentString(ViewRef view, int32_t which, std::string* out) {
-  Item* item = Find(view);
-  if (!item || !item->document || !out || which < 0 || which > 2) {
-    return kParamErr;
-  }
-  *out = item->strings[which];
-  return 0;
+  return GetItemString(view, Kind::kDocument, which, 2, out);
 }
 
 int32_t SetDocumentString(ViewRef view, int32_t which, const char* text) {
-  Item* item = Find(view);
-  if (!item || !item->document || which < 0 || which > 2) {
-    return kParamErr;
-  }
-  item->strings[which] = text ? text : "";
-  Relayout();
-  return 0;
+  return SetItemString(view, Kind::kDocument, which, 2, text);
 }
 
 int32_t SetDocumentSize(ViewRef view, float width, float height) {
-  Item* item = Find(view);
-  if (!item || !item->document) {
-    return kParamErr;
-  }
-  item->width = width;
-  item->height = height;
-  Clamp(*item);
-  Relayout();
-  return 0;
+  return SetOf(view, Kind::kDocument, [&](Item& item) {
+    item.width = width;
+    item.height = height;
+    Clamp(item);
+    Relayout();
+  });
 }
 
 int32_t SetDocumentWidthLimits(ViewRef view, float minimum, float maximum) {
-  Item* item = Find(view);
-  if (!item || !item->document) {
-    return kParamErr;
-  }
-  item->minimum.x = minimum;
-  item->maximum.x = maximum;
-  return 0;
+  return SetOf(view, Kind::kDocument, [&](Item& item) {
+    item.minimum.x = minimum;
+    item.maximum.x = maximum;
+  });
 }
 
 int32_t SetDocumentHeightLimits(ViewRef view, float minimum, float maximum) {
-  Item* item = Find(view);
-  if (!item || !item->document) {
-    return kParamErr;
-  }
-  item->minimum.y = minimum;
-  item->maximum.y = maximum;
-  return 0;
+  return SetOf(view, Kind::kDocument, [&](Item& item) {
+    item.minimum.y = minimum;
+    item.maximum.y = maximum;
+  });
 }
 
 int32_t GetModified(ViewRef view, uint8_t* flag) {
-  Item* item = Find(view);
-  if (!item || !item->document || !flag) {
-    return kParamErr;
-  }
-  *flag = item->modified ? 1 : 0;
-  return 0;
+  return GetOf(view, Kind::kDocument, flag, [](const Item& item) -> uint8_t { return item.modified ? 1 : 0; });
 }
 
 int32_t SetModified(ViewRef view, uint8_t flag) {
-  Item* item = Find(view);
-  if (!item || !item->document) {
-    return kParamErr;
-  }
-  item->modified = flag != 0;
-  return 0;
+  return SetOf(view, Kind::kDocument, [&](Item& item) { item.modified = flag != 0; });
 }
 
 int32_t StatusBarView(ViewRef view, ViewRef* out) {
-  Item* item = Find(view);
-  if (!item || !item->document || !out) {
-    return kParamErr;
-  }
-  *out = item->statusBar;
-  return 0;
+  return GetOf(view, Kind::kDocument, out, [](const Item& item) { return item.statusBar; });
 }
 
 int32_t SetProxyFile(ViewRef view, const VYQFileRecord* file) {
-  Item* item = Find(view);
-  if (!item || !item->document || !file) {
+  if (!file) {
     return kParamErr;
   }
-  item->hasFile = file->present != 0;
-  return 0;
+  return SetOf(view, Kind::kDocument, [&](Item& item) { item.hasFile = file->present != 0; });
 }
 
 struct Table {
