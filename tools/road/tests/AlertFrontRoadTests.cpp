@@ -63,6 +63,28 @@ protected:
         << "the browser window did not become active after a click on it " << when << "; active: " << Active();
   }
 
+  // Clicks the alert's OK (once more if the first click came before the
+  // alert took clicks) and waits for the alert to close.
+  void ClickOk() {
+    const std::optional<Rect> ok = kelvra_->FindText(alert_, "OK");
+    ASSERT_TRUE(ok) << "nothing in the alert reads OK";
+    bool closed = false;
+    for (int click = 0; click < 2 && !closed; ++click) {
+      desk_->Click(ok->x + ok->width / 2, ok->y + ok->height / 2);
+      closed = WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, click == 0 ? 5s : kShortWait);
+    }
+    ASSERT_TRUE(closed) << "the alert stayed";
+  }
+
+  // Quits Kelvra and stops the other program; Kelvra ends cleanly and
+  // quietly.
+  void Quit() {
+    const Ending end = kelvra_->Quit();
+    other_.Stop();
+    EXPECT_TRUE(end.Clean()) << "kelvra " << end.Describe();
+    ExpectQuiet(kelvra_->Prog(), "kelvra");
+  }
+
   std::unique_ptr<Kelvra> kelvra_;
   Process other_;
   Window note_;
@@ -74,98 +96,40 @@ protected:
 // program's window is active meanwhile; once the alert is answered, that
 // window is active again.
 TEST_F(AlertFrontRoad, AnAlertOverAnotherProgramGivesItTheFrontBack) {
-  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 1, false);
-  SkipFirstStartQuestion(*home_);
-  const std::string scripts = SupportFolder(*home_) + "/Startup Scripts";
-  std::filesystem::create_directories(scripts);
-  const std::string go = root_ + "/go";
-  std::ofstream(scripts + "/AlertLater.jsx")
-      << "#target kelvra\n"
-      << "var alertTask = app.scheduleTask(\"if (new File('" << go
-      << "').exists) { app.cancelTask(alertTask); alert('The task is done.'); }\", 300, true);\n";
-  auto kelvra = StartKelvra(folder.path);
-  ASSERT_TRUE(kelvra->WaitThumbnails(folder.photos, kLongWait));
-  kelvra->Settle();
-
-  Process other = Process::Start({"xmessage", "-geometry", "+40+40", "Another program"},
-                                 display_->With(BaseEnvironment()), LogFile("xmessage"));
-  auto note = desk_->WaitWindowNamed("^xmessage$", kShortWait);
-  ASSERT_TRUE(note) << "xmessage showed no window";
-  // New windows are activated by openbox; ask for it too in case it is slow.
-  road::Run({"xdotool", "windowactivate", std::to_string(note->id)}, display_->With(BaseEnvironment()));
-  ASSERT_TRUE(WaitUntil([&] { return Active() == note->id; }, kShortWait, 100ms))
-      << "the xmessage window did not become active";
-
-  std::ofstream(go) << "go\n";
-  auto alert = kelvra->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(alert) << "the script's alert did not show";
-  WaitScreenStill(300ms);
-  Keep("alert", desk_->Grab().Crop(alert->frame));
-  // A click on OK answers it (once more if the first came before the
-  // alert took clicks).
-  const std::optional<Rect> ok = kelvra->FindText(*alert, "OK");
-  ASSERT_TRUE(ok) << "nothing in the alert reads OK";
-  bool closed = false;
-  for (int click = 0; click < 2 && !closed; ++click) {
-    desk_->Click(ok->x + ok->width / 2, ok->y + ok->height / 2);
-    closed = WaitUntil([&] { return kelvra->OtherWindows().empty(); }, click == 0 ? 5s : kShortWait);
-  }
+  ShowAlertOverAnotherProgram();
+  if (HasFatalFailure()) return;
+  Keep("alert", desk_->Grab().Crop(alert_.frame));
+  ClickOk();
   Picture("after-ok");
-  ASSERT_TRUE(closed) << "the alert stayed";
-  EXPECT_TRUE(WaitUntil([&] { return Active() == note->id; }, kShortWait, 100ms))
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(WaitUntil([&] { return Active() == note_.id; }, kShortWait, 100ms))
       << "the xmessage window was not made active again; active: " << Active();
   // It stays so: nothing of Kelvra's takes the front after it.
-  kelvra->Settle(500ms);
-  EXPECT_EQ(Active(), note->id) << "the front moved on after the alert closed";
+  kelvra_->Settle(500ms);
+  EXPECT_EQ(Active(), note_.id) << "the front moved on after the alert closed";
 
   // Back to Kelvra, as a person would, to quit it.
-  const Window browser = kelvra->Browser();
-  desk_->Click(browser.frame.x + browser.frame.width / 2, browser.frame.y + browser.frame.height - 12);
-  ASSERT_TRUE(WaitUntil([&] { return Active() == browser.id; }, kShortWait, 100ms))
-      << "the browser window did not become active after a click on it; active: " << Active();
-  kelvra->Settle(300ms);
-  const Ending end = kelvra->Quit();
-  other.Stop();
-  EXPECT_TRUE(end.Clean()) << "kelvra " << end.Describe();
-  ExpectQuiet(kelvra->Prog(), "kelvra");
+  ClickBrowser("to quit it");
+  if (HasFatalFailure()) return;
+  kelvra_->Settle(300ms);
+  Quit();
 }
-
 
 // Return pressed while an alert from a scheduled script task stands over
 // another program's window reached the menu bar's key handling, whose
 // refresh rebuilt a submenu while the bar's update walked it: the program
 // ended with a segmentation fault. It must go on running.
 TEST_F(AlertFrontRoad, AReturnInAnAlertOverAnotherProgramLeavesTheProgramRunning) {
-  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 1, false);
-  SkipFirstStartQuestion(*home_);
-  const std::string scripts = SupportFolder(*home_) + "/Startup Scripts";
-  std::filesystem::create_directories(scripts);
-  const std::string go = root_ + "/go";
-  std::ofstream(scripts + "/AlertLater.jsx")
-      << "#target kelvra\n"
-      << "var alertTask = app.scheduleTask(\"if (new File('" << go
-      << "').exists) { app.cancelTask(alertTask); alert('The task is done.'); }\", 300, true);\n";
-  auto kelvra = StartKelvra(folder.path);
-  ASSERT_TRUE(kelvra->WaitThumbnails(folder.photos, kLongWait));
-  kelvra->Settle();
-  Process other = Process::Start({"xmessage", "-geometry", "+40+40", "Another program"},
-                                 display_->With(BaseEnvironment()), LogFile("xmessage"));
-  auto note = desk_->WaitWindowNamed("^xmessage$", kShortWait);
-  ASSERT_TRUE(note) << "xmessage showed no window";
-  road::Run({"xdotool", "windowactivate", std::to_string(note->id)}, display_->With(BaseEnvironment()));
-  ASSERT_TRUE(WaitUntil([&] { return Active() == note->id; }, kShortWait, 100ms))
-      << "the xmessage window did not become active";
-  std::ofstream(go) << "go\n";
-  ASSERT_TRUE(kelvra->WaitOtherWindow(kShortWait)) << "the script's alert did not show";
-  WaitScreenStill(300ms);
+  ShowAlertOverAnotherProgram();
+  if (HasFatalFailure()) return;
   desk_->Key("Return");
-  kelvra->Settle(2s);
-  if (!kelvra->Prog().Proc().Running()) {
-    const auto& ended = kelvra->Prog().Proc().Ended();
+  kelvra_->Settle(2s);
+  if (!kelvra_->Prog().Proc().Running()) {
+    const auto& ended = kelvra_->Prog().Proc().Ended();
     FAIL() << "kelvra ended when Return was pressed: " << (ended ? ended->Describe() : "");
   }
-  other.Stop();
-  kelvra->Prog().End(std::chrono::milliseconds(0));
+  other_.Stop();
+  kelvra_->Prog().End(std::chrono::milliseconds(0));
 }
 
 // Return pressed in an alert that came over another program's window is
@@ -174,6 +138,7 @@ TEST_F(AlertFrontRoad, AReturnInAnAlertOverAnotherProgramLeavesTheProgramRunning
 // comes back to Kelvra, Ctrl+Q quits it.
 TEST_F(AlertFrontRoad, AReturnAnswersAnAlertOverAnotherProgram) {
   ShowAlertOverAnotherProgram();
+  if (HasFatalFailure()) return;
   desk_->Key("Return");
   ASSERT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait))
       << "the alert stayed after Return";
@@ -181,10 +146,7 @@ TEST_F(AlertFrontRoad, AReturnAnswersAnAlertOverAnotherProgram) {
       << "the xmessage window was not made active again; active: " << Active();
   ClickBrowser("after the alert was answered");
   kelvra_->Settle(300ms);
-  const Ending end = kelvra_->Quit();
-  other_.Stop();
-  EXPECT_TRUE(end.Clean()) << "kelvra " << end.Describe();
-  ExpectQuiet(kelvra_->Prog(), "kelvra");
+  Quit();
 }
 
 // The front goes back to the other program when the alert closes, but a
@@ -192,21 +154,13 @@ TEST_F(AlertFrontRoad, AReturnAnswersAnAlertOverAnotherProgram) {
 // own focus changes away, brings Kelvra forward, and it stays in front.
 TEST_F(AlertFrontRoad, AClickOnTheBrowserRightAfterTheAlertBringsKelvraForward) {
   ShowAlertOverAnotherProgram();
-  const std::optional<Rect> ok = kelvra_->FindText(alert_, "OK");
-  ASSERT_TRUE(ok) << "nothing in the alert reads OK";
-  bool closed = false;
-  for (int click = 0; click < 2 && !closed; ++click) {
-    desk_->Click(ok->x + ok->width / 2, ok->y + ok->height / 2);
-    closed = WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, click == 0 ? 5s : kShortWait);
-  }
-  ASSERT_TRUE(closed) << "the alert stayed";
+  if (HasFatalFailure()) return;
+  ClickOk();
+  if (HasFatalFailure()) return;
   ClickBrowser("at once after the alert closed");
   kelvra_->Settle(2s);
   EXPECT_EQ(Active(), kelvra_->Browser().id) << "the front went back to the other program after the click";
-  const Ending end = kelvra_->Quit();
-  other_.Stop();
-  EXPECT_TRUE(end.Clean()) << "kelvra " << end.Describe();
-  ExpectQuiet(kelvra_->Prog(), "kelvra");
+  Quit();
 }
 
 }  // namespace
