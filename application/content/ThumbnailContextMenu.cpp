@@ -26,29 +26,6 @@ namespace {
 
 double gTestBudget = 0.5;
 
-// The menus of an application given none: no factory, submenu or
-// favourite; no batch rename, menu bar, raw preset or template menu; the
-// content pane shows.
-class UnsetThumbnailMenus final : public ThumbnailMenuServices {
-public:
-  std::unique_ptr<ThumbnailMenuFactory> MakeMenuFactory(Tarvo::CGroupItem*) override { return {}; }
-  bool IsFavorite(const CString&) override { return false; }
-  bool CanBatchRename(const NodeList&) override { return false; }
-  bool HasMenuBar(BrowserWindow*) override { return false; }
-  bool ShowsContentPane(BrowserWindow*) override { return true; }
-  Tarvo::CMenu* MakeSortMenu() override { return nullptr; }
-  Tarvo::CMenu* MakeOpenWithMenu() override { return nullptr; }
-  void FillOpenWithMenu(Tarvo::CMenu&, const std::vector<KelvraCore::Opener*>&, KelvraCore::Opener*) override {}
-  Tarvo::CMenu* MakeMoveToMenu(BrowserWindow*) override { return nullptr; }
-  Tarvo::CMenu* MakeCopyToMenu(BrowserWindow*) override { return nullptr; }
-  Tarvo::CMenu* MakePublishToMenu(BrowserWindow*) override { return nullptr; }
-  Tarvo::CMenu* LabelMenu(BrowserWindow*) override { return nullptr; }
-  Tarvo::CMenu* FrameRateMenu() override { return nullptr; }
-  void GloamPresetNames(std::vector<CString>&) override {}
-  bool HaveCopiedGloamPreset() override { return false; }
-  void FillTemplateMenus(Tarvo::CMenu&, BrowserNodeAdapter*) override {}
-};
-
 ThumbnailMenuServices& Menus() { return ContextMenuServices(); }
 
 // The nodes' answers.
@@ -229,7 +206,7 @@ bool ThumbnailMenuFactory::AddSubMenu(const CString& title, CItemID item, CMenuI
 bool ThumbnailMenuServices::FileInfoRunning() { return false; }
 
 ThumbnailMenuServices& ContextMenuServices() {
-  static UnsetThumbnailMenus unset;
+  static NoThumbnailMenus unset;
   ThumbnailMenuServices* given = Services().ThumbnailMenus();
   return given != nullptr ? *given : unset;
 }

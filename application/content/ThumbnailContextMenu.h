@@ -102,8 +102,31 @@ public:
   virtual void FillTemplateMenus(Tarvo::CMenu& tools, BrowserNodeAdapter* adapter) = 0;
 };
 
+/// The services of an application given none: no factory, favourite,
+/// batch rename, menu bar, submenu, raw preset or template menu; the
+/// content pane shows. A base for services that give only some of these.
+class NoThumbnailMenus : public ThumbnailMenuServices {
+public:
+  std::unique_ptr<ThumbnailMenuFactory> MakeMenuFactory(Tarvo::CGroupItem*) override { return {}; }
+  bool IsFavorite(const Tarvo::CString&) override { return false; }
+  bool CanBatchRename(const KelvraCore::NodeList&) override { return false; }
+  bool HasMenuBar(BrowserWindow*) override { return false; }
+  bool ShowsContentPane(BrowserWindow*) override { return true; }
+  Tarvo::CMenu* MakeSortMenu() override { return nullptr; }
+  Tarvo::CMenu* MakeOpenWithMenu() override { return nullptr; }
+  void FillOpenWithMenu(Tarvo::CMenu&, const std::vector<KelvraCore::Opener*>&, KelvraCore::Opener*) override {}
+  Tarvo::CMenu* MakeMoveToMenu(BrowserWindow*) override { return nullptr; }
+  Tarvo::CMenu* MakeCopyToMenu(BrowserWindow*) override { return nullptr; }
+  Tarvo::CMenu* MakePublishToMenu(BrowserWindow*) override { return nullptr; }
+  Tarvo::CMenu* LabelMenu(BrowserWindow*) override { return nullptr; }
+  Tarvo::CMenu* FrameRateMenu() override { return nullptr; }
+  void GloamPresetNames(std::vector<Tarvo::CString>&) override {}
+  bool HaveCopiedGloamPreset() override { return false; }
+  void FillTemplateMenus(Tarvo::CMenu&, BrowserNodeAdapter*) override {}
+};
+
 /// The running application's menu services; without an application, or
-/// when it was given none, ones that answer no and make no submenus.
+/// when it was given none, NoThumbnailMenus.
 ThumbnailMenuServices& ContextMenuServices();
 
 /// The background menu for the adapter's current folder; stays empty

@@ -25,7 +25,7 @@
 #include "application/content/PreviewNotices.h"
 #include "application/content/RatingTasks.h"
 #include "application/content/RatingTracker.h"
-#include "application/content/tests/MenuServiceFakes.h"
+#include "application/content/ThumbnailContextMenu.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PApplication.h"

@@ -20,7 +20,6 @@
 #include "application/content/DevelopSettingsPaste.h"
 #include "application/content/RatingTasks.h"
 #include "application/content/ThumbnailContextMenu.h"
-#include "application/content/tests/MenuServiceFakes.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/cache/CacheElement.h"
