@@ -169,8 +169,8 @@ protected:
     for (int i : indexes)
       pane->GetShownCell(i)->SetSelected(true);
   }
-  // Enough cells for the filter builder's first batch and three more.
-  static constexpr int32_t kCellsAhead = 3 * BrowserPaneFilterBuilder::kAhead + 17;
+  // Cells for three of the filter builder's batches ahead and some more.
+  static constexpr int32_t kCells = 3 * BrowserPaneFilterBuilder::kAhead + 17;
   // Loads the nodes into the pane as elements read from rows 10, 11, ...,
   // their metadata good and still in the store, and gives that metadata
   // node by node.
@@ -1433,7 +1433,6 @@ public:
 TEST_F(Order, TheFilterBuilderReadsTheCellsAheadOnOtherThreadsOnceEach) {
   ThreadNotingStore packets;
   KelvraCore::SetNodeStore(&packets);
-  constexpr int32_t kCells = kCellsAhead;
   const auto metadata = LoadStoredCells(kCells);
   ASSERT_NO_FATAL_FAILURE(BuildFilterValues(kCells, false));
   const std::thread::id main = std::this_thread::get_id();
@@ -1478,7 +1477,6 @@ public:
 TEST_F(Order, TheFilterBuilderFindsTheValuesOfTheCellsAheadOnOtherThreads) {
   RowByRowStore packets;
   KelvraCore::SetNodeStore(&packets);
-  constexpr int32_t kCells = kCellsAhead;
   const auto metadata = LoadStoredCells(kCells);
   ASSERT_NO_FATAL_FAILURE(BuildFilterValues(kCells, true));
   {
@@ -1554,7 +1552,6 @@ public:
 TEST_F(Order, TheFilterBuilderFindsTheValuesAheadFromTheStoredPacketsWithoutTheirTrees) {
   StoredPacketStore packets;
   KelvraCore::SetNodeStore(&packets);
-  constexpr int32_t kCells = kCellsAhead;
   const auto metadata = LoadStoredCells(kCells);
   ASSERT_NO_FATAL_FAILURE(BuildFilterValues(kCells, true));
   {
