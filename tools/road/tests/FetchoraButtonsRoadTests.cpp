@@ -169,12 +169,7 @@ TEST_F(FetchoraButtonsRoad, TheGridsButtonsShowCheckAndTurnWhatIsCopied) {
     ClickCell(first);
     PressAt(kRotateLeft);
     Rect turned;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-          turned = Cell(photos[0]);
-          return turned.width > turned.height && turned.y > first.y + first.height / 3;
-        },
-        kShortWait))
+    EXPECT_TRUE(WaitTurnedLeft(photos[0], first, turned))
         << "the thumbnail is not turned left: its plain half at " << turned.x << "," << turned.y << " "
         << turned.width << "x" << turned.height;
   }

@@ -269,12 +269,7 @@ TEST_F(FetchoraGroupsRoad, AClickOnTheGridTakesTheKeysFromATextField) {
         << "after a click on the grid, Ctrl+A did not check every photo";
     desk_->Key("ctrl+Left");
     Rect turned;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-          turned = Cell(photos[0]);
-          return turned.width > turned.height && turned.y > first.y + first.height / 3;
-        },
-        kShortWait))
+    EXPECT_TRUE(WaitTurnedLeft(photos[0], first, turned))
         << "after a click on the grid, Ctrl+Left did not turn the photo left";
     desk_->Key("ctrl+m");
     EXPECT_TRUE(WaitUntil([&] { return Cell(photos[1]).Empty() && Cell(photos[2]).Empty(); }, kShortWait))

@@ -80,6 +80,17 @@ protected:
     for (const Rect& cell : cells) n += Ticked(cell) ? 1 : 0;
     return n;
   }
+  // Waits until the photo of COLOUR, whose plain half was at CELL, shows
+  // turned left: its plain half lies across, in the cell's lower part.
+  // TURNED: where its plain half showed last.
+  bool WaitTurnedLeft(Rgb colour, const Rect& cell, Rect& turned) {
+    return WaitUntil(
+        [&] {
+          turned = Cell(colour);
+          return turned.width > turned.height && turned.y > cell.y + cell.height / 3;
+        },
+        kShortWait);
+  }
   // Where TEXT shows in the dialog, on the screen.
   std::optional<Rect> TextAt(const std::string& text) {
     const Image shot = Shot();
