@@ -16,6 +16,7 @@
 #include "application/panels/PKeywordsPane.h"
 #include "application/preview/CinemaReview.h"
 #include "application/shell/PApplication.h"
+#include "application/shell/PPreferences.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/Collections.h"
 #include "core/search/SmartCollection.h"
@@ -31,30 +32,34 @@ using Tarvo::CString;
 
 namespace {
 
-/// The Keywords panel's Find: the dialog with a row for the keyword, in
-/// the window's folder and its subfolders.
+/// The query string of the last search run, empty when none.
+CString LastSearch() {
+  PPreferences* prefs = GetPreferences();
+  return prefs != nullptr ? prefs->GetLastSearchSpec() : CString();
+}
+
+/// The Keywords panel's Find: the dialog with a row for the keyword, the
+/// rest as the last search had it.
 class KeywordSearch : public KeywordSearchOpener {
 public:
   void OpenKeywordSearch(BrowserWindow& window, const CString& keyword) override {
-    KelvraCore::SearchSpecification search;
-    search.conditionList.push_back(
-        {CString("keyword"), KelvraCore::SearchCondition::kContains, keyword, CString()});
-    search.scopeSpecifiers.push_back(CString("recursive"));
-    RunSearchDialogWith(&window, search);
+    RunSearchDialogWith(&window,
+                        SearchFromLastSearch(LastSearch(), {CString("keyword"),
+                                                            KelvraCore::SearchCondition::kContains,
+                                                            keyword, CString()}));
   }
 };
 
 /// The Metadata panel's Find: the dialog with a row that looks for a text
-/// in any metadata, the text still to be typed, in the window's folder and
-/// its subfolders.
+/// in any metadata, the text still to be typed, the rest as the last
+/// search had it.
 class MetadataSearch : public MetadataSearchOpener {
 public:
   void OpenMetadataSearch(BrowserWindow& window) override {
-    KelvraCore::SearchSpecification search;
-    search.conditionList.push_back(
-        {CString("xmp"), KelvraCore::SearchCondition::kContains, CString(), CString()});
-    search.scopeSpecifiers.push_back(CString("recursive"));
-    RunSearchDialogWith(&window, search);
+    RunSearchDialogWith(
+        &window,
+        SearchFromLastSearch(LastSearch(), {CString("xmp"), KelvraCore::SearchCondition::kContains,
+                                            CString(), CString()}));
   }
 };
 

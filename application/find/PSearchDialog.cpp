@@ -11,6 +11,7 @@
 #include "application/content/KelvraTaskStack.h"
 #include "application/find/CollectionTasks.h"
 #include "application/find/PSearchCriteriaPane.h"
+#include "application/shell/PPreferences.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/SmartCollection.h"
@@ -373,6 +374,9 @@ bool PSearchDialog::Find() {
   }
   if (!results)
     return false;
+  // The panels' Find starts from this search.
+  if (PPreferences* prefs = GetPreferences())
+    prefs->SetLastSearchSpec(search.MakeQueryString(), true);
   if (fWindow != nullptr && fWindow->GetDocument() != nullptr) {
     fWindow->GetDocument()->SetPath(KelvraCore::NodeList{results}, false);
     fWindow->UpdateSearchHanger();
@@ -427,6 +431,18 @@ std::unique_ptr<PSearchDialog> MakeSearchDialog(BrowserWindow* window) {
 }
 
 } // namespace
+
+KelvraCore::SearchSpecification SearchFromLastSearch(const CString& last,
+                                                     const KelvraCore::SearchCondition& condition) {
+  KelvraCore::SearchSpecification search;
+  if (last.IsEmpty() || !KelvraCore::SearchSpecification::ParseQueryString(last, search)) {
+    search = KelvraCore::SearchSpecification();
+    search.scopeSpecifiers.push_back(CString("recursive"));
+  }
+  search.conditionList.clear();
+  search.conditionList.push_back(condition);
+  return search;
+}
 
 bool RunSearchDialog(BrowserWindow* window) {
   std::unique_ptr<PSearchDialog> dialog = MakeSearchDialog(window);

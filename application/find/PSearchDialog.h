@@ -90,6 +90,14 @@ private:
   int32_t fWindowHeight = 0;
 };
 
+/// The search a panel's Find opens the dialog with: the last search run
+/// (its query string LAST) with its conditions replaced by CONDITION, so
+/// that its places, switches and match choice stay; when LAST is empty or
+/// does not read as a search, a fresh search for CONDITION in the window's
+/// folder and its subfolders.
+KelvraCore::SearchSpecification SearchFromLastSearch(const Tarvo::CString& last,
+                                                     const KelvraCore::SearchCondition& condition);
+
 /// Runs the Find dialog for the window; false when it could not be built.
 bool RunSearchDialog(BrowserWindow* window);
 /// Runs the dialog for the window with the search shown.

@@ -179,6 +179,39 @@ protected:
   std::string collections;
 };
 
+// A panel's Find keeps the last search's places, switches and match
+// choice and puts its own criterion in place of the conditions; a last
+// search that is missing or does not read gives a fresh search in the
+// folder and its subfolders.
+TEST(SearchFromLastSearch, KeepsAllButTheConditionsOfTheLastSearch) {
+  const SearchCondition keyword{C("keyword"), SearchCondition::kContains, C("beach"), CString()};
+  SearchSpecification last;
+  last.conjunction = 1;
+  last.conditionList.push_back({C("rating"), SearchCondition::kEquals, C("3"), CString()});
+  last.conditionList.push_back({C("filename"), SearchCondition::kContains, C("a"), CString()});
+  last.scopeSpecifiers = {C("file:///home/user/Pictures"), C("includeNonIndexed")};
+  const SearchSpecification merged = SearchFromLastSearch(last.MakeQueryString(), keyword);
+  ASSERT_EQ(merged.conditionList.size(), 1u);
+  EXPECT_EQ(S(merged.conditionList[0].searchField), "keyword");
+  EXPECT_EQ(merged.conditionList[0].operatorType, SearchCondition::kContains);
+  EXPECT_EQ(S(merged.conditionList[0].operand), "beach");
+  EXPECT_EQ(merged.conjunction, 1) << "any criterion, as last time";
+  EXPECT_EQ(merged.scopeSpecifiers, last.scopeSpecifiers) << "no subfolders, as last time";
+
+  for (const char* bad :
+       {"", "version=1&conjunction=and&field1=keyword&op1=contains&value1=x",
+        "version=2&conjunction=and&field1=keyword&op1=nonsense&value1=x&scope1=recursive",
+        "not a query"}) {
+    SCOPED_TRACE(bad);
+    const SearchSpecification fresh = SearchFromLastSearch(C(bad), keyword);
+    ASSERT_EQ(fresh.conditionList.size(), 1u);
+    EXPECT_EQ(S(fresh.conditionList[0].operand), "beach");
+    EXPECT_EQ(fresh.conjunction, 0);
+    ASSERT_EQ(fresh.scopeSpecifiers.size(), 1u);
+    EXPECT_EQ(S(fresh.scopeSpecifiers[0]), "recursive");
+  }
+}
+
 TEST_F(FindTest, NewCollectionFilesTakeTheFirstFreeNumberedName) {
   const CString folder = C(collections);
   EXPECT_EQ(S(NewCollectionFilePath(folder, C("Trip"), ".collection")), collections + "/Trip.collection");
@@ -304,6 +337,12 @@ TEST_F(FindTest, TheDialogsRowsMakeTheSearchThatFindShowsInTheWindow) {
   CString target;
   ASSERT_TRUE(document->GetLeaf()->GetSearchDetails(shown, target));
   EXPECT_EQ(shown.conditionList.size(), 2u);
+  // The search run is the last search the panels' Find starts from.
+  ASSERT_NE(GetPreferences(), nullptr);
+  SearchSpecification last;
+  ASSERT_TRUE(SearchSpecification::ParseQueryString(GetPreferences()->GetLastSearchSpec(), last));
+  EXPECT_EQ(last.conditionList.size(), 2u);
+  EXPECT_EQ(last.scopeSpecifiers, search.scopeSpecifiers);
 
   // Thirteen rows at most, one at least.
   while (dialog->AddRowAfter(dialog->Rows().back()) != nullptr) {

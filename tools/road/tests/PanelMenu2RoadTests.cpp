@@ -75,6 +75,9 @@ protected:
   // place in that field.
   static constexpr int kRowY = 40, kFieldText = 24, kFieldWidth = 126, kOperatorText = 196, kOperatorWidth = 134,
                        kValueText = 366, kValueWidth = 194, kValueX = 470;
+  // Around the box of the Find dialog's Include All Subfolders switch,
+  // from the dialog's left edge and from the top of its "Criteria" title.
+  static constexpr int kSubfoldersBoxLeft = 8, kSubfoldersBoxAbove = 40, kSubfoldersBoxSize = 34;
   // Places in the preferences window, from its top-left corner: the list
   // of its pages, and the line of the Metadata page's check boxes under its
   // list of fields; the colour of the chosen page's row.
@@ -206,6 +209,42 @@ protected:
     ASSERT_TRUE(kelvra_->ClickText(dialog, "Find", &why)) << why;
     ASSERT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the Find dialog stays";
   }
+  // Whether the box of the Find dialog's Include All Subfolders switch is
+  // ticked; nothing when the dialog shows no criteria. The box is the
+  // first of the line over the "Criteria" title, at the dialog's left.
+  std::optional<bool> SubfoldersTicked(const Window& dialog, Rect* box = nullptr) {
+    const std::optional<Rect> criteria = kelvra_->FindText(dialog, "Criteria");
+    if (!criteria) return std::nullopt;
+    const Rect left{dialog.frame.x + kSubfoldersBoxLeft, criteria->y - kSubfoldersBoxAbove, kSubfoldersBoxSize,
+                    kSubfoldersBoxSize};
+    if (box != nullptr) *box = left;
+    return !BoxOfColour(desk_->Grab().Crop(left), kTickedBox, 10).Empty();
+  }
+  // Edit > Find... (Ctrl+F), its subfolders switch turned off, run for
+  // "beach" and its results closed: the last search that the panels' Find
+  // starts from.
+  void FindWithoutSubfolders() {
+    desk_->Key("ctrl+f");
+    const std::optional<Window> dialog = kelvra_->WaitOtherWindow();
+    ASSERT_TRUE(dialog) << "no Find dialog for Ctrl+F";
+    kelvra_->Settle();
+    Rect box;
+    ASSERT_EQ(SubfoldersTicked(*dialog, &box), std::optional<bool>(true))
+        << "a fresh find shows no ticked Include All Subfolders at " << box.Describe();
+    desk_->Click(box.x + box.width / 2, box.y + box.height / 2);
+    kelvra_->Settle();
+    Picture("find-without-subfolders");
+    ASSERT_EQ(SubfoldersTicked(*dialog), std::optional<bool>(false)) << "the subfolders switch stays on";
+    const std::optional<Rect> criteria = kelvra_->FindText(*dialog, "Criteria");
+    ASSERT_TRUE(criteria) << "no criteria in the dialog";
+    desk_->Click(dialog->frame.x + kValueX, criteria->y + kRowY);
+    desk_->Type("beach");
+    ASSERT_NO_FATAL_FAILURE(RunFind(*dialog));
+    ASSERT_TRUE(WaitUntil([&] { return ClickInSearchBar("Close"); }, kShortWait)) << "no Close in the search bar";
+    std::vector<const Photo*> all;
+    for (const Photo& p : folder_.photos) all.push_back(&p);
+    ASSERT_TRUE(WaitShowsOnly(all)) << "the search did not close";
+  }
   // Whether the window shows the photos of SHOWN and none of the others.
   bool WaitShowsOnly(const std::vector<const Photo*>& shown) {
     return WaitUntil(
@@ -330,7 +369,8 @@ TEST_F(PanelMenu2Road, TheKeywordsMenuAddsRenamesAndDeletesASubKeyword) {
 }
 
 // Find... on the keyword "beach" opens the Find dialog asking for the
-// photos whose keywords contain it; run, the window shows those photos.
+// photos whose keywords contain it, the rest as the last search had it
+// (here no subfolders); run, the window shows those photos.
 // Remove Keywords, once asked, takes every keyword out of the selected
 // photos' files and nothing else: their other tags and the photo not
 // selected stay as they were.
@@ -339,6 +379,7 @@ TEST_F(PanelMenu2Road, TheKeywordsMenuFindsAKeywordAndRemovesTheSelectionsKeywor
   const Photo& first = folder_.photos[0];   // beach
   const Photo& second = folder_.photos[1];  // mountain
   const Photo& third = folder_.photos[2];   // beach
+  ASSERT_NO_FATAL_FAILURE(FindWithoutSubfolders());
   ClickPhoto(first);
   ShowWideKeywords();
   std::string why;
@@ -353,6 +394,7 @@ TEST_F(PanelMenu2Road, TheKeywordsMenuFindsAKeywordAndRemovesTheSelectionsKeywor
     kelvra_->Settle();
     Picture("find-dialog");
     EXPECT_TRUE(CriterionReads(*dialog, "Keywords", "contains", "beach", &why)) << why;
+    EXPECT_EQ(SubfoldersTicked(*dialog), std::optional<bool>(false)) << "not the last search's subfolders";
     ASSERT_NO_FATAL_FAILURE(RunFind(*dialog));
     EXPECT_TRUE(WaitShowsOnly({&first, &third})) << "not the photos of the keyword";
     Picture("found");
@@ -382,7 +424,8 @@ TEST_F(PanelMenu2Road, TheKeywordsMenuFindsAKeywordAndRemovesTheSelectionsKeywor
 }
 
 // The Metadata panel's menu: Find... opens the Find dialog asking for any
-// metadata that contains what is typed into its value; "mountain" typed
+// metadata that contains what is typed into its value, the rest as the
+// last search had it (here no subfolders); "mountain" typed
 // and run, the window shows the photo whose keyword it is. Preferences...
 // opens the preferences on their Metadata page; its Show Metadata Placard
 // turned off there and OK, the panel's placard goes.
@@ -390,6 +433,7 @@ TEST_F(PanelMenu2Road, TheMetadataMenuOpensFindAndPreferencesOnTheirContent) {
   ASSERT_NO_FATAL_FAILURE(Start(3));
   const Photo& mountain = folder_.photos[1];
   ClickPhoto(folder_.photos[0]);
+  ASSERT_NO_FATAL_FAILURE(FindWithoutSubfolders());
   std::string why;
   const auto panelMenu = [&](const std::string& item) {
     ClickInWindow(kPanelMenu);
@@ -413,6 +457,7 @@ TEST_F(PanelMenu2Road, TheMetadataMenuOpensFindAndPreferencesOnTheirContent) {
     kelvra_->Settle();
     Picture("find-dialog");
     EXPECT_TRUE(CriterionReads(*dialog, "All Metadata", "contains", "", &why)) << why;
+    EXPECT_EQ(SubfoldersTicked(*dialog), std::optional<bool>(false)) << "not the last search's subfolders";
     const std::optional<Rect> criteria = kelvra_->FindText(*dialog, "Criteria");
     ASSERT_TRUE(criteria);
     desk_->Click(dialog->frame.x + kValueX, criteria->y + kRowY);
