@@ -24,6 +24,7 @@
 #include "framework/controls/CEditString.h"
 #include "framework/docking/CDrop.h"
 #include "framework/drawing/CIcon.h"
+#include "framework/drawing/CRegion.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/CTimer.h"
@@ -304,8 +305,17 @@ void KeywordItem::DrawSlot(Tarvo::CListSheet& sheet, const Tarvo::CRegion&, cons
   Tarvo::CSystemPort* port = sheet.GetPort();
   if (list == nullptr || port == nullptr || SheetShownPart(sheet, rect).IsEmpty())
     return;
-  // A row can be wider than the list: it paints only what the list shows.
-  Draw2DContext context(*port, SheetShownPart(sheet, rect));
+  // A row can be wider than the list: it paints only what the list shows,
+  // and of that only what the port's clip leaves to the list's own
+  // content. The name field open over a row is painted first and is out
+  // of that clip: a repaint of the whole list keeps the field, its text
+  // and its caret on top of the row.
+  Tarvo::CRegion saved;
+  port->GetClipRegion(saved);
+  port->SetClipRegion(
+      Tarvo::CRegion(saved, Tarvo::CRegion(SheetShownPart(sheet, rect)), Tarvo::CRegion::IntersectF));
+  Draw2DContext context(*port);
+  port->SetClipRegion(saved);
   const bool hasChildren = fNode && fNode->HasChildren();
   const bool editing = fNode && fNode->editing;
   const bool inactive = IsSheetInactive(&sheet);

@@ -158,6 +158,47 @@ protected:
   bool WaitKeywordRow(const std::string& name, bool shown) {
     return WaitUntil([&] { return KeywordRow(name).has_value() == shown; }, kShortWait, 300ms);
   }
+  // Waits for the name field being edited to show in the Keywords list's
+  // row around Y of the window: its white box across the row and, as the
+  // field is empty, the dark caret blinking at its start. Says in WHY what did
+  // not show.
+  bool WaitNameField(int y, std::string* why) {
+    const Rect band{kWideKeywordRows.x, y - kKeywordRowPitch / 2, kWideKeywordRows.width, kKeywordRowPitch};
+    Rect field;
+    const bool boxed = WaitUntil(
+        [&] {
+          field = SolidBox(kelvra_->Shot().Crop(band), Rgb{255, 255, 255}, 4, 10);
+          return field.width > band.width / 2;
+        },
+        kShortWait, 100ms);
+    if (!boxed) {
+      *why = "no name field in the row (white box " + std::to_string(field.width) + " wide)";
+      return false;
+    }
+    const bool caret = WaitUntil(
+        [&] {
+          // The box found starts right of the caret, which breaks its white
+          // at the field's left: a thin dark line between white columns.
+          const int left = std::max(0, field.x - 6);
+          const Image inside =
+              kelvra_->Shot().Crop(Rect{band.x + left, band.y + field.y, field.Right() - left, field.height});
+          const auto count = [&](int x, auto near) {
+            int n = 0;
+            for (int row = 0; row < inside.Height(); ++row) n += near(inside.At(x, row)) ? 1 : 0;
+            return n;
+          };
+          const auto dark = [](Rgb c) { return c.r + c.g + c.b < 3 * 100; };
+          const auto white = [](Rgb c) { return c.r > 250 && c.g > 250 && c.b > 250; };
+          for (int x = 1; x + 1 < inside.Width(); ++x)
+            if (count(x, dark) >= inside.Height() / 2 && count(x - 1, white) >= inside.Height() / 2 &&
+                count(x + 1, white) >= inside.Height() / 2)
+              return true;
+          return false;
+        },
+        kShortWait, 50ms);
+    if (!caret) *why = "no caret in the name field";
+    return caret;
+  }
   // Clicks the row of the Keywords list at Y of the window right of its
   // name, which makes it the current row.
   void SelectKeywordRow(int y) {
@@ -271,7 +312,8 @@ protected:
 };
 
 // With a photo carrying "beach" selected: New Sub Keyword on Places adds
-// a keyword under it, named as typed in its field; ticked, the photo's
+// a keyword under it, its name field showing with its caret before a key
+// is typed, named as typed in that field; ticked, the photo's
 // file carries it. Rename gives it the name typed, in the tree and in the
 // file of the photo that carries it. Delete, once asked, takes it out of
 // the keyword list (the keywords file) and changes no file: the photo
@@ -293,7 +335,11 @@ TEST_F(PanelMenu2Road, TheKeywordsMenuAddsRenamesAndDeletesASubKeyword) {
   {
     SCOPED_TRACE("New Sub Keyword");
     ASSERT_TRUE(ChooseInKeywordsMenu("New Sub Keyword", &why)) << why;
+    // Before any key, once the list has come to rest (or its caret kept it
+    // from resting): the name field shows in the new row, with its caret.
     kelvra_->Settle(700ms, 8s);
+    EXPECT_TRUE(WaitNameField(newYork->y + newYork->height / 2, &why)) << why;
+    Picture("new-sub-keyword-field");
     desk_->Type("Harbour");
     desk_->Key("Return");
     ASSERT_TRUE(WaitKeywordRow("Harbour", true)) << "no Harbour in the tree";
