@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   Tarvo::YvoRegisterClasses();
   // The Preview panel fed with the selection, as the program's entry hands
   // it over.
-  struct : KelvraUI::WindowCommandServices {
+  struct : KelvraUI::NoWindowCommands {
     bool FeedPreviewPanel(KelvraUI::BrowserWindow& window, bool, bool force) override {
       return KelvraUI::ShowSelectionInPreviewPanel(window, force);
     }
