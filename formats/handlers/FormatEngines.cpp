@@ -20,6 +20,8 @@
 #include "framework/runtime/CMutex.h"
 #include "platform/app/PlatBundle.h"
 #include "platform/fs/PlatFS.h"
+#include "platform/zib/PlatQRM.h"
+#include "platform/zib/PlatTY.h"
 #include "platform/xmp/TXMPMeta.h"
 
 namespace Velmira {
@@ -27,6 +29,10 @@ namespace Velmira {
 namespace {
 
 // --- Our substitutes for the imported engines -----------------------------------
+//
+// The graphics manager and the font engine are the image-block host's
+// (platform/zib): their starts and stops go to it, and the default
+// profiles are kept here as well for the EPS handler's own drawing path.
 
 int32_t YCXInitializeProc(void*, int32_t) { return 1; }
 bool YCXMakeApplicationProc(const char*, int32_t) {
@@ -39,7 +45,9 @@ int32_t ExpatInitProc(void*, uint32_t, int32_t* result) {
     *result = 0;
   return 0;
 }
-int32_t QRMInitializeProc(void*, uint32_t, int32_t, int32_t) { return 0; }
+int32_t QRMInitializeProc(void* callback, uint32_t version, int32_t a, int32_t b) {
+  return plat::zib::QRMInitialize(callback, version, a, b);
+}
 
 // The graphics manager's default profiles, kept for the EPS path.
 ColorProfile gQRMDefaults[4];
@@ -47,14 +55,29 @@ ColorProfile gQRMDefaults[4];
 int32_t QRMSetDefaultProfileProc(int32_t family, const ColorProfile& profile) {
   if (family < 0 || family > 3)
     return -50;
+  const int32_t e = plat::zib::QRMSetDefaultProfile(family, profile.Handle());
+  if (e != 0)
+    return e;
   gQRMDefaults[family] = profile;
   return 0;
 }
 void QRMTerminateProc() {
+  plat::zib::QRMTerminate();
   for (ColorProfile& p : gQRMDefaults)
     p = ColorProfile();
 }
-int32_t TYInitProc(void*, int32_t, int32_t, const TYSupportRecord*) { return 0; }
+int32_t TYInitProc(void* callback, int32_t flags, int32_t options, const TYSupportRecord* record) {
+  if (!record || record->word0 != 1)
+    return plat::zib::kTYBadParameter;
+  plat::zib::TYSupportPaths paths;
+  paths.osFontsList = record->osFontsList;
+  paths.commonFontsList = record->commonFontsList;
+  paths.fontNamesDatabase = record->fontNamesDatabase;
+  paths.unicodeFolder = record->unicodeFolder;
+  paths.cmapsFolder = record->cmapsFolder;
+  paths.cmapsList = record->cmapsList;
+  return plat::zib::TYInit(callback, flags, options, &paths);
+}
 int32_t StartupQZProc() { return 0; }
 void ShutdownQZProc(int&, int&) {}
 int32_t ZeroProc(void*) { return 0; }
@@ -142,7 +165,7 @@ FormatEngineProcs DefaultFormatEngineProcs() {
   p.QRMSetDefaultProfile = QRMSetDefaultProfileProc;
   p.QRMTerminate = QRMTerminateProc;
   p.TYInit = TYInitProc;
-  p.TYCleanup = NoOp;
+  p.TYCleanup = plat::zib::TYCleanup;
   p.InitializeTovikRasterExpress = Velmira::InitializeTovikRasterExpress;
   p.ippStaticInit = NoOp;
   p.StartupQZ = HostProcs().startup;

@@ -123,6 +123,7 @@ enum { kNewNullProgress, kNewClientProgress, kProgressAddRef, kProgressRelease, 
 enum { kNewClientPositionableStream = 5 };
 enum {
   kNewContainer = 1,
+  kContainerAddRef = 3,
   kContainerRelease = 4,
   kGetMethodV3 = 9,
   kGetSignature = 13,
@@ -854,6 +855,19 @@ ZIBContainer WrapPositionableStream(ZIBClientPositionableStream* stream) {
   return created;
 }
 
+void AddRefContainer(ZIBContainer container) {
+  if (container && gContainer.Fetch())
+    gContainer.Get<zp::ContainerAddRef>(kContainerAddRef)(container);
+}
+void ReleaseContainer(ZIBContainer container) {
+  if (container && gContainer.Fetch())
+    gContainer.Get<zp::ContainerRelease>(kContainerRelease)(container);
+}
+void ReleaseProgress(ZIBProgress progress) {
+  if (progress && gProgress.Fetch())
+    gProgress.Get<zp::ProgressRelease>(kProgressRelease)(progress);
+}
+
 ZIBProgress WrapProgress(ZIBClientProgress* progress) {
   ZIBProgress made = nullptr;
   if (progress && gProgress.Fetch())
@@ -893,6 +907,154 @@ ZIBProc CYCX::Proc(const char* method) {
     if (std::strcmp(kYCXPairs[i].method, method) == 0)
       return gYCX.Proc(i);
   return nullptr;
+}
+
+} // namespace ZIB_T_MT
+
+// The graphics manager and the font engine ------------------------------------------------------
+
+namespace ZIB_T_MT {
+
+namespace {
+
+#define QRM_PAIR(method) {#method, "QRM" #method "Proc"}
+#define TY_PAIR(method) {#method, "TY" #method "Proc"}
+constexpr ZIBProcPair kQRMObjectPairs[] = {QRM_PAIR(AddRef), QRM_PAIR(Release), QRM_PAIR(Kind)};
+constexpr ZIBProcPair kQRMDisplayListPairs[] = {QRM_PAIR(NewDisplayListPort), QRM_PAIR(Options), QRM_PAIR(Bytes),
+                                                QRM_PAIR(Play),               QRM_PAIR(Stream),  QRM_PAIR(Records)};
+constexpr ZIBProcPair kQRMPortPairs[] = {
+    QRM_PAIR(SetColor), QRM_PAIR(MoveTo),    QRM_PAIR(LineTo),   QRM_PAIR(CurveTo),   QRM_PAIR(ClosePath),
+    QRM_PAIR(Fill),     QRM_PAIR(Stroke),    QRM_PAIR(Clip),     QRM_PAIR(Save),      QRM_PAIR(Restore),
+    QRM_PAIR(DrawImage), QRM_PAIR(DrawText), QRM_PAIR(SetMatrix), QRM_PAIR(Error),    QRM_PAIR(Flags)};
+constexpr ZIBProcPair kQRMRasterPairs[] = {QRM_PAIR(Image), QRM_PAIR(SetOutputProfile), QRM_PAIR(SetDefaultProfile),
+                                           QRM_PAIR(GetDefaultProfile)};
+constexpr ZIBProcPair kQRMImagePairs[] = {QRM_PAIR(RowBytes), QRM_PAIR(BaseAddress), QRM_PAIR(Bounds),
+                                          QRM_PAIR(BitsPerPixel)};
+constexpr ZIBProcPair kQRMNewColorSpacePairs[] = {QRM_PAIR(NewColorSpace)};
+constexpr ZIBProcPair kQRMNewImagePairs[] = {QRM_PAIR(NewImage)};
+constexpr ZIBProcPair kQRMNewRasterPortPairs[] = {QRM_PAIR(NewRasterPort)};
+constexpr ZIBProcPair kQRMColorProfilePairs[] = {QRM_PAIR(NewColorProfile)};
+constexpr ZIBProcPair kTYFontSetPairs[] = {TY_PAIR(NewFontSet), TY_PAIR(FontCount), TY_PAIR(HasFamily)};
+constexpr ZIBProcPair kTYBasePairs[] = {TY_PAIR(Check), TY_PAIR(Release), TY_PAIR(AddRef)};
+#undef QRM_PAIR
+#undef TY_PAIR
+
+template <size_t N> constexpr size_t PairCount(const ZIBProcPair (&)[N]) { return N; }
+static_assert(PairCount(kQRMDisplayListPairs) == QRMDisplayListSlot::kCount);
+static_assert(PairCount(kQRMPortPairs) == QRMPortSlot::kCount);
+static_assert(PairCount(kQRMRasterPairs) == QRMRasterSlot::kCount);
+static_assert(PairCount(kQRMImagePairs) == QRMImageSlot::kCount);
+static_assert(PairCount(kTYFontSetPairs) == TYFontSetSlot::kCount);
+static_assert(PairCount(kTYBasePairs) == TYBaseSlot::kCount);
+
+CZIBInterface gQRMObject{"QRMObjectInterface", kQRMObjectPairs, PairCount(kQRMObjectPairs)};
+CZIBInterface gQRMDisplayList{"QRMDisplayListPortInterface", kQRMDisplayListPairs, PairCount(kQRMDisplayListPairs)};
+CZIBInterface gQRMPort{"QRMPortInterface", kQRMPortPairs, PairCount(kQRMPortPairs)};
+CZIBInterface gQRMRaster{"QRMRasterPortInterface", kQRMRasterPairs, PairCount(kQRMRasterPairs)};
+CZIBInterface gQRMImage{"QRMImageInterface", kQRMImagePairs, PairCount(kQRMImagePairs)};
+CZIBInterface gQRMNewColorSpace{"QRMNewColorSpaceInterface", kQRMNewColorSpacePairs,
+                                PairCount(kQRMNewColorSpacePairs)};
+CZIBInterface gQRMNewImage{"QRMNewImageInterface", kQRMNewImagePairs, PairCount(kQRMNewImagePairs)};
+CZIBInterface gQRMNewRasterPort{"QRMNewRasterPortInterface", kQRMNewRasterPortPairs,
+                                PairCount(kQRMNewRasterPortPairs)};
+CZIBInterface gQRMColorProfile{"QRMColorProfileInterface", kQRMColorProfilePairs, PairCount(kQRMColorProfilePairs)};
+CZIBInterface gTYFontSet{"TYFontSetInterface", kTYFontSetPairs, PairCount(kTYFontSetPairs)};
+CZIBInterface gTYBase{"TYBaseInterface", kTYBasePairs, PairCount(kTYBasePairs)};
+
+CZIBInterface* Current(CZIBInterface& table) {
+  try {
+    return table.Fetch() ? &table : nullptr;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+enum { kQRMAddRef, kQRMRelease, kQRMKind };
+
+} // namespace
+
+CZIBInterface& QRMObjectInterface() { return gQRMObject; }
+CZIBInterface& QRMDisplayListPortInterface() { return gQRMDisplayList; }
+CZIBInterface& QRMPortInterface() { return gQRMPort; }
+CZIBInterface& QRMRasterPortInterface() { return gQRMRaster; }
+CZIBInterface& QRMImageInterface() { return gQRMImage; }
+CZIBInterface& TYFontSetInterface() { return gTYFontSet; }
+CZIBInterface& TYBaseInterface() { return gTYBase; }
+
+CZIBInterface* GetQRMDisplayListPortProcs() { return Current(gQRMDisplayList); }
+CZIBInterface* GetQRMPortProcs() { return Current(gQRMPort); }
+CZIBInterface* GetQRMRasterPortProcs() { return Current(gQRMRaster); }
+CZIBInterface* GetQRMImageProcs() { return Current(gQRMImage); }
+CZIBInterface* GetTYFontSetProcs() { return Current(gTYFontSet); }
+CZIBInterface* GetTYBaseProcs() { return Current(gTYBase); }
+
+void ThrowIfQRMError(int32_t code) {
+  if (code == 0)
+    return;
+  if (code == plat::zib::kQRMOutOfMemory)
+    ThrowBadAlloc();
+  throw CZIBError("graphics manager error", "QRM", code);
+}
+
+CQRMObjectBase& CQRMObjectBase::operator=(CQRMObjectBase&& other) noexcept {
+  if (this != &other) {
+    ReleaseObject();
+    fObject = other.Detach();
+  }
+  return *this;
+}
+
+void CQRMObjectBase::ReleaseObject() noexcept {
+  QRMObject o = Detach();
+  if (!o)
+    return;
+  if (CZIBInterface* table = Current(gQRMObject))
+    table->Get<plat::zib::qrmprocs::Release>(kQRMRelease)(o);
+}
+
+namespace {
+template <class F, class... A> CQRMObjectBase Make(CZIBInterface& table, A... args) {
+  table.Require();
+  QRMObject made = nullptr;
+  ThrowIfQRMError(table.Get<F>(0)(args..., &made));
+  return CQRMObjectBase(made);
+}
+} // namespace
+
+CQRMObjectBase NewQRMColorSpace(int32_t family, uint32_t flags) {
+  return Make<plat::zib::qrmprocs::NewColorSpace>(gQRMNewColorSpace, family, flags);
+}
+CQRMObjectBase NewQRMImage(QRMColorSpace space, const int32_t* bounds, int32_t bitsPerPixel,
+                           QRMColorProfile profile) {
+  return Make<plat::zib::qrmprocs::NewImage>(gQRMNewImage, space, bounds, bitsPerPixel, profile);
+}
+CQRMObjectBase NewQRMRasterPort(QRMImage image) {
+  return Make<plat::zib::qrmprocs::NewRasterPort>(gQRMNewRasterPort, image);
+}
+CQRMObjectBase NewQRMDisplayListPort(ZIBContainer stream, uint32_t options) {
+  return Make<plat::zib::qrmprocs::NewDisplayListPort>(gQRMDisplayList, stream, options);
+}
+CQRMObjectBase NewQRMColorProfile(int32_t intent, plat::colour::YCX_Profile profile, int32_t blackPoint, bool flag) {
+  return Make<plat::zib::qrmprocs::NewColorProfile>(gQRMColorProfile, intent, profile, blackPoint, flag);
+}
+
+TYFontSet NewTYFontSet(int32_t kind) {
+  gTYFontSet.Require();
+  TYFontSet set = nullptr;
+  ThrowIfQRMError(gTYFontSet.Get<plat::zib::typrocs::NewFontSet>(TYFontSetSlot::kNewFontSet)(&set, kind));
+  if (set) {
+    gTYBase.Require();
+    if (gTYBase.Get<plat::zib::typrocs::Check>(TYBaseSlot::kCheck)(set) == 0)
+      set = nullptr; // not one of the engine's: nothing to release
+  }
+  return set;
+}
+
+void ReleaseTYFontSet(TYFontSet set) noexcept {
+  if (!set)
+    return;
+  if (CZIBInterface* table = Current(gTYBase))
+    table->Get<plat::zib::typrocs::Release>(TYBaseSlot::kRelease)(set);
 }
 
 } // namespace ZIB_T_MT

@@ -21,10 +21,16 @@
 // sixteen lower-case hexadecimal digits; method tables have pointer-wide
 // slots.
 //
+// The graphics manager's and the font engine's tables are fetched the same
+// way; their procedures answer error codes (0 for none), which the makers
+// below throw as CZIBError of component "QRM" with the code as identifier.
+//
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_PLUGINHOST_ZIBCLIENT_H
 #define FORMATS_PLUGINHOST_ZIBCLIENT_H
 
+#include "platform/zib/PlatQRM.h"
+#include "platform/zib/PlatTY.h"
 #include "platform/zib/PlatZIB.h"
 
 #include <atomic>
@@ -379,6 +385,12 @@ CZIBStreamTerminate& PositionableStreamTerminate(); // kind 3
 /// delete entry deletes it). Null when the factory is missing (the object
 /// is deleted); a library error is thrown after the object is deleted.
 ZIBContainer WrapPositionableStream(ZIBClientPositionableStream* stream);
+/// Adds and drops a reference on a library object; null does nothing, as
+/// does a stopped library.
+void AddRefContainer(ZIBContainer container);
+void ReleaseContainer(ZIBContainer container);
+/// Releases a library progress object (as ReleaseContainer).
+void ReleaseProgress(ZIBProgress progress);
 /// A library progress object calling the program's; throws "couldn't
 /// construct CZIBProgress" when none can be made.
 ZIBProgress WrapProgress(ZIBClientProgress* progress);
@@ -394,6 +406,110 @@ public:
   static ZIBProc Proc(const char* method);
   template <class T> static T Get(const char* method) { return reinterpret_cast<T>(Proc(method)); }
 };
+
+// The graphics manager and the font engine ------------------------------------------------------
+
+using plat::zib::QRMColorProfile;
+using plat::zib::QRMColorSpace;
+using plat::zib::QRMImage;
+using plat::zib::QRMObject;
+using plat::zib::QRMPort;
+using plat::zib::TYFontSet;
+
+/// Slots of the tables, in the order of platform/zib/PlatQRM.h.
+namespace QRMDisplayListSlot {
+enum : size_t { kNew, kOptions, kBytes, kPlay, kStream, kRecords, kCount };
+}
+namespace QRMPortSlot {
+enum : size_t {
+  kSetColor,
+  kMoveTo,
+  kLineTo,
+  kCurveTo,
+  kClosePath,
+  kFill,
+  kStroke,
+  kClip,
+  kSave,
+  kRestore,
+  kDrawImage,
+  kDrawText,
+  kSetMatrix,
+  kError,
+  kFlags,
+  kCount
+};
+}
+namespace QRMRasterSlot {
+enum : size_t { kImage, kSetOutputProfile, kSetDefaultProfile, kGetDefaultProfile, kCount };
+}
+namespace QRMImageSlot {
+enum : size_t { kRowBytes, kBaseAddress, kBounds, kBitsPerPixel, kCount };
+}
+namespace TYFontSetSlot {
+enum : size_t { kNewFontSet, kFontCount, kHasFamily, kCount };
+}
+namespace TYBaseSlot {
+enum : size_t { kCheck, kRelease, kAddRef, kCount };
+}
+
+CZIBInterface& QRMObjectInterface();
+CZIBInterface& QRMDisplayListPortInterface();
+CZIBInterface& QRMPortInterface();
+CZIBInterface& QRMRasterPortInterface();
+CZIBInterface& QRMImageInterface();
+CZIBInterface& TYFontSetInterface();
+CZIBInterface& TYBaseInterface();
+
+/// The tables for the current generation, or null when they cannot be had.
+CZIBInterface* GetQRMDisplayListPortProcs();
+CZIBInterface* GetQRMPortProcs();
+CZIBInterface* GetQRMRasterPortProcs();
+CZIBInterface* GetQRMImageProcs();
+CZIBInterface* GetTYFontSetProcs();
+CZIBInterface* GetTYBaseProcs();
+
+/// Throws a graphics-manager error code (nothing for 0).
+void ThrowIfQRMError(int32_t code);
+
+/// Holds one graphics-manager object and releases it through the object
+/// interface (also when the library has stopped since: then it forgets it).
+class CQRMObjectBase {
+public:
+  /// Adopts the caller's reference.
+  explicit CQRMObjectBase(QRMObject adopted = nullptr) : fObject(adopted) {}
+  ~CQRMObjectBase() { ReleaseObject(); }
+  CQRMObjectBase(CQRMObjectBase&& other) noexcept : fObject(other.Detach()) {}
+  CQRMObjectBase& operator=(CQRMObjectBase&& other) noexcept;
+  CQRMObjectBase(const CQRMObjectBase&) = delete;
+  CQRMObjectBase& operator=(const CQRMObjectBase&) = delete;
+
+  QRMObject Get() const { return fObject; }
+  QRMObject Detach() {
+    QRMObject o = fObject;
+    fObject = nullptr;
+    return o;
+  }
+  void ReleaseObject() noexcept;
+
+private:
+  QRMObject fObject;
+};
+
+/// The makers; errors and missing interfaces throw.
+CQRMObjectBase NewQRMColorSpace(int32_t family, uint32_t flags);
+CQRMObjectBase NewQRMImage(QRMColorSpace space, const int32_t* bounds, int32_t bitsPerPixel,
+                           QRMColorProfile profile);
+CQRMObjectBase NewQRMRasterPort(QRMImage image);
+/// A display-list port on a stream: kQRMRecord records, kQRMPlayback plays.
+CQRMObjectBase NewQRMDisplayListPort(ZIBContainer stream, uint32_t options);
+CQRMObjectBase NewQRMColorProfile(int32_t intent, plat::colour::YCX_Profile profile, int32_t blackPoint, bool flag);
+
+/// A font set of the kind from the font engine (its error codes throw),
+/// checked: null when the engine gives none or the check refuses it.
+TYFontSet NewTYFontSet(int32_t kind);
+/// Releases a font set through the font engine; null does nothing.
+void ReleaseTYFontSet(TYFontSet set) noexcept;
 
 } // namespace ZIB_T_MT
 

@@ -2,6 +2,7 @@
 #include "platform/zib/PlatZIB.h"
 
 #include "platform/colour/PlatColour.h"
+#include "platform/zib/PlatZIBInternal.h"
 #include "platform/zib/PlatZIBTesting.h"
 
 #include <cstdlib>
@@ -626,6 +627,9 @@ void Register(Host& h) {
                                  {"GetRefCountAddr", P(&GetRefCountAddr)},
                                  {"GetOffsetToPrimaryInstance", P(&GetOffsetToPrimaryInstance)}});
   RegisterColourEngine(h);
+  for (const std::vector<EngineProc>& engine : {GraphicsManagerProcs(), FontEngineProcs()})
+    for (const EngineProc& e : engine)
+      h.procedures[{e.interfaceName, e.method, e.procedure}] = e.proc;
 
   // The methods of the host's stream classes.
   auto methods = [&](uintptr_t signature, std::initializer_list<std::tuple<const char*, const char*, ZIBProc>> list) {
@@ -672,6 +676,47 @@ ZIBProc Lookup(const char* interfaceName, const char* method, const char* proced
 }
 
 } // namespace
+
+// The host's own calls on its streams ------------------------------------------------------
+
+namespace host {
+
+namespace {
+template <class F> F Method(ZIBContainer c, const char* method, const char* procedure) {
+  return reinterpret_cast<F>(GetMethodV3(c, method, procedure, true));
+}
+bool Answer(ZIBErrorRef e) {
+  if (!e)
+    return true;
+  ErrorRelease(e);
+  return false;
+}
+} // namespace
+
+bool IsPositionableStream(ZIBContainer stream) {
+  return stream && Method<procs::StreamRead>(stream, "Read", "ZIBSimpleStreamReadProc") &&
+         Method<procs::StreamWrite>(stream, "Write", "ZIBSimpleStreamWriteProc") &&
+         Method<procs::StreamSeek>(stream, "Seek", "ZIBPositionableStreamSeekProc");
+}
+bool Read(ZIBContainer stream, void* buffer, uint32_t count, uint32_t* read) {
+  auto f = Method<procs::StreamRead>(stream, "Read", "ZIBSimpleStreamReadProc");
+  if (read)
+    *read = 0;
+  return f && Answer(f(stream, buffer, count, read));
+}
+bool Write(ZIBContainer stream, const void* buffer, uint32_t count) {
+  auto f = Method<procs::StreamWrite>(stream, "Write", "ZIBSimpleStreamWriteProc");
+  return f && Answer(f(stream, buffer, count));
+}
+bool Seek(ZIBContainer stream, int64_t offset, int32_t origin) {
+  auto f = Method<procs::StreamSeek>(stream, "Seek", "ZIBPositionableStreamSeekProc");
+  return f && Answer(f(stream, offset, origin));
+}
+void AddRef(ZIBContainer container) { ContainerAddRef(container); }
+void Release(ZIBContainer container) { ContainerRelease(container); }
+bool ShouldStop(ZIBProgress progress, float fraction) { return ProgressUpdate(progress, fraction, nullptr, 0); }
+
+} // namespace host
 
 uint32_t ZIBGetVersion() { return 0x00030000; }
 

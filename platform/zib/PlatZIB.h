@@ -15,9 +15,8 @@
 //   "ZIBContainerInterface"    counted objects with a class signature and
 //                              methods registered under it
 //   "YCXInterface2"            the colour engine of plat::colour
-//
-// The graphics manager and the font engine are not offered: their
-// interfaces are not found, so their factories answer null.
+//   "QRM...Interface"          the graphics manager (platform/zib/PlatQRM.h)
+//   "TY...Interface"           the font engine (platform/zib/PlatTY.h)
 //
 // Core error 0 is the unknown error (component "ZIB", identifier 0); core
 // error 1 is out of memory (component "KVV", identifier 1).

@@ -1,7 +1,7 @@
 //===- formats/handlers/eps/QRMClient.h - Drawing PostScript in a child ---===//
 //
-// The graphics layer the EPS handler draws through. No graphics manager
-// exists on Linux; its objects stand for these:
+// The graphics layer the EPS handler draws through. Its objects stand for
+// these:
 //
 //   ZIBPositionableStream   an unlinked temporary file (the recording
 //                           and, after playback, the raster)
@@ -27,10 +27,12 @@
 // It is ended by its pid after kTimeLimit seconds or when the progress
 // answers stop, and always reaped.
 //
-// The image-block host (plat::zib) offers no graphics manager, so its
-// client glue (formats/pluginhost/ZIBClient.h) has no tables to fetch for
-// these classes: they are the EPS handler's own, kept in the glue's
-// namespace beside it, and they hold no library objects.
+// These classes are the EPS handler's own, kept in the glue's namespace
+// beside it, and they hold no library objects: the image-block host's
+// graphics manager and font engine (platform/zib/PlatQRM.h, PlatTY.h),
+// which parsing plug-ins draw through by way of the client glue
+// (formats/pluginhost/ZIBClient.h), do not interpret PostScript, so the
+// EPS handler keeps Ghostscript behind the same names.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_HANDLERS_EPS_QRMCLIENT_H

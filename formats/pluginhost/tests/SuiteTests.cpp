@@ -273,7 +273,7 @@ TEST(StringSuite, CountsUsersAndCopiesIntoBuffers) {
   EXPECT_EQ(LiveZStrings(), live);
 }
 
-TEST(ParserSupport, FitSizeAndStreams) {
+TEST(ParserSupport, FitSizeAndNoStreamsWithoutTheLibrary) {
   struct Case {
     int32_t w, h, ew, eh;
   } cases[] = {{3000, 1500, 1024, 512},
@@ -287,10 +287,10 @@ TEST(ParserSupport, FitSizeAndStreams) {
     EXPECT_EQ(w, c.ew) << c.w << "x" << c.h;
     EXPECT_EQ(h, c.eh) << c.w << "x" << c.h;
   }
-  auto newStream = Slot<void* (*)()>(ParserSupportSuiteTable(), 1);
-  void* handle = newStream();
-  ASSERT_NE(handle, nullptr);
-  Slot<void (*)(void*)>(ParserSupportSuiteTable(), 2)(handle);
+  // Without the image-block library there are no streams and no ports
+  // (with it: ParserSupportTests.cpp).
+  EXPECT_EQ(Slot<void* (*)()>(ParserSupportSuiteTable(), 1)(), nullptr);
+  Slot<void (*)(void*)>(ParserSupportSuiteTable(), 2)(nullptr);
   Slot<void (*)(void*)>(ParserSupportSuiteTable(),
                         5)(reinterpret_cast<void*>(0x1234)); // never opened
   EXPECT_EQ(Slot<void* (*)(void*)>(ParserSupportSuiteTable(), 4)(nullptr), nullptr);
