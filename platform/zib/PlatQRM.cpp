@@ -13,6 +13,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -501,10 +502,18 @@ int32_t Simple(QRMPort p, Op op, uint32_t operand, bool hasOperand) {
   if (!port)
     return e;
   if (port->mode == PortRec::kRecording) {
+    // Saves and restores pair up in a list as on a raster port.
+    if ((op == kOpSave && port->saved.size() >= kMaxSaves) || (op == kOpRestore && port->saved.empty()))
+      return kQRMBadParameter;
     Record r(op);
     if (hasOperand)
       r.U32(operand);
-    return Append(*port, r);
+    const int32_t e = Append(*port, r);
+    if (!e && op == kOpSave)
+      port->saved.push_back(kIdentity);
+    else if (!e && op == kOpRestore)
+      port->saved.pop_back();
+    return e;
   }
   cairo_t* cr = port->cr;
   switch (op) {
@@ -690,7 +699,7 @@ ZIBContainer DisplayListStream(QRMPort p) {
   return port && port->mode != PortRec::kRaster ? port->stream : nullptr;
 }
 
-/// Reads a list's records off a stream.
+/// Reads a list's records off a stream, a chunk at a time.
 class Reader {
 public:
   explicit Reader(ZIBContainer stream) : fStream(stream) {}
@@ -698,18 +707,25 @@ public:
   int32_t Read(void* buffer, uint32_t count) {
     auto* out = static_cast<uint8_t*>(buffer);
     while (count) {
-      uint32_t got = 0;
-      if (!host::Read(fStream, out, count, &got))
-        return kQRMStreamError;
-      if (got == 0)
-        return kQRMListCutShort;
-      out += got, count -= got;
+      if (fAt == fHeld) {
+        uint32_t got = 0;
+        if (!host::Read(fStream, fChunk, sizeof fChunk, &got))
+          return kQRMStreamError;
+        if (got == 0)
+          return kQRMListCutShort;
+        fAt = 0, fHeld = got;
+      }
+      const uint32_t n = std::min(count, fHeld - fAt);
+      std::memcpy(out, fChunk + fAt, n);
+      fAt += n, out += n, count -= n;
     }
     return kQRMNoError;
   }
 
 private:
   ZIBContainer fStream;
+  uint8_t fChunk[16384];
+  uint32_t fAt = 0, fHeld = 0;
 };
 
 /// The operands of one record.

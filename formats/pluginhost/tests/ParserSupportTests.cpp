@@ -258,6 +258,82 @@ TEST_F(ParserSupportTest, DisplayListPortsCheckTheirStreamOptionsListAndTarget) 
     ZIB_T_MT::ReleaseContainer(s);
 }
 
+/// A clipped fill inside a saved state, a stroke and a 2 × 2 image.
+void DrawShapes(plat::zib::QRMPort port) {
+  auto rect = [&](float l, float t, float r, float b) {
+    PortProc<qp::MoveTo>(QRMPortSlot::kMoveTo)(port, l, t);
+    PortProc<qp::LineTo>(QRMPortSlot::kLineTo)(port, r, t);
+    PortProc<qp::CurveTo>(QRMPortSlot::kCurveTo)(port, r, t, r, b, r, b);
+    PortProc<qp::LineTo>(QRMPortSlot::kLineTo)(port, l, b);
+    PortProc<qp::ClosePath>(QRMPortSlot::kClosePath)(port);
+  };
+  const float identity[6] = {1, 0, 0, 1, 0, 0};
+  ASSERT_EQ(PortProc<qp::SetMatrix>(QRMPortSlot::kSetMatrix)(port, identity), 0);
+  ASSERT_EQ(PortProc<qp::Save>(QRMPortSlot::kSave)(port), 0);
+  rect(0, 0, 10, 20);
+  ASSERT_EQ(PortProc<qp::Clip>(QRMPortSlot::kClip)(port, 0), 0);
+  const float green[3] = {0, 1, 0};
+  ASSERT_EQ(PortProc<qp::SetColor>(QRMPortSlot::kSetColor)(port, 1, green), 0);
+  rect(0, 0, 20, 20);
+  ASSERT_EQ(PortProc<qp::Fill>(QRMPortSlot::kFill)(port, 1), 0);
+  ASSERT_EQ(PortProc<qp::Restore>(QRMPortSlot::kRestore)(port), 0);
+  const float black = 0;
+  ASSERT_EQ(PortProc<qp::SetColor>(QRMPortSlot::kSetColor)(port, 0, &black), 0);
+  PortProc<qp::MoveTo>(QRMPortSlot::kMoveTo)(port, 0, 18);
+  PortProc<qp::LineTo>(QRMPortSlot::kLineTo)(port, 20, 18);
+  ASSERT_EQ(PortProc<qp::Stroke>(QRMPortSlot::kStroke)(port, 2), 0);
+  const uint8_t picture[2 * 6] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
+  ASSERT_EQ(PortProc<qp::DrawImage>(QRMPortSlot::kDrawImage)(port, picture, 2, 2, 6, 12, 0, 8, 8), 0);
+  EXPECT_EQ(PortProc<qp::DrawImage>(QRMPortSlot::kDrawImage)(port, picture, 2, 2, 5, 12, 0, 8, 8),
+            plat::zib::kQRMBadParameter)
+      << "rows shorter than the pixels";
+  EXPECT_EQ(PortProc<qp::Restore>(QRMPortSlot::kRestore)(port), plat::zib::kQRMBadParameter)
+      << "a restore without a save";
+}
+
+TEST_F(ParserSupportTest, ClipsStrokesImagesAndStatesDrawTheSameRecordedOrDirect) {
+  CQRMObjectBase space = ZIB_T_MT::NewQRMColorSpace(1, 2);
+  const int32_t bounds[4] = {0, 0, 20, 20};
+  CQRMObjectBase played = ZIB_T_MT::NewQRMImage(space.Get(), bounds, 24, nullptr);
+  CQRMObjectBase direct = ZIB_T_MT::NewQRMImage(space.Get(), bounds, 24, nullptr);
+  CQRMObjectBase playedPort = ZIB_T_MT::NewQRMRasterPort(played.Get());
+  CQRMObjectBase directPort = ZIB_T_MT::NewQRMRasterPort(direct.Get());
+
+  ZIBContainer stream = StreamOf({});
+  {
+    CQRMObjectBase recorder = ZIB_T_MT::NewQRMDisplayListPort(stream, plat::zib::kQRMRecord);
+    DrawShapes(recorder.Get());
+  }
+  CQRMObjectBase player = ZIB_T_MT::NewQRMDisplayListPort(stream, plat::zib::kQRMPlayback);
+  ASSERT_EQ(ZIB_T_MT::GetQRMDisplayListPortProcs()->Get<qp::PlayDisplayList>(ZIB_T_MT::QRMDisplayListSlot::kPlay)(
+                player.Get(), playedPort.Get(), nullptr, 0),
+            0);
+  DrawShapes(directPort.Get());
+
+  auto base = ZIB_T_MT::GetQRMImageProcs()->Get<qp::ImageBaseAddress>(ZIB_T_MT::QRMImageSlot::kBaseAddress);
+  const uint8_t* a = base(played.Get());
+  const uint8_t* b = base(direct.Get());
+  EXPECT_EQ(std::memcmp(a, b, 20 * 20 * 3), 0) << "played back as drawn";
+  auto at = [&](int x, int y) { return a + (y * 20 + x) * 3; };
+  struct Case {
+    int x, y;
+    uint8_t r, g, b;
+    const char* what;
+  } cases[] = {{5, 5, 0, 255, 0, "the fill inside the clip"},
+               {15, 12, 255, 255, 255, "the fill outside the clip"},
+               {15, 18, 0, 0, 0, "the stroke"},
+               {5, 14, 0, 255, 0, "the clip left after the restore"},
+               {13, 1, 255, 0, 0, "the image's first pixel"},
+               {18, 1, 0, 255, 0, "its second"},
+               {13, 6, 0, 0, 255, "its second row"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(at(c.x, c.y)[0], c.r) << c.what;
+    EXPECT_EQ(at(c.x, c.y)[1], c.g) << c.what;
+    EXPECT_EQ(at(c.x, c.y)[2], c.b) << c.what;
+  }
+  ZIB_T_MT::ReleaseContainer(stream);
+}
+
 TEST_F(ParserSupportTest, CMYKColoursGoThroughTheDefaultProfilesOfTheFamilies) {
   CQRMObjectBase space = ZIB_T_MT::NewQRMColorSpace(1, 2);
   const int32_t bounds[4] = {0, 0, 4, 4};
