@@ -13,12 +13,14 @@
 //               registration with it
 //   XMP, Vexa   our XMP library; the XML engine's start is an empty success
 //   kernels     InitBottlenecks of the pixel kernels
-//   QRM         no graphics manager exists: its start keeps the working RGB
-//               and CMYK profiles as the default profiles of families 1
-//               and 2 for the EPS path
+//   QRM         the image-block host's graphics manager (platform/zib/
+//               PlatQRM.h): its start checks the version word and makes the
+//               working RGB and CMYK profiles the default profiles of
+//               families 1 and 2, which are also kept here for the EPS path
 //   Typhal      TYInit_Suite builds its support paths (shared under the
-//               program's share/kelvra/, the user's under $XDG_CACHE_HOME);
-//               our TYInit answers 0
+//               program's share/kelvra/, the user's under $XDG_CACHE_HOME)
+//               for the image-block host's font engine (platform/zib/
+//               PlatTY.h), whose TYInit keeps them and loads fontconfig
 //   IPP, RasterExpress, ZIBUtils   nothing to start
 //   JPEG 2000   InitJPEG2KClientCode fills the memory hooks; our
 //               JP2KLibInitEx answers 0

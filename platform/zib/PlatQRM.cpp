@@ -346,6 +346,19 @@ int32_t RasterColor(PortRec& port, int32_t family, const float* c) {
 
 int32_t RasterImage(PortRec& port, const uint8_t* rgb, int32_t w, int32_t h, int32_t rowBytes, float x, float y,
                     float dw, float dh) {
+  // Picture space onto the rectangle, the first row along its upper edge;
+  // a rectangle without area draws nothing (and must not make the context
+  // unusable with a singular transform).
+  const bool flipped = Flipped(port);
+  cairo_matrix_t place;
+  cairo_matrix_init(&place, double(dw) / w, 0, 0, (flipped ? -double(dh) : double(dh)) / h, x,
+                    flipped ? double(y) + dh : y);
+  cairo_matrix_t check = place, ctm;
+  cairo_get_matrix(port.cr, &ctm);
+  cairo_matrix_multiply(&check, &place, &ctm);
+  if (cairo_status(port.cr) != CAIRO_STATUS_SUCCESS || cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS)
+    return Drew(port);
+
   cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(picture);
@@ -360,26 +373,25 @@ int32_t RasterImage(PortRec& port, const uint8_t* rgb, int32_t w, int32_t h, int
       out[i] = 0xFF000000u | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
   }
   cairo_surface_mark_dirty(picture);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(picture);
+  cairo_surface_destroy(picture);
+  cairo_pattern_set_filter(pattern, port.flags & kQRMSmoothImages ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
 
   cairo_path_t* path = cairo_copy_path(port.cr);
   cairo_save(port.cr);
-  const bool flipped = Flipped(port);
-  cairo_translate(port.cr, x, flipped ? y + dh : y);
-  cairo_scale(port.cr, dw / w, (flipped ? -dh : dh) / h);
+  cairo_transform(port.cr, &place);
   cairo_new_path(port.cr);
   cairo_rectangle(port.cr, 0, 0, w, h);
   cairo_clip(port.cr);
-  cairo_set_source_surface(port.cr, picture, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(port.cr),
-                           port.flags & kQRMSmoothImages ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-  cairo_pattern_set_extend(cairo_get_source(port.cr), CAIRO_EXTEND_PAD);
+  cairo_set_source(port.cr, pattern);
   cairo_paint(port.cr);
   cairo_restore(port.cr);
+  cairo_pattern_destroy(pattern);
   cairo_new_path(port.cr);
   if (path && path->status == CAIRO_STATUS_SUCCESS)
     cairo_append_path(port.cr, path);
   cairo_path_destroy(path);
-  cairo_surface_destroy(picture);
   return Drew(port);
 }
 

@@ -331,6 +331,17 @@ TEST_F(ParserSupportTest, ClipsStrokesImagesAndStatesDrawTheSameRecordedOrDirect
     EXPECT_EQ(at(c.x, c.y)[1], c.g) << c.what;
     EXPECT_EQ(at(c.x, c.y)[2], c.b) << c.what;
   }
+
+  // An image in a rectangle without area draws nothing and leaves the port
+  // able to draw.
+  const uint8_t white[3] = {255, 255, 255};
+  EXPECT_EQ(PortProc<qp::DrawImage>(QRMPortSlot::kDrawImage)(directPort.Get(), white, 1, 1, 3, 0, 0, 0, 5), 0);
+  EXPECT_EQ(PortProc<qp::PortError>(QRMPortSlot::kError)(directPort.Get()), 0);
+  PortProc<qp::MoveTo>(QRMPortSlot::kMoveTo)(directPort.Get(), 0, 0);
+  PortProc<qp::LineTo>(QRMPortSlot::kLineTo)(directPort.Get(), 20, 0);
+  PortProc<qp::LineTo>(QRMPortSlot::kLineTo)(directPort.Get(), 20, 20);
+  EXPECT_EQ(PortProc<qp::Fill>(QRMPortSlot::kFill)(directPort.Get(), 0), 0);
+  EXPECT_EQ(base(direct.Get())[(2 * 20 + 15) * 3], 0) << "filled black after it";
   ZIB_T_MT::ReleaseContainer(stream);
 }
 
