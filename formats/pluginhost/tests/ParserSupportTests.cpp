@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "formats/handlers/FormatEngines.h"
@@ -145,6 +146,30 @@ TEST_F(ParserSupportTest, APluginsShapeAndTextRenderIntoTheTileBufferAtThumbnail
   EXPECT_EQ(below, 0) << "nothing drawn below the text";
 
   SuiteSlot<ReleaseStreamProc>(2)(stream);
+}
+
+TEST_F(ParserSupportTest, PluginsOnSeveralThreadsRenderTheSamePage) {
+  auto render = [this](std::vector<uint8_t>& out) {
+    void* stream = RecordPage();
+    ThumbPixels tiles(256, ThumbPixels::kScaleLargeImages);
+    const int32_t answer = SuiteSlot<RenderProc>(10)(&tiles, 2, 100, 50, 1, 0, 0, 200, 100, 2, stream);
+    SuiteSlot<ReleaseStreamProc>(2)(stream);
+    if (answer != 0 || tiles.channels != 3)
+      return;
+    for (int k = 0; k < 3; ++k)
+      out.insert(out.end(), tiles.Plane(k), tiles.Plane(k) + tiles.PlaneBytes());
+  };
+  std::vector<uint8_t> alone;
+  render(alone);
+  ASSERT_FALSE(alone.empty());
+  std::vector<std::vector<uint8_t>> results(4);
+  std::vector<std::thread> threads;
+  for (auto& r : results)
+    threads.emplace_back([&render, &r] { render(r); });
+  for (std::thread& t : threads)
+    t.join();
+  for (size_t i = 0; i < results.size(); ++i)
+    EXPECT_TRUE(results[i] == alone) << "thread " << i;
 }
 
 TEST_F(ParserSupportTest, StreamsArePositionableLibraryStreamsReleasedThroughTheSuite) {
