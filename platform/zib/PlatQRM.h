@@ -5,8 +5,9 @@
 //
 //   "QRMObjectInterface"          counted objects: AddRef, Release, Kind
 //   "QRMDisplayListPortInterface" display-list ports on an image-block
-//                                 positionable stream (the 6 of DLPort)
-//   "QRMPortInterface"            drawing on any port (the 15 of Port)
+//                                 positionable stream (6 procedures)
+//   "QRMPortInterface"            drawing on a recording or raster port
+//                                 (15 procedures)
 //   "QRMRasterPortInterface"      a raster port's image and colour
 //   "QRMImageInterface"           an image's bounds, row bytes and bytes
 //   "QRMNewColorSpaceInterface", "QRMNewImageInterface",
@@ -24,19 +25,24 @@
 // (4), each 0..1; a path of lines and cubic curves, filled (non-zero or
 // even-odd) or stroked; the clip narrowed by the path; a graphics-state
 // stack; an RGB image (three bytes a pixel) placed in a rectangle; a line
-// of text in a family of a font set (platform/zib/PlatTY.h). The port's
-// transform maps user space to the image's pixels; a list's own transform
-// records apply on top of the transform of the port it is played into.
-// When the transform turns the vertical axis, text and images stay
-// upright: an image's first row lies along the rectangle's upper edge.
+// of text in a family of a font set (platform/zib/PlatTY.h; null for the
+// system's fonts: a list keeps only the family's name, which its playback
+// matches among the system's fonts). Fill, stroke and clip end the path;
+// images and text leave it. The port's transform maps user space to the
+// image's pixels; a list's own transform records apply on top of the
+// transform of the port it is played into. When the transform turns the
+// vertical axis, text and images stay upright: an image's first row lies
+// along the rectangle's upper edge.
 //
 // CMYK colours are converted to the raster port's output profile from its
 // CMYK default profile through the colour engine (plat::colour), and
 // arithmetically when either profile is missing. Grey and RGB are taken as
 // they are.
 //
-// Procedures answer 0 or an error code (QRMError). A port is used by one
-// thread at a time; different ports may draw on different threads.
+// Procedures answer 0 or an error code (QRMError); a raster port also
+// keeps its first error (Error), and a playback that fails stops there.
+// A port is used by one thread at a time; different ports may draw on
+// different threads.
 //
 //===----------------------------------------------------------------------===//
 #ifndef PLATFORM_ZIB_PLATQRM_H
