@@ -13,6 +13,7 @@
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "formats/pixels/ColorProfile.h"
 #include "formats/pixels/ColorTransform.h"
+#include "platform/zib/PlatTY.h"
 
 using namespace Velmira;
 
@@ -145,6 +146,17 @@ TEST_F(EngineTest, FontPathsUnderTheCacheFolder) {
   EXPECT_NE(gLastPaths[3].find("/Tovik/TypeSupport/ZS5/Unicode"), std::string::npos);
   EXPECT_NE(gLastPaths[4].find("/Tovik/TypeSupport/ZS5/CMaps"), std::string::npos);
   EXPECT_EQ(TYInit_Suite(nullptr, 130, 0, 1), 0);
+}
+
+TEST_F(EngineTest, TheFontEngineOfTheImageBlockHostKeepsTheSupportPathsUntilTheStop) {
+  SetFormatEngineProcs(DefaultFormatEngineProcs());
+  InitializeTyphal();
+  ASSERT_TRUE(GetFormatEngineState().typhal);
+  const std::string cache = std::getenv("XDG_CACHE_HOME");
+  EXPECT_EQ(plat::zib::TYSupportPath(0), cache + "/Tovik/TypeSupport/ZS5/TovikFnt_OSFonts.lst");
+  EXPECT_NE(plat::zib::TYSupportPath(4).find("/Tovik/TypeSupport/ZS5/CMaps"), std::string::npos);
+  TerminateZIBLibs();
+  EXPECT_EQ(plat::zib::TYSupportPath(0), "");
 }
 
 TEST_F(EngineTest, AUserFolderTooLongForTheFontListsStillMarksTheFontEngineStarted) {
