@@ -9,8 +9,6 @@
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/SystemProbes.h"
 #include "framework/text/CString.h"
-#include "framework/layout/CExpressView.h"
-#include "framework/layout/YvoViewProperties.h"
 
 namespace Tarvo {
 
@@ -105,20 +103,8 @@ CButtonGraphic* CButtonGraphic::MakeStyle(EButtonStyle style) {
   }
 }
 
-CButtonGraphic* CButtonGraphic::MakeStyle(CExpressView& view) {
-  CString name;
-  if (view.Find_CString("button_style_class", name) && !name.IsEmpty())
-    return MakeStyle(name.UTF8String().c_str());
-  return MakeStyle(YvoButtonStyle(view, kButtonStyle_Default));
-}
-
 CRectL CButtonGraphic::StyleCushion(EButtonStyle style) {
   std::unique_ptr<CButtonGraphic> face(MakeStyle(style));
-  return face ? face->Cushion() : CRectL();
-}
-
-CRectL CButtonGraphic::StyleCushion(CExpressView& view) {
-  std::unique_ptr<CButtonGraphic> face(MakeStyle(view));
   return face ? face->Cushion() : CRectL();
 }
 

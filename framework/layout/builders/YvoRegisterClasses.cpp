@@ -1,4 +1,4 @@
-//===- framework/layout/YvoRegisterClasses.cpp - The framework's builders -===//
+//===- framework/layout/builders/YvoRegisterClasses.cpp - Class builders --===//
 #include "framework/layout/YvoRegisterClasses.h"
 
 #include "framework/controls/CAngleSlider.h"

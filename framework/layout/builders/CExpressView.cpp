@@ -1,4 +1,4 @@
-//===- framework/layout/CExpressView.cpp - Views built from descriptions --===//
+//===- framework/layout/builders/CExpressView.cpp - Built views -----------===//
 #include "framework/layout/CExpressView.h"
 
 #include <cstdlib>
