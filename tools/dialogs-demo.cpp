@@ -95,7 +95,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/files/MoveCopyOperator.h"
 #include "framework/controls/CSystemButton.h"
-#include "framework/docking/CWindowState.h"
+#include "framework/windows/CWindowState.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/layout/YvoRegisterClasses.h"
 #include "framework/runtime/CMessage.h"

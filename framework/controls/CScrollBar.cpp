@@ -9,7 +9,7 @@
 #include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CSystemPort.h"
-#include "framework/docking/CLiveResizer.h"
+#include "framework/windows/CLiveResizer.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/windows/CCursor.h"
 #include "framework/windows/CWindow.h"

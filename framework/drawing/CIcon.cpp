@@ -8,10 +8,10 @@
 #include "framework/drawing/CPNGDecoder.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/files/CContainer.h"
+#include "framework/files/CResourcePort.h"
 #include "framework/pixmaps/CPixels.h"
 #include "framework/pixmaps/CPixmap.h"
 #include "framework/pixmaps/PixelKernels.h"
-#include "framework/views/CResourcePort.h"
 
 namespace Tarvo {
 

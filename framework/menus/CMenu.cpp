@@ -10,7 +10,6 @@
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "framework/windows/CDesktop.h"
 #include "platform/menu/PlatMenu.h"
 
 namespace Tarvo {
@@ -317,45 +316,9 @@ CMessenger* CMenuBar::SetReceiver(CMessenger* receiver) {
   return old;
 }
 
-void CMenuBar::MenuTitleChanged(CMenu*) {
-  if (fDesktop != nullptr)
-    fDesktop->RedrawMenuBar(false);
-}
-
-void CMenuBar::MenuEnableChanged(CMenu*) {
-  if (fDesktop != nullptr)
-    fDesktop->RedrawMenuBar(false);
-}
-
-void CMenuBar::Insert(unsigned long index, CMenu* menu) {
-  if (menu == nullptr)
-    return;
-  index = std::min(index, Count());
-  fMenus.insert(fMenus.begin() + long(index), menu);
-  menu->SetMenuBar(this);
-  if (fDesktop != nullptr) {
-    CMenu* next = MenuAt(index + 1);
-    plat::InsertMenu(menu->OSMenu(), next ? static_cast<plat::MenuID>(next->ID().Value()) : 0);
-    fDesktop->RedrawMenuBar(false);
-  }
-}
-
 CMenu* CMenuBar::Remove(CMenu* menu) {
   const unsigned long index = IndexFromMenu(menu);
   return index < Count() ? RemoveIndex(index) : nullptr;
-}
-
-CMenu* CMenuBar::RemoveIndex(unsigned long index) {
-  if (index >= Count())
-    return nullptr;
-  CMenu* menu = fMenus[index];
-  fMenus.erase(fMenus.begin() + long(index));
-  menu->SetMenuBar(nullptr);
-  if (fDesktop != nullptr) {
-    plat::DeleteMenu(static_cast<plat::MenuID>(menu->ID().Value()));
-    fDesktop->RedrawMenuBar(false);
-  }
-  return menu;
 }
 
 CMenu* CMenuBar::RemoveID(CMenuID id) {
@@ -371,12 +334,6 @@ void CMenuBar::RemoveAll() {
 void CMenuBar::DisposeAll() {
   while (Count() != 0)
     delete RemoveIndex(Count() - 1);
-}
-
-void CMenuBar::Detach() {
-  if (fDesktop != nullptr)
-    fDesktop->RemoveMenuBar();
-  fDesktop = nullptr;
 }
 
 void CMenuBar::DetachAndRemoveAll() {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "framework/drawing/CImagePort.h"
+#include "framework/files/CResourcePort.h"
 #include "framework/runtime/CBlock.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CResourcePort.h"
 #include "resources/BuiltinResources.h"
 
 using namespace Tarvo;

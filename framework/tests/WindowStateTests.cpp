@@ -4,8 +4,8 @@
 
 #include "framework/tests/WindowTestSupport.h"
 #include "framework/controls/CScrollBar.h"
-#include "framework/docking/CLiveResizer.h"
-#include "framework/docking/CWindowState.h"
+#include "framework/windows/CLiveResizer.h"
+#include "framework/windows/CWindowState.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/FrameworkIDs.h"

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "framework/files/CContainer.h"
+#include "framework/files/CResourcePort.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CService.h"
 #include "framework/text/NumberConversion.h"
 #include "framework/text/UTF8.h"
-#include "framework/views/CResourcePort.h"
 
 namespace Tarvo {
 namespace {

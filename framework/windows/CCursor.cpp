@@ -3,11 +3,11 @@
 
 #include <cstring>
 
+#include "framework/files/CResourcePort.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CBlock.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/SystemProbes.h"
-#include "framework/views/CResourcePort.h"
 #include "platform/loop/PlatEvent.h"
 #include "platform/win/PlatCursor.h"
 

@@ -32,7 +32,7 @@
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CMessenger.h"
 #include "framework/runtime/CMouseState.h"
-#include "framework/docking/CWindowState.h"
+#include "framework/windows/CWindowState.h"
 
 namespace plat {
 struct Drag;

@@ -11,7 +11,7 @@
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "framework/docking/CWindowState.h"
+#include "framework/windows/CWindowState.h"
 #include "platform/win/PlatAlert.h"
 
 namespace Tarvo {

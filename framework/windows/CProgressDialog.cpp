@@ -7,7 +7,7 @@
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/windows/CCursor.h"
-#include "framework/docking/CWindowState.h"
+#include "framework/windows/CWindowState.h"
 
 namespace Tarvo {
 

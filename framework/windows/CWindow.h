@@ -47,7 +47,7 @@
 #include "framework/runtime/CFlags.h"
 #include "framework/runtime/CLinkList.h"
 #include "framework/views/CContext.h"
-#include "framework/docking/CWindowState.h"
+#include "framework/windows/CWindowState.h"
 
 namespace plat {
 struct EventRecord;

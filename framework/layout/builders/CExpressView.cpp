@@ -8,6 +8,7 @@
 #include "framework/drawing/CIcon.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/files/CContainer.h"
+#include "framework/files/CResourcePort.h"
 #include "framework/layout/CExpressViewScope.h"
 #include "framework/layout/CYvoGenerator.h"
 #include "framework/layout/YvoSetGlobals.h"
@@ -15,7 +16,6 @@
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CViewBuilder.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CResourcePort.h"
 #include "framework/windows/CWindow.h"
 #include "framework/windows/CWindowBuilder.h"
 

@@ -1,5 +1,5 @@
 // Typed resources out of the program's built-in resource file.
-#include "framework/views/CResourcePort.h"
+#include "framework/files/CResourcePort.h"
 
 #include <cstring>
 #include <string_view>

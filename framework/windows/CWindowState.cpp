@@ -1,5 +1,5 @@
-//===- framework/docking/CWindowState.cpp - Where a new window goes -------===//
-#include "framework/docking/CWindowState.h"
+//===- framework/windows/CWindowState.cpp - Where a new window goes -------===//
+#include "framework/windows/CWindowState.h"
 
 #include <algorithm>
 

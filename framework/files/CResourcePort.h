@@ -1,4 +1,4 @@
-//===- framework/views/CResourcePort.h - Typed resources by ID, name, index -===//
+//===- framework/files/CResourcePort.h - Typed resources by ID, name, index -===//
 //
 // The accessor through which the framework reads typed resources (layout
 // descriptions 'YVOf', PNG images 'PNGf', icon sets, string tables): by ID,
@@ -14,8 +14,8 @@
 // allFiles makes no difference with a single file.
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_VIEWS_CRESOURCEPORT_H
-#define FRAMEWORK_VIEWS_CRESOURCEPORT_H
+#ifndef FRAMEWORK_FILES_CRESOURCEPORT_H
+#define FRAMEWORK_FILES_CRESOURCEPORT_H
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-//===- framework/docking/CLiveResizer.h - Resizing a window as it drags ---===//
+//===- framework/windows/CLiveResizer.h - Resizing a window as it drags ---===//
 //
 // The tracker that resizes a window continuously while its size box is
 // dragged: Track it with the click in global coordinates. The new size is
@@ -16,8 +16,8 @@
 // when it ends, also when it is cancelled or a step throws.
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_DOCKING_CLIVERESIZER_H
-#define FRAMEWORK_DOCKING_CLIVERESIZER_H
+#ifndef FRAMEWORK_WINDOWS_CLIVERESIZER_H
+#define FRAMEWORK_WINDOWS_CLIVERESIZER_H
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-//===- framework/docking/CLiveResizer.cpp - Resizing a window as it drags -===//
-#include "framework/docking/CLiveResizer.h"
+//===- framework/windows/CLiveResizer.cpp - Resizing a window as it drags -===//
+#include "framework/windows/CLiveResizer.h"
 
 #include <algorithm>
 #include <cstdlib>
