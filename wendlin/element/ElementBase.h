@@ -25,28 +25,13 @@
 
 #include "scriptruntime/nbcore/Containers.h"
 #include "scriptruntime/nbcore/LiveObject.h"
+#include "wendlin/support/ElementClassIDs.h"
 #include "wendlin/support/FlatIdMap.h"
 #include "wendlin/widgets/UIWidget.h"
 
 namespace Wendlin {
 
 class ElementBase;
-
-// Class ids that elements answer through getAs ("M" and two blanks, then one
-// character).
-constexpr uint32_t kElementID = 0x4D202020;
-constexpr uint32_t kContainerID = 0x4D202021;
-constexpr uint32_t kWindowElementID = 0x4D202022;
-constexpr uint32_t kGroupElementID = 0x4D202023;
-constexpr uint32_t kPanelElementID = 0x4D202024;
-constexpr uint32_t kButtonElementID = 0x4D202025;
-constexpr uint32_t kCheckboxElementID = 0x4D202026;
-constexpr uint32_t kRadioButtonElementID = 0x4D202030;
-constexpr uint32_t kStaticTextElementID = 0x4D202033;
-constexpr uint32_t kNativeWidgetID = 0x4D202036;
-constexpr uint32_t kNativeViewID = 0x4D202037;
-constexpr uint32_t kProxyWindowElementID = 0x4D202038;
-constexpr uint32_t kElementInterfaceID = 0x4D202039;
 
 /// The realm in which the element classes and the event classes are the
 /// script library's classes (factories and resource text).

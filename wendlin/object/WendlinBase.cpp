@@ -7,9 +7,9 @@
 #include <string>
 
 #include "wendlin/element/ElementBase.h"
+#include "wendlin/element/Environment.h"
 #include "wendlin/element/Factory.h"
 #include "wendlin/element/FrameworkInfo.h"
-#include "wendlin/events/Environment.h"
 #include "wendlin/events/EventObjects.h"
 #include "wendlin/fonts/UIFont.h"
 #include "wendlin/images/ResourceNameService.h"

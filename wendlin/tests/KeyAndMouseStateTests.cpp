@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "scriptruntime/nbcore/LiveObject.h"
+#include "wendlin/element/Environment.h"
 #include "wendlin/element/FrameworkInfo.h"
-#include "wendlin/events/Environment.h"
 #include "wendlin/events/KeyState.h"
 #include "wendlin/events/MouseState.h"
 #include "wendlin/support/RuntimeError.h"

@@ -1,6 +1,6 @@
-//===- wendlin/events/Environment.cpp - The keyboard outside any event ----===//
+//===- wendlin/element/Environment.cpp - The keyboard outside any event ---===//
 
-#include "wendlin/events/Environment.h"
+#include "wendlin/element/Environment.h"
 
 #include "wendlin/element/FrameworkInfo.h"
 #include "wendlin/support/MemberTables.h"

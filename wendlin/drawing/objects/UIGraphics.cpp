@@ -1,4 +1,4 @@
-//===- wendlin/drawing/UIGraphics.cpp - An element's graphics object ------===//
+//===- wendlin/drawing/objects/UIGraphics.cpp - Graphics objects ----------===//
 
 #include "wendlin/drawing/UIGraphics.h"
 

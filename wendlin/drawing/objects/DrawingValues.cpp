@@ -1,4 +1,4 @@
-//===- wendlin/drawing/DrawingValues.cpp - Brushes, pens and paths --------===//
+//===- wendlin/drawing/objects/DrawingValues.cpp - Brushes and pens -------===//
 
 #include "wendlin/drawing/DrawingValues.h"
 

@@ -1,4 +1,4 @@
-//===- wendlin/events/Environment.h - The keyboard outside any event ------===//
+//===- wendlin/element/Environment.h - The keyboard outside any event -----===//
 //
 // The Wendlin object's read-only member "environment" answers a new
 // Environment, whose "keyboardState" answers a new KeyboardStateObject: a
@@ -7,8 +7,8 @@
 // among its instances.
 //
 //===----------------------------------------------------------------------===//
-#ifndef WENDLIN_EVENTS_ENVIRONMENT_H
-#define WENDLIN_EVENTS_ENVIRONMENT_H
+#ifndef WENDLIN_ELEMENT_ENVIRONMENT_H
+#define WENDLIN_ELEMENT_ENVIRONMENT_H
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-//===- wendlin/widgets/UIWidget.cpp - The abstract native widget ----------===//
+//===- wendlin/widgets/impl/UIWidget.cpp - The native widget --------------===//
 
 #include "wendlin/widgets/UIWidget.h"
 

@@ -1,4 +1,4 @@
-//===- wendlin/widgets/UIWidgetGState.cpp - A widget's graphics state -----===//
+//===- wendlin/widgets/impl/UIWidgetGState.cpp - Graphics state -----------===//
 
 #include "wendlin/widgets/UIWidgetGState.h"
 
