@@ -12,8 +12,8 @@
 #include "Aligned64.h"
 #include "CompareMain.h"
 
+#include "formats/kernels/core/BNGeometry.h"
 #include "formats/kernels/memory/BNMemory.h"
-#include "formats/kernels/path/BNGeometry.h"
 #include "formats/kernels/resample/BNResample.h"
 
 #include <opencv2/core.hpp>

@@ -21,8 +21,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "formats/kernels/core/BNGeometry.h"
 #include "formats/kernels/memory/BNMemory.h"
-#include "formats/kernels/path/BNGeometry.h"
 #include "formats/kernels/resample/BNResample.h"
 #include "formats/pixels/ResizeTable.h"
 #include "framework/runtime/CBlock.h"

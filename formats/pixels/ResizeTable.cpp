@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "formats/kernels/core/BNGeometry.h"
 #include "formats/kernels/memory/BNMemory.h"
-#include "formats/kernels/path/BNGeometry.h"
 
 namespace Velmira {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fetchora/imagelibrary/pixels/PtPixelBuffer.h"
-#include "formats/kernels/path/BNGeometry.h"
+#include "formats/kernels/core/BNGeometry.h"
 
 struct PtResampleKernel;
 typedef PtResampleKernel ResampleKernal;

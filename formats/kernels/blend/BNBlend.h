@@ -9,18 +9,12 @@
 // nothing.
 #pragma once
 
+#include "formats/kernels/core/BNCore.h"
 #include "formats/kernels/core/BNSuites.h"
 
 #include <stdint.h>
 
 extern "C" {
-
-/// 256 gains on a 32768 = 1.0 scale, for the dodge and burn kernels.
-extern const uint16_t DBSlope[256];
-/// v * (255 - v) / 255 rounded.
-extern const uint8_t BurnMidtonesDeltas[256];
-/// 255 * (D(v/255) - v/255) rounded, D the soft-light dodge function.
-extern const uint8_t DodgeMidtonesDeltas[256];
 
 // Slots of the matte kernels.
 enum BNBlendSlot {

@@ -1,8 +1,6 @@
 // BNCore.cpp - the core callbacks, the selector query, start-up tables and the root finder.
 #include "formats/kernels/core/BNCore.h"
 
-#include "formats/kernels/blend/BNBlend.h"
-
 #include <string.h>
 
 #include <initializer_list>

@@ -65,6 +65,14 @@ extern uint8_t* pNoiseLimit;
 extern uint8_t pDivTable[256][256];
 /// Entry i is 16384 * sqrt(1 + (i/256)^2) rounded, i = 0..256, then one 0.
 extern const uint16_t HypotTable[258];
+// The blend suite's dodge and burn tables, defined with its kernels; the
+// environment query answers their addresses.
+/// 256 gains on a 32768 = 1.0 scale, for the dodge and burn kernels.
+extern const uint16_t DBSlope[256];
+/// v * (255 - v) / 255 rounded.
+extern const uint8_t BurnMidtonesDeltas[256];
+/// 255 * (D(v/255) - v/255) rounded, D the soft-light dodge function.
+extern const uint8_t DodgeMidtonesDeltas[256];
 /// A pointer cell that stays null; CVQGestalt answers its address.
 extern void* gLocalBankPtr;
 

@@ -14,9 +14,9 @@
 // ordered colour-cube dither runs instead.
 #pragma once
 
+#include "formats/kernels/core/BNGeometry.h"
 #include "formats/kernels/core/BNSuites.h"
 #include "formats/kernels/memory/BNMemory.h"
-#include "formats/kernels/path/BNGeometry.h"
 
 #include <stdint.h>
 

@@ -13,9 +13,9 @@
 // through BNPath and BNMemory too.
 #pragma once
 
+#include "formats/kernels/core/BNGeometry.h"
 #include "formats/kernels/core/BNSuites.h"
 #include "formats/kernels/display/BNDisplay.h"
-#include "formats/kernels/path/BNGeometry.h"
 
 #include <stdint.h>
 

@@ -14,8 +14,8 @@
 // threshold. A null mask lets every pixel take part.
 #pragma once
 
+#include "formats/kernels/core/BNGeometry.h"
 #include "formats/kernels/core/BNSuites.h"
-#include "formats/kernels/path/BNGeometry.h"
 
 #include <stddef.h>
 #include <stdint.h>

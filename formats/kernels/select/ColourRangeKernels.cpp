@@ -1,8 +1,8 @@
 // ColourRangeKernels.cpp - colour-range selection, background matching, transparency detection, decontamination.
 #include "formats/kernels/select/SelectForms.h"
 
+#include "formats/kernels/core/BNGeometry.h"
 #include "formats/kernels/memory/BNMemory.h"
-#include "formats/kernels/path/BNGeometry.h"
 
 #include <math.h>
 #include <stdlib.h>

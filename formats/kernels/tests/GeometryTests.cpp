@@ -1,5 +1,5 @@
 // GeometryTests.cpp - rounding, rectangles, scalings and monotone cubic splits.
-#include "formats/kernels/path/BNGeometry.h"
+#include "formats/kernels/core/BNGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // BNGeometry.cpp - rounding, rectangle operations, scalings and monotone curve splits.
-#include "formats/kernels/path/BNGeometry.h"
+#include "formats/kernels/core/BNGeometry.h"
 
 #include "formats/kernels/core/BNCore.h"
 
