@@ -5,7 +5,6 @@
 //===----------------------------------------------------------------------===//
 #include "framework/runtime/CApplication.h"
 
-#include "framework/files/CVolEntry.h"
 #include "framework/runtime/CAppleEvent.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CReporter.h"
@@ -164,25 +163,6 @@ bool CApplication::HandleAEOpenDocuments(const CAppleEventMessage& msg) {
 
 bool CApplication::HandleAEPrintDocuments(const CAppleEventMessage& msg) {
   return HandleFiles(msg, true);
-}
-
-bool CApplication::HandleFiles(const CAppleEventMessage& msg, bool print) {
-  AEDesc list;
-  if (ae::AEGetParamDesc(msg.Event().Desc(), ae::keyDirectObject, ae::typeAEList, &list) !=
-      ae::noErr)
-    return true;
-  long count = 0;
-  if (msg.Event().GotRequiredParams() && ae::AECountItems(&list, &count) == ae::noErr) {
-    for (long i = 0; i < count; ++i) {
-      FSRef ref;
-      if (!FSRefFromAEDescList(list, i, ref))
-        continue;
-      CFile file = FileFromFSRef(ref);
-      print ? HandlePrintFile(file) : HandleOpenFile(file);
-    }
-  }
-  ae::AEDisposeDesc(&list);
-  return true;
 }
 
 void CApplication::HandleQuitApplication() {

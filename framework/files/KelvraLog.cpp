@@ -1,4 +1,4 @@
-//===- framework/runtime/KelvraLog.cpp - The program's log file -----------===//
+//===- framework/files/KelvraLog.cpp - The program's log file -------------===//
 #include "framework/runtime/KelvraLog.h"
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-//===- framework/runtime/CProcessFiles.cpp --------------------------------===//
+//===- framework/files/CProcessFiles.cpp ----------------------------------===//
 //
 // The process's files, preference data and services.
 //
