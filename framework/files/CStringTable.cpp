@@ -1,4 +1,4 @@
-//===- framework/text/CStringTable.cpp - Localised texts and their keys ---===//
+//===- framework/files/CStringTable.cpp - Localised texts and their keys --===//
 #include "framework/text/CStringTable.h"
 
 #include <string>
