@@ -31,7 +31,7 @@ namespace {
 void ReadText(const Tarvo::CString& text) {
   Tarvo::CString iso;
   ParseUserDate(text, &iso);
-  ParseDisplayDate(text);
+  DisplayDateToXMP(text);
   FormatDateString(text);
   Tarvo::CString digits(text);
   NormalizeNonNegativeInteger(digits);

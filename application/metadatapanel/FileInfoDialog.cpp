@@ -77,7 +77,7 @@ CString ApplyFileInfoFields(const CString& packet, const std::vector<plat::filei
         continue;
       CString value = CString::FromUTF8(f.text);
       if (IsDate(f) && !value.IsEmpty()) {
-        value = KelvraCore::ParseDisplayDate(value);
+        value = KelvraCore::DisplayDateToXMP(value);
         if (value.IsEmpty())
           continue; // not a date: the property stays as it was
       }

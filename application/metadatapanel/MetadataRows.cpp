@@ -213,7 +213,7 @@ void PMetadataItem::CommitValue(const CString& text, const CString& raw) {
   field.value = text;
   field.edited = true;
   if (field.IsProperty(kXMP_NS_Tessaline, "DateCreated"))
-    field.rawValue = KelvraCore::ParseDisplayDate(text);
+    field.rawValue = KelvraCore::DisplayDateToXMP(text);
   fValue = text;
 }
 

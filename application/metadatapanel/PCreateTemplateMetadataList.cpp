@@ -285,7 +285,7 @@ void PCreateTemplateMetadataList::SetItemValue(PCTMetadataItem& row, const CStri
   field.value = display;
   field.edited = true;
   if (IsDateProperty(field.property, field.namespaceURI)) {
-    stored = display.IsEmpty() ? CString() : KelvraCore::ParseDisplayDate(display);
+    stored = display.IsEmpty() ? CString() : KelvraCore::DisplayDateToXMP(display);
     field.rawValue = stored;
   }
   for (MetadataGroup& group : fGroups)
@@ -489,7 +489,7 @@ bool PCreateTemplateMetadataList::ValidateItemValue(Tarvo::CEditString& editor, 
     } else if (!text.IsEmpty()) {
       int status = KelvraCore::ParseUserDate(text, nullptr);
       CString shortText;
-      if (status != KelvraCore::DateOK && KelvraCore::ReformatLongDateAsShort(text, &shortText)) {
+      if (status != KelvraCore::DateOK && KelvraCore::LongDateToShortDate(text, &shortText)) {
         text = shortText;
         editor.SetString(text, false, false);
         status = KelvraCore::DateOK;

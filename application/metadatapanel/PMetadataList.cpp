@@ -514,7 +514,7 @@ bool PMetadataList::ValidateEdit(Tarvo::CEditString& editor, void* data, bool sh
   if (!cancelling && !text.IsEmpty() && IsDateCreated(field) && text != old) {
     int result = KelvraCore::ParseUserDate(text, nullptr);
     CString shortText;
-    if (result != KelvraCore::DateOK && KelvraCore::ReformatLongDateAsShort(text, &shortText)) {
+    if (result != KelvraCore::DateOK && KelvraCore::LongDateToShortDate(text, &shortText)) {
       text = shortText;
       editor.SetString(text, false, false);
       result = KelvraCore::DateOK;

@@ -212,7 +212,7 @@ bool KeywordNodeLess(const KeywordNodeRef& a, const KeywordNodeRef& b) {
 // The preference store's flush saves the tree through this hook once it
 // exists; the application's exit step goes through it as well.
 static void SaveKeywordSet() {
-  if (HasKeywordRoot() && KeywordsNeedSaving())
+  if (HasKeywordRoot() && HasUnsavedKeywords())
     WriteKeywordsToDisk();
 }
 
@@ -226,7 +226,7 @@ KeywordNodeRef GetKeywordRoot() {
 
 void SetKeywordRoot(const KeywordNodeRef& root) { gRoot = root; }
 bool HasKeywordRoot() { return static_cast<bool>(gRoot); }
-bool KeywordsNeedSaving() { return gChanged; }
+bool HasUnsavedKeywords() { return gChanged; }
 void SetKeywordsNeedSaving(bool changed) { gChanged = changed; }
 
 void ForgetKeywordRoot() {

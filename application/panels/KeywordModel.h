@@ -112,7 +112,7 @@ KeywordNodeRef GetKeywordRoot();
 void SetKeywordRoot(const KeywordNodeRef& root);
 /// Whether a root exists yet.
 bool HasKeywordRoot();
-bool KeywordsNeedSaving();
+bool HasUnsavedKeywords();
 void SetKeywordsNeedSaving(bool changed);
 /// Forgets the tree and the changed flag, so that the next GetKeywordRoot
 /// loads again (tests).

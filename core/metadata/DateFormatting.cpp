@@ -225,7 +225,7 @@ Tarvo::CString FormatDateString(const Tarvo::CString& text) {
   return FormatDateTime(MidnightUTC(year, month, day), NumericDate);
 }
 
-Tarvo::CString ParseDisplayDate(const Tarvo::CString& text) {
+Tarvo::CString DisplayDateToXMP(const Tarvo::CString& text) {
   if (text.IsEmpty())
     return Tarvo::CString();
   const std::string s = text.UTF8String();
@@ -246,7 +246,7 @@ Tarvo::CString ParseDisplayDate(const Tarvo::CString& text) {
   }
 }
 
-bool ReformatLongDateAsShort(const Tarvo::CString& text, Tarvo::CString* shortText) {
+bool LongDateToShortDate(const Tarvo::CString& text, Tarvo::CString* shortText) {
   std::string formatted;
   if (!plat::text::ReformatLongDateAsShort(text.UTF8String(), shortText ? &formatted : nullptr))
     return false;

@@ -3,7 +3,7 @@
 // Every date the program shows or takes from a user passes through here:
 // FormatDateTime makes the text of a stored date for panels, lists,
 // tooltips, filters and the remote panel; ParseUserDate checks a date a
-// user typed and ParseDisplayDate turns it into XMP date text. The rules
+// user typed and DisplayDateToXMP turns it into XMP date text. The rules
 // follow the user's settings (plat::text dates): the order of month, day
 // and year and their separator, and the locale's date and time styles, so
 // that 3/15/2008 and 15.03.2008 are both understood where people write
@@ -65,10 +65,10 @@ Tarvo::CString FormatDateString(const Tarvo::CString& text);
 /// 70-99 1970-1999. "" for a text without three numbers or a date the
 /// XMP library cannot write. No range check: callers check with
 /// ParseUserDate first.
-Tarvo::CString ParseDisplayDate(const Tarvo::CString& text);
+Tarvo::CString DisplayDateToXMP(const Tarvo::CString& text);
 /// True when the locale's long date style reads the text ("March 15,
 /// 2008"); then shortText, when given, receives it in the short style.
-bool ReformatLongDateAsShort(const Tarvo::CString& text, Tarvo::CString* shortText);
+bool LongDateToShortDate(const Tarvo::CString& text, Tarvo::CString* shortText);
 /// Checks a typed date: three non-negative integers split at "/" (else
 /// "." else "-") in the user's order, a real calendar day, not before
 /// 1601. On DateOK, isoText (when given) receives "yyyy-mm-dd".

@@ -113,7 +113,7 @@ bool ArtworkOrObjectDetails::ValidateFieldValue(const Tarvo::CString& name,
   if (check == DateOK)
     return true;
   Tarvo::CString rewritten(value);
-  if (ReformatLongDateAsShort(value, &rewritten)) {
+  if (LongDateToShortDate(value, &rewritten)) {
     value = rewritten;
     return true;
   }

@@ -343,7 +343,7 @@ bool MutableMetadata::WriteDedicatedArray(const char* ns, const char* arrayName,
           if (artwork && name.CompareASCII("AOCreator", false) == 0)
             SXMPUtils::SeparateArrayItems(&fPacket, ns, path.c_str(), kSeq, UTF8(value).c_str());
           else if (artwork && name.CompareASCII("AODateCreated", false) == 0)
-            fPacket.SetProperty(ns, path.c_str(), UTF8(ParseDisplayDate(value)).c_str(), 0);
+            fPacket.SetProperty(ns, path.c_str(), UTF8(DisplayDateToXMP(value)).c_str(), 0);
           else if (artwork && name.CompareASCII("AOTitle", false) == 0)
             fPacket.SetLocalizedText(ns, path.c_str(), "", "x-default", UTF8(value).c_str(), 0);
           else

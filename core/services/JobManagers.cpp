@@ -262,13 +262,13 @@ void StoreUpdateManager::AddPendingCounts(bool preview, bool fullsize) {
     __atomic_add_fetch(&fPendingFullsize, 1, __ATOMIC_ACQ_REL);
 }
 
-void StoreUpdateManager::DecrementPendingPreviews() {
+void StoreUpdateManager::DropPendingPreview() {
   Tarvo::CMutexLocker lock(fMutex);
   const int32_t n = __atomic_load_n(&fPendingPreviews, __ATOMIC_ACQUIRE);
   __atomic_store_n(&fPendingPreviews, n > 0 ? n - 1 : 0, __ATOMIC_RELEASE);
 }
 
-void StoreUpdateManager::DecrementPendingFullsize() {
+void StoreUpdateManager::DropPendingFullsize() {
   Tarvo::CMutexLocker lock(fMutex);
   const int32_t n = __atomic_load_n(&fPendingFullsize, __ATOMIC_ACQUIRE);
   __atomic_store_n(&fPendingFullsize, n > 0 ? n - 1 : 0, __ATOMIC_RELEASE);

@@ -173,8 +173,8 @@ public:
   /// an update that adds a preview or a full-size image not yet pending.
   void AddPendingCounts(bool preview, bool fullsize);
   /// The count minus 1 when it is above 0, else 0.
-  void DecrementPendingPreviews();
-  void DecrementPendingFullsize();
+  void DropPendingPreview();
+  void DropPendingFullsize();
 
 private:
   void ZeroCountsLocked();

@@ -86,9 +86,9 @@ bool ScheduleStoreUpdate(StoreUpdateManager& manager, const boost::shared_ptr<Ca
   if (request == kStoreUpdateDelete) {
     if (job) {
       if (pending & kStoreUpdatePreview)
-        manager.DecrementPendingPreviews();
+        manager.DropPendingPreview();
       if (pending & kStoreUpdateFullsize)
-        manager.DecrementPendingFullsize();
+        manager.DropPendingFullsize();
       pending = 0;
       ManagedJobRef cancelled = job;
       job = ManagedJobRef();

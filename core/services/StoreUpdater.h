@@ -13,10 +13,10 @@
 // store-update manager, then its queue. The job's own mutex is taken
 // alone.
 //
-// (Older naming: the updater held its element weakly and the counts were
-// lowered by DropPendingPreview; here the job holds the element strongly
-// until it runs or is cancelled, and the counts go through
-// StoreUpdateManager::DecrementPendingPreviews and DecrementPendingFullsize.)
+// (The updater once held its element weakly; here the job holds the
+// element strongly until it runs or is cancelled, and the counts are
+// lowered through StoreUpdateManager::DropPendingPreview and
+// DropPendingFullsize.)
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_SERVICES_STOREUPDATER_H

@@ -320,7 +320,7 @@ TEST_F(MetadataPanel, DatesTypedIntoDateCreatedAreCheckedAndALongDateBecomesShor
   PMetadataItem* row = Row("iptcCoreRoot", kXMP_NS_Tessaline, "DateCreated");
   EXPECT_TRUE(PMetadataList::ValidateEdit(*editor, row, true));
   CString shortStyle;
-  ASSERT_TRUE(KelvraCore::ReformatLongDateAsShort(C("January 5, 2008"), &shortStyle));
+  ASSERT_TRUE(KelvraCore::LongDateToShortDate(C("January 5, 2008"), &shortStyle));
   const std::string shown = S(shortStyle);
   EXPECT_NE(shown, "January 5, 2008");
   EXPECT_EQ(S(row->GetValueText()), shown);

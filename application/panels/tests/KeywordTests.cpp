@@ -206,7 +206,7 @@ TEST_F(Keywords, MovingRebuildsTheListsAndMarksTheTreeChanged) {
   Add(b, "c");
 
   EXPECT_FALSE(MoveKeywordNode(nullptr, z, KeywordNodeRef()));
-  EXPECT_TRUE(KeywordsNeedSaving()) << "set even when nothing moves";
+  EXPECT_TRUE(HasUnsavedKeywords()) << "set even when nothing moves";
   EXPECT_TRUE(first.ids.empty());
   EXPECT_FALSE(MoveKeywordNode(nullptr, a, z)) << "not into its own subtree";
   EXPECT_EQ(Names(a), (std::vector<std::string>{"z"}));
@@ -234,7 +234,7 @@ TEST_F(Keywords, MakingPersistentWalksUpToTheRoot) {
   EXPECT_TRUE(item->persistent);
   EXPECT_TRUE(set->persistent);
   EXPECT_FALSE(root->persistent) << "the walk stops at the root";
-  EXPECT_FALSE(KeywordsNeedSaving());
+  EXPECT_FALSE(HasUnsavedKeywords());
 }
 
 TEST_F(Keywords, AMessageCopiesItsValues) {
@@ -328,7 +328,7 @@ TEST_F(Keywords, AMissingFileGivesTheDefaultsAndAnEmptyOneAnEmptyTree) {
   EXPECT_EQ(Names(defaults), (std::vector<std::string>{"Events", "People", "Places"}));
   EXPECT_EQ(Names(defaults->Children()[2]),
             (std::vector<std::string>{"New York", "Paris", "San Francisco", "San Jose", "Tokyo"}));
-  EXPECT_FALSE(KeywordsNeedSaving()) << "the defaults are not written at once";
+  EXPECT_FALSE(HasUnsavedKeywords()) << "the defaults are not written at once";
   EXPECT_FALSE(fs::exists(file));
 
   ForgetKeywordRoot();
@@ -345,7 +345,7 @@ TEST_F(Keywords, TheFlushSavesTheTreeOnlyWhenItChanged) {
   EXPECT_FALSE(fs::exists(file));
   ASSERT_TRUE(MoveKeywordNode(nullptr, loaded->Children()[0]->Children()[0], loaded->Children()[1]));
   save();
-  EXPECT_FALSE(KeywordsNeedSaving());
+  EXPECT_FALSE(HasUnsavedKeywords());
   EXPECT_NE(Read(file).find("<set name=\"People\" disclosed=\"true\">\n\t\t<item name=\"Birthday\" />"),
             std::string::npos)
       << Read(file);

@@ -611,7 +611,7 @@ TEST_F(KeywordsPanel, FindingOpensClosedSetsAndWrapsWithF3) {
   clock.Advance(Tarvo::CSystemTime(0.2));
   EXPECT_TRUE(pane->MatchesFound());
   EXPECT_TRUE(places->disclosed) << "the match inside opened its set";
-  EXPECT_TRUE(KeywordsNeedSaving()) << "and the disclosure is saved";
+  EXPECT_TRUE(HasUnsavedKeywords()) << "and the disclosure is saved";
   EXPECT_TRUE(list->IsFindHighlight());
   SetFind("ari");
   clock.Advance(Tarvo::CSystemTime(0.2));

@@ -113,17 +113,17 @@ TEST(DateFormatting, FormatDateStringNeedsAllThreeParts) {
     EXPECT_EQ(S(FormatDateString(text)), "") << text;
 }
 
-TEST(DateFormatting, ParseDisplayDate) {
+TEST(DateFormatting, DisplayDateToXMP) {
   LocaleScope locale("en_US.UTF-8");
-  EXPECT_EQ(S(ParseDisplayDate("3/5/08")), "2008-03-05T00:00Z");
-  EXPECT_EQ(S(ParseDisplayDate("3/5/75")), "1975-03-05T00:00Z");
-  EXPECT_EQ(S(ParseDisplayDate("12-31-1999")), "1999-12-31T00:00Z");
-  EXPECT_EQ(S(ParseDisplayDate("")), "");
+  EXPECT_EQ(S(DisplayDateToXMP("3/5/08")), "2008-03-05T00:00Z");
+  EXPECT_EQ(S(DisplayDateToXMP("3/5/75")), "1975-03-05T00:00Z");
+  EXPECT_EQ(S(DisplayDateToXMP("12-31-1999")), "1999-12-31T00:00Z");
+  EXPECT_EQ(S(DisplayDateToXMP("")), "");
   // Numbers beyond the int range stop at it instead of overflowing.
-  EXPECT_EQ(S(ParseDisplayDate("99999999999/5/08")), "");
+  EXPECT_EQ(S(DisplayDateToXMP("99999999999/5/08")), "");
 
   LocaleScope german("de_DE.UTF-8");
-  EXPECT_EQ(S(ParseDisplayDate("5.3.2008")), "2008-03-05T00:00Z");
+  EXPECT_EQ(S(DisplayDateToXMP("5.3.2008")), "2008-03-05T00:00Z");
 }
 
 TEST(DateFormatting, ParseUserDate) {
@@ -161,16 +161,16 @@ TEST(DateFormatting, ParseUserDate) {
 TEST(DateFormatting, LongDatesRewrittenInTheShortStyle) {
   LocaleScope locale("en_US.UTF-8", "Pacific/Kiritimati");
   Tarvo::CString out("unchanged");
-  EXPECT_TRUE(ReformatLongDateAsShort(" March 15, 2008 ", &out));
+  EXPECT_TRUE(LongDateToShortDate(" March 15, 2008 ", &out));
   EXPECT_EQ(S(out), "3/15/08");
-  EXPECT_TRUE(ReformatLongDateAsShort("March 15, 2008", nullptr));
+  EXPECT_TRUE(LongDateToShortDate("March 15, 2008", nullptr));
   for (const char* text : {"1/1/1600", "3/15/2008", "March 15, 2008 and more", "", "March"}) {
     out = "unchanged";
-    EXPECT_FALSE(ReformatLongDateAsShort(text, &out)) << text;
+    EXPECT_FALSE(LongDateToShortDate(text, &out)) << text;
     EXPECT_EQ(S(out), "unchanged") << text;
   }
   LocaleScope german("de_DE.UTF-8");
-  EXPECT_TRUE(ReformatLongDateAsShort(Tarvo::CString::FromUTF8("15. M\xC3\xA4rz 2008"), &out));
+  EXPECT_TRUE(LongDateToShortDate(Tarvo::CString::FromUTF8("15. M\xC3\xA4rz 2008"), &out));
   EXPECT_EQ(S(out), "15.03.08");
 }
 

@@ -119,9 +119,9 @@ boost::shared_ptr<KelvraNode> CacheElement::Rename(const CString& newName,
         if (KelvraController* controller = GetKelvraController()) {
           StoreUpdateManager* manager = controller->GetStoreUpdateManager();
           if (dirty & kDirtyPreview)
-            manager->DecrementPendingPreviews();
+            manager->DropPendingPreview();
           if (dirty & kDirtyFullsize)
-            manager->DecrementPendingFullsize();
+            manager->DropPendingFullsize();
         }
         fDirtyFlags.store(0);
         ManagedJobRef job = fStoreUpdateJob;

@@ -188,7 +188,7 @@ void CacheElement::SetFullsizeStatus(const InfosetStatus& status) {
       } else if (fStoreUpdateJob.get() && (fDirtyFlags.load() & kDirtyFullsize)) {
         fDirtyFlags.fetch_and(~uint32_t(kDirtyFullsize));
         if (KelvraController* controller = GetKelvraController())
-          controller->GetStoreUpdateManager()->DecrementPendingFullsize();
+          controller->GetStoreUpdateManager()->DropPendingFullsize();
       }
     } else if (status.status == kStatusInProgress && !fullsize->IsRequestPending()) {
       fullsize->SetRequest(kLevelLowEvenIfLowQuality, fullsize->GetRequestedPriority());

@@ -87,9 +87,9 @@ void CacheElement::MarkDirty(uint32_t flags, const CString& thumbnailPath,
     if (fStoreUpdateJob.get()) {
       const uint32_t dirty = fDirtyFlags.load();
       if (manager && (dirty & kDirtyPreview))
-        manager->DecrementPendingPreviews();
+        manager->DropPendingPreview();
       if (manager && (dirty & kDirtyFullsize))
-        manager->DecrementPendingFullsize();
+        manager->DropPendingFullsize();
       fDirtyFlags.store(0);
       cancelled = fStoreUpdateJob;
       fStoreUpdateJob = ManagedJobRef();

@@ -155,9 +155,9 @@ void CacheElement::WriteMarks(PersistentStore& writer, uint32_t taken) {
       if (relay.IsCacheVolumeFull()) {
         if (StoreUpdateManager* manager = StoreUpdates()) {
           if (taken & kDirtyPreview)
-            manager->DecrementPendingPreviews();
+            manager->DropPendingPreview();
           if (taken & kDirtyFullsize)
-            manager->DecrementPendingFullsize();
+            manager->DropPendingFullsize();
         }
         return;
       }
@@ -210,13 +210,13 @@ void CacheElement::WriteMarks(PersistentStore& writer, uint32_t taken) {
         WritePixelsToStore(kPreviewInfoset, *store);
         written(kDirtyPreview);
         if (StoreUpdateManager* manager = StoreUpdates())
-          manager->DecrementPendingPreviews();
+          manager->DropPendingPreview();
       }
       if (taken & kDirtyFullsize) {
         WritePixelsToStore(kFullsizeInfoset, *store);
         written(kDirtyFullsize);
         if (StoreUpdateManager* manager = StoreUpdates())
-          manager->DecrementPendingFullsize();
+          manager->DropPendingFullsize();
         if (auto fullsize = GetFullsizeInfoset())
           fullsize->SetStored(true);
       }

@@ -116,7 +116,7 @@ TEST_F(ControllerFixture, PendingImageCountsAlsoHoldExtractionBack) {
                     job, false);
   std::thread ease([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    store->DecrementPendingPreviews();
+    store->DropPendingPreview();
   });
   EXPECT_EQ(fController->GetNextJob(First()), job);
   ease.join();

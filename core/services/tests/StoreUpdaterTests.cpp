@@ -31,9 +31,9 @@ void FakePersist(const boost::shared_ptr<CacheElement>& element) {
   ++element->persists;
   std::lock_guard<std::mutex> lock(element->mutex);
   if (element->pending & kStoreUpdatePreview)
-    gManager->DecrementPendingPreviews();
+    gManager->DropPendingPreview();
   if (element->pending & kStoreUpdateFullsize)
-    gManager->DecrementPendingFullsize();
+    gManager->DropPendingFullsize();
   element->pending = 0;
   element->job = ManagedJobRef();
 }
@@ -101,7 +101,7 @@ TEST_F(StoreUpdaterTest, LastJobTakenZeroesBothCounts) {
   job->Run();
   job->Run();
   EXPECT_EQ(e->persists.load(), 1);
-  fManager.DecrementPendingPreviews(); // never below 0
+  fManager.DropPendingPreview(); // never below 0
   EXPECT_EQ(fManager.GetPendingPreviewCount(), 0);
 }
 
