@@ -75,6 +75,18 @@ SqlStore* GetSqlStore(bool create) {
   return store;
 }
 
+bool IsSqlStoreAvailable() {
+  // A store is only ever kept once it opened; a failed open keeps none.
+  return gStore.load(std::memory_order_acquire) != nullptr;
+}
+
+CString GetSqlStorePath() {
+  // Under the core mutex, so the store cannot be shut down meanwhile.
+  std::lock_guard<std::mutex> guard(gCoreMutex);
+  SqlStore* store = gStore.load(std::memory_order_relaxed);
+  return store ? store->GetCacheLocation() : CString();
+}
+
 void EndStoreThreadUse() {
   SqlStore* store;
   {

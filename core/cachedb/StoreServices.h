@@ -37,6 +37,12 @@ inline namespace StoreServices {
 /// begun for the calling thread; every store handed out is begun for the
 /// calling thread. After a failed creation none for the rest of the run.
 SqlStore* GetSqlStore(bool create);
+/// Whether the store is open. False after a failed open, and before the
+/// first open; nothing is made here.
+bool IsSqlStoreAvailable();
+/// The open store's cache location (SqlStore::GetCacheLocation); empty
+/// when there is no store.
+Tarvo::CString GetSqlStorePath();
 /// Ends the calling worker thread's use of the store.
 void EndStoreThreadUse();
 /// Core shutdown: closes and deletes the store.

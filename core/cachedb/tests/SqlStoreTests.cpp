@@ -43,6 +43,9 @@ TEST_F(StoreTest, FreshCacheFolderGetsTaggedDataFolderAndSchema34) {
   EXPECT_EQ(first, StoreFolders::kCacheDirTagSignature);
   // The setting now names the default folder.
   EXPECT_EQ(S(GetCustomCacheLocation()), cache);
+  // The open store is available, at its location.
+  EXPECT_TRUE(IsSqlStoreAvailable());
+  EXPECT_EQ(S(GetSqlStorePath()), cache);
 
   EXPECT_EQ(Rows("SELECT * FROM SchemaVersion"), (std::vector<std::vector<std::string>>{{"34"}}));
   EXPECT_EQ(store->GetSchemaVersion(), 34);

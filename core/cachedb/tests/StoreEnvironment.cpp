@@ -1,7 +1,8 @@
 // One embedded server for the whole test program, in a temporary folder
 // removed at exit after the server ended. Run with KELVRA_CACHEDB_PROBE set
 // to a cache folder, the program only tries to open a store there and
-// exits 0 when it got one, 7 when not. Run with KELVRA_CACHEDB_EXIT_PROBE
+// exits 0 when it got one, 7 when not (8 when IsSqlStoreAvailable or
+// GetSqlStorePath disagree with that). Run with KELVRA_CACHEDB_EXIT_PROBE
 // set to a cache folder, it uses the store there from many threads, some
 // still alive, and exits through the exit handlers (0, or 7 without a
 // store).
@@ -115,7 +116,13 @@ public:
     tzset();
     if (const char* probe = std::getenv("KELVRA_CACHEDB_PROBE")) {
       setenv("XDG_CACHE_HOME", probe, 1);
-      std::_Exit(GetSqlStore(true) ? 0 : 7);
+      // 8: the availability or the path told otherwise than the open did.
+      if (IsSqlStoreAvailable() || !GetSqlStorePath().IsEmpty())
+        std::_Exit(8);
+      const bool open = GetSqlStore(true) != nullptr;
+      if (IsSqlStoreAvailable() != open || GetSqlStorePath().IsEmpty() == open)
+        std::_Exit(8);
+      std::_Exit(open ? 0 : 7);
     }
     if (const char* folder = std::getenv("KELVRA_CACHEDB_EXIT_PROBE"))
       UseFromThreadsAndExit(folder);
