@@ -80,7 +80,7 @@ bool RowLabel(const OpenerAssociation& entry, bool hideUnknown, CString& label) 
       label = none;
       return !hideUnknown;
     }
-    if (Opener* standard = KelvraCore::GetDefaultOpenerForExtension(extensions.front())) {
+    if (Opener* standard = KelvraCore::GetSystemOpenerForExtension(extensions.front())) {
       if (!standard->HasPath())
         return false;
       label = PPreferencesOpenersList::ApplicationLabel(*standard);
@@ -100,7 +100,7 @@ bool RowLabel(const OpenerAssociation& entry, bool hideUnknown, CString& label) 
     if (OpenerList* list = KelvraCore::GetOpenersForExtension(extensions[i]))
       for (Opener* opener : *list)
         KelvraCore::AddUniqueOpener(&all, opener);
-    Opener* standard = KelvraCore::GetDefaultOpenerForExtension(extensions[i]);
+    Opener* standard = KelvraCore::GetSystemOpenerForExtension(extensions[i]);
     if (i == 0)
       common = standard;
     else if (standard == nullptr || common == nullptr || !Opener::IsSameApplication(*standard, *common))
@@ -231,7 +231,7 @@ void PPreferencesOpenersList::FillMenu(const CString& extensions) {
         KelvraCore::AddUniqueOpener(&all, opener);
   auto isDefaultForAll = [&](Opener* opener) {
     for (const CString& extension : parts) {
-      Opener* standard = KelvraCore::GetDefaultOpenerForExtension(extension);
+      Opener* standard = KelvraCore::GetSystemOpenerForExtension(extension);
       if (standard == nullptr || !Opener::IsSameApplication(*standard, *opener))
         return false;
     }

@@ -365,7 +365,7 @@ Opener* GetDefaultOpenerForFile(const Tarvo::CString& path) {
   return record;
 }
 
-Opener* GetDefaultOpenerForExtension(const Tarvo::CString& extension) {
+Opener* GetSystemOpenerForExtension(const Tarvo::CString& extension) {
   Caches& c = TheCaches();
   const std::string e = Lower(extension.UTF8String());
   if (auto it = c.extensionDefaults.find(e); it != c.extensionDefaults.end())
@@ -468,7 +468,7 @@ void AddUniqueOpener(OpenerList* list, Opener* opener) {
   list->push_back(opener);
 }
 
-std::unique_ptr<OpenerList> UniteOpenerLists(const OpenerList* a, const OpenerList* b) {
+std::unique_ptr<OpenerList> MergeOpenerLists(const OpenerList* a, const OpenerList* b) {
   auto out = std::make_unique<OpenerList>();
   if (a != nullptr)
     *out = *a;

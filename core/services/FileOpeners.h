@@ -10,7 +10,7 @@
 // Records are owned by process-wide caches (the suite application list
 // and the path cache) and live until DisposeOpeners; lists hand out
 // borrowed pointers. Lists from GetOpenersForExtension belong to the
-// extension-list cache, lists from UniteOpenerLists and
+// extension-list cache, lists from MergeOpenerLists and
 // IntersectOpenerLists to the caller.
 //
 // Everything here runs on the main thread; the caches take no lock.
@@ -90,7 +90,7 @@ Opener* GetOpenerForPath(const Tarvo::CString& path);
 /// The application that opens the file at path, or null.
 Opener* GetDefaultOpenerForFile(const Tarvo::CString& path);
 /// The desktop's default application for files of the extension, or null.
-Opener* GetDefaultOpenerForExtension(const Tarvo::CString& extension);
+Opener* GetSystemOpenerForExtension(const Tarvo::CString& extension);
 /// The applications for the extension. Without a list: the cached list
 /// (built on first use). With a list: adds to it (unless a cached list of
 /// the extension exists, which is returned instead).
@@ -118,7 +118,7 @@ void ClearOpenerAssociations();
 /// Appends the record unless it is missing, has no path, is excluded or
 /// the same application is listed already.
 void AddUniqueOpener(OpenerList* list, Opener* opener);
-std::unique_ptr<OpenerList> UniteOpenerLists(const OpenerList* a, const OpenerList* b);
+std::unique_ptr<OpenerList> MergeOpenerLists(const OpenerList* a, const OpenerList* b);
 /// The records of a that are also in b; null when either is missing.
 std::unique_ptr<OpenerList> IntersectOpenerLists(const OpenerList* a, const OpenerList* b);
 

@@ -197,8 +197,8 @@ TEST_F(FileOpeners, SuiteListAndRecords) {
   AddUniqueOpener(&list, nullptr);
   EXPECT_EQ(list, OpenerList{viewer});
   OpenerList other{found, viewer};
-  EXPECT_EQ(*UniteOpenerLists(&list, &other), (OpenerList{viewer, found}));
-  EXPECT_EQ(*UniteOpenerLists(nullptr, &other), other);
+  EXPECT_EQ(*MergeOpenerLists(&list, &other), (OpenerList{viewer, found}));
+  EXPECT_EQ(*MergeOpenerLists(nullptr, &other), other);
   EXPECT_EQ(*IntersectOpenerLists(&other, &list), OpenerList{viewer});
   EXPECT_EQ(IntersectOpenerLists(&other, nullptr), nullptr);
 }
@@ -213,7 +213,7 @@ TEST_F(FileOpeners, DefaultsAndAssociations) {
   ASSERT_NE(GetDefaultOpenerForFile(S(photo)), nullptr);
   EXPECT_EQ(GetDefaultOpenerForFile(S(photo))->GetPath().UTF8String(), viewer);
   EXPECT_EQ(GetDefaultOpenerForFile(S(fRoot + "/missing.jpg"))->GetPath().UTF8String(), viewer);
-  EXPECT_EQ(GetDefaultOpenerForExtension(S("JPG"))->GetPath().UTF8String(), viewer);
+  EXPECT_EQ(GetSystemOpenerForExtension(S("JPG"))->GetPath().UTF8String(), viewer);
 
   Opener* chosen = GetOpenerForPath(S(painter));
   SetOpenerAssociation(S("jpg  png"), chosen);
