@@ -128,7 +128,7 @@ double ListOurs(size_t* children = nullptr) {
   model->Terminate();
   element.reset();
   model.reset();
-  while (KelvraCore::IsDirEnumThreadBusy())
+  while (KelvraCore::IsDirEnumerationThreadBusy())
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   return seconds;
 }

@@ -406,7 +406,7 @@ int32_t CDirEnumThread::Process(const CDirEnumerateRef& enumeration) {
   }
 }
 
-bool IsDirEnumThreadBusy() {
+bool IsDirEnumerationThreadBusy() {
   CDirEnumThread* thread = gThread.load();
   return thread != nullptr && thread->IsBusy();
 }

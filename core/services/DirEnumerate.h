@@ -183,7 +183,7 @@ public:
 };
 
 /// True while the enumeration thread exists and reads an enumeration.
-bool IsDirEnumThreadBusy();
+bool IsDirEnumerationThreadBusy();
 /// Core shutdown: stops the enumeration thread (queued enumerations are
 /// cancelled), waits for its task to end and deletes it. Final for the
 /// process.

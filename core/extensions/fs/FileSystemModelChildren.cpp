@@ -170,7 +170,7 @@ void FileSystemModel::ComputeChildrenInfoset(const CacheElementRef& given, int32
     }
     if (Kind(kChildren).state == kRunning)
       return;
-    if (priority != 3 || !IsDirEnumThreadBusy()) {
+    if (priority != 3 || !IsDirEnumerationThreadBusy()) {
       StartListing(element);
       return;
     }

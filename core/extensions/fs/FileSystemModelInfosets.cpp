@@ -109,7 +109,7 @@ bool FileSystemModel::IsHiddenItem() {
       return true;
   if (EndsWithIgnoringCase(name, ".download"))
     return true;
-  if (IsCacheFileName(fName))
+  if (IsLegacyCacheFileName(fName))
     return true;
   // The name test first: it is cheap, and the location type reads the volume.
   return IsListedInHiddenFile() && fSpec.GetLocationType() != kLocationNetwork;

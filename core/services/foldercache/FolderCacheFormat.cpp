@@ -94,7 +94,7 @@ const FieldRange kFieldRanges[] = {
 
 // Names ------------------------------------------------------------------------------
 
-bool IsCacheFileName(const Tarvo::CString& name) {
+bool IsLegacyCacheFileName(const Tarvo::CString& name) {
   // The name's bytes in place: a folder's every item is asked about.
   const std::string_view bytes =
       name.Bytes() == 0 ? std::string_view()
@@ -109,7 +109,7 @@ bool IsCacheFile(const Tarvo::CString& path) {
   const std::string bytes = path.UTF8String();
   const size_t slash = bytes.rfind('/');
   const std::string base = slash == std::string::npos ? bytes : bytes.substr(slash + 1);
-  return IsCacheFileName(Tarvo::CString::FromUTF8(base));
+  return IsLegacyCacheFileName(Tarvo::CString::FromUTF8(base));
 }
 
 // Byte order -------------------------------------------------------------------------

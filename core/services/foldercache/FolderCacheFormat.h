@@ -104,7 +104,7 @@ extern const char* const kVisibleCacheDataName;  // "Tovik Kelvra Cache.zar"
 
 /// True for the nine cache file names that folder listings leave out (the
 /// two hidden names are not among them).
-bool IsCacheFileName(const Tarvo::CString& name);
+bool IsLegacyCacheFileName(const Tarvo::CString& name);
 /// The test on the last component of a path.
 bool IsCacheFile(const Tarvo::CString& path);
 

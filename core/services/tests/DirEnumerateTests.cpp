@@ -380,7 +380,7 @@ TEST(DirEnumerateTest, CancellingAQueuedEnumerationTakesItOffTheQueue) {
   held->holdFirst = true;
   first->StartAsync();
   ASSERT_TRUE(WaitUntil([&] { return held->holding.load(); }));
-  EXPECT_TRUE(IsDirEnumThreadBusy());
+  EXPECT_TRUE(IsDirEnumerationThreadBusy());
 
   CDirEnumerateRef second(new CDirEnumerate(other.Spec(), false, false, true));
   auto notices = Listen(*second);
@@ -391,7 +391,7 @@ TEST(DirEnumerateTest, CancellingAQueuedEnumerationTakesItOffTheQueue) {
   ASSERT_TRUE(WaitUntil([&] { return held->finished.load(); }));
   ZFileSpec entry;
   EXPECT_EQ(second->GetNext(entry), kDirEnumNoMoreItems);
-  EXPECT_TRUE(WaitUntil([&] { return !IsDirEnumThreadBusy(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !IsDirEnumerationThreadBusy(); }));
   std::lock_guard<std::mutex> lock(notices->mutex);
   EXPECT_TRUE(notices->seen.empty());
 }
@@ -511,7 +511,7 @@ TEST(DirEnumerateTest, ShutdownEndsTheThreadAndLaterListingsReadNothing) {
           warm->StartAsync();
           EXPECT_TRUE(WaitUntil([&] { return notices->finished.load(); }));
           ShutdownDirEnumeration();
-          EXPECT_FALSE(IsDirEnumThreadBusy());
+          EXPECT_FALSE(IsDirEnumerationThreadBusy());
           CDirEnumerateRef late(new CDirEnumerate(dir.Spec(), false, false, true));
           ZFileSpec entry;
           EXPECT_EQ(late->GetNext(entry), kDirEnumNoMoreItems);

@@ -561,7 +561,7 @@ private:
 
 /// Waits until the listing thread has run the step and gone idle.
 bool WaitForStepDone(SteppingModel& model) {
-  return WaitUntil([&] { return model.stepped.load() && !IsDirEnumThreadBusy(); });
+  return WaitUntil([&] { return model.stepped.load() && !IsDirEnumerationThreadBusy(); });
 }
 
 TEST_F(FileSystemInfosetTest, AListingCancelledAndAskedForAgainEndsGood) {

@@ -12,10 +12,10 @@ TEST(FolderCacheFormat, CacheFileNamesAreTheNineOlderNames) {
   for (const char* name :
        {"Tovik Kelvra Cache.bc", "Tovik Kelvra Cache.zar", "Tovik Kelvra Cache.ziv", "TovikP8T.tb0",
         "TovikP8M.md0", "TovikP8P.tb0", "TovikVQ7.tb0", "TovikVQ7.md0", "TovikVQ7.tb1"})
-    EXPECT_TRUE(IsCacheFileName(C(name))) << name;
+    EXPECT_TRUE(IsLegacyCacheFileName(C(name))) << name;
   for (const char* name :
        {".KelvraCache", ".KelvraCacheT", "tovik kelvra cache.bc", "TovikVQ7.tb2", ""})
-    EXPECT_FALSE(IsCacheFileName(C(name))) << name;
+    EXPECT_FALSE(IsLegacyCacheFileName(C(name))) << name;
   EXPECT_TRUE(IsCacheFile(C("/photos/trip/TovikP8M.md0")));
   EXPECT_FALSE(IsCacheFile(C("/photos/TovikP8M.md0/x.jpg")));
 }
