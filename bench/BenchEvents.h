@@ -41,7 +41,7 @@ inline void WaitForIdleCore(int seconds) {
   auto idleSince = std::chrono::steady_clock::now();
   RunUntil(
       [&] {
-        if (KelvraCore::IsCoreBusy())
+        if (KelvraCore::IsControllerBusy())
           idleSince = std::chrono::steady_clock::now();
         return std::chrono::steady_clock::now() - idleSince > std::chrono::milliseconds(500);
       },

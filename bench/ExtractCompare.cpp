@@ -135,7 +135,7 @@ public:
     facts.keywords = metadata->GetArrayValues(kXMP_NS_DC, "subject").size();
   }
   void UpdateQuickMetadata(const Velmira::ThumbnailMetaInfo&, const Tarvo::CString&) override {}
-  void StoreEmptyExtraction() override {}
+  void FillMissingResults() override {}
   void RefreshWriteCapabilities(Velmira::FBFileFormat*) override {}
   void EnableSidecarXmp() override {}
   void ClearCanGetQuickPreview() override {}

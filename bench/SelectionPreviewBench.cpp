@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
   }
   for (int round = 0; round < 2 * kPhotos; ++round)
     if (!step() ||
-        !RunUntil([&] { return PreviewCached(nodes[size_t(at)]) && !KelvraCore::IsCoreBusy(); }, 300)) {
+        !RunUntil([&] { return PreviewCached(nodes[size_t(at)]) && !KelvraCore::IsControllerBusy(); }, 300)) {
       KelvraUI::CinemaBrowserCell* cell = browser->CurrentCell();
       std::fprintf(stderr, "selection-preview: photo %d not shown (the panel shows %s, %s)\n", at,
                    cell != nullptr ? cell->GetNode()->GetName().UTF8String().c_str() : "nothing",

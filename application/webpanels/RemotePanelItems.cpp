@@ -88,7 +88,7 @@ void ExecuteBatchCacheUpdate(const AppRequestRef& request) {
     return;
   AppRequest::RequestInfoset entry = *request->infosets.front();
   // The whole batch is queued before extraction goes on.
-  KelvraCore::PauseCoreComponent(1);
+  KelvraCore::HaltCoreComponent(1);
   try {
     auto cost = request->nodeCosts.begin();
     for (const CString& uri : request->nodeUris) {

@@ -301,7 +301,7 @@ void SqlDb::Open() {
     return;
   RegisterThread();
   // The one server of the process runs on the node store's data folder;
-  // the node store starts it (GetKelvraDatabase opens the store first).
+  // the node store starts it (GetSqlDb opens the store first).
   if (!EmbeddedServer::IsRunning()) {
     KelvraCommon::LogString("mysql_server_init failed");
     throw CError("The database server is not available", true, false);

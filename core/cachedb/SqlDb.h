@@ -3,7 +3,7 @@
 // SqlDb keeps the legacy file database in "kelvradb", a second database
 // on the process's one embedded server (EmbeddedServer), in the node
 // store's data folder: the node store starts the server, and Open fails
-// while it does not run (GetKelvraDatabase opens the store first). The database has its own connections (one per thread,
+// while it does not run (GetSqlDb opens the store first). The database has its own connections (one per thread,
 // as the server ties a session to its thread), its own re-entrant mutex
 // around all its work and its own per-thread registration with the server.
 //

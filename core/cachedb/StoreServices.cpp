@@ -110,7 +110,7 @@ void ShutdownSqlStore() {
   }
 }
 
-SqlDb* GetKelvraDatabase(bool create) {
+SqlDb* GetSqlDb(bool create) {
   SqlDb* database = nullptr;
   // The file database runs on the node store's server: the store starts
   // it, outside the core mutex that its accessor takes.

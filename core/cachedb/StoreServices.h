@@ -50,7 +50,7 @@ void ShutdownSqlStore();
 /// The one file database, by the same rules as GetSqlStore: with create
 /// set and none yet, made and opened; every one handed out is begun for
 /// the calling thread; none for the rest of the run after a failure.
-SqlDb* GetKelvraDatabase(bool create);
+SqlDb* GetSqlDb(bool create);
 /// Closes and deletes the file database (before the store's shutdown).
 void ShutdownKelvraDatabase();
 

@@ -118,7 +118,7 @@ public:
                                    const Tarvo::CString& digest) = 0;
   /// Empty thumbnail, quick metadata from the labels-and-ratings file and
   /// empty metadata, each where that infoset is not yet good.
-  virtual void StoreEmptyExtraction() = 0;
+  virtual void FillMissingResults() = 0;
   virtual void RefreshWriteCapabilities(Velmira::FBFileFormat* format) = 0;
   /// After the file's XMP was read: a file whose handler cannot write XMP
   /// into it (a raw) takes XMP in its sidecar from now on.

@@ -387,7 +387,7 @@ void NewExtractor::ExtractMetadataForNode(Velmira::FBFileFormat* format) {
     format = fModel->GetFileFormat();
   if (IsNullFormat(format)) {
     fThumbnailOptions.store(0);
-    fModel->StoreEmptyExtraction();
+    fModel->FillMissingResults();
     return;
   }
   if (IsRawFormat(format)) {
@@ -467,7 +467,7 @@ void NewExtractor::ExtractThumbnail() {
   }
   if (IsNullFormat(handler)) {
     fThumbnailOptions.store(0);
-    fModel->StoreEmptyExtraction();
+    fModel->FillMissingResults();
     return;
   }
   const uint32_t options = fThumbnailOptions.load();

@@ -202,7 +202,7 @@ uint32_t FolderSyncWalker::SyncCurrentFolder() {
       fCurrent.reset();  // the walk ends here
       return 0;
     }
-    model->CheckExternalChanges(nullptr);
+    model->CheckForChanges(nullptr);
     fState = kWaitingForChildren;
   }
   if (fState == kWaitingForChildren) {
@@ -303,7 +303,7 @@ void FolderSyncWalker::HandleChild(const KelvraNodeRef& child, bool listedForWal
     if (!IsWalkedInto(child))
       return;
     if (model)
-      model->CheckExternalChanges(nullptr);
+      model->CheckForChanges(nullptr);
     fSubfolders.push_back(child);
     return;
   }
@@ -312,7 +312,7 @@ void FolderSyncWalker::HandleChild(const KelvraNodeRef& child, bool listedForWal
   if (!Good(child, kItemInfoset) || !Good(child, kItemContentInfoset))
     child->RequestInfoset(kItemInfoset, kPriorityNormal, kLevelUnlimited);
   else if (!listedForWalk)
-    model->CheckExternalChanges(nullptr);
+    model->CheckForChanges(nullptr);
   child->RequestInfoset(kItemContentInfoset, kPriorityNormal, kLevelUnlimited);
   reuse.reset();
   if (fNeedsMetadata && !Good(child, kMetadataInfoset))

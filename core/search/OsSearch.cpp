@@ -90,7 +90,7 @@ bool SpotlightThread::AddResults(const std::vector<std::string>& paths) {
         ExtensionModelRef kept = element->AddChild(node->GetURI(), own, 0, 0);
         if (kept && kept != own)
           if (auto file = boost::dynamic_pointer_cast<FileSystemModel>(kept))
-            file->CheckExternalChanges(nullptr);
+            file->CheckForChanges(nullptr);
       }
     }
     if (fProcessed++ % kPublishEvery == 0)

@@ -84,7 +84,7 @@ bool ValidateResultsThread::Validate() {
       continue;
     }
     element->AddChild(child->GetURI(), childModel, 2, 0);
-    fileModel->CheckExternalChanges(nullptr);
+    fileModel->CheckForChanges(nullptr);
   }
   element->SetChildrenStatus(InfosetStatus(model->GetSessionCookie(), kStatusGood, 1));
   return true;

@@ -131,7 +131,7 @@ void FBCoreInitalize(void* imageBlockClient, const CoreInitParams& params, bool 
       if (s.step)
         s.step();
     });
-  SetTrackPerformance(trackPerformance);
+  SetTrackingPerformance(trackPerformance);
   gTracking.store(trackPerformance);
   gInitialized.store(true);
 }

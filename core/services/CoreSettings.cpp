@@ -59,7 +59,7 @@ void RefreshNonRawHandling() {
 
 Velmira::FBFileFormat* GetGloamFormat() { return Velmira::GloamFormat::Instance(); }
 
-bool ShowGloamPreferences(Velmira::FBFileFormat* handler) {
+bool DisplayGloamPreferences(Velmira::FBFileFormat* handler) {
   if (handler == nullptr)
     return false;
   auto display = GetFormatLibraryCalls().displayGloamPreferences;

@@ -86,7 +86,7 @@ void RefreshNonRawHandling();
 /// The raw converter's handler, or null when no raw converter is present.
 Velmira::FBFileFormat* GetGloamFormat();
 /// The handler's preferences dialog; false for a null handler.
-bool ShowGloamPreferences(Velmira::FBFileFormat* handler);
+bool DisplayGloamPreferences(Velmira::FBFileFormat* handler);
 
 // Colour and pixel caches -----------------------------------------------------------
 /// When the value changes, forces the default RGB profile (use false) or

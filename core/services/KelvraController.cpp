@@ -542,7 +542,7 @@ int32_t GetCurrentJobKind() {
   return controller ? controller->GetCurrentJobKind() : kNoJobKind;
 }
 
-bool IsCoreBusy() {
+bool IsControllerBusy() {
   KelvraController* controller = GetKelvraController();
   return controller && controller->IsBusy();
 }
@@ -563,7 +563,7 @@ bool IsCoreComponentPaused(int32_t component) {
   }
 }
 
-void PauseCoreComponent(int32_t component) {
+void HaltCoreComponent(int32_t component) {
   KelvraController* controller = GetKelvraController();
   if (!controller)
     return;
@@ -588,7 +588,7 @@ void ResumeCoreComponent(int32_t component) {
   controller->WakeThreads();
 }
 
-void DropLowPriorityCacheExports() {
+void DropQueuedExportJobs() {
   if (KelvraController* controller = GetKelvraController())
     controller->GetCacheExportManager()->RemoveJobsBelowPriority(3);
 }

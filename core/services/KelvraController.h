@@ -206,15 +206,15 @@ int32_t GetPendingJobCount(int32_t kind);
 /// work (at most one observer; null removes it).
 void SetJobsQueuedObserver(void (*observer)());
 int32_t GetCurrentJobKind();
-bool IsCoreBusy();
+bool IsControllerBusy();
 /// Components: 0 the worker threads, 1 the extraction manager, 2 the store
 /// update manager.
 bool IsCoreComponentPaused(int32_t component);
-void PauseCoreComponent(int32_t component);
+void HaltCoreComponent(int32_t component);
 /// Resumes the component, then wakes the threads whatever it was.
 void ResumeCoreComponent(int32_t component);
 /// Drops the queued cache exports below priority 3.
-void DropLowPriorityCacheExports();
+void DropQueuedExportJobs();
 void ServeMainThreadRequest();
 /// Replaces a file path by another in all hand-made collections.
 void RenamePathInCollections(const Tarvo::CString& oldPath, const Tarvo::CString& newPath);
@@ -240,7 +240,7 @@ private:
 class CHaltKelvraCoreComponent {
 public:
   explicit CHaltKelvraCoreComponent(int32_t component) : fComponent(component) {
-    PauseCoreComponent(component);
+    HaltCoreComponent(component);
   }
   ~CHaltKelvraCoreComponent() { ResumeCoreComponent(fComponent); }
   CHaltKelvraCoreComponent(const CHaltKelvraCoreComponent&) = delete;

@@ -184,7 +184,7 @@ bool GetExtraImageInfo(Velmira::FBFileFormat* handler, ZFileSpec& file, unsigned
 
 // Performance statistics -------------------------------------------------------------
 
-void SetTrackPerformance(bool on) {
+void SetTrackingPerformance(bool on) {
   if (on == gRenditionHelpersTracking.load())
     return;
   if (on && gStatistics.load() == nullptr) {
@@ -241,7 +241,7 @@ void AddTiming(int32_t kind, double seconds, uint64_t bytes) {
   });
 }
 
-void GetPerformanceStatistics(PerformanceStatistics& destination) {
+void GetPerformanceData(PerformanceStatistics& destination) {
   if (!IsTrackingPerformance())
     return;
   WithStatistics([&](PerformanceStatistics& s) { destination = s; });

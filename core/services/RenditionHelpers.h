@@ -96,13 +96,13 @@ enum TimingKind : int32_t {
 
 /// Switching on makes the zero-filled record the first time; switching off
 /// keeps it.
-void SetTrackPerformance(bool on);
+void SetTrackingPerformance(bool on);
 bool IsTrackingPerformance();
 /// Counts one event of the kind with its seconds (and bytes for 3 to 6);
 /// other kinds, or tracking off, change nothing.
 void AddTiming(int32_t kind, double seconds, uint64_t bytes);
 /// Copies the record when tracking; otherwise leaves destination as is.
-void GetPerformanceStatistics(PerformanceStatistics& destination);
+void GetPerformanceData(PerformanceStatistics& destination);
 /// Flags: 4 the database, blob and thumbnail figures, 2 the metadata
 /// figures, 1 the draft and proof figures.
 void ResetPerformanceStatistics(uint32_t flags);

@@ -495,7 +495,7 @@ void GatherChannels(const uint8_t* from, int32_t rows, int32_t cols, int32_t sou
 /// Reads the listed channels of rect (source coordinates, may reach
 /// outside) into one buffer each, whose first row and column stand for
 /// rect's top and left.
-void ReadChannelsRect(const Pixels& source, const Tarvo::CRectL& rect, uint8_t* const* buffers,
+void ReadChannelRect(const Pixels& source, const Tarvo::CRectL& rect, uint8_t* const* buffers,
                       int32_t bufferRowBytes, bool replicateEdges, const int32_t* channels, int32_t n) {
   const uint8_t* base = source.Base();
   if (!base)
@@ -621,7 +621,7 @@ void ResizeChannelsVertical(const Pixels& source, const std::vector<ChannelJob>&
   for (int32_t x0 = 0; x0 < int32_t(first.width); x0 += S) {
     const int32_t x1 = std::min<int32_t>(x0 + S, int32_t(first.width));
     const int32_t cols = x1 - x0;
-    ReadChannelsRect(source, {x0, -P, x1, table.fSourceCount + P}, buffers.data(), rowBytes, !table.Decimates(),
+    ReadChannelRect(source, {x0, -P, x1, table.fSourceCount + P}, buffers.data(), rowBytes, !table.Decimates(),
                      channels.data(), n);
     for (size_t i = 0; i < jobs.size(); ++i) {
       const Pixels& dest = *jobs[i].dest;
@@ -679,7 +679,7 @@ void ResizeChannelsHorizontal(const Pixels& source, const std::vector<ChannelJob
   for (int32_t y0 = 0; y0 < int32_t(first.height); y0 += B) {
     const int32_t y1 = std::min<int32_t>(y0 + B, int32_t(first.height));
     const int32_t rows = y1 - y0;
-    ReadChannelsRect(source, {-P, y0, table.fSourceCount + P, y1}, buffers.data(), int32_t(L), !table.Decimates(),
+    ReadChannelRect(source, {-P, y0, table.fSourceCount + P, y1}, buffers.data(), int32_t(L), !table.Decimates(),
                      channels.data(), n);
     for (size_t i = 0; i < jobs.size(); ++i) {
       const Pixels& dest = *jobs[i].dest;

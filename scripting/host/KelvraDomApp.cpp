@@ -365,7 +365,7 @@ int32_t KelvraDomApp::GetMember(uint32_t id, Variant& result) {
       return 0;
     }
     KelvraCore::PerformanceStatistics stats{};
-    KelvraCore::GetPerformanceStatistics(stats);
+    KelvraCore::GetPerformanceData(stats);
     const Variant data = NewProtectedObject(*engine);
     PutValue(*engine, data, "numDraftFiles", Variant(static_cast<double>(stats.draftCount)));
     PutValue(*engine, data, "numInsertRecords", Variant(static_cast<double>(stats.dbInserts)));
@@ -519,9 +519,9 @@ int32_t KelvraDomApp::PutMember(uint32_t id, const Variant& value) {
     const int32_t level = value.getInteger();
     if (level != 0) {
       KelvraCommon::CreateLog(nullptr);
-      KelvraCore::SetTrackPerformance(true);
+      KelvraCore::SetTrackingPerformance(true);
     } else if (KelvraCore::IsTrackingPerformance()) {
-      KelvraCore::SetTrackPerformance(false);
+      KelvraCore::SetTrackingPerformance(false);
     }
     KelvraCommon::SetLogLevel(level);
     return 0;

@@ -30,7 +30,7 @@ std::string Keywords(std::initializer_list<std::string> items) {
 class FileDatabaseTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    db = GetKelvraDatabase(true);
+    db = GetSqlDb(true);
     ASSERT_NE(db, nullptr);
     if (!db->IsConnected())
       db->Open();

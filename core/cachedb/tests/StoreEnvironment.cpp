@@ -53,7 +53,7 @@ void RemoveRoot() {
 // threads do, then the exit handlers with some of them still alive.
 [[noreturn]] void UseFromThreadsAndExit(const char* cacheFolder) {
   setenv("XDG_CACHE_HOME", cacheFolder, 1);
-  if (!GetSqlStore(true) || !GetKelvraDatabase(true))
+  if (!GetSqlStore(true) || !GetSqlDb(true))
     std::_Exit(7);
   auto use = [](int i) {
     SqlStore* store = GetSqlStore(false);
@@ -62,7 +62,7 @@ void RemoveRoot() {
     store->InsertRecord(record, id);
     store->LoadRecord(C("fileSystem"), id, C(""));
     std::vector<SqlDb::Row> rows;
-    GetKelvraDatabase(false)->QueryRows("SELECT COUNT(*) FROM Files", {}, &rows);
+    GetSqlDb(false)->QueryRows("SELECT COUNT(*) FROM Files", {}, &rows);
   };
   std::vector<std::thread> threads;
   for (int i = 0; i < 50; ++i) {
@@ -70,7 +70,7 @@ void RemoveRoot() {
       use(i);
       // Half end their use, half leave it to their end.
       if (i % 2 == 0) {
-        GetKelvraDatabase(false)->EndThreadUse();
+        GetSqlDb(false)->EndThreadUse();
         EndStoreThreadUse();
       }
     });

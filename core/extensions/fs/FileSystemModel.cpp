@@ -249,7 +249,7 @@ void FileSystemModel::VerifyExternalChanges() {
   Tarvo::CMutexLocker hold(fMutex);
   if (!fElement)
     return;
-  CheckExternalChanges(nullptr);
+  CheckForChanges(nullptr);
   if (!fElement || !fSeldom || !fSeldom->watcher || fSeldom->watcher->IsPaused() ||
       !IsContainer())
     return;
@@ -350,7 +350,7 @@ void FileSystemModel::RegisterStructuralInterest(const CacheElementRef& element)
       links.watcher->AddListener(links.callback);
     }
   }
-  CheckExternalChanges(nullptr);
+  CheckForChanges(nullptr);
 }
 
 void FileSystemModel::UnregisterStructuralInterest(const CacheElementRef&) {
@@ -445,14 +445,14 @@ bool FileSystemModel::SupportsFlatView() { return IsContainer() && fSpec.Exists(
 bool FileSystemModel::Lock() {
   if (FileSystemUtilities::SetFileLocked(fSpec, true, 0) != 0)
     return false;
-  CheckExternalChanges(nullptr);
+  CheckForChanges(nullptr);
   return true;
 }
 
 bool FileSystemModel::Unlock() {
   if (FileSystemUtilities::SetFileLocked(fSpec, false, 0) != 0)
     return false;
-  CheckExternalChanges(nullptr);
+  CheckForChanges(nullptr);
   return true;
 }
 

@@ -205,7 +205,7 @@ public:
 
   // Own operations, in their order ------------------------------------------------------
   /// error may be null.
-  virtual void CheckExternalChanges(int32_t* error);
+  virtual void CheckForChanges(int32_t* error);
   virtual bool SetLabelsAndRatingsXml(const Tarvo::CString& xml);
   virtual bool GetLabelsAndRatingsXml(Tarvo::CString& xml);
   virtual void ComputeImmediateInfoset(const CacheElementRef& element);
@@ -273,7 +273,7 @@ public:
   bool HasRealName();
   /// A still image (or an item without a known kind) larger than the
   /// processing size limit.
-  bool IsTooLarge();
+  bool IsOverSizeLimit();
   bool CanHaveRenditions();
   /// A symbolic link to a file that exists: it shows the file's content
   /// (its kind, its pictures), as the link's cell does with the link badge
@@ -418,7 +418,7 @@ public:
   /// QuickMetadata good.
   void UpdateDimensions(int32_t width, int32_t height, int32_t rotation,
                         const Tarvo::CString& digest);
-  void StoreEmptyExtraction() override;
+  void FillMissingResults() override;
   /// The QuickMetadata status (0 without an element or infoset) and its
   /// width, height and rotation.
   int32_t GetCachedDimensions(int32_t& width, int32_t& height, int32_t& rotation);

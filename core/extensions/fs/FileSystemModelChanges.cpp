@@ -1,6 +1,6 @@
 //===- core/extensions/fs/FileSystemModelChanges.cpp - Changes on disk ----===//
 //
-// CheckExternalChanges: whenever an item is listed again, its folder's
+// CheckForChanges: whenever an item is listed again, its folder's
 // watcher says the folder may have changed, or a view asks for a check,
 // the model compares what the disk says now with what it recorded when it
 // last read the item, and marks exactly the infosets that the difference
@@ -82,7 +82,7 @@ FileSystemModel::ChangeMarks FileSystemModel::ReadChangeMarks(const CString& pat
   return marks;
 }
 
-void FileSystemModel::CheckExternalChanges(int32_t* error) {
+void FileSystemModel::CheckForChanges(int32_t* error) {
   if (error)
     *error = 0;
   CacheElementRef purged;

@@ -216,7 +216,7 @@ void FileSystemModel::OnEnumerationNotice(int32_t type, int32_t id) {
   switch (type) {
   case kDirEnumMoreEntries:
   case kDirEnumFinished: OnEnumerationResults(type, id); break;
-  case 3: CheckExternalChanges(nullptr); break;
+  case 3: CheckForChanges(nullptr); break;
   case 5: VerifyExternalChanges(); break;
   default: break;
   }
@@ -298,7 +298,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
         if (!cancelled)
           StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kStatusGood, 2), fListedEntries);
       }
-      CheckExternalChanges(nullptr);
+      CheckForChanges(nullptr);
       bool verify;
       {
         Tarvo::CMutexLocker hold(fMutex);
@@ -393,7 +393,7 @@ void FileSystemModel::ListChildrenNow(const CacheElementRef& given) {
     Kind(kChildren).state = kDone;
     StampChildren(element, InfosetStatus(EnsureChildrenCookie(), kStatusGood, 2), fListedEntries);
   }
-  CheckExternalChanges(nullptr);
+  CheckForChanges(nullptr);
   auto children = element->GetChildrenInfoset();
   if (children && children->GetStatus() == kStatusGood && sawRaw)
     VerifyExternalChanges();
@@ -443,7 +443,7 @@ void FileSystemModel::ProcessEntry(const CacheElementRef& element, ZFileSpec&& e
     return;
   if (keptModel != child) {
     int32_t error = 0;
-    keptModel->CheckExternalChanges(&error);
+    keptModel->CheckForChanges(&error);
     if (asynchronous && error == kFnfErr)
       recheck = true;
   } else if (const CacheElementRef childElement = child->ElementOr(CacheElementRef())) {

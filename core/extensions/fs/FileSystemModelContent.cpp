@@ -263,7 +263,7 @@ void FileSystemModel::ApplyFileFormat(FBFileFormat* format, bool force,
   const bool realName = HasRealName();
   if (realName)
     capabilities |= KelvraCore::kContentCanLabelOrRate;
-  const bool tooLarge = IsTooLarge();
+  const bool tooLarge = IsOverSizeLimit();
   if (CanWriteXmp(&lowerExtension) && !tooLarge)
     capabilities |= KelvraCore::kContentCanGetXmp | KelvraCore::kContentCanSetXmp;
   else if (OneOf(lowerExtension, {"dcm", "dc3", "dic"}))

@@ -296,7 +296,7 @@ bool FileSystemModel::HasRealName() {
   return dot == std::string_view::npos ? !bytes.empty() : dot > 0;
 }
 
-bool FileSystemModel::IsTooLarge() {
+bool FileSystemModel::IsOverSizeLimit() {
   CacheElementRef element;
   {
     Tarvo::CMutexLocker hold(fMutex);

@@ -132,7 +132,7 @@ public:
   void UpdateQuickMetadata(const Velmira::ThumbnailMetaInfo& info, const CString& digest) override {
     fModel->UpdateQuickMetadata(info, digest);
   }
-  void StoreEmptyExtraction() override { fModel->StoreEmptyExtraction(); }
+  void FillMissingResults() override { fModel->FillMissingResults(); }
   void RefreshWriteCapabilities(Velmira::FBFileFormat* format) override {
     fModel->RefreshWriteCapabilities(format);
   }
@@ -462,7 +462,7 @@ void FileSystemModel::UpdateDimensions(int32_t width, int32_t height, int32_t ro
   element->SetQuickMetadataStatus(InfosetStatus(MakeCookie(digest), kStatusGood, 2));
 }
 
-void FileSystemModel::StoreEmptyExtraction() {
+void FileSystemModel::FillMissingResults() {
   const CacheElementRef element = ElementOr(CacheElementRef());
   if (!element)
     return;
@@ -485,7 +485,7 @@ void FileSystemModel::RefreshWriteCapabilities(Velmira::FBFileFormat*) {
   auto content = element->GetItemContentInfoset();
   if (!ExtractionIsGood(content))
     return;
-  const bool writable = CanWriteXmp() && !IsTooLarge();
+  const bool writable = CanWriteXmp() && !IsOverSizeLimit();
   if ((content->CanSetXmp() != 0) == writable)
     return;
   if (writable)

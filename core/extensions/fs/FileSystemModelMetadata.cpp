@@ -43,7 +43,7 @@ bool MetadataIsGood(const InfosetRef& infoset) { return infoset && infoset->GetS
 // Items without metadata ----------------------------------------------------------------------------
 
 bool FileSystemModel::HasNoMetadataOfItsOwn() {
-  return IsContainer() || !HasRealName() || IsTooLarge();
+  return IsContainer() || !HasRealName() || IsOverSizeLimit();
 }
 
 void FileSystemModel::StampNoMetadata(const CacheElementRef& element) {

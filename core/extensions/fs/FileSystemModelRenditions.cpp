@@ -83,7 +83,7 @@ void FileSystemModel::ComputeThumbnailInfoset(const CacheElementRef& given, int3
   if (!element)
     return;
   GetFileFormat();
-  if (!CanHaveRenditions() || IsTooLarge()) {
+  if (!CanHaveRenditions() || IsOverSizeLimit()) {
     StampNoRenditions(element, kThumbnail);
     return;
   }
@@ -120,7 +120,7 @@ void FileSystemModel::ComputePreviewInfoset(const CacheElementRef& given, int32_
   if (!element)
     return;
   GetFileFormat();
-  if (!CanHaveRenditions() || IsTooLarge()) {
+  if (!CanHaveRenditions() || IsOverSizeLimit()) {
     StampNoRenditions(element, kRenditionsPreview);
     return;
   }
@@ -176,7 +176,7 @@ void FileSystemModel::ComputeFullsizeInfoset(const CacheElementRef& given, int32
   if (!element)
     return;
   GetFileFormat();
-  if (!CanHaveRenditions() || IsTooLarge()) {
+  if (!CanHaveRenditions() || IsOverSizeLimit()) {
     StampNoRenditions(element, kRenditionsFullsize);
     return;
   }

@@ -95,7 +95,7 @@ public:
     if (info.orientation != 0) // as the model: 0 leaves the orientation
       updatedOrientation = info.orientation;
   }
-  void StoreEmptyExtraction() override { ++emptyExtractions; }
+  void FillMissingResults() override { ++emptyExtractions; }
   void RefreshWriteCapabilities(Velmira::FBFileFormat*) override { ++writeRefreshes; }
   void EnableSidecarXmp() override { ++sidecarEnables; }
   void ClearCanGetQuickPreview() override { ++quickPreviewCleared; }

@@ -720,7 +720,7 @@ void CacheRelay::CheckCacheVolumeSpace() {
   // Only the thread that set the flag drops the exports and alerts.
   if (!becameFull)
     return;
-  DropLowPriorityCacheExports();
+  DropQueuedExportJobs();
   AppMessageCallback callback = GetAppMessageCallback();
   if (!callback)
     return;

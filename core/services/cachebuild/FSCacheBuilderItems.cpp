@@ -79,7 +79,7 @@ FSCacheBuilder::Listing FSCacheBuilder::ListCurrentFolder(double stepStart) {
     fCurrent.reset();
     return Listing::kEnd;
   }
-  fsModel->CheckExternalChanges(nullptr);
+  fsModel->CheckForChanges(nullptr);
   fCurrent->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited, 0, 0, 0);
 
   const double waitStart = FSCacheBuilderItemsNow();
@@ -164,7 +164,7 @@ void FSCacheBuilder::HandleItem(const NodeRef& child) {
   try {
     if (child->GetInfosetStatus(kItemInfoset) == kStatusGood &&
         child->GetInfosetStatus(kItemContentInfoset) == kStatusGood)
-      model->CheckExternalChanges(nullptr);
+      model->CheckForChanges(nullptr);
     else
       child->RequestInfoset(kItemInfoset, kPriorityNormal, kLevelUnlimited);
     child->RequestInfoset(kItemContentInfoset, kPriorityNormal, kLevelUnlimited);
@@ -181,7 +181,7 @@ void FSCacheBuilder::HandleItem(const NodeRef& child) {
     if (fFullsize) {
       element->VerifyCachedImage(kFullsizeInfoset);
       if (child->GetInfosetStatus(kFullsizeInfoset) != kStatusGood) {
-        if (model->IsTooLarge()) {
+        if (model->IsOverSizeLimit()) {
           element->SetFullsizeStatus(InfosetStatus(CString("ExceedSizeLimit"), kStatusGood, 2));
         } else {
           RCPtr<NewExtractor> extractor(new NewExtractor(extraction));
@@ -192,7 +192,7 @@ void FSCacheBuilder::HandleItem(const NodeRef& child) {
 
     element->VerifyCachedImage(kPreviewInfoset);
     if (child->GetInfosetStatus(kPreviewInfoset) != kStatusGood) {
-      if (model->IsTooLarge()) {
+      if (model->IsOverSizeLimit()) {
         element->SetPreviewStatus(InfosetStatus(CString("ExceedSizeLimit"), kStatusGood, 2));
       } else {
         RCPtr<NewExtractor> extractor(new NewExtractor(extraction));
@@ -207,7 +207,7 @@ void FSCacheBuilder::HandleItem(const NodeRef& child) {
     element->VerifyCachedImage(kThumbnailInfoset);
     if (child->GetInfosetStatus(kThumbnailInfoset) != kStatusGood ||
         child->GetInfosetStatus(kMetadataInfoset) != kStatusGood) {
-      if (model->IsTooLarge()) {
+      if (model->IsOverSizeLimit()) {
         element->SetThumbnailStatus(InfosetStatus(
             model->MakeRenditionCookie(CString(), CString(), false, false), kStatusGood, 2));
       } else {

@@ -338,7 +338,7 @@ void CacheOptimizer::Cancel() {
 }
 
 bool ReportCacheFolder(TFolderCache& cache) {
-  SqlDb* db = StoreServices::GetKelvraDatabase(true);
+  SqlDb* db = StoreServices::GetSqlDb(true);
   if (db == nullptr)
     return false;
   int32_t inSync = 1;

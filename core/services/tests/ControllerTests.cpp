@@ -224,7 +224,7 @@ TEST_F(ControllerFixture, PendingJobCounts) {
   EXPECT_EQ(fController->GetPendingJobCount(10), 0);
   EXPECT_EQ(fController->GetPendingJobCount(-1), 0);
 
-  DropLowPriorityCacheExports();
+  DropQueuedExportJobs();
   EXPECT_EQ(fController->GetPendingJobCount(1), 1);
 }
 
@@ -268,9 +268,9 @@ TEST_F(ControllerFixture, RunningJobKindIsPublishedAndAJobThatThrowsEndsOnlyItse
                                             false);
   ASSERT_TRUE(WaitUntil([&] { return started.load(); }));
   EXPECT_EQ(GetCurrentJobKind(), kMetadataWriteJobKind);
-  EXPECT_TRUE(IsCoreBusy());
+  EXPECT_TRUE(IsControllerBusy());
   release = true;
-  EXPECT_TRUE(WaitUntil([&] { return !IsCoreBusy(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !IsControllerBusy(); }));
 }
 
 TEST_F(ControllerFixture, HaltAbortsRunningJobsAndNestedScopesHaltAndResumeOnce) {
@@ -492,11 +492,11 @@ TEST(ControllerGlobalsTest, WithoutAControllerEverythingAnswersNeutrally) {
   EXPECT_FALSE(IsControllerThread());
   EXPECT_EQ(GetPendingJobCount(9), 0);
   EXPECT_EQ(GetCurrentJobKind(), kNoJobKind);
-  EXPECT_FALSE(IsCoreBusy());
+  EXPECT_FALSE(IsControllerBusy());
   EXPECT_FALSE(IsCoreComponentPaused(0));
-  PauseCoreComponent(0);
+  HaltCoreComponent(0);
   ResumeCoreComponent(1);
-  DropLowPriorityCacheExports();
+  DropQueuedExportJobs();
   ServeMainThreadRequest();
   CHaltWorkerThreads nothing;
   PauseArbitraryCollectionThreadScope collections;

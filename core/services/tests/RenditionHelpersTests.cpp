@@ -250,12 +250,12 @@ TEST_F(RenditionFixture, MediaLibraryWaitEndsWhenStartedOrOnAHalt) {
 
 TEST_F(RenditionFixture, TimingsAreCountedByKindAndReset) {
   AddTiming(kTimingMetadata, 1.0, 0); // tracking off: nothing
-  SetTrackPerformance(true);
+  SetTrackingPerformance(true);
   for (int kind = 0; kind <= 7; ++kind)
     AddTiming(kind, 0.5, 1000);
   PerformanceStatistics s;
   std::memset(&s, 0xFF, sizeof s);
-  GetPerformanceStatistics(s);
+  GetPerformanceData(s);
   EXPECT_EQ(s.metadataCount, 1);
   EXPECT_EQ(s.metadataSeconds, 0.5);
   EXPECT_EQ(s.dbInserts + s.dbUpdates + s.blobsWritten + s.blobsRead + s.thumbsCompressed + s.thumbsDecompressed, 6);
@@ -263,23 +263,23 @@ TEST_F(RenditionFixture, TimingsAreCountedByKindAndReset) {
   EXPECT_EQ(s.draftCount + s.proofCount, 0);
 
   // Off and on again keeps the figures.
-  SetTrackPerformance(false);
+  SetTrackingPerformance(false);
   AddTiming(kTimingDbInsert, 1.0, 0);
-  SetTrackPerformance(true);
-  GetPerformanceStatistics(s);
+  SetTrackingPerformance(true);
+  GetPerformanceData(s);
   EXPECT_EQ(s.dbInserts, 1);
 
   TestPlainFormat handler;
   Velmira::ThumbnailMetaInfo info;
   MakeDraftPixels(&handler, ZFileSpec(Tarvo::CString("/tmp/x.jpg")), info);
   ResetPerformanceStatistics(4);
-  GetPerformanceStatistics(s);
+  GetPerformanceData(s);
   EXPECT_EQ(s.dbInserts, 0);
   EXPECT_EQ(s.blobBytesRead, 0u);
   EXPECT_EQ(s.metadataCount, 1);
   EXPECT_EQ(s.draftCount, 1);
   ResetPerformanceStatistics(7);
-  GetPerformanceStatistics(s);
+  GetPerformanceData(s);
   EXPECT_EQ(s.metadataCount + s.draftCount, 0);
   EXPECT_EQ(s.draftSeconds, 0.0);
 }
@@ -299,7 +299,7 @@ TEST_F(RenditionFixture, TimeRenditionCountsADraftTwiceAndOtherModesOnlyOnce) {
   calls.makeDraftFromFile = AnyDraft;
   calls.makeProofFromFile = AnyProof;
   SetFormatLibraryCalls(calls);
-  SetTrackPerformance(true);
+  SetTrackingPerformance(true);
   double seconds = -1;
   EXPECT_TRUE(TimeRendition(Tarvo::CString("/tmp/some.jpg"), 0, 0, seconds));
   EXPECT_GE(seconds, 0.0);
@@ -307,7 +307,7 @@ TEST_F(RenditionFixture, TimeRenditionCountsADraftTwiceAndOtherModesOnlyOnce) {
   EXPECT_TRUE(TimeRendition(Tarvo::CString("/tmp/some.jpg"), 1, 128, seconds));
   PerformanceStatistics s;
   std::memset(&s, 0, sizeof s);
-  GetPerformanceStatistics(s);
+  GetPerformanceData(s);
   EXPECT_EQ(s.draftCount, 2);
   EXPECT_EQ(s.proofCount, 3); // mode 2 once, mode 1 twice
 }

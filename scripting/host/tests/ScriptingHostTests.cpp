@@ -368,11 +368,11 @@ TEST_F(HostTest, AppPropertiesReadAndWrite) {
   }
   EXPECT_EQ(workspaces.find("compact"), std::string::npos);
 
-  KelvraCore::SetTrackPerformance(true);
+  KelvraCore::SetTrackingPerformance(true);
   EXPECT_EQ(Eval("var p = app.performanceData, n = []; for (var k in p) n.push(k); n.join()"),
             "numDraftFiles,numInsertRecords,numMetadataFiles,numProofFiles,numUpdateRecords,totalDbInsertTime,"
             "totalDbUpdateTime,totalDraftTime,totalMetadataTime,totalProofTime");
-  KelvraCore::SetTrackPerformance(false);
+  KelvraCore::SetTrackingPerformance(false);
 }
 
 TEST_F(HostTest, DialogGlobalsCountTheirArguments) {

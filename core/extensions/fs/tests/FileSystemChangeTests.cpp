@@ -178,7 +178,7 @@ TEST_F(FileSystemChangeTest, TouchInTheSecondOfTheListingMarksImagesAndMetadataO
 
   // A second check of the same state finds nothing new.
   FillAsExtracted(a);
-  ModelOf(a).CheckExternalChanges(nullptr);
+  ModelOf(a).CheckForChanges(nullptr);
   EXPECT_EQ(a->GetThumbnailInfoset()->GetStatus(), kStatusGood);
 }
 
@@ -187,7 +187,7 @@ TEST_F(FileSystemChangeTest, LockingRecomputesItemOnly) {
   Item a = Open(file);
   FillAsExtracted(a.element);
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0); // chmod a-w: locked here
-  a.model->CheckExternalChanges(nullptr);
+  a.model->CheckForChanges(nullptr);
   EXPECT_EQ(a.element->GetItemInfoset()->GetStatus(), kStatusGood);
   EXPECT_NE(Cookie(a.element->GetItemInfoset()), "item-as-listed");
   EXPECT_NE(a.element->GetItemFlags() & 0x200, 0u); // locked by the user
@@ -208,7 +208,7 @@ TEST_F(FileSystemChangeTest, AFileReplacedInTheSameSecondWithTheSameSizeCountsAs
   stdfs::copy_file(file, other);
   SetTime(other, 1236434709, 0);
   ASSERT_EQ(::rename(other.c_str(), file.c_str()), 0);
-  a.model->CheckExternalChanges(nullptr);
+  a.model->CheckForChanges(nullptr);
   for (const Expected& e : RenditionsAndMetadata(a.element))
     EXPECT_EQ(Cookie(e.infoset), "OutOfDate") << e.name;
   EXPECT_NE(Cookie(a.element->GetItemInfoset()), "item-as-listed");
@@ -221,7 +221,7 @@ TEST_F(FileSystemChangeTest, ADeletedFileLeavesTheCache) {
   ASSERT_TRUE(a.element->IsLive());
   stdfs::remove(file);
   int32_t error = 1;
-  a.model->CheckExternalChanges(&error);
+  a.model->CheckForChanges(&error);
   EXPECT_EQ(error, 0);
   EXPECT_FALSE(a.element->IsLive());
 }
@@ -230,7 +230,7 @@ TEST_F(FileSystemChangeTest, ItemsWithoutAPathAreNotChecked) {
   auto model = boost::make_shared<FileSystemModel>();
   auto element = CacheElement::Create(FileSystemExtension::Instance(), C("kelvra:special:x"), model);
   model->RegisterInterest(element);
-  model->CheckExternalChanges(nullptr);
+  model->CheckForChanges(nullptr);
   EXPECT_TRUE(element->IsLive());
   model->Terminate();
 }
@@ -258,7 +258,7 @@ TEST_F(FileSystemChangeTest, LostWritePermissionRecomputesItemOnly) {
   a.element->SetThumbnailStatus(InfosetStatus(C("thumbnail"), kStatusGood, 2));
   // The folder turns read-only: the file's own times and mode stay.
   ASSERT_EQ(::chmod(mine.Path().c_str(), 0555), 0);
-  a.model->CheckExternalChanges(nullptr);
+  a.model->CheckForChanges(nullptr);
   EXPECT_NE(a.element->GetItemFlags() & 0x80000, 0u); // noWritePermission
   EXPECT_EQ(a.element->GetItemFlags() & 0x200, 0u);   // not locked
   EXPECT_EQ(a.element->GetThumbnailInfoset()->GetStatus(), kStatusGood);
@@ -303,7 +303,7 @@ TEST_F(FileSystemChangeTest, ANewNonRawHandlingGivesAJpegANewHandler) {
     a.model->SetFileFormat(c.before, true, Velmira::kRawJPEG);
     ASSERT_EQ(a.element->GetItemContentInfoset()->GetStatus(), kStatusGood);
     FillAsExtracted(a.element);
-    a.model->CheckExternalChanges(nullptr);
+    a.model->CheckForChanges(nullptr);
     EXPECT_EQ(a.model->GetFileFormat(), c.after) << n;
     for (const Expected& e : RenditionsAndMetadata(a.element))
       EXPECT_EQ(Cookie(e.infoset) == "OutOfDate", c.outOfDate) << n << " " << e.name;
@@ -338,10 +338,10 @@ TEST_F(FileSystemChangeTest, AFolderWithANewModificationTimeHasItsChildrenOutOfD
   EXPECT_EQ(ListedChildren(dir.element).size(), 1u);
   SetTime(sub, 1236434710, 0);
   dir.model->SetKindState(6, FileSystemModel::kRunning);
-  dir.model->CheckExternalChanges(nullptr);
+  dir.model->CheckForChanges(nullptr);
   EXPECT_EQ(children->GetStatus(), kStatusGood);
   dir.model->SetKindState(6, FileSystemModel::kDone);
-  dir.model->CheckExternalChanges(nullptr);
+  dir.model->CheckForChanges(nullptr);
   EXPECT_EQ(Cookie(children), "Children-out-of-date");
 }
 

@@ -295,11 +295,11 @@ TEST_F(FileSystemInfosetTest, SizeLimitComparesSixtyFourBitSizes) {
   FileSystemInfosetItem a = FileSystemInfosetOpen(file);
   a.element->SetDynamicMediaType(1);
   SetProcessingSizeLimit(int64_t(5000) << 20); // wraps to 904 MB in 32 bits
-  EXPECT_FALSE(a.model->IsTooLarge());
+  EXPECT_FALSE(a.model->IsOverSizeLimit());
   SetProcessingSizeLimit(int64_t(4000) << 20);
-  EXPECT_TRUE(a.model->IsTooLarge());
+  EXPECT_TRUE(a.model->IsOverSizeLimit());
   a.element->SetDynamicMediaType(2); // only still images are limited
-  EXPECT_FALSE(a.model->IsTooLarge());
+  EXPECT_FALSE(a.model->IsOverSizeLimit());
 }
 
 // Immediate and Item
@@ -1082,7 +1082,7 @@ TEST_F(FileSystemInfosetTest, EmptyExtractionFillsWhatIsNotGood) {
   EXPECT_TRUE(a.model->NeedsPreview(false));
   a.model->StoreMetadata(boost::shared_ptr<Metadata>(), C("kept"));
   const std::string kept = FileSystemInfosetCookie(a.element->GetMetadataInfoset());
-  a.model->StoreEmptyExtraction();
+  a.model->FillMissingResults();
   EXPECT_EQ(a.element->GetThumbnailInfoset()->GetStatus(), 4);
   EXPECT_FALSE(a.model->NeedsThumbnail(false));
   EXPECT_EQ(a.element->GetQuickMetadataInfoset()->GetStatus(), 4);

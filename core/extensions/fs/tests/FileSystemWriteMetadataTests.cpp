@@ -295,7 +295,7 @@ TEST_F(WriteMetadataTest, AJPEGTakesTheXMPAndKeepsItsImageAttributesAndRendition
   EXPECT_EQ(a.element->GetRotation(), 6);
 
   // A later look at the file finds nothing changed behind the model's back.
-  a.model->CheckExternalChanges(nullptr);
+  a.model->CheckForChanges(nullptr);
   for (auto kind : {3, 7, 8, 9, 10, 13})
     EXPECT_EQ(a.element->GetInfoset(kind, CString(), CString())->GetStatus(), 4) << kind;
 }

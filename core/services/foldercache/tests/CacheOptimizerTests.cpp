@@ -71,7 +71,7 @@ TEST_F(CacheUpdateManagerTest, OneOptimizerPerCacheAndNoJobsFromOutside) {
 }
 
 TEST_F(CacheUpdateManagerTest, FirstReportIsNotInSyncLaterOnesInSync) {
-  SqlDb* db = KelvraCore::StoreServices::GetKelvraDatabase(true);
+  SqlDb* db = KelvraCore::StoreServices::GetSqlDb(true);
   ASSERT_NE(db, nullptr);
   CacheUpdateManager manager;
   TFolderCacheRef cache = MakeCache("reported");
@@ -85,7 +85,7 @@ TEST_F(CacheUpdateManagerTest, FirstReportIsNotInSyncLaterOnesInSync) {
 }
 
 TEST_F(CacheUpdateManagerTest, EndOfTheManagerReportsQueuedFolders) {
-  SqlDb* db = KelvraCore::StoreServices::GetKelvraDatabase(true);
+  SqlDb* db = KelvraCore::StoreServices::GetSqlDb(true);
   ASSERT_NE(db, nullptr);
   TFolderCacheRef cache = MakeCache("queued");
   {
