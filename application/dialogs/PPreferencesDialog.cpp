@@ -205,8 +205,8 @@ void PPreferencesDialog::InitializeView() {
   RefreshControls(false);
   RecordOpening();
   if (PlacesModel* places = PlacesModel::Instance())
-    places->SaveSnapshot();
-  PivotViewPanelRegistry::Instance()->SaveVisibilitySnapshot();
+    places->BeginEdit();
+  PivotViewPanelRegistry::Instance()->BeginEdit();
   if (PPreferences* prefs = GetPreferences()) {
     prefs->GetStringArray(CString("DisabledScripts"), fDisabledAtOpening);
     prefs->GetStringArray(CString("PermittedStartupScripts"), fPermittedAtOpening);
@@ -370,8 +370,8 @@ void PPreferencesDialog::HandleOKButton() {
   KelvraCore::SetRecentItemLimit(fValues.mruCount);
   Dispatch(kEventOK);
   if (PlacesModel* places = PlacesModel::Existing())
-    places->DiscardSnapshot();
-  PivotViewPanelRegistry::Instance()->DiscardVisibilitySnapshot();
+    places->EndEdit();
+  PivotViewPanelRegistry::Instance()->EndEdit();
   if (IsHotPlugApplication() != fValues.hotPlug)
     SetHotPlugApplication(fValues.hotPlug);
   Services().RemotePanels().BroadcastPreferences();
@@ -386,8 +386,8 @@ void PPreferencesDialog::HandleCancelButton() {
   RestoreSettings();
   Dispatch(kEventCancel);
   if (PlacesModel* places = PlacesModel::Existing())
-    places->RestoreSnapshot();
-  PivotViewPanelRegistry::Instance()->RestoreVisibilitySnapshot();
+    places->RevertEdit();
+  PivotViewPanelRegistry::Instance()->RevertEdit();
   SetClosing(true);
 }
 

@@ -457,7 +457,7 @@ std::list<PanelModelRef> PivotViewPanelRegistry::PanelsForNode(const InspectorNo
   return out;
 }
 
-void PivotViewPanelRegistry::SaveVisibilitySnapshot() {
+void PivotViewPanelRegistry::BeginEdit() {
   auto snapshot = std::make_unique<Snapshot>();
   snapshot->panels = fPanels;
   for (const PanelModelRef& panel : fPanels)
@@ -465,7 +465,7 @@ void PivotViewPanelRegistry::SaveVisibilitySnapshot() {
   fVisibilitySnapshot = std::move(snapshot);
 }
 
-void PivotViewPanelRegistry::RestoreVisibilitySnapshot() {
+void PivotViewPanelRegistry::RevertEdit() {
   if (!fVisibilitySnapshot)
     return;
   std::unique_ptr<Snapshot> snapshot = std::move(fVisibilitySnapshot);

@@ -222,10 +222,10 @@ public:
   std::list<PanelModelRef> PanelsForNode(const InspectorNodeRef& node);
   const std::list<PanelModelRef>& Panels() const { return fPanels; }
 
-  void SaveVisibilitySnapshot();
-  void RestoreVisibilitySnapshot();
+  void BeginEdit();
+  void RevertEdit();
   /// Lets the snapshot go, keeping the panels as they are.
-  void DiscardVisibilitySnapshot() { fVisibilitySnapshot.reset(); }
+  void EndEdit() { fVisibilitySnapshot.reset(); }
   bool HasVisibilitySnapshot() const { return fVisibilitySnapshot != nullptr; }
 
   bool Save();

@@ -706,12 +706,12 @@ void PlacesModel::EnablePlace(const CString& uri) {
 
 // Snapshot -------------------------------------------------------------------------------------------
 
-void PlacesModel::SaveSnapshot() {
+void PlacesModel::BeginEdit() {
   CMutexLocker lock(ModelMutex());
   fSnapshot = std::make_unique<Snapshot>(Snapshot{fShown, fHidden, fUser});
 }
 
-void PlacesModel::RestoreSnapshot() {
+void PlacesModel::RevertEdit() {
   CMutexLocker lock(ModelMutex());
   if (!fSnapshot)
     return;
@@ -723,7 +723,7 @@ void PlacesModel::RestoreSnapshot() {
   Broadcast(PlacesModelNote(PlacesModelIDs::Reordered(), kShown, PlaceEntry()));
 }
 
-void PlacesModel::DiscardSnapshot() {
+void PlacesModel::EndEdit() {
   CMutexLocker lock(ModelMutex());
   fSnapshot.reset();
 }

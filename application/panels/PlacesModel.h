@@ -184,9 +184,9 @@ public:
   void DisablePlace(const Tarvo::CString& uri);
 
   // The preferences dialog's undo
-  void SaveSnapshot();
-  void RestoreSnapshot();
-  void DiscardSnapshot();
+  void BeginEdit();
+  void RevertEdit();
+  void EndEdit();
 
   // Alias records
   static const std::vector<Tarvo::CString>& DefaultUserPlaces();

@@ -140,7 +140,7 @@ public:
   /// (those with a thumbnail that can give a preview) move from oldPath to
   /// the folder's current path. A child whose new path is taken loses its
   /// record; the others still move.
-  virtual bool MoveCachedChildren(const PersistentRecord& folder, const Tarvo::CString& oldPath) = 0;
+  virtual bool MoveChildRows(const PersistentRecord& folder, const Tarvo::CString& oldPath) = 0;
   virtual bool UpdateItemContent(const PersistentRecord& element) = 0;
   virtual bool UpdateThumbnail(const PersistentRecord& element) = 0;
   virtual bool UpdatePreview(const PersistentRecord& element) = 0;
@@ -166,13 +166,13 @@ public:
   virtual bool Clear() = 0;
   /// The record and its keyword links, metadata row and swatches; nothing
   /// for the ids 0 and 0xFFFFFFFF. True when the statements ran.
-  virtual bool DeleteRecordById(const Tarvo::CString& extension, uint32_t id) = 0;
+  virtual bool DeleteRecord(const Tarvo::CString& extension, uint32_t id) = 0;
   /// File system only (false otherwise): the file records (not folders)
   /// whose parent is parentPath, with their dependent rows.
   virtual bool DeleteFileChildren(const Tarvo::CString& extension, const Tarvo::CString& parentPath) = 0;
   /// File system only (false otherwise): the record at path with its
   /// dependent rows.
-  virtual bool DeleteRecordByPath(const Tarvo::CString& extension, const Tarvo::CString& path) = 0;
+  virtual bool DeleteRecordAtPath(const Tarvo::CString& extension, const Tarvo::CString& path) = 0;
   /// Kinds 1 (records) and 3 (metadata rows of the file system).
   virtual void OptimizeTable(const Tarvo::CString& extension, int tableKind) = 0;
   /// The cache folder in use.

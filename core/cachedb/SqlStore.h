@@ -87,7 +87,7 @@ public:
   bool UpdateImmediate(const PersistentRecord& element) override;
   bool UpdateRecordPath(const PersistentRecord& element) override;
   bool UpdatePaths(const PersistentRecord& element) override;
-  bool MoveCachedChildren(const PersistentRecord& folder, const Tarvo::CString& oldPath) override;
+  bool MoveChildRows(const PersistentRecord& folder, const Tarvo::CString& oldPath) override;
   bool UpdateItemContent(const PersistentRecord& element) override;
   bool UpdateThumbnail(const PersistentRecord& element) override;
   bool UpdatePreview(const PersistentRecord& element) override;
@@ -97,9 +97,9 @@ public:
   bool UpdateCookies(const PersistentRecord& element) override;
   bool ForgetMetadataCookies(const PersistentRecord& element) override;
   bool Clear() override;
-  bool DeleteRecordById(const Tarvo::CString& extension, uint32_t id) override;
+  bool DeleteRecord(const Tarvo::CString& extension, uint32_t id) override;
   bool DeleteFileChildren(const Tarvo::CString& extension, const Tarvo::CString& parentPath) override;
-  bool DeleteRecordByPath(const Tarvo::CString& extension, const Tarvo::CString& path) override;
+  bool DeleteRecordAtPath(const Tarvo::CString& extension, const Tarvo::CString& path) override;
   void OptimizeTable(const Tarvo::CString& extension, int tableKind) override;
   Tarvo::CString GetCacheLocation() override;
   void ThreadInit() override;

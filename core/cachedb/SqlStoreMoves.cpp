@@ -66,13 +66,13 @@ bool SqlStore::UpdatePaths(const PersistentRecord& element) {
   // update would find no row).
   uint32_t atPath = RecordIdAtPath(d, path);
   if (atPath != 0 && atPath != id)
-    DeleteRecordById(extension, atPath);
+    DeleteRecord(extension, atPath);
   ForgetAround forget([&] { d.records->Forget(SS::kFileSystem, id); });
   d.BindAndExecute(update, params);
   return true;
 }
 
-bool SqlStore::MoveCachedChildren(const PersistentRecord& folder, const CString& oldPath) {
+bool SqlStore::MoveChildRows(const PersistentRecord& folder, const CString& oldPath) {
   CString extension = folder.GetExtensionName();
   if (FamilyOf(extension) != SS::kFileSystem)
     return false;
@@ -116,7 +116,7 @@ bool SqlStore::MoveCachedChildren(const PersistentRecord& folder, const CString&
     } catch (const Tarvo::CError&) {
       // The new path is taken: the child's own record goes, with its rows.
       try {
-        DeleteRecordByPath(extension, childPath);
+        DeleteRecordAtPath(extension, childPath);
         move();
       } catch (const Tarvo::CError&) {
       }
@@ -125,7 +125,7 @@ bool SqlStore::MoveCachedChildren(const PersistentRecord& folder, const CString&
   return true;
 }
 
-bool SqlStore::DeleteRecordById(const CString& extension, uint32_t id) {
+bool SqlStore::DeleteRecord(const CString& extension, uint32_t id) {
   if (id == 0 || id == 0xFFFFFFFFu)
     return true;
   SS::Family family = FamilyOf(extension);
@@ -145,7 +145,7 @@ bool SqlStore::DeleteRecordById(const CString& extension, uint32_t id) {
   return true;
 }
 
-bool SqlStore::DeleteRecordByPath(const CString& extension, const CString& path) {
+bool SqlStore::DeleteRecordAtPath(const CString& extension, const CString& path) {
   if (FamilyOf(extension) != SS::kFileSystem)
     return false;
   Params params;

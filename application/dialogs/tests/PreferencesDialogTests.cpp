@@ -199,7 +199,7 @@ TEST_F(Preferences, OKRebuildsOpenRecentAndKeepsTheInspectorPanelsAsChanged) {
   EXPECT_EQ(recent->LocateItem(Tarvo::CItemID("Stale")), nullptr) << "the menu is built again";
   EXPECT_NE(recent->LocateItem(Tarvo::CItemID("ClearOpenRecentList")), nullptr);
   EXPECT_FALSE(registry->HasVisibilitySnapshot()) << "OK lets the snapshot go";
-  registry->RestoreVisibilitySnapshot();
+  registry->RevertEdit();
   EXPECT_FALSE(registry->Panels().front()->displayInInspectorView) << "nothing left to undo OK";
 }
 

@@ -161,11 +161,11 @@ TEST_F(PanelRegistry, ABadFileChangesNothingAndNoPanelWritesNothing) {
 TEST_F(PanelRegistry, CancellingRestoresTheSnapshot) {
   PanelModelRef a = Panel("A");
   registry->AddPanel(a);
-  registry->RestoreVisibilitySnapshot();
+  registry->RevertEdit();
   EXPECT_EQ(log.notes.size(), 1u) << "no snapshot: nothing";
-  registry->SaveVisibilitySnapshot();
+  registry->BeginEdit();
   a->displayInInspectorView = false;
-  registry->RestoreVisibilitySnapshot();
+  registry->RevertEdit();
   EXPECT_TRUE(a->displayInInspectorView);
   EXPECT_EQ(log.notes.back(), "changed");
   EXPECT_TRUE(fs::exists(file));

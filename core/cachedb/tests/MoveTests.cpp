@@ -59,7 +59,7 @@ TEST_F(MoveTest, RenamedFolderTakesItsCachedChildren) {
   folder.path = newPath;
   folder.fileUrl = "file:///pics/new";
   folder.displayPath = "/pics/new";
-  ASSERT_TRUE(store->MoveCachedChildren(folder, C(oldPath)));
+  ASSERT_TRUE(store->MoveChildRows(folder, C(oldPath)));
   ASSERT_TRUE(store->UpdatePaths(folder));
 
   EXPECT_EQ(PathOf(folder.recordId), newPath);
@@ -92,7 +92,7 @@ TEST_F(MoveTest, ChildWhoseNewPathIsTakenLosesItsRecordOthersMove) {
   AddDependents(a.recordId);
   AddDependents(squatter.recordId);
   FakeRecord folder(newPath, kMoveRoot);
-  ASSERT_TRUE(store->MoveCachedChildren(folder, C(oldPath)));
+  ASSERT_TRUE(store->MoveChildRows(folder, C(oldPath)));
   EXPECT_EQ(PathOf(a.recordId), "<none>");
   EXPECT_EQ(Dependents(a.recordId), "000");
   EXPECT_EQ(PathOf(squatter.recordId), newPath + "/a.jpg");
@@ -133,10 +133,10 @@ TEST_F(MoveTest, DeletesTakeDependentRows) {
     AddDependents(r->recordId);
 
   // Ids 0 and 0xFFFFFFFF are no records; other extensions own no paths.
-  EXPECT_TRUE(store->DeleteRecordById(C("fileSystem"), 0));
-  EXPECT_TRUE(store->DeleteRecordById(C("fileSystem"), 0xFFFFFFFFu));
+  EXPECT_TRUE(store->DeleteRecord(C("fileSystem"), 0));
+  EXPECT_TRUE(store->DeleteRecord(C("fileSystem"), 0xFFFFFFFFu));
   EXPECT_FALSE(store->DeleteFileChildren(C("other"), C(folder)));
-  EXPECT_FALSE(store->DeleteRecordByPath(C("other"), C(file1.path)));
+  EXPECT_FALSE(store->DeleteRecordAtPath(C("other"), C(file1.path)));
   EXPECT_FALSE(store->UpdatePaths([&] { FakeRecord e = file1; e.extension = "other"; return e; }()));
   EXPECT_EQ(store->CountRecords(C("fileSystem"), false), 4u);
 
@@ -147,9 +147,9 @@ TEST_F(MoveTest, DeletesTakeDependentRows) {
     EXPECT_EQ(PathOf(r->recordId), "<none>");
     EXPECT_EQ(Dependents(r->recordId), "000");
   }
-  ASSERT_TRUE(store->DeleteRecordByPath(C("fileSystem"), C(elsewhere.path)));
+  ASSERT_TRUE(store->DeleteRecordAtPath(C("fileSystem"), C(elsewhere.path)));
   EXPECT_EQ(Dependents(elsewhere.recordId), "000");
-  ASSERT_TRUE(store->DeleteRecordById(C("fileSystem"), sub.recordId));
+  ASSERT_TRUE(store->DeleteRecord(C("fileSystem"), sub.recordId));
   EXPECT_EQ(Dependents(sub.recordId), "000");
   EXPECT_EQ(store->CountRecords(C("fileSystem"), false), 0u);
 
@@ -158,7 +158,7 @@ TEST_F(MoveTest, DeletesTakeDependentRows) {
   ext.extension = "other";
   ext.recordId = Insert(ext);
   AddDependents(ext.recordId, "Ext");
-  ASSERT_TRUE(store->DeleteRecordById(C("other"), ext.recordId));
+  ASSERT_TRUE(store->DeleteRecord(C("other"), ext.recordId));
   EXPECT_EQ(store->CountRecords(C("other"), false), 0u);
   EXPECT_EQ(Value("SELECT COUNT(*) FROM Ext_NodesKeywords"), "0");
 }

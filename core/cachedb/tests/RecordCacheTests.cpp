@@ -230,8 +230,8 @@ TEST_F(RecordCacheTest, DeletesLeaveNoKeptRecord) {
   for (const FakeRecord* r : {&byId, &byPath, &child, &stays})
     ById(r->recordId), ByPath(r->path);
 
-  ASSERT_TRUE(store->DeleteRecordById(C("fileSystem"), byId.recordId));
-  ASSERT_TRUE(store->DeleteRecordByPath(C("fileSystem"), C(byPath.path)));
+  ASSERT_TRUE(store->DeleteRecord(C("fileSystem"), byId.recordId));
+  ASSERT_TRUE(store->DeleteRecordAtPath(C("fileSystem"), C(byPath.path)));
   ASSERT_TRUE(store->DeleteFileChildren(C("fileSystem"), C(std::string(kRecordCacheRoot) + "pics/sub")));
   for (const FakeRecord* r : {&byId, &byPath, &child}) {
     SCOPED_TRACE(r->path);
@@ -262,7 +262,7 @@ TEST_F(RecordCacheTest, FolderMoveGivesKeptChildrenTheirNewPaths) {
   ById(folder.recordId), ByPath(oldPath);
 
   folder.path = newPath;
-  ASSERT_TRUE(store->MoveCachedChildren(folder, C(oldPath)));
+  ASSERT_TRUE(store->MoveChildRows(folder, C(oldPath)));
   ASSERT_TRUE(store->UpdatePaths(folder));
   // Every read before the first one past the kept records.
   struct Reads {

@@ -164,7 +164,7 @@ boost::shared_ptr<KelvraNode> CacheElement::Rename(const CString& newName,
     if (container) {
       try {
         ForgetChildren(*carrier, oldPath);
-        store->MoveCachedChildren(*carrier, oldPath);
+        store->MoveChildRows(*carrier, oldPath);
         MoveCachedImageFolders(newUri, oldPath);
         MoveDescendants(oldPath, *carrier, progress);
       } catch (...) {
@@ -212,7 +212,7 @@ void CacheElement::MoveTo(const CString& newPath,
       if (row && row->IsValid() && row->Next())
         row->GetId(id);
       if (id != 0) {
-        store->DeleteRecordById(GetExtensionName(), id);
+        store->DeleteRecord(GetExtensionName(), id);
         if (!store->UpdateRecordPath(*carrier))
           RemoveFromStore();
       } else {
@@ -227,7 +227,7 @@ void CacheElement::MoveTo(const CString& newPath,
   } else if (container) {
     ForgetChildren(*carrier, oldPath);
     try {
-      store->MoveCachedChildren(*carrier, oldPath);
+      store->MoveChildRows(*carrier, oldPath);
       MoveCachedImageFolders(newPath, oldPath);
     } catch (...) {
       RemoveFromStore();
@@ -289,7 +289,7 @@ void CacheElement::MoveDescendants(const CString& oldPath, const CacheElement& c
       moved->SetDetached(true);
 
       ForgetChildren(*moved, path);
-      store->MoveCachedChildren(*moved, path);
+      store->MoveChildRows(*moved, path);
       store->UpdatePaths(*moved);
       MoveCachedImageFolders(moved->GetPath(), path);
     }

@@ -101,7 +101,7 @@ void CacheElement::MarkDirty(uint32_t flags, const CString& thumbnailPath,
     if (recordId != 0) {
       if (PersistentStore* store = GetNodeStore(false)) {
         try {
-          store->DeleteRecordById(GetExtensionName(), static_cast<uint32_t>(recordId));
+          store->DeleteRecord(GetExtensionName(), static_cast<uint32_t>(recordId));
         } catch (...) {
         }
       }

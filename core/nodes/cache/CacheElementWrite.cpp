@@ -145,7 +145,7 @@ void CacheElement::WriteMarks(PersistentStore& writer, uint32_t taken) {
       if (taken & kDirtyRemove) {
         const int32_t recordId = fIdentity.recordId.load();
         if (recordId != 0) {
-          store->DeleteRecordById(GetExtensionName(), static_cast<uint32_t>(recordId));
+          store->DeleteRecord(GetExtensionName(), static_cast<uint32_t>(recordId));
           fIdentity.recordId.store(0);
           taken = 0;
         } else {

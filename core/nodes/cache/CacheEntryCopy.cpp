@@ -98,7 +98,7 @@ void CacheElement::CopyCacheEntry(const CString& newPath, const boost::shared_pt
           if (CacheElementRef element = node->GetCacheElement())
             if (element->IsLive())
               element->Purge();
-      store->DeleteRecordByPath(GetExtensionName(), newPath);
+      store->DeleteRecordAtPath(GetExtensionName(), newPath);
       if (!store->InsertRecord(*copy, newId))
         return;
     }

@@ -62,7 +62,7 @@ void RegisterWithModel(const CacheElementRef& element) {
 /// Deletes a row the cache gave up on; errors are ignored.
 void DeleteRow(PersistentStore& store, const CString& extension, int32_t recordId) {
   try {
-    store.DeleteRecordById(extension, static_cast<uint32_t>(recordId));
+    store.DeleteRecord(extension, static_cast<uint32_t>(recordId));
   } catch (...) {
   }
 }
@@ -236,7 +236,7 @@ CacheRelay::ElementRef CacheRelay::GetElement(const CString& path, uint32_t hash
       if (PersistentStore* store = GetNodeStore(true)) {
         try {
           if (found->GetRecordId() > 0)
-            store->DeleteRecordById(found->GetExtensionName(),
+            store->DeleteRecord(found->GetExtensionName(),
                                     static_cast<uint32_t>(found->GetRecordId()));
         } catch (...) {
         }
@@ -306,7 +306,7 @@ CacheRelay::ElementRef CacheRelay::ElementFromRow(PersistentStore& store,
   return ElementRef();
 }
 
-CacheRelay::ElementRef CacheRelay::RecreateElement(const ElementRef& old) {
+CacheRelay::ElementRef CacheRelay::MakeFreshElement(const ElementRef& old) {
   if (!old)
     return ElementRef();
   boost::shared_ptr<ExtensionModel> model = old->GetModel();

@@ -103,7 +103,7 @@ public:
   void InsertElement(const ElementRef& element);
   /// A fresh element for the old one's path, with its listeners; empty when
   /// the old one has no model.
-  ElementRef RecreateElement(const ElementRef& old);
+  ElementRef MakeFreshElement(const ElementRef& old);
   /// The cache purge: every node's element is closed, the store's rows and
   /// the cached image files go, the table and pixel list empty. Every node
   /// is appended to closed.

@@ -569,7 +569,7 @@ void KelvraNode::ReconnectAllNodes() {
         continue;
       auto old = node->GetCacheElement();
       if (old && old->IsLive())
-        if (auto fresh = relay.RecreateElement(old))
+        if (auto fresh = relay.MakeFreshElement(old))
           node->SetCacheElement(fresh);
     }
   }

@@ -161,7 +161,7 @@ void OptimizeCacheOperator::RemoveFolder(uint32_t id, const Tarvo::CString& path
   if (ImageStore* images = GetImageStore())
     images->DeleteContainerFolders(path);
   if (childFolders == 0)
-    store->DeleteRecordById(extension, id);
+    store->DeleteRecord(extension, id);
 }
 
 void OptimizeCacheOperator::Run() {
@@ -257,7 +257,7 @@ void OptimizeCacheOperator::Run() {
           if (!ItemExists(path)) {
             Tarvo::CString name;
             rows->GetName(name);
-            store->DeleteRecordById(extension, id);
+            store->DeleteRecord(extension, id);
             if (ImageStore* images = GetImageStore())
               for (int32_t kind : {0, 1}) {
                 Tarvo::CString imagePath;

@@ -186,7 +186,7 @@ TEST_F(CacheRelayTest, RecreateAndCloseAll) {
   EXPECT_EQ(Relay().GetElementCount(), 0);
 
   model->ClearCalls();
-  CacheElementRef fresh = Relay().RecreateElement(old);
+  CacheElementRef fresh = Relay().MakeFreshElement(old);
   ASSERT_TRUE(fresh);
   EXPECT_NE(fresh, old);
   EXPECT_EQ(fresh->GetListeners().size(), 1u);

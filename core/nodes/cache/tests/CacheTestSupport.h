@@ -164,7 +164,7 @@ public:
   bool UpdateImmediate(const PersistentRecord&) override { return true; }
   bool UpdateRecordPath(const PersistentRecord&) override { return true; }
   bool UpdatePaths(const PersistentRecord&) override { return true; }
-  bool MoveCachedChildren(const PersistentRecord&, const Tarvo::CString&) override { return true; }
+  bool MoveChildRows(const PersistentRecord&, const Tarvo::CString&) override { return true; }
   bool UpdateItemContent(const PersistentRecord&) override { return true; }
   bool UpdateThumbnail(const PersistentRecord&) override { return true; }
   bool UpdatePreview(const PersistentRecord&) override { return true; }
@@ -191,14 +191,14 @@ public:
   void ThreadInit() override {}
   void ThreadEnd() override {}
 
-  bool DeleteRecordById(const Tarvo::CString&, uint32_t recordId) override {
+  bool DeleteRecord(const Tarvo::CString&, uint32_t recordId) override {
     std::lock_guard<std::mutex> hold(fMutex);
     deleted.push_back(static_cast<int32_t>(recordId));
     rows.erase(recordId);
     return true;
   }
   bool DeleteFileChildren(const Tarvo::CString&, const Tarvo::CString&) override { return true; }
-  bool DeleteRecordByPath(const Tarvo::CString&, const Tarvo::CString&) override { return true; }
+  bool DeleteRecordAtPath(const Tarvo::CString&, const Tarvo::CString&) override { return true; }
   void DeleteAllRecords() {
     std::lock_guard<std::mutex> hold(fMutex);
     rows.clear();

@@ -54,7 +54,7 @@ public:
                     S(e.GetDisplayPath()) + " " + S(e.GetFileUrl()) + (hashes ? "" : " BADHASH"),
                 e);
   }
-  bool MoveCachedChildren(const PersistentRecord& e, const Tarvo::CString& old) override {
+  bool MoveChildRows(const PersistentRecord& e, const Tarvo::CString& old) override {
     return Note("Children " + S(old) + ">" + S(e.GetPath()), e);
   }
   int pathConflicts = 0;  // UpdateRecordPath refuses this many times
@@ -69,9 +69,9 @@ public:
       return BasicResultSetRef(new RowSet({}));
     return BasicResultSetRef(new RowSet({{S(path), rowAtPath}}));
   }
-  bool DeleteRecordById(const Tarvo::CString& ext, uint32_t id) override {
+  bool DeleteRecord(const Tarvo::CString& ext, uint32_t id) override {
     writes.push_back("Delete #" + std::to_string(id));
-    return MemoryStore::DeleteRecordById(ext, id);
+    return MemoryStore::DeleteRecord(ext, id);
   }
   BasicResultSetRef GetCachedFoldersUnder(const Tarvo::CString&, const Tarvo::CString&) override {
     return BasicResultSetRef(new FolderRows(folders));

@@ -87,9 +87,9 @@ public:
   bool UpdatePreview(const PersistentRecord& e) override { return Note("Preview", e); }
   bool UpdateFullsize(const PersistentRecord& e) override { return Note("Fullsize", e); }
   bool UpdateCookies(const PersistentRecord& e) override { return Note("Cookies", e); }
-  bool DeleteRecordById(const Tarvo::CString& ext, uint32_t id) override {
+  bool DeleteRecord(const Tarvo::CString& ext, uint32_t id) override {
     Note("Delete " + std::to_string(id));
-    return MemoryStore::DeleteRecordById(ext, id);
+    return MemoryStore::DeleteRecord(ext, id);
   }
 
 private:
