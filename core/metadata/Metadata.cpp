@@ -153,7 +153,7 @@ void Metadata::SetHierarchicalKeywords(const ValueList& keywords) {
   fHierarchicalKeywordsSet = true;
 }
 
-void Metadata::ResetKeywordCache() {
+void Metadata::ClearCaches() {
   Tarvo::CMutexLocker lock(fMutex);
   fKeywords.clear();
   fHierarchicalKeywords.clear();

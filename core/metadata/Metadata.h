@@ -105,7 +105,7 @@ public:
   /// Forgets both caches; the next read loads from the packet again.
   /// Property writes never touch the caches: a writer that changes the
   /// keywords calls this (or a setter) itself.
-  void ResetKeywordCache();
+  void ClearCaches();
 
   // Writing ------------------------------------------------------------------------
   /// Writes the date as its ISO 8601 text (options 0).

@@ -67,7 +67,7 @@ public:
   void ResetCachedMetadata(const KelvraNodeRef& node) override {
     boost::shared_ptr<Metadata> cached;
     if (node->GetMetadata(&cached, false, CallbackRef(), kPriorityNormal, kLevelUnlimited) && cached)
-      cached->ResetKeywordCache();
+      cached->ClearCaches();
   }
 
 private:

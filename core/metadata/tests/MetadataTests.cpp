@@ -121,7 +121,7 @@ TEST(Metadata, SetKeywordsIsReturnedAsGivenUntilReset) {
   // Writes do not touch the cache; a reset reads the packet again.
   m->Packet().AppendArrayItem(KelvraCore::kNS_Tessaline, "Keywords", kXMP_PropValueIsArray, "j");
   EXPECT_EQ(V(m->GetKeywords()), (MetadataStrings{"z", "a"}));
-  m->ResetKeywordCache();
+  m->ClearCaches();
   EXPECT_EQ(V(m->GetSortedKeywords()), (MetadataStrings{"j", "k"}));
 }
 
@@ -132,7 +132,7 @@ TEST(Metadata, HierarchicalKeywords) {
   EXPECT_EQ(V(m->GetHierarchicalKeywords()), (MetadataStrings{"Places|Paris", "People"}));
   m->SetHierarchicalKeywords({Tarvo::CString("X")});
   EXPECT_EQ(V(m->GetHierarchicalKeywords()), (MetadataStrings{"X"}));
-  m->ResetKeywordCache();
+  m->ClearCaches();
   EXPECT_EQ(V(m->GetHierarchicalKeywords()), (MetadataStrings{"Places|Paris", "People"}));
 }
 
