@@ -112,7 +112,7 @@ public:
   }
   bool IsLoading() override { return fWindow.IsScanning(); }
   bool IsBatchRenaming() override { return fWindow.IsForcedRefreshPending(); }
-  void StartLoadingChildren() override { fWindow.StartContentScan(); }
+  ContentSource* GetContentSource() override { return fWindow.GetContentSource(); }
   double GetLoadStartTime() override { return fWindow.GetLoadStartTime(); }
   void UpdateStatusText() override { fWindow.UpdateStatusText(false); }
   void SelectionChanged(bool rapid) override { fWindow.NotifySelectionChanged(true, rapid); }
@@ -336,6 +336,8 @@ void BrowserWindow::InitFields(SynchronizedWindowGroup* group) {
     group->Add(this);
   }
   fCoreCallback = MakeWatchedNodeCallback(this);
+  CoreContentSource::Watcher* const watcher = this;
+  fContentSource = std::make_unique<CoreContentSource>(fCoreCallback, watcher);
   fTimer.reset(new Tarvo::CTimer(Tarvo::CSystemTime(0.01), &WindowTimerProc, this, this));
   fPaneHost = std::make_unique<WindowPaneHost>(*this);
   fCurrentWorkspace = std::make_unique<BrowserWorkspace>();

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "application/browser/BrowserWindowModes.h"
+#include "application/content/ContentSource.h"
 #include "core/extensions/ExtensionTypes.h"
 #include "core/nodes/InfosetValue.h"
 #include "framework/runtime/CBroadcaster.h"
@@ -115,7 +116,9 @@ struct HangerRecord {
   int32_t position = 0;
 };
 
-class BrowserWindow : public Tarvo::CWindow, public Tarvo::CListener {
+class BrowserWindow : public Tarvo::CWindow,
+                      public Tarvo::CListener,
+                      private CoreContentSource::Watcher {
 public:
   /// Window operation states.
   enum : int32_t { kIdle = 0, kOperation = 1, kFolderRename = 2 };
@@ -254,6 +257,8 @@ public:
 
   /// What the window's content pane reads of it.
   BrowserPaneHost* GetPaneHost() const { return fPaneHost.get(); }
+  /// Where the content pane's items come from: the watched node's.
+  CoreContentSource* GetContentSource() const { return fContentSource.get(); }
   double GetLoadStartTime() const { return fLoadStart; }
   /// The window's commands (BrowserWindowCommands.cpp); what it does not
   /// take goes on to the framework.
@@ -527,8 +532,9 @@ public:
   // Content scan (BrowserWindowScan.cpp) -------------------------------------------------
   /// Ends watching the watched node's children.
   void StopSearch();
-  /// The content pane wants its content: the cached children at once in
-  /// one batch, the rest through node messages until the list is complete.
+  /// The content pane's content is listed again: the cached children at
+  /// once in one batch, the rest through node messages until the list is
+  /// complete.
   void StartContentScan();
   /// Ends the scanning state (unless a forced refresh is pending).
   void FinishContentScan();
@@ -726,6 +732,9 @@ public:
   void SetModified(bool modified);
 
 private:
+  // The scan's state follows the listing of the watched node (BrowserWindowScan.cpp).
+  void ListingStarting() override;
+  void ListingStarted(BrowserNodeAdapter& adapter, bool complete) override;
   void InitFields(SynchronizedWindowGroup* group);
   HangerRecord* FindHangerRecord(Tarvo::CObjID id);
   void ShowHanger(Tarvo::CObjID id);
@@ -812,6 +821,8 @@ private:
   /// The pending link reveal's callback, removed when it ends.
   KelvraCore::CallbackRef fRevealCallback;
   std::unique_ptr<BrowserPaneHost> fPaneHost;
+  /// Lists the watched node for the content pane; its notices come here.
+  std::unique_ptr<CoreContentSource> fContentSource;
   /// The favourites model's services the window listens through, from its
   /// set-up to its end.
   FavoritesServices* fFavorites = nullptr;

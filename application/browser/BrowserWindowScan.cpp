@@ -1,11 +1,13 @@
 //===- application/browser/BrowserWindowScan.cpp - Watched node and scan --===//
 //
-// The window watches one node, the container its document shows. The
-// content pane asks for its content through StartContentScan: the children
-// the cache knows go to the pane at once in one batch, and the window
-// subscribes to the node so the rest arrive as node messages, posted by
-// the core's threads and handled here on the main thread, until a notice
-// says the list is complete. The same message handler takes the window's
+// The window watches one node, the container its document shows, and hands
+// it to the content source it gave its pane: the pane lists its content
+// there (the children the cache knows at once in one batch), subscribed
+// with the window's callback, so the rest arrive as node messages, posted
+// by the core's threads and handled here on the main thread, which pass
+// the children's changes to the source, until a notice says the list is
+// complete. The window keeps the scan's state as the source reports the
+// listing's start. The same message handler takes the window's
 // preference notices and browser messages.
 //
 // Main thread only; the core's callback merely posts messages.
@@ -135,6 +137,7 @@ void BrowserWindow::SetWatchedNode(const KelvraNodeRef& node) {
     fWatchedNode->RemoveInfosetCallback(fCoreCallback);
   }
   fWatchedNode = node;
+  fContentSource->SetFolder(node);
   if (auto* bar = dynamic_cast<PathBar*>(FindChildPane(Tarvo::CObjID("PBrowser/Crumb/Bar"), true)))
     bar->PathChanged();
   if (!fWatchedNode) {
@@ -165,35 +168,26 @@ void BrowserWindow::StopSearch() {
 }
 
 void BrowserWindow::StartContentScan() {
-  if (!fWatchedNode)
-    return;
-  const KelvraNodeRef node = fWatchedNode;
-  BrowserNodeAdapter* adapter = GetNodeAdapter();
+  if (fWatchedNode)
+    fContentSource->StartListing(*GetNodeAdapter());
+}
+
+void BrowserWindow::ListingStarting() {
   fLoadStart = Tarvo::CSystemTime::Now().Seconds();
-  node->RequestInfoset(kWatchedItemInfoset, kScanPriority, kScanLevel);
   fScanning = true;
   fChildrenRequestPending = true;
-  adapter->ClearContent();
-  node->AddInfosetCallback(fCoreCallback);
-  node->RequestInfoset(kWatchedItemInfoset, kScanPriority, kScanLevel);
-  KelvraCore::NodeList children;
-  bool complete = false;
-  node->GetChildren(&children, &complete, fCoreCallback, kScanPriority, kScanLevel);
-  BrowserItemChanges changes;
-  for (const KelvraNodeRef& child : children)
-    if (child)
-      changes.push_back(BrowserItemChange{BrowserItemChange::kAdd, child});
-  adapter->AddItems(changes);
-  TryPendingReveal(*adapter);
-  if (!complete)
+}
+
+void BrowserWindow::ListingStarted(BrowserNodeAdapter& adapter, bool complete) {
+  TryPendingReveal(adapter);
+  if (!complete || !fWatchedNode)
     return; // the rest arrives as node messages
   RecordScanTime(fLoadStart);
-  if (!node->IsArbitraryCollection(nullptr))
+  if (!fWatchedNode->IsArbitraryCollection(nullptr))
     FinishContentScan();
   UpdateCollectionHanger();
   UpdateSearchHanger();
   UpdateLinkedFilesHanger();
-  node->VerifyExternalChanges();
 }
 
 bool BrowserWindow::WatchedNodeHasSearchDetails() const {
@@ -259,15 +253,7 @@ bool BrowserWindow::HandleWatchedNodeNotice(const KelvraCore::CacheMessageData& 
   case KelvraCore::kChangeUpdated:
   case KelvraCore::kChangeChildrenBatch:
   case KelvraCore::kChangeChildrenComplete: {
-    BrowserItemChanges changes;
-    if (auto list = boost::static_pointer_cast<KelvraCore::NodeChangeList>(notice.GetData()))
-      for (const KelvraCore::NewNodeChangeInfo& change : *list)
-        if (change.node)
-          changes.push_back(BrowserItemChange{change.change == KelvraCore::NewNodeChangeInfo::kRemoved
-                                                  ? BrowserItemChange::kRemove
-                                                  : BrowserItemChange::kAdd,
-                                              change.node});
-    adapter->AddItems(changes);
+    fContentSource->ApplyChildrenChanges(notice, *adapter);
     TryPendingReveal(*adapter);
     if (status == KelvraCore::kChangeChildrenComplete) {
       RecordScanTime(fLoadStart);

@@ -6,6 +6,7 @@
 #include "application/content/BrowserCellRenderer.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/ContentSource.h"
 #include "application/content/Draw2DContext.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/content/StackScrubberTracker.h"
@@ -15,7 +16,6 @@
 #include "core/nodes/Infoset.h"
 #include "framework/drawing/CIcon.h"
 #include "core/nodes/MessageData.h"
-#include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
@@ -32,7 +32,6 @@ namespace {
 
 // Descriptor bits the cell asks of its node.
 constexpr int32_t kHasHighQualityThumbnail = 0x20000;
-constexpr int32_t kHasHighQualityPreview = 0x400000;
 constexpr uint8_t kAnswerYes = 1;
 constexpr uint8_t kAnswerNo = 0;
 
@@ -159,28 +158,22 @@ bool BrowserCell::GetImagePixels(bool anySize, boost::shared_ptr<Velmira::Pixels
   draft = fromThumbnail = true;
   if (!fNode)
     return false;
-  // The infosets' own pixels (loaded from the cache on demand): asking the
-  // node for its image without a callback would settle a missing one as
-  // error pixels, and the cell would never ask for it to be made.
-  const auto element = fNode->GetCacheElement();
-  if (!element)
-    return false;
+  ContentSource& source = GetPane().GetContentSource();
   boost::shared_ptr<Velmira::Pixels> thumbnail;
-  if (const auto infoset = element->GetThumbnailInfoset())
-    thumbnail = infoset->GetThumbnail();
+  if (!source.GetPixels(fNode, true, thumbnail))
+    return false;
   if (thumbnail) {
     pixels = thumbnail;
-    draft = fNode->TestDescriptor(kHasHighQualityThumbnail, KelvraCore::CallbackRef()) == kAnswerNo;
+    draft = source.TestHighQuality(fNode, true) == kAnswerNo;
     const auto size = static_cast<uint32_t>(std::max(GetPane().GetThumbnailSize(), 0));
     if (anySize || (thumbnail->width >= size && thumbnail->height >= size))
       return true;
   }
   boost::shared_ptr<Velmira::Pixels> preview;
-  if (const auto infoset = element->GetPreviewInfoset())
-    preview = infoset->GetPreview();
+  source.GetPixels(fNode, false, preview);
   if (preview) {
     pixels = preview;
-    draft = fNode->TestDescriptor(kHasHighQualityPreview, KelvraCore::CallbackRef()) == kAnswerNo;
+    draft = source.TestHighQuality(fNode, false) == kAnswerNo;
     fromThumbnail = false;
     return true;
   }

@@ -21,7 +21,7 @@
 #include "framework/menus/CMenuItem.h"
 #include "platform/theme/PlatIcons.h"
 #include "application/content/XmlStack.h"
-#include "core/nodes/cache/CacheElement.h"
+#include "application/content/ContentSource.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
@@ -103,13 +103,6 @@ boost::shared_ptr<Velmira::Pixels> ResidentPixels(const boost::shared_ptr<Velmir
   if (fill && cache.Add(pixels) == 0)
     return cache.Get(pixels);
   return {};
-}
-
-Tarvo::CString CookieOf(const BrowserNodeRef& node, bool fromThumbnail) {
-  const auto element = node ? node->GetCacheElement() : boost::shared_ptr<KelvraCore::CacheElement>();
-  if (!element)
-    return Tarvo::CString();
-  return fromThumbnail ? element->GetThumbnailCookie() : element->GetPreviewCookie();
 }
 
 } // namespace
@@ -349,7 +342,7 @@ bool BrowserCell::ParkImage(CellImageCache& cache) {
     return false;
   if (cache.GetSlotCount() == 0)
     return false;
-  cache.Put(fNode->GetURI(), CookieOf(fNode, fFromThumbnail), std::move(fCachedImage), fImageWidth,
+  cache.Put(fNode->GetURI(), GetPane().GetContentSource().GetPixelsCookie(fNode, fFromThumbnail), std::move(fCachedImage), fImageWidth,
             fImageHeight, fDimmed, fDraft, fFromThumbnail);
   fDrawn = false;
   return true;
@@ -362,7 +355,7 @@ void BrowserCell::AdoptCachedImage() {
   CellImageCache::Entry entry;
   if (!prerequisites->GetCellImageCache().Take(fNode->GetURI(), entry))
     return;
-  if (entry.cookie != CookieOf(fNode, entry.fromThumbnail))
+  if (entry.cookie != GetPane().GetContentSource().GetPixelsCookie(fNode, entry.fromThumbnail))
     return; // the picture changed since; the entry's layer goes with it
   SetCachedImage(std::move(entry.layer), entry.width, entry.height, entry.fromThumbnail,
                  entry.draft);

@@ -11,6 +11,7 @@
 #include "application/content/RendererGrid.h"
 #include "application/content/RendererList.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/ContentSource.h"
 #include "application/content/BrowserPanePrerequisites.h"
 #include "application/content/CellImageCache.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
@@ -150,7 +151,17 @@ void BrowserPane::SetHost(BrowserPaneHost* host) {
     host = fOwnHost.get();
   }
   fHost = host;
+  TakeContentSource();
   fHost->RegisterNodeAdapter(kAdapterPlace, fAdapter.get());
+}
+
+void BrowserPane::TakeContentSource() {
+  fSource = fHost->GetContentSource();
+  if (fSource == nullptr) {
+    if (!fOwnSource)
+      fOwnSource = std::make_unique<ContentSource>();
+    fSource = fOwnSource.get();
+  }
 }
 
 void BrowserPane::Construct(BrowserPaneHost* host) {
@@ -159,6 +170,7 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
     fOwnHost = std::make_unique<BrowserPaneHost>();
     fHost = fOwnHost.get();
   }
+  TakeContentSource();
   fRenderer = std::make_unique<RendererGrid>(*this);
   fAdapter = std::make_unique<ClassicBrowserNodeAdapter>(*this);
   fHost->RegisterNodeAdapter(kAdapterPlace, fAdapter.get());
@@ -520,7 +532,7 @@ void BrowserPane::ClearContent() {
 
 
 long BrowserPane::BuildCells() {
-  // A new node: new empty blocks, then the window starts loading.
+  // A new node: new empty blocks, then the source lists its children.
   Tarvo::CCellList* shown = new Tarvo::CCellList(0, kBlockGrowth);
   SetCells(shown);
   if (fHiddenCells)
@@ -542,7 +554,7 @@ long BrowserPane::BuildCells() {
   if (CString text; fHost->GetUserSortOrderText(text))
     fStacks->ReadStacks(text);
   fLoadPhase = kLoading;
-  fHost->StartLoadingChildren();
+  fSource->StartListing(*fAdapter);
   return GetShownCellCount();
 }
 

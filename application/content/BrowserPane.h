@@ -56,6 +56,7 @@ void RegisterContentClasses();
 void UnregisterContentClasses();
 class BrowserPaneHost;
 class BrowserPanePrerequisites;
+class ContentSource;
 class ClassicBrowserNodeAdapter;
 class Draw2DContext;
 class Draw2DImage;
@@ -104,11 +105,15 @@ public:
   /// The builder of the layout class "BrowserPane".
   static Tarvo::CViewBuilderBase* GetBuilder();
   /// Moves the adapter from the old host's place 1 to the new one's; null
-  /// is a window that shows nothing.
+  /// is a window that shows nothing. The pane takes the host's content
+  /// source.
   void SetHost(BrowserPaneHost* host);
 
   // Window, adapter and renderer ------------------------------------------------
   BrowserPaneHost& GetHost() const { return *fHost; }
+  /// Where the pane's items and their pixels come from: its host's, or
+  /// its own that lists nothing.
+  ContentSource& GetContentSource() const { return *fSource; }
   BrowserWindow* GetBrowserWindow() const;
   ClassicBrowserNodeAdapter& GetAdapter() const { return *fAdapter; }
   BrowserCellRenderer* GetRenderer() const { return fRenderer.get(); }
@@ -848,6 +853,8 @@ private:
   void DropSelectionOnTrash();
   void StartRevalidateTimer();
   void Construct(BrowserPaneHost* host);
+  /// Takes the host's content source, or its own.
+  void TakeContentSource();
   void StartPendingChangesTimer();
   /// How many entries at the front of the queue are the first screen's,
   /// moved there in display order; 0 when the flush runs in arrival order.
@@ -889,6 +896,8 @@ private:
 
   BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
+  ContentSource* fSource = nullptr;
+  std::unique_ptr<ContentSource> fOwnSource; // when the host gave none
   BrowserItemChanges fPendingChanges;
   std::list<BrowserNodeRef> fPendingRefreshes;
   std::list<BrowserNodeRef> fIgnoredAdds;

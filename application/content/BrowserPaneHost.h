@@ -8,7 +8,7 @@
 //   window     the window as callers of the adapter see it; its adapter
 //              places (the pane registers in place 1); whether it has a
 //              current node; the loading, frame-animation and batch-rename
-//              flags; the start of loading the current node's children;
+//              flags; the source of the pane's items (ContentSource.h);
 //              the status bar's recount; the report of a selection change
 //   document   the document's message text (shown by an empty pane), the
 //              folder's dirinfo text (manual order and stacks), its sort
@@ -40,6 +40,7 @@
 
 namespace KelvraUI {
 
+class ContentSource;
 class FilterSet;
 
 /// A launch action armed before a folder loaded, run once its target is
@@ -68,9 +69,9 @@ public:
   /// Set by a batch rename until the window navigates again: node notices
   /// and deferred updates of the pane are ignored meanwhile.
   virtual bool IsBatchRenaming() { return false; }
-  /// Stamps the load start, requests the current node's children and hands
-  /// the known ones to the adapter as a first batch.
-  virtual void StartLoadingChildren() {}
+  /// Where the pane's items and their pixels come from; null leaves the
+  /// pane its own source, which lists nothing.
+  virtual ContentSource* GetContentSource() { return nullptr; }
   virtual double GetLoadStartTime() { return 0; }
   virtual void UpdateStatusText() {}
   /// The pane's selection changed; rapid when the change before came less

@@ -9,6 +9,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/CellImageCache.h"
+#include "application/content/ContentSource.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -67,42 +68,6 @@ KelvraCore::InfosetRef InfosetOf(const BrowserNodeRef& node, int32_t kind) {
 
 bool HasPendingRequest(const KelvraCore::InfosetRef& infoset) {
   return infoset && infoset->IsRequestPending();
-}
-
-// Whether the infoset holds its pixels: their samples in memory, in the
-// shared pixel cache of their kind, or in the cache's file that they name
-// (a cell draws those from the file). A rendition only on disk is there,
-// not to be made again.
-bool PixelsLoaded(const boost::shared_ptr<Velmira::Pixels>& pixels, Velmira::PixelsCache& cache) {
-  if (!pixels)
-    return false;
-  return pixels->Base() != nullptr || !pixels->path.IsEmpty() || cache.Get(pixels) != nullptr;
-}
-
-DrawnCellFacts::Rendition DescribeRendition(const BrowserNodeRef& node, int32_t kind) {
-  DrawnCellFacts::Rendition r;
-  r.status = node->GetInfosetStatus(kind);
-  const KelvraCore::InfosetRef infoset = InfosetOf(node, kind);
-  r.pending = HasPendingRequest(infoset);
-  r.pendingLevel = infoset ? infoset->GetRequestedLevel() : 0;
-  const auto element = node->GetCacheElement();
-  if (!element)
-    return r;
-  boost::shared_ptr<Velmira::Pixels> pixels;
-  if (kind == KelvraCore::kThumbnailInfoset) {
-    if (const auto thumbnail = element->GetThumbnailInfoset())
-      pixels = thumbnail->GetThumbnail();
-    r.pixelsLoaded = PixelsLoaded(pixels, Velmira::gThumbnailCache);
-  } else {
-    if (const auto preview = element->GetPreviewInfoset())
-      pixels = preview->GetPreview();
-    r.pixelsLoaded = PixelsLoaded(pixels, Velmira::gPreviewCache);
-  }
-  if (pixels) {
-    r.width = pixels->width;
-    r.height = pixels->height;
-  }
-  return r;
 }
 
 } // namespace
@@ -346,9 +311,9 @@ bool NeedsPixelLoad(BrowserCell& cell, int32_t& kind) {
   return cache.Get(pixels) == nullptr;
 }
 
-void AskForLoad(BrowserCell& cell, int32_t kind) {
-  if (const auto element = cell.GetNode()->GetCacheElement())
-    element->LoadPixelsToMemoryIfGood(kind, kDrawPriority, false);
+void AskForLoad(BrowserPane& pane, BrowserCell& cell, int32_t kind) {
+  pane.GetContentSource().LoadPixels(cell.GetNode(), kind == KelvraCore::kThumbnailInfoset,
+                                     kDrawPriority);
 }
 
 } // namespace
@@ -366,7 +331,7 @@ bool BrowserPaneImageCaching::RequestOneLoad(int64_t& from, int64_t stop) {
     int32_t kind = 0;
     if (cell->GetNode() && NeedsPixelLoad(*cell, kind) &&
         fAsked.insert(cell->GetNode().get()).second) {
-      AskForLoad(*cell, kind);
+      AskForLoad(fPane, *cell, kind);
       from = i + 1;
       return true;
     }
@@ -380,7 +345,7 @@ void BrowserPaneImageCaching::RequestLoads(int64_t first, int64_t stop) {
     BrowserCell* cell = fPane.GetShownCell(static_cast<long>(i));
     int32_t kind = 0;
     if (cell != nullptr && cell->GetNode() && NeedsPixelLoad(*cell, kind))
-      AskForLoad(*cell, kind);
+      AskForLoad(fPane, *cell, kind);
   }
 }
 
@@ -781,13 +746,7 @@ void BrowserPanePrerequisites::RequestForDrawnCells(const std::vector<BrowserCel
       f.node = node;
       f.selected = cell->IsSelected();
       f.renditionState = cell->GetRenditionState();
-      f.canGetThumbnail = node->TestCapability(kCanGetThumbnail, none);
-      f.canGetPreview = node->TestCapability(kCanGetPreview, none);
-      f.canGetQuickPreview = node->TestCapability(kCanGetQuickPreview, none);
-      f.hasHighQualityThumbnail = node->TestDescriptor(kHasHighQualityThumbnail, none);
-      f.hasHighQualityPreview = node->TestDescriptor(kHasHighQualityPreview, none);
-      f.thumbnail = DescribeRendition(node, KelvraCore::kThumbnailInfoset);
-      f.preview = DescribeRendition(node, KelvraCore::kPreviewInfoset);
+      fPane.GetContentSource().DescribeRenditions(node, f);
     }
     facts.push_back(std::move(f));
   }

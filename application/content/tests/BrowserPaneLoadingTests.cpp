@@ -2,9 +2,12 @@
 // that double the batch size, the pending-changes timer on the manual
 // clock, a finished load, adds cancelled by removes or ignored, a click
 // that holds every flush, a large first batch whose first screen is drawn
-// before the rest is made; and a cell that reads label and rating once per
-// metadata change.
+// before the rest is made; a cell that reads label and rating once per
+// metadata change; and a pane whose items and pictures come from the
+// source its host hands it.
 #include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
 
 #include <cstdio>
 #include <functional>
@@ -17,6 +20,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/ContentSource.h"
 #include "application/filter/FilterSet.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PPreferences.h"
@@ -631,6 +635,93 @@ TEST_F(Loading, TheAdaptersSelectionFollowsEveryChange) {
   EXPECT_EQ(adapter.GetSelectionCount(), 2);
   pane->SelectNone(Tarvo::kValue_Changed, false);
   EXPECT_EQ(adapter.GetSelectionCount(), 0);
+}
+
+// The source a host hands its pane: it lists the nodes it was given and
+// holds one thumbnail and one preview for every node.
+struct ListingSource : ContentSource {
+  bool StartListing(BrowserNodeAdapter& adapter) override {
+    ++listings;
+    adapter.ClearContent();
+    BrowserItemChanges changes = items;
+    adapter.AddItems(changes);
+    return true;
+  }
+  bool GetPixels(const BrowserNodeRef& node, bool thumbnail,
+                 boost::shared_ptr<Velmira::Pixels>& pixels) override {
+    asked.push_back(node);
+    pixels = thumbnail ? thumbnailPixels : previewPixels;
+    return true;
+  }
+  uint8_t TestHighQuality(const BrowserNodeRef&, bool thumbnail) override { return thumbnail ? 0 : 1; }
+  BrowserItemChanges items;
+  int listings = 0;
+  std::vector<BrowserNodeRef> asked;
+  boost::shared_ptr<Velmira::Pixels> thumbnailPixels =
+      Velmira::Pixels::Make(16, 12, false, Velmira::kRGB, Velmira::Pixels::kChunky, false, 3, false);
+  boost::shared_ptr<Velmira::Pixels> previewPixels =
+      Velmira::Pixels::Make(400, 300, false, Velmira::kRGB, Velmira::Pixels::kChunky, false, 3, false);
+};
+
+struct SourceHost : LoadingHost {
+  ContentSource* GetContentSource() override { return &source; }
+  ListingSource source;
+};
+
+class Sourced : public Loading {
+protected:
+  void SetUp() override {
+    Loading::SetUp();
+    pane = std::make_unique<BrowserPane>(context, CRectL(0, 0, 400, 300), &sourceHost);
+    pane->SetCellSize(CPointL(49, 39), true, true);
+  }
+  SourceHost sourceHost;
+};
+
+TEST_F(Sourced, ARebuiltPaneListsItsContentFromTheSourceOfItsHost) {
+  sourceHost.source.items = Adds(3);
+  EXPECT_EQ(&pane->GetContentSource(), &sourceHost.source);
+  pane->RebuildCells(false);
+  pane->FinishLoading();
+  EXPECT_EQ(sourceHost.source.listings, 1);
+  EXPECT_EQ(pane->GetShownCellCount(), 3);
+  // The changes of the children the source hands on: one removed, one new.
+  auto list = boost::make_shared<KelvraCore::NodeChangeList>();
+  list->push_back({KelvraCore::NewNodeChangeInfo::kRemoved, pane->GetShownCell(0)->GetNode()});
+  list->push_back({KelvraCore::NewNodeChangeInfo::kAdded, Node("late")});
+  list->push_back({KelvraCore::NewNodeChangeInfo::kAdded, BrowserNodeRef()});
+  const auto notice =
+      KelvraCore::CacheMessageData::Create(KelvraCore::kChangeChildrenBatch, KelvraCore::kChildrenInfoset, list);
+  sourceHost.source.ApplyChildrenChanges(*notice, pane->GetAdapter());
+  pane->FinishLoading();
+  ASSERT_EQ(pane->GetShownCellCount(), 3) << "a null node is left out";
+  EXPECT_FALSE(pane->FindShownCell(Node("f0")));
+  EXPECT_TRUE(pane->FindShownCell(Node("late")));
+}
+
+TEST_F(Sourced, ACellTakesItsPictureFromThePanesSource) {
+  BrowserItemChanges one{{BrowserItemChange::kAdd, Node("pictured")}};
+  pane->AddItems(one);
+  pane->FinishLoading();
+  BrowserCell* cell = pane->GetShownCell(0);
+  ASSERT_NE(cell, nullptr);
+  pane->ApplyLayout(200, 1, false, 1, 2, false, true);
+  struct Case {
+    bool anySize;
+    bool fromThumbnail, draft;
+  } cases[] = {
+      {true, true, true},    // any size: the draft thumbnail
+      {false, false, false}, // too small for the cells: the high-quality preview
+  };
+  for (const Case& c : cases) {
+    boost::shared_ptr<Velmira::Pixels> pixels;
+    bool draft = false, fromThumbnail = false;
+    ASSERT_TRUE(cell->GetImagePixels(c.anySize, pixels, draft, fromThumbnail)) << c.anySize;
+    EXPECT_EQ(pixels, c.fromThumbnail ? sourceHost.source.thumbnailPixels : sourceHost.source.previewPixels);
+    EXPECT_EQ(fromThumbnail, c.fromThumbnail) << c.anySize;
+    EXPECT_EQ(draft, c.draft) << c.anySize;
+  }
+  EXPECT_EQ(sourceHost.source.asked.front(), Node("pictured"));
 }
 
 } // namespace
