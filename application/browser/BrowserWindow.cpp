@@ -113,6 +113,10 @@ public:
   bool IsLoading() override { return fWindow.IsScanning(); }
   bool IsBatchRenaming() override { return fWindow.IsForcedRefreshPending(); }
   ContentSource* GetContentSource() override { return fWindow.GetContentSource(); }
+  const ApplicationServices& GetServices() override {
+    PApplication* app = PApplication::Hosting();
+    return app != nullptr ? app->Services() : BrowserPaneHost::GetServices();
+  }
   double GetLoadStartTime() override { return fWindow.GetLoadStartTime(); }
   void UpdateStatusText() override { fWindow.UpdateStatusText(false); }
   void SelectionChanged(bool rapid) override { fWindow.NotifySelectionChanged(true, rapid); }

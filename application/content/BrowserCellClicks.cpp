@@ -399,7 +399,7 @@ bool BrowserCell::HandleCommand(const Tarvo::CCommandMessage& message) {
     // user's start-up scripts folder.
     Tarvo::CString path;
     if (fNode && fNode->GetFileSpec().GetFullPath(path, true, false, false) == 0 && !path.IsEmpty())
-      Services().Scripts().InstallStartupScript(path);
+      GetPane().GetHost().GetServices().Scripts().InstallStartupScript(path);
   } else if (name == "Thumbnail/Delete" || name == "MoveToTrash" || id == Tarvo::kCmnd_Clear.ID()) {
     GetPane().MoveSelectionToTrash();
   } else if (name == "PromoteToTopOfStack" || name == "Stacks/StackPromoteToTop") {

@@ -375,11 +375,11 @@ bool BrowserPane::PrepareMenuBar(Tarvo::CMenuBar* bar) {
   if (gRebuildRawPresets)
     if (auto* converter = dynamic_cast<Velmira::GloamFormat*>(KelvraCore::GetGloamFormat())) {
       converter->BuildGloamPresets();
-      Services().Browser().RefreshGloamPresetMenus();
+      fHost->GetServices().Browser().RefreshGloamPresetMenus();
       gRebuildRawPresets = false;
     }
   if (Tarvo::CMenu* tools = bar->LocateMenu(Tarvo::CMenuID("Tools")))
-    ContextMenuServices().FillTemplateMenus(*tools, fAdapter.get());
+    ContextMenuServices(fHost->GetServices()).FillTemplateMenus(*tools, fAdapter.get());
   PrepareLabelRatingItems(CanLabelOrRateSelection(), true,
                           [&](Tarvo::CItemID id) { return bar->LocateItem(id); });
   fMenusDirty = false;

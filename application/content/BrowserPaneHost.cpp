@@ -5,9 +5,14 @@
 
 namespace KelvraUI {
 
+const ApplicationServices& BrowserPaneHost::GetServices() {
+  static const ApplicationServices none;
+  return none;
+}
+
 bool BrowserPaneHost::DispatchDocumentEvent(const char* event, const char* key, const char* value) {
   BrowserWindow* window = GetWindow();
-  return window != nullptr && Services().Scripts().SendPaneDocumentEvent(window, event, key, value);
+  return window != nullptr && GetServices().Scripts().SendPaneDocumentEvent(window, event, key, value);
 }
 
 bool BrowserPaneHost::DispatchHoverEvent(const BrowserNodeRef& node, bool& hasTipText,
@@ -15,7 +20,7 @@ bool BrowserPaneHost::DispatchHoverEvent(const BrowserNodeRef& node, bool& hasTi
   hasTipText = false;
   BrowserWindow* window = GetWindow();
   std::map<Tarvo::CString, Tarvo::CString> result;
-  if (window == nullptr || !node || !Services().Scripts().SendPaneThumbnailEvent(window, node, "hover", result))
+  if (window == nullptr || !node || !GetServices().Scripts().SendPaneThumbnailEvent(window, node, "hover", result))
     return false;
   if (const auto tip = result.find(Tarvo::CString("tipText")); tip != result.end()) {
     hasTipText = true;

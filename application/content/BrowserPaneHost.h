@@ -5,6 +5,8 @@
 // name it) implements it and hands itself to its pane (BrowserPane::
 // SetHost); the defaults answer a window that shows nothing.
 //
+//   services   the application's services the pane reaches (scripts,
+//              menus, the browser's preset menus)
 //   window     the window as callers of the adapter see it; its adapter
 //              places (the pane registers in place 1); whether it has a
 //              current node; the loading, frame-animation and batch-rename
@@ -40,6 +42,7 @@
 
 namespace KelvraUI {
 
+class ApplicationServices;
 class ContentSource;
 class FilterSet;
 
@@ -80,9 +83,12 @@ public:
   /// What the window shows where the thumbnails go: 2 another frame (the
   /// selection then counts as empty).
   virtual int32_t GetContentAreaType() { return 1; }
+  /// The application's services as the pane and its cells use them: the
+  /// window's application's; without one, services that do nothing.
+  virtual const ApplicationServices& GetServices();
   /// Offers a script event of the window's document ("selectionsChanging"
   /// with "isContext", "selectionsChanged") to the scripts through the
-  /// application's script services; true when a handler took it. Not
+  /// script services of GetServices; true when a handler took it. Not
   /// handled without a window.
   virtual bool DispatchDocumentEvent(const char* event, const char* key, const char* value);
   /// Offers the thumbnail event "hover" at "document" for the node to the

@@ -273,7 +273,7 @@ void ClassicBrowserNodeAdapter::BuildOpenWithMenu(Tarvo::CGroupItem* group) {
   KelvraCore::Opener* defaultApplication = nullptr;
   fPane.BuildOpenWithGroup(applications, defaultApplication);
   if (!applications.empty())
-    ContextMenuServices().FillOpenWithMenu(*menu, applications, defaultApplication);
+    ContextMenuServices(fPane.GetHost().GetServices()).FillOpenWithMenu(*menu, applications, defaultApplication);
 }
 int32_t ClassicBrowserNodeAdapter::GetViewMode() { return fPane.GetViewMode(); }
 int32_t ClassicBrowserNodeAdapter::GetOrientation() { return fPane.GetRequestedOrientation(); }

@@ -13,6 +13,7 @@
 #include <boost/make_shared.hpp>
 
 #include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/Infoset.h"
@@ -29,6 +30,8 @@ namespace {
 constexpr int32_t kHasRawSettings = 0x200000;
 
 struct PasteProgress {
+  /// The services of the pane that pasted, from its host.
+  const ApplicationServices* services = nullptr;
   int32_t pending = 0;
   KelvraCore::NodeList nodes;
   bool finished = false;
@@ -59,13 +62,13 @@ void Finish(const boost::shared_ptr<PasteProgress>& progress) {
   if (progress->nodes.empty())
     return;
   KelvraCore::NodeList deletions;
-  if (DevelopSettingsServices* settings = Services().DevelopSettings())
+  if (DevelopSettingsServices* settings = progress->services->DevelopSettings())
     settings->ApplyDevelopSettings(progress->nodes, LastRequest(), deletions);
   if (!deletions.empty())
     StartOperator(KelvraCore::KelvraNode::MoveToTrash(deletions, KelvraCore::CallbackRef(), 1, false,
                                                       CString()),
                   nullptr);
-  Services().Browser().RefreshGloamPresetMenus();
+  progress->services->Browser().RefreshGloamPresetMenus();
 }
 
 void OnFilesAvailable(int32_t, int32_t, const KelvraCore::NoticeRef& notice,
@@ -131,6 +134,7 @@ bool PasteDevelopSettings(BrowserPane& pane, const DevelopSettingsRequest& reque
       taken.push_back(node);
   }
   auto progress = boost::make_shared<PasteProgress>();
+  progress->services = &pane.GetHost().GetServices();
   progress->pending = static_cast<int32_t>(taken.size());
   progress->nodes = taken;
   Progress() = progress;

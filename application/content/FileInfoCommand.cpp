@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
@@ -33,9 +34,10 @@ public:
   void StartWrite(BrowserWindow*) override {}
 };
 
-FileInfoServices& Calls() {
+// The File Info services of the services the pane's host hands it.
+FileInfoServices& Calls(BrowserPane& pane) {
   static UnsetFileInfo unset;
-  FileInfoServices* given = Services().FileInfo();
+  FileInfoServices* given = pane.GetHost().GetServices().FileInfo();
   return given != nullptr ? *given : unset;
 }
 
@@ -60,7 +62,7 @@ std::string Serialise(const SXMPMeta& meta) {
 void FileInfoServices::LoadDictionary(const std::string&) {}
 
 void RunFileInfoCommand(BrowserPane& pane) {
-  if (Calls().WritesPending()) {
+  if (Calls(pane).WritesPending()) {
     AlertRequest ask;
     ask.message = "$$$/Kelvra/Alert/Metadata/MetadataWriteJobBusy/DadiZizu=Metadata write "
                   "operations are pending. If you continue and modify metadata in File Info "
@@ -124,29 +126,29 @@ bool ShowFileInfo(BrowserPane& pane, const KelvraCore::NodeList& given) {
       if (!dictionaryLoaded) {
         dictionaryLoaded = true;
         if (const std::string path = FileInfoDictionaryPath(); !path.empty())
-          Calls().LoadDictionary(path);
+          Calls(pane).LoadDictionary(path);
       }
     }
     CString edited;
     bool accepted = false;
     try {
-      accepted = Calls().RunDialog(CString::FromUTF8(packet), readOnly, edited);
+      accepted = Calls(pane).RunDialog(CString::FromUTF8(packet), readOnly, edited);
     } catch (...) {
       accepted = false; // a failing dialog counts as cancelled
     }
     if (accepted && !readOnly) {
       if (items.size() == 1) {
-        Calls().QueueWrite(items.front(), edited);
+        Calls(pane).QueueWrite(items.front(), edited);
       } else {
         const std::string text = edited.UTF8String();
         const SXMPMeta changes(text.data(), static_cast<unsigned>(text.size()));
         for (size_t i = 0; i < items.size(); ++i) {
           SXMPMeta copy = metadata[i]->GetXMP().Clone();
           SXMPUtils::DistributeMultiFileXMP(changes, &copy);
-          Calls().QueueWrite(items[i], CString::FromUTF8(Serialise(copy)));
+          Calls(pane).QueueWrite(items[i], CString::FromUTF8(Serialise(copy)));
         }
       }
-      Calls().StartWrite(pane.GetBrowserWindow());
+      Calls(pane).StartWrite(pane.GetBrowserWindow());
       queued = true;
     }
   } catch (const XMP_Error&) {

@@ -26,7 +26,6 @@ namespace {
 
 double gTestBudget = 0.5;
 
-ThumbnailMenuServices& Menus() { return ContextMenuServices(); }
 
 // The nodes' answers.
 constexpr uint8_t kYes = 1;
@@ -63,8 +62,8 @@ public:
   }
 };
 
-std::unique_ptr<ThumbnailMenuFactory> MakeFactory(Tarvo::CGroupItem* group) {
-  if (std::unique_ptr<ThumbnailMenuFactory> factory = Menus().MakeMenuFactory(group))
+std::unique_ptr<ThumbnailMenuFactory> MakeFactory(ThumbnailMenuServices& menus, Tarvo::CGroupItem* group) {
+  if (std::unique_ptr<ThumbnailMenuFactory> factory = menus.MakeMenuFactory(group))
     return factory;
   return std::make_unique<ThumbnailMenuFactory>(group);
 }
@@ -79,14 +78,14 @@ Tarvo::CMenu* KeepIfFilled(Tarvo::CMenu* menu) {
 }
 
 /// Add to Favorites or Remove from Favorites by the URI.
-CString FavoriteText(const CString& uri) {
-  return Menus().IsFavorite(uri)
+CString FavoriteText(ThumbnailMenuServices& menus, const CString& uri) {
+  return menus.IsFavorite(uri)
              ? CString("$$$/Kelvra/Menu/ThumbnailContext/RemoveFromFavorites=Remove from Favorites")
              : CString("$$$/Kelvra/Menu/ThumbnailContext/AddToFavorites=Add to Favorites");
 }
 
-bool CanBatchRename(const NodeList& nodes) {
-  return !nodes.empty() && Menus().CanBatchRename(nodes);
+bool CanBatchRename(ThumbnailMenuServices& menus, const NodeList& nodes) {
+  return !nodes.empty() && menus.CanBatchRename(nodes);
 }
 
 /// Whether the clipboard's nodes may be pasted into the folder.
@@ -110,6 +109,14 @@ KelvraNodeRef CurrentFolder(BrowserNodeAdapter& adapter) {
   return pane != nullptr ? pane->GetCurrentNode() : KelvraNodeRef();
 }
 
+/// The menu services of the adapter's pane, from the services its host
+/// hands it; NoThumbnailMenus without a pane.
+ThumbnailMenuServices& MenusOf(BrowserNodeAdapter* adapter) {
+  static const ApplicationServices none;
+  BrowserPane* pane = adapter != nullptr ? adapter->GetBrowserPane() : nullptr;
+  return ContextMenuServices(pane != nullptr ? pane->GetHost().GetServices() : none);
+}
+
 /// Empties the menu when filling fails, and passes the failure on.
 template <class Fill> void FillOrEmpty(Tarvo::CMenu& menu, Fill fill) {
   menu.DetachAndDisposeAll();
@@ -121,10 +128,10 @@ template <class Fill> void FillOrEmpty(Tarvo::CMenu& menu, Fill fill) {
   }
 }
 
-Tarvo::CMenu* StackMenu(BrowserNodeAdapter& adapter) {
+Tarvo::CMenu* StackMenu(ThumbnailMenuServices& menus, BrowserNodeAdapter& adapter) {
   const uint32_t state = adapter.GetSelectionStackState();
   auto* menu = new Tarvo::CMenu(CString(), CMenuID(), CItemFlags(20));
-  std::unique_ptr<ThumbnailMenuFactory> factory = MakeFactory(menu);
+  std::unique_ptr<ThumbnailMenuFactory> factory = MakeFactory(menus, menu);
   const bool a = factory->AddCommand(
       CString("$$$/Kelvra/Menu/ThumbnailContext/Stack/PromoteToTop=Promote to Top of Stack"),
       CItemID("Stacks/StackPromoteToTop"), true, (state & kStackCanPromote) != 0, CItemFlags(0));
@@ -132,7 +139,7 @@ Tarvo::CMenu* StackMenu(BrowserNodeAdapter& adapter) {
   if ((state & kStackHasFrameRate) != 0)
     b = factory->AddSubMenu(CString("$$$/Kelvra/Menu/ThumbnailContext/Stack/FrameRate=Frame Rate"),
                             CItemID("FrameRate"), CMenuID("submenu/StackFrameRate"),
-                            Menus().FrameRateMenu(), true, false);
+                            menus.FrameRateMenu(), true, false);
   factory->AddCommand(
       CString("$$$/Kelvra/Menu/ThumbnailContext/Stack/EnableOnionSkin=Enable Onion Skin"),
       CItemID("StackEnableOnionSkin"), false, (state & kStackOnionOff) != 0, CItemFlags(0));
@@ -148,9 +155,9 @@ Tarvo::CMenu* StackMenu(BrowserNodeAdapter& adapter) {
   return KeepIfFilled(menu);
 }
 
-Tarvo::CMenu* DevelopSettingsMenu(bool raw, bool rawSingle, bool oneNode) {
+Tarvo::CMenu* DevelopSettingsMenu(ThumbnailMenuServices& menus, bool raw, bool rawSingle, bool oneNode) {
   auto* menu = new Tarvo::CMenu(CString(), CMenuID(), CItemFlags(20));
-  std::unique_ptr<ThumbnailMenuFactory> factory = MakeFactory(menu);
+  std::unique_ptr<ThumbnailMenuFactory> factory = MakeFactory(menus, menu);
   const bool a = factory->AddCommand(CString("$$$/Kelvra/Menu/Glom/GloamDefaults=Gloam Defaults"),
                                      CItemID("GLDefault"), false, raw, CItemFlags(0));
   factory->AddCommand(CString("$$$/Kelvra/Menu/Glom/PreviousConversion=Previous Conversion"),
@@ -158,14 +165,14 @@ Tarvo::CMenu* DevelopSettingsMenu(bool raw, bool rawSingle, bool oneNode) {
   const bool c = factory->AddCommand(
       CString("$$$/Kelvra/Menu/ThumbnailContext/DefaultCopyGLSettings=Copy Settings"),
       CItemID("GLCopy"), true, rawSingle && oneNode, CItemFlags(0));
-  const bool copied = Menus().HaveCopiedGloamPreset();
+  const bool copied = menus.HaveCopiedGloamPreset();
   const bool d = factory->AddCommand(
       CString("$$$/Kelvra/Menu/ThumbnailContext/GLPasteFromWithOptions=Paste Settings..."),
       CItemID("GLPaste"), !c, copied, CItemFlags(0));
   factory->AddCommand(CString("$$$/Kelvra/Menu/Glom/ThumbnailContext/ClearGloamSettings=Clear Settings"),
                       CItemID("GLClear"), !c && !d, raw, CItemFlags(0));
   std::vector<CString> presets;
-  Menus().GloamPresetNames(presets);
+  menus.GloamPresetNames(presets);
   for (size_t i = 0; i < presets.size(); ++i)
     factory->AddCommand(presets[i], CItemID(("GLPreset" + std::to_string(i)).c_str()), i == 0, true,
                         CItemFlags(2));
@@ -205,21 +212,23 @@ bool ThumbnailMenuFactory::AddSubMenu(const CString& title, CItemID item, CMenuI
 
 bool ThumbnailMenuServices::FileInfoRunning() { return false; }
 
-ThumbnailMenuServices& ContextMenuServices() {
+ThumbnailMenuServices& ContextMenuServices(const ApplicationServices& services) {
   static NoThumbnailMenus unset;
-  ThumbnailMenuServices* given = Services().ThumbnailMenus();
+  ThumbnailMenuServices* given = services.ThumbnailMenus();
   return given != nullptr ? *given : unset;
 }
+
 
 void SetItemMenuTestBudget(double seconds) { gTestBudget = seconds; }
 
 void BuildBackgroundContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter) {
   FillOrEmpty(menu, [&] {
+    ThumbnailMenuServices& menus = MenusOf(adapter);
     BrowserWindow* window = adapter != nullptr ? adapter->GetBrowserWindow() : nullptr;
     const KelvraNodeRef folder = adapter != nullptr ? CurrentFolder(*adapter) : KelvraNodeRef();
     if (adapter == nullptr || window == nullptr || !folder)
       return;
-    std::unique_ptr<ThumbnailMenuFactory> factory = MakeFactory(&menu);
+    std::unique_ptr<ThumbnailMenuFactory> factory = MakeFactory(menus, &menu);
     const bool paste = factory->AddCommand(CString("$$$/Kelvra/Menu/Edit/Paste=Paste"),
                                            CItemID("Thumbnail/Paste"), false, CanPaste(folder),
                                            CItemFlags(0));
@@ -227,22 +236,23 @@ void BuildBackgroundContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter)
         CString("$$$/Kelvra/Menu/ThumbnailContext/NewFolder=New Folder"), CItemID("Thumbnail/NewFolder"),
         paste, Capable(folder, KelvraCore::kItemCanCreateNewContainer), CItemFlags(0));
     factory->AddSubMenu(CString("$$$/Kelvra/Menu/View/Sort=Sort"), CItemID("Sort"), CMenuID("submenu/Sort"),
-                        Menus().MakeSortMenu(), !newFolder, true);
+                        menus.MakeSortMenu(), !newFolder, true);
     const bool reveal = factory->AddCommand(
         CString("$$$/Kelvra/Menu/ThumbnailContext/RevealInFinder=Reveal in File Manager"),
         CItemID("Thumbnail/RevealLocation"), true, Capable(folder, KelvraCore::kItemCanGetFileUrl), CItemFlags(0));
     const bool favorite =
-        factory->AddCommand(FavoriteText(folder->GetURI()), CItemID("Thumbnail/ToggleAsFavorite"), !reveal,
+        factory->AddCommand(FavoriteText(menus, folder->GetURI()), CItemID("Thumbnail/ToggleAsFavorite"), !reveal,
                             !folder->IsCollectionFile(), CItemFlags(0));
     factory->AddCommand(CString("$$$/Kelvra/Menu/ThumbnailContext/BatchRename=Batch Rename..."),
                         CItemID("Thumbnail/BatchRename"), !reveal && !favorite,
-                        CanBatchRename(adapter->GetSelection(false)), CItemFlags(0));
+                        CanBatchRename(menus, adapter->GetSelection(false)), CItemFlags(0));
   });
 }
 
 void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const KelvraNodeRef& item,
                           const NodeList& selection) {
   FillOrEmpty(menu, [&] {
+    ThumbnailMenuServices& menus = MenusOf(adapter);
     if (adapter == nullptr || !item)
       return;
     const NodeList nodes = selection.empty() ? NodeList{item} : selection;
@@ -292,7 +302,7 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
 
     const bool cut = anyCopyable && anyDeletable && anyWritable;
     const bool paste = CanPaste(folder);
-    const bool showsPane = Menus().ShowsContentPane(window);
+    const bool showsPane = menus.ShowsContentPane(window);
     const bool duplicate = anyCopyable && showsPane && folder && adapter->GetSelectionCount() >= 1 &&
                            Capable(folder, KelvraCore::kItemCanBeDropTarget);
     const bool revealInFinder = fileUrl || revealable;
@@ -300,16 +310,16 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
     const bool raw = adapter->CanApplyDevelopSettings();
     const bool rawSingle = adapter->CanCopyDevelopSettings();
     const bool linked = adapter->HasIngredients();
-    const bool menuBar = Menus().HasMenuBar(window);
+    const bool menuBar = menus.HasMenuBar(window);
 
-    std::unique_ptr<ThumbnailMenuFactory> factory = MakeFactory(&menu);
+    std::unique_ptr<ThumbnailMenuFactory> factory = MakeFactory(menus, &menu);
     auto command = [&](const char* title, const char* id, bool separator, bool include) {
       return factory->AddCommand(CString(title), CItemID(id), separator, include, CItemFlags(0));
     };
     // Group A.
     command("$$$/Kelvra/Menu/ThumbnailContext/Open=Open", "Thumbnail/Open", false, open);
     if (open) {
-      Tarvo::CMenu* openWith = Menus().MakeOpenWithMenu();
+      Tarvo::CMenu* openWith = menus.MakeOpenWithMenu();
       if (openWith != nullptr)
         adapter->BuildOpenWithMenu(openWith);
       if ((openWith = KeepIfFilled(openWith)) != nullptr)
@@ -335,12 +345,12 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
     if (menuBar) {
       if (cut)
         factory->AddSubMenu(CString("$$$/Kelvra/Menu/MoveTo=Move to"), CItemID("item/MoveToTarget"),
-                            CMenuID("submenu/MoveTo"), Menus().MakeMoveToMenu(window), false, true);
+                            CMenuID("submenu/MoveTo"), menus.MakeMoveToMenu(window), false, true);
       if (anyCopyable)
         factory->AddSubMenu(CString("$$$/Kelvra/Menu/CopyTo=Copy to"), CItemID("item/CopyToTarget"),
-                            CMenuID("submenu/CopyTo"), Menus().MakeCopyToMenu(window), false, true);
+                            CMenuID("submenu/CopyTo"), menus.MakeCopyToMenu(window), false, true);
       factory->AddSubMenu(CString("$$$/Kelvra/Menu/ExportTo=Export to"), CItemID("item/PublishToProfile"),
-                          CMenuID("submenu/PublishTo"), Menus().MakePublishToMenu(window), false, true);
+                          CMenuID("submenu/PublishTo"), menus.MakePublishToMenu(window), false, true);
     }
     command("$$$/Kelvra/Menu/Edit/RemoveFromCollection=Remove From Collection",
             "Thumbnail/RemoveFromArbitraryCollection", true, folder && folder->IsArbitraryCollection(nullptr));
@@ -356,19 +366,19 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
     groupD = command("$$$/Kelvra/Menu/ThumbnailContext/RevealInKelvra=Reveal in Kelvra",
                      "Thumbnail/RevealInKelvra", !groupD, revealInKelvra) ||
              groupD;
-    groupD = factory->AddCommand(FavoriteText(item->GetURI()), CItemID("Thumbnail/ToggleAsFavorite"), !groupD,
+    groupD = factory->AddCommand(FavoriteText(menus, item->GetURI()), CItemID("Thumbnail/ToggleAsFavorite"), !groupD,
                                  revealable && !several, CItemFlags(0)) ||
              groupD;
     groupD = command("$$$/Kelvra/Menu/KeywordsContext/Rename=Rename", "Thumbnail/Rename", !groupD, rename) ||
              groupD;
-    Tarvo::CMenu* stack = StackMenu(*adapter);
+    Tarvo::CMenu* stack = StackMenu(menus, *adapter);
     const bool stacked =
         stack != nullptr && factory->AddSubMenu(CString("$$$/Kelvra/Menu/ThumbnailContext/Stack=Stack"),
                                                 CItemID("Stack"), CMenuID(), stack, !groupD, true);
     command("$$$/Kelvra/Menu/ThumbnailContext/BatchRename=Batch Rename...", "Thumbnail/BatchRename",
-            stack != nullptr ? !stacked : !groupD, CanBatchRename(nodes));
+            stack != nullptr ? !stacked : !groupD, CanBatchRename(menus, nodes));
     if (raw) {
-      if (Tarvo::CMenu* develop = DevelopSettingsMenu(raw, rawSingle, !several)) {
+      if (Tarvo::CMenu* develop = DevelopSettingsMenu(menus, raw, rawSingle, !several)) {
         const bool copyOrPaste = develop->LocateItem(CItemID("GLCopy")) != nullptr ||
                                  develop->LocateItem(CItemID("GLPaste")) != nullptr ||
                                  develop->LocateItem(CItemID("GLClear")) != nullptr;
@@ -394,11 +404,11 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
       command("$$$/Kelvra/Menu/ThumbnailContext/UnlockAllFiles=Unlock All Items", "Thumbnail/UnlockFile",
               !previous, severalLockable && !allUnlocked);
     }
-    const bool fileInfoRunning = Menus().FileInfoRunning();
+    const bool fileInfoRunning = menus.FileInfoRunning();
     command("$$$/Kelvra/Menu/ThumbnailContext/DadiZizu=File Info...", "Thumbnail/DadiZizu", true,
             (Capable(item, KelvraCore::kContentCanGetXmp) || Capable(item, KelvraCore::kContentCanSetXmp)) && !fileInfoRunning);
     if (menuBar && anyLabelable) {
-      Tarvo::CMenu* labels = Menus().LabelMenu(window);
+      Tarvo::CMenu* labels = menus.LabelMenu(window);
       if (labels != nullptr && adapter->UpdateLabelMenu(labels, false))
         factory->AddSubMenu(CString("$$$/Kelvra/Menu/ThumbnailContext/Label=Label"), CItemID("Label"),
                             CMenuID("submenu/Label"), labels, false, false);
@@ -407,7 +417,7 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
         command("$$$/Kelvra/Menu/ThumbnailContext/NewFolder=New Folder", "Thumbnail/NewFolder", true,
                 folder && Capable(folder, KelvraCore::kItemCanCreateNewContainer));
     factory->AddSubMenu(CString("$$$/Kelvra/Menu/View/Sort=Sort"), CItemID("Sort"), CMenuID("submenu/Sort"),
-                        Menus().MakeSortMenu(), !newFolder, true);
+                        menus.MakeSortMenu(), !newFolder, true);
   });
 }
 

@@ -33,6 +33,7 @@
 
 namespace KelvraUI {
 
+class ApplicationServices;
 class BrowserNodeAdapter;
 class BrowserWindow;
 
@@ -125,9 +126,9 @@ public:
   void FillTemplateMenus(Tarvo::CMenu&, BrowserNodeAdapter*) override {}
 };
 
-/// The running application's menu services; without an application, or
-/// when it was given none, NoThumbnailMenus.
-ThumbnailMenuServices& ContextMenuServices();
+/// The menu services of the services given; when they hold none,
+/// NoThumbnailMenus.
+ThumbnailMenuServices& ContextMenuServices(const ApplicationServices& services);
 
 /// The background menu for the adapter's current folder; stays empty
 /// without an adapter, window or folder.

@@ -242,9 +242,14 @@ struct RecordingScripts final : FakeScriptServices {
   bool handles = true, answersTip = true;
 };
 
-// A host of a window, which the script services receive.
+// A host of a window, which the script services receive; it hands its
+// pane the running application's services, as a window's host does.
 struct WindowHost : BrowserPaneHost {
   KelvraUI::BrowserWindow* GetWindow() override { return window; }
+  const ApplicationServices& GetServices() override {
+    PApplication* app = PApplication::Hosting();
+    return app != nullptr ? app->Services() : BrowserPaneHost::GetServices();
+  }
   KelvraUI::BrowserWindow* window = nullptr;
 };
 

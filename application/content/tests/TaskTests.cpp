@@ -130,6 +130,11 @@ struct TaskHost : BrowserPaneHost {
   void PostWindowMessage(const char* id, const BrowserNodeRef&) override { messages.push_back(id); }
   void ShowNode(const BrowserNodeRef& node) override { shown.push_back(node); }
   void MarkFoldersListForRefresh() override { ++foldersMarked; }
+  const ApplicationServices& GetServices() override {
+    return services != nullptr ? *services : BrowserPaneHost::GetServices();
+  }
+  /// The test's application's, handed over once it is made.
+  const ApplicationServices* services = nullptr;
   std::vector<std::string> messages;
   int foldersMarked = 0;
   std::vector<BrowserNodeRef> shown;
@@ -148,6 +153,7 @@ protected:
     gRequests = &requests;
     app = std::make_unique<PApplication>(nullptr, KelvraUI::DocumentHost(),
                                          ApplicationServices(nullptr, nullptr, nullptr, nullptr, &core));
+    host.services = &app->Services();
     oldAlerts = SetTaskAlertShower(&RecordAlert);
     gAlerts.clear();
   }
@@ -155,6 +161,7 @@ protected:
     SetTaskAlertShower(oldAlerts);
     gRequests = nullptr;
     pane.reset();
+    host.services = nullptr;
     app.reset(); // and the preferences with it
     FileOperatorTest::TearDown();
   }

@@ -90,6 +90,11 @@ struct MenuHost : BrowserPaneHost {
   BrowserWindow* GetWindow() override { return reinterpret_cast<BrowserWindow*>(&gWindow); }
   BrowserNodeRef GetCurrentNode() override { return folder; }
   void OpenInNewWindow(const BrowserNodeRef& node) override { newWindows.push_back(node); }
+  const ApplicationServices& GetServices() override {
+    return services != nullptr ? *services : BrowserPaneHost::GetServices();
+  }
+  /// The test's application's, handed over once it is made.
+  const ApplicationServices* services = nullptr;
   BrowserNodeRef folder;
   std::vector<BrowserNodeRef> newWindows;
 };
@@ -123,12 +128,14 @@ protected:
     context.Activate();
     app = std::make_unique<PApplication>();
     app->Services().SetThumbnailMenus(&menus);
+    host.services = &app->Services();
     host.folder = Ready(fSource);
     pane = std::make_unique<BrowserPane>(context, CRectL(0, 0, 400, 300), &host);
     pane->SetCellSize(CPointL(49, 39), true, true);
   }
   void TearDown() override {
     pane.reset();
+    host.services = nullptr;
     app.reset();
     PPreferences::Terminate();
     FileOperatorTest::TearDown();
