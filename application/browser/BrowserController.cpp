@@ -11,6 +11,7 @@
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CException.h"
 #include "framework/windows/CCursor.h"
+#include "application/browser/WindowHangers.h"
 
 namespace KelvraUI {
 namespace {
@@ -101,7 +102,7 @@ void BrowserController::OnPathChanged() {
   UpdateWindowTitle();
   if (!fNavigatingHistory && leaf)
     fDocument->AddToHistory(path);
-  fWindow->UpdateHangers();
+  fWindow->Hangers().UpdateHangers();
   UpdateNavigationButtons();
   if (Tarvo::CApplication* app = Tarvo::CApplication::Get())
     for (unsigned long i = 0; i < app->ChildCount(); ++i)

@@ -24,6 +24,7 @@
 #include "application/browser/ScriptPanels.h"
 #include "application/browser/StatusBarFrame.h"
 #include "application/browser/TextButton.h"
+#include "application/browser/WindowHangers.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserDynabar.h"
 #include "application/content/BrowserNodeAdapter.h"
@@ -345,6 +346,7 @@ void BrowserWindow::InitFields(SynchronizedWindowGroup* group) {
   fTimer.reset(new Tarvo::CTimer(Tarvo::CSystemTime(0.01), &WindowTimerProc, this, this));
   fPaneHost = std::make_unique<WindowPaneHost>(*this);
   fCurrentWorkspace = std::make_unique<BrowserWorkspace>();
+  fHangers = std::make_unique<WindowHangers>(*this);
 }
 
 BrowserWindow::~BrowserWindow() {
@@ -603,9 +605,9 @@ void BrowserWindow::SetViewMode(int32_t mode, bool update) {
 
 void BrowserWindow::FollowListViewMode() {
   if (GetNodeAdapter()->GetViewMode() == 2)
-    ShowListViewHanger();
+    fHangers->ShowListViewHanger();
   else
-    HideListViewHanger();
+    fHangers->HideListViewHanger();
 }
 
 bool BrowserWindow::IsCurrentNodeBrowsable() const {
@@ -613,34 +615,6 @@ bool BrowserWindow::IsCurrentNodeBrowsable() const {
     return false;
   KelvraNodeRef leaf = fDocument->GetLeaf();
   return leaf && leaf->IsContainer() && !leaf->IsAssortment() && leaf->SupportsUserSortOrder();
-}
-
-// Hangers ----------------------------------------------------------------------------------------
-
-const HangerRecord* BrowserWindow::FindHanger(CObjID id) const {
-  for (const HangerRecord& record : fHangers)
-    if (record.id == id)
-      return &record;
-  return nullptr;
-}
-
-bool BrowserWindow::IsHangerShown(CObjID id) const {
-  const HangerRecord* record = FindHanger(id);
-  return record != nullptr && record->shown;
-}
-
-bool BrowserWindow::IsTopHangerShown() const {
-  for (const HangerRecord& record : fHangers)
-    if (record.shown && record.position == 0)
-      return true;
-  return false;
-}
-
-bool BrowserWindow::IsBottomHangerShown() const {
-  for (const HangerRecord& record : fHangers)
-    if (record.shown && record.position == 1)
-      return true;
-  return false;
 }
 
 // Represented file and modified mark ---------------------------------------------------------

@@ -83,6 +83,7 @@ class HandleOpenRequest;
 class PBrowserTabHub;
 class PBrowserTabPanel;
 class PBrowserTabs;
+class WindowHangers;
 
 /// The window's adapters: slot 0 its own do-nothing adapter, slots 1 to 3
 /// filled by others (the content pane registers at 1).
@@ -105,15 +106,6 @@ private:
   int32_t fCurrent = 0;
   std::unique_ptr<BrowserNodeAdapter> fBase;
   BrowserNodeAdapter* fSlots[4] = {};
-};
-
-/// One hanger of the thumbnails group.
-struct HangerRecord {
-  Tarvo::CObjID id;
-  bool shown = false;
-  int32_t height = 0;
-  /// 0 stacked from the top, 1 from the bottom.
-  int32_t position = 0;
 };
 
 class BrowserWindow : public Tarvo::CWindow,
@@ -626,78 +618,9 @@ public:
   void SetInactiveAlpha(int32_t alpha) { fInactiveAlpha = alpha; }
   int32_t GetLatentHeight() const { return fLatentHeight; }
 
-  // Hangers -----------------------------------------------------------------------------------
-  /// The six hangers, none shown, in their stacking order.
-  void InitHangers();
-  void ShowSearchHanger();
-  void HideSearchHanger();
-  void ShowCollectionHanger();
-  void HideCollectionHanger();
-  void ShowLinkedFilesHanger();
-  void HideLinkedFilesHanger();
-  void ShowListViewHanger();
-  void HideListViewHanger();
-  void HideTopNavbarFrame();
-  void ShowTopNavbarFrame(int32_t height);
-  /// The frame without the program's navbar view (a script fills it).
-  void ShowTopNavbarFrameEmpty(int32_t height);
-  void HideBottomNavbarFrame();
-  void ShowBottomNavbarFrame(int32_t height);
-  void ShowBottomNavbarFrameEmpty(int32_t height);
-  /// Stacks the shown hangers from the group's top and bottom and hands
-  /// the space they take to the content pane.
-  void LayOutHangers();
-  void ApplyHangerInsets();
-  /// The hangers for the document's current container.
-  void UpdateHangers();
-  /// The collection bar's missing-files report.
-  void UpdateCollectionHanger();
-  /// Its text for count missing members, or while the folder is scanned.
-  static Tarvo::CString MissingFilesText(size_t count, bool scanning);
-  /// The search hanger's texts. The operator text is a key, localised
-  /// where it is shown; the conjunction pattern is localised.
-  static Tarvo::CString GetOperatorText(int32_t type);
-  static Tarvo::CString GetConjunctionPattern(int32_t conjunction);
-  /// From the scope's search definition: 0 and an empty text without one.
-  static int32_t GetCriterionType(const Tarvo::CString& name,
-                                  const KelvraCore::KelvraNodeRef& scope);
-  static Tarvo::CString GetCriterionLabel(const Tarvo::CString& name,
-                                          const KelvraCore::KelvraNodeRef& scope);
-  /// The value as the user reads it: a date, a size in KB or the label of
-  /// a fixed value.
-  static Tarvo::CString FormatCriterionValue(const Tarvo::CString& value,
-                                             const Tarvo::CString& name,
-                                             const KelvraCore::KelvraNodeRef& scope);
-  /// The search in words.
-  static Tarvo::CString MakeSearchDescription(const KelvraCore::SearchSpecification& search,
-                                              const KelvraCore::KelvraNodeRef& scope);
-  /// Refreshes the search hanger while it is shown.
-  void UpdateSearchHanger();
-  /// Aligns its frames, once the views are made.
-  void LayoutSearchHanger();
-  /// The missing-files text and button of the linked-files hanger.
-  void UpdateLinkedFilesHanger();
-  /// The Missing Files dialog over the watched node's missing members;
-  /// answers true.
-  bool ShowMissingFilesDialog();
-  /// Takes the selected items out of the hand-made collection the window
-  /// shows, one undoable task; false when it shows none or none is
-  /// selected.
-  bool RemoveSelectionFromCollection();
-  /// Shows the list view's header with its hanger.
-  void UpdateListViewHeader();
-  bool IsListViewHangerShown() const;
-  /// Whether the search is the node's own flat view.
-  static bool IsFlatViewSearch(const KelvraCore::SearchSpecification& search,
-                               const KelvraCore::KelvraNodeRef& node);
-  int32_t GetTopHangerInset() const { return fHangerInsets[0]; }
-  int32_t GetBottomHangerInset() const { return fHangerInsets[1]; }
-  bool GetHangerFlag(int index) const { return index >= 0 && index < 8 && fHangerFlags[index]; }
-  std::vector<HangerRecord>& Hangers() { return fHangers; }
-  const HangerRecord* FindHanger(Tarvo::CObjID id) const;
-  bool IsHangerShown(Tarvo::CObjID id) const;
-  bool IsTopHangerShown() const;
-  bool IsBottomHangerShown() const;
+  // Parts ---------------------------------------------------------------------------------------
+  /// The bars over the content.
+  WindowHangers& Hangers() const { return *fHangers; }
 
   // Status text, selection and view flags -------------------------------------------------
   void UpdateStatusText(bool redrawNow);
@@ -736,13 +659,6 @@ private:
   void ListingStarting() override;
   void ListingStarted(BrowserNodeAdapter& adapter, bool complete) override;
   void InitFields(SynchronizedWindowGroup* group);
-  HangerRecord* FindHangerRecord(Tarvo::CObjID id);
-  void ShowHanger(Tarvo::CObjID id);
-  void HideHanger(Tarvo::CObjID id);
-  void RefreshHanger(Tarvo::CObjID id);
-  void RefreshOrShowHanger(Tarvo::CObjID id);
-  void HideNavbarFrame(bool bottom);
-  void ShowNavbarFrame(bool bottom, int32_t height, bool withNavbar);
   /// Widens the centre column over the side bars and hides them, or the
   /// reverse; a pair already in that state stays.
   void FoldSideColumns(bool fold);
@@ -782,9 +698,7 @@ private:
   bool fUserClicked = false;
   bool fContainerChange = true;
   WindowContentMode fContentMode = kContentThumbnails;
-  bool fHangerFlags[8] = {};
-  std::vector<HangerRecord> fHangers;
-  int32_t fHangerInsets[2] = {0, 0};
+  std::unique_ptr<WindowHangers> fHangers;
   WindowDisplayMode fDisplayMode = kDisplayFull;
   bool fFloating = false;
   bool fMaximized = false;

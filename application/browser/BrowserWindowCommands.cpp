@@ -50,6 +50,7 @@
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CTask.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "application/browser/WindowHangers.h"
 
 namespace KelvraUI {
 namespace {
@@ -219,7 +220,7 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
        [](W& w, C&) {
          w.StopSearch();
          w.fChildrenRequestPending = false;
-         w.UpdateHangers();
+         w.Hangers().UpdateHangers();
          w.UpdateStatusText(false);
        }},
       {"Kelvra/BrowserWindow/SearchHanger/EditCollectionButton", nullptr, nullptr,
@@ -402,12 +403,12 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
          c.handled = prefs != nullptr && prefs->RemoveValue(CString("recentQuickSearches"), true);
        }},
       {"Kelvra/BrowserWindow/CollectionHanger/RemoveFromCollectionButton", nullptr, nullptr,
-       [](W& w, C&) { w.RemoveSelectionFromCollection(); }},
+       [](W& w, C&) { w.Hangers().RemoveSelectionFromCollection(); }},
       // The thumbnail menu's Remove From Collection does what the hanger's button does.
       {"Thumbnail/RemoveFromArbitraryCollection", nullptr, nullptr,
-       [](W& w, C&) { w.RemoveSelectionFromCollection(); }},
+       [](W& w, C&) { w.Hangers().RemoveSelectionFromCollection(); }},
       {"Kelvra/BrowserWindow/LinkedFilesHanger/ShowMissingFilesButton", nullptr, nullptr,
-       [](W& w, C&) { w.ShowMissingFilesDialog(); }},
+       [](W& w, C&) { w.Hangers().ShowMissingFilesDialog(); }},
       {"Kelvra/BrowserWindow/CollectionHanger/FixCollectionButton", nullptr, nullptr,
        [](W& w, C&) { WindowCommands().RunDialog(w, "FixCollectionDialog.yvo", false); }},
   };

@@ -38,6 +38,7 @@
 #include "platform/win/PlatWinLayer.h"
 #include "core/services/CoreSettings.h"
 #include "application/browser/BrowserDocuments.h"
+#include "application/browser/WindowHangers.h"
 
 namespace KelvraUI {
 namespace {
@@ -90,8 +91,7 @@ void SetButtonLook(Tarvo::CPane* pane, const char* icon, const char* tip) {
 void BrowserWindow::InitializeView() {
   Tarvo::CWindow::InitializeView();
   fContentMode = kContentThumbnails;
-  for (int flag : {2, 3, 6, 7})
-    fHangerFlags[flag] = false;
+  fHangers->ResetViewFlags();
   SetUpQuickSearch();
   BrowserNodeAdapter* adapter = GetNodeAdapter();
   if (Tarvo::CTovikSlider* slider = GetThumbnailSlider()) {
@@ -99,8 +99,8 @@ void BrowserWindow::InitializeView() {
     adapter->GetThumbnailSizeRange(minimum, maximum);
     slider->SetValueAndLimits(adapter->GetThumbnailSize(), minimum, maximum);
   }
-  InitHangers();
-  LayoutSearchHanger();
+  fHangers->InitHangers();
+  fHangers->LayoutSearchHanger();
   if (auto* flyout = dynamic_cast<CompactFlyoutPopup*>(
           FindChildPane(CObjID("Kelvra/BrowserWindow/CompactFlyout"), true))) {
     flyout->SetAdapter(adapter);

@@ -7,6 +7,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/WindowHangers.h"
 
 #include <algorithm>
 
@@ -270,7 +271,7 @@ bool BrowserWindow::FitContentPanelToThumbnails(int32_t size) {
   int32_t needed = content->GetRenderer()->CalculateCellSize(*content, size).y +
                    (mode == 1 || mode == 2 ? 2 : 20);
   bool top = false, bottom = false;
-  for (const HangerRecord& record : fHangers)
+  for (const HangerRecord& record : fHangers->Records())
     if (record.shown)
       (record.position == 1 ? bottom : top) = true;
   needed += (top ? 38 : 0) + (bottom ? 38 : 0);

@@ -26,6 +26,7 @@
 #include "core/search/query/SearchSpecification.h"
 #include "framework/controls/CEditString.h"
 #include "framework/drawing/CFont.h"
+#include "application/browser/WindowHangers.h"
 
 namespace KelvraUI {
 
@@ -178,7 +179,7 @@ bool BrowserWindow::RunQuickSearch() {
     prefs->GetStringArray(CString("recentQuickSearches"), recent);
     prefs->SetStringArray(CString("recentQuickSearches"), AddRecentQuickSearch(recent, text));
   }
-  UpdateSearchHanger();
+  fHangers->UpdateSearchHanger();
   UpdateStatusText(false);
   if (auto* field = dynamic_cast<Tarvo::CEditString*>(FindChildPane(CObjID(kFieldID), true)))
     field->SelectAll();

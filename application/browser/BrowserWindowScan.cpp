@@ -40,6 +40,7 @@
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CTask.h"
 #include "framework/runtime/KelvraLog.h"
+#include "application/browser/WindowHangers.h"
 
 namespace KelvraUI {
 namespace {
@@ -185,9 +186,9 @@ void BrowserWindow::ListingStarted(BrowserNodeAdapter& adapter, bool complete) {
   RecordScanTime(fLoadStart);
   if (!fWatchedNode->IsArbitraryCollection(nullptr))
     FinishContentScan();
-  UpdateCollectionHanger();
-  UpdateSearchHanger();
-  UpdateLinkedFilesHanger();
+  fHangers->UpdateCollectionHanger();
+  fHangers->UpdateSearchHanger();
+  fHangers->UpdateLinkedFilesHanger();
 }
 
 bool BrowserWindow::WatchedNodeHasSearchDetails() const {
@@ -248,7 +249,7 @@ bool BrowserWindow::HandleWatchedNodeNotice(const KelvraCore::CacheMessageData& 
     fWatchedNode->RequestInfoset(kWatchedChildrenInfoset, kScanPriority, kScanLevel);
     fChildrenRequestPending = true;
     if (WatchedNodeHasSearchDetails())
-      UpdateSearchHanger();
+      fHangers->UpdateSearchHanger();
     return true;
   case KelvraCore::kChangeUpdated:
   case KelvraCore::kChangeChildrenBatch:
@@ -260,13 +261,13 @@ bool BrowserWindow::HandleWatchedNodeNotice(const KelvraCore::CacheMessageData& 
       FinishContentScan();
       // The bars over the thumbnails read what the finished list holds.
       if (WatchedNodeHasSearchDetails()) {
-        UpdateSearchHanger();
+        fHangers->UpdateSearchHanger();
       } else if (fWatchedNode && fWatchedNode->IsAssortment() &&
                  fWatchedNode->TestDescriptor(kHasLinkedFiles, KelvraCore::CallbackRef()) == 1) {
-        UpdateLinkedFilesHanger();
+        fHangers->UpdateLinkedFilesHanger();
       }
       if (fWatchedNode && fWatchedNode->IsArbitraryCollection(nullptr))
-        UpdateCollectionHanger();
+        fHangers->UpdateCollectionHanger();
     }
     return true;
   }
@@ -303,9 +304,9 @@ bool BrowserWindow::HandleOther(const Tarvo::CMessage& msg) {
   if (fFavorites != nullptr && fFavorites->IsNotice(msg)) {
     handled = true;
   } else if (dynamic_cast<const PrefMessage*>(&msg) != nullptr) {
-    UpdateCollectionHanger();
-    UpdateSearchHanger();
-    UpdateLinkedFilesHanger();
+    fHangers->UpdateCollectionHanger();
+    fHangers->UpdateSearchHanger();
+    fHangers->UpdateLinkedFilesHanger();
     handled = true;
   } else if (const auto* browser = dynamic_cast<const BrowserMessage*>(&msg)) {
     const KelvraNodeRef last = browser->Path().empty() ? KelvraNodeRef() : browser->Path().back();

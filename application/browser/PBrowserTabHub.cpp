@@ -22,6 +22,7 @@
 #include "framework/views/CBuilders.h"
 #include "framework/views/CScrollPane.h"
 #include "scriptruntime/nbcore/LiveObject.h"
+#include "application/browser/WindowHangers.h"
 
 namespace KelvraUI {
 namespace {
@@ -243,9 +244,9 @@ BrowserPane* MakeWindowContentPane(Tarvo::CPane& pane, BrowserWindow& window) {
     if (BrowserDocument* document = window.GetDocument())
       document->AddListener(header);
   }
-  window.LayoutSearchHanger();
+  window.Hangers().LayoutSearchHanger();
   if (place != nullptr) {
-    window.LayOutHangers();
+    window.Hangers().LayOutHangers();
     window.FollowListViewMode();
   }
   return content;

@@ -23,6 +23,7 @@
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/windows/CWindowBuilder.h"
+#include "application/browser/WindowHangers.h"
 
 namespace KelvraUI {
 
@@ -379,7 +380,7 @@ bool PSearchDialog::Find() {
     prefs->SetLastSearchSpec(search.MakeQueryString(), true);
   if (fWindow != nullptr && fWindow->GetDocument() != nullptr) {
     fWindow->GetDocument()->SetPath(KelvraCore::NodeList{results}, false);
-    fWindow->UpdateSearchHanger();
+    fWindow->Hangers().UpdateSearchHanger();
     fWindow->UpdateStatusText(false);
   }
   return true;

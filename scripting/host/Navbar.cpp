@@ -12,6 +12,7 @@
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/host/WendlinWrapper.h"
 #include "scriptruntime/engine/Engine.h"
+#include "application/browser/WindowHangers.h"
 
 namespace KelvraScripting {
 
@@ -121,18 +122,18 @@ void Navbar::SetBarState(int32_t position, int32_t kind, bool visible, int32_t h
     return;
   if (position == 1) {
     if (!visible)
-      window->HideTopNavbarFrame();
+      window->Hangers().HideTopNavbarFrame();
     else if (kind == kScriptUI)
-      window->ShowTopNavbarFrame(height);
+      window->Hangers().ShowTopNavbarFrame(height);
     else if (kind == kWeb)
-      window->ShowTopNavbarFrameEmpty(height);
+      window->Hangers().ShowTopNavbarFrameEmpty(height);
   } else if (position == 2) {
     if (!visible)
-      window->HideBottomNavbarFrame();
+      window->Hangers().HideBottomNavbarFrame();
     else if (kind == kScriptUI)
-      window->ShowBottomNavbarFrame(height);
+      window->Hangers().ShowBottomNavbarFrame(height);
     else if (kind == kWeb)
-      window->ShowBottomNavbarFrameEmpty(height);
+      window->Hangers().ShowBottomNavbarFrameEmpty(height);
   }
 }
 

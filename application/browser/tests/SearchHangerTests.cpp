@@ -19,6 +19,7 @@
 #include "framework/docking/CTabPane.h"
 #include "framework/drawing/CFont.h"
 #include "framework/views/CFramePane.h"
+#include "application/browser/WindowHangers.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -69,7 +70,7 @@ protected:
     frame(*linked, Id("LinkedFilesHanger", "ShowMissingFilesButton"), CRectL(310, 5, 400, 30));
     Tarvo::CFramePane* list = frame(*group, Id("ListViewHanger", ""), CRectL(0, 0, 500, 18));
     frame(*list, Id("ListViewHanger", "ListViewHeader"), CRectL(0, 0, 500, 18));
-    window->InitHangers();
+    window->Hangers().InitHangers();
   }
   static Tarvo::CPane* Part(BrowserWindow* window, const char* hanger, const char* part) {
     Tarvo::CPane* pane = window->FindChildPane(CObjID(Id(hanger, part).c_str()), true);
@@ -119,21 +120,21 @@ TEST_F(SearchHanger, DescriptionsReadTheConditionsTheirOperatorsAndTheFolder) {
       {&odd, " in \"Holiday\""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(S(BrowserWindow::MakeSearchDescription(*c.search, holiday)), c.text);
+    EXPECT_EQ(S(WindowHangers::MakeSearchDescription(*c.search, holiday)), c.text);
 
-  EXPECT_TRUE(BrowserWindow::GetOperatorText(12).IsEmpty());
-  EXPECT_TRUE(BrowserWindow::GetOperatorText(-1).IsEmpty());
-  EXPECT_EQ(S(BrowserWindow::GetOperatorText(11)), "$$$/Kelvra/BrowserWindow/Operator/EndsWith=ends with");
-  EXPECT_TRUE(BrowserWindow::GetConjunctionPattern(2).IsEmpty());
+  EXPECT_TRUE(WindowHangers::GetOperatorText(12).IsEmpty());
+  EXPECT_TRUE(WindowHangers::GetOperatorText(-1).IsEmpty());
+  EXPECT_EQ(S(WindowHangers::GetOperatorText(11)), "$$$/Kelvra/BrowserWindow/Operator/EndsWith=ends with");
+  EXPECT_TRUE(WindowHangers::GetConjunctionPattern(2).IsEmpty());
   // Dates as the metadata's formatter writes them; no scope, no criteria.
-  EXPECT_EQ(BrowserWindow::FormatCriterionValue(C("2009-3-5"), C("datecreated"), holiday),
+  EXPECT_EQ(WindowHangers::FormatCriterionValue(C("2009-3-5"), C("datecreated"), holiday),
             KelvraCore::FormatDateString(C("2009-3-5")));
-  EXPECT_EQ(BrowserWindow::GetCriterionType(C("filesize"), holiday), 4);
-  EXPECT_EQ(BrowserWindow::GetCriterionType(C("filesize"), KelvraNodeRef()), 0);
-  EXPECT_TRUE(BrowserWindow::GetCriterionLabel(C("filesize"), KelvraNodeRef()).IsEmpty());
-  EXPECT_EQ(S(BrowserWindow::FormatCriterionValue(C("1536000"), C("filesize"), KelvraNodeRef())),
+  EXPECT_EQ(WindowHangers::GetCriterionType(C("filesize"), holiday), 4);
+  EXPECT_EQ(WindowHangers::GetCriterionType(C("filesize"), KelvraNodeRef()), 0);
+  EXPECT_TRUE(WindowHangers::GetCriterionLabel(C("filesize"), KelvraNodeRef()).IsEmpty());
+  EXPECT_EQ(S(WindowHangers::FormatCriterionValue(C("1536000"), C("filesize"), KelvraNodeRef())),
             "1536000");
-  EXPECT_EQ(S(BrowserWindow::FormatCriterionValue(C("5368709120"), C("filesize"), holiday)),
+  EXPECT_EQ(S(WindowHangers::FormatCriterionValue(C("5368709120"), C("filesize"), holiday)),
             "5242880 KB")
       << "five gigabytes keep their sign";
 }
@@ -142,7 +143,7 @@ TEST_F(SearchHanger, TheFramesFollowTheSearchAndTheTextFollowsTheInterface) {
   BrowserDocument* document = Open(Folder("Holiday"));
   BrowserWindow* window = document->GetWindow();
   AddHangers(window);
-  window->LayoutSearchHanger();
+  window->Hangers().LayoutSearchHanger();
   // The collection and progress frames end where the finished frame ends;
   // the text stops 5 pixels before the leftmost of two frames.
   EXPECT_EQ(Part(window, "SearchHanger", "SearchControlFinishedCollectionFrame")->EnclosureView(),
@@ -160,7 +161,7 @@ TEST_F(SearchHanger, TheFramesFollowTheSearchAndTheTextFollowsTheInterface) {
   KelvraNodeRef results = KelvraNode::GetNode(uri);
   ASSERT_TRUE(results);
   window->SetWatchedNode(results);
-  window->ShowSearchHanger();
+  window->Hangers().ShowSearchHanger();
   EXPECT_EQ(Results(window), "Filename contains \"beach\" in \"Holiday\"");
   // While the results are asked for (no core runs here to give them),
   // only the progress frame shows.
@@ -175,7 +176,7 @@ TEST_F(SearchHanger, TheFramesFollowTheSearchAndTheTextFollowsTheInterface) {
   for (int32_t level : {0, 214}) {
     GetPreferences()->SetLong(C("UIBrightness"), level);
     ForgetInterfaceTheme();
-    window->UpdateSearchHanger();
+    window->Hangers().UpdateSearchHanger();
     EXPECT_EQ(text->Font().Data().osForeground.red, level == 0 ? 0xF0F0 : 0) << level;
   }
   GetPreferences()->RemoveValue(C("UIBrightness"), true);
@@ -188,7 +189,7 @@ TEST_F(SearchHanger, TheFramesFollowTheSearchAndTheTextFollowsTheInterface) {
   window->SetWatchedNode(Node(Folder("Holiday")));
   window->StartContentScan();
   ASSERT_FALSE(window->IsChildrenRequestPending());
-  window->UpdateSearchHanger();
+  window->Hangers().UpdateSearchHanger();
   EXPECT_EQ(Results(window), "");
   EXPECT_TRUE(Shown(window, "SearchControlFinishedSearchFrame"));
   EXPECT_FALSE(Shown(window, "SearchControlFinishedCollectionFrame"));
@@ -209,20 +210,20 @@ TEST_F(SearchHanger, TheMissingFilesDialogAndTheListViewHeaderFollowTheirHangers
   BrowserWindow* window = document->GetWindow();
   AddHangers(window);
   window->SetWatchedNode(Node(Folder("Holiday")));
-  EXPECT_TRUE(window->ShowMissingFilesDialog());
+  EXPECT_TRUE(window->Hangers().ShowMissingFilesDialog());
   EXPECT_EQ(details.shown, std::vector<std::string>{"Missing Files 0"});
 
   // A folder with no linked members leaves the text hidden and the button off.
-  window->ShowLinkedFilesHanger();
+  window->Hangers().ShowLinkedFilesHanger();
   EXPECT_FALSE(Part(window, "LinkedFilesHanger", "MissingFileText")->IsShown());
   EXPECT_FALSE(Part(window, "LinkedFilesHanger", "ShowMissingFilesButton")->IsAble());
 
   Tarvo::CPane* header = Part(window, "ListViewHanger", "ListViewHeader");
-  window->ShowListViewHanger();
-  EXPECT_TRUE(window->IsListViewHangerShown());
+  window->Hangers().ShowListViewHanger();
+  EXPECT_TRUE(window->Hangers().IsListViewHangerShown());
   EXPECT_TRUE(header->IsShown());
-  window->HideListViewHanger();
-  EXPECT_FALSE(window->IsListViewHangerShown());
+  window->Hangers().HideListViewHanger();
+  EXPECT_FALSE(window->Hangers().IsListViewHangerShown());
   EXPECT_FALSE(header->IsShown());
 }
 

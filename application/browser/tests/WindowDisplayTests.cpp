@@ -17,6 +17,7 @@
 #include "platform/win/PlatWinLayer.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/FormatLibraryCalls.h"
+#include "application/browser/WindowHangers.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -69,47 +70,47 @@ protected:
 TEST_F(WindowDisplay, HangersStackInTableOrderAndInsetTheContent) {
   BrowserWindow* window = Open(Folder("hangers"))->GetWindow();
   AddThumbnailsGroup(window);
-  window->InitHangers();
+  window->Hangers().InitHangers();
   // The header goes below the search bar whatever the order of the calls.
-  window->ShowListViewHanger();
-  window->ShowSearchHanger();
+  window->Hangers().ShowListViewHanger();
+  window->Hangers().ShowSearchHanger();
   EXPECT_EQ(Place(window, "SearchHanger"), CRectL(0, 0, 500, 36));
   EXPECT_EQ(Place(window, "ListViewHanger"), CRectL(0, 36, 500, 54));
   EXPECT_TRUE(Shown(window, "ListViewHanger"));
   EXPECT_FALSE(Shown(window, "CollectionHanger"));
-  EXPECT_EQ(window->GetTopHangerInset(), 54);
-  EXPECT_EQ(window->GetBottomHangerInset(), 0);
+  EXPECT_EQ(window->Hangers().GetTopHangerInset(), 54);
+  EXPECT_EQ(window->Hangers().GetBottomHangerInset(), 0);
 
   // A bottom navbar of 40 raises the content's bottom by 40, and hiding
   // it gives it back.
-  window->ShowBottomNavbarFrame(40);
+  window->Hangers().ShowBottomNavbarFrame(40);
   EXPECT_EQ(Place(window, "BotThumbFrame"), CRectL(0, 560, 500, 600));
-  EXPECT_EQ(window->GetBottomHangerInset(), 40);
-  EXPECT_TRUE(window->GetHangerFlag(1));
-  window->ShowBottomNavbarFrame(25); // a new height applies
-  EXPECT_EQ(window->GetBottomHangerInset(), 25);
-  window->HideBottomNavbarFrame();
-  EXPECT_EQ(window->GetBottomHangerInset(), 0);
+  EXPECT_EQ(window->Hangers().GetBottomHangerInset(), 40);
+  EXPECT_TRUE(window->Hangers().GetHangerFlag(1));
+  window->Hangers().ShowBottomNavbarFrame(25); // a new height applies
+  EXPECT_EQ(window->Hangers().GetBottomHangerInset(), 25);
+  window->Hangers().HideBottomNavbarFrame();
+  EXPECT_EQ(window->Hangers().GetBottomHangerInset(), 0);
   EXPECT_FALSE(Shown(window, "BotThumbFrame"));
-  EXPECT_FALSE(window->GetHangerFlag(1));
+  EXPECT_FALSE(window->Hangers().GetHangerFlag(1));
 
-  window->HideSearchHanger();
+  window->Hangers().HideSearchHanger();
   EXPECT_EQ(Place(window, "ListViewHanger"), CRectL(0, 0, 500, 18));
-  EXPECT_EQ(window->GetTopHangerInset(), 18);
+  EXPECT_EQ(window->Hangers().GetTopHangerInset(), 18);
 }
 
 TEST_F(WindowDisplay, ThePlainFolderShowsNoContainerBars) {
   BrowserDocument* document = Open(Folder("plain"));
   BrowserWindow* window = document->GetWindow();
   AddThumbnailsGroup(window);
-  window->InitHangers();
-  window->ShowSearchHanger();
-  window->ShowCollectionHanger();
-  window->UpdateHangers();
-  EXPECT_FALSE(window->IsHangerShown(CObjID("Kelvra/BrowserWindow/SearchHanger")));
-  EXPECT_FALSE(window->IsHangerShown(CObjID("Kelvra/BrowserWindow/CollectionHanger")));
+  window->Hangers().InitHangers();
+  window->Hangers().ShowSearchHanger();
+  window->Hangers().ShowCollectionHanger();
+  window->Hangers().UpdateHangers();
+  EXPECT_FALSE(window->Hangers().IsHangerShown(CObjID("Kelvra/BrowserWindow/SearchHanger")));
+  EXPECT_FALSE(window->Hangers().IsHangerShown(CObjID("Kelvra/BrowserWindow/CollectionHanger")));
   EXPECT_FALSE(AdapterOf(document).IsFlatView());
-  EXPECT_EQ(window->GetTopHangerInset(), 0);
+  EXPECT_EQ(window->Hangers().GetTopHangerInset(), 0);
 }
 
 TEST_F(WindowDisplay, TheMissingFilesTextCountsTheMissingMembers) {
@@ -121,7 +122,7 @@ TEST_F(WindowDisplay, TheMissingFilesTextCountsTheMissingMembers) {
                {1, false, "Missing File Detected"},
                {3, true, "Calculating Missing Files..."}};
   for (const Case& c : cases)
-    EXPECT_EQ(S(BrowserWindow::MissingFilesText(c.count, c.scanning)), c.text) << c.count;
+    EXPECT_EQ(S(WindowHangers::MissingFilesText(c.count, c.scanning)), c.text) << c.count;
 }
 
 TEST_F(WindowDisplay, ActivatingAnotherWindowRefreshesIt) {

@@ -38,6 +38,7 @@
 #include "framework/controls/CEditString.h"
 #include "framework/controls/CRadioPopup.h"
 #include "framework/windows/CWindowBuilder.h"
+#include "application/browser/WindowHangers.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -515,7 +516,7 @@ TEST_F(FindTest, RemoveFromCollectionTakesTheSelectionOutAsOneUndoableStep) {
   // A window that shows a folder removes nothing.
   BrowserDocument* plain = Open(folder);
   AdapterOf(plain).selection = {a};
-  EXPECT_FALSE(plain->GetWindow()->RemoveSelectionFromCollection());
+  EXPECT_FALSE(plain->GetWindow()->Hangers().RemoveSelectionFromCollection());
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "platform/menu/PlatMenu.h"
 #include "platform/menu/PlatMenuTesting.h"
 #include "platform/win/PlatWin.h"
+#include "application/browser/WindowHangers.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -294,7 +295,7 @@ TEST_F(ContentPanelTest, TheHangersOfTheContentLayoutStackOverTheThumbnailsAndIn
 
   // The search bar, then the list view's header under it: the contents
   // start below both, and the bar's parts lie inside it.
-  window->ShowSearchHanger();
+  window->Hangers().ShowSearchHanger();
   EXPECT_TRUE(view("SearchHanger")->IsVisible());
   EXPECT_EQ(view("SearchHanger")->EnclosureView(), Tarvo::CRectL(0, 0, whole.Width(), 36));
   EXPECT_EQ(contents->EnclosureView().top, whole.top + 36);
@@ -303,7 +304,7 @@ TEST_F(ContentPanelTest, TheHangersOfTheContentLayoutStackOverTheThumbnailsAndIn
   EXPECT_LE(results.bottom, 36);
   EXPECT_LT(results.right, view("SearchHanger/SearchControlFinishedSearchFrame")->EnclosureView().left);
   window->SetViewMode(2, false);
-  EXPECT_TRUE(window->IsListViewHangerShown());
+  EXPECT_TRUE(window->Hangers().IsListViewHangerShown());
   EXPECT_EQ(view("ListViewHanger")->EnclosureView(), Tarvo::CRectL(0, 36, whole.Width(), 54));
   EXPECT_TRUE(view("ListViewHanger/ListViewHeader")->IsVisible());
   EXPECT_EQ(static_cast<Tarvo::CPane*>(content->GetListViewHeader()),
@@ -314,12 +315,12 @@ TEST_F(ContentPanelTest, TheHangersOfTheContentLayoutStackOverTheThumbnailsAndIn
   EXPECT_EQ(view("ListViewHanger/ListViewHeader")->EnclosureView().Width(), whole.Width());
   EXPECT_EQ(contents->EnclosureView().top, whole.top + 54);
   // A bottom navbar raises the contents' bottom.
-  window->ShowBottomNavbarFrame(40);
+  window->Hangers().ShowBottomNavbarFrame(40);
   EXPECT_EQ(contents->EnclosureView().bottom, whole.bottom - 40);
-  window->HideBottomNavbarFrame();
+  window->Hangers().HideBottomNavbarFrame();
   window->SetViewMode(0, false);
-  EXPECT_FALSE(window->IsListViewHangerShown());
-  window->HideSearchHanger();
+  EXPECT_FALSE(window->Hangers().IsListViewHangerShown());
+  window->Hangers().HideSearchHanger();
   EXPECT_EQ(contents->EnclosureView(), whole);
   window->UnregisterNodeAdapter(1);
 }
@@ -374,8 +375,8 @@ TEST_F(ContentPanelTest, FittingTheContentPanelGivesItsDockOneRowOfCellsAndTheSh
   EXPECT_TRUE(window->FitContentPanelToThumbnails(120));
   EXPECT_EQ(dock->EnclosureView().Height(), row + 20);
   EXPECT_EQ(preview->EnclosureView().Height(), both - (row + 20)) << "the other dock gives way";
-  window->ShowSearchHanger();
-  window->ShowBottomNavbarFrame(30);
+  window->Hangers().ShowSearchHanger();
+  window->Hangers().ShowBottomNavbarFrame(30);
   EXPECT_TRUE(window->FitContentPanelToThumbnails(120));
   EXPECT_EQ(dock->EnclosureView().Height(), row + 20 + 38 + 38);
   window->UnregisterNodeAdapter(1);

@@ -20,6 +20,7 @@
 #include "scripting/host/TabbedPalette.h"
 #include "scripting/host/tests/FakeScriptUI.h"
 #include "scripting/model/tests/ModelTestSupport.h"
+#include "application/browser/WindowHangers.h"
 
 namespace KelvraScripting {
 
@@ -63,7 +64,7 @@ protected:
     ASSERT_EQ(stack->DockCount(), n);
   }
   bool TopFrameShown() const {
-    const KelvraUI::HangerRecord* frame = Window()->FindHanger(Tarvo::CObjID("Kelvra/BrowserWindow/TopThumbFrame"));
+    const KelvraUI::HangerRecord* frame = Window()->Hangers().FindHanger(Tarvo::CObjID("Kelvra/BrowserWindow/TopThumbFrame"));
     return frame != nullptr && frame->shown;
   }
 
@@ -154,7 +155,7 @@ TEST_F(PaletteScripts, ANavbarShowsItsFrameOnlyInTheBrowserMode) {
   ASSERT_NE(content, nullptr);
   EXPECT_TRUE(content->visible) << "the window's own visible follows";
   EXPECT_EQ(Eval("bar.height = 55; bar.height"), "55");
-  EXPECT_EQ(Window()->FindHanger(Tarvo::CObjID("Kelvra/BrowserWindow/TopThumbFrame"))->height, 55);
+  EXPECT_EQ(Window()->Hangers().FindHanger(Tarvo::CObjID("Kelvra/BrowserWindow/TopThumbFrame"))->height, 55);
 
   // In the web presentation mode the bar remembers and the window stays.
   EXPECT_EQ(Eval("bar.visible = false; 0"), "0");

@@ -1,4 +1,4 @@
-//===- application/browser/BrowserWindowHangers.cpp - Bars over the content ===//
+//===- application/browser/WindowHangers.cpp - Bars over the content -----===//
 //
 // The hangers: thin bars that stack from the top and the bottom of the
 // thumbnails group (the search, collection, linked-files and list-view
@@ -6,6 +6,8 @@
 // the space they take, and the collection bar's missing-files report.
 //
 //===----------------------------------------------------------------------===//
+#include "application/browser/WindowHangers.h"
+
 #include "application/browser/BrowserWindow.h"
 
 #include <list>
@@ -38,14 +40,45 @@ constexpr int32_t kHasIngredients = 0x1000000;
 
 } // namespace
 
-HangerRecord* BrowserWindow::FindHangerRecord(CObjID id) {
+HangerRecord* WindowHangers::FindHangerRecord(CObjID id) {
   for (HangerRecord& record : fHangers)
     if (record.id == id)
       return &record;
   return nullptr;
 }
 
-void BrowserWindow::InitHangers() {
+const HangerRecord* WindowHangers::FindHanger(CObjID id) const {
+  for (const HangerRecord& record : fHangers)
+    if (record.id == id)
+      return &record;
+  return nullptr;
+}
+
+bool WindowHangers::IsHangerShown(CObjID id) const {
+  const HangerRecord* record = FindHanger(id);
+  return record != nullptr && record->shown;
+}
+
+bool WindowHangers::IsTopHangerShown() const {
+  for (const HangerRecord& record : fHangers)
+    if (record.shown && record.position == 0)
+      return true;
+  return false;
+}
+
+bool WindowHangers::IsBottomHangerShown() const {
+  for (const HangerRecord& record : fHangers)
+    if (record.shown && record.position == 1)
+      return true;
+  return false;
+}
+
+void WindowHangers::ResetViewFlags() {
+  for (int flag : {2, 3, 6, 7})
+    fHangerFlags[flag] = false;
+}
+
+void WindowHangers::InitHangers() {
   fHangers = {{TopFrameHangerID(), false, 32, 0},   {SearchHangerID(), false, 36, 0},
               {CollectionHangerID(), false, 36, 0}, {LinkedFilesHangerID(), false, 36, 0},
               {ListViewHangerID(), false, 18, 0},   {BottomFrameHangerID(), false, 32, 1}};
@@ -54,7 +87,7 @@ void BrowserWindow::InitHangers() {
 // Show and hide ------------------------------------------------------------------------------
 
 /// The bar's content, made anew.
-void BrowserWindow::RefreshHanger(CObjID id) {
+void WindowHangers::RefreshHanger(CObjID id) {
   if (id == SearchHangerID())
     UpdateSearchHanger();
   else if (id == LinkedFilesHangerID())
@@ -65,7 +98,7 @@ void BrowserWindow::RefreshHanger(CObjID id) {
     UpdateListViewHeader();
 }
 
-void BrowserWindow::ShowHanger(CObjID id) {
+void WindowHangers::ShowHanger(CObjID id) {
   HangerRecord* record = FindHangerRecord(id);
   if (record == nullptr || record->shown)
     return;
@@ -74,7 +107,7 @@ void BrowserWindow::ShowHanger(CObjID id) {
   LayOutHangers();
 }
 
-void BrowserWindow::HideHanger(CObjID id) {
+void WindowHangers::HideHanger(CObjID id) {
   HangerRecord* record = FindHangerRecord(id);
   if (record == nullptr || !record->shown)
     return;
@@ -84,17 +117,17 @@ void BrowserWindow::HideHanger(CObjID id) {
   LayOutHangers();
 }
 
-void BrowserWindow::ShowSearchHanger() { ShowHanger(SearchHangerID()); }
-void BrowserWindow::HideSearchHanger() { HideHanger(SearchHangerID()); }
-void BrowserWindow::ShowCollectionHanger() { ShowHanger(CollectionHangerID()); }
-void BrowserWindow::HideCollectionHanger() { HideHanger(CollectionHangerID()); }
-void BrowserWindow::ShowLinkedFilesHanger() { ShowHanger(LinkedFilesHangerID()); }
-void BrowserWindow::HideLinkedFilesHanger() { HideHanger(LinkedFilesHangerID()); }
-void BrowserWindow::ShowListViewHanger() { ShowHanger(ListViewHangerID()); }
-void BrowserWindow::HideListViewHanger() { HideHanger(ListViewHangerID()); }
+void WindowHangers::ShowSearchHanger() { ShowHanger(SearchHangerID()); }
+void WindowHangers::HideSearchHanger() { HideHanger(SearchHangerID()); }
+void WindowHangers::ShowCollectionHanger() { ShowHanger(CollectionHangerID()); }
+void WindowHangers::HideCollectionHanger() { HideHanger(CollectionHangerID()); }
+void WindowHangers::ShowLinkedFilesHanger() { ShowHanger(LinkedFilesHangerID()); }
+void WindowHangers::HideLinkedFilesHanger() { HideHanger(LinkedFilesHangerID()); }
+void WindowHangers::ShowListViewHanger() { ShowHanger(ListViewHangerID()); }
+void WindowHangers::HideListViewHanger() { HideHanger(ListViewHangerID()); }
 
 /// Refreshes a bar that is shown, shows one that is not.
-void BrowserWindow::RefreshOrShowHanger(CObjID id) {
+void WindowHangers::RefreshOrShowHanger(CObjID id) {
   const HangerRecord* record = FindHanger(id);
   if (record != nullptr && record->shown)
     RefreshHanger(id);
@@ -104,7 +137,7 @@ void BrowserWindow::RefreshOrShowHanger(CObjID id) {
 
 // Navigation-bar frames ----------------------------------------------------------------------
 
-void BrowserWindow::HideNavbarFrame(bool bottom) {
+void WindowHangers::HideNavbarFrame(bool bottom) {
   HangerRecord* record = FindHangerRecord(bottom ? BottomFrameHangerID() : TopFrameHangerID());
   if (record == nullptr || !record->shown)
     return;
@@ -114,31 +147,31 @@ void BrowserWindow::HideNavbarFrame(bool bottom) {
   LayOutHangers();
 }
 
-void BrowserWindow::ShowNavbarFrame(bool bottom, int32_t height, bool withNavbar) {
+void WindowHangers::ShowNavbarFrame(bool bottom, int32_t height, bool withNavbar) {
   HangerRecord* record = FindHangerRecord(bottom ? BottomFrameHangerID() : TopFrameHangerID());
   if (record == nullptr)
     return;
   record->shown = true;
   record->height = height;
-  if (Tarvo::CPane* navbar = bottom ? GetBottomNavbar() : GetTopNavbar())
+  if (Tarvo::CPane* navbar = bottom ? fWindow.GetBottomNavbar() : fWindow.GetTopNavbar())
     navbar->SetVisible(withNavbar);
   fHangerFlags[bottom ? 1 : 0] = withNavbar;
   LayOutHangers();
 }
 
-void BrowserWindow::HideTopNavbarFrame() { HideNavbarFrame(false); }
-void BrowserWindow::ShowTopNavbarFrame(int32_t height) { ShowNavbarFrame(false, height, true); }
-void BrowserWindow::ShowTopNavbarFrameEmpty(int32_t height) { ShowNavbarFrame(false, height, false); }
-void BrowserWindow::HideBottomNavbarFrame() { HideNavbarFrame(true); }
-void BrowserWindow::ShowBottomNavbarFrame(int32_t height) { ShowNavbarFrame(true, height, true); }
-void BrowserWindow::ShowBottomNavbarFrameEmpty(int32_t height) {
+void WindowHangers::HideTopNavbarFrame() { HideNavbarFrame(false); }
+void WindowHangers::ShowTopNavbarFrame(int32_t height) { ShowNavbarFrame(false, height, true); }
+void WindowHangers::ShowTopNavbarFrameEmpty(int32_t height) { ShowNavbarFrame(false, height, false); }
+void WindowHangers::HideBottomNavbarFrame() { HideNavbarFrame(true); }
+void WindowHangers::ShowBottomNavbarFrame(int32_t height) { ShowNavbarFrame(true, height, true); }
+void WindowHangers::ShowBottomNavbarFrameEmpty(int32_t height) {
   ShowNavbarFrame(true, height, false);
 }
 
 // Layout -------------------------------------------------------------------------------------
 
-void BrowserWindow::LayOutHangers() {
-  Tarvo::CFramePane* group = GetThumbnailsGroup();
+void WindowHangers::LayOutHangers() {
+  Tarvo::CFramePane* group = fWindow.GetThumbnailsGroup();
   if (group == nullptr)
     return;
   // The hangers are the group's children: their frames are in its
@@ -148,7 +181,7 @@ void BrowserWindow::LayOutHangers() {
   const int32_t bottom0 = frame.Height();
   int32_t top = top0, bottom = bottom0;
   for (const HangerRecord& record : fHangers) {
-    Tarvo::CPane* view = FindChildPane(record.id, true);
+    Tarvo::CPane* view = fWindow.FindChildPane(record.id, true);
     if (view == nullptr)
       continue;
     if (!record.shown) {
@@ -176,19 +209,20 @@ void BrowserWindow::LayOutHangers() {
   ApplyHangerInsets();
 }
 
-void BrowserWindow::ApplyHangerInsets() {
-  GetNodeAdapter()->SetContentInsets(fHangerInsets[0], fHangerInsets[1]);
+void WindowHangers::ApplyHangerInsets() {
+  fWindow.GetNodeAdapter()->SetContentInsets(fHangerInsets[0], fHangerInsets[1]);
 }
 
 // The shown container's hangers --------------------------------------------------------------------
 
-void BrowserWindow::UpdateHangers() {
-  fUserClicked = false;
+void WindowHangers::UpdateHangers() {
+  fWindow.SetUserClicked(false);
   bool flat = false;
-  if (fContentMode != kContentThumbnails) {
+  BrowserDocument* document = fWindow.GetDocument();
+  if (fWindow.GetContentMode() != kContentThumbnails) {
     HideSearchHanger();
   } else if (KelvraCore::KelvraNodeRef folder =
-                 fDocument != nullptr ? fDocument->GetLeaf() : KelvraCore::KelvraNodeRef()) {
+                 document != nullptr ? document->GetLeaf() : KelvraCore::KelvraNodeRef()) {
     folder->RequestInfoset(KelvraCore::kQuickMetadataInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
     KelvraCore::SearchSpecification search;
     CString target;
@@ -217,43 +251,43 @@ void BrowserWindow::UpdateHangers() {
       HideLinkedFilesHanger();
     }
   }
-  GetNodeAdapter()->SetFlatView(flat);
-  if (fDisplayMode == kDisplayCompact && fUltraCompact && IsVisible())
-    SetUltraCompact(false);
+  fWindow.GetNodeAdapter()->SetFlatView(flat);
+  if (fWindow.GetDisplayMode() == kDisplayCompact && fWindow.IsUltraCompact() && fWindow.IsVisible())
+    fWindow.SetUltraCompact(false);
 }
 
-void BrowserWindow::UpdateCollectionHanger() {
+void WindowHangers::UpdateCollectionHanger() {
   const HangerRecord* record = FindHanger(CollectionHangerID());
   Tarvo::CPane* fix =
-      FindChildPane(CObjID("Kelvra/BrowserWindow/CollectionHanger/FixCollectionButton"), true);
-  Tarvo::CPane* remove = FindChildPane(
+      fWindow.FindChildPane(CObjID("Kelvra/BrowserWindow/CollectionHanger/FixCollectionButton"), true);
+  Tarvo::CPane* remove = fWindow.FindChildPane(
       CObjID("Kelvra/BrowserWindow/CollectionHanger/RemoveFromCollectionButton"), true);
   auto* text = dynamic_cast<Tarvo::CStaticText*>(
-      FindChildPane(CObjID("Kelvra/BrowserWindow/CollectionHanger/MissingFileText"), true));
+      fWindow.FindChildPane(CObjID("Kelvra/BrowserWindow/CollectionHanger/MissingFileText"), true));
   if (record == nullptr || !record->shown || fix == nullptr || remove == nullptr ||
       text == nullptr)
     return;
-  remove->SetAble(GetNodeAdapter()->GetSelectionCount() > 0);
+  remove->SetAble(fWindow.GetNodeAdapter()->GetSelectionCount() > 0);
   std::list<CString> missing;
-  if (fWatchedNode)
-    fWatchedNode->IsArbitraryCollection(&missing);
+  if (const KelvraCore::KelvraNodeRef& watched = fWindow.GetWatchedNode())
+    watched->IsArbitraryCollection(&missing);
   const size_t count = missing.size();
   if (count == 0) {
     fix->Hide();
     text->Hide();
     return;
   }
-  const CString message = MissingFilesText(count, fScanning);
+  const CString message = MissingFilesText(count, fWindow.IsScanning());
   text->SetText(message, false);
   Tarvo::CFont font = text->Font();
   font.SetForeground(Tarvo::CColor(IsUIDark() ? 0xFFF0F0F0 : 0xFF000000));
   text->SetFont(font, false);
   text->Show();
   fix->Show();
-  fix->SetAble(!fScanning);
+  fix->SetAble(!fWindow.IsScanning());
 }
 
-CString BrowserWindow::MissingFilesText(size_t count, bool scanning) {
+CString WindowHangers::MissingFilesText(size_t count, bool scanning) {
   CString message;
   if (scanning) {
     message = CString("$$$/Kelvra/AssortmentNode/Hanger/CalculatingMissingFiles="

@@ -1,4 +1,4 @@
-//===- application/browser/BrowserWindowSearchHanger.cpp - What a search shows ===//
+//===- application/browser/WindowSearchHanger.cpp - What a search shows --===//
 //
 // The search hanger's description of a search in words (the quick-search
 // text, folder and property, or the conditions joined by AND or OR), its
@@ -7,6 +7,8 @@
 // view's header; and whether a search is a folder's own flat view.
 //
 //===----------------------------------------------------------------------===//
+#include "application/browser/WindowHangers.h"
+
 #include "application/browser/BrowserWindow.h"
 
 #include <algorithm>
@@ -112,7 +114,7 @@ void ShowOrHidePart(Tarvo::CPane* pane, bool show) {
 
 // Description texts -----------------------------------------------------------------------------
 
-CString BrowserWindow::GetOperatorText(int32_t type) {
+CString WindowHangers::GetOperatorText(int32_t type) {
   static const char* const kTexts[] = {
       "$$$/Kelvra/BrowserWindow/Operator/Exists=exists",
       "$$$/Kelvra/BrowserWindow/Operator/DoesNotExist=does not exist",
@@ -132,7 +134,7 @@ CString BrowserWindow::GetOperatorText(int32_t type) {
   return CString(kTexts[type]);
 }
 
-CString BrowserWindow::GetConjunctionPattern(int32_t conjunction) {
+CString WindowHangers::GetConjunctionPattern(int32_t conjunction) {
   if (conjunction == 0)
     return HangerText("$$$/Kelvra/BrowserWindow/Conjunction/And=^0 AND ^1");
   if (conjunction == 1)
@@ -140,17 +142,17 @@ CString BrowserWindow::GetConjunctionPattern(int32_t conjunction) {
   return CString();
 }
 
-int32_t BrowserWindow::GetCriterionType(const CString& name, const KelvraNodeRef& scope) {
+int32_t WindowHangers::GetCriterionType(const CString& name, const KelvraNodeRef& scope) {
   SearchCriteria criterion;
   return FindSearchCriterion(name, scope, criterion) ? criterion.operandType : 0;
 }
 
-CString BrowserWindow::GetCriterionLabel(const CString& name, const KelvraNodeRef& scope) {
+CString WindowHangers::GetCriterionLabel(const CString& name, const KelvraNodeRef& scope) {
   SearchCriteria criterion;
   return FindSearchCriterion(name, scope, criterion) ? criterion.searchFieldDisplay : CString();
 }
 
-CString BrowserWindow::FormatCriterionValue(const CString& value, const CString& name,
+CString WindowHangers::FormatCriterionValue(const CString& value, const CString& name,
                                             const KelvraNodeRef& scope) {
   SearchCriteria criterion;
   const bool found = FindSearchCriterion(name, scope, criterion);
@@ -176,7 +178,7 @@ CString BrowserWindow::FormatCriterionValue(const CString& value, const CString&
   return value;
 }
 
-CString BrowserWindow::MakeSearchDescription(const SearchSpecification& search,
+CString WindowHangers::MakeSearchDescription(const SearchSpecification& search,
                                              const KelvraNodeRef& scope) {
   const CString scopeName = scope ? scope->GetName() : CString();
   SearchDefinition definition;
@@ -220,12 +222,12 @@ CString BrowserWindow::MakeSearchDescription(const SearchSpecification& search,
 
 // The search hanger --------------------------------------------------------------------------------
 
-void BrowserWindow::UpdateSearchHanger() {
+void WindowHangers::UpdateSearchHanger() {
   const HangerRecord* record = FindHanger(SearchHangerID());
   if (record == nullptr || !record->shown)
     return;
   try {
-    auto find = [this](const char* id) { return SearchHangerPart(*this, id); };
+    auto find = [this](const char* id) { return SearchHangerPart(fWindow, id); };
     Tarvo::CPane* finished = find("SearchControlFinishedSearchFrame");
     Tarvo::CPane* collection = find("SearchControlFinishedCollectionFrame");
     Tarvo::CPane* progress = find("SearchControlInProgressFrame");
@@ -236,17 +238,19 @@ void BrowserWindow::UpdateSearchHanger() {
     CString description;
     SearchSpecification search;
     bool searching = false;
-    if (fWatchedNode && fWatchedNode->IsAssortment()) {
+    const KelvraNodeRef& watched = fWindow.GetWatchedNode();
+    if (watched && watched->IsAssortment()) {
       CString target;
-      if (fWatchedNode->GetSearchDetails(search, target)) {
+      if (watched->GetSearchDetails(search, target)) {
         searching = true;
         KelvraNodeRef scope = KelvraCore::KelvraNode::GetNode(target);
         if (!scope) {
           // The searched folder is gone: the window goes home.
+          BrowserDocument* document = fWindow.GetDocument();
           BrowserController* controller =
-              fDocument != nullptr ? fDocument->GetController() : nullptr;
+              document != nullptr ? document->GetController() : nullptr;
           if (controller != nullptr)
-            Tarvo::CMessageEvent::Post(BrowserMessage(this, BrowserIDs::SetTarget(),
+            Tarvo::CMessageEvent::Post(BrowserMessage(&fWindow, BrowserIDs::SetTarget(),
                                                       KelvraCore::KelvraNode::GetHomeNode()),
                                        controller, 0, 1);
           return;
@@ -255,7 +259,7 @@ void BrowserWindow::UpdateSearchHanger() {
       }
     }
 
-    if (fChildrenRequestPending) {
+    if (fWindow.IsChildrenRequestPending()) {
       ShowOrHidePart(finished, false);
       ShowOrHidePart(collection, false);
       ShowOrHidePart(progress, true);
@@ -281,8 +285,8 @@ void BrowserWindow::UpdateSearchHanger() {
   }
 }
 
-void BrowserWindow::LayoutSearchHanger() {
-  auto find = [this](const char* id) { return SearchHangerPart(*this, id); };
+void WindowHangers::LayoutSearchHanger() {
+  auto find = [this](const char* id) { return SearchHangerPart(fWindow, id); };
   Tarvo::CPane* finished = find("SearchControlFinishedSearchFrame");
   Tarvo::CPane* collection = find("SearchControlFinishedCollectionFrame");
   Tarvo::CPane* progress = find("SearchControlInProgressFrame");
@@ -305,24 +309,24 @@ void BrowserWindow::LayoutSearchHanger() {
 
 // The linked-files hanger ----------------------------------------------------------------------
 
-void BrowserWindow::UpdateLinkedFilesHanger() {
+void WindowHangers::UpdateLinkedFilesHanger() {
   const HangerRecord* record = FindHanger(LinkedFilesHangerID());
   auto* text = dynamic_cast<Tarvo::CStaticText*>(
-      FindChildPane(CObjID("Kelvra/BrowserWindow/LinkedFilesHanger/MissingFileText"), true));
+      fWindow.FindChildPane(CObjID("Kelvra/BrowserWindow/LinkedFilesHanger/MissingFileText"), true));
   Tarvo::CPane* button =
-      FindChildPane(CObjID("Kelvra/BrowserWindow/LinkedFilesHanger/ShowMissingFilesButton"), true);
+      fWindow.FindChildPane(CObjID("Kelvra/BrowserWindow/LinkedFilesHanger/ShowMissingFilesButton"), true);
   if (record == nullptr || !record->shown || text == nullptr || button == nullptr)
     return;
   try {
     std::list<CString> missing;
-    if (fWatchedNode)
-      fWatchedNode->GetLinkedMembers(&missing);
+    if (const KelvraNodeRef& watched = fWindow.GetWatchedNode())
+      watched->GetLinkedMembers(&missing);
     if (missing.empty()) {
       text->Hide();
       button->SetAble(false);
       return;
     }
-    text->SetText(MissingFilesText(missing.size(), fScanning), false);
+    text->SetText(MissingFilesText(missing.size(), fWindow.IsScanning()), false);
     SetHangerTextColour(text);
     text->Show();
     button->SetAble(true);
@@ -332,9 +336,10 @@ void BrowserWindow::UpdateLinkedFilesHanger() {
   }
 }
 
-bool BrowserWindow::RemoveSelectionFromCollection() {
-  const KelvraNodeRef collection = fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef();
-  BrowserNodeAdapter* adapter = GetNodeAdapter();
+bool WindowHangers::RemoveSelectionFromCollection() {
+  BrowserDocument* document = fWindow.GetDocument();
+  const KelvraNodeRef collection = document != nullptr ? document->GetLeaf() : KelvraNodeRef();
+  BrowserNodeAdapter* adapter = fWindow.GetNodeAdapter();
   if (!collection || adapter == nullptr || !collection->IsArbitraryCollection(nullptr))
     return false;
   const KelvraCore::NodeList selection = adapter->GetSelection(true);
@@ -345,40 +350,41 @@ bool BrowserWindow::RemoveSelectionFromCollection() {
   if (!op)
     return false;
   GetUndoStack().Do(new CollectionRemoveTask(op));
-  WindowCommands().RedrawCollectionLists(*this);
+  WindowCommands().RedrawCollectionLists(fWindow);
   return true;
 }
 
-bool BrowserWindow::ShowMissingFilesDialog() {
-  if (!fWatchedNode)
+bool WindowHangers::ShowMissingFilesDialog() {
+  const KelvraNodeRef& watched = fWindow.GetWatchedNode();
+  if (!watched)
     return true;
   std::list<CString> missing;
-  fWatchedNode->GetLinkedMembers(&missing);
+  watched->GetLinkedMembers(&missing);
   WindowCommands().ShowDetailsTable(
-      *this, HangerText("$$$/Kelvra/ShowMissingFileDialog/Title=Missing Files"),
+      fWindow, HangerText("$$$/Kelvra/ShowMissingFileDialog/Title=Missing Files"),
       std::vector<CString>(missing.begin(), missing.end()));
   return true;
 }
 
 // The list-view header -----------------------------------------------------------------------------
 
-void BrowserWindow::UpdateListViewHeader() {
+void WindowHangers::UpdateListViewHeader() {
   const HangerRecord* record = FindHanger(ListViewHangerID());
   Tarvo::CPane* header =
-      FindChildPane(CObjID("Kelvra/BrowserWindow/ListViewHanger/ListViewHeader"), true);
+      fWindow.FindChildPane(CObjID("Kelvra/BrowserWindow/ListViewHanger/ListViewHeader"), true);
   if (record == nullptr || header == nullptr)
     return;
   ShowOrHidePart(header, record->shown);
 }
 
-bool BrowserWindow::IsListViewHangerShown() const {
+bool WindowHangers::IsListViewHangerShown() const {
   const HangerRecord* record = FindHanger(ListViewHangerID());
   return record != nullptr && record->shown;
 }
 
 // Flat views ---------------------------------------------------------------------------------------
 
-bool BrowserWindow::IsFlatViewSearch(const SearchSpecification& search, const KelvraNodeRef& node) {
+bool WindowHangers::IsFlatViewSearch(const SearchSpecification& search, const KelvraNodeRef& node) {
   if (!node || !node->SupportsFlatView())
     return false;
   SearchSpecification flat;
