@@ -32,6 +32,7 @@
 #include "framework/runtime/CTimer.h"
 #include "platform/loop/PlatLoop.h"
 #include "tools/DemoServices.h"
+#include "application/browser/WindowWorkspaceState.h"
 
 using namespace KelvraUI;
 using Tarvo::CRectL;
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
     if (which == "ultra")
       window->SetUltraCompact(true);
   } else {
-    window->ApplyWorkspace(CString(BuiltInName(which)));
+    window->WorkspaceState().ApplyWorkspace(CString(BuiltInName(which)));
   }
 
   Tarvo::CTimer deadline(

@@ -31,6 +31,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/windows/CDesktop.h"
 #include "scriptruntime/nbcore/LiveObject.h"
+#include "application/browser/WindowWorkspaceState.h"
 
 namespace KelvraUI {
 namespace {
@@ -291,7 +292,7 @@ void BrowserDocument::ApplySourceLayout() {
       index = static_cast<size_t>(at);
   }
   WorkspaceSettings kept = records[index];
-  kept.name = source->GetCurrentWorkspace().GetName();
+  kept.name = source->WorkspaceState().GetCurrentWorkspace().GetName();
   records.assign(1, kept);
   captured.Apply(this, true, false);
 }
@@ -300,7 +301,7 @@ void BrowserDocument::ApplyLastWorkspace() {
   PPreferences* prefs = GetPreferences();
   const int32_t button = prefs != nullptr ? prefs->GetLastButtonUsed() : 1;
   if (button == 0) {
-    fWindow->ApplyLastMenuWorkspace(true);
+    fWindow->WorkspaceState().ApplyLastMenuWorkspace(true);
     return;
   }
   const char* record = button == 2 ? "!!LastButtonTwo" : button == 3 ? "!!LastButtonThree"
@@ -339,7 +340,7 @@ bool BrowserDocument::HandleCommand(const Tarvo::CCommandMessage& msg) {
       if (SynchronizedWindowGroup* group = fWindow->GetWindowGroup(); group != nullptr && open > 1)
         group->RemoveFromWorkspaces(fWindow);
       else
-        fWindow->SaveLastWorkspace(open <= 1);
+        fWindow->WorkspaceState().SaveLastWorkspace(open <= 1);
       if (fWindow->BeginOperation())
         SetClosing(true);
     }
@@ -684,7 +685,7 @@ CString BrowserDocument::WorkspaceIDFromName(const CString& name) {
 }
 
 CString BrowserDocument::GetWorkspaceID() const {
-  return fWindow != nullptr ? WorkspaceIDFromName(fWindow->GetWorkspaceName()) : CString();
+  return fWindow != nullptr ? WorkspaceIDFromName(fWindow->WorkspaceState().GetWorkspaceName()) : CString();
 }
 
 int32_t BrowserDocument::GetViewMode() const {

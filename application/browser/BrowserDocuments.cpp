@@ -29,6 +29,7 @@
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CProcess.h"
 #include "platform/win/PlatWin.h"
+#include "application/browser/WindowWorkspaceState.h"
 
 namespace KelvraUI {
 namespace {
@@ -434,7 +435,7 @@ void SetPublishServiceHook(ShellDocument* handle, const CString& service) {
 
 void ApplyWorkspaceHook(ShellDocument* handle, const CString& workspace) {
   if (BrowserWindow* window = WindowOf(handle))
-    window->ApplyWorkspace(workspace);
+    window->WorkspaceState().ApplyWorkspace(workspace);
 }
 
 void ApplyGroupWorkspaceHook(SynchronizedWindowGroup* group, const CString& storedName, BrowserWorkspace* workspace) {

@@ -25,6 +25,7 @@
 #include "application/browser/StatusBarFrame.h"
 #include "application/browser/TextButton.h"
 #include "application/browser/WindowHangers.h"
+#include "application/browser/WindowWorkspaceState.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserDynabar.h"
 #include "application/content/BrowserNodeAdapter.h"
@@ -345,8 +346,8 @@ void BrowserWindow::InitFields(SynchronizedWindowGroup* group) {
   fContentSource = std::make_unique<CoreContentSource>(fCoreCallback, watcher);
   fTimer.reset(new Tarvo::CTimer(Tarvo::CSystemTime(0.01), &WindowTimerProc, this, this));
   fPaneHost = std::make_unique<WindowPaneHost>(*this);
-  fCurrentWorkspace = std::make_unique<BrowserWorkspace>();
   fHangers = std::make_unique<WindowHangers>(*this);
+  fWorkspaceState = std::make_unique<WindowWorkspaceState>(*this);
 }
 
 BrowserWindow::~BrowserWindow() {

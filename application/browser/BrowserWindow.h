@@ -84,6 +84,7 @@ class PBrowserTabHub;
 class PBrowserTabPanel;
 class PBrowserTabs;
 class WindowHangers;
+class WindowWorkspaceState;
 
 /// The window's adapters: slot 0 its own do-nothing adapter, slots 1 to 3
 /// filled by others (the content pane registers at 1).
@@ -540,34 +541,8 @@ public:
   /// Preference notices, browser messages, node notices about the watched
   /// node; after them the list header sees every message too.
   bool HandleOther(const Tarvo::CMessage& msg) override;
-  /// The display name of the window's current workspace.
-  Tarvo::CString GetWorkspaceName() const;
-  /// Renames the current workspace's first record.
-  void SetWorkspaceName(const Tarvo::CString& name);
   const Tarvo::CString& GetPublishRequestName() const { return fPublishRequestName; }
   void SetPublishRequestName(const Tarvo::CString& name) { fPublishRequestName = name; }
-
-  // Workspaces ---------------------------------------------------------------------------------
-  /// The records of the workspace last applied (Essentials at first).
-  BrowserWorkspace& GetCurrentWorkspace() const { return *fCurrentWorkspace; }
-  /// Whether the applied record carried bounds (kept with the layout).
-  bool GetSaveLayoutWithWorkspace() const { return fSaveLayoutWithWorkspace; }
-  void SetSaveLayoutWithWorkspace(bool on) { fSaveLayoutWithWorkspace = on; }
-  /// Whether the applied record carried a sort (captured with the layout).
-  bool GetWorkspaceOption() const { return fWorkspaceOption; }
-  void SetWorkspaceOption(bool on) { fWorkspaceOption = on; }
-  /// Applies the user's stored copy of the workspace when there is one,
-  /// else the built-in one of that name, after keeping the layout it
-  /// leaves; an unknown name changes nothing.
-  void ApplyWorkspace(const Tarvo::CString& name);
-  /// Captures the layout into "!!LastMenu" and the current workspace's
-  /// hidden copy (the first record given bounds when withBounds).
-  void SaveLastWorkspace(bool withBounds);
-  /// The record of this window's place in the named workspace (its stored
-  /// copy first, else the built-in one); false when there is none.
-  bool GetWorkspaceSettings(const Tarvo::CString& name, WorkspaceSettings& out) const;
-  /// The workspace button the switcher shows as current (0 to 3).
-  void SetLastButtonUsed(int32_t index);
 
   // Frame, path bar, columns and thumbnail size ----------------------------------------------------
   using Tarvo::CWindow::MoveFrame;
@@ -592,9 +567,6 @@ public:
   // Compact and ultra-compact ------------------------------------------------------------------
   /// Makes the window look like its display mode.
   void ApplyDisplayMode();
-  /// Applies the workspace last chosen from the menu (its stored copy when
-  /// there is one), else the default one; whether the chosen one applied.
-  bool ApplyLastMenuWorkspace(bool usePreferenceBounds);
   /// The compact window's frame, states and options to the preferences.
   void SaveCompactState();
   /// Places the compact window where the preferences say (410 by 410 at
@@ -621,6 +593,8 @@ public:
   // Parts ---------------------------------------------------------------------------------------
   /// The bars over the content.
   WindowHangers& Hangers() const { return *fHangers; }
+  /// The workspace last applied and applying workspaces by name.
+  WindowWorkspaceState& WorkspaceState() const { return *fWorkspaceState; }
 
   // Status text, selection and view flags -------------------------------------------------
   void UpdateStatusText(bool redrawNow);
@@ -699,6 +673,7 @@ private:
   bool fContainerChange = true;
   WindowContentMode fContentMode = kContentThumbnails;
   std::unique_ptr<WindowHangers> fHangers;
+  std::unique_ptr<WindowWorkspaceState> fWorkspaceState;
   WindowDisplayMode fDisplayMode = kDisplayFull;
   bool fFloating = false;
   bool fMaximized = false;
@@ -726,10 +701,6 @@ private:
   std::unique_ptr<Tarvo::CTimer> fTimer;
   Tarvo::CMutex fWindowMutex;
   int32_t fOperationState = kIdle;
-  std::unique_ptr<BrowserWorkspace> fCurrentWorkspace;
-  bool fSaveLayoutWithWorkspace = false;
-  bool fWorkspaceOption = false;
-  int32_t fLastButtonUsed = -1;
   Tarvo::CString fPublishRequestName;
   bool fBusyShown = false;
   /// The pending link reveal's callback, removed when it ends.

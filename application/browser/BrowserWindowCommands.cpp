@@ -51,6 +51,7 @@
 #include "framework/runtime/CTask.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "application/browser/WindowHangers.h"
+#include "application/browser/WindowWorkspaceState.h"
 
 namespace KelvraUI {
 namespace {
@@ -364,7 +365,7 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
          if (!workspace.IsEmpty()) {
            XmlWorkspace saved(MakeHiddenWorkspaceName(MakeWorkspaceID(workspace)));
            saved.RemoveFile(false);
-           w.ApplyWorkspace(workspace);
+           w.WorkspaceState().ApplyWorkspace(workspace);
          }
        }},
       {"ResetWorkspace", nullptr, nullptr,
@@ -530,7 +531,7 @@ bool BrowserWindow::HandleDataCommand(const Tarvo::CCommandMessage& msg) {
   if (parse("Workspace")) {
     if (fDisplayMode != kDisplayFull || pairs.empty())
       return false;
-    ApplyWorkspace(ValueAt(pairs, 0));
+    fWorkspaceState->ApplyWorkspace(ValueAt(pairs, 0));
     return true;
   }
   if (parse("QuickSearch")) {

@@ -39,6 +39,7 @@
 #include "core/services/CoreSettings.h"
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/WindowHangers.h"
+#include "application/browser/WindowWorkspaceState.h"
 
 namespace KelvraUI {
 namespace {
@@ -204,7 +205,7 @@ void BrowserWindow::ToggleDisplayMode() {
   fDisplayMode = fDisplayMode == kDisplayCompact ? kDisplayFull : kDisplayCompact;
   if (fDisplayMode == kDisplayFull) {
     ApplyDisplayMode();
-    ApplyLastMenuWorkspace(true);
+    fWorkspaceState->ApplyLastMenuWorkspace(true);
   } else {
     if (fMaximized) {
       Normalize();
@@ -213,7 +214,7 @@ void BrowserWindow::ToggleDisplayMode() {
     XmlWorkspace lastMenu(CString("!!LastMenu"));
     lastMenu.Records()[0].hasBounds = true;
     lastMenu.Capture(fDocument);
-    SaveLastWorkspace(true);
+    fWorkspaceState->SaveLastWorkspace(true);
     fUltraCompact = false;
     if (prefs != nullptr)
       prefs->SetBool(CString("UltraCompact"), false);
@@ -228,23 +229,6 @@ void BrowserWindow::ToggleDisplayMode() {
     RestoreCompactState();
   }
   GetNodeAdapter()->ScrollToSelection();
-}
-
-bool BrowserWindow::ApplyLastMenuWorkspace(bool usePreferenceBounds) {
-  // The stored copy of the workspace last chosen, else the built-in one.
-  const CString name = GetStartupWorkspaceName();
-  bool applied = false;
-  if (name.UTF8String().rfind("$$$", 0) == 0) {
-    if (BrowserWorkspace* listed = ListedWorkspace(name))
-      applied = listed->Apply(fDocument, true, usePreferenceBounds);
-    else
-      applied = XmlWorkspace(CString("!!LastMenu")).Apply(fDocument, true, usePreferenceBounds);
-  } else {
-    applied = XmlWorkspace(name).Apply(fDocument, true, usePreferenceBounds);
-  }
-  if (!applied)
-    BrowserWorkspace().Apply(fDocument, true, usePreferenceBounds);
-  return applied;
 }
 
 // Display modes ------------------------------------------------------------------------------------

@@ -35,108 +35,12 @@ using Tarvo::CString;
 constexpr double kFrameSeconds = 0.18;
 constexpr double kFrameStep = 0.01;
 
-BrowserWorkspace* FindListedWorkspace(const CString& name) {
-  PApplication* app = PApplication::Get();
-  return app != nullptr ? app->Workspaces().FindWorkspaceByName(name) : nullptr;
-}
-
 bool AnimateWindowUI() {
   PPreferences* prefs = GetPreferences();
   return prefs != nullptr && prefs->GetAnimateWindowUI();
 }
 
 } // namespace
-
-// Names ---------------------------------------------------------------------------------------
-
-CString BrowserWindow::GetWorkspaceName() const { return fCurrentWorkspace->GetDisplayName(); }
-
-void BrowserWindow::SetWorkspaceName(const CString& name) {
-  std::vector<WorkspaceSettings>& records = fCurrentWorkspace->Records();
-  if (records.empty())
-    records.emplace_back();
-  records[0].name = name;
-}
-
-// Applying by name -------------------------------------------------------------------------------
-
-void BrowserWindow::ApplyWorkspace(const CString& name) {
-  if (fDocument == nullptr)
-    return;
-  const CString id = MakeHiddenWorkspaceName(MakeWorkspaceID(name));
-  bool applied = false;
-  if (WorkspaceFileExists(id)) {
-    SaveLastWorkspace(fSaveLayoutWithWorkspace);
-    XmlWorkspace stored(id);
-    applied = stored.Apply(fDocument, true, false);
-  } else {
-    BrowserWorkspace* listed = FindListedWorkspace(name);
-    if (listed == nullptr)
-      return;
-    SaveLastWorkspace(fSaveLayoutWithWorkspace);
-    applied = listed->Apply(fDocument, true, false);
-  }
-  if (!applied)
-    return;
-  SetLastButtonUsed(0);
-  if (PPreferences* prefs = GetPreferences())
-    prefs->SetWorkspaceLastName(id, true);
-  fDocument->SendBroadcast(Tarvo::CBroadcast(DocumentNotes::CurrentWorkspace()));
-  // The switcher shows the window's workspace selected.
-  if (auto* switcher = dynamic_cast<WorkspaceSwitcherFrame*>(FindChildPane(Tarvo::CObjID("Browser/Switcher/Frame"), true)))
-    switcher->Rebuild();
-}
-
-void BrowserWindow::SaveLastWorkspace(bool withBounds) {
-  if (fDocument == nullptr)
-    return;
-  auto capture = [&](const CString& name) {
-    XmlWorkspace workspace(name);
-    if (withBounds)
-      workspace.Records()[0].hasBounds = true;
-    workspace.Capture(fDocument);
-  };
-  // The identifier first: capturing "!!LastMenu" leaves the window as it is.
-  const CString id = fDocument->GetWorkspaceID();
-  capture(CString("!!LastMenu"));
-  if (!id.IsEmpty())
-    capture(MakeHiddenWorkspaceName(id));
-}
-
-bool BrowserWindow::GetWorkspaceSettings(const CString& name, WorkspaceSettings& out) const {
-  const CString hidden = MakeHiddenWorkspaceName(name);
-  if (WorkspaceFileExists(hidden)) {
-    XmlWorkspace stored(hidden);
-    if (stored.Load(0)) {
-      size_t index = 0;
-      if (fWindowGroup != nullptr) {
-        const int32_t at = fWindowGroup->IndexOf(this);
-        if (at >= 0 && static_cast<size_t>(at) < stored.Records().size())
-          index = static_cast<size_t>(at);
-      }
-      if (!stored.Records().empty()) {
-        out = stored.Records()[index];
-        return true;
-      }
-    }
-  }
-  BrowserWorkspace* listed = FindListedWorkspace(name);
-  if (listed == nullptr || listed->Records().empty())
-    return false;
-  out = listed->Records()[0];
-  return true;
-}
-
-void BrowserWindow::SetLastButtonUsed(int32_t index) {
-  PPreferences* prefs = GetPreferences();
-  if ((fLastButtonUsed < 0 || fLastButtonUsed > 3) && prefs != nullptr)
-    fLastButtonUsed = prefs->GetLastButtonUsed();
-  if (index == fLastButtonUsed)
-    return;
-  fLastButtonUsed = index;
-  if (prefs != nullptr)
-    prefs->SetLastButtonUsed(index, true);
-}
 
 // Frame ----------------------------------------------------------------------------------------
 

@@ -28,6 +28,7 @@
 #include "framework/docking/CTabDock.h"
 #include "framework/docking/CTabStack.h"
 #include "framework/windows/CDesktop.h"
+#include "application/browser/WindowWorkspaceState.h"
 
 namespace KelvraUI {
 namespace {
@@ -355,7 +356,7 @@ bool BrowserWorkspace::ApplyRecord(BrowserDocument* document, WorkspaceSettings 
     return false;
   window->SetUpdatePending();
 
-  window->SetSaveLayoutWithWorkspace(record.hasBounds);
+  window->WorkspaceState().SetSaveLayoutWithWorkspace(record.hasBounds);
   CRectL bounds(record.left, record.top, record.right, record.bottom);
   bool maximized = record.maximized;
   bool hasBounds = record.hasBounds;
@@ -394,7 +395,7 @@ bool BrowserWorkspace::ApplyRecord(BrowserDocument* document, WorkspaceSettings 
     }
   }
 
-  window->SetWorkspaceOption(record.hasSort);
+  window->WorkspaceState().SetWorkspaceOption(record.hasSort);
   if (record.hasSort)
     window->GetNodeAdapter()->SetSortCriterionByKey(record.sort.key, record.sortReversed, false);
   if (record.useListSettings)
@@ -417,7 +418,7 @@ bool BrowserWorkspace::ApplyRecord(BrowserDocument* document, WorkspaceSettings 
   window->ShowPathBar(record.showPathBar);
   adapter->ScrollToSelection();
 
-  window->GetCurrentWorkspace().Records() = fRecords;
+  window->WorkspaceState().GetCurrentWorkspace().Records() = fRecords;
   window->ClearUpdatePending();
   return true;
 }
@@ -445,7 +446,7 @@ bool BrowserWorkspace::Capture(BrowserDocument* document) {
         return false;
     } else {
       WorkspaceSettings record;
-      if (window == nullptr || !window->GetWorkspaceSettings(id, record))
+      if (window == nullptr || !window->WorkspaceState().GetWorkspaceSettings(id, record))
         return false;
       fRecords.push_back(record);
     }
@@ -473,7 +474,7 @@ bool BrowserWorkspace::CaptureWindow(BrowserWindow* window, const WorkspaceSetti
   r.top = static_cast<int32_t>(frame.top);
   r.right = static_cast<int32_t>(frame.right);
   r.bottom = static_cast<int32_t>(frame.bottom);
-  if (base.hasSort || window->GetWorkspaceOption()) {
+  if (base.hasSort || window->WorkspaceState().GetWorkspaceOption()) {
     r.hasSort = true;
     r.sort = adapter->GetSortCriterion();
     r.sortReversed = adapter->IsSortReversed();

@@ -20,6 +20,7 @@
 #include "framework/runtime/CMouseState.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/views/CBuilders.h"
+#include "application/browser/WindowWorkspaceState.h"
 
 namespace KelvraUI {
 
@@ -176,7 +177,7 @@ void WorkspaceSwitcherFrame::Draw(const Tarvo::CRegion& region) {
   BrowserWindow* window = GetBrowserWindow();
   CString current;
   if (window != nullptr)
-    current = window->GetCurrentWorkspace().GetDisplayName();
+    current = window->WorkspaceState().GetCurrentWorkspace().GetDisplayName();
   current.ConvertZString();
   if (UseUpperCaseTabAndWorkspaceNames())
     current.SetUppercase();

@@ -30,6 +30,7 @@
 #include "scripting/host/Stacks.h"
 #include "scripting/host/TabbedPalette.h"
 #include "scriptruntime/engine/Engine.h"
+#include "application/browser/WindowWorkspaceState.h"
 
 namespace KelvraScripting {
 
@@ -500,7 +501,7 @@ int32_t KelvraDomDocument::GetMember(uint32_t id, Variant& result) {
     if (!window) {
       return kScriptGone;
     }
-    const CString name = window->GetWorkspaceName();
+    const CString name = window->WorkspaceState().GetWorkspaceName();
     if (name == CString("!!Last")) {
       return 0;
     }

@@ -15,6 +15,7 @@
 #include "application/browser/MenuElements.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/shell/PPreferences.h"
+#include "application/browser/WindowWorkspaceState.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -402,7 +403,7 @@ TEST_F(MenuTest, TheWorkspaceMenuGivesTheFirstSixWorkspacesCommandF1ToF6AndTheyA
   auto* light = dynamic_cast<Tarvo::CTextItem*>(menu->GetItem(7));
   ASSERT_NE(light, nullptr);
   EXPECT_TRUE(window->HandleCommand(Tarvo::CCommandMessage(light->ID())));
-  CString workspace = window->GetWorkspaceName();
+  CString workspace = window->WorkspaceState().GetWorkspaceName();
   std::string shown = S(workspace.ConvertZString());
   std::transform(shown.begin(), shown.end(), shown.begin(), ::toupper);
   EXPECT_EQ(shown, "LIGHT TABLE");
@@ -417,7 +418,7 @@ TEST_F(MenuTest, CommandF2SwitchesTheWorkspaceBeforeTheWindowMenuWasEverShown) {
       Tarvo::CKeyboardKey(static_cast<uint32_t>(Tarvo::CKeyboard::KeyCode(101)), 0),
       Tarvo::CKeyboardMod(Tarvo::CKeyboardMod::kCommand), false);
   EXPECT_TRUE(GetBrowserMenuBar()->HandleKeyCommand(key));
-  std::string shown = S(window->GetWorkspaceName().ConvertZString());
+  std::string shown = S(window->WorkspaceState().GetWorkspaceName().ConvertZString());
   std::transform(shown.begin(), shown.end(), shown.begin(), ::toupper);
   EXPECT_EQ(shown, "LIGHT TABLE");
   EXPECT_FALSE(window->IsLeftSideOpen());

@@ -18,6 +18,7 @@
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "application/browser/WindowWorkspaceState.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -262,9 +263,9 @@ TEST_F(MenuStateTest, TheDocumentsWorkspaceIsChecked) {
   auto ask = [&](const char* name) {
     return Ask(window, MakeCommandID(Tarvo::CObjID("Workspace"), {{C("name"), C(name)}}));
   };
-  window->SetWorkspaceName(CString());
+  window->WorkspaceState().SetWorkspaceName(CString());
   EXPECT_EQ(ask("").checked, 0); // no workspace checks nothing, not even an empty name
-  window->SetWorkspaceName(C("$$$/Kelvra/Workspace/Essentials=Essentials"));
+  window->WorkspaceState().SetWorkspaceName(C("$$$/Kelvra/Workspace/Essentials=Essentials"));
   struct Case {
     const char* name;
     int checked;
@@ -279,7 +280,7 @@ TEST_F(MenuStateTest, TheDocumentsWorkspaceIsChecked) {
     EXPECT_EQ(a.enabled, 1) << c.name;
     EXPECT_EQ(a.checked, c.checked) << c.name;
   }
-  window->SetWorkspaceName(C("Mine?&"));
+  window->WorkspaceState().SetWorkspaceName(C("Mine?&"));
   EXPECT_EQ(ask("Mine?&").checked, 1);
 }
 

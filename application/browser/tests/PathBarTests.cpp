@@ -15,6 +15,7 @@
 #include "application/shell/PPreferences.h"
 #include "core/search/SearchExtensions.h"
 #include "core/search/query/SearchSpecification.h"
+#include "application/browser/WindowWorkspaceState.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -105,7 +106,7 @@ TEST_F(PathBarTest, TheSwitcherShowsTheWorkspacesThatFitAndAClickAppliesOne) {
   ASSERT_LT(light, frame->Entries().size());
   ASSERT_TRUE(frame->ChooseEntry(light));
   RunLeftEvents();
-  CString applied = window->GetCurrentWorkspace().GetDisplayName();
+  CString applied = window->WorkspaceState().GetCurrentWorkspace().GetDisplayName();
   EXPECT_EQ(S(applied.ConvertZString()), "Light Table");
   EXPECT_FALSE(frame->ChooseEntry(frame->Entries().size()));
 }

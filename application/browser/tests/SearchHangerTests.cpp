@@ -20,6 +20,7 @@
 #include "framework/drawing/CFont.h"
 #include "framework/views/CFramePane.h"
 #include "application/browser/WindowHangers.h"
+#include "application/browser/WindowWorkspaceState.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -229,7 +230,7 @@ TEST_F(SearchHanger, TheMissingFilesDialogAndTheListViewHeaderFollowTheirHangers
 
 TEST_F(SearchHanger, TheExportPaneIsBuiltOnRequestAndLeftHidden) {
   BrowserWindow* window = Open(Folder("Holiday"))->GetWindow();
-  window->ApplyWorkspace(CString("$$$/Kelvra/Workspace/LightTable=Light Table"));
+  window->WorkspaceState().ApplyWorkspace(CString("$$$/Kelvra/Workspace/LightTable=Light Table"));
   PBrowserTabPanel* panel = window->GetTabHub()->FindPanel(C("publishTab"));
   ASSERT_NE(panel, nullptr);
   Tarvo::CTabPane* before = window->GetPublishPane(false);

@@ -16,6 +16,7 @@
 #include "framework/docking/CTabDock.h"
 #include "framework/docking/CTabStack.h"
 #include "framework/windows/CDesktop.h"
+#include "application/browser/WindowWorkspaceState.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -107,7 +108,7 @@ TEST_F(Workspaces, ApplyingPutsEachPanelInItsStackWithTheFirstSelectedInFront) {
   EXPECT_EQ(adapter.size, 128);
   EXPECT_EQ(adapter.orientation, 1);
   // The window's current workspace is the one applied.
-  EXPECT_EQ(S(window->GetWorkspaceName()), "$$$/Kelvra/Workspace/LightTable=Light Table");
+  EXPECT_EQ(S(window->WorkspaceState().GetWorkspaceName()), "$$$/Kelvra/Workspace/LightTable=Light Table");
   EXPECT_EQ(S(document->GetWorkspaceID()), "$$$LightTable");
 
   // A column with no stacks still gets one empty dock.
@@ -132,7 +133,7 @@ TEST_F(Workspaces, ApplyingSetsTheViewFiltersOnlyWhenAsked) {
   EXPECT_TRUE(window->GetShowFolders());
   EXPECT_TRUE(AdapterOf(document).gridLock);
   EXPECT_EQ(S(AdapterOf(document).GetSortCriterion().key), "date-created");
-  EXPECT_TRUE(window->GetWorkspaceOption());
+  EXPECT_TRUE(window->WorkspaceState().GetWorkspaceOption());
   ASSERT_TRUE(w.Apply(document, true, false));
   EXPECT_TRUE(window->GetShowHiddenFiles());
   EXPECT_FALSE(window->GetShowFolders());
@@ -156,7 +157,7 @@ TEST_F(Workspaces, RecordBoundsAndPreferenceBoundsPlaceTheWindow) {
   Tarvo::CRectL frame;
   window->GetGlobalFrame(frame);
   EXPECT_EQ(frame, Tarvo::CRectL(100, 100, 900, 700));
-  EXPECT_TRUE(window->GetSaveLayoutWithWorkspace());
+  EXPECT_TRUE(window->WorkspaceState().GetSaveLayoutWithWorkspace());
   // The width base is the record's 800 pixels.
   EXPECT_EQ(LeftBar(window), 160);
 
@@ -164,7 +165,7 @@ TEST_F(Workspaces, RecordBoundsAndPreferenceBoundsPlaceTheWindow) {
   ASSERT_TRUE(BuiltIn(BrowserWorkspace::kPreview).Apply(document, true, true));
   window->GetGlobalFrame(frame);
   EXPECT_EQ(frame, Tarvo::CRectL(50, 90, 650, 590));
-  EXPECT_FALSE(window->GetSaveLayoutWithWorkspace());
+  EXPECT_FALSE(window->WorkspaceState().GetSaveLayoutWithWorkspace());
 
   // Bounds saved on a larger screen (or at another scale) are never
   // restored larger than the monitor's work area.
@@ -267,7 +268,7 @@ TEST_F(Workspaces, ApplyingByNameKeepsTheLayoutLeftAndPrefersTheStoredCopy) {
   BrowserDocument* document = OpenWide("byname");
   BrowserWindow* window = document->GetWindow();
   PPreferences& prefs = *GetPreferences();
-  window->ApplyWorkspace(C("$$$/Kelvra/Workspace/Preview=Preview"));
+  window->WorkspaceState().ApplyWorkspace(C("$$$/Kelvra/Workspace/Preview=Preview"));
   EXPECT_EQ(RightBar(window), 300);
   EXPECT_EQ(S(prefs.GetWorkspaceLastName()), "!!-$$$Preview");
   EXPECT_EQ(prefs.GetLastButtonUsed(), 0);
@@ -280,7 +281,7 @@ TEST_F(Workspaces, ApplyingByNameKeepsTheLayoutLeftAndPrefersTheStoredCopy) {
   ASSERT_TRUE(saved.Capture(document));
   ASSERT_TRUE(BuiltIn(BrowserWorkspace::kPreview).Apply(document, true, false));
 
-  window->ApplyWorkspace(C("$$$/Kelvra/Workspace/Essentials=Essentials"));
+  window->WorkspaceState().ApplyWorkspace(C("$$$/Kelvra/Workspace/Essentials=Essentials"));
   EXPECT_EQ(LeftBar(window), 300); // the stored copy, not the built-in
   // "!!LastMenu" holds the Preview layout the window left.
   XmlWorkspace last(C("!!LastMenu"));
@@ -290,17 +291,17 @@ TEST_F(Workspaces, ApplyingByNameKeepsTheLayoutLeftAndPrefersTheStoredCopy) {
   // An unknown name: no save, no preference, no change.
   fs::remove(folder / "!!LastMenu.workspace");
   prefs.SetWorkspaceLastName(C("before"), true);
-  window->ApplyWorkspace(C("Nothing Such"));
+  window->WorkspaceState().ApplyWorkspace(C("Nothing Such"));
   EXPECT_FALSE(fs::exists(folder / "!!LastMenu.workspace"));
   EXPECT_EQ(S(prefs.GetWorkspaceLastName()), "before");
   EXPECT_EQ(LeftBar(window), 300);
 
   WorkspaceSettings out;
-  EXPECT_TRUE(window->GetWorkspaceSettings(C("$$$Essentials"), out));
+  EXPECT_TRUE(window->WorkspaceState().GetWorkspaceSettings(C("$$$Essentials"), out));
   EXPECT_FLOAT_EQ(FindHubset(out, 0)->width, 0.3f);
-  EXPECT_TRUE(window->GetWorkspaceSettings(C("$$$Navigator"), out));
+  EXPECT_TRUE(window->WorkspaceState().GetWorkspaceSettings(C("$$$Navigator"), out));
   EXPECT_EQ(out.thumbnailSize, 160u);
-  EXPECT_FALSE(window->GetWorkspaceSettings(C("Nothing Such"), out));
+  EXPECT_FALSE(window->WorkspaceState().GetWorkspaceSettings(C("Nothing Such"), out));
 }
 
 TEST_F(Workspaces, ANewWindowOpensWithTheLastUsedWorkspaceOrItsSourceWindowsLayout) {
@@ -322,11 +323,11 @@ TEST_F(Workspaces, ANewWindowOpensWithTheLastUsedWorkspaceOrItsSourceWindowsLayo
       EXPECT_EQ(window->GetLeftTabs()->GetStack()->DockCount(), 2u) << "Essentials";
   }
   // 0: the workspace last chosen from the menu.
-  first->GetWindow()->ApplyWorkspace(C("$$$/Kelvra/Workspace/Preview=Preview"));
+  first->GetWindow()->WorkspaceState().ApplyWorkspace(C("$$$/Kelvra/Workspace/Preview=Preview"));
   ASSERT_EQ(prefs.GetLastButtonUsed(), 0);
   BrowserWindow* menu = Open(Folder("menu"))->GetWindow();
-  EXPECT_EQ(S(menu->GetWorkspaceName()), S(first->GetWindow()->GetWorkspaceName()));
-  EXPECT_EQ(S(menu->GetWorkspaceName().ConvertZString()), "Preview");
+  EXPECT_EQ(S(menu->WorkspaceState().GetWorkspaceName()), S(first->GetWindow()->WorkspaceState().GetWorkspaceName()));
+  EXPECT_EQ(S(menu->WorkspaceState().GetWorkspaceName().ConvertZString()), "Preview");
 
   // A window made from another takes its layout, 22 pixels down and right.
   UseBrowserDocuments();
@@ -336,7 +337,7 @@ TEST_F(Workspaces, ANewWindowOpensWithTheLastUsedWorkspaceOrItsSourceWindowsLayo
   ASSERT_NE(copy, nullptr);
   documents.push_back(copy);
   BrowserWindow* window = copy->GetWindow();
-  EXPECT_EQ(S(window->GetWorkspaceName()), S(first->GetWindow()->GetWorkspaceName()));
+  EXPECT_EQ(S(window->WorkspaceState().GetWorkspaceName()), S(first->GetWindow()->WorkspaceState().GetWorkspaceName()));
   EXPECT_FALSE(window->IsLeftSideOpen()) << "as the source window is now";
   Tarvo::CRectL a, b;
   first->GetWindow()->GetDesktopBounds(a);

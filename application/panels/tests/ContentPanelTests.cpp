@@ -31,6 +31,7 @@
 #include "platform/menu/PlatMenuTesting.h"
 #include "platform/win/PlatWin.h"
 #include "application/browser/WindowHangers.h"
+#include "application/browser/WindowWorkspaceState.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -361,7 +362,7 @@ TEST_F(ContentPanelTest, FittingTheContentPanelGivesItsDockOneRowOfCellsAndTheSh
   BrowserDocument* document = Open(Folder("fit"));
   BrowserWindow* window = document->GetWindow();
   // Filmstrip: the preview over the thumbnails in the centre column.
-  window->ApplyWorkspace(CString("$$$/Kelvra/Workspace/Horizontal=Filmstrip"));
+  window->WorkspaceState().ApplyWorkspace(CString("$$$/Kelvra/Workspace/Horizontal=Filmstrip"));
   BrowserPane* content = UseContentPane(window);
   ASSERT_NE(content, nullptr);
   ASSERT_NE(content->GetRenderer(), nullptr);
