@@ -33,6 +33,7 @@
 #include "platform/loop/PlatLoop.h"
 #include "tools/DemoServices.h"
 #include "application/browser/WindowWorkspaceState.h"
+#include "application/browser/WindowCompactMode.h"
 
 using namespace KelvraUI;
 using Tarvo::CRectL;
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
   if (which == "compact" || which == "ultra") {
     window->ToggleDisplayMode();
     if (which == "ultra")
-      window->SetUltraCompact(true);
+      window->CompactMode().SetUltraCompact(true);
   } else {
     window->WorkspaceState().ApplyWorkspace(CString(BuiltInName(which)));
   }

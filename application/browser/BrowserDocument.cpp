@@ -32,6 +32,7 @@
 #include "framework/windows/CDesktop.h"
 #include "scriptruntime/nbcore/LiveObject.h"
 #include "application/browser/WindowWorkspaceState.h"
+#include "application/browser/WindowCompactMode.h"
 
 namespace KelvraUI {
 namespace {
@@ -228,7 +229,7 @@ void BrowserDocument::DoOpen() {
       if (fDisplayMode == kDisplayFull) {
         ApplySourceLayout();
       } else {
-        fWindow->RestoreCompactState();
+        fWindow->CompactMode().RestoreCompactState();
         fWindow->GetDesktopBounds(bounds);
         fWindow->Position(bounds);
         fWindow->ConfirmOnScreen(true);
@@ -240,7 +241,7 @@ void BrowserDocument::DoOpen() {
       if (fDisplayMode == kDisplayFull)
         ApplyLastWorkspace();
       else
-        fWindow->RestoreCompactState();
+        fWindow->CompactMode().RestoreCompactState();
       if (PPreferences* prefs = GetPreferences()) {
         prefs->GetBool(CString("BrowserPaneSortReversed"), reversed);
         prefs->GetString(CString("BrowserPaneSortBy"), sortKey);

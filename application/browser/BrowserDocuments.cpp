@@ -30,6 +30,7 @@
 #include "framework/runtime/CProcess.h"
 #include "platform/win/PlatWin.h"
 #include "application/browser/WindowWorkspaceState.h"
+#include "application/browser/WindowCompactMode.h"
 
 namespace KelvraUI {
 namespace {
@@ -277,7 +278,7 @@ bool SaveStateHook(ShellDocument* handle) {
     XmlWorkspace(CString("!!LastMenu")).Capture(Doc(handle));
     prefs->SetBrowserBounds(window->GetSavedBounds(), window->IsMaximized());
   } else {
-    window->SaveCompactState();
+    window->CompactMode().SaveCompactState();
   }
   if (BrowserNodeAdapter* adapter = window->GetNodeAdapter()) {
     prefs->SetBool(CString("BrowserPaneSortReversed"), adapter->IsSortReversed());
@@ -331,13 +332,13 @@ void MinimizeHook(ShellDocument* handle) {
 
 void LeaveFloatingHook(ShellDocument* handle) {
   if (BrowserWindow* window = WindowOf(handle))
-    window->SetFloating(false);
+    window->CompactMode().SetFloating(false);
 }
 
 /// Back to the layer the window had before it left the floating group.
 void RestoreFloatingHook(ShellDocument* handle) {
   if (BrowserWindow* window = WindowOf(handle))
-    window->SetFloating(window->WasFloating());
+    window->CompactMode().SetFloating(window->CompactMode().WasFloating());
 }
 
 void NavigateToPathHook(ShellDocument* handle, const CString& path) {

@@ -24,6 +24,7 @@
 #include "application/browser/ScriptPanels.h"
 #include "application/browser/StatusBarFrame.h"
 #include "application/browser/TextButton.h"
+#include "application/browser/WindowCompactMode.h"
 #include "application/browser/WindowHangers.h"
 #include "application/browser/WindowWorkspaceState.h"
 #include "application/browser/WindowCommandServices.h"
@@ -348,6 +349,7 @@ void BrowserWindow::InitFields(SynchronizedWindowGroup* group) {
   fPaneHost = std::make_unique<WindowPaneHost>(*this);
   fHangers = std::make_unique<WindowHangers>(*this);
   fWorkspaceState = std::make_unique<WindowWorkspaceState>(*this);
+  fCompactMode = std::make_unique<WindowCompactMode>(*this);
 }
 
 BrowserWindow::~BrowserWindow() {

@@ -83,6 +83,7 @@ class HandleOpenRequest;
 class PBrowserTabHub;
 class PBrowserTabPanel;
 class PBrowserTabs;
+class WindowCompactMode;
 class WindowHangers;
 class WindowWorkspaceState;
 
@@ -564,37 +565,13 @@ public:
   virtual void SetThumbnailSize(uint32_t size);
   void SyncThumbnailSlider();
 
-  // Compact and ultra-compact ------------------------------------------------------------------
-  /// Makes the window look like its display mode.
-  void ApplyDisplayMode();
-  /// The compact window's frame, states and options to the preferences.
-  void SaveCompactState();
-  /// Places the compact window where the preferences say (410 by 410 at
-  /// the monitor's bottom-left without a frame stored).
-  void RestoreCompactState();
-  /// Shrinks the compact window to its tool bar or gives it its content
-  /// height back, pushed into its monitor (and back there next time).
-  void SetUltraCompact(bool on);
-  bool IsUltraCompact() const { return fUltraCompact; }
-  void UpdateUltraCompactButton();
-  /// Above other programs' windows (the utility layer) or a document window.
-  void SetFloating(bool on);
-  bool IsFloating() const { return fFloating; }
-  /// Whether the window floated before the last SetFloating.
-  bool WasFloating() const { return fPreviousFloating; }
-  /// The system window's opacity: alpha (held to 125 .. 250) / 255, or 1.
-  void FadeOut(int32_t alpha);
-  void FadeIn();
-  /// 0 to 255; 0 never fades.
-  int32_t GetInactiveAlpha() const { return fInactiveAlpha; }
-  void SetInactiveAlpha(int32_t alpha) { fInactiveAlpha = alpha; }
-  int32_t GetLatentHeight() const { return fLatentHeight; }
-
   // Parts ---------------------------------------------------------------------------------------
   /// The bars over the content.
   WindowHangers& Hangers() const { return *fHangers; }
   /// The workspace last applied and applying workspaces by name.
   WindowWorkspaceState& WorkspaceState() const { return *fWorkspaceState; }
+  /// The display mode's look and the compact window's state.
+  WindowCompactMode& CompactMode() const { return *fCompactMode; }
 
   // Status text, selection and view flags -------------------------------------------------
   void UpdateStatusText(bool redrawNow);
@@ -633,10 +610,6 @@ private:
   void ListingStarting() override;
   void ListingStarted(BrowserNodeAdapter& adapter, bool complete) override;
   void InitFields(SynchronizedWindowGroup* group);
-  /// Widens the centre column over the side bars and hides them, or the
-  /// reverse; a pair already in that state stays.
-  void FoldSideColumns(bool fold);
-  int32_t ToolBarHeight() const;
   void ForgetLastActive();
   static void WindowTimerProc(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                               const Tarvo::CSystemTime& elapsed, void* data);
@@ -674,18 +647,10 @@ private:
   WindowContentMode fContentMode = kContentThumbnails;
   std::unique_ptr<WindowHangers> fHangers;
   std::unique_ptr<WindowWorkspaceState> fWorkspaceState;
+  std::unique_ptr<WindowCompactMode> fCompactMode;
   WindowDisplayMode fDisplayMode = kDisplayFull;
-  bool fFloating = false;
   bool fMaximized = false;
   bool fAnimating = false;
-  bool fUltraCompact = false;
-  int32_t fLatentHeight = 0;
-  /// Where the frame stood before leaving ultra-compact pushed it into its
-  /// monitor; (-1, -1) for nowhere.
-  Tarvo::CPointL fPreClamp{-1, -1};
-  bool fCompactFloats = true;
-  bool fPreviousFloating = false;
-  int32_t fInactiveAlpha = 0;
   NbCore::LiveObject* fWendlinWindow = nullptr;
   bool fForcedRefreshPending = false;
   bool fRenameInProgress = false;

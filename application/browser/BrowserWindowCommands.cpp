@@ -52,6 +52,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "application/browser/WindowHangers.h"
 #include "application/browser/WindowWorkspaceState.h"
+#include "application/browser/WindowCompactMode.h"
 
 namespace KelvraUI {
 namespace {
@@ -147,19 +148,19 @@ bool BrowserWindow::HandleCommand(const Tarvo::CCommandMessage& msg) {
   PApplication* app = PApplication::Get();
   const bool closing = (app != nullptr && app->IsClosing()) ||
                        (fDocument != nullptr && fDocument->IsClosing());
-  if (fDisplayMode == kDisplayCompact && fUltraCompact && !closing &&
+  if (fDisplayMode == kDisplayCompact && fCompactMode->IsUltraCompact() && !closing &&
       (fWindowGroup == nullptr || fWindowGroup->Count() == 1))
     GetNodeAdapter()->SelectNone(0, true);
 
   // A floating compact window leaves its layer while the command runs.
   const std::string name = msg.ID().GetNameString().UTF8String();
-  const bool release = fDisplayMode == kDisplayCompact && fFloating && msg.ID() != Tarvo::kCmnd_New.ID() &&
+  const bool release = fDisplayMode == kDisplayCompact && fCompactMode->IsFloating() && msg.ID() != Tarvo::kCmnd_New.ID() &&
                        name != "FullScreenPreview";
   if (release)
-    SetFloating(false);
+    fCompactMode->SetFloating(false);
   const bool handled = DispatchCommand(msg, name);
   if (release)
-    SetFloating(true);
+    fCompactMode->SetFloating(true);
   return handled;
 }
 
@@ -193,7 +194,7 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
       {"Kelvra/BrowserWindow/UltraCompactButton", nullptr, nullptr,
        [](W& w, C& c) {
          if (w.fDisplayMode == kDisplayCompact)
-           w.SetUltraCompact(!w.fUltraCompact);
+           w.CompactMode().SetUltraCompact(!w.CompactMode().IsUltraCompact());
          else
            c.handled = false;
        }},
@@ -697,7 +698,7 @@ bool BrowserWindow::ShowFullScreenPreview(bool detach, bool option1, bool option
     start = items.front();
   }
   if (detach)
-    SetFloating(false);
+    fCompactMode->SetFloating(false);
   const bool options[5] = {option1, option2, option3, option4, option5};
   return WindowCommands().OpenFullScreenPreview(*this, items, start, single, options);
 }

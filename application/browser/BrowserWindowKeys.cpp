@@ -42,6 +42,7 @@
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/windows/CDesktop.h"
+#include "application/browser/WindowCompactMode.h"
 
 namespace KelvraUI {
 namespace {
@@ -293,7 +294,7 @@ bool BrowserWindow::HandleValue(const Tarvo::CValueMessage& msg) {
   bool log = true;
   if (id == Tarvo::kMsg_WindowMove.ID() && msg.Messenger() == this) {
     if (!fMovingOwnFrame)
-      fPreClamp = Tarvo::CPointL(-1, -1);
+      fCompactMode->ForgetPreClamp();
     Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(false);
     if (desktop != nullptr && desktop->MonitorCount() > 1 && msg.Kind() == Tarvo::kValue_TrackEnd)
       adapter->ReleaseAllCellImages();
@@ -326,8 +327,7 @@ bool BrowserWindow::HandleValue(const Tarvo::CValueMessage& msg) {
         EnterFlatView(*fDocument, fWatchedNode);
     }
   } else if (name == "ToggleCompactFloat") {
-    fCompactFloats = !fCompactFloats;
-    SetFloating(fCompactFloats);
+    fCompactMode->ToggleCompactFloats();
   } else if (name == "Kelvra/BrowserWindow/QuickSearchEditString") {
     auto* field = dynamic_cast<Tarvo::CEditString*>(
         FindChildPane(CObjID("Kelvra/BrowserWindow/QuickSearchEditString"), true));

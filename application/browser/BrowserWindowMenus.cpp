@@ -28,6 +28,7 @@
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "application/browser/WindowCompactMode.h"
 
 namespace KelvraUI {
 namespace {
@@ -225,7 +226,7 @@ std::span<const MenuRow> BrowserWindowMenuAnswers::Rows() {
       {"ToggleCompactFloat", nullptr, nullptr, nullptr,
        [](W& w, C& c) {
          c.msg.SetEnabled(!c.full);
-         c.msg.SetChecked(w.IsFloating());
+         c.msg.SetChecked(w.CompactMode().IsFloating());
        }},
       // Enabled in the thumbnail view, its items left to the framework.
       {"AspectRatioGroup", nullptr, nullptr, nullptr,

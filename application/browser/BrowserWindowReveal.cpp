@@ -26,6 +26,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "platform/win/PlatWin.h"
+#include "application/browser/WindowCompactMode.h"
 
 namespace KelvraUI {
 namespace {
@@ -209,7 +210,7 @@ bool BrowserWindow::SelectListInPane(const KelvraCore::NodeList& nodes, bool bri
 // The content pane's follow-ups ----------------------------------------------------------------
 
 void BrowserWindow::ReselectAfterFullScreen() {
-  SetFloating(fPreviousFloating);
+  fCompactMode->SetFloating(fCompactMode->WasFloating());
   if (fReselect && fSpareNode && fSpareNode->IsLive())
     GetNodeAdapter()->RevealNode(fSpareNode, true, false);
   fSpareNode.reset();

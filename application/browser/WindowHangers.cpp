@@ -27,6 +27,7 @@
 #include "framework/drawing/CFont.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/views/CFramePane.h"
+#include "application/browser/WindowCompactMode.h"
 
 namespace KelvraUI {
 namespace {
@@ -252,8 +253,8 @@ void WindowHangers::UpdateHangers() {
     }
   }
   fWindow.GetNodeAdapter()->SetFlatView(flat);
-  if (fWindow.GetDisplayMode() == kDisplayCompact && fWindow.IsUltraCompact() && fWindow.IsVisible())
-    fWindow.SetUltraCompact(false);
+  if (fWindow.GetDisplayMode() == kDisplayCompact && fWindow.CompactMode().IsUltraCompact() && fWindow.IsVisible())
+    fWindow.CompactMode().SetUltraCompact(false);
 }
 
 void WindowHangers::UpdateCollectionHanger() {

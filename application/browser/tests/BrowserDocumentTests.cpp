@@ -15,6 +15,7 @@
 #include "application/shell/PPreferences.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "platform/win/PlatWin.h"
+#include "application/browser/WindowCompactMode.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -478,12 +479,12 @@ TEST_F(DocumentTest, TheShellsDocumentCallsReachTheWindowItsPaneAndThePreference
   ASSERT_EQ(adapter.revealedLists.size(), 1u);
   EXPECT_EQ(adapter.revealedLists[0], NodeList{file});
   EXPECT_TRUE(adapter.revealedSelected);
-  window->SetFloating(true);
+  window->CompactMode().SetFloating(true);
   calls.LeaveFloatingGroup(document);
-  EXPECT_FALSE(window->IsFloating());
+  EXPECT_FALSE(window->CompactMode().IsFloating());
   calls.RestoreFloatingGroup(document);
-  EXPECT_TRUE(window->IsFloating());
-  window->SetFloating(false);
+  EXPECT_TRUE(window->CompactMode().IsFloating());
+  window->CompactMode().SetFloating(false);
   process->SetCurrentDocument(nullptr);
   calls.BringToFront(document, false);
   EXPECT_EQ(process->GetCurrentDocument(), document);

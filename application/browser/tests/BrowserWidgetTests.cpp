@@ -20,6 +20,7 @@
 #include "framework/drawing/CIcon.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CTimer.h"
+#include "application/browser/WindowCompactMode.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -156,9 +157,9 @@ TEST_F(Widgets, ACompactWindowsToolBarAndStatusBarTakeItsModes) {
   window->ToggleDisplayMode();
   EXPECT_EQ(window->GetToolbar()->GetMode(), 1);
   EXPECT_TRUE(window->GetStatusBarFrame()->IsCompact());
-  window->SetUltraCompact(true);
+  window->CompactMode().SetUltraCompact(true);
   EXPECT_EQ(window->GetToolbar()->GetMode(), 2);
-  window->SetUltraCompact(false);
+  window->CompactMode().SetUltraCompact(false);
   EXPECT_EQ(window->GetToolbar()->GetMode(), 1);
   window->ToggleDisplayMode();
   EXPECT_EQ(window->GetToolbar()->GetMode(), 0);

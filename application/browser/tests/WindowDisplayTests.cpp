@@ -18,6 +18,7 @@
 #include "core/services/CoreSettings.h"
 #include "core/services/FormatLibraryCalls.h"
 #include "application/browser/WindowHangers.h"
+#include "application/browser/WindowCompactMode.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -197,7 +198,7 @@ TEST_F(WindowDisplay, TheCompactWindowFloatsAndFadesWhenInactive) {
   ASSERT_NE(os, nullptr);
   window->ToggleDisplayMode();
   ASSERT_EQ(window->GetDisplayMode(), 1);
-  EXPECT_TRUE(window->IsFloating());
+  EXPECT_TRUE(window->CompactMode().IsFloating());
   EXPECT_EQ(plat::GetWindowLayer(os), plat::kUtilityWindowClass);
   EXPECT_EQ(plat::GetWindowActivationScope(os), 1u);
   EXPECT_FALSE(window->GetLeftSizer()->IsVisible());
@@ -210,14 +211,14 @@ TEST_F(WindowDisplay, TheCompactWindowFloatsAndFadesWhenInactive) {
                {200, false, 200.0f / 255}, {200, true, 1.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.alpha);
-    window->SetInactiveAlpha(c.alpha);
-    window->SetUltraCompact(c.ultra);
+    window->CompactMode().SetInactiveAlpha(c.alpha);
+    window->CompactMode().SetUltraCompact(c.ultra);
     window->DoDeactivate();
     EXPECT_FLOAT_EQ(plat::GetWindowAlpha(os), c.faded);
     window->DoActivate();
     EXPECT_FLOAT_EQ(plat::GetWindowAlpha(os), 1.0f);
   }
-  window->SetUltraCompact(false);
+  window->CompactMode().SetUltraCompact(false);
 
   // Every deactivation and activation tells the scripts, at location
   // "document".
@@ -237,15 +238,15 @@ TEST_F(WindowDisplay, TheCompactWindowFloatsAndFadesWhenInactive) {
                                                                 {window->GetDocument(), "select"}}));
 
   // Floating changes the layer only when it changes.
-  window->SetFloating(false);
+  window->CompactMode().SetFloating(false);
   EXPECT_EQ(plat::GetWindowLayer(os), plat::kDocumentWindowClass);
-  window->SetFloating(true);
+  window->CompactMode().SetFloating(true);
   EXPECT_EQ(plat::GetWindowLayer(os), plat::kUtilityWindowClass);
 
   // Back to full: a document window again, its side bars back.
   window->ToggleDisplayMode();
   EXPECT_EQ(window->GetDisplayMode(), 0);
-  EXPECT_FALSE(window->IsFloating());
+  EXPECT_FALSE(window->CompactMode().IsFloating());
   EXPECT_EQ(plat::GetWindowLayer(os), plat::kDocumentWindowClass);
   EXPECT_EQ(plat::GetWindowActivationScope(os), 2u);
   EXPECT_TRUE(window->GetLeftSizer()->IsVisible());
@@ -258,7 +259,7 @@ TEST_F(WindowDisplay, ANewCompactWindowGoesToTheMonitorsBottomLeft) {
   EXPECT_EQ(Frame(window), CRectL(2, 800 - 412, 412, 798));
   // Its frame is kept for the next time.
   CRectL stored;
-  window->SaveCompactState();
+  window->CompactMode().SaveCompactState();
   ASSERT_TRUE(Prefs().GetRect(C("compactBounds"), stored));
   EXPECT_EQ(stored, CRectL(2, 388, 412, 798));
 
@@ -278,22 +279,22 @@ TEST_F(WindowDisplay, LeavingUltraCompactAtTheBottomPushesTheWindowUpAndBack) {
   window->GetDesktopBounds(content);
   const int32_t contentHeight = content.Height();
 
-  window->SetUltraCompact(true);
+  window->CompactMode().SetUltraCompact(true);
   const int32_t bar = window->GetMinSize().y;
   EXPECT_EQ(window->GetMaxSize().y, bar);
   EXPECT_EQ(Frame(window).Height(), bar + (400 - contentHeight));
-  EXPECT_EQ(window->GetLatentHeight(), contentHeight);
+  EXPECT_EQ(window->CompactMode().GetLatentHeight(), contentHeight);
   EXPECT_FALSE(window->Features().Has(Tarvo::kWin_CanZoom));
 
   // Moved to the bottom of the screen, leaving pushes it up into the
   // monitor ...
   const int32_t small = Frame(window).Height();
   window->PositionFrame(CRectL(100, 790 - small, 500, 790));
-  window->SetUltraCompact(false);
+  window->CompactMode().SetUltraCompact(false);
   EXPECT_EQ(Frame(window), CRectL(100, 400, 500, 800));
   EXPECT_TRUE(window->Features().Has(Tarvo::kWin_CanZoom));
   // ... and entering again returns it to where it was.
-  window->SetUltraCompact(true);
+  window->CompactMode().SetUltraCompact(true);
   EXPECT_EQ(Frame(window).top, 790 - small);
   EXPECT_EQ(Frame(window).Height(), small);
   bool ultra = false;
