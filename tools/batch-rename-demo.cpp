@@ -48,6 +48,9 @@ public:
   int32_t GetItemCount() override { return static_cast<int32_t>(selection.size()); }
   int32_t GetSelectionCount() override { return static_cast<int32_t>(selection.size()); }
   KelvraCore::NodeList& GetSelection(bool) override { return selection; }
+  BrowserNodeRef GetFirstSelectedNode() override {
+    return selection.empty() ? BrowserNodeRef() : selection.front();
+  }
   KelvraCore::NodeList selection;
 };
 

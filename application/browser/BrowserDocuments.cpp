@@ -388,34 +388,34 @@ void ArmPaneActionHook(ShellDocument* handle, PaneAction action, const PaneParam
   if (adapter == nullptr)
     return;
   const auto options = [&](size_t count) {
-    adapter->SetLaunchOption1(parameters[0] != 0);
-    adapter->SetLaunchOption2(parameters[1] != 0);
-    adapter->SetLaunchOption3(parameters[2] != 0);
-    adapter->SetLaunchOption4(parameters[3] != 0);
+    adapter->SetLaunchFlag(LaunchFlag::kOption1, parameters[0] != 0);
+    adapter->SetLaunchFlag(LaunchFlag::kOption2, parameters[1] != 0);
+    adapter->SetLaunchFlag(LaunchFlag::kOption3, parameters[2] != 0);
+    adapter->SetLaunchFlag(LaunchFlag::kOption4, parameters[3] != 0);
     if (count > 4)
-      adapter->SetLaunchOption5(parameters[4] != 0);
+      adapter->SetLaunchFlag(LaunchFlag::kOption5, parameters[4] != 0);
   };
   const bool on = parameters[0] != 0;
   switch (action) {
   case PaneAction::kFullscreenPreview:
-    adapter->SetLaunchFullScreenPreview(true);
+    adapter->SetLaunchFlag(LaunchFlag::kFullScreenPreview, true);
     options(5);
     break;
   case PaneAction::kSlideshow:
-    adapter->SetLaunchSlideshow(true);
+    adapter->SetLaunchFlag(LaunchFlag::kSlideshow, true);
     options(4);
     break;
   case PaneAction::kSlideshowOptions:
-    adapter->SetLaunchSlideshowOptions(true);
+    adapter->SetLaunchFlag(LaunchFlag::kSlideshowOptions, true);
     options(4);
     break;
   case PaneAction::kReview:
-    adapter->SetLaunchReviewMode(true);
+    adapter->SetLaunchFlag(LaunchFlag::kReviewMode, true);
     options(4);
     break;
-  case PaneAction::kFindDialog: adapter->SetLaunchFind(on); break;
-  case PaneAction::kFileInfo: adapter->SetLaunchFileInfo(on); break;
-  case PaneAction::kPublish: adapter->SetLaunchExport(on); break;
+  case PaneAction::kFindDialog: adapter->SetLaunchFlag(LaunchFlag::kFind, on); break;
+  case PaneAction::kFileInfo: adapter->SetLaunchFlag(LaunchFlag::kFileInfo, on); break;
+  case PaneAction::kPublish: adapter->SetLaunchFlag(LaunchFlag::kExport, on); break;
   }
 }
 

@@ -277,7 +277,7 @@ private:
 
 // Node adapter set -----------------------------------------------------------------------
 
-NodeAdapterSet::NodeAdapterSet() : fBase(new BrowserNodeAdapter()) { fSlots[0] = fBase.get(); }
+NodeAdapterSet::NodeAdapterSet() : fBase(new NullNodeAdapter()) { fSlots[0] = fBase.get(); }
 NodeAdapterSet::~NodeAdapterSet() = default;
 
 bool NodeAdapterSet::Register(int32_t index, BrowserNodeAdapter* adapter) {

@@ -23,8 +23,6 @@ BrowserWindow* BrowserNodeAdapter::GetBrowserWindow() { return nullptr; }
 void BrowserNodeAdapter::UpdateView() {}
 void BrowserNodeAdapter::ReleaseAllCellImages() {}
 void BrowserNodeAdapter::ReleaseCellImage(const BrowserNodeRef&) {}
-bool BrowserNodeAdapter::IsFilterRecordingForced() { return fFilterRecordingForced; }
-void BrowserNodeAdapter::SetFilterRecordingForced(bool forced) { fFilterRecordingForced = forced; }
 void BrowserNodeAdapter::RemoveAllCells(bool) {}
 void BrowserNodeAdapter::ReleaseCellImages(bool) {}
 void BrowserNodeAdapter::RebuildCells(bool) {}
@@ -36,29 +34,8 @@ bool BrowserNodeAdapter::RevealNode(const BrowserNodeRef&, bool, bool) { return 
 bool BrowserNodeAdapter::RevealNodes(const KelvraCore::NodeList&, bool, bool) { return true; }
 bool BrowserNodeAdapter::GetScrollTargetActivates() { return false; }
 
-bool BrowserNodeAdapter::GetLaunchFullScreenPreview() { return false; }
-bool BrowserNodeAdapter::GetLaunchSlideshow() { return false; }
-bool BrowserNodeAdapter::GetLaunchSlideshowOptions() { return false; }
-bool BrowserNodeAdapter::GetLaunchReviewMode() { return false; }
-bool BrowserNodeAdapter::GetLaunchFind() { return false; }
-bool BrowserNodeAdapter::GetLaunchFileInfo() { return false; }
-bool BrowserNodeAdapter::GetLaunchExport() { return false; }
-bool BrowserNodeAdapter::GetLaunchReturnToCaller() { return false; }
-bool BrowserNodeAdapter::GetReturnWithSelection() { return false; }
-void BrowserNodeAdapter::SetLaunchFullScreenPreview(bool) {}
-void BrowserNodeAdapter::SetLaunchSlideshow(bool) {}
-void BrowserNodeAdapter::SetLaunchSlideshowOptions(bool) {}
-void BrowserNodeAdapter::SetLaunchReviewMode(bool) {}
-void BrowserNodeAdapter::SetLaunchFind(bool) {}
-void BrowserNodeAdapter::SetLaunchFileInfo(bool) {}
-void BrowserNodeAdapter::SetLaunchExport(bool) {}
-void BrowserNodeAdapter::SetLaunchReturnToCaller(bool) {}
-void BrowserNodeAdapter::SetReturnWithSelection(bool) {}
-void BrowserNodeAdapter::SetLaunchOption1(bool) {}
-void BrowserNodeAdapter::SetLaunchOption2(bool) {}
-void BrowserNodeAdapter::SetLaunchOption3(bool) {}
-void BrowserNodeAdapter::SetLaunchOption4(bool) {}
-void BrowserNodeAdapter::SetLaunchOption5(bool) {}
+void BrowserNodeAdapter::SetLaunchFlag(LaunchFlag, bool) {}
+bool BrowserNodeAdapter::GetLaunchFlag(LaunchFlag) { return false; }
 void BrowserNodeAdapter::ResetLaunchActions() {}
 
 void BrowserNodeAdapter::InvalidateMenus() {}
@@ -77,7 +54,6 @@ void BrowserNodeAdapter::SaveDirinfo(bool) {}
 Tarvo::CString& BrowserNodeAdapter::GetStatusText() { return fStatusText; }
 void BrowserNodeAdapter::SetStatusText(const Tarvo::CString&, bool) {}
 bool BrowserNodeAdapter::GetStatusFlag() { return false; }
-void BrowserNodeAdapter::SetStatusTip(const Tarvo::CString&) {}
 Tarvo::CString BrowserNodeAdapter::GetTypedText() { return Tarvo::CString(); }
 
 bool BrowserNodeAdapter::IsGridLocked() { return false; }
@@ -88,7 +64,6 @@ void BrowserNodeAdapter::GetThumbnailSizeRange(int32_t&, int32_t&) {}
 int32_t BrowserNodeAdapter::GetThumbnailSize() { return 0; }
 void BrowserNodeAdapter::FitThumbnailSize(int32_t) {}
 void BrowserNodeAdapter::SetThumbnailSize(int32_t, bool) {}
-void BrowserNodeAdapter::SyncSizeSlider() {}
 void BrowserNodeAdapter::ZoomIn() {}
 void BrowserNodeAdapter::ZoomOut() {}
 int32_t BrowserNodeAdapter::GetTextLineCount() { return 0; }
@@ -102,15 +77,11 @@ void BrowserNodeAdapter::UpdateDevelopSettingsState(bool) {}
 bool BrowserNodeAdapter::HasIngredients() { return false; }
 void BrowserNodeAdapter::UpdateIngredientsState() {}
 
-int32_t BrowserNodeAdapter::GetItemCount() { return 0; }
-int32_t BrowserNodeAdapter::GetSelectionCount() { return 0; }
 int32_t BrowserNodeAdapter::GetHiddenItemCount() { return 0; }
 int32_t BrowserNodeAdapter::CountDisplayedItems() { return 0; }
 void BrowserNodeAdapter::GetShownNodes(KelvraCore::NodeList& out, bool) { out.clear(); }
 void BrowserNodeAdapter::GetAllNodes(KelvraCore::NodeList& out) { out.clear(); }
-KelvraCore::NodeList& BrowserNodeAdapter::GetSelection(bool) { return fSelection; }
 void BrowserNodeAdapter::GetSelectionGroups(std::list<KelvraCore::NodeList>& out) { out.clear(); }
-BrowserNodeRef BrowserNodeAdapter::GetFirstSelectedNode() { return {}; }
 BrowserNodeRef BrowserNodeAdapter::GetNeighbourNode(const BrowserNodeRef&, bool, bool) {
   return {};
 }
@@ -127,8 +98,6 @@ void BrowserNodeAdapter::GetStackMembers(const BrowserNodeRef&, KelvraCore::Node
 }
 bool BrowserNodeAdapter::AreInSameStack(const KelvraCore::NodeList&) { return false; }
 void BrowserNodeAdapter::RemoveFromStack(const BrowserNodeRef&) {}
-NbCore::Variant BrowserNodeAdapter::GetScriptSelectionCache() { return {}; }
-void BrowserNodeAdapter::SetScriptSelectionCache(const NbCore::Array&) {}
 void BrowserNodeAdapter::SelectItemAbove(bool) {}
 void BrowserNodeAdapter::SelectItemToLeft(bool) {}
 void BrowserNodeAdapter::SelectItemToRight(bool) {}
@@ -179,13 +148,8 @@ uint32_t BrowserNodeAdapter::GetSelectionStackState() { return 0; }
 void BrowserNodeAdapter::StopStackPlayback() {}
 bool BrowserNodeAdapter::IsFlatView() { return fFlatView; }
 void BrowserNodeAdapter::SetFlatView(bool on) { fFlatView = on; }
-void BrowserNodeAdapter::RemoveSelectionFromCollection() {}
 void BrowserNodeAdapter::CollapseOpenStack() {}
 
 void BrowserNodeAdapter::RestoreFocusAfterOperation() {}
-void BrowserNodeAdapter::SetPostEditMessage(bool on) { fPostEditMessage = on; }
-bool BrowserNodeAdapter::GetPostEditMessage() { return fPostEditMessage; }
-void BrowserNodeAdapter::SetNeedsSelectionNotify(bool on) { fNeedsSelectionNotify = on; }
-bool BrowserNodeAdapter::GetNeedsSelectionNotify() { return fNeedsSelectionNotify; }
 
 } // namespace KelvraUI

@@ -2,13 +2,14 @@
 //
 // BrowserNodeAdapter is the one interface through which the browser window,
 // the panels, the application's requests, the tasks and scripts drive a
-// window's content pane. Every operation has a harmless default body, so a
-// window without a content pane yet answers every call: counts are 0, the
-// selection is empty, tests answer the defaults listed beside them. The
-// content pane's ClassicBrowserNodeAdapter (ClassicBrowserNodeAdapter.h)
-// forwards to its pane.
+// window's content pane. What every content has, its item count and its
+// selection, each implementer gives; every other operation has a harmless
+// default body, so an adapter need only give what its content does: tests
+// answer the defaults listed beside them. NullNodeAdapter is the adapter
+// of a window without a content pane yet: counts are 0 and the selection
+// is empty. The content pane's ClassicBrowserNodeAdapter
+// (ClassicBrowserNodeAdapter.h) forwards to its pane.
 //
-// Operations are declared in their fixed order; nothing depends on it.
 // Main thread only; nothing is locked. The adapter owns no pane, window or
 // node; the nodes it hands out are shared.
 //
@@ -71,6 +72,26 @@ struct NodeLabelRecord {
   Tarvo::CString label;
 };
 
+/// What a reveal launches once its items show (the first one set, in the
+/// pane's order), whether the calling application gets the selection
+/// back, and the five options handed to a show.
+enum class LaunchFlag : int32_t {
+  kFullScreenPreview,
+  kSlideshow,
+  kSlideshowOptions,
+  kReviewMode,
+  kFind,
+  kFileInfo,
+  kExport,
+  kReturnToCaller,
+  kReturnWithSelection,
+  kOption1,
+  kOption2,
+  kOption3,
+  kOption4,
+  kOption5,
+};
+
 class BrowserNodeAdapter {
 public:
   /// Answers false to stop the walk.
@@ -80,6 +101,12 @@ public:
   BrowserNodeAdapter(const BrowserNodeAdapter&) = delete;
   BrowserNodeAdapter& operator=(const BrowserNodeAdapter&) = delete;
   virtual ~BrowserNodeAdapter();
+
+  // What every content has ------------------------------------------------------
+  virtual int32_t GetItemCount() = 0;
+  virtual int32_t GetSelectionCount() = 0;
+  virtual KelvraCore::NodeList& GetSelection(bool refresh) = 0;
+  virtual BrowserNodeRef GetFirstSelectedNode() = 0;
 
   // Content and filter ------------------------------------------------------
   virtual void RebuildContent();
@@ -101,8 +128,8 @@ public:
   virtual void ReleaseCellImage(const BrowserNodeRef& node);
   /// While set, the hidden test records filter values even when the pane
   /// has suspended recording.
-  virtual bool IsFilterRecordingForced();
-  virtual void SetFilterRecordingForced(bool forced);
+  bool IsFilterRecordingForced() const { return fFilterRecordingForced; }
+  void SetFilterRecordingForced(bool forced) { fFilterRecordingForced = forced; }
   virtual void RemoveAllCells(bool redraw);
   virtual void ReleaseCellImages(bool all);
   virtual void RebuildCells(bool redraw);
@@ -117,29 +144,9 @@ public:
   virtual bool GetScrollTargetActivates();
 
   // Launch actions of a reveal ----------------------------------------------
-  virtual bool GetLaunchFullScreenPreview();
-  virtual bool GetLaunchSlideshow();
-  virtual bool GetLaunchSlideshowOptions();
-  virtual bool GetLaunchReviewMode();
-  virtual bool GetLaunchFind();
-  virtual bool GetLaunchFileInfo();
-  virtual bool GetLaunchExport();
-  virtual bool GetLaunchReturnToCaller();
-  virtual bool GetReturnWithSelection();
-  virtual void SetLaunchFullScreenPreview(bool on);
-  virtual void SetLaunchSlideshow(bool on);
-  virtual void SetLaunchSlideshowOptions(bool on);
-  virtual void SetLaunchReviewMode(bool on);
-  virtual void SetLaunchFind(bool on);
-  virtual void SetLaunchFileInfo(bool on);
-  virtual void SetLaunchExport(bool on);
-  virtual void SetLaunchReturnToCaller(bool on);
-  virtual void SetReturnWithSelection(bool on);
-  virtual void SetLaunchOption1(bool on);
-  virtual void SetLaunchOption2(bool on);
-  virtual void SetLaunchOption3(bool on);
-  virtual void SetLaunchOption4(bool on);
-  virtual void SetLaunchOption5(bool on);
+  virtual void SetLaunchFlag(LaunchFlag flag, bool on);
+  /// False for every flag by default.
+  virtual bool GetLaunchFlag(LaunchFlag flag);
   virtual void ResetLaunchActions();
 
   // Menus -------------------------------------------------------------------
@@ -164,7 +171,6 @@ public:
   virtual Tarvo::CString& GetStatusText();
   virtual void SetStatusText(const Tarvo::CString& text, bool flag);
   virtual bool GetStatusFlag();
-  virtual void SetStatusTip(const Tarvo::CString& text);
   virtual Tarvo::CString GetTypedText();
 
   // Layout and thumbnail size -------------------------------------------------
@@ -176,7 +182,6 @@ public:
   virtual int32_t GetThumbnailSize();
   virtual void FitThumbnailSize(int32_t size);
   virtual void SetThumbnailSize(int32_t size, bool update);
-  virtual void SyncSizeSlider();
   virtual void ZoomIn();
   virtual void ZoomOut();
   virtual int32_t GetTextLineCount();
@@ -192,15 +197,11 @@ public:
   virtual void UpdateIngredientsState();
 
   // Counts, items and selection -------------------------------------------------
-  virtual int32_t GetItemCount();
-  virtual int32_t GetSelectionCount();
   virtual int32_t GetHiddenItemCount();
   virtual int32_t CountDisplayedItems();
   virtual void GetShownNodes(KelvraCore::NodeList& out, bool withStackMembers);
   virtual void GetAllNodes(KelvraCore::NodeList& out);
-  virtual KelvraCore::NodeList& GetSelection(bool refresh);
   virtual void GetSelectionGroups(std::list<KelvraCore::NodeList>& out);
-  virtual BrowserNodeRef GetFirstSelectedNode();
   virtual BrowserNodeRef GetNeighbourNode(const BrowserNodeRef& node, bool forward, bool wrap);
   virtual BrowserNodeRef GetNodeAt(int32_t index);
   virtual bool IsSelectionDirty();
@@ -213,8 +214,8 @@ public:
   virtual void GetStackMembers(const BrowserNodeRef& node, KelvraCore::NodeList& out);
   virtual bool AreInSameStack(const KelvraCore::NodeList& nodes);
   virtual void RemoveFromStack(const BrowserNodeRef& node);
-  virtual NbCore::Variant GetScriptSelectionCache();
-  virtual void SetScriptSelectionCache(const NbCore::Array& array);
+  /// Undefined: no content caches a script's selection.
+  NbCore::Variant GetScriptSelectionCache() const { return {}; }
   virtual void SelectItemAbove(bool extend);
   virtual void SelectItemToLeft(bool extend);
   virtual void SelectItemToRight(bool extend);
@@ -273,7 +274,6 @@ public:
   /// "Show Items from Subfolders": only stored here.
   virtual bool IsFlatView();
   virtual void SetFlatView(bool on);
-  virtual void RemoveSelectionFromCollection();
 
   // After an operation --------------------------------------------------------
   /// The content pane takes the keyboard focus back from the confirmation
@@ -282,20 +282,32 @@ public:
   /// Whether the pane reports the end of an inline edit, and whether it
   /// reports the next selection change, once an operation (a folder
   /// rename) has put the edited item in place; both only stored here.
-  virtual void SetPostEditMessage(bool on);
-  virtual bool GetPostEditMessage();
-  virtual void SetNeedsSelectionNotify(bool on);
-  virtual bool GetNeedsSelectionNotify();
+  void SetPostEditMessage(bool on) { fPostEditMessage = on; }
+  bool GetPostEditMessage() const { return fPostEditMessage; }
+  void SetNeedsSelectionNotify(bool on) { fNeedsSelectionNotify = on; }
+  bool GetNeedsSelectionNotify() const { return fNeedsSelectionNotify; }
 
 protected:
   Tarvo::CString fStatusText;
-  KelvraCore::NodeList fSelection;
   SortCriterion fSortCriterion;
   bool fSortReversed = false;
   bool fFlatView = false;
   bool fFilterRecordingForced = false;
   bool fPostEditMessage = false;
   bool fNeedsSelectionNotify = false;
+};
+
+/// The adapter of a window without a content pane: no items, nothing
+/// selected, every other operation the interface's default.
+class NullNodeAdapter : public BrowserNodeAdapter {
+public:
+  int32_t GetItemCount() override { return 0; }
+  int32_t GetSelectionCount() override { return 0; }
+  KelvraCore::NodeList& GetSelection(bool) override { return fSelection; }
+  BrowserNodeRef GetFirstSelectedNode() override { return {}; }
+
+private:
+  KelvraCore::NodeList fSelection;
 };
 
 } // namespace KelvraUI

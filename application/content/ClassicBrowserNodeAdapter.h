@@ -3,9 +3,8 @@
 // The node adapter of a content pane: it forwards the interface's
 // operations to its pane. The pane makes it, registers it with its window
 // and deletes it; the adapter never outlives the pane and owns nothing.
-// The status tip, the size slider's sync, the script selection cache and
-// removal from a collection, which no caller asks of an adapter (the
-// window does them itself), keep the interface's defaults.
+// The script selection cache, which no caller asks of an adapter, keeps
+// the interface's default.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_CONTENT_CLASSICBROWSERNODEADAPTER_H
@@ -34,29 +33,8 @@ public:
   void ReleaseCellImages(bool all) override;
   void RemoveAllCells(bool redraw) override;
   void RebuildCells(bool redraw) override;
-  void SetLaunchFullScreenPreview(bool on) override { fLaunch[0] = on; }
-  void SetLaunchSlideshow(bool on) override { fLaunch[1] = on; }
-  void SetLaunchSlideshowOptions(bool on) override { fLaunch[2] = on; }
-  void SetLaunchReviewMode(bool on) override { fLaunch[3] = on; }
-  void SetLaunchFind(bool on) override { fLaunch[4] = on; }
-  void SetLaunchFileInfo(bool on) override { fLaunch[5] = on; }
-  void SetLaunchExport(bool on) override { fLaunch[6] = on; }
-  void SetLaunchReturnToCaller(bool on) override { fLaunch[7] = on; }
-  void SetReturnWithSelection(bool on) override { fLaunch[8] = on; }
-  void SetLaunchOption1(bool on) override { fOptions[0] = on; }
-  void SetLaunchOption2(bool on) override { fOptions[1] = on; }
-  void SetLaunchOption3(bool on) override { fOptions[2] = on; }
-  void SetLaunchOption4(bool on) override { fOptions[3] = on; }
-  void SetLaunchOption5(bool on) override { fOptions[4] = on; }
-  bool GetLaunchFullScreenPreview() override { return fLaunch[0]; }
-  bool GetLaunchSlideshow() override { return fLaunch[1]; }
-  bool GetLaunchSlideshowOptions() override { return fLaunch[2]; }
-  bool GetLaunchReviewMode() override { return fLaunch[3]; }
-  bool GetLaunchFind() override { return fLaunch[4]; }
-  bool GetLaunchFileInfo() override { return fLaunch[5]; }
-  bool GetLaunchExport() override { return fLaunch[6]; }
-  bool GetLaunchReturnToCaller() override { return fLaunch[7]; }
-  bool GetReturnWithSelection() override { return fLaunch[8]; }
+  void SetLaunchFlag(LaunchFlag flag, bool on) override { FlagOf(flag) = on; }
+  bool GetLaunchFlag(LaunchFlag flag) override { return FlagOf(flag); }
   bool GetLaunchOption(int index) const { return fOptions[index - 1]; }
   /// Clears the nine flags and options 1, 2 and 4; sets options 3 and 5.
   void ResetLaunchActions() override;
@@ -243,6 +221,11 @@ private:
   /// Each selected shown cell from the first to the last selected index,
   /// until visit answers false.
   template <class Visit> void VisitSelectedCells(Visit visit) const;
+  /// The launch flag's place: the nine actions first, then the options.
+  bool& FlagOf(LaunchFlag flag) {
+    const auto index = static_cast<int32_t>(flag);
+    return index < 9 ? fLaunch[index] : fOptions[index - 9];
+  }
 
   BrowserPane& fPane;
   bool fClassicFlatView = false;

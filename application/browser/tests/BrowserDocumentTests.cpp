@@ -360,18 +360,16 @@ TEST_F(DocumentTest, AnItemHandedOverForAShownFolderIsRevealedInThatWindow) {
 /// Records the launch values a request arms.
 class LaunchAdapter : public FakeAdapter {
 public:
-  void SetLaunchFullScreenPreview(bool on) override { Note("preview", on); }
-  void SetLaunchSlideshow(bool on) override { Note("slideshow", on); }
-  void SetLaunchSlideshowOptions(bool on) override { Note("options", on); }
-  void SetLaunchReviewMode(bool on) override { Note("review", on); }
-  void SetLaunchFind(bool on) override { Note("find", on); }
-  void SetLaunchFileInfo(bool on) override { Note("info", on); }
-  void SetLaunchExport(bool on) override { Note("export", on); }
-  void SetLaunchOption1(bool on) override { Note("1", on); }
-  void SetLaunchOption2(bool on) override { Note("2", on); }
-  void SetLaunchOption3(bool on) override { Note("3", on); }
-  void SetLaunchOption4(bool on) override { Note("4", on); }
-  void SetLaunchOption5(bool on) override { Note("5", on); }
+  void SetLaunchFlag(LaunchFlag flag, bool on) override {
+    // The return to the caller and its selection are not recorded.
+    static const char* const kNames[] = {"preview", "slideshow", "options", "review", "find",
+                                         "info",    "export",    nullptr,   nullptr,  "1",
+                                         "2",       "3",         "4",       "5"};
+    if (const char* name = kNames[static_cast<int>(flag)])
+      Note(name, on);
+    else
+      FakeAdapter::SetLaunchFlag(flag, on);
+  }
   void UpdateView() override { armed.push_back("update"); }
   void RebuildContent() override { armed.push_back("reapply"); }
   void Note(const char* what, bool on) { armed.push_back(std::string(what) + (on ? "+" : "-")); }

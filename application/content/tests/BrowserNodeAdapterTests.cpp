@@ -7,7 +7,7 @@
 using namespace KelvraUI;
 
 TEST(BrowserNodeAdapter, DefaultsAnswerAWindowWithoutPane) {
-  BrowserNodeAdapter adapter;
+  NullNodeAdapter adapter;
   EXPECT_TRUE(adapter.GetSelection(true).empty());
   EXPECT_EQ(adapter.GetSelectionCount(), 0);
   EXPECT_EQ(adapter.GetItemCount(), 0);
@@ -26,7 +26,7 @@ TEST(BrowserNodeAdapter, DefaultsAnswerAWindowWithoutPane) {
 }
 
 TEST(BrowserNodeAdapter, DefaultStoresItsFlags) {
-  BrowserNodeAdapter adapter;
+  NullNodeAdapter adapter;
   EXPECT_FALSE(adapter.IsFilterRecordingForced());
   adapter.SetFilterRecordingForced(true);
   EXPECT_TRUE(adapter.IsFilterRecordingForced());

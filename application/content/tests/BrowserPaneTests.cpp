@@ -278,10 +278,10 @@ TEST_F(PaneFixture, ClassicAdapterForwardsToItsPane) {
   EXPECT_TRUE(adapter.IsFlatView());
   EXPECT_FALSE(adapter.BrowserNodeAdapter::IsFlatView()) << "the base's flag stays";
 
-  adapter.SetLaunchSlideshow(true);
-  adapter.SetLaunchOption1(true);
+  adapter.SetLaunchFlag(LaunchFlag::kSlideshow, true);
+  adapter.SetLaunchFlag(LaunchFlag::kOption1, true);
   adapter.ResetLaunchActions();
-  EXPECT_FALSE(adapter.GetLaunchSlideshow());
+  EXPECT_FALSE(adapter.GetLaunchFlag(LaunchFlag::kSlideshow));
   EXPECT_FALSE(adapter.GetLaunchOption(1));
   EXPECT_TRUE(adapter.GetLaunchOption(3));
   EXPECT_TRUE(adapter.GetLaunchOption(5));

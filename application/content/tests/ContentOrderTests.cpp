@@ -1004,10 +1004,10 @@ TEST_F(Order, ARevealRunsTheFirstArmedLaunchActionOnceAndResetsTheValues) {
   Load(*pane, Items({"a.jpg", "b.jpg"}));
   ClassicBrowserNodeAdapter& adapter = pane->GetAdapter();
   const BrowserNodeRef b = pane->GetShownCell(1)->GetNode();
-  adapter.SetLaunchSlideshow(true);
-  adapter.SetLaunchFullScreenPreview(true);
-  adapter.SetLaunchOption1(true);
-  adapter.SetLaunchOption3(false);
+  adapter.SetLaunchFlag(LaunchFlag::kSlideshow, true);
+  adapter.SetLaunchFlag(LaunchFlag::kFullScreenPreview, true);
+  adapter.SetLaunchFlag(LaunchFlag::kOption1, true);
+  adapter.SetLaunchFlag(LaunchFlag::kOption3, false);
   EXPECT_TRUE(adapter.RevealNode(b, true, true));
   ASSERT_EQ(host.launches.size(), 1u);
   EXPECT_EQ(host.launches[0].action, ClassicBrowserNodeAdapter::kLaunchFullScreenPreview)
@@ -1015,8 +1015,8 @@ TEST_F(Order, ARevealRunsTheFirstArmedLaunchActionOnceAndResetsTheValues) {
   EXPECT_TRUE(host.launches[0].activate);
   EXPECT_TRUE(host.launches[0].options[0]);
   EXPECT_FALSE(host.launches[0].options[2]);
-  EXPECT_FALSE(adapter.GetLaunchSlideshow());
-  EXPECT_FALSE(adapter.GetLaunchFullScreenPreview());
+  EXPECT_FALSE(adapter.GetLaunchFlag(LaunchFlag::kSlideshow));
+  EXPECT_FALSE(adapter.GetLaunchFlag(LaunchFlag::kFullScreenPreview));
   EXPECT_FALSE(adapter.GetLaunchOption(1));
   EXPECT_TRUE(adapter.GetLaunchOption(3));
   EXPECT_TRUE(adapter.GetLaunchOption(5));
@@ -1026,17 +1026,17 @@ TEST_F(Order, ARevealRunsTheFirstArmedLaunchActionOnceAndResetsTheValues) {
   EXPECT_EQ(host.launches.size(), 1u) << "nothing armed, nothing runs";
 
   // The export runs only for a selected target.
-  adapter.SetLaunchExport(true);
-  adapter.SetLaunchFind(true);
+  adapter.SetLaunchFlag(LaunchFlag::kExport, true);
+  adapter.SetLaunchFlag(LaunchFlag::kFind, true);
   adapter.RevealNode(b, false, false);
   ASSERT_EQ(host.launches.size(), 2u);
   EXPECT_EQ(host.launches[1].action, ClassicBrowserNodeAdapter::kLaunchFind);
-  adapter.SetLaunchExport(true);
-  adapter.SetLaunchFind(true);
+  adapter.SetLaunchFlag(LaunchFlag::kExport, true);
+  adapter.SetLaunchFlag(LaunchFlag::kFind, true);
   host.exportNamed = false;
   EXPECT_EQ(adapter.RunLaunchActions(true, false), ClassicBrowserNodeAdapter::kNoLaunch)
       << "an export without a name runs nothing, nor anything after it";
-  EXPECT_FALSE(adapter.GetLaunchFind());
+  EXPECT_FALSE(adapter.GetLaunchFlag(LaunchFlag::kFind));
 }
 
 // The dirinfo document ---------------------------------------------------------------------

@@ -491,7 +491,7 @@ TEST_F(Tasks, ReservedAndTakenNamesShowTheirAlertAndTouchNothing) {
 }
 
 /// An adapter whose trash can refuse.
-struct RefusingAdapter : BrowserNodeAdapter {
+struct RefusingAdapter : NullNodeAdapter {
   explicit RefusingAdapter(BrowserPane& p) : pane(p) {}
   BrowserPane* GetBrowserPane() override { return &pane; }
   bool DeleteNodes(const KelvraCore::NodeList& nodes, bool, bool) override {

@@ -78,7 +78,7 @@ struct ReviewSource : CinemaBrowserSource {
   }
 };
 
-struct ReviewAdapter : BrowserNodeAdapter {
+struct ReviewAdapter : NullNodeAdapter {
   int32_t selected = 0;
   CinemaNodeList shown;
   KelvraCore::NodeList selection;
