@@ -1,13 +1,9 @@
 //===- kelvra/main.cpp - The Kelvra program -------------------------------===//
-#include <string>
-#include <string_view>
-
-#include <sys/stat.h>
-
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/BrowserWorkspace.h"
+#include "application/browser/EarlyFolderListing.h"
 #include "application/browser/HandleOpenRequest.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/browser/WindowDialogs.h"
@@ -109,12 +105,7 @@ public:
   }
   void RunRawConverterSession(BrowserWindow&, const NodeList& nodes,
                               const KelvraUI::OpenTarget& target, NodeList& deletions) override {
-    KelvraCommon::GloamParams params;
-    params.kind = target.kind;
-    params.presetName = target.name;
-    params.option = target.editorMissing;
-    KelvraUI::ApplyGloamSettings(std::vector<NodeRef>(nodes.begin(), nodes.end()), params,
-                                 deletions);
+    KelvraUI::RunGloamSession(nodes, target, deletions);
   }
   Tarvo::CString CallingApplication() override { return KelvraScripting::GetLastSender(); }
   void SendNodesToImageEditor(const NodeList& nodes) override {
@@ -128,44 +119,11 @@ public:
   }
 };
 
-/// The browser's document and thumbnail events reach the scripts' event
-/// handlers, at location "document".
-class ScriptEvents final : public KelvraUI::ScriptEventHost {
-public:
-  bool DocumentEvent(KelvraUI::ShellDocument* document, const char* event) override {
-    const int32_t kind = KindOf(event);
-    KelvraUI::BrowserDocument* browser = KelvraUI::AsBrowserDocument(document);
-    return kind != 0 && browser != nullptr &&
-           KelvraScripting::DispatchDocumentEvent(browser, kind, kDocumentLocation, {}, nullptr);
-  }
-  bool ThumbnailEvent(const KelvraCore::KelvraNodeRef& node, KelvraUI::ShellDocument* document,
-                      const char* event, const Tarvo::CString& appPath) override {
-    const int32_t kind = KindOf(event);
-    if (kind == 0 || !node)
-      return false;
-    KelvraScripting::EventProperties extra;
-    if (!appPath.IsEmpty())
-      extra[Tarvo::CString("appPath")] = appPath;
-    return KelvraScripting::DispatchThumbnailEvent(node, KelvraUI::AsBrowserDocument(document), kind,
-                                                   kDocumentLocation, extra, nullptr);
-  }
-
-private:
-  static constexpr int32_t kDocumentLocation = 2;
-  static int32_t KindOf(const char* event) {
-    using KelvraScripting::EventKindName;
-    for (int32_t kind = 1; EventKindName(kind) != nullptr; ++kind)
-      if (std::string(EventKindName(kind)) == event)
-        return kind;
-    return 0;
-  }
-};
-
 /// The hosts of the documents the application drives: the browser's, the
 /// presentations', the dialogs', and the scripts' on top of the program's
 /// script events; the shell's own commands.
 const KelvraUI::DocumentHost& ProgramDocuments() {
-  static ScriptEvents events;
+  static KelvraScripting::BrowserScriptEvents events;
   static KelvraScripting::ScriptingDocuments scripts(events);
   static const KelvraUI::DocumentHost documents(&KelvraUI::GetBrowserDocumentHost(), &KelvraUI::GetPresentationHost(),
                                                 &scripts, &KelvraUI::GetOperationWindowHost());
@@ -203,81 +161,31 @@ const KelvraUI::ApplicationServices& ProgramServices() {
   return services;
 }
 
-/// The folder the command line opens (the first argument that is an
-/// existing folder, after the options and their values); empty without.
-std::string CommandLineFolder(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg(argv[i]);
-    if (arg.empty())
-      continue;
-    if (arg[0] == '-') {
-      const std::string_view name = arg.substr(1);
-      if (name == "logfile" || name == "instance" || name == "specifier")
-        ++i;
-      continue;
-    }
-    struct stat st {};
-    if (::stat(argv[i], &st) == 0)
-      return S_ISDIR(st.st_mode) ? std::string(arg) : std::string();
-  }
-  return {};
-}
-
-/// The application, which starts listing the folder of the command line as
-/// soon as the core runs: the listing's thread reads the cache and lists
-/// the folder while the main thread sets up the colour transforms, the
-/// scripts and the window, which then finds its children listed or being
-/// listed. The early interest ends once the window has taken its own.
+/// The application, which lists the folder of the command line early
+/// (EarlyFolderListing.h) until its start is done.
 class KelvraApplication final : public KelvraUI::PApplication {
 public:
   using PApplication::PApplication;
 
   void Initialize() override {
     PApplication::Initialize();
-    const std::string folder = CommandLineFolder(GetArgc(), GetArgv());
-    if (folder.empty() || !KelvraCore::IsCoreStarted())
-      return;
-    try {
-      fEarlyFolder = KelvraCore::KelvraNode::GetNode(Tarvo::CString::FromUTF8(folder));
-      if (!fEarlyFolder || !fEarlyFolder->IsContainer()) {
-        fEarlyFolder.reset();
-        return;
-      }
-      fEarlyInterest = KelvraCore::MakeCallback(&IgnoreNotice, {});
-      fEarlyFolder->AddInfosetCallback(fEarlyInterest);
-      fEarlyFolder->GetChildren(nullptr, nullptr, fEarlyInterest, KelvraCore::kPriorityNormal,
-                                KelvraCore::kLevelUnlimited);
-    } catch (...) {
-      EndEarlyInterest();
-    }
+    fEarlyListing.Start(GetArgc(), GetArgv());
   }
 
   bool RunStart() override {
     const bool started = PApplication::RunStart();
-    EndEarlyInterest();
+    fEarlyListing.End();
     return started;
   }
 
   /// Before the core stops, when the start did not get as far.
   void Exit() override {
-    EndEarlyInterest();
+    fEarlyListing.End();
     PApplication::Exit();
   }
 
 private:
-  static void IgnoreNotice(int32_t, int32_t, const KelvraCore::NoticeRef&, const KelvraCore::UserDataRef&) {}
-
-  void EndEarlyInterest() {
-    if (fEarlyFolder && fEarlyInterest) {
-      fEarlyFolder->RemoveChildrenCallback(fEarlyInterest);
-      fEarlyFolder->RemoveInfosetCallback(fEarlyInterest);
-    }
-    fEarlyInterest.reset();
-    fEarlyFolder.reset();
-  }
-
-  KelvraCore::KelvraNodeRef fEarlyFolder;
-  KelvraCore::CallbackRef fEarlyInterest;
+  KelvraUI::EarlyFolderListing fEarlyListing;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "application/browser/HandleOpenRequest.h"
 #include "application/dialogs/ImageEditorHandOver.h"
 #include "application/dialogs/LinkAndCommandAlerts.h"
 #include "application/dialogs/OperationDialogs.h"
@@ -188,5 +189,15 @@ size_t GetGloamPresetNames(std::vector<CString>& names) {
 CString GetGloamPresetName(unsigned long index) { return Velmira::GloamFormat::GetGloamPresetName(index); }
 
 CString GetCopiedGloamPreset() { return Velmira::GloamFormat::HaveCopiedGloamPreset(); }
+
+void RunGloamSession(const KelvraCore::NodeList& nodes, const OpenTarget& target,
+                     KelvraCore::NodeList& deletions) {
+  KelvraCommon::GloamParams params;
+  params.kind = target.kind;
+  params.presetName = target.name;
+  params.option = target.editorMissing;
+  ApplyGloamSettings(std::vector<KelvraCore::KelvraNodeRef>(nodes.begin(), nodes.end()), params,
+                     deletions);
+}
 
 } // namespace KelvraUI

@@ -35,6 +35,8 @@ class CObjID;
 
 namespace KelvraUI {
 
+struct OpenTarget;
+
 class MessageAlertWithURL;
 
 
@@ -65,6 +67,11 @@ struct GloamCalls {
 int32_t ApplyGloamSettings(const std::vector<KelvraCore::KelvraNodeRef>& selection,
                            const KelvraCommon::GloamParams& operation, KelvraCore::NodeList& deletions,
                            const GloamCalls& calls = {});
+/// A raw converter session over the nodes an open request hands it: its
+/// kind, preset and whether the image editor is missing become the
+/// converter's operation.
+void RunGloamSession(const KelvraCore::NodeList& nodes, const OpenTarget& target,
+                     KelvraCore::NodeList& deletions);
 
 } // namespace KelvraUI
 

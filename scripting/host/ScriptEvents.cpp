@@ -36,6 +36,8 @@ constexpr const char* kKinds[] = {
     "loading",   "complete",    "empty",       "failed",        "stopped",           "uploading",
     "workspacesPreLoad", "workspacesPostLoad"};
 constexpr const char* kLocations[] = {"invalid", "preview", "document", "app", "prefs", "web", "favorites"};
+/// The location of the browser's document and thumbnail events.
+constexpr int32_t kDocumentEventLocation = 2;
 
 /// The options of a script that the user runs (through the preprocessor).
 constexpr int32_t kUserScript = 0x51;
@@ -105,6 +107,32 @@ const char* EventKindName(int32_t kind) {
 
 const char* EventLocationName(int32_t location) {
   return location >= 0 && location < static_cast<int32_t>(std::size(kLocations)) ? kLocations[location] : nullptr;
+}
+
+int32_t EventKindOf(const char* name) {
+  for (int32_t kind = 1; EventKindName(kind) != nullptr; ++kind)
+    if (std::string(EventKindName(kind)) == name)
+      return kind;
+  return 0;
+}
+
+bool BrowserScriptEvents::DocumentEvent(KelvraUI::ShellDocument* document, const char* event) {
+  const int32_t kind = EventKindOf(event);
+  KelvraUI::BrowserDocument* browser = KelvraUI::AsBrowserDocument(document);
+  return kind != 0 && browser != nullptr &&
+         DispatchDocumentEvent(browser, kind, kDocumentEventLocation, {}, nullptr);
+}
+
+bool BrowserScriptEvents::ThumbnailEvent(const KelvraCore::KelvraNodeRef& node, KelvraUI::ShellDocument* document,
+                                         const char* event, const CString& appPath) {
+  const int32_t kind = EventKindOf(event);
+  if (kind == 0 || !node)
+    return false;
+  EventProperties extra;
+  if (!appPath.IsEmpty())
+    extra[CString("appPath")] = appPath;
+  return DispatchThumbnailEvent(node, KelvraUI::AsBrowserDocument(document), kind, kDocumentEventLocation, extra,
+                                nullptr);
 }
 
 bool DispatchEvent(NbCore::LiveObject* object, const std::pair<CString, NbCore::LiveObject*>* named, int32_t kind,

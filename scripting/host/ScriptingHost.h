@@ -128,6 +128,16 @@ private:
   KelvraUI::ScriptEventHost& fInner;
 };
 
+/// The browser's document and thumbnail events reach the scripts' event
+/// handlers, at location "document"; an event name that is no event kind
+/// (EventKindOf) reaches none.
+class BrowserScriptEvents final : public KelvraUI::ScriptEventHost {
+public:
+  bool DocumentEvent(KelvraUI::ShellDocument* document, const char* event) override;
+  bool ThumbnailEvent(const boost::shared_ptr<KelvraCore::KelvraNode>& node, KelvraUI::ShellDocument* document,
+                      const char* event, const Tarvo::CString& appPath) override;
+};
+
 /// The application's script services: its script events, script texts
 /// run, the content pane's script events, and the commands and values
 /// offered to script UI.
@@ -157,6 +167,8 @@ const NbCore::Variant& GetEventObject();
 /// Event kinds and locations by index (their names in the tables).
 const char* EventKindName(int32_t kind);
 const char* EventLocationName(int32_t location);
+/// The kind (from 1) of that name; 0 for a name that is none.
+int32_t EventKindOf(const char* name);
 using EventProperties = std::map<Tarvo::CString, Tarvo::CString>;
 
 /// Offers the shared event object to every handler of app.eventHandlers in

@@ -23,6 +23,7 @@
 
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserMessage.h"
+#include "application/browser/EarlyFolderListing.h"
 #include "application/browser/HandleOpenRequest.h"
 #include "application/browser/tests/BrowserTestSupport.h"
 
@@ -649,6 +650,39 @@ TEST_F(OpeningTest, RevealingALinkShowsItsTargetSelectedInTheTargetsFolder) {
   EXPECT_EQ(LeafPath(document), root);
   // Neither a physical file nor able to give a file URL: nothing.
   EXPECT_FALSE(window->RevealNode(KelvraNode::GetComputerNode(), false, true));
+}
+
+TEST(CommandLineFolder, TheFirstExistingPathAfterTheOptionsDecides) {
+  const stdfs::path root = stdfs::temp_directory_path() / ("cmdline-" + std::to_string(::getpid()));
+  stdfs::create_directories(root / "folder");
+  std::ofstream(root / "file.jpg") << "x";
+  const std::string folder = (root / "folder").string();
+  const std::string file = (root / "file.jpg").string();
+  const std::string missing = (root / "missing").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{folder}, folder},
+      {{"-logfile", folder}, ""},             // an option's value is no folder
+      {{"-instance", "x", folder}, folder},
+      {{"-psn", folder}, folder},             // other options take no value
+      {{missing, folder}, folder},            // a path that is not there is passed over
+      {{file, folder}, ""},                   // the first existing path decides
+      {{"", folder}, folder},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> storage = c.args;
+    storage.insert(storage.begin(), "kelvra");
+    std::vector<char*> argv;
+    for (std::string& arg : storage)
+      argv.push_back(arg.data());
+    EXPECT_EQ(CommandLineFolder(static_cast<int>(argv.size()), argv.data()), c.expected)
+        << ::testing::PrintToString(c.args);
+  }
+  stdfs::remove_all(root);
 }
 
 } // namespace

@@ -768,5 +768,14 @@ TEST_F(HostTest, ADeliveredCallbackMayEndAThumbnailAndWorkersNeverWait) {
   EXPECT_EQ(QueuedThumbnailCallbacks(), 0u);
 }
 
+TEST(ScriptEventKinds, NamesFindTheirKindsAndAnyOtherNameNone) {
+  EXPECT_EQ(EventKindOf("create"), 1);
+  EXPECT_STREQ(EventKindName(EventKindOf("openWith")), "openWith");
+  EXPECT_STREQ(EventKindName(EventKindOf("workspacesPostLoad")), "workspacesPostLoad");
+  EXPECT_EQ(EventKindOf("invalid"), 0) << "kind 0 is no event";
+  EXPECT_EQ(EventKindOf("Open"), 0) << "names are exact";
+  EXPECT_EQ(EventKindOf(""), 0);
+}
+
 } // namespace
 } // namespace KelvraScripting
