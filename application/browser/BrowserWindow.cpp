@@ -26,6 +26,7 @@
 #include "application/browser/TextButton.h"
 #include "application/browser/WindowCompactMode.h"
 #include "application/browser/WindowHangers.h"
+#include "application/browser/WindowQuickSearch.h"
 #include "application/browser/WindowWorkspaceState.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserDynabar.h"
@@ -350,6 +351,7 @@ void BrowserWindow::InitFields(SynchronizedWindowGroup* group) {
   fHangers = std::make_unique<WindowHangers>(*this);
   fWorkspaceState = std::make_unique<WindowWorkspaceState>(*this);
   fCompactMode = std::make_unique<WindowCompactMode>(*this);
+  fQuickSearch = std::make_unique<WindowQuickSearch>(*this);
 }
 
 BrowserWindow::~BrowserWindow() {

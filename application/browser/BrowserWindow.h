@@ -85,6 +85,7 @@ class PBrowserTabPanel;
 class PBrowserTabs;
 class WindowCompactMode;
 class WindowHangers;
+class WindowQuickSearch;
 class WindowWorkspaceState;
 
 /// The window's adapters: slot 0 its own do-nothing adapter, slots 1 to 3
@@ -342,7 +343,6 @@ public:
   using CapabilityTest = uint8_t (*)(const KelvraCore::KelvraNodeRef& node, int32_t capability);
   static uint32_t GetSelectionCapabilities(const KelvraCore::NodeList& nodes, CapabilityTest test);
   CompactFlyoutMenu* GetCompactFlyoutMenu() const { return fFlyoutMenu.get(); }
-  QuickSearchMenu* GetQuickSearchMenu() const { return fQuickSearchMenu.get(); }
 
   /// Leaves a search or collection view for the folder it came from.
   void CloseSearch();
@@ -352,24 +352,6 @@ public:
   void ToggleSidePanels(bool shift);
   /// "left", "right", "both" or empty.
   const Tarvo::CString& GetSideToggleMemory() const { return fSideToggleMemory; }
-  // Quick search -------------------------------------------------------------------------
-  /// Searches the current location (a saved search's target) for the
-  /// field's text in the chosen criterion and shows the results; an empty
-  /// field leaves the search. False without a document or controller.
-  bool RunQuickSearch();
-  /// The field name follows the location's quick-search criteria.
-  void UpdateQuickSearchMenu();
-  /// The field sits 3 pixels lower in the panels' item font at 5/8 of its
-  /// height, and leaves the function keys and the up and down arrows to
-  /// the window.
-  void SetUpQuickSearch();
-  void ClearQuickSearch();
-  /// The pop-up shows its clear mark while there is a quick-search text.
-  void RedrawQuickSearchPopup();
-  /// The field's text; empty without the field.
-  Tarvo::CString GetQuickSearchFieldText() const;
-  const Tarvo::CString& GetQuickSearchField() const { return fQuickSearchField; }
-  const Tarvo::CString& GetQuickSearchText() const { return fQuickSearchText; }
   /// Enables, checks and titles the menu bar's and context menus' items
   /// for this window, its selection and document; an item the window does
   /// not know goes on to the framework. A test that throws disables the
@@ -522,6 +504,7 @@ public:
   bool IsScanning() const { return fScanning; }
   void SetScanning(bool on) { fScanning = on; }
   bool IsChildrenRequestPending() const { return fChildrenRequestPending; }
+  void SetChildrenRequestPending(bool on) { fChildrenRequestPending = on; }
 
   // Content scan (BrowserWindowScan.cpp) -------------------------------------------------
   /// Ends watching the watched node's children.
@@ -572,6 +555,8 @@ public:
   WindowWorkspaceState& WorkspaceState() const { return *fWorkspaceState; }
   /// The display mode's look and the compact window's state.
   WindowCompactMode& CompactMode() const { return *fCompactMode; }
+  /// The tool bar's quick search.
+  WindowQuickSearch& QuickSearch() const { return *fQuickSearch; }
 
   // Status text, selection and view flags -------------------------------------------------
   void UpdateStatusText(bool redrawNow);
@@ -648,6 +633,7 @@ private:
   std::unique_ptr<WindowHangers> fHangers;
   std::unique_ptr<WindowWorkspaceState> fWorkspaceState;
   std::unique_ptr<WindowCompactMode> fCompactMode;
+  std::unique_ptr<WindowQuickSearch> fQuickSearch;
   WindowDisplayMode fDisplayMode = kDisplayFull;
   bool fMaximized = false;
   bool fAnimating = false;
@@ -680,15 +666,12 @@ private:
   /// The compact flyout's menu, when the layout holds the flyout; its
   /// pop-up only points at it.
   std::unique_ptr<CompactFlyoutMenu> fFlyoutMenu;
-  std::unique_ptr<QuickSearchMenu> fQuickSearchMenu;
   bool fChildrenRequestPending = false;
   double fLoadStart = 0;
   bool fMenuUpdateOverride = false;
   /// Set while MoveFrame places the frame.
   bool fMovingOwnFrame = false;
   Tarvo::CString fSideToggleMemory;
-  Tarvo::CString fQuickSearchField;
-  Tarvo::CString fQuickSearchText;
 };
 
 /// "Kelvra/BrowserWindow/HandleRevealInKelvra": a link's target arrived;

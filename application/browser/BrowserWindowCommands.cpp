@@ -53,6 +53,7 @@
 #include "application/browser/WindowHangers.h"
 #include "application/browser/WindowWorkspaceState.h"
 #include "application/browser/WindowCompactMode.h"
+#include "application/browser/WindowQuickSearch.h"
 
 namespace KelvraUI {
 namespace {
@@ -234,7 +235,7 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
        [](W& w, C&) { WindowCommands().SaveSearchAsSmartCollection(w); }},
       {"Kelvra/BrowserWindow/SearchHanger/CloseSearchButton", nullptr, nullptr, [](W& w, C&) { w.CloseSearch(); }},
       {"Kelvra/BrowserWindow/QuickSearchEditString", nullptr, nullptr,
-       [](W& w, C& c) { c.handled = w.RunQuickSearch(); }},
+       [](W& w, C& c) { c.handled = w.QuickSearch().RunQuickSearch(); }},
       // Windows, opening and returning.
       {"Kelvra/BrowserWindow/ReturnToApplicationButton|ReturnToApplication", nullptr, nullptr,
        [](W& w, C&) { w.ReturnToCallingApplication(true); }},
@@ -538,20 +539,14 @@ bool BrowserWindow::HandleDataCommand(const Tarvo::CCommandMessage& msg) {
   if (parse("QuickSearch")) {
     if (pairs.empty())
       return false;
-    fQuickSearchField = ValueAt(pairs, 0);
-    if (PPreferences* prefs = GetPreferences())
-      prefs->SetString(CString("QuickSearchMenuItem"), fQuickSearchField);
+    fQuickSearch->ChooseField(ValueAt(pairs, 0));
     return true;
   }
   if (parse("QuickSearchRecent")) {
     if (pairs.empty())
       return false;
     // The chosen text goes into the field and is searched for.
-    if (auto* field = dynamic_cast<Tarvo::CEditString*>(
-            FindChildPane(CObjID("Kelvra/BrowserWindow/QuickSearchEditString"), true)))
-      field->SetString(ValueAt(pairs, 0), false, true);
-    fQuickSearchText = ValueAt(pairs, 0);
-    RunQuickSearch();
+    fQuickSearch->RunRecent(ValueAt(pairs, 0));
     return true;
   }
   if (parse("SortMenu")) {

@@ -41,6 +41,7 @@
 #include "application/browser/WindowHangers.h"
 #include "application/browser/WindowWorkspaceState.h"
 #include "application/browser/WindowCompactMode.h"
+#include "application/browser/WindowQuickSearch.h"
 
 namespace KelvraUI {
 namespace {
@@ -62,7 +63,7 @@ void BrowserWindow::InitializeView() {
   Tarvo::CWindow::InitializeView();
   fContentMode = kContentThumbnails;
   fHangers->ResetViewFlags();
-  SetUpQuickSearch();
+  fQuickSearch->SetUpQuickSearch();
   BrowserNodeAdapter* adapter = GetNodeAdapter();
   if (Tarvo::CTovikSlider* slider = GetThumbnailSlider()) {
     int32_t minimum = 0, maximum = 0;

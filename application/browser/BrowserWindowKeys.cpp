@@ -43,6 +43,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/windows/CDesktop.h"
 #include "application/browser/WindowCompactMode.h"
+#include "application/browser/WindowQuickSearch.h"
 
 namespace KelvraUI {
 namespace {
@@ -333,10 +334,7 @@ bool BrowserWindow::HandleValue(const Tarvo::CValueMessage& msg) {
         FindChildPane(CObjID("Kelvra/BrowserWindow/QuickSearchEditString"), true));
     if (field == nullptr)
       return false;
-    const bool hadText = !fQuickSearchText.IsEmpty();
-    fQuickSearchText = field->GetString();
-    if (hadText == fQuickSearchText.IsEmpty())
-      RedrawQuickSearchPopup();
+    fQuickSearch->FieldTextChanged(field->GetString());
     log = false;
   } else {
     return Tarvo::CWindow::HandleValue(msg);

@@ -29,6 +29,7 @@
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "application/browser/WindowCompactMode.h"
+#include "application/browser/WindowQuickSearch.h"
 
 namespace KelvraUI {
 namespace {
@@ -258,7 +259,7 @@ std::span<const MenuRow> BrowserWindowMenuAnswers::Rows() {
          if (!menustate::FirstValue(c.id, "QuickSearch", field))
            return false;
          c.msg.SetEnabled(true);
-         c.msg.SetChecked(field == w.GetQuickSearchField());
+         c.msg.SetChecked(field == w.QuickSearch().GetQuickSearchField());
          return true;
        }},
       {nullptr, nullptr, nullptr, "QuickSearch", enable},

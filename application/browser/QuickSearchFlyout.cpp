@@ -9,6 +9,7 @@
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/views/CBuilders.h"
+#include "application/browser/WindowQuickSearch.h"
 
 namespace KelvraUI {
 
@@ -53,7 +54,7 @@ void QuickSearchFlyoutPopup::SetMenu(QuickSearchMenu* menu) {
 
 void QuickSearchFlyoutPopup::OpenMenu() {
   if (fWindow != nullptr)
-    fWindow->UpdateQuickSearchMenu();
+    fWindow->QuickSearch().UpdateQuickSearchMenu();
   if (fMenu != nullptr)
     gMenuOpener(*this, *fMenu);
 }
@@ -64,7 +65,7 @@ void QuickSearchFlyoutPopup::Click(const Tarvo::CMouseClick& click) {
   const Tarvo::CRectL r = Bounds();
   if (where.x >= r.right - kClearWidth) {
     if (fWindow != nullptr)
-      fWindow->ClearQuickSearch();
+      fWindow->QuickSearch().ClearQuickSearch();
   } else if (where.x < r.left + kMenuWidth) {
     OpenMenu();
   } else {
@@ -75,7 +76,7 @@ void QuickSearchFlyoutPopup::Click(const Tarvo::CMouseClick& click) {
 void QuickSearchFlyoutPopup::Draw(const Tarvo::CRegion& region) {
   Tarvo::CFramePane::Draw(region);
   Tarvo::CSystemPort* port = GetPort();
-  if (port == nullptr || fWindow == nullptr || fWindow->GetQuickSearchText().IsEmpty())
+  if (port == nullptr || fWindow == nullptr || fWindow->QuickSearch().GetQuickSearchText().IsEmpty())
     return;
   // The clear mark: a small cross in the middle of the right 18 pixels.
   const Tarvo::CRectL r = Bounds();

@@ -42,6 +42,7 @@
 #include "messaging/tests/TestConnector.h"
 #include "scriptbridge/pane/KelvraWendlinPane.h"
 #include "scriptruntime/nbcore/LiveObject.h"
+#include "application/browser/WindowQuickSearch.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -425,7 +426,7 @@ TEST_F(UpkeepTest, TheQuickSearchTextReachesTheSearchAsAValueWhateverItHolds) {
   ASSERT_NE(field, nullptr);
   for (const char* text : {"it's 100%_done\\", "a\" OR \"1\"=\"1", "x' OR '1'='1 --"}) {
     field->SetString(C(text), false, true);
-    ASSERT_TRUE(window->RunQuickSearch()) << text;
+    ASSERT_TRUE(window->QuickSearch().RunQuickSearch()) << text;
     const KelvraNodeRef results = window->GetDocument()->GetLeaf();
     ASSERT_TRUE(results) << text;
     ASSERT_NE(results, shown) << text;
@@ -452,7 +453,7 @@ TEST_F(UpkeepTest, CloseLeavesASearchForTheSearchedFolder) {
   Tarvo::CEditString* field = QuickSearchField(*window);
   ASSERT_NE(field, nullptr);
   field->SetString(C("beach"), false, true);
-  ASSERT_TRUE(window->RunQuickSearch());
+  ASSERT_TRUE(window->QuickSearch().RunQuickSearch());
   ASSERT_NE(window->GetDocument()->GetLeaf(), shown);
   ASSERT_TRUE(window->GetNodeAdapter()->GetSelection(false).empty());
   EXPECT_TRUE(window->HandleCommand(
@@ -476,7 +477,7 @@ TEST_F(UpkeepTest, AQuickSearchInsideASearchSearchesItsTargetFolder) {
   ASSERT_NE(field, nullptr);
   for (const char* text : {"beach", "dune"}) {
     field->SetString(C(text), false, true);
-    ASSERT_TRUE(window->RunQuickSearch()) << text;
+    ASSERT_TRUE(window->QuickSearch().RunQuickSearch()) << text;
     const KelvraNodeRef results = window->GetDocument()->GetLeaf();
     ASSERT_TRUE(results && results != shown) << text;
     KelvraCore::SearchSpecification search;
@@ -494,8 +495,8 @@ TEST_F(UpkeepTest, TheQuickSearchPopUpListsCriteriaAndRecentTextsAndClearsOnItsR
   auto* popup = dynamic_cast<QuickSearchFlyoutPopup*>(
       window->FindChildPane(Tarvo::CObjID("Kelvra/BrowserWindow/QuickSearchFlyoutPopup"), true));
   ASSERT_NE(popup, nullptr);
-  ASSERT_NE(window->GetQuickSearchMenu(), nullptr);
-  EXPECT_EQ(popup->GetMenu(), window->GetQuickSearchMenu());
+  ASSERT_NE(window->QuickSearch().GetQuickSearchMenu(), nullptr);
+  EXPECT_EQ(popup->GetMenu(), window->QuickSearch().GetQuickSearchMenu());
   KelvraCore::SearchDefinition definition;
   ASSERT_TRUE(window->GetDocument()->GetLeaf()->GetSearchDefinition(definition));
   ASSERT_EQ(definition.quickSearchItemNames.size(), 3u);
@@ -510,20 +511,20 @@ TEST_F(UpkeepTest, TheQuickSearchPopUpListsCriteriaAndRecentTextsAndClearsOnItsR
       "Kelvra Search: Current Folder", "Desktop Search: Current Folder", "Desktop Search: Computer",
       "-", "a&b", "beach", "-", "Clear Recent Search Menu"};
   EXPECT_EQ(gOpenedQuickSearchMenu, expected);
-  EXPECT_EQ(S(window->GetQuickSearchField()), S(definition.quickSearchItemNames.front()));
+  EXPECT_EQ(S(window->QuickSearch().GetQuickSearchField()), S(definition.quickSearchItemNames.front()));
 
   // The items' commands are the window's: a criterion is chosen, a recent
   // text searched for.
-  QuickSearchMenu* menu = window->GetQuickSearchMenu();
+  QuickSearchMenu* menu = window->QuickSearch().GetQuickSearchMenu();
   EXPECT_TRUE(window->HandleCommand(Tarvo::CCommandMessage(menu->GetItem(1)->ID())));
-  EXPECT_EQ(S(window->GetQuickSearchField()), S(definition.quickSearchItemNames[1]));
+  EXPECT_EQ(S(window->QuickSearch().GetQuickSearchField()), S(definition.quickSearchItemNames[1]));
   const unsigned long firstText = definition.quickSearchItemNames.size() + 1;
   EXPECT_NE(menu->GetItem(firstText)->ID().GetNameString().UTF8String().find("QuickSearchRecentSearch"),
             std::string::npos)
       << "a recent text's item carries it under its parameter's name";
   EXPECT_TRUE(window->HandleCommand(Tarvo::CCommandMessage(menu->GetItem(firstText)->ID())));
-  EXPECT_EQ(S(window->GetQuickSearchText()), "a&b");
-  EXPECT_EQ(S(window->GetQuickSearchFieldText()), "a&b");
+  EXPECT_EQ(S(window->QuickSearch().GetQuickSearchText()), "a&b");
+  EXPECT_EQ(S(window->QuickSearch().GetQuickSearchFieldText()), "a&b");
 
   // A click in the right 18 pixels clears the field; one in the left 20
   // opens the menu (the view tree hands a click over in the pane's own
@@ -536,8 +537,8 @@ TEST_F(UpkeepTest, TheQuickSearchPopUpListsCriteriaAndRecentTextsAndClearsOnItsR
   };
   gOpenedQuickSearchMenu.clear();
   clickAt(r.right - 5);
-  EXPECT_EQ(S(window->GetQuickSearchFieldText()), "");
-  EXPECT_EQ(S(window->GetQuickSearchText()), "");
+  EXPECT_EQ(S(window->QuickSearch().GetQuickSearchFieldText()), "");
+  EXPECT_EQ(S(window->QuickSearch().GetQuickSearchText()), "");
   EXPECT_TRUE(gOpenedQuickSearchMenu.empty());
   clickAt(r.left + 5);
   EXPECT_EQ(gOpenedQuickSearchMenu, expected);

@@ -1,4 +1,4 @@
-//===- application/browser/BrowserWindowQuickSearch.cpp - Quick search ----===//
+//===- application/browser/WindowQuickSearch.cpp - Quick search ----------===//
 //
 // The tool bar's quick-search field: Return searches the current location
 // (or a saved search's target) for the field's text in the chosen
@@ -7,6 +7,8 @@
 // specification.
 //
 //===----------------------------------------------------------------------===//
+#include "application/browser/WindowQuickSearch.h"
+
 #include "application/browser/BrowserWindow.h"
 
 #include <algorithm>
@@ -75,33 +77,56 @@ std::vector<CString> AddRecentQuickSearch(std::vector<CString> recent, const CSt
   return recent;
 }
 
-CString BrowserWindow::GetQuickSearchFieldText() const {
-  auto* field = dynamic_cast<Tarvo::CEditString*>(FindChildPane(CObjID(kFieldID), true));
+WindowQuickSearch::WindowQuickSearch(BrowserWindow& window) : fWindow(window) {}
+WindowQuickSearch::~WindowQuickSearch() = default;
+
+void WindowQuickSearch::ChooseField(const CString& field) {
+  fQuickSearchField = field;
+  if (PPreferences* prefs = GetPreferences())
+    prefs->SetString(CString("QuickSearchMenuItem"), fQuickSearchField);
+}
+
+void WindowQuickSearch::RunRecent(const CString& text) {
+  if (auto* field = dynamic_cast<Tarvo::CEditString*>(fWindow.FindChildPane(CObjID(kFieldID), true)))
+    field->SetString(text, false, true);
+  fQuickSearchText = text;
+  RunQuickSearch();
+}
+
+void WindowQuickSearch::FieldTextChanged(const CString& text) {
+  const bool hadText = !fQuickSearchText.IsEmpty();
+  fQuickSearchText = text;
+  if (hadText == fQuickSearchText.IsEmpty())
+    RedrawQuickSearchPopup();
+}
+
+CString WindowQuickSearch::GetQuickSearchFieldText() const {
+  auto* field = dynamic_cast<Tarvo::CEditString*>(fWindow.FindChildPane(CObjID(kFieldID), true));
   return field != nullptr ? field->GetString() : CString();
 }
 
-void BrowserWindow::ClearQuickSearch() {
-  if (auto* field = dynamic_cast<Tarvo::CEditString*>(FindChildPane(CObjID(kFieldID), true)))
+void WindowQuickSearch::ClearQuickSearch() {
+  if (auto* field = dynamic_cast<Tarvo::CEditString*>(fWindow.FindChildPane(CObjID(kFieldID), true)))
     field->SetString(CString(), false, true);
   fQuickSearchText.Clear();
   RedrawQuickSearchPopup();
 }
 
-void BrowserWindow::RedrawQuickSearchPopup() {
-  if (QuickSearchFlyoutPopup* popup = GetQuickSearchPopup())
+void WindowQuickSearch::RedrawQuickSearchPopup() {
+  if (QuickSearchFlyoutPopup* popup = fWindow.GetQuickSearchPopup())
     popup->Redraw();
 }
 
-void BrowserWindow::SetUpQuickSearch() {
-  QuickSearchFlyoutPopup* popup = GetQuickSearchPopup();
+void WindowQuickSearch::SetUpQuickSearch() {
+  QuickSearchFlyoutPopup* popup = fWindow.GetQuickSearchPopup();
   if (popup == nullptr)
     return;
-  popup->SetWindow(this);
+  popup->SetWindow(&fWindow);
   if (!fQuickSearchMenu) {
     fQuickSearchMenu = std::make_unique<QuickSearchMenu>();
     popup->SetMenu(fQuickSearchMenu.get());
   }
-  auto* field = dynamic_cast<Tarvo::CEditString*>(FindChildPane(CObjID(kFieldID), true));
+  auto* field = dynamic_cast<Tarvo::CEditString*>(fWindow.FindChildPane(CObjID(kFieldID), true));
   if (field == nullptr)
     return;
   field->ChangeEnclosureView(CRectL(0, 3, 0, 0));
@@ -114,13 +139,13 @@ void BrowserWindow::SetUpQuickSearch() {
   field->SetIgnoreYArrows(true);
 }
 
-void BrowserWindow::UpdateQuickSearchMenu() {
-  if (GetQuickSearchPopup() == nullptr ||
-      !fWatchedNode)
+void WindowQuickSearch::UpdateQuickSearchMenu() {
+  const KelvraNodeRef& watched = fWindow.GetWatchedNode();
+  if (fWindow.GetQuickSearchPopup() == nullptr || !watched)
     return;
-  KelvraNodeRef scope = fWatchedNode;
+  KelvraNodeRef scope = watched;
   if (HasSearchDetails(scope)) {
-    scope = SearchTargetOf(fWatchedNode);
+    scope = SearchTargetOf(watched);
     if (!scope)
       scope = KelvraNode::GetHomeNode();
   }
@@ -143,18 +168,19 @@ void BrowserWindow::UpdateQuickSearchMenu() {
     fQuickSearchMenu->Rebuild(names, definition.quickSearchItemDisplayTexts, recent);
 }
 
-bool BrowserWindow::RunQuickSearch() {
-  if (fDocument == nullptr || fDocument->GetController() == nullptr)
+bool WindowQuickSearch::RunQuickSearch() {
+  BrowserDocument* const document = fWindow.GetDocument();
+  if (document == nullptr || document->GetController() == nullptr)
     return false;
-  if (fChildrenRequestPending) {
-    StopSearch();
-    fChildrenRequestPending = false;
+  if (fWindow.IsChildrenRequestPending()) {
+    fWindow.StopSearch();
+    fWindow.SetChildrenRequestPending(false);
   }
   const CString text = GetQuickSearchFieldText();
   fQuickSearchText = text;
   RedrawQuickSearchPopup();
   if (text.IsEmpty()) {
-    CloseSearch();
+    fWindow.CloseSearch();
     return true;
   }
   UpdateQuickSearchMenu();
@@ -162,7 +188,7 @@ bool BrowserWindow::RunQuickSearch() {
   search.quickSearchValue = text;
   search.quickSearchItem = fQuickSearchField;
 
-  const KelvraNodeRef leaf = fDocument->GetLeaf();
+  const KelvraNodeRef leaf = document->GetLeaf();
   KelvraNodeRef scope;
   if (leaf && leaf->TestCapability(KelvraCore::kItemCanSearch, KelvraCore::CallbackRef()) == 1)
     scope = leaf;
@@ -172,16 +198,16 @@ bool BrowserWindow::RunQuickSearch() {
     scope = KelvraNode::GetDesktopNode();
   if (scope)
     if (KelvraNodeRef results = scope->GetSearchNode(search))
-      fDocument->SetPath(KelvraCore::NodeList{results}, false);
+      document->SetPath(KelvraCore::NodeList{results}, false);
 
   if (PPreferences* prefs = GetPreferences()) {
     std::vector<CString> recent;
     prefs->GetStringArray(CString("recentQuickSearches"), recent);
     prefs->SetStringArray(CString("recentQuickSearches"), AddRecentQuickSearch(recent, text));
   }
-  fHangers->UpdateSearchHanger();
-  UpdateStatusText(false);
-  if (auto* field = dynamic_cast<Tarvo::CEditString*>(FindChildPane(CObjID(kFieldID), true)))
+  fWindow.Hangers().UpdateSearchHanger();
+  fWindow.UpdateStatusText(false);
+  if (auto* field = dynamic_cast<Tarvo::CEditString*>(fWindow.FindChildPane(CObjID(kFieldID), true)))
     field->SelectAll();
   return true;
 }
