@@ -24,6 +24,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 #include "tools/PanelDemoSupport.h"
+#include "application/browser/WindowSidePanels.h"
 
 using namespace KelvraUI;
 using Tarvo::CString;
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
   adapter.selection = {here};
   window->UnregisterNodeAdapter(1);
   window->RegisterNodeAdapter(1, &adapter);
-  window->ShowPanel(C("inspectorTab"), true);
+  window->SidePanels().ShowPanel(C("inspectorTab"), true);
   if (PivotPane* pivot = FindPivotPane(*window))
     pivot->Refresh();
 

@@ -27,6 +27,7 @@
 #include "application/browser/WindowCompactMode.h"
 #include "application/browser/WindowHangers.h"
 #include "application/browser/WindowQuickSearch.h"
+#include "application/browser/WindowSidePanels.h"
 #include "application/browser/WindowWorkspaceState.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserDynabar.h"
@@ -352,6 +353,7 @@ void BrowserWindow::InitFields(SynchronizedWindowGroup* group) {
   fWorkspaceState = std::make_unique<WindowWorkspaceState>(*this);
   fCompactMode = std::make_unique<WindowCompactMode>(*this);
   fQuickSearch = std::make_unique<WindowQuickSearch>(*this);
+  fSidePanels = std::make_unique<WindowSidePanels>(*this);
 }
 
 BrowserWindow::~BrowserWindow() {

@@ -86,6 +86,7 @@ class PBrowserTabs;
 class WindowCompactMode;
 class WindowHangers;
 class WindowQuickSearch;
+class WindowSidePanels;
 class WindowWorkspaceState;
 
 /// The window's adapters: slot 0 its own do-nothing adapter, slots 1 to 3
@@ -183,17 +184,6 @@ public:
   PBrowserTabs* GetLeftTabs() const;
   PBrowserTabs* GetRightTabs() const;
   Tarvo::CVerticalSizeBar* GetLeftSizer() const;
-  // Side panels ----------------------------------------------------------------
-  /// Shows or hides the hub's panel of that internal name; a hidden panel
-  /// comes back at the dock and tab it left.
-  void ShowPanel(const Tarvo::CString& name, bool show);
-  /// In the centre, or on a side that is open.
-  bool IsPanelShown(const Tarvo::CString& name) const;
-  void SetPanelShown(PBrowserTabPanel* panel, bool show);
-  /// Opens a closed side or closes an open one; nothing without a sizer.
-  void ToggleSide(Tarvo::CVerticalSizeBar* sizer);
-  /// The Metadata and Keywords panels follow the selection when in front.
-  void RefreshFrontPanels(bool flag);
   /// The Filter panel is its dock's front tab on a shown side.
   bool IsFilterListVisible() const;
   /// The Filter panel's list; null while its pane is not built.
@@ -202,10 +192,6 @@ public:
   void SetFilterTabList(FilterListLink* list) { fFilterList = list; }
   /// Gives the set to the Filter panel's list when there is one.
   void InstallFilterSetInList(FilterSet* set);
-  /// The Export panel's pane; null when it is not built. With create, a
-  /// pane not built yet is built in the panel's dock and the panel put
-  /// away again, hidden where it would show.
-  Tarvo::CTabPane* GetPublishPane(bool create);
   /// The sides give way before the centre falls below 150 pixels.
   void AdjustView(const Tarvo::CRectL& delta) override;
 
@@ -346,12 +332,6 @@ public:
 
   /// Leaves a search or collection view for the folder it came from.
   void CloseSearch();
-  /// The Tabs button and the Tab key: shift toggles what is open;
-  /// otherwise the side closed last opens again, or the open sides (both
-  /// when both are alike) toggle and are remembered.
-  void ToggleSidePanels(bool shift);
-  /// "left", "right", "both" or empty.
-  const Tarvo::CString& GetSideToggleMemory() const { return fSideToggleMemory; }
   /// Enables, checks and titles the menu bar's and context menus' items
   /// for this window, its selection and document; an item the window does
   /// not know goes on to the framework. A test that throws disables the
@@ -475,12 +455,6 @@ public:
   void SetViewMode(int32_t mode, bool update);
   /// Shows the list-view hanger in list view and hides it in the others.
   void FollowListViewMode();
-  /// Gives the content panel's dock the height of one row of cells of the
-  /// thumbnail size, with the shown hangers, taking it from the stack's
-  /// other dock unless that would leave 150 pixels or less; only while
-  /// the content panel is its dock's front tab and the pane has a
-  /// renderer (false otherwise).
-  bool FitContentPanelToThumbnails(int32_t size);
   bool IsCurrentNodeBrowsable() const;
   bool GetUserClicked() const { return fUserClicked; }
   void SetUserClicked(bool on) { fUserClicked = on; }
@@ -540,8 +514,6 @@ public:
   bool IsPathBarVisible() const;
   /// Shows or hides the path bar, moving the frames below it.
   void ShowPathBar(bool show);
-  /// Opens or closes the left (or right) column through its size bar.
-  void SetSideColumnOpen(bool open, bool animated, bool rightSide);
   virtual float GetThumbnailSizeFraction() const;
   virtual void SetThumbnailSizeFraction(float fraction);
   virtual uint32_t GetThumbnailSize() const;
@@ -557,6 +529,8 @@ public:
   WindowCompactMode& CompactMode() const { return *fCompactMode; }
   /// The tool bar's quick search.
   WindowQuickSearch& QuickSearch() const { return *fQuickSearch; }
+  /// The panels' and side columns' layout.
+  WindowSidePanels& SidePanels() const { return *fSidePanels; }
 
   // Status text, selection and view flags -------------------------------------------------
   void UpdateStatusText(bool redrawNow);
@@ -599,8 +573,6 @@ private:
   static void WindowTimerProc(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                               const Tarvo::CSystemTime& elapsed, void* data);
   template <class T> T* FindView(const char* id) const;
-  /// The stack of column 0, 1 or 2 (any other: the right).
-  Tarvo::CTabStack* StackOfColumn(unsigned long enclosure) const;
   /// A cache notice about the watched node; the answer is HandleOther's.
   bool HandleWatchedNodeNotice(const KelvraCore::CacheMessageData& notice);
   bool DispatchCommand(const Tarvo::CCommandMessage& msg, const std::string& name);
@@ -634,6 +606,7 @@ private:
   std::unique_ptr<WindowWorkspaceState> fWorkspaceState;
   std::unique_ptr<WindowCompactMode> fCompactMode;
   std::unique_ptr<WindowQuickSearch> fQuickSearch;
+  std::unique_ptr<WindowSidePanels> fSidePanels;
   WindowDisplayMode fDisplayMode = kDisplayFull;
   bool fMaximized = false;
   bool fAnimating = false;
@@ -671,7 +644,6 @@ private:
   bool fMenuUpdateOverride = false;
   /// Set while MoveFrame places the frame.
   bool fMovingOwnFrame = false;
-  Tarvo::CString fSideToggleMemory;
 };
 
 /// "Kelvra/BrowserWindow/HandleRevealInKelvra": a link's target arrived;

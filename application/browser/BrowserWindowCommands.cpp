@@ -54,6 +54,7 @@
 #include "application/browser/WindowWorkspaceState.h"
 #include "application/browser/WindowCompactMode.h"
 #include "application/browser/WindowQuickSearch.h"
+#include "application/browser/WindowSidePanels.h"
 
 namespace KelvraUI {
 namespace {
@@ -174,7 +175,7 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
       {nullptr, &Tarvo::kCmnd_Close, nullptr,
        [](W& w, C& c) { c.handled = w.fDocument != nullptr && w.fDocument->HandleCommand(c.msg); }},
       {"Kelvra/BrowserWindow/TabsButton", nullptr, nullptr,
-       [](W& w, C&) { w.ToggleSidePanels(Tarvo::CKeyboard::Modifiers(false).Shift()); }},
+       [](W& w, C&) { w.SidePanels().ToggleSidePanels(Tarvo::CKeyboard::Modifiers(false).Shift()); }},
       {"Kelvra/BrowserWindow/SmallestThumb|Kelvra/BrowserWindow/BiggestThumb", nullptr, nullptr,
        [](W& w, C& c) {
          int32_t minimum = 0, maximum = 0;
@@ -557,42 +558,6 @@ bool BrowserWindow::HandleDataCommand(const Tarvo::CCommandMessage& msg) {
 }
 
 // The operations only commands start ---------------------------------------------------
-
-void BrowserWindow::ToggleSidePanels(bool shift) {
-  const bool left = IsLeftSideOpen();
-  const bool right = IsRightSideOpen();
-  PPreferences* prefs = GetPreferences();
-  const bool animated = prefs != nullptr && prefs->GetAnimateWindowUI();
-  const auto toggle = [&](bool rightSide) {
-    SetSideColumnOpen(!(rightSide ? IsRightSideOpen() : IsLeftSideOpen()), animated, rightSide);
-  };
-  if (shift) {
-    if (left == right) {
-      toggle(false);
-      toggle(true);
-    } else {
-      toggle(right);
-    }
-    return;
-  }
-  if (!fSideToggleMemory.IsEmpty()) {
-    const std::string memory = fSideToggleMemory.UTF8String();
-    if (memory == "left" || memory == "both")
-      toggle(false);
-    if (memory == "right" || memory == "both")
-      toggle(true);
-    fSideToggleMemory = CString();
-    return;
-  }
-  if (left == right) {
-    toggle(false);
-    toggle(true);
-    fSideToggleMemory = CString("both");
-  } else {
-    toggle(right);
-    fSideToggleMemory = CString(right ? "right" : "left");
-  }
-}
 
 void BrowserWindow::RotateSelection(int32_t angle) {
   const NodeList& selection = GetNodeAdapter()->GetSelection(false);

@@ -20,6 +20,7 @@
 #include "application/browser/BrowserToolbar.h"
 #include "application/browser/BrowserWorkspace.h"
 #include "application/browser/CompactFlyout.h"
+#include "application/browser/FilterListLink.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "application/browser/StatusBarFrame.h"
 #include "application/browser/XmlWorkspace.h"
@@ -32,6 +33,8 @@
 #include "framework/controls/CButton.h"
 #include "framework/controls/CCustomSlider.h"
 #include "framework/docking/CSizeBar.h"
+#include "framework/docking/CTabDock.h"
+#include "framework/docking/CTabPane.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/windows/CDesktop.h"
@@ -39,6 +42,7 @@
 #include "core/services/CoreSettings.h"
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/WindowHangers.h"
+#include "application/browser/WindowSidePanels.h"
 #include "application/browser/WindowWorkspaceState.h"
 #include "application/browser/WindowCompactMode.h"
 #include "application/browser/WindowQuickSearch.h"
@@ -99,6 +103,26 @@ void BrowserWindow::InitializeView() {
   // The application's notices, "Note/LastSender" among them.
   if (PApplication* app = PApplication::Get())
     app->Broadcaster().AddListener(this);
+}
+
+// The Filter panel and the window's size --------------------------------------------------------
+
+bool BrowserWindow::IsFilterListVisible() const {
+  PBrowserTabHub* hub = GetTabHub();
+  PBrowserTabPanel* filter = hub != nullptr ? hub->FindPanel(CString("filterTab")) : nullptr;
+  Tarvo::CTabPane* pane = filter != nullptr ? filter->Pane() : nullptr;
+  return pane != nullptr && pane->Dock() != nullptr && pane->Dock()->SelectedTab() == pane &&
+         fSidePanels->IsPanelShown(CString("filterTab"));
+}
+
+void BrowserWindow::InstallFilterSetInList(FilterSet* set) {
+  if (fFilterList != nullptr)
+    fFilterList->SetFilterSet(set);
+}
+
+void BrowserWindow::AdjustView(const CRectL& delta) {
+  fSidePanels->GiveWayToCentre(delta);
+  Tarvo::CWindow::AdjustView(delta);
 }
 
 // Activation -------------------------------------------------------------------------------------

@@ -44,6 +44,7 @@
 #include "framework/windows/CDesktop.h"
 #include "application/browser/WindowCompactMode.h"
 #include "application/browser/WindowQuickSearch.h"
+#include "application/browser/WindowSidePanels.h"
 
 namespace KelvraUI {
 namespace {
@@ -168,16 +169,16 @@ bool BrowserWindow::HandleKeyboard(const Tarvo::CKeyboardMessage& msg) {
       const bool animated = prefs != nullptr && prefs->GetAnimateWindowUI();
       const bool left = IsLeftSideOpen(), right = IsRightSideOpen();
       if (left == right) {
-        SetSideColumnOpen(!left, animated, false);
-        SetSideColumnOpen(!right, animated, true);
+        fSidePanels->SetSideColumnOpen(!left, animated, false);
+        fSidePanels->SetSideColumnOpen(!right, animated, true);
       } else {
-        SetSideColumnOpen(false, animated, right);
+        fSidePanels->SetSideColumnOpen(false, animated, right);
       }
     }
     handled = true;
   } else if (fContentMode == kContentThumbnails && !editing && tabs.Matches(msg, false)) {
     if (fDisplayMode == kDisplayFull)
-      ToggleSidePanels(false);
+      fSidePanels->ToggleSidePanels(false);
     handled = true;
   }
   if (handled || openedWindow)
@@ -318,7 +319,7 @@ bool BrowserWindow::HandleValue(const Tarvo::CValueMessage& msg) {
   } else if (IsCommandID(id, CString("ViewPanel"))) {
     CommandIDPairs pairs;
     ParseCommandID(id, CString("ViewPanel"), pairs);
-    ShowPanel(pairs.empty() ? CString() : pairs.front().second, IsOn(msg));
+    fSidePanels->ShowPanel(pairs.empty() ? CString() : pairs.front().second, IsOn(msg));
   } else if (name == "Kelvra/BrowserWindow/FlagPopup") {
   } else if (name == "FlatView") {
     if (fWatchedNode && fDocument != nullptr) {

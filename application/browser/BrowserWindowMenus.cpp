@@ -30,6 +30,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "application/browser/WindowCompactMode.h"
 #include "application/browser/WindowQuickSearch.h"
+#include "application/browser/WindowSidePanels.h"
 
 namespace KelvraUI {
 namespace {
@@ -250,7 +251,7 @@ std::span<const MenuRow> BrowserWindowMenuAnswers::Rows() {
            return false;
          c.msg.SetEnabled(c.full);
          if (c.full)
-           c.msg.SetChecked(w.IsPanelShown(pairs.front().second));
+           c.msg.SetChecked(w.SidePanels().IsPanelShown(pairs.front().second));
          return true;
        }},
       {nullptr, nullptr, nullptr, nullptr, nullptr,

@@ -41,6 +41,7 @@
 #include "framework/runtime/CTask.h"
 #include "framework/runtime/KelvraLog.h"
 #include "application/browser/WindowHangers.h"
+#include "application/browser/WindowSidePanels.h"
 
 namespace KelvraUI {
 namespace {
@@ -319,7 +320,7 @@ bool BrowserWindow::HandleOther(const Tarvo::CMessage& msg) {
       if (last)
         RevealInParent(last, false);
     } else if (msg.ID() == BrowserIDs::SetTabEnabled()) {
-      ShowPanel(browser->Text(), browser->Flag());
+      fSidePanels->ShowPanel(browser->Text(), browser->Flag());
     } else if (msg.ID() == BrowserIDs::EjectNode()) {
       if (last)
         if (KelvraCore::OperatorRef op = last->Eject(KelvraCore::CallbackRef(), 0, false, CString())) {

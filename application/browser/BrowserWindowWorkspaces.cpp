@@ -138,21 +138,6 @@ void BrowserWindow::ShowPathBar(bool show) {
     bar->Show();
 }
 
-void BrowserWindow::SetSideColumnOpen(bool open, bool animated, bool rightSide) {
-  Tarvo::CVerticalSizeBar* bar = rightSide ? GetRightSizer() : GetLeftSizer();
-  if (bar == nullptr)
-    return;
-  const bool was = bar->IsAnimated();
-  bar->SetAnimated(animated);
-  if (bar->IsSnapClosed() && open) {
-    bar->ToggleSnapOpen();
-    NotifySelectionChanged(true, false);
-  } else if (!bar->IsSnapClosed() && !open) {
-    bar->ToggleSnapOpen();
-  }
-  bar->SetAnimated(was);
-}
-
 // Thumbnail size ---------------------------------------------------------------------------------
 
 uint32_t BrowserWindow::GetThumbnailSize() const {

@@ -32,6 +32,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/KelvraLog.h"
 #include "framework/views/CBuilders.h"
+#include "application/browser/WindowSidePanels.h"
 
 namespace KelvraUI {
 
@@ -513,7 +514,7 @@ void DeletePublishProgressWindow() {
 // Browser windows -------------------------------------------------------------------------------
 
 PublishPane* GetWindowPublishPane(BrowserWindow& window, bool create) {
-  return dynamic_cast<PublishPane*>(window.GetPublishPane(create));
+  return dynamic_cast<PublishPane*>(window.SidePanels().GetPublishPane(create));
 }
 
 void BroadcastJobEvent(const std::string& event) {

@@ -14,6 +14,7 @@
 #include "scripting/host/KelvraDomDocument.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/WendlinWrapper.h"
+#include "application/browser/WindowSidePanels.h"
 
 namespace KelvraScripting {
 
@@ -166,7 +167,7 @@ int32_t TabbedPalette::Initialize(const Array& arguments) {
   bool reclose = false;
   if (window != nullptr && side != 1) {
     reclose = side == 0 ? !window->IsLeftSideOpen() : !window->IsRightSideOpen();
-    window->SetSideColumnOpen(true, false, side == 2);
+    window->SidePanels().SetSideColumnOpen(true, false, side == 2);
   }
   if (Tarvo::CTabStack* stack = StackOfSide(window, side); stack != nullptr && stack->DockCount() == 0)
     stack->AppendDock();
@@ -204,7 +205,7 @@ int32_t TabbedPalette::Initialize(const Array& arguments) {
     }
   }
   if (reclose)
-    window->SetSideColumnOpen(false, false, side == 2);
+    window->SidePanels().SetSideColumnOpen(false, false, side == 2);
   return 0;
 }
 
@@ -241,7 +242,7 @@ int32_t TabbedPalette::PutMember(uint32_t id, const Variant& value) {
     fURL = VariantToCString(value);
     BrowserWindow* window = fDocument->GetWindow();
     auto* web = dynamic_cast<KelvraUI::HTMLTabPanel*>(panel);
-    if (web != nullptr && window != nullptr && window->IsPanelShown(panel->GetName()))
+    if (web != nullptr && window != nullptr && window->SidePanels().IsPanelShown(panel->GetName()))
       web->SetURL(WithoutFilePrefix(fURL));
     return 0;
   }
@@ -261,11 +262,11 @@ void TabbedPalette::SetVisible(bool visible) {
   // A panel in no column (hidden) comes back where it was; a hide always
   // hides.
   if (panel->Enclosure() > 2 && visible) {
-    window->ShowPanel(panel->GetName(), true);
+    window->SidePanels().ShowPanel(panel->GetName(), true);
     return;
   }
   if (!visible) {
-    window->ShowPanel(panel->GetName(), false);
+    window->SidePanels().ShowPanel(panel->GetName(), false);
     return;
   }
   if (panel->IsShown())
@@ -304,7 +305,7 @@ int32_t TabbedPalette::CallMember(uint32_t id, const Array& arguments, Variant& 
     const unsigned long side = SideFromWord(ToNbString(VariantToCString(arguments[0])));
     const unsigned long dock = arguments.length() >= 2 ? DockIndexFromValue(arguments[1], DockCountOf(side)) : 0;
     if (!panel->IsShown() && fDocument->GetWindow() != nullptr)
-      fDocument->GetWindow()->ShowPanel(panel->GetName(), true);
+      fDocument->GetWindow()->SidePanels().ShowPanel(panel->GetName(), true);
     MoveToDock(side, dock);
     return 0;
   }

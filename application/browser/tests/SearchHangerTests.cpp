@@ -21,6 +21,7 @@
 #include "framework/views/CFramePane.h"
 #include "application/browser/WindowHangers.h"
 #include "application/browser/WindowWorkspaceState.h"
+#include "application/browser/WindowSidePanels.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -233,17 +234,17 @@ TEST_F(SearchHanger, TheExportPaneIsBuiltOnRequestAndLeftHidden) {
   window->WorkspaceState().ApplyWorkspace(CString("$$$/Kelvra/Workspace/LightTable=Light Table"));
   PBrowserTabPanel* panel = window->GetTabHub()->FindPanel(C("publishTab"));
   ASSERT_NE(panel, nullptr);
-  Tarvo::CTabPane* before = window->GetPublishPane(false);
-  const bool wasShown = window->IsPanelShown(C("publishTab"));
-  Tarvo::CTabPane* pane = window->GetPublishPane(true);
+  Tarvo::CTabPane* before = window->SidePanels().GetPublishPane(false);
+  const bool wasShown = window->SidePanels().IsPanelShown(C("publishTab"));
+  Tarvo::CTabPane* pane = window->SidePanels().GetPublishPane(true);
   ASSERT_NE(pane, nullptr);
-  EXPECT_EQ(window->GetPublishPane(false), pane);
+  EXPECT_EQ(window->SidePanels().GetPublishPane(false), pane);
   if (before == nullptr) {
     EXPECT_EQ(panel->Enclosure(), kNoEnclosure) << "built, then put away";
-    EXPECT_FALSE(window->IsPanelShown(C("publishTab")));
+    EXPECT_FALSE(window->SidePanels().IsPanelShown(C("publishTab")));
   } else {
     EXPECT_EQ(pane, before);
-    EXPECT_EQ(window->IsPanelShown(C("publishTab")), wasShown);
+    EXPECT_EQ(window->SidePanels().IsPanelShown(C("publishTab")), wasShown);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "framework/docking/CSizeBar.h"
 #include "framework/docking/CTabDock.h"
 #include "framework/docking/CTabStack.h"
+#include "application/browser/WindowSidePanels.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -47,38 +48,38 @@ TEST_F(SidePanelTest, HidingTheRightsLastPanelClosesItAndShowingPutsItBack) {
   // Essentials: Preview alone in the right's first dock, Metadata and
   // Keywords in its second.
   ASSERT_EQ(right->DockCount(), 2u);
-  window->ShowPanel(C("cinemaPreviewTab"), false);
+  window->SidePanels().ShowPanel(C("cinemaPreviewTab"), false);
   EXPECT_EQ(right->DockCount(), 1u) << "an emptied dock goes when others are left";
-  EXPECT_FALSE(window->IsPanelShown(C("cinemaPreviewTab")));
+  EXPECT_FALSE(window->SidePanels().IsPanelShown(C("cinemaPreviewTab")));
   EXPECT_TRUE(window->IsRightSideOpen());
 
   PBrowserTabPanel* keywords = hub->FindPanel(C("keywordsTab"));
   ASSERT_EQ(keywords->Tab(), 1u);
-  window->ShowPanel(C("keywordsTab"), false);
-  window->ShowPanel(C("metadataTab"), false);
+  window->SidePanels().ShowPanel(C("keywordsTab"), false);
+  window->SidePanels().ShowPanel(C("metadataTab"), false);
   EXPECT_FALSE(window->IsRightSideOpen()) << "the only dock emptied closes the side";
   EXPECT_EQ(keywords->Enclosure(), kNoEnclosure);
 
-  window->ShowPanel(C("keywordsTab"), true);
+  window->SidePanels().ShowPanel(C("keywordsTab"), true);
   EXPECT_TRUE(window->IsRightSideOpen());
-  EXPECT_TRUE(window->IsPanelShown(C("keywordsTab")));
+  EXPECT_TRUE(window->SidePanels().IsPanelShown(C("keywordsTab")));
   EXPECT_EQ(keywords->Enclosure(), 2u);
   EXPECT_EQ(right->GetDock(0)->SelectedTab()->Panel(), keywords);
-  window->ShowPanel(C("metadataTab"), true);
+  window->SidePanels().ShowPanel(C("metadataTab"), true);
   EXPECT_EQ(right->GetDock(0)->GetTab(0)->Panel(), hub->FindPanel(C("metadataTab")))
       << "back at its own tab, before Keywords";
   EXPECT_EQ(right->GetDock(0)->GetTab(1)->Panel(), keywords);
 
-  window->ShowPanel(C("noSuchTab"), true); // nothing
-  EXPECT_FALSE(window->IsPanelShown(C("noSuchTab")));
-  EXPECT_TRUE(window->IsPanelShown(C("contentTab")));
+  window->SidePanels().ShowPanel(C("noSuchTab"), true); // nothing
+  EXPECT_FALSE(window->SidePanels().IsPanelShown(C("noSuchTab")));
+  EXPECT_TRUE(window->SidePanels().IsPanelShown(C("contentTab")));
 }
 
 TEST_F(SidePanelTest, ShowingAPanelOnAClosedSideOpensItAndSelectsItsTab) {
   BrowserWindow* window = OpenWide();
-  window->SetSideColumnOpen(false, false, false);
-  ASSERT_FALSE(window->IsPanelShown(C("foldersTab")));
-  window->ShowPanel(C("foldersTab"), true);
+  window->SidePanels().SetSideColumnOpen(false, false, false);
+  ASSERT_FALSE(window->SidePanels().IsPanelShown(C("foldersTab")));
+  window->SidePanels().ShowPanel(C("foldersTab"), true);
   EXPECT_TRUE(window->IsLeftSideOpen());
   EXPECT_EQ(window->GetLeftTabs()->GetStack()->GetDock(0)->SelectedTab()->Panel(),
             window->GetTabHub()->FindPanel(C("foldersTab")));
@@ -119,7 +120,7 @@ namespace {
 
 TEST_F(SidePanelTest, AScriptPanelAddedRightWithExpandOpensTheRightSideAsTheSelectedTab) {
   BrowserWindow* window = OpenWide();
-  window->SetSideColumnOpen(false, false, false);
+  window->SidePanels().SetSideColumnOpen(false, false, false);
   PBrowserTabHub* hub = window->GetTabHub();
   ScriptTabPanel* panel = MakeScriptPanel(*hub, C("Notes"), C("notesTab"), 1, 0, 0, false);
   EXPECT_EQ(panel->GetKind(), 1);
@@ -160,15 +161,15 @@ TEST_F(SidePanelTest, ShowingTheFilterPanelRebuildsTheContentOnce) {
   PBrowserTabPanel* filter = window->GetTabHub()->FindPanel(C("filterTab"));
   ASSERT_NE(filter, nullptr);
   ASSERT_EQ(filter->Enclosure(), 0u);
-  window->SetSideColumnOpen(false, false, false);
+  window->SidePanels().SetSideColumnOpen(false, false, false);
   ASSERT_FALSE(window->IsFilterListVisible());
 
-  window->ShowPanel(C("filterTab"), true);
+  window->SidePanels().ShowPanel(C("filterTab"), true);
   EXPECT_TRUE(window->IsFilterListVisible());
   EXPECT_EQ(adapter.rebuilds, 1);
-  window->ShowPanel(C("filterTab"), true); // the open side toggles closed
+  window->SidePanels().ShowPanel(C("filterTab"), true); // the open side toggles closed
   EXPECT_FALSE(window->IsFilterListVisible());
-  window->ShowPanel(C("filterTab"), false);
+  window->SidePanels().ShowPanel(C("filterTab"), false);
   EXPECT_EQ(adapter.rebuilds, 1) << "only the list becoming visible rebuilds";
   window->UnregisterNodeAdapter(1);
 }

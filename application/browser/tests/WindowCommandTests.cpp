@@ -30,6 +30,7 @@
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/nav/PlatNavTesting.h"
+#include "application/browser/WindowSidePanels.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -152,39 +153,39 @@ TEST_F(WindowCommandTest, TheTabsButtonRemembersWhatItClosedAndOpensItAgain) {
   BrowserWindow* window = OpenWindow();
   ASSERT_NE(window->GetLeftSizer(), nullptr);
   ASSERT_NE(window->GetRightSizer(), nullptr);
-  window->SetSideColumnOpen(true, false, false);
-  window->SetSideColumnOpen(true, false, true);
+  window->SidePanels().SetSideColumnOpen(true, false, false);
+  window->SidePanels().SetSideColumnOpen(true, false, true);
 
   EXPECT_TRUE(Command(window, "Kelvra/BrowserWindow/TabsButton"));
   EXPECT_FALSE(window->IsLeftSideOpen());
   EXPECT_FALSE(window->IsRightSideOpen());
-  EXPECT_EQ(S(window->GetSideToggleMemory()), "both");
+  EXPECT_EQ(S(window->SidePanels().GetSideToggleMemory()), "both");
   EXPECT_TRUE(Command(window, "Kelvra/BrowserWindow/TabsButton"));
   EXPECT_TRUE(window->IsLeftSideOpen());
   EXPECT_TRUE(window->IsRightSideOpen());
-  EXPECT_EQ(S(window->GetSideToggleMemory()), "");
+  EXPECT_EQ(S(window->SidePanels().GetSideToggleMemory()), "");
 
   // Only the right side open: it closes and is the one remembered.
-  window->SetSideColumnOpen(false, false, false);
+  window->SidePanels().SetSideColumnOpen(false, false, false);
   EXPECT_TRUE(Command(window, "Kelvra/BrowserWindow/TabsButton"));
   EXPECT_FALSE(window->IsRightSideOpen());
   EXPECT_FALSE(window->IsLeftSideOpen());
-  EXPECT_EQ(S(window->GetSideToggleMemory()), "right");
+  EXPECT_EQ(S(window->SidePanels().GetSideToggleMemory()), "right");
   EXPECT_TRUE(Command(window, "Kelvra/BrowserWindow/TabsButton"));
   EXPECT_TRUE(window->IsRightSideOpen());
   EXPECT_FALSE(window->IsLeftSideOpen()) << "only the side it closed";
 
   // Shift toggles what is open and leaves the memory alone.
-  window->ToggleSidePanels(true);
+  window->SidePanels().ToggleSidePanels(true);
   EXPECT_FALSE(window->IsRightSideOpen());
-  EXPECT_EQ(S(window->GetSideToggleMemory()), "");
+  EXPECT_EQ(S(window->SidePanels().GetSideToggleMemory()), "");
 }
 
 TEST_F(WindowCommandTest, TabFoldsTheSideColumnsInAFullWindowOnly) {
   BrowserWindow* window = OpenWindow();
   window->BecomeBullseye(true);
-  window->SetSideColumnOpen(true, false, false);
-  window->SetSideColumnOpen(true, false, true);
+  window->SidePanels().SetSideColumnOpen(true, false, false);
+  window->SidePanels().SetSideColumnOpen(true, false, true);
   EXPECT_TRUE(Key(window, "tab"));
   EXPECT_FALSE(window->IsLeftSideOpen());
   EXPECT_FALSE(window->IsRightSideOpen());
@@ -526,10 +527,10 @@ TEST_F(WindowCommandTest, ViewFlagValuesSetTheWindowsFlags) {
       MakeCommandID(Tarvo::CObjID("ViewPanel"), {{CString("ViewPanels"), CString("keywordsTab")}});
   EXPECT_TRUE(window->HandleValue(
       Tarvo::CValMsg<bool>(keywords, Tarvo::kValue_Changed, false, true, false)));
-  EXPECT_FALSE(window->IsPanelShown(CString("keywordsTab")));
+  EXPECT_FALSE(window->SidePanels().IsPanelShown(CString("keywordsTab")));
   EXPECT_TRUE(window->HandleValue(
       Tarvo::CValMsg<bool>(keywords, Tarvo::kValue_Changed, true, false, false)));
-  EXPECT_TRUE(window->IsPanelShown(CString("keywordsTab")));
+  EXPECT_TRUE(window->SidePanels().IsPanelShown(CString("keywordsTab")));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "framework/docking/CTabStack.h"
 #include "framework/windows/CDesktop.h"
 #include "application/browser/WindowWorkspaceState.h"
+#include "application/browser/WindowSidePanels.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -68,7 +69,7 @@ TEST_F(Workspaces, ApplyingPlacesTheSideBarsByTheColumnWidths) {
   EXPECT_FALSE(window->IsRightSideOpen());
   EXPECT_EQ(GetSizeBarRestoreLocation(*window->GetRightSizer()), 350);
   // Opening the column brings the bar back there.
-  window->SetSideColumnOpen(true, false, true);
+  window->SidePanels().SetSideColumnOpen(true, false, true);
   EXPECT_EQ(RightBar(window), 350);
 
   // A right column 120 pixels wide.
@@ -331,7 +332,7 @@ TEST_F(Workspaces, ANewWindowOpensWithTheLastUsedWorkspaceOrItsSourceWindowsLayo
 
   // A window made from another takes its layout, 22 pixels down and right.
   UseBrowserDocuments();
-  first->GetWindow()->SetSideColumnOpen(false, false, false);
+  first->GetWindow()->SidePanels().SetSideColumnOpen(false, false, false);
   ASSERT_FALSE(first->GetWindow()->IsLeftSideOpen());
   auto* copy = static_cast<BrowserDocument*>(GetBrowserDocumentHost().NewDocument(CString(), first, 0, nullptr));
   ASSERT_NE(copy, nullptr);

@@ -32,6 +32,7 @@
 #include "platform/win/PlatWin.h"
 #include "application/browser/WindowHangers.h"
 #include "application/browser/WindowWorkspaceState.h"
+#include "application/browser/WindowSidePanels.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -205,7 +206,7 @@ TEST_F(ContentPanelTest, ATabBarsMenuClosesTheClickedPanelAndListsTheOthers) {
   EXPECT_EQ(texts[1], "-");
   EXPECT_EQ(texts[2], "Content Panel");
   RunLeftEvents();
-  EXPECT_FALSE(window->IsPanelShown(C("foldersTab"))) << "Close Folders closed the panel";
+  EXPECT_FALSE(window->SidePanels().IsPanelShown(C("foldersTab"))) << "Close Folders closed the panel";
 }
 
 TEST_F(ContentPanelTest, ChoosingAPanelBringsItIntoTheDockAndOneAlreadyThereOnlyRelaysOut) {
@@ -373,12 +374,12 @@ TEST_F(ContentPanelTest, FittingTheContentPanelGivesItsDockOneRowOfCellsAndTheSh
   Tarvo::CTabDock* preview = stack->GetDock(0) == dock ? stack->GetDock(1) : stack->GetDock(0);
   const int32_t both = dock->EnclosureView().Height() + preview->EnclosureView().Height();
   const int32_t row = content->GetRenderer()->CalculateCellSize(*content, 120).y;
-  EXPECT_TRUE(window->FitContentPanelToThumbnails(120));
+  EXPECT_TRUE(window->SidePanels().FitContentPanelToThumbnails(120));
   EXPECT_EQ(dock->EnclosureView().Height(), row + 20);
   EXPECT_EQ(preview->EnclosureView().Height(), both - (row + 20)) << "the other dock gives way";
   window->Hangers().ShowSearchHanger();
   window->Hangers().ShowBottomNavbarFrame(30);
-  EXPECT_TRUE(window->FitContentPanelToThumbnails(120));
+  EXPECT_TRUE(window->SidePanels().FitContentPanelToThumbnails(120));
   EXPECT_EQ(dock->EnclosureView().Height(), row + 20 + 38 + 38);
   window->UnregisterNodeAdapter(1);
 }

@@ -21,6 +21,7 @@
 #include "scripting/host/tests/FakeScriptUI.h"
 #include "scripting/model/tests/ModelTestSupport.h"
 #include "application/browser/WindowHangers.h"
+#include "application/browser/WindowSidePanels.h"
 
 namespace KelvraScripting {
 
@@ -98,7 +99,7 @@ TEST_F(PaletteScripts, DockPositionsAreClampedToTheColumnsDocks) {
 }
 
 TEST_F(PaletteScripts, AFileAddressLoadsItsPathAndAClosedColumnStaysClosed) {
-  Window()->SetSideColumnOpen(true, false, false);
+  Window()->SidePanels().SetSideColumnOpen(true, false, false);
   EXPECT_EQ(Eval("p = new TabbedPalette(doc, 'Web', 'web1', 'web', 'file:///x/a.html', 'left'); p.url"),
             "file:///x/a.html");
   auto* web = dynamic_cast<KelvraUI::HTMLTabPanel*>(Panel("web1"));
@@ -109,7 +110,7 @@ TEST_F(PaletteScripts, AFileAddressLoadsItsPathAndAClosedColumnStaysClosed) {
 
   // On a closed column: made there, the column left closed, and a new
   // address only stored.
-  Window()->SetSideColumnOpen(false, false, false);
+  Window()->SidePanels().SetSideColumnOpen(false, false, false);
   ASSERT_FALSE(Window()->IsLeftSideOpen());
   EXPECT_EQ(Eval("q = new TabbedPalette(doc, 'Closed', 'web2', 'web', '', 'left'); q.id"), "web2");
   EXPECT_FALSE(Window()->IsLeftSideOpen());

@@ -1,11 +1,14 @@
-//===- application/browser/BrowserWindowPanels.cpp ------------------------===//
+//===- application/browser/WindowSidePanels.cpp - The side panels --------===//
 //
 // The side panels of a browser window: showing and hiding a panel by name
 // (a hidden panel comes back at the dock and tab it left), opening and
-// closing a side, and the sides giving way as the window narrows so the
-// centre keeps at least 150 pixels.
+// closing a side, the Tabs button's toggle, the sides giving way as the
+// window narrows so the centre keeps at least 150 pixels, and the content
+// panel fitted to a row of thumbnails.
 //
 //===----------------------------------------------------------------------===//
+#include "application/browser/WindowSidePanels.h"
+
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/WindowHangers.h"
 
@@ -40,15 +43,15 @@ bool IsOpenSide(const Tarvo::CVerticalSizeBar* sizer) {
 
 } // namespace
 
-Tarvo::CTabStack* BrowserWindow::StackOfColumn(unsigned long enclosure) const {
-  PBrowserTabs* tabs = enclosure == 0   ? GetLeftTabs()
-                       : enclosure == 1 ? GetCenterTabs()
-                                        : GetRightTabs();
+Tarvo::CTabStack* WindowSidePanels::StackOfColumn(unsigned long enclosure) const {
+  PBrowserTabs* tabs = enclosure == 0   ? fWindow.GetLeftTabs()
+                       : enclosure == 1 ? fWindow.GetCenterTabs()
+                                        : fWindow.GetRightTabs();
   return tabs != nullptr ? tabs->GetStack() : nullptr;
 }
 
-void BrowserWindow::ShowPanel(const CString& name, bool show) {
-  PBrowserTabHub* hub = GetTabHub();
+void WindowSidePanels::ShowPanel(const CString& name, bool show) {
+  PBrowserTabHub* hub = fWindow.GetTabHub();
   PBrowserTabPanel* panel = hub != nullptr ? hub->FindPanel(name) : nullptr;
   if (panel == nullptr)
     return;
@@ -56,41 +59,28 @@ void BrowserWindow::ShowPanel(const CString& name, bool show) {
     SetPanelShown(panel, false);
     return;
   }
-  const bool filterWasVisible = IsFilterListVisible();
+  const bool filterWasVisible = fWindow.IsFilterListVisible();
   SetPanelShown(panel, true);
   // The filter counts are filled as the cells are made.
-  if (!filterWasVisible && IsFilterListVisible())
-    GetNodeAdapter()->RebuildCells(false);
+  if (!filterWasVisible && fWindow.IsFilterListVisible())
+    fWindow.GetNodeAdapter()->RebuildCells(false);
 }
 
-bool BrowserWindow::IsPanelShown(const CString& name) const {
-  PBrowserTabHub* hub = GetTabHub();
+bool WindowSidePanels::IsPanelShown(const CString& name) const {
+  PBrowserTabHub* hub = fWindow.GetTabHub();
   PBrowserTabPanel* panel = hub != nullptr ? hub->FindPanel(name) : nullptr;
   if (panel == nullptr)
     return false;
   switch (panel->Enclosure()) {
-  case 0: return IsLeftSideOpen();
+  case 0: return fWindow.IsLeftSideOpen();
   case 1: return true;
-  case 2: return IsRightSideOpen();
+  case 2: return fWindow.IsRightSideOpen();
   default: return false;
   }
 }
 
-bool BrowserWindow::IsFilterListVisible() const {
-  PBrowserTabHub* hub = GetTabHub();
-  PBrowserTabPanel* filter = hub != nullptr ? hub->FindPanel(CString("filterTab")) : nullptr;
-  Tarvo::CTabPane* pane = filter != nullptr ? filter->Pane() : nullptr;
-  return pane != nullptr && pane->Dock() != nullptr && pane->Dock()->SelectedTab() == pane &&
-         IsPanelShown(CString("filterTab"));
-}
-
-void BrowserWindow::InstallFilterSetInList(FilterSet* set) {
-  if (fFilterList != nullptr)
-    fFilterList->SetFilterSet(set);
-}
-
-Tarvo::CTabPane* BrowserWindow::GetPublishPane(bool create) {
-  PBrowserTabHub* hub = GetTabHub();
+Tarvo::CTabPane* WindowSidePanels::GetPublishPane(bool create) {
+  PBrowserTabHub* hub = fWindow.GetTabHub();
   PBrowserTabPanel* panel = hub != nullptr ? hub->FindPanel(CString("publishTab")) : nullptr;
   if (panel == nullptr)
     return nullptr;
@@ -121,15 +111,15 @@ Tarvo::CTabPane* BrowserWindow::GetPublishPane(bool create) {
   return panel->Pane();
 }
 
-void BrowserWindow::SetPanelShown(PBrowserTabPanel* panel, bool show) {
+void WindowSidePanels::SetPanelShown(PBrowserTabPanel* panel, bool show) {
   if (panel == nullptr)
     return;
   const unsigned long location =
       panel->Enclosure() > 2 ? panel->GetLastDockedEnclosure() : panel->Enclosure();
   Tarvo::CTabStack* stack = StackOfColumn(location);
-  Tarvo::CVerticalSizeBar* sizer = location == 2   ? GetRightSizer()
+  Tarvo::CVerticalSizeBar* sizer = location == 2   ? fWindow.GetRightSizer()
                                    : location == 1 ? nullptr
-                                                   : GetLeftSizer();
+                                                   : fWindow.GetLeftSizer();
   if (stack == nullptr)
     return;
   if (show && panel->Enclosure() != 0 && panel->Enclosure() != 2) {
@@ -150,7 +140,7 @@ void BrowserWindow::SetPanelShown(PBrowserTabPanel* panel, bool show) {
   } else if (show) {
     // The toggle does not look at the side's state.
     ToggleSide(sizer);
-    if (PBrowserTabHub* hub = GetTabHub())
+    if (PBrowserTabHub* hub = fWindow.GetTabHub())
       hub->SetSelectedTab(panel->Enclosure(), panel->Dock(), panel->Tab());
     // The hub's flags, and the dock's front tab with them.
     if (Tarvo::CTabPane* pane = panel->Pane(); pane != nullptr && pane->Dock() != nullptr)
@@ -185,7 +175,7 @@ void BrowserWindow::SetPanelShown(PBrowserTabPanel* panel, bool show) {
   }
 }
 
-void BrowserWindow::ToggleSide(Tarvo::CVerticalSizeBar* sizer) {
+void WindowSidePanels::ToggleSide(Tarvo::CVerticalSizeBar* sizer) {
   if (sizer == nullptr)
     return;
   PPreferences* prefs = GetPreferences();
@@ -195,23 +185,24 @@ void BrowserWindow::ToggleSide(Tarvo::CVerticalSizeBar* sizer) {
     RefreshFrontPanels(false);
 }
 
-void BrowserWindow::RefreshFrontPanels(bool) {
-  PBrowserTabHub* hub = GetTabHub();
+void WindowSidePanels::RefreshFrontPanels(bool) {
+  PBrowserTabHub* hub = fWindow.GetTabHub();
   if (hub == nullptr)
     return;
   // Each of the two follows the selection only while it is its dock's
   // front tab.
   for (PBrowserTabPanel* panel : {hub->GetMetadataPanel(), hub->GetKeywordsPanel()})
     if (panel != nullptr)
-      panel->FollowSelection(*this);
+      panel->FollowSelection(fWindow);
 }
 
-void BrowserWindow::AdjustView(const CRectL& delta) {
-  Tarvo::CVerticalSizeBar* left = GetLeftSizer();
-  Tarvo::CVerticalSizeBar* right = GetRightSizer();
-  PBrowserTabs* centre = GetCenterTabs();
-  const int32_t width = View().Width();
-  if (IsVisible() && centre != nullptr) {
+
+void WindowSidePanels::GiveWayToCentre(const CRectL& delta) {
+  Tarvo::CVerticalSizeBar* left = fWindow.GetLeftSizer();
+  Tarvo::CVerticalSizeBar* right = fWindow.GetRightSizer();
+  PBrowserTabs* centre = fWindow.GetCenterTabs();
+  const int32_t width = fWindow.View().Width();
+  if (fWindow.IsVisible() && centre != nullptr) {
     const int32_t shortfall =
         kMinCentreWidth - centre->EnclosureView().Width() + std::max<int32_t>(0, -delta.right);
     if (shortfall > 0) {
@@ -252,18 +243,17 @@ void BrowserWindow::AdjustView(const CRectL& delta) {
         right->ToggleSnapOpen();
     }
   }
-  Tarvo::CWindow::AdjustView(delta);
 }
 
 // Fitting the content panel to its thumbnails ------------------------------------------------------
 
-bool BrowserWindow::FitContentPanelToThumbnails(int32_t size) {
-  PBrowserTabHub* hub = GetTabHub();
+bool WindowSidePanels::FitContentPanelToThumbnails(int32_t size) {
+  PBrowserTabHub* hub = fWindow.GetTabHub();
   Tarvo::CTabPane* pane = hub != nullptr && hub->GetContentPanel() != nullptr
                               ? hub->GetContentPanel()->Pane()
                               : nullptr;
   Tarvo::CTabDock* dock = pane != nullptr ? pane->Dock() : nullptr;
-  BrowserPane* content = GetNodeAdapter()->GetBrowserPane();
+  BrowserPane* content = fWindow.GetNodeAdapter()->GetBrowserPane();
   if (dock == nullptr || dock->SelectedTab() != pane || content == nullptr ||
       content->GetRenderer() == nullptr)
     return false;
@@ -271,7 +261,7 @@ bool BrowserWindow::FitContentPanelToThumbnails(int32_t size) {
   int32_t needed = content->GetRenderer()->CalculateCellSize(*content, size).y +
                    (mode == 1 || mode == 2 ? 2 : 20);
   bool top = false, bottom = false;
-  for (const HangerRecord& record : fHangers->Records())
+  for (const HangerRecord& record : fWindow.Hangers().Records())
     if (record.shown)
       (record.position == 1 ? bottom : top) = true;
   needed += (top ? 38 : 0) + (bottom ? 38 : 0);
@@ -300,6 +290,57 @@ bool BrowserWindow::FitContentPanelToThumbnails(int32_t size) {
       enclosure->SnapToStack();
   }
   return true;
+}
+
+void WindowSidePanels::ToggleSidePanels(bool shift) {
+  const bool left = fWindow.IsLeftSideOpen();
+  const bool right = fWindow.IsRightSideOpen();
+  PPreferences* prefs = GetPreferences();
+  const bool animated = prefs != nullptr && prefs->GetAnimateWindowUI();
+  const auto toggle = [&](bool rightSide) {
+    SetSideColumnOpen(!(rightSide ? fWindow.IsRightSideOpen() : fWindow.IsLeftSideOpen()), animated, rightSide);
+  };
+  if (shift) {
+    if (left == right) {
+      toggle(false);
+      toggle(true);
+    } else {
+      toggle(right);
+    }
+    return;
+  }
+  if (!fSideToggleMemory.IsEmpty()) {
+    const std::string memory = fSideToggleMemory.UTF8String();
+    if (memory == "left" || memory == "both")
+      toggle(false);
+    if (memory == "right" || memory == "both")
+      toggle(true);
+    fSideToggleMemory = CString();
+    return;
+  }
+  if (left == right) {
+    toggle(false);
+    toggle(true);
+    fSideToggleMemory = CString("both");
+  } else {
+    toggle(right);
+    fSideToggleMemory = CString(right ? "right" : "left");
+  }
+}
+
+void WindowSidePanels::SetSideColumnOpen(bool open, bool animated, bool rightSide) {
+  Tarvo::CVerticalSizeBar* bar = rightSide ? fWindow.GetRightSizer() : fWindow.GetLeftSizer();
+  if (bar == nullptr)
+    return;
+  const bool was = bar->IsAnimated();
+  bar->SetAnimated(animated);
+  if (bar->IsSnapClosed() && open) {
+    bar->ToggleSnapOpen();
+    fWindow.NotifySelectionChanged(true, false);
+  } else if (!bar->IsSnapClosed() && !open) {
+    bar->ToggleSnapOpen();
+  }
+  bar->SetAnimated(was);
 }
 
 } // namespace KelvraUI
