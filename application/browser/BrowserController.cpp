@@ -12,6 +12,7 @@
 #include "framework/runtime/CException.h"
 #include "framework/windows/CCursor.h"
 #include "application/browser/WindowHangers.h"
+#include "application/browser/WindowSelectionRelay.h"
 
 namespace KelvraUI {
 namespace {
@@ -109,7 +110,7 @@ void BrowserController::OnPathChanged() {
       if (auto* document = dynamic_cast<BrowserDocument*>(app->ChildAt(i)))
         if (BrowserWindow* window = document->GetWindow())
           window->ReceiveOther(BrowserMessage(this, BrowserIDs::RebuildPathPopup(), KelvraCore::NodeList()));
-  fWindow->UpdateToolButtons();
+  fWindow->SelectionRelay().UpdateToolButtons();
   fWindow->UpdateStatusText(false);
   if (fWindow->GetContentMode() != kContentThumbnails)
     fWindow->GetNodeAdapter()->SelectNone(0, false);

@@ -27,6 +27,7 @@
 #include "application/browser/WindowCompactMode.h"
 #include "application/browser/WindowHangers.h"
 #include "application/browser/WindowQuickSearch.h"
+#include "application/browser/WindowSelectionRelay.h"
 #include "application/browser/WindowSidePanels.h"
 #include "application/browser/WindowWorkspaceState.h"
 #include "application/browser/WindowCommandServices.h"
@@ -124,7 +125,9 @@ public:
   }
   double GetLoadStartTime() override { return fWindow.GetLoadStartTime(); }
   void UpdateStatusText() override { fWindow.UpdateStatusText(false); }
-  void SelectionChanged(bool rapid) override { fWindow.NotifySelectionChanged(true, rapid); }
+  void SelectionChanged(bool rapid) override {
+    fWindow.SelectionRelay().NotifySelectionChanged(true, rapid);
+  }
   int32_t GetContentAreaType() override { return fWindow.GetContentMode(); }
   CString GetDocumentMessageText() override {
     BrowserDocument* document = fWindow.GetDocument();
@@ -347,7 +350,7 @@ void BrowserWindow::InitFields(SynchronizedWindowGroup* group) {
   fCoreCallback = MakeWatchedNodeCallback(this);
   CoreContentSource::Watcher* const watcher = this;
   fContentSource = std::make_unique<CoreContentSource>(fCoreCallback, watcher);
-  fTimer.reset(new Tarvo::CTimer(Tarvo::CSystemTime(0.01), &WindowTimerProc, this, this));
+  fSelectionRelay = std::make_unique<WindowSelectionRelay>(*this);
   fPaneHost = std::make_unique<WindowPaneHost>(*this);
   fHangers = std::make_unique<WindowHangers>(*this);
   fWorkspaceState = std::make_unique<WindowWorkspaceState>(*this);
@@ -372,7 +375,7 @@ BrowserWindow::~BrowserWindow() {
   }
   // The script UI bound to the window lets go of it.
   Services().Scripts().ScriptUICommand(Tarvo::CCommandMessage(this, Tarvo::kMsg_DisposePane));
-  fTimer.reset();
+  fSelectionRelay->ReleaseTimer();
   // Closing deactivates the window, which makes it the last active one.
   DestructWindow();
   ForgetLastActive();

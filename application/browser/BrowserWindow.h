@@ -9,9 +9,14 @@
 //
 // The window owns the node adapter set through which everything drives
 // the content pane (slot 0 a do-nothing adapter, so GetNodeAdapter never
-// answers null while the window lives), its one framework timer (a
-// one-shot after selection changes), the window operation state (0 idle,
-// 1 an operation runs, 2 a folder rename runs) and the view flags.
+// answers null while the window lives), the window operation state (0
+// idle, 1 an operation runs, 2 a folder rename runs) and the view flags.
+// Its concerns are parts it owns, each with its own state and header: the
+// bars over the content (Hangers), the workspace last applied
+// (WorkspaceState), the compact window (CompactMode), the quick search
+// (QuickSearch), the panels' layout (SidePanels) and what follows a
+// selection change with the window's one framework timer
+// (SelectionRelay).
 //
 // Threads: everything on the main thread except BeginOperation,
 // EndOperation and BeginFolderRename, which the core may call from its
@@ -86,6 +91,7 @@ class PBrowserTabs;
 class WindowCompactMode;
 class WindowHangers;
 class WindowQuickSearch;
+class WindowSelectionRelay;
 class WindowSidePanels;
 class WindowWorkspaceState;
 
@@ -531,20 +537,13 @@ public:
   WindowQuickSearch& QuickSearch() const { return *fQuickSearch; }
   /// The panels' and side columns' layout.
   WindowSidePanels& SidePanels() const { return *fSidePanels; }
+  /// What follows a change of the selection, and its one-shot timer.
+  WindowSelectionRelay& SelectionRelay() const { return *fSelectionRelay; }
 
   // Status text, selection and view flags -------------------------------------------------
   void UpdateStatusText(bool redrawNow);
   /// The text UpdateStatusText shows, and whether the busy indicator runs.
   Tarvo::CString ComposeStatusText(bool& busy) const;
-  void NotifySelectionChanged(bool force, bool delayed);
-  void OnWindowTimer();
-  void UpdatePreviewForSelection(bool late, bool force);
-  void UpdateToolButtons();
-  bool SelectionCanRotate() const;
-  bool CanOpenSelectionInGloam() const;
-  bool CanCopyGloamSettings() const;
-  bool SelectionHasLinkedFiles() const;
-  bool UpdateBatchRenameItem(Tarvo::CMenuMessage& msg) const;
   void SetShowHiddenFiles(bool on);
   void SetShowRejectFiles(bool on);
   void SetShowFolders(bool on);
@@ -555,7 +554,6 @@ public:
   /// Applies changed view flags with every item's filter result recorded
   /// again, and refreshes the items and the status text.
   void RefilterItems();
-  Tarvo::CTimer& GetWindowTimer() { return *fTimer; }
   /// Whether the busy indicator was last asked to run.
   bool IsBusyShown() const { return fBusyShown; }
 
@@ -570,8 +568,6 @@ private:
   void ListingStarted(BrowserNodeAdapter& adapter, bool complete) override;
   void InitFields(SynchronizedWindowGroup* group);
   void ForgetLastActive();
-  static void WindowTimerProc(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
-                              const Tarvo::CSystemTime& elapsed, void* data);
   template <class T> T* FindView(const char* id) const;
   /// A cache notice about the watched node; the answer is HandleOther's.
   bool HandleWatchedNodeNotice(const KelvraCore::CacheMessageData& notice);
@@ -607,6 +603,7 @@ private:
   std::unique_ptr<WindowCompactMode> fCompactMode;
   std::unique_ptr<WindowQuickSearch> fQuickSearch;
   std::unique_ptr<WindowSidePanels> fSidePanels;
+  std::unique_ptr<WindowSelectionRelay> fSelectionRelay;
   WindowDisplayMode fDisplayMode = kDisplayFull;
   bool fMaximized = false;
   bool fAnimating = false;
@@ -622,7 +619,6 @@ private:
   bool fScanning = false;
   bool fUpdatePending = true;
   NodeAdapterSet fAdapters;
-  std::unique_ptr<Tarvo::CTimer> fTimer;
   Tarvo::CMutex fWindowMutex;
   int32_t fOperationState = kIdle;
   Tarvo::CString fPublishRequestName;

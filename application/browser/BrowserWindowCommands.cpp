@@ -55,6 +55,7 @@
 #include "application/browser/WindowCompactMode.h"
 #include "application/browser/WindowQuickSearch.h"
 #include "application/browser/WindowSidePanels.h"
+#include "application/browser/WindowSelectionRelay.h"
 
 namespace KelvraUI {
 namespace {
@@ -294,7 +295,7 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
          for (const KelvraNodeRef& node : c.Selection())
            if (node)
              lock ? node->Lock() : node->Unlock();
-         w.UpdateToolButtons();
+         w.SelectionRelay().UpdateToolButtons();
        }},
       {"Duplicate|Thumbnail/Duplicate", nullptr, nullptr,
        [](W& w, C& c) { DuplicateInPlace(w, c.adapter->GetSelection(true)); }},

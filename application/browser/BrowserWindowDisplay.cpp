@@ -46,6 +46,7 @@
 #include "application/browser/WindowWorkspaceState.h"
 #include "application/browser/WindowCompactMode.h"
 #include "application/browser/WindowQuickSearch.h"
+#include "application/browser/WindowSelectionRelay.h"
 
 namespace KelvraUI {
 namespace {
@@ -99,7 +100,7 @@ void BrowserWindow::InitializeView() {
   if (PPreferences* prefs = Prefs(); prefs != nullptr && prefs->GetString(CString("CompactAlpha"), alpha))
     fCompactMode->SetInactiveAlpha(std::atoi(alpha.UTF8String().c_str()));
   fCompactMode->ApplyDisplayMode();
-  UpdateToolButtons();
+  fSelectionRelay->UpdateToolButtons();
   // The application's notices, "Note/LastSender" among them.
   if (PApplication* app = PApplication::Get())
     app->Broadcaster().AddListener(this);

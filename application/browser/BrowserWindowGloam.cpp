@@ -19,6 +19,7 @@
 #include "core/services/KelvraController.h"
 #include "formats/handlers/GloamFormat.h"
 #include "framework/runtime/CMessage.h"
+#include "application/browser/WindowSelectionRelay.h"
 
 namespace KelvraUI {
 
@@ -108,16 +109,16 @@ bool BrowserWindow::HandleGloamMenu(const Tarvo::CMenuMessage& msg) {
   const bool content = fContentMode != kContentWeb;
   if (name == "OpenInGloam" || name == "GLDefault" || name == "GLPrevious" || name == "GLClear" ||
       IsPresetItem(name)) {
-    msg.SetEnabled(content && CanOpenSelectionInGloam());
+    msg.SetEnabled(content && fSelectionRelay->CanOpenSelectionInGloam());
     return true;
   }
   if (name == "GLPaste") {
     msg.SetEnabled(content && Velmira::GloamFormat::HaveCopiedGloamPreset().NotEmpty() &&
-                   CanOpenSelectionInGloam());
+                   fSelectionRelay->CanOpenSelectionInGloam());
     return true;
   }
   if (name == "GLCopy") {
-    msg.SetEnabled(content && CanCopyGloamSettings());
+    msg.SetEnabled(content && fSelectionRelay->CanCopyGloamSettings());
     return true;
   }
   if (name == "GLPreferences") {

@@ -31,6 +31,7 @@
 #include "application/browser/WindowCompactMode.h"
 #include "application/browser/WindowQuickSearch.h"
 #include "application/browser/WindowSidePanels.h"
+#include "application/browser/WindowSelectionRelay.h"
 
 namespace KelvraUI {
 namespace {
@@ -316,7 +317,7 @@ std::span<const MenuRow> BrowserWindowMenuAnswers::Rows() {
          c.msg.SetEnabled(leaf);
        }},
       {"ShowLinkedFiles", nullptr, nullptr, nullptr,
-       [](W& w, C& c) { c.msg.SetEnabled(!c.web && w.SelectionHasLinkedFiles()); }},
+       [](W& w, C& c) { c.msg.SetEnabled(!c.web && w.SelectionRelay().SelectionHasLinkedFiles()); }},
       {"BuildSubCaches|PurgeCache", nullptr, nullptr, nullptr,
        [](W& w, C& c) { c.msg.SetEnabled(!c.web && w.IsCurrentNodeBrowsable()); }},
       {"MakeHighQualityThumbnail|MakeQuickThumbnail", nullptr, nullptr, nullptr,
@@ -381,7 +382,7 @@ std::span<const MenuRow> BrowserWindowMenuAnswers::Rows() {
          c.msg.SetEnabled(enabled);
        }},
       {"Thumbnail/RotateCW|Thumbnail/RotateCCW|Thumbnail/Rotate180|Rotate90CW|Rotate90CCW|Rotate180", nullptr,
-       nullptr, nullptr, [](W& w, C& c) { c.msg.SetEnabled(!c.modal && !c.web && w.SelectionCanRotate()); }},
+       nullptr, nullptr, [](W& w, C& c) { c.msg.SetEnabled(!c.modal && !c.web && w.SelectionRelay().SelectionCanRotate()); }},
       {"MoveToTrash", &Tarvo::kCmnd_Clear, nullptr, nullptr,
        [](W&, C& c) { c.msg.SetEnabled(!c.web && c.adapter->CanDeleteSelection()); }},
       {"submenu/CopyTo|item/CopyToTarget", &Tarvo::kCmnd_Copy, nullptr, nullptr,
@@ -426,7 +427,7 @@ std::span<const MenuRow> BrowserWindowMenuAnswers::Rows() {
       {"BatchRename|BatchRenameWF|Thumbnail/BatchRename", nullptr, nullptr, nullptr,
        [](W& w, C& c) {
          Tarvo::CMenuMessage copy(c.msg);
-         c.answered = w.UpdateBatchRenameItem(copy);
+         c.answered = w.SelectionRelay().UpdateBatchRenameItem(copy);
        }},
       {"ToggleAsFavorite|Thumbnail/ToggleAsFavorite", nullptr, nullptr, nullptr,
        [](W& w, C& c) {

@@ -29,6 +29,7 @@
 #include "framework/docking/CTabStack.h"
 #include "framework/windows/CDesktop.h"
 #include "application/browser/WindowWorkspaceState.h"
+#include "application/browser/WindowSelectionRelay.h"
 
 namespace KelvraUI {
 namespace {
@@ -133,7 +134,7 @@ void OpenSide(BrowserWindow& window, Tarvo::CVerticalSizeBar* bar, bool open) {
   bar->SetAnimated(prefs != nullptr && prefs->GetAnimateWindowUI());
   if (open && bar->IsSnapClosed()) {
     bar->ToggleSnapOpen();
-    window.NotifySelectionChanged(true, false);
+    window.SelectionRelay().NotifySelectionChanged(true, false);
   } else if (!open && !bar->IsSnapClosed()) {
     bar->ToggleSnapOpen();
   }

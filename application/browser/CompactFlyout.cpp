@@ -17,6 +17,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/FrameworkStatics.h"
 #include "framework/views/CBuilders.h"
+#include "application/browser/WindowSelectionRelay.h"
 
 namespace KelvraUI {
 
@@ -219,7 +220,7 @@ void CompactFlyoutMenu::BuildItems() {
     view.AddCheckItem(CString("$$$/Kelvra/CompactFlyoutMenu/ShowHidden=Show Hidden Files"),
                       CItemID("ShowHidden"), false, true, CItemFlags(16));
     const bool linked = window != nullptr && count == 1 && first && !first->IsContainer() &&
-                        window->SelectionHasLinkedFiles();
+                        window->SelectionRelay().SelectionHasLinkedFiles();
     view.AddCommand(CString("$$$/Kelvra/CompactFlyoutMenu/ShowLinkedFiles=Show Linked Files"),
                     CItemID("ShowLinkedFiles"), true, linked, CItemFlags(0));
   }

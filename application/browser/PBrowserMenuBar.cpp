@@ -29,6 +29,7 @@
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/windows/CWindow.h"
+#include "application/browser/WindowSelectionRelay.h"
 
 namespace KelvraUI {
 
@@ -504,7 +505,7 @@ void PBrowserMenuBar::Refresh(BrowserWindow* window, bool force) {
   const bool background = IsInBackgroundOrModal();
   // The Rotate items' state is set only here, and the selection or what is
   // known of its items may have changed since the last refresh.
-  const bool rotatable = !background && window != nullptr && window->SelectionCanRotate();
+  const bool rotatable = !background && window != nullptr && window->SelectionRelay().SelectionCanRotate();
   for (const char* rotate : {"Rotate90CW", "Rotate90CCW", "Rotate180"})
     if (Tarvo::CMenuItem* item = LocateItem(CItemID(rotate)))
       item->SetEnabled(rotatable, nullptr, 0);

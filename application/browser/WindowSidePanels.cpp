@@ -25,6 +25,7 @@
 #include "framework/docking/CTabEnclosure.h"
 #include "framework/docking/CTabPane.h"
 #include "framework/docking/CTabStack.h"
+#include "application/browser/WindowSelectionRelay.h"
 
 namespace KelvraUI {
 
@@ -336,7 +337,7 @@ void WindowSidePanels::SetSideColumnOpen(bool open, bool animated, bool rightSid
   bar->SetAnimated(animated);
   if (bar->IsSnapClosed() && open) {
     bar->ToggleSnapOpen();
-    fWindow.NotifySelectionChanged(true, false);
+    fWindow.SelectionRelay().NotifySelectionChanged(true, false);
   } else if (!bar->IsSnapClosed() && !open) {
     bar->ToggleSnapOpen();
   }

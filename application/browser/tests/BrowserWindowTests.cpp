@@ -16,6 +16,7 @@
 #include "framework/controls/CStaticText.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CTimer.h"
+#include "application/browser/WindowSelectionRelay.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -236,22 +237,22 @@ TEST_F(StatusTest, TheFootFollowsTheSelectionOnceItSettles) {
 
   adapter->selection = {Node(File("a.jpg")), Node(File("b.jpg"))};
   adapter->dirty = false;
-  window->NotifySelectionChanged(false, false); // nothing pending: nothing happens
+  window->SelectionRelay().NotifySelectionChanged(false, false); // nothing pending: nothing happens
   clock.Advance(Tarvo::CSystemTime(0.02));
   EXPECT_EQ(S(window->GetStatusTextView()->Text()), "5 items");
 
-  window->NotifySelectionChanged(true, false);
+  window->SelectionRelay().NotifySelectionChanged(true, false);
   clock.Advance(Tarvo::CSystemTime(0.005));
   EXPECT_EQ(S(window->GetStatusTextView()->Text()), "5 items");
   clock.Advance(Tarvo::CSystemTime(0.006));
   EXPECT_EQ(S(window->GetStatusTextView()->Text()), "5 items, 2 selected");
-  EXPECT_FALSE(window->GetWindowTimer().IsTicking());
+  EXPECT_FALSE(window->SelectionRelay().GetWindowTimer().IsTicking());
 
   // Rapid changes wait half a second after the last one.
   adapter->selection.pop_back();
-  window->NotifySelectionChanged(true, true);
+  window->SelectionRelay().NotifySelectionChanged(true, true);
   clock.Advance(Tarvo::CSystemTime(0.4));
-  window->NotifySelectionChanged(true, true);
+  window->SelectionRelay().NotifySelectionChanged(true, true);
   clock.Advance(Tarvo::CSystemTime(0.4));
   EXPECT_EQ(S(window->GetStatusTextView()->Text()), "5 items, 2 selected");
   clock.Advance(Tarvo::CSystemTime(0.11));

@@ -39,6 +39,7 @@
 #include "platform/menu/PlatMenuTesting.h"
 #include "platform/win/PlatWin.h"
 #include "platform/xmp/XMPTypes.h"
+#include "application/browser/WindowSelectionRelay.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -94,7 +95,7 @@ protected:
     EXPECT_NE(list, nullptr);
     // The window hands the opening selection over first: its one-shot
     // timer runs now rather than inside a test's clock steps.
-    window->OnWindowTimer();
+    window->SelectionRelay().OnWindowTimer();
     if (list != nullptr)
       Recalculate();
     return list;
@@ -750,7 +751,7 @@ TEST_F(MetadataPanel, TheWindowsSelectionChangeReachesThePanelInFront) {
   ASSERT_NE(Show({a}), nullptr);
   Tarvo::CManualClock clock;
   AdapterOf(window->GetDocument()).selection = {LoadedNode(b)};
-  window->NotifySelectionChanged(true, false);
+  window->SelectionRelay().NotifySelectionChanged(true, false);
   clock.Advance(Tarvo::CSystemTime(0.01));
   Deliver();
   EXPECT_EQ(S(Row("iptcCoreRoot", kXMP_NS_Tessaline, "Headline")->GetValueText()), "Second");

@@ -33,6 +33,7 @@
 #include "application/browser/WindowHangers.h"
 #include "application/browser/WindowWorkspaceState.h"
 #include "application/browser/WindowSidePanels.h"
+#include "application/browser/WindowSelectionRelay.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -236,7 +237,7 @@ TEST_F(ContentPanelTest, ChoosingAPanelBringsItIntoTheDockAndOneAlreadyThereOnly
   // Shown, it follows the window's first selected item.
   const KelvraNodeRef picked = Node(root);
   AdapterOf(document).selection = {picked};
-  window->OnWindowTimer();
+  window->SelectionRelay().OnWindowTimer();
   EXPECT_TRUE(pivot->IsVisible());
   EXPECT_EQ(pivot->InspectedNode(), picked);
   // Behind another tab it lets the item go.

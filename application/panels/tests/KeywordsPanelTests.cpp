@@ -30,6 +30,7 @@
 #include "platform/fs/PlatItems.h"
 #include "platform/win/PlatWin.h"
 #include "platform/win/PlatWinTesting.h"
+#include "application/browser/WindowSelectionRelay.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -75,7 +76,7 @@ protected:
     EXPECT_NE(list, nullptr);
     // The window hands the opening selection over first: its one-shot
     // timer runs now rather than inside a test's clock steps.
-    window->OnWindowTimer();
+    window->SelectionRelay().OnWindowTimer();
     if (list != nullptr)
       Recalculate();
     return list;
@@ -238,7 +239,7 @@ TEST_F(KeywordsPanel, ASelectionChangeRecalculatesWhileThePanelIsInFront) {
   Tarvo::CManualClock clock;
   auto change = [&](const NodeList& nodes) {
     Select(nodes);
-    window->NotifySelectionChanged(true, false);
+    window->SelectionRelay().NotifySelectionChanged(true, false);
     clock.Advance(Tarvo::CSystemTime(0.01));
     Deliver();
   };

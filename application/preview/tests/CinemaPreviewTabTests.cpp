@@ -25,6 +25,7 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "formats/pixels/Pixels.h"
 #include "platform/win/PlatWinTesting.h"
+#include "application/browser/WindowSelectionRelay.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -235,7 +236,7 @@ TEST_F(PreviewPanel, ASelectionChangeFeedsThePanelAtOnceAndPrefetchesTheNeighbou
 
   adapter.selection = {b};
   adapter.dirty = true;
-  window->NotifySelectionChanged(false, false);
+  window->SelectionRelay().NotifySelectionChanged(false, false);
   EXPECT_EQ(Names(*browser), std::vector<std::string>{"b.jpg"}) << "shown at once, not on the timer";
   EXPECT_EQ(requested(a), KelvraCore::kLevelUnlimited) << "the previous one's preview";
   EXPECT_EQ(requested(c), KelvraCore::kLevelUnlimited) << "the next one's preview";
@@ -244,7 +245,7 @@ TEST_F(PreviewPanel, ASelectionChangeFeedsThePanelAtOnceAndPrefetchesTheNeighbou
   // While the selection still moves, the panel follows but nothing is
   // prefetched.
   adapter.selection = {d};
-  window->NotifySelectionChanged(false, true);
+  window->SelectionRelay().NotifySelectionChanged(false, true);
   EXPECT_EQ(Names(*browser), std::vector<std::string>{"d.jpg"});
   EXPECT_EQ(requested(e), 0) << "the next one's preview waits";
   window->UnregisterNodeAdapter(1);
