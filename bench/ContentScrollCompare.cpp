@@ -246,7 +246,8 @@ int main(int argc, char** argv) {
   auto node = [](const std::string& path) {
     return KelvraCore::KelvraNode::GetNode(KelvraCore::MakeFileSystemUri(CString::FromUTF8(path)));
   };
-  auto* document = new KelvraUI::BrowserDocument(KelvraCore::NodeList{node(empty)}, 0);
+  auto* document =
+      new KelvraUI::BrowserDocument(app.Services(), KelvraCore::NodeList{node(empty)}, 0);
   document->Open();
   KelvraUI::BrowserWindow* window = document->GetWindow();
   window->PositionFrame(CRectL(0, 0, 1200, 800));

@@ -110,7 +110,9 @@ int main(int argc, char** argv) {
   KelvraUI::InstallPreviewPanels();
 
   auto* document = new KelvraUI::BrowserDocument(
-      KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(KelvraCore::MakeFileSystemUri(Tarvo::CString::FromUTF8(photos)))},
+      app.Services(),
+      KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(
+          KelvraCore::MakeFileSystemUri(Tarvo::CString::FromUTF8(photos)))},
       0);
   document->Open();
   KelvraUI::BrowserWindow* window = document->GetWindow();

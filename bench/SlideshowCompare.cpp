@@ -52,6 +52,7 @@ extern "C" {
 #include "application/preview/CinemaView2D.h"
 #include "application/preview/CinemaViewEnvelope.h"
 #include "application/preview/FullscreenWindow.h"
+#include "application/shell/ApplicationServices.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CProcess.h"
@@ -174,7 +175,7 @@ void StepOurs(benchmark::State& state) {
   plat::SetMonitorsForTesting(std::vector<plat::MonitorInfo>{monitor});
   Tarvo::CDesktop::Get(true)->UpdateMonitors();
   FittedSlides();
-  auto* document = new KelvraUI::FullscreenDocument(nullptr, nullptr, Tarvo::CObjID(), false, 1, 0);
+  auto* document = new KelvraUI::FullscreenDocument(KelvraUI::UnsetServices(), nullptr, nullptr, Tarvo::CObjID(), false, 1, 0);
   KelvraUI::SlideshowOptions options;
   options.slideDuration = KelvraUI::kDurationManual;
   auto* window = new KelvraUI::CinemaShowWindow(*document, std::make_shared<FittedSource>(),
@@ -319,7 +320,7 @@ void CarouselOurs(benchmark::State& state) {
   plat::SetMonitorsForTesting(std::vector<plat::MonitorInfo>{monitor});
   Tarvo::CDesktop::Get(true)->UpdateMonitors();
   FittedSlides();
-  auto* document = new KelvraUI::CinemaPreviewDocument(nullptr, nullptr, 0);
+  auto* document = new KelvraUI::CinemaPreviewDocument(KelvraUI::UnsetServices(), nullptr, nullptr, 0);
   auto* window = new KelvraUI::CinemaPreviewWindow(*document, nullptr, KelvraUI::CinemaNodeList(kCarouselItems),
                                                    {0, 0, 0, 0}, std::make_shared<CarouselSource>());
   window->Open();
@@ -434,7 +435,7 @@ void MovieOurs(benchmark::State& state) {
   Tarvo::CImage image(Tarvo::kRGBImage, 32, kViewWidth, kViewHeight);
   Tarvo::CMessenger supervisor;
   Tarvo::CContext context(&supervisor, image, Tarvo::CRectL(0, 0, kViewWidth, kViewHeight), 0, Tarvo::CObjID());
-  KelvraUI::CinemaViewEnvelope view(context, Tarvo::CRectL(0, 0, kViewWidth, kViewHeight), 0, 0, 0, 0,
+  KelvraUI::CinemaViewEnvelope view(KelvraUI::UnsetServices(), context, Tarvo::CRectL(0, 0, kViewWidth, kViewHeight), 0, 0, 0, 0,
                                     Tarvo::CObjID());
   view.InitializeHierarchy();
   const KelvraUI::CinemaSize visible = view.GetVisibleSizeAtDepth(0);

@@ -16,6 +16,7 @@
 #include "application/metadatapanel/MetadataTemplates.h"
 #include "application/panels/PlacesModel.h"
 #include "application/rename/BatchRenameTool.h"
+#include "application/shell/ApplicationServices.h"
 #include "core/services/JobManagers.h"
 #include "formats/handlers/GloamFormat.h"
 
@@ -42,6 +43,11 @@ private:
 
 BrowserDocument* DocumentOf(BrowserWindow* window) {
   return window != nullptr ? window->GetDocument() : nullptr;
+}
+
+/// The places of the window's services; none without a window.
+FavoritesServices& PlacesOf(BrowserWindow* window) {
+  return window != nullptr ? window->GetServices().Favorites() : UnsetServices().Favorites();
 }
 
 /// The paste runs the raw converter's settings operation.
@@ -94,12 +100,12 @@ public:
   }
   Tarvo::CMenu* MakeMoveToMenu(BrowserWindow* window) override {
     auto* menu = new PBMoveToMenu();
-    FillMoveCopyMenus(DocumentOf(window), menu, nullptr);
+    FillMoveCopyMenus(PlacesOf(window), DocumentOf(window), menu, nullptr);
     return menu;
   }
   Tarvo::CMenu* MakeCopyToMenu(BrowserWindow* window) override {
     auto* menu = new PBCopyToMenu();
-    FillMoveCopyMenus(DocumentOf(window), nullptr, menu);
+    FillMoveCopyMenus(PlacesOf(window), DocumentOf(window), nullptr, menu);
     return menu;
   }
   Tarvo::CMenu* MakePublishToMenu(BrowserWindow*) override {

@@ -117,6 +117,15 @@ public:
   void SaveSearchAsSmartCollection(BrowserWindow& window) override {
     KelvraUI::SaveWindowSearchAsSmartCollection(window);
   }
+  void OpenKeywordSearch(BrowserWindow& window, const Tarvo::CString& keyword) override {
+    KelvraUI::OpenKeywordSearch(window, keyword);
+  }
+  void OpenMetadataSearch(BrowserWindow& window) override { KelvraUI::OpenMetadataSearch(window); }
+  bool MakeCollection(BrowserWindow& window, const NodeList& nodes,
+                      const Tarvo::CString& name) override {
+    return KelvraUI::MakeCollectionForDocument(
+        window.GetDocument(), KelvraUI::CinemaNodeList(nodes.begin(), nodes.end()), name);
+  }
 };
 
 /// The hosts of the documents the application drives: the browser's, the

@@ -81,10 +81,11 @@ int main(int argc, char** argv) {
 
   const std::string folder = std::filesystem::temp_directory_path() / "kelvra-rename-demo";
   std::filesystem::create_directories(folder);
-  auto* document = new BrowserDocument(
-      KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(
-          KelvraCore::MakeFileSystemUri(CString::FromUTF8(folder)))},
-      0);
+  auto* document =
+      new BrowserDocument(app.Services(),
+                          KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(
+                              KelvraCore::MakeFileSystemUri(CString::FromUTF8(folder)))},
+                          0);
   document->Open();
   SelectionAdapter adapter;
   for (const char* name : {"IMG_0041.JPG", "IMG_0042.JPG", "IMG_0043.JPG"})

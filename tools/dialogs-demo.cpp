@@ -264,7 +264,8 @@ int main(int argc, char** argv) {
     dialog->SetOperator(op);
     RunFor(app, seconds);
   } else if (which == "options") {
-    auto* document = new BrowserDocument(KelvraCore::NodeList{node(folder + "/source")}, 0);
+    auto* document =
+        new BrowserDocument(app.Services(), KelvraCore::NodeList{node(folder + "/source")}, 0);
     document->Open();
     static BrowserDocument* shown = document;
     static struct Shown : FakeBrowserDocumentHost {
@@ -332,7 +333,8 @@ int main(int argc, char** argv) {
     RunFor(app, seconds);
   } else if (which == "saveworkspace" || which == "deleteworkspace") {
     app.Services().SetWorkspaces(&GetBrowserWorkspaces());
-    auto* document = new BrowserDocument(KelvraCore::NodeList{node(folder + "/source")}, 0);
+    auto* document =
+        new BrowserDocument(app.Services(), KelvraCore::NodeList{node(folder + "/source")}, 0);
     document->Open();
     app.SetCurrentDocument(document);
     document->GetWindow()->PositionFrame(Tarvo::CRectL(20, 40, 1020, 740));

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
       Picture(folder + "/tower.jpg", 0xC06030, 160, 120, 6),
       Picture(folder + "/garden.jpg", 0x40A040, 120, 90, 1)};
 
-  auto* document = new BrowserDocument(KelvraCore::NodeList{here}, 0);
+  auto* document = new BrowserDocument(app->Services(), KelvraCore::NodeList{here}, 0);
   document->Open();
   BrowserWindow* window = document->GetWindow();
 

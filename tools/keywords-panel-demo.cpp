@@ -84,10 +84,11 @@ int main(int argc, char** argv) {
 
   const std::string folder = std::filesystem::temp_directory_path() / "kelvra-keywords-demo";
   std::filesystem::create_directories(folder);
-  auto* document = new BrowserDocument(
-      KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(
-          KelvraCore::MakeFileSystemUri(CString::FromUTF8(folder)))},
-      0);
+  auto* document =
+      new BrowserDocument(app->Services(),
+                          KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(
+                              KelvraCore::MakeFileSystemUri(CString::FromUTF8(folder)))},
+                          0);
   document->Open();
   demo::SelectionAdapter adapter;
   adapter.selection = {TaggedJPEG(folder + "/quay-1.jpg", {"Places", "Paris"}, {"Places|Paris"}),

@@ -120,8 +120,11 @@ int main(int argc, char** argv) {
            "-XMP-photoshop:Headline='Harbour at dusk' -XMP-dc:Description='Gulls on the wall' "
            "-XMP-dc:Creator='Ada Quill' -XMP-photoshop:City=Porto -XMP-xmpRights:Marked=True");
 
-  auto* document = new BrowserDocument(
-      KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(KelvraCore::MakeFileSystemUri(CString::FromUTF8(folder)))}, 0);
+  auto* document =
+      new BrowserDocument(app.Services(),
+                          KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(
+                              KelvraCore::MakeFileSystemUri(CString::FromUTF8(folder)))},
+                          0);
   document->Open();
   SelectionAdapter adapter;
   // "one" as the second argument selects the first file alone, so that the

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "application/preview/CinemaReview.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PPreferences.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CTimer.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
   process.InstallEventHooks();
   PPreferences prefs("com.tovik.Kelvra.ReviewDemo");
 
-  auto* document = new CinemaPreviewDocument(nullptr, nullptr, 0);
+  auto* document = new CinemaPreviewDocument(UnsetServices(), nullptr, nullptr, 0);
   // Three items of review, without a source window.
   CinemaNodeList items(3);
   auto* window = new CinemaPreviewWindow(*document, nullptr, items, {0, 0, 0, 0},

@@ -18,6 +18,7 @@
 #include "application/preview/CinemaCaption.h"
 #include "application/preview/CinemaShow.h"
 #include "application/preview/FullscreenWindow.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PPreferences.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CTimer.h"
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
   SlideshowOptions options;
   options.captionMode = kCaptionFull;
   options.slideDuration = kDurationManual;
-  auto* document = new FullscreenDocument(nullptr, nullptr, CObjID(), false, 1, 0);
+  auto* document = new FullscreenDocument(UnsetServices(), nullptr, nullptr, CObjID(), false, 1, 0);
   auto* window = new CinemaShowWindow(*document, source, options, 0, false);
   window->Open();
 

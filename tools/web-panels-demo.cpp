@@ -64,9 +64,11 @@ int main(int argc, char** argv) {
                          "</table><p><a href='https://example.org/'>A web palette</a> shows its page here.</p>"
                          "</body></html>";
 
-  auto* document = new BrowserDocument(
-      KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(KelvraCore::MakeFileSystemUri(CString::FromUTF8(folder)))},
-      0);
+  auto* document =
+      new BrowserDocument(app.Services(),
+                          KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(
+                              KelvraCore::MakeFileSystemUri(CString::FromUTF8(folder)))},
+                          0);
   document->Open();
   BrowserWindow* window = document->GetWindow();
   window->PositionFrame(CRectL(20, 40, 900, 640));

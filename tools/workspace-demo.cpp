@@ -76,10 +76,11 @@ int main(int argc, char** argv) {
   for (const char* name : {"harbour.txt", "notes.txt", "quay.txt", "gulls.txt"})
     std::ofstream(folder + "/" + name) << name;
 
-  auto* document = new BrowserDocument(
-      KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(
-          KelvraCore::MakeFileSystemUri(CString::FromUTF8(folder)))},
-      0);
+  auto* document =
+      new BrowserDocument(app.Services(),
+                          KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(
+                              KelvraCore::MakeFileSystemUri(CString::FromUTF8(folder)))},
+                          0);
   document->Open();
   BrowserWindow* window = document->GetWindow();
   window->PositionFrame(CRectL(20, 40, 1020, 740));

@@ -7,10 +7,6 @@
 #include <boost/make_shared.hpp>
 
 #include "application/browser/BrowserController.h"
-#include "application/shell/SortCriteria.h"
-#include "application/shell/SynchronizedWindows.h"
-#include "core/extensions/ExtensionTypes.h"
-#include "core/nodes/InfosetValue.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/browser/BrowserWorkspace.h"
@@ -18,14 +14,18 @@
 #include "application/browser/PBrowserTabHub.h"
 #include "application/browser/XmlWorkspace.h"
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"
 #include "application/shell/ShellAlerts.h"
+#include "application/shell/SortCriteria.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "application/shell/UsageLogging.h"
 #include "core/extensions/ExtensionModel.h"
+#include "core/extensions/ExtensionTypes.h"
 #include "core/nodes/Callback.h"
+#include "core/nodes/InfosetValue.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
@@ -146,16 +146,35 @@ Tarvo::CObjID BrowserDocument::DocumentID() {
   return id;
 }
 
-BrowserDocument::BrowserDocument(const NodeList& path, int32_t displayMode)
-    : Tarvo::CDocument(Tarvo::CApplication::Get(), DocumentID(), false), fPath(path),
-      fDisplayMode(displayMode) {
+const ApplicationServices& ServicesOf(ShellDocument* document) {
+  BrowserDocument* browser = AsBrowserDocument(document);
+  return browser != nullptr ? browser->GetServices() : UnsetServices();
+}
+
+const ApplicationServices& ServicesOfOwner(const Tarvo::CExecutable* owner) {
+  for (const Tarvo::CExecutable* each = owner; each != nullptr; each = each->Owner()) {
+    if (const auto* window = dynamic_cast<const BrowserWindow*>(each))
+      return window->GetServices();
+    if (const auto* document = dynamic_cast<const BrowserDocument*>(each))
+      return document->GetServices();
+    if (const auto* app = dynamic_cast<const PApplication*>(each))
+      return app->Services();
+  }
+  return UnsetServices();
+}
+
+BrowserDocument::BrowserDocument(const ApplicationServices& services, const NodeList& path,
+                                 int32_t displayMode)
+    : Tarvo::CDocument(Tarvo::CApplication::Get(), DocumentID(), false), fServices(services),
+      fPath(path), fDisplayMode(displayMode) {
   fSortCriteria = CriteriaOf(GetLeaf());
   InitCommon();
 }
 
-BrowserDocument::BrowserDocument(const NodeList& path, BrowserDocument* current)
-    : Tarvo::CDocument(Tarvo::CApplication::Get(), DocumentID(), false), fSourceDocument(current),
-      fPath(path) {
+BrowserDocument::BrowserDocument(const ApplicationServices& services, const NodeList& path,
+                                 BrowserDocument* current)
+    : Tarvo::CDocument(Tarvo::CApplication::Get(), DocumentID(), false), fServices(services),
+      fSourceDocument(current), fPath(path) {
   if (current != nullptr) {
     fSortCriteria = current->fSortCriteria;
     fDisplayMode = current->fDisplayMode;
@@ -165,9 +184,10 @@ BrowserDocument::BrowserDocument(const NodeList& path, BrowserDocument* current)
   InitCommon();
 }
 
-BrowserDocument::BrowserDocument(BrowserDocument* source, SynchronizedWindowGroup* group)
-    : Tarvo::CDocument(Tarvo::CApplication::Get(), DocumentID(), false), fSourceDocument(source),
-      fWindowGroup(group) {
+BrowserDocument::BrowserDocument(const ApplicationServices& services, BrowserDocument* source,
+                                 SynchronizedWindowGroup* group)
+    : Tarvo::CDocument(Tarvo::CApplication::Get(), DocumentID(), false), fServices(services),
+      fSourceDocument(source), fWindowGroup(group) {
   if (source != nullptr) {
     fPath = source->fPath;
     fSortCriteria = source->fSortCriteria;
@@ -705,18 +725,12 @@ void BrowserDocument::ToggleCompactMode() {
   fDisplayMode = fWindow->GetDisplayMode();
 }
 
-namespace {
-BrowserDocument::NavbarMaker gNavbarMaker = nullptr;
-} // namespace
-
-void BrowserDocument::SetNavbarMaker(NavbarMaker maker) { gNavbarMaker = maker; }
-
 NbCore::LiveObject* BrowserDocument::GetNavbar(int32_t position) {
   if (position != 1 && position != 2)
     return nullptr;
   NbCore::LiveObject*& bar = fNavbars[position - 1];
-  if (bar == nullptr && fWindow != nullptr && gNavbarMaker != nullptr)
-    bar = gNavbarMaker(*this, position);
+  if (bar == nullptr && fWindow != nullptr)
+    bar = fServices.Scripts().MakeNavbar(*this, position);
   return bar;
 }
 

@@ -37,6 +37,7 @@ class LiveObject;
 
 namespace KelvraUI {
 
+class ApplicationServices;
 class BrowserController;
 class BrowserPane;
 class BrowserWindow;
@@ -67,19 +68,26 @@ public:
   using NodeList = KelvraCore::NodeList;
 
   // Construction -------------------------------------------------------------------------
+  // Each is handed the application's services (not owned; they outlive
+  // the document), which its window and panels ask.
   /// A first window: the leaf's sort criteria (else the default list).
-  BrowserDocument(const NodeList& path, int32_t displayMode);
+  BrowserDocument(const ApplicationServices& services, const NodeList& path, int32_t displayMode);
   /// While another document is current: its sort criteria and display
   /// mode, and it becomes the source document.
-  BrowserDocument(const NodeList& path, BrowserDocument* current);
+  BrowserDocument(const ApplicationServices& services, const NodeList& path,
+                  BrowserDocument* current);
   /// An extra window of a window group: path, criteria and mode of the
   /// source.
-  BrowserDocument(BrowserDocument* source, SynchronizedWindowGroup* group);
+  BrowserDocument(const ApplicationServices& services, BrowserDocument* source,
+                  SynchronizedWindowGroup* group);
   /// Stores the path as the preference "target"; deletes what DoClose left.
   ~BrowserDocument() override;
 
   /// "Kelvra/Document/Browser", shared by every browser document.
   static Tarvo::CObjID DocumentID();
+
+  /// The services the document was made with.
+  const ApplicationServices& GetServices() const { return fServices; }
 
   // Framework operations --------------------------------------------------------------------
   void DoOpen() override;
@@ -153,12 +161,10 @@ public:
   BrowserPane* GetContentPane() const { return fContentPane; }
   void SetContentPane(BrowserPane* pane) { fContentPane = pane; }
   /// The script object of the navigation bar at position 1 (top) or 2
-  /// (bottom), made on first request by the scripting host's maker and held
-  /// until the window closes; null without a maker or a window (no
-  /// reference for the caller).
+  /// (bottom), made on first request by the services' scripts and held
+  /// until the window closes; null while they make none or without a
+  /// window (no reference for the caller).
   NbCore::LiveObject* GetNavbar(int32_t position);
-  using NavbarMaker = NbCore::LiveObject* (*)(BrowserDocument& document, int32_t position);
-  static void SetNavbarMaker(NavbarMaker maker);
 
   // Per-window settings ------------------------------------------------------------------------
   bool GetShowNames() const { return fShowNames; }
@@ -188,6 +194,7 @@ private:
   /// Steps 3 to 6 of SetPath; false when a step threw (rolled back).
   bool SwitchPath(const NodeList& path, const NodeList& oldPath, const NodeRef& select, bool force);
 
+  const ApplicationServices& fServices;
   BrowserDocument* fSourceDocument = nullptr;
   SynchronizedWindowGroup* fWindowGroup = nullptr;
   BrowserWindow* fWindow = nullptr;
@@ -218,10 +225,19 @@ inline BrowserDocument* AsBrowserDocument(ShellDocument* document) {
   return document != nullptr && document->IsBrowser() ? static_cast<BrowserDocument*>(document) : nullptr;
 }
 
+/// The services of the browser document behind the handle (the one a
+/// presentation started from); every part unset for none.
+const ApplicationServices& ServicesOf(ShellDocument* document);
+/// The services of what owns a window or view built by name: the first
+/// browser window, browser document or application object up its chain
+/// of owners; every part unset when there is none.
+const ApplicationServices& ServicesOfOwner(const Tarvo::CExecutable* owner);
+
 /// OpenPaths for a document or none: without one no script event runs,
-/// no script runs and no collection opens.
-bool OpenPaths(BrowserDocument* document, const std::vector<Tarvo::CString>& paths,
-               bool activateApplications);
+/// no script runs and no collection opens. The services bring the
+/// applications that opened documents to the front.
+bool OpenPaths(const ApplicationServices& services, BrowserDocument* document,
+               const std::vector<Tarvo::CString>& paths, bool activateApplications);
 
 /// The text's bytes for a JavaScript string literal in either quotes:
 /// backslashes, both quotes, line breaks and the line and paragraph

@@ -311,8 +311,8 @@ bool OpenCollectionFile(const CString& path) {
   return app->NewBrowserDocument(search->GetURI(), false) != nullptr;
 }
 
-bool OpenPaths(BrowserDocument* document, const std::vector<CString>& strings,
-               bool activateApplications) {
+bool OpenPaths(const ApplicationServices& services, BrowserDocument* document,
+               const std::vector<CString>& strings, bool activateApplications) {
   if (document != nullptr && Documents().Scripts().DocumentEvent(document, "open"))
     return true;
   bool result = true;
@@ -385,7 +385,8 @@ bool OpenPaths(BrowserDocument* document, const std::vector<CString>& strings,
 
   for (const OpenerGroup& group : groups)
     if (group.opener->OpenDocuments(group.paths) && activateApplications)
-      Services().Scripts().ExecuteScript(MakeBringToFrontScript(group.opener->GetDisplayName()), nullptr);
+      services.Scripts().ExecuteScript(MakeBringToFrontScript(group.opener->GetDisplayName()),
+                                       nullptr);
 
   for (const CString& application : applications) {
     ZFileSpec spec(application);
@@ -399,7 +400,7 @@ bool OpenPaths(BrowserDocument* document, const std::vector<CString>& strings,
 }
 
 bool BrowserDocument::OpenPaths(const std::vector<CString>& paths, bool activateApplications) {
-  return KelvraUI::OpenPaths(this, paths, activateApplications);
+  return KelvraUI::OpenPaths(fServices, this, paths, activateApplications);
 }
 
 bool BrowserDocument::OpenPath(const CString& path) {

@@ -52,9 +52,10 @@ BrowserWindow* WindowOfDocument(BrowserDocument* document) {
   return document != nullptr ? document->GetWindow() : nullptr;
 }
 
-ShellDocument* OpenHook(BrowserTarget kind, const CString& target) {
-  return OpenBrowserDocument(kind == BrowserTarget::kStartup ? GetStartupPath()
-                                                             : PathOfText(target));
+ShellDocument* OpenHook(const ApplicationServices& services, BrowserTarget kind,
+                        const CString& target) {
+  return OpenBrowserDocument(services, kind == BrowserTarget::kStartup ? GetStartupPath()
+                                                                       : PathOfText(target));
 }
 
 void CloseHook(ShellDocument* handle) {
@@ -88,14 +89,15 @@ void JobStatusHook(ShellDocument* handle, const CString& text) {
 /// A core notice's status text, shown in the current browser window.
 void NoticeStatusHook(const CString& text) { JobStatusHook(CurrentHook(), text); }
 
-ShellDocument* NewDocumentHook(const CString& text, ShellDocument* like, int32_t mode, SynchronizedWindowGroup* group) {
+ShellDocument* NewDocumentHook(const ApplicationServices& services, const CString& text,
+                               ShellDocument* like, int32_t mode, SynchronizedWindowGroup* group) {
   const KelvraCore::NodeList path = PathOfText(text);
   // A member of a synchronized group takes over its source's path.
   BrowserDocument* source = Doc(like);
   auto* document = group != nullptr && source != nullptr
-                       ? new BrowserDocument(source, group)
-                   : source != nullptr ? new BrowserDocument(path, source)
-                                       : new BrowserDocument(path, mode);
+                       ? new BrowserDocument(services, source, group)
+                   : source != nullptr ? new BrowserDocument(services, path, source)
+                                       : new BrowserDocument(services, path, mode);
   try {
     document->Open();
   } catch (...) {
@@ -244,12 +246,13 @@ KelvraCore::NodeList GetStartupPath() {
   return path;
 }
 
-BrowserDocument* OpenBrowserDocument(const KelvraCore::NodeList& path) {
+BrowserDocument* OpenBrowserDocument(const ApplicationServices& services,
+                                     const KelvraCore::NodeList& path) {
   Tarvo::CApplication* app = Tarvo::CApplication::Get();
   auto* current = app != nullptr ? dynamic_cast<BrowserDocument*>(app->GetCurrentDocument())
                                  : nullptr;
-  auto* document = current != nullptr ? new BrowserDocument(path, current)
-                                      : new BrowserDocument(path, 0);
+  auto* document = current != nullptr ? new BrowserDocument(services, path, current)
+                                      : new BrowserDocument(services, path, 0);
   try {
     document->Open();
   } catch (...) {
@@ -465,8 +468,10 @@ bool ExecuteMenuCommandHook(ShellDocument* handle, const CString& command) {
 
 /// The nodes other programs send open without a window, the application
 /// as the request's owner; no flags, no focus node.
-void OpenNodesHook(Tarvo::CMessenger* owner, const KelvraCore::NodeList& nodes, bool activate) {
-  BrowserWindow::OpenNodes(nullptr, owner, nodes, false, false, KelvraNodeRef(), activate);
+void OpenNodesHook(const ApplicationServices& services, Tarvo::CMessenger* owner,
+                   const KelvraCore::NodeList& nodes, bool activate) {
+  BrowserWindow::OpenNodes(services, nullptr, owner, nodes, false, false, KelvraNodeRef(),
+                           activate);
 }
 
 /// The application's open messages: a node of a window-less request comes
@@ -491,7 +496,11 @@ bool ScriptMenuCommandHook(uint32_t command) {
 /// The browser's documents as the shell drives them.
 class BrowserWindowDocuments final : public BrowserDocumentHost {
 public:
-  ShellDocument* NewDocument(const CString& path, ShellDocument* like, int32_t mode, SynchronizedWindowGroup* group) override { return NewDocumentHook(path, like, mode, group); }
+  ShellDocument* NewDocument(const ApplicationServices& services, const CString& path,
+                             ShellDocument* like, int32_t mode,
+                             SynchronizedWindowGroup* group) override {
+    return NewDocumentHook(services, path, like, mode, group);
+  }
   SynchronizedWindowGroup* MakeWindowGroup(ShellDocument* d) override { return MakeWindowGroupHook(d); }
   ShellDocument* CurrentDocument() override { return CurrentHook(); }
   bool HasAdapter(ShellDocument* d) override { return HasAdapterHook(d); }
@@ -517,7 +526,10 @@ public:
   void ApplyWorkspace(ShellDocument* d, const CString& workspace) override { ApplyWorkspaceHook(d, workspace); }
   void ApplyGroupWorkspace(SynchronizedWindowGroup* group, const CString& storedName, BrowserWorkspace* workspace) override { ApplyGroupWorkspaceHook(group, storedName, workspace); }
   bool ExecuteMenuCommand(ShellDocument* d, const CString& command) override { return ExecuteMenuCommandHook(d, command); }
-  void OpenNodes(Tarvo::CMessenger* owner, const KelvraCore::NodeList& nodes, bool activate) override { OpenNodesHook(owner, nodes, activate); }
+  void OpenNodes(const ApplicationServices& services, Tarvo::CMessenger* owner,
+                 const KelvraCore::NodeList& nodes, bool activate) override {
+    OpenNodesHook(services, owner, nodes, activate);
+  }
   void UpdatePane(ShellDocument* d) override { UpdatePaneHook(d); }
   void ReapplySelection(ShellDocument* d) override { ReapplySelectionHook(d); }
   void ArmPaneAction(ShellDocument* d, PaneAction action, const PaneParameters& parameters) override { ArmPaneActionHook(d, action, parameters); }
@@ -526,15 +538,18 @@ public:
   bool ContinueOpen(const Tarvo::CMessage& msg) override { return ContinueOpenHook(msg); }
   void OpenFindDialog(ShellDocument* d) override {
     if (BrowserDocument* document = AsBrowserDocument(d); document != nullptr && document->GetWindow() != nullptr)
-      WindowCommands().RunDialog(*document->GetWindow(), "PSearchDialog.yvo", false);
+      document->GetWindow()->WindowCommands().RunDialog(*document->GetWindow(), "PSearchDialog.yvo",
+                                                        false);
   }
   bool OpenCollection(const CString& path) override { return OpenCollectionFile(path); }
 };
 
 } // namespace
 
-ShellDocument* BrowserWindowServices::OpenBrowserDocument(BrowserTarget kind, const CString& target) {
-  return OpenHook(kind, target);
+ShellDocument* BrowserWindowServices::OpenBrowserDocument(const ApplicationServices& services,
+                                                          BrowserTarget kind,
+                                                          const CString& target) {
+  return OpenHook(services, kind, target);
 }
 void BrowserWindowServices::CloseBrowserDocument(ShellDocument* d) { CloseHook(d); }
 

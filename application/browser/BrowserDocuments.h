@@ -22,6 +22,7 @@
 
 namespace KelvraUI {
 
+class ApplicationServices;
 class BrowserDocument;
 class BrowserDocumentHost;
 class BrowserWindow;
@@ -37,7 +38,8 @@ BrowserDocumentHost& GetBrowserDocumentHost();
 /// presentation is the one it started from.
 class BrowserWindowServices : public BrowserServices {
 public:
-  ShellDocument* OpenBrowserDocument(BrowserTarget kind, const Tarvo::CString& target) override;
+  ShellDocument* OpenBrowserDocument(const ApplicationServices& services, BrowserTarget kind,
+                                     const Tarvo::CString& target) override;
   void CloseBrowserDocument(ShellDocument* document) override;
   ShellDocument* CurrentBrowserDocument() override;
   boost::shared_ptr<KelvraCore::KelvraNode> FolderNodeOf(ShellDocument* document) override;
@@ -69,8 +71,10 @@ std::vector<BrowserWindow*> OpenBrowserWindows();
 /// cannot be read or searched.
 bool OpenCollectionFile(const Tarvo::CString& path);
 
-/// Makes and opens a document on the path; null when it could not open.
-BrowserDocument* OpenBrowserDocument(const KelvraCore::NodeList& path);
+/// Makes and opens a document on the path, handed the services; null when
+/// it could not open.
+BrowserDocument* OpenBrowserDocument(const ApplicationServices& services,
+                                     const KelvraCore::NodeList& path);
 
 } // namespace KelvraUI
 

@@ -101,8 +101,6 @@ public:
   }
 };
 
-FoldersListRenameMarker gFoldersListRenameMarker = nullptr;
-
 /// The window as its content pane sees it.
 class WindowPaneHost : public BrowserPaneHost {
 public:
@@ -196,11 +194,14 @@ public:
       document->SetLastRecentFolder(node);
   }
   void MarkFoldersListForRefresh() override {
-    WindowCommands().RefreshFolderRows(fWindow, false);
-    if (gFoldersListRenameMarker != nullptr)
-      gFoldersListRenameMarker(fWindow);
+    fWindow.WindowCommands().RefreshFolderRows(fWindow, false);
+    if (PBrowserTabHub* hub = fWindow.GetTabHub())
+      if (PBrowserTabPanel* folders = hub->GetFoldersPanel())
+        folders->ContentsRenamed(fWindow);
   }
-  bool TogglePreviewPlayer() override { return WindowCommands().TogglePreviewPlayer(fWindow); }
+  bool TogglePreviewPlayer() override {
+    return fWindow.WindowCommands().TogglePreviewPlayer(fWindow);
+  }
   void SetSizeSlider(int32_t minimum, int32_t maximum, int32_t value) override {
     if (Tarvo::CTovikSlider* slider = fWindow.GetThumbnailSlider())
       slider->SetValueAndLimits(Tarvo::CNumber(value), Tarvo::CNumber(minimum),
@@ -259,7 +260,9 @@ public:
       return false;
     }
   }
-  void RedrawCollectionsAndFavorites() override { WindowCommands().RedrawCollectionLists(fWindow); }
+  void RedrawCollectionsAndFavorites() override {
+    fWindow.WindowCommands().RedrawCollectionLists(fWindow);
+  }
   void RevalidateWindows() override { RevalidateBrowserWindows(false); }
   void StepHistory(int32_t direction) override {
     BrowserDocument* document = fWindow.GetDocument();
@@ -374,7 +377,7 @@ BrowserWindow::~BrowserWindow() {
     fWatchedNode->RemoveInfosetCallback(fCoreCallback);
   }
   // The script UI bound to the window lets go of it.
-  Services().Scripts().ScriptUICommand(Tarvo::CCommandMessage(this, Tarvo::kMsg_DisposePane));
+  GetServices().Scripts().ScriptUICommand(Tarvo::CCommandMessage(this, Tarvo::kMsg_DisposePane));
   fSelectionRelay->ReleaseTimer();
   // Closing deactivates the window, which makes it the last active one.
   DestructWindow();
@@ -393,8 +396,6 @@ NbCore::LiveObject* BrowserWindow::GetScriptPeer() {
     fWendlinWindow = MakeWendlinWindow(*this);
   return fWendlinWindow;
 }
-
-void SetFoldersListRenameMarker(FoldersListRenameMarker marker) { gFoldersListRenameMarker = marker; }
 
 BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
                                  SynchronizedWindowGroup* group) {

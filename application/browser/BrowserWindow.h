@@ -68,6 +68,7 @@ class Opener;
 
 namespace KelvraUI {
 
+class ApplicationServices;
 class BrowserDocument;
 class CompactFlyoutMenu;
 class QuickSearchFlyoutPopup;
@@ -84,6 +85,7 @@ class FavoritesServices;
 class FilterListLink;
 class FilterSet;
 class SynchronizedWindowGroup;
+class WindowCommandServices;
 class HandleOpenRequest;
 class PBrowserTabHub;
 class PBrowserTabPanel;
@@ -176,6 +178,11 @@ public:
 
   // Document and group ------------------------------------------------------------------
   BrowserDocument* GetDocument() const { return fDocument; }
+  /// The services its document was made with; every part unset for a
+  /// window without a document.
+  const ApplicationServices& GetServices() const;
+  /// The window commands of those services (WindowCommandServices.h).
+  WindowCommandServices& WindowCommands() const;
   SynchronizedWindowGroup* GetWindowGroup() const { return fWindowGroup; }
   /// Joins the group (null leaves it) without re-titling.
   void SetWindowGroup(SynchronizedWindowGroup* group) { fWindowGroup = group; }
@@ -387,10 +394,10 @@ public:
   /// The same for a window or none: without one a single folder goes
   /// nowhere, nobody is asked and the owner (the application) receives the
   /// request's open messages, which it hands to HandleOpen without a window.
-  static bool OpenNodes(BrowserWindow* window, Tarvo::CMessenger* owner,
-                        const KelvraCore::NodeList& nodes, bool hideApplication,
-                        bool allowRawConverter, const KelvraCore::KelvraNodeRef& source,
-                        bool activate);
+  static bool OpenNodes(const ApplicationServices& services, BrowserWindow* window,
+                        Tarvo::CMessenger* owner, const KelvraCore::NodeList& nodes,
+                        bool hideApplication, bool allowRawConverter,
+                        const KelvraCore::KelvraNodeRef& source, bool activate);
   void OpenInRawConverter(const KelvraCore::NodeList& nodes);
   /// "Open With": the nodes the application can open, by that application.
   void OpenWithApplication(const KelvraCore::NodeList& nodes, KelvraCore::Opener* application);
@@ -672,12 +679,6 @@ std::vector<Tarvo::CString> AddRecentQuickSearch(std::vector<Tarvo::CString> rec
 
 BrowserWindow* MakeBrowserWindow(BrowserDocument* document, int32_t displayMode,
                                  SynchronizedWindowGroup* group);
-
-/// What the window's Folders list does when the content pane has renamed
-/// an item: its next click on a row first checks that the row's item
-/// still exists. Installed by the side panels; nothing until then.
-using FoldersListRenameMarker = void (*)(BrowserWindow& window);
-void SetFoldersListRenameMarker(FoldersListRenameMarker marker);
 
 } // namespace KelvraUI
 

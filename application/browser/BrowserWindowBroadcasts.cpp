@@ -169,8 +169,7 @@ void RefreshWindowsShowing(const KelvraCore::KelvraNodeRef& node) {
   RefreshWindows(showing, false);
 }
 
-void RefreshAllWindows() {
-  RemotePanelServices& remotePanels = Services().RemotePanels();
+void RefreshAllWindows(RemotePanelServices& remotePanels) {
   remotePanels.PauseAll();
   try {
     RefreshWindows(OpenBrowserWindows(), true);
@@ -183,6 +182,6 @@ void RefreshAllWindows() {
 
 void PurgeNodeCache(const KelvraCore::KelvraNodeRef& folder) { RefreshWindowsShowing(folder); }
 
-void PurgeAllCaches() { RefreshAllWindows(); }
+void PurgeAllCaches(RemotePanelServices& remotePanels) { RefreshAllWindows(remotePanels); }
 
 } // namespace KelvraUI

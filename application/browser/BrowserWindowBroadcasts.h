@@ -25,6 +25,7 @@
 namespace KelvraUI {
 
 class BrowserWindow;
+class RemotePanelServices;
 
 /// The windows whose current folder is node (every window for an empty
 /// node), except the one given; in document order.
@@ -67,14 +68,14 @@ void RefreshWindowsShowing(const KelvraCore::KelvraNodeRef& node);
 
 /// RefreshWindows of every window with all, the remote panels paused
 /// around it: told of the purge after it, resumed when it threw.
-void RefreshAllWindows();
+void RefreshAllWindows(RemotePanelServices& remotePanels);
 
 /// The cache of one folder: its items' thumbnails and infosets are read
 /// anew (RefreshWindowsShowing). Nothing for an empty node.
 void PurgeNodeCache(const KelvraCore::KelvraNodeRef& folder);
 
 /// The cache of every folder (RefreshAllWindows).
-void PurgeAllCaches();
+void PurgeAllCaches(RemotePanelServices& remotePanels);
 
 } // namespace KelvraUI
 

@@ -220,7 +220,7 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
        }},
       // Search, collection and linked-files hangers.
       {"Kelvra/BrowserWindow/SearchHanger/RefreshButton", nullptr, nullptr,
-       [](W& w, C&) { WindowCommands().RunDialog(w, "PSearchDialog.yvo", false); }},
+       [](W& w, C&) { w.WindowCommands().RunDialog(w, "PSearchDialog.yvo", false); }},
       {"Kelvra/BrowserWindow/SearchHanger/CancelButton", nullptr, nullptr,
        [](W& w, C&) {
          w.StopSearch();
@@ -231,10 +231,10 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
       {"Kelvra/BrowserWindow/SearchHanger/EditCollectionButton", nullptr, nullptr,
        [](W& w, C&) {
          if (w.fWatchedNode)
-           WindowCommands().EditSmartCollection(w, w.fWatchedNode->GetFilePath());
+           w.WindowCommands().EditSmartCollection(w, w.fWatchedNode->GetFilePath());
        }},
       {"Kelvra/BrowserWindow/SearchHanger/SaveAsSmartCollectionButton", nullptr, nullptr,
-       [](W& w, C&) { WindowCommands().SaveSearchAsSmartCollection(w); }},
+       [](W& w, C&) { w.WindowCommands().SaveSearchAsSmartCollection(w); }},
       {"Kelvra/BrowserWindow/SearchHanger/CloseSearchButton", nullptr, nullptr, [](W& w, C&) { w.CloseSearch(); }},
       {"Kelvra/BrowserWindow/QuickSearchEditString", nullptr, nullptr,
        [](W& w, C& c) { c.handled = w.QuickSearch().RunQuickSearch(); }},
@@ -287,7 +287,7 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
          if (!node)
            node = c.folder;
          if (node)
-           WindowCommands().ToggleFavorite(w, node);
+           w.WindowCommands().ToggleFavorite(w, node);
        }},
       {"Thumbnail/LockFile|Thumbnail/UnlockFile", nullptr, nullptr,
        [](W& w, C& c) {
@@ -307,7 +307,7 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
          }
        }},
       {"BatchRename|BatchRenameWF|Thumbnail/BatchRename", nullptr, nullptr,
-       [](W& w, C&) { WindowCommands().RunDialog(w, "PBatchRenameDialog.yvo", false); }},
+       [](W& w, C&) { w.WindowCommands().RunDialog(w, "PBatchRenameDialog.yvo", false); }},
       {"Thumbnail/Rename", nullptr, nullptr,
        [](W&, C& c) {
          c.ToAdapter();
@@ -337,32 +337,32 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
          KelvraNodeRef target = c.folder;
          if (c.Selection().size() == 1 && c.Selection().front() && c.Selection().front()->IsContainer())
            target = w.GetFocusNode();
-         c.handled = WindowCommands().PasteInto(w, target);
+         c.handled = w.WindowCommands().PasteInto(w, target);
        }},
       // Thumbnails and cache.
       {"MakeHighQualityThumbnail|MakeQuickThumbnail", nullptr, nullptr,
        [](W& w, C& c) { w.MakeThumbnails(c.name == "MakeQuickThumbnail"); }},
       {"BuildSubCaches", nullptr, nullptr,
-       [](W& w, C&) { WindowCommands().RunDialog(w, "BuildCacheOptionsDialog.yvo", false); }},
+       [](W& w, C&) { w.WindowCommands().RunDialog(w, "BuildCacheOptionsDialog.yvo", false); }},
       {"PurgeCache", nullptr, nullptr,
        [](W& w, C& c) {
          if (c.adapter != nullptr)
            PurgeNodeCache(c.folder);
        }},
       // Dialogs, workspaces and application.
-      {"Prefs", nullptr, nullptr, [](W& w, C&) { WindowCommands().RunDialog(w, "PPreferencesDialog.yvo", true); }},
-      {"Search", nullptr, nullptr, [](W& w, C&) { WindowCommands().RunDialog(w, "PSearchDialog.yvo", false); }},
+      {"Prefs", nullptr, nullptr, [](W& w, C&) { w.WindowCommands().RunDialog(w, "PPreferencesDialog.yvo", true); }},
+      {"Search", nullptr, nullptr, [](W& w, C&) { w.WindowCommands().RunDialog(w, "PSearchDialog.yvo", false); }},
       {"CreateMetaTemplate", nullptr, nullptr,
-       [](W& w, C&) { WindowCommands().RunDialog(w, "PCreateTemplateDialog.yvo", false); }},
+       [](W& w, C&) { w.WindowCommands().RunDialog(w, "PCreateTemplateDialog.yvo", false); }},
       {"Refresh", nullptr, nullptr,
        [](W& w, C&) {
          if (w.fContentMode != kContentWeb)
            w.Refresh(true);
        }},
       {"SaveWorkspace", nullptr, nullptr,
-       [](W& w, C&) { WindowCommands().RunDialog(w, "SaveWorkspaceDialog.yvo", false); }},
+       [](W& w, C&) { w.WindowCommands().RunDialog(w, "SaveWorkspaceDialog.yvo", false); }},
       {"DeleteWorkspace", nullptr, nullptr,
-       [](W& w, C&) { WindowCommands().RunDialog(w, "DeleteWorkspaceDialog.yvo", false); }},
+       [](W& w, C&) { w.WindowCommands().RunDialog(w, "DeleteWorkspaceDialog.yvo", false); }},
       {"ResetCurrentWorkspace", nullptr, nullptr,
        [](W& w, C&) {
          const CString workspace = w.fDocument != nullptr ? w.fDocument->GetWorkspaceID() : CString();
@@ -399,7 +399,7 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
       // The tail.
       {nullptr, nullptr, nullptr, nullptr, [](W& w, C& c) { return w.HandleGloamCommand(c.msg); }},
       {nullptr, nullptr, nullptr, nullptr,
-       [](W& w, C& c) { return WindowCommands().HandleTemplateCommand(w, c.msg); }},
+       [](W& w, C& c) { return w.WindowCommands().HandleTemplateCommand(w, c.msg); }},
       {"MoveToChooseFolder|CopyToChooseFolder", nullptr, nullptr,
        [](W& w, C& c) { w.CopyOrMoveToChosenFolder(c.name == "MoveToChooseFolder" ? 2 : 1); }},
       {"Kelvra/Menu/QuickSearch/ClearRecent", nullptr, nullptr,
@@ -415,7 +415,7 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
       {"Kelvra/BrowserWindow/LinkedFilesHanger/ShowMissingFilesButton", nullptr, nullptr,
        [](W& w, C&) { w.Hangers().ShowMissingFilesDialog(); }},
       {"Kelvra/BrowserWindow/CollectionHanger/FixCollectionButton", nullptr, nullptr,
-       [](W& w, C&) { WindowCommands().RunDialog(w, "FixCollectionDialog.yvo", false); }},
+       [](W& w, C&) { w.WindowCommands().RunDialog(w, "FixCollectionDialog.yvo", false); }},
   };
   count = std::size(kRows);
   return kRows;

@@ -92,7 +92,7 @@ void BrowserWindow::InitializeView() {
     tabs->AddTip(tip, 0);
   }
   if (fFavorites == nullptr) {
-    fFavorites = &Services().Favorites();
+    fFavorites = &GetServices().Favorites();
     fFavorites->AddListener(this);
   }
   PPreferences::AddListener(this);

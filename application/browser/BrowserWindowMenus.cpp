@@ -209,8 +209,10 @@ std::span<const MenuRow> BrowserWindowMenuAnswers::Rows() {
   static const MenuRow kRows[] = {
       // Menus and fixed items.
       {"File|Edit|Tools|Window|Help", &Tarvo::kMenu_Apple, nullptr, nullptr, enable},
-      {"View|Labels", nullptr, nullptr, nullptr, [](W&, C& c) { c.msg.SetEnabled(!c.modal && !c.web); }},
-      {"Prefs|CreateMetaTemplate|Refresh|item/Cache|submenu/Cache|SaveWorkspace|ResetCurrentWorkspace|"
+      {"View|Labels", nullptr, nullptr, nullptr,
+       [](W&, C& c) { c.msg.SetEnabled(!c.modal && !c.web); }},
+      {"Prefs|CreateMetaTemplate|Refresh|item/Cache|submenu/"
+       "Cache|SaveWorkspace|ResetCurrentWorkspace|"
        "ResetWorkspace|Kelvra/Menu/QuickSearch/ClearRecent",
        &Tarvo::kCmnd_New, &Tarvo::kCmnd_Close, "WindowThingy", enable},
       {nullptr, &Tarvo::kCmnd_Quit, &Tarvo::kCmnd_About, nullptr, enable},
@@ -237,7 +239,8 @@ std::span<const MenuRow> BrowserWindowMenuAnswers::Rows() {
          c.msg.SetEnabled(c.thumbnails);
          c.answered = false;
        }},
-      {"Workspaces|submenu/Workspace", nullptr, nullptr, nullptr, [](W&, C& c) { c.msg.SetEnabled(c.full); }},
+      {"Workspaces|submenu/Workspace", nullptr, nullptr, nullptr,
+       [](W&, C& c) { c.msg.SetEnabled(c.full); }},
       {"PathBar", nullptr, nullptr, nullptr,
        [](W& w, C& c) {
          c.msg.SetEnabled(true);
@@ -294,7 +297,8 @@ std::span<const MenuRow> BrowserWindowMenuAnswers::Rows() {
          else
            c.ToAdapter();
        }},
-      {"ShowThumbnailOnly|GridLock|SortMenuGroup|Ascending|SortManually|submenu/Label|Label|StackGroup|"
+      {"ShowThumbnailOnly|GridLock|SortMenuGroup|Ascending|SortManually|submenu/"
+       "Label|Label|StackGroup|"
        "Stacks/Group|StackUngroup|Stacks/Ungroup|PromoteToTopOfStack|ToggleStackStateOpen|"
        "ToggleStackStateClose|ExpandAllStacks|CollapseAllStacks",
        nullptr, nullptr, nullptr, adapterOffWeb},
@@ -437,13 +441,14 @@ std::span<const MenuRow> BrowserWindowMenuAnswers::Rows() {
          if (!node)
            return;
          c.msg.SetEnabled(true);
-         c.msg.SetText(
-             menustate::Localized(WindowCommands().IsFavorite(node)
-                                      ? "$$$/Kelvra/Menu/File/RemoveFromFavorites=Remove from Favorites"
-                                      : "$$$/Kelvra/Menu/File/AddToFavorites=Add to Favorites"));
+         c.msg.SetText(menustate::Localized(
+             w.WindowCommands().IsFavorite(node)
+                 ? "$$$/Kelvra/Menu/File/RemoveFromFavorites=Remove from Favorites"
+                 : "$$$/Kelvra/Menu/File/AddToFavorites=Add to Favorites"));
        }},
       // The tail: the raw converter's items, then the workspaces.
-      {nullptr, nullptr, nullptr, nullptr, nullptr, [](W& w, C& c) { return w.HandleGloamMenu(c.msg); }},
+      {nullptr, nullptr, nullptr, nullptr, nullptr,
+       [](W& w, C& c) { return w.HandleGloamMenu(c.msg); }},
       {nullptr, nullptr, nullptr, nullptr, nullptr,
        [](W& w, C& c) {
          CString value;

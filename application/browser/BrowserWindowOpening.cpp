@@ -131,13 +131,18 @@ void EndRequest(BrowserWindow* window, Request& request) {
   if (request.ended)
     return;
   request.ended = true;
+  // A window's own requests ask its services; one without a window was
+  // handed the application's.
+  const ApplicationServices& services = request.services != nullptr ? *request.services
+                                        : window != nullptr         ? window->GetServices()
+                                                                    : UnsetServices();
   if (request.kind == Request::kOpen && request.directToEditor && !request.imageEditorList.empty())
-    WindowCommands().SendNodesToImageEditor(request.imageEditorList);
+    WindowCommands(services).SendNodesToImageEditor(request.imageEditorList);
   if (!request.paths.empty()) {
     if (request.kind == Request::kOpenWith && request.application != nullptr)
       request.application->OpenDocuments(request.paths);
     else
-      OpenPaths(DocumentOf(window), request.paths, request.activate);
+      OpenPaths(services, DocumentOf(window), request.paths, request.activate);
   }
   if (request.hide)
     HideApplication();
@@ -149,20 +154,20 @@ void EndRequest(BrowserWindow* window, Request& request) {
     if (PPreferences* prefs = GetPreferences())
       StoreLabelNames(*prefs);
     KelvraCore::NodeList deletions;
-    WindowCommands().RunRawConverterSession(*window, request.rawList, request.openTarget,
-                                            deletions);
+    window->WindowCommands().RunRawConverterSession(*window, request.rawList, request.openTarget,
+                                                    deletions);
     if (!deletions.empty())
       Start(KelvraNode::MoveToTrash(deletions, KelvraCore::CallbackRef(), 0, false, CString()), window);
-    Services().Browser().RefreshGloamPresetMenus();
+    services.Browser().RefreshGloamPresetMenus();
   }
 }
 
-void LoadFileTypeAssociationsOnce() {
+void LoadFileTypeAssociationsOnce(const ApplicationServices& services) {
   static bool loaded = false;
   if (loaded)
     return;
   loaded = true;
-  Services().Dialogs().LoadFileAssociations();
+  services.Dialogs().LoadFileAssociations();
 }
 
 } // namespace
@@ -172,16 +177,17 @@ void LoadFileTypeAssociationsOnce() {
 bool BrowserWindow::OpenNodes(Tarvo::CMessenger* owner, const KelvraCore::NodeList& nodes,
                               bool hideApplication, bool allowRawConverter,
                               const KelvraNodeRef& source, bool activate) {
-  return OpenNodes(this, owner, nodes, hideApplication, allowRawConverter, source, activate);
+  return OpenNodes(GetServices(), this, owner, nodes, hideApplication, allowRawConverter, source,
+                   activate);
 }
 
-bool BrowserWindow::OpenNodes(BrowserWindow* window, Tarvo::CMessenger* owner,
-                              const KelvraCore::NodeList& nodes, bool hideApplication,
-                              bool allowRawConverter, const KelvraNodeRef& /*source*/,
-                              bool activate) {
+bool BrowserWindow::OpenNodes(const ApplicationServices& services, BrowserWindow* window,
+                              Tarvo::CMessenger* owner, const KelvraCore::NodeList& nodes,
+                              bool hideApplication, bool allowRawConverter,
+                              const KelvraNodeRef& /*source*/, bool activate) {
   if (nodes.empty())
     return true;
-  LoadFileTypeAssociationsOnce();
+  LoadFileTypeAssociationsOnce(services);
   if (nodes.size() == 1 && nodes.front() && nodes.front()->IsContainer()) {
     if (BrowserDocument* document = DocumentOf(window))
       document->NavigateToNode(nodes.front());
@@ -203,6 +209,7 @@ bool BrowserWindow::OpenNodes(BrowserWindow* window, Tarvo::CMessenger* owner,
       return true;
   }
   auto request = boost::make_shared<Request>(owner, nodes, hideApplication);
+  request->services = &services;
   request->activate = activate;
   if ((nodes.size() > 1 || !nodes.front() || !nodes.front()->IsContainer()) &&
       KelvraCore::GetGloamFormat() != nullptr && allowRawConverter)

@@ -137,7 +137,8 @@ void BrowserWindow::ReturnToCallingApplication(bool send) {
   else
     LaunchTarget(name, CString());
   if (send && fDocument != nullptr)
-    Services().RemotePanels().SelectItems(fDocument->GetLeaf(), GetNodeAdapter()->GetSelection(false), name);
+    GetServices().RemotePanels().SelectItems(fDocument->GetLeaf(),
+                                             GetNodeAdapter()->GetSelection(false), name);
 }
 
 // Revealing ------------------------------------------------------------------------------------

@@ -398,8 +398,8 @@ CString MakeMoveCopyTargetTitle(const CString& displayName) {
   return text;
 }
 
-
-void FillMoveCopyMenus(BrowserDocument* document, CMenu* moveTo, CMenu* copyTo) {
+void FillMoveCopyMenus(FavoritesServices& places, BrowserDocument* document, CMenu* moveTo,
+                       CMenu* copyTo) {
   for (CMenu* menu : {moveTo, copyTo})
     if (menu != nullptr)
       menu->DisposeAll();
@@ -483,7 +483,6 @@ void FillMoveCopyMenus(BrowserDocument* document, CMenu* moveTo, CMenu* copyTo) 
     DisplayNameSet favorites(40);
     // The shown standard places and the user's favourites.
     {
-      FavoritesServices& places = Services().Favorites();
       bool desktopTaken = false;
       for (const int32_t list : {0, 2})
         for (const CString& uriText : places.PlaceURIs(list)) {

@@ -36,6 +36,7 @@ class CCommandMessage;
 namespace KelvraUI {
 
 class BrowserDocument;
+class FavoritesServices;
 class StMenuGroupFactory;
 using KelvraCore::SortCriterion;
 
@@ -125,9 +126,11 @@ void CollectOpenWithApplications(const KelvraCore::NodeList& nodes,
 /// The text of a Move To or Copy To target: three spaces and the name.
 Tarvo::CString MakeMoveCopyTargetTitle(const Tarvo::CString& displayName);
 /// Fills either menu (null: skipped) with the recent folders, the folders
-/// of the other windows and the favourites, then Choose Folder...; the
-/// document (null: no current folder) is left out of its own lists.
-void FillMoveCopyMenus(BrowserDocument* document, Tarvo::CMenu* moveTo, Tarvo::CMenu* copyTo);
+/// of the other windows and the favourites' places, then Choose
+/// Folder...; the document (null: no current folder) is left out of its
+/// own lists.
+void FillMoveCopyMenus(FavoritesServices& places, BrowserDocument* document, Tarvo::CMenu* moveTo,
+                       Tarvo::CMenu* copyTo);
 /// Fills the Export To menu with the export services and presets.
 void FillPublishToMenu(Tarvo::CMenu* menu);
 /// One radio item of the Sort submenu.

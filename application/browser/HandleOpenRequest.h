@@ -44,6 +44,8 @@ class CMessenger;
 
 namespace KelvraUI {
 
+class ApplicationServices;
+
 /// How the raw converter opens its list: kind, preset name, and whether
 /// no image editor is installed to take its results.
 struct OpenTarget {
@@ -100,6 +102,10 @@ public:
 
   int32_t kind;
   Tarvo::CMessenger* owner;
+  /// The services of the window (or the application) that asked; its
+  /// end reaches the scripts, the dialogs and the window commands through
+  /// them.
+  const ApplicationServices* services = nullptr;
   int32_t pending = 0;
   Entries entries;
   bool rawInConverter = false;

@@ -5,25 +5,26 @@
 #include <vector>
 
 #include "application/browser/BrowserDocument.h"
-#include "application/shell/SortCriteria.h"
-#include "application/shell/SynchronizedWindows.h"
-#include "core/extensions/ExtensionTypes.h"
-#include "core/nodes/InfosetValue.h"
-#include "application/browser/WorkspaceSwitcher.h"
-#include "application/browser/BrowserWorkspace.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/browser/BrowserWorkspace.h"
 #include "application/browser/CommandIDs.h"
 #include "application/browser/DynamicMenus.h"
 #include "application/browser/MenuElements.h"
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/WorkspaceSwitcher.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/LabelRatingCommands.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"
+#include "application/shell/SortCriteria.h"
+#include "application/shell/SynchronizedWindows.h"
 #include "application/shell/Workspaces.h"
+#include "core/extensions/ExtensionTypes.h"
+#include "core/nodes/InfosetValue.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CMessenger.h"
 #include "framework/runtime/CProcess.h"
@@ -523,7 +524,9 @@ void PBrowserMenuBar::Refresh(BrowserWindow* window, bool force) {
 }
 
 void PBrowserMenuBar::RefreshMoveCopyMenus(BrowserDocument* document) {
-  FillMoveCopyMenus(document, GetMoveToMenu(), GetCopyToMenu());
+  FavoritesServices& places =
+      document != nullptr ? document->GetServices().Favorites() : UnsetServices().Favorites();
+  FillMoveCopyMenus(places, document, GetMoveToMenu(), GetCopyToMenu());
 }
 
 CMenu* PBrowserMenuBar::GetMoveToMenu() const { return LocateMenu(CMenuID("submenu/MoveTo")); }

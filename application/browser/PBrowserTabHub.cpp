@@ -256,6 +256,8 @@ void PBrowserTabPanel::ActivatePanel(BrowserWindow&) {}
 
 void PBrowserTabPanel::FollowSelection(BrowserWindow&) {}
 
+void PBrowserTabPanel::ContentsRenamed(BrowserWindow&) {}
+
 BrowserDocument* PBrowserTabPanel::GetDocument() const {
   return Hub() != nullptr ? fBrowserHub->GetDocument() : nullptr;
 }

@@ -76,6 +76,10 @@ public:
   /// The window's selection changed: a panel that shows the selection
   /// follows it while it is the front tab of its dock; nothing here.
   virtual void FollowSelection(BrowserWindow& window);
+  /// The window's content pane renamed an item: the Folders panel's list
+  /// has its next click on a row first check that the row's item still
+  /// exists; nothing here.
+  virtual void ContentsRenamed(BrowserWindow& window);
 
   static Tarvo::CString DisplayTitleOf(const Tarvo::CString& title, bool upperCase);
 

@@ -3,9 +3,11 @@
 
 #include <string>
 
+#include "application/browser/BrowserDocument.h"
+#include "application/shell/ApplicationServices.h"
+#include "framework/docking/CTabDock.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CFont.h"
-#include "framework/docking/CTabDock.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/KelvraLog.h"
 #include "framework/views/CBuilders.h"
@@ -106,16 +108,9 @@ HTMLTabPanel::HTMLTabPanel(PBrowserTabHub& hub, const CString& title, const CStr
 
 HTMLTabPanel::~HTMLTabPanel() = default;
 
-namespace {
-WebTabPaneMaker gWebTabPaneMaker = nullptr;
-} // namespace
-
-void SetWebTabPaneMaker(WebTabPaneMaker maker) { gWebTabPaneMaker = maker; }
-
 Tarvo::CTabPane* HTMLTabPanel::MakePane(Tarvo::CTabDock& dock) {
-  if (gWebTabPaneMaker != nullptr)
-    if (Tarvo::CTabPane* pane = gWebTabPaneMaker(*this, dock))
-      return pane;
+  if (Tarvo::CTabPane* pane = ServicesOf(GetDocument()).RemotePanels().MakeWebTabPane(*this, dock))
+    return pane;
   return PBrowserTabPanel::MakePane(dock);
 }
 

@@ -11,9 +11,9 @@
 // The script pane is a script-UI host pane (KelvraWendlinPane) that holds
 // its content as a script value.
 //
-// A web panel's pane comes from the web panes' component, which installs
-// its maker at start (SetWebTabPaneMaker); without one the pane is an
-// empty tab pane. SetURL hands the address to the pane's web view.
+// A web panel's pane comes from the remote-panel services of its
+// document (RemotePanelServices::MakeWebTabPane); without one the pane is
+// an empty tab pane. SetURL hands the address to the pane's web view.
 //
 // Main thread only.
 //
@@ -62,11 +62,6 @@ public:
   virtual bool SetScaleOnResize(bool scale) = 0;
 };
 
-class HTMLTabPanel;
-/// Makes a web panel's pane in the dock; null when it cannot.
-using WebTabPaneMaker = Tarvo::CTabPane* (*)(HTMLTabPanel& panel, Tarvo::CTabDock& dock);
-void SetWebTabPaneMaker(WebTabPaneMaker maker);
-
 /// A web palette's panel: no size of its own, kind 0.
 class HTMLTabPanel : public PBrowserTabPanel {
 public:
@@ -74,7 +69,7 @@ public:
                unsigned long enclosure, unsigned long dock, unsigned long tab, bool selected);
   ~HTMLTabPanel() override;
 
-  /// The installed maker's pane, else an empty tab pane.
+  /// The services' web pane, else an empty tab pane.
   Tarvo::CTabPane* MakePane(Tarvo::CTabDock& dock) override;
   /// The pane's web view; null before MakePane or without one.
   WebTabPaneAccess* GetHTMLPane() const;

@@ -1,6 +1,7 @@
 //===- application/browser/WindowCommandServices.cpp ----------------------===//
 #include "application/browser/WindowCommandServices.h"
 
+#include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/shell/ApplicationServices.h"
 
@@ -14,10 +15,18 @@ int32_t WindowCommandServices::AskCommandDOperation(BrowserWindow& window) {
   return window.AskCommandDOperation();
 }
 
-WindowCommandServices& WindowCommands() {
+WindowCommandServices& WindowCommands(const ApplicationServices& services) {
   static NoWindowCommands unset;
-  WindowCommandServices* given = Services().WindowCommands();
+  WindowCommandServices* given = services.WindowCommands();
   return given != nullptr ? *given : unset;
+}
+
+const ApplicationServices& BrowserWindow::GetServices() const {
+  return fDocument != nullptr ? fDocument->GetServices() : UnsetServices();
+}
+
+WindowCommandServices& BrowserWindow::WindowCommands() const {
+  return KelvraUI::WindowCommands(GetServices());
 }
 
 } // namespace KelvraUI

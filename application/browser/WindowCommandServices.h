@@ -3,8 +3,8 @@
 // What the browser window's commands hand to the parts of the program that
 // lie above the browser, as one interface. The program's entry implements
 // it once and hands it to the application object
-// (ApplicationServices::SetWindowCommands); WindowCommands() answers the
-// running application's. Its parts:
+// (ApplicationServices::SetWindowCommands); a window's WindowCommands()
+// answers the ones of the services its document was made with. Its parts:
 //
 //   dialogs            the layout resource a command runs as a modal
 //                      dialog, among them Find's and the fix-collection
@@ -43,7 +43,7 @@
 //
 // Every operation is the program's to give, but paste and the Cmd+D
 // question, whose bodies are the window's own (PasteInto,
-// AskCommandDOperation). Without an application, or when it was given
+// AskCommandDOperation). When the services were given
 // none, WindowCommands() answers commands that run no dialog and change
 // nothing: they answer false, zero or empty.
 //
@@ -67,6 +67,7 @@ class CPane;
 
 namespace KelvraUI {
 
+class ApplicationServices;
 class BrowserWindow;
 struct OpenTarget;
 
@@ -138,6 +139,17 @@ public:
   /// Pushes the task that saves the window's search as a new smart
   /// collection onto the application's task stack.
   virtual void SaveSearchAsSmartCollection(BrowserWindow& window) = 0;
+  /// The Keywords panel's Find: the window's find dialog with a row for
+  /// the keyword, the rest as the last search had it.
+  virtual void OpenKeywordSearch(BrowserWindow& window, const Tarvo::CString& keyword) = 0;
+  /// The Metadata panel's Find: the window's find dialog with a row that
+  /// looks for a text in any metadata, the text left to the user.
+  virtual void OpenMetadataSearch(BrowserWindow& window) = 0;
+  /// A new hand-made collection named name holding the nodes (the add an
+  /// undoable task), which the window then shows; false when none was
+  /// made.
+  virtual bool MakeCollection(BrowserWindow& window, const KelvraCore::NodeList& nodes,
+                              const Tarvo::CString& name) = 0;
 };
 
 /// The commands of an application given none: no dialog runs and nothing
@@ -169,10 +181,16 @@ public:
   void SendNodesToImageEditor(const KelvraCore::NodeList&) override {}
   bool EditSmartCollection(BrowserWindow&, const Tarvo::CString&) override { return false; }
   void SaveSearchAsSmartCollection(BrowserWindow&) override {}
+  void OpenKeywordSearch(BrowserWindow&, const Tarvo::CString&) override {}
+  void OpenMetadataSearch(BrowserWindow&) override {}
+  bool MakeCollection(BrowserWindow&, const KelvraCore::NodeList&, const Tarvo::CString&) override {
+    return false;
+  }
 };
-/// The running application's window commands; without an application, or
-/// when it was given none, NoWindowCommands' bodies.
-WindowCommandServices& WindowCommands();
+/// The services' window commands; when they were given none,
+/// NoWindowCommands' bodies (BrowserWindow::WindowCommands answers its
+/// own services').
+WindowCommandServices& WindowCommands(const ApplicationServices& services);
 
 } // namespace KelvraUI
 

@@ -350,7 +350,7 @@ bool WindowHangers::RemoveSelectionFromCollection() {
   if (!op)
     return false;
   GetUndoStack().Do(new CollectionRemoveTask(op));
-  WindowCommands().RedrawCollectionLists(fWindow);
+  fWindow.WindowCommands().RedrawCollectionLists(fWindow);
   return true;
 }
 
@@ -360,7 +360,7 @@ bool WindowHangers::ShowMissingFilesDialog() {
     return true;
   std::list<CString> missing;
   watched->GetLinkedMembers(&missing);
-  WindowCommands().ShowDetailsTable(
+  fWindow.WindowCommands().ShowDetailsTable(
       fWindow, HangerText("$$$/Kelvra/ShowMissingFileDialog/Title=Missing Files"),
       std::vector<CString>(missing.begin(), missing.end()));
   return true;

@@ -82,7 +82,7 @@ void WindowSelectionRelay::UpdatePreviewForSelection(bool late, bool force) {
   BrowserNodeAdapter* adapter = fWindow.GetNodeAdapter();
   if (adapter == nullptr)
     return;
-  const bool shown = WindowCommands().FeedPreviewPanel(fWindow, late, force);
+  const bool shown = fWindow.WindowCommands().FeedPreviewPanel(fWindow, late, force);
   if (adapter->GetSelectionCount() != 1 || !shown || late)
     return;
   PBrowserTabHub* hub = fWindow.GetTabHub();

@@ -14,6 +14,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/browser/MenuElements.h"
 #include "application/browser/PBrowserMenuBar.h"
@@ -94,10 +95,9 @@ bool Ask(PPreferencesDialog& dialog, const char* message, const char* key) {
 
 } // namespace
 
-
 PPreferencesDialog::PPreferencesDialog(Tarvo::CExecutable* owner, Tarvo::CExpressView& view)
-    : Tarvo::CDialog(owner, view) {
-  fGroups = Services().MetadataFields().MetadataGroups();
+    : Tarvo::CDialog(owner, view), fServices(ServicesOfOwner(owner)) {
+  fGroups = fServices.MetadataFields().MetadataGroups();
   if (PPreferences* prefs = GetPreferences())
     prefs->GetBool(CString("HideUnknownOpeners"), fValues.hideUnknownOpeners);
   PPreferencesMetadataList::GetPaneBuilder();
@@ -110,7 +110,7 @@ PPreferencesDialog::PPreferencesDialog(Tarvo::CExecutable* owner, Tarvo::CExpres
 PPreferencesDialog::~PPreferencesDialog() {
   Dispatch(kEventDestroy);
   // The script UI bound to the dialog lets go of it.
-  Services().Scripts().ScriptUICommand(Tarvo::CCommandMessage(this, Tarvo::kMsg_DisposePane));
+  fServices.Scripts().ScriptUICommand(Tarvo::CCommandMessage(this, Tarvo::kMsg_DisposePane));
   DestructWindow();
   if (fWendlinWindow != nullptr)
     fWendlinWindow->release();
@@ -360,10 +360,10 @@ void PPreferencesDialog::HandleOKButton() {
     prefs->SetLong(CString("PreferencePanel"), CurrentCaseIndex());
     prefs->Synchronize();
   }
-  Services().MetadataFields().SetMetadataGroups(fGroups);
+  fServices.MetadataFields().SetMetadataGroups(fGroups);
   if (PPreferencesOpenersList* openers = GetOpenersList())
     openers->CommitChanges();
-  Services().MetadataFields().RebuildMetadataPanels();
+  fServices.MetadataFields().RebuildMetadataPanels();
   // The recent-item count is written: the Open Recent menu shows as many.
   if (PBrowserMenuBar* bar = GetBrowserMenuBar())
     bar->RebuildOpenRecentMenu();
@@ -374,7 +374,7 @@ void PPreferencesDialog::HandleOKButton() {
   PivotViewPanelRegistry::Instance()->EndEdit();
   if (IsHotPlugApplication() != fValues.hotPlug)
     SetHotPlugApplication(fValues.hotPlug);
-  Services().RemotePanels().BroadcastPreferences();
+  fServices.RemotePanels().BroadcastPreferences();
   SetClosing(true);
   LogUsageEvent("PPreferencesDialog::HandleOKButton", "command");
   LogPreferenceUsage("PPreferencesDialog::HandleOKButton");
@@ -431,7 +431,7 @@ void PPreferencesDialog::HandlePurgeCacheButton() {
           "$$$/Kelvra/AlertText/ConfirmPurgeEntireCache=The cached thumbnails for all folders will be deleted. Are "
           "you sure you want to continue?",
           "DNSAPurgeCache"))
-    PurgeAllCaches();
+    PurgeAllCaches(fServices.RemotePanels());
   LogUsageEvent("PPreferencesDialog::HandlePurgeCacheButton", "command");
 }
 

@@ -56,6 +56,7 @@ class CViewBuilderBase;
 
 namespace KelvraUI {
 
+class ApplicationServices;
 class PPreferencePanel;
 class PPreferencesOpenersList;
 
@@ -100,6 +101,8 @@ public:
     bool hotPlug = false;
   };
 
+  /// Takes the services of its owner (ServicesOfOwner): a browser window's
+  /// or the application's.
   PPreferencesDialog(Tarvo::CExecutable* owner, Tarvo::CExpressView& view);
   ~PPreferencesDialog() override;
   /// The builder registered under "PPreferencesDialog".
@@ -180,6 +183,7 @@ private:
   void Dispatch(int32_t kind);
   int32_t CurrentCaseIndex() const;
 
+  const ApplicationServices& fServices;
   Values fValues;
   Values fOpening;
   std::vector<Tarvo::CString> fDisabledAtOpening;

@@ -19,6 +19,7 @@
 #include "application/dialogs/PPreferencesOpenersList.h"
 #include "application/dialogs/PreferenceLanguages.h"
 #include "application/preview/CinemaViewEnvelope.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/CompanionLauncher.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
@@ -302,7 +303,7 @@ void PPreferencesDialog::RefreshControls(bool redraw) {
   v.hotPlug = IsHotPlugApplication();
   SetCheck("Advanced/LaunchQXFCheck", v.hotPlug, redraw);
   if (Tarvo::CCheckButton* software = Check("Advanced/UseSoftwareRenderingCheck")) {
-    if (!v.useSoftwareRendering && IsSoftwareRendering()) {
+    if (!v.useSoftwareRendering && IsSoftwareRendering(fServices.PreviewViews())) {
       software->Set(true);
       software->Disable();
     } else {

@@ -357,7 +357,7 @@ bool CollectionList::HandleCommand(const Tarvo::CCommandMessage& message) {
   if (IsCommandID(id, CString("Kelvra/ContextMenu/Collection/Edit")))
     return EditCollection(node);
   if (BrowserWindow* window = GetBrowserWindow())
-    WindowCommands().ToggleFavorite(*window, node);
+    window->WindowCommands().ToggleFavorite(*window, node);
   return true;
 }
 
@@ -435,7 +435,7 @@ bool CollectionList::EditCollection(const KelvraNodeRef& node) {
   BrowserWindow* window = GetBrowserWindow();
   if (window == nullptr || !node || !node->IsCollectionFile())
     return false;
-  WindowCommands().EditSmartCollection(*window, node->GetFilePath());
+  window->WindowCommands().EditSmartCollection(*window, node->GetFilePath());
   Rebuild();
   return true;
 }

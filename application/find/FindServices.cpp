@@ -38,36 +38,21 @@ CString LastSearch() {
   return prefs != nullptr ? prefs->GetLastSearchSpec() : CString();
 }
 
-/// The Keywords panel's Find: the dialog with a row for the keyword, the
-/// rest as the last search had it.
-class KeywordSearch : public KeywordSearchOpener {
-public:
-  void OpenKeywordSearch(BrowserWindow& window, const CString& keyword) override {
-    RunSearchDialogWith(&window,
-                        SearchFromLastSearch(LastSearch(), {CString("keyword"),
-                                                            KelvraCore::SearchCondition::kContains,
-                                                            keyword, CString()}));
-  }
-};
+} // namespace
 
-/// The Metadata panel's Find: the dialog with a row that looks for a text
-/// in any metadata, the text still to be typed, the rest as the last
-/// search had it.
-class MetadataSearch : public MetadataSearchOpener {
-public:
-  void OpenMetadataSearch(BrowserWindow& window) override {
-    RunSearchDialogWith(
-        &window,
-        SearchFromLastSearch(LastSearch(), {CString("xmp"), KelvraCore::SearchCondition::kContains,
-                                            CString(), CString()}));
-  }
-};
-
-bool ReviewCollectionHook(ShellDocument* document, const CinemaNodeList& nodes, const CString& name) {
-  return MakeCollectionForDocument(AsBrowserDocument(document), nodes, name);
+void OpenKeywordSearch(BrowserWindow& window, const CString& keyword) {
+  RunSearchDialogWith(&window,
+                      SearchFromLastSearch(LastSearch(), {CString("keyword"),
+                                                          KelvraCore::SearchCondition::kContains,
+                                                          keyword, CString()}));
 }
 
-} // namespace
+void OpenMetadataSearch(BrowserWindow& window) {
+  RunSearchDialogWith(
+      &window,
+      SearchFromLastSearch(LastSearch(), {CString("xmp"), KelvraCore::SearchCondition::kContains,
+                                          CString(), CString()}));
+}
 
 bool MakeCollectionForDocument(BrowserDocument* document, const CinemaNodeList& nodes,
                                const CString& name) {
@@ -99,12 +84,6 @@ void InstallFind() {
                        [](BrowserWindow& window) { return RunSearchDialog(&window); });
   RegisterWindowDialog("FixCollectionDialog.yvo",
                        [](BrowserWindow& window) { return RunFixCollectionDialog(&window); });
-
-  SetReviewCollectionMaker(&ReviewCollectionHook);
-  static KeywordSearch keywords;
-  SetKeywordSearchOpener(&keywords);
-  static MetadataSearch metadata;
-  SetMetadataSearchOpener(&metadata);
 }
 
 } // namespace KelvraUI

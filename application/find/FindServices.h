@@ -27,6 +27,13 @@ class BrowserWindow;
 /// collection run from PSearchDialog.h, the fix-collection dialog from
 /// FixCollectionDialog.h.
 void SaveWindowSearchAsSmartCollection(BrowserWindow& window);
+/// The Keywords panel's Find: the window's find dialog with a row for the
+/// keyword, the rest as the last search had it.
+void OpenKeywordSearch(BrowserWindow& window, const Tarvo::CString& keyword);
+/// The Metadata panel's Find: the window's find dialog with a row that
+/// looks for a text in any metadata, the text still to be typed, the rest
+/// as the last search had it.
+void OpenMetadataSearch(BrowserWindow& window);
 /// Installs the other hooks above.
 void InstallFind();
 

@@ -6,6 +6,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/StandardPanelKinds.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
 #include "application/dialogs/PPreferencesDialog.h"
@@ -404,24 +405,14 @@ bool PMetadataPane::CanFindInLocation() const {
   return leaf && leaf->TestCapability(KelvraCore::kItemCanSearch, CoreArgHandle()) == 1;
 }
 
-namespace {
-MetadataSearchOpener* gMetadataSearchOpener = nullptr;
-} // namespace
-
-MetadataSearchOpener* SetMetadataSearchOpener(MetadataSearchOpener* opener) {
-  MetadataSearchOpener* previous = gMetadataSearchOpener;
-  gMetadataSearchOpener = opener;
-  return previous;
-}
-
 bool PMetadataPane::HandleFlyoutCommand(PMetadataMenu::Command command) {
   auto* window = dynamic_cast<BrowserWindow*>(GetWindow());
   PMetadataList* list = GetMetadataList();
   switch (command) {
   case PMetadataMenu::kFind:
     // The find dialog's search of the location for any metadata.
-    if (gMetadataSearchOpener != nullptr && window != nullptr)
-      gMetadataSearchOpener->OpenMetadataSearch(*window);
+    if (window != nullptr)
+      window->WindowCommands().OpenMetadataSearch(*window);
     else
       Tarvo::RunWindowFromResourceName("PSearchDialog.yvo", Tarvo::GetAppModalOwner());
     break;

@@ -113,18 +113,6 @@ private:
   PPlacardFramePane* fFilePlacard = nullptr;
 };
 
-/// What the Metadata panel's Find command opens: the find dialog of the
-/// window with a search of any metadata, its text left to the user. The
-/// program hands one down at start; without one the command opens the
-/// find dialog as it stands.
-class MetadataSearchOpener {
-public:
-  virtual ~MetadataSearchOpener() = default;
-  virtual void OpenMetadataSearch(BrowserWindow& window) = 0;
-};
-/// Installs the opener (not owned; null: none); answers the previous one.
-MetadataSearchOpener* SetMetadataSearchOpener(MetadataSearchOpener* opener);
-
 /// The stored templates' commands ("AppendMetadata", "ReplaceMetadata"
 /// and "EditMetadata" with the template's name) on the window's selection:
 /// append and replace queue the template for the selected files, edit opens

@@ -1,7 +1,6 @@
 //===- application/panels/FolderContextMenu.cpp ---------------------------===//
 #include "application/panels/FolderContextMenu.h"
 
-
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserWindow.h"
@@ -9,6 +8,7 @@
 #include "application/panels/FoldersList.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PlacesModel.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/UsageLogging.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -134,7 +134,8 @@ bool HandleFolderContextCommand(FoldersList& list, FoldersNode* row,
   PApplication* app = PApplication::Get();
   BrowserWindow* window = list.GetBrowserWindow();
   if (IsFolderItem(message, kNewWindow)) {
-    OpenBrowserDocument(KelvraCore::NodeList{node});
+    OpenBrowserDocument(window != nullptr ? window->GetServices() : UnsetServices(),
+                        KelvraCore::NodeList{node});
   } else if (IsFolderItem(message, kEject)) {
     Tarvo::CListSheetSlot* parent = row->GetParent();
     if (parent == nullptr || parent->AsRoot() != nullptr)

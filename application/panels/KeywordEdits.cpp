@@ -8,8 +8,12 @@
 
 namespace KelvraUI {
 
+KeywordEditServices& KeywordEdits(const BrowserWindow* window) {
+  return (window != nullptr ? window->GetServices() : UnsetServices()).KeywordEdits();
+}
+
 int CheckMetadataWriteAbility(BrowserWindow* window) {
-  const int answer = KeywordEdits().WriteCheck(window);
+  const int answer = KeywordEdits(window).WriteCheck(window);
   if (answer != KeywordEditServices::kNoWriteCheck)
     return answer;
   BrowserNodeAdapter* adapter = window != nullptr ? window->GetNodeAdapter() : nullptr;

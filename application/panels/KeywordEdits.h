@@ -1,8 +1,8 @@
 //===- application/panels/KeywordEdits.h - Keywords queued for files -----===//
 //
-// The Keywords panel queues its edits through the application's
-// KeywordEditServices (application/shell/ApplicationServices.h), which the
-// program hands the application; the queue lives with the dialogs and the
+// The Keywords panel queues its edits through the KeywordEditServices
+// of its window's services (application/shell/ApplicationServices.h),
+// which the program hands the application; the queue lives with the dialogs and the
 // write check with the Metadata panel.
 //
 // Main thread.
@@ -17,8 +17,9 @@ namespace KelvraUI {
 
 class BrowserWindow;
 
-/// The application's queue of keyword edits.
-inline KeywordEditServices& KeywordEdits() { return Services().KeywordEdits(); }
+/// The queue of keyword edits of the window's services; every part unset
+/// without a window.
+KeywordEditServices& KeywordEdits(const BrowserWindow* window);
 
 /// The write check for the window's selection: the application's; without
 /// one (tools and tests that hand none), 1 when some selected node of the

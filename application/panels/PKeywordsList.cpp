@@ -455,7 +455,7 @@ void KeywordItem::ToggleKeyword(const Tarvo::CKeyboardMod& modifiers) {
       ApplyToAncestors(true, KeywordNodeVector());
     ApplyToSelection(KeywordNodeVector());
   }
-  KeywordEdits().ScheduleCommit(window);
+  KeywordEdits(GetBrowserWindow()).ScheduleCommit(window);
 }
 
 void KeywordItem::ApplyToSelection(const KeywordNodeVector& nodes) {
@@ -473,7 +473,8 @@ void KeywordItem::ApplyToSelection(const KeywordNodeVector& nodes) {
   for (const auto& node : targets) {
     if (!CanTakeKeywords(node))
       continue;
-    KeywordEdits().AddKeyword(node, fNode->name, path, writeHierarchical, delimiter, readHierarchical);
+    KeywordEdits(GetBrowserWindow())
+        .AddKeyword(node, fNode->name, path, writeHierarchical, delimiter, readHierarchical);
     ++count;
   }
   fileCount = count;
@@ -493,7 +494,8 @@ void KeywordItem::RemoveFromSelection() {
     const std::vector<CString> delimiters = GetStringArrayPreference("KeywordInputDelimiters");
     for (const auto& node : list->GetNodes())
       if (CanTakeKeywords(node))
-        KeywordEdits().RemoveKeyword(node, fNode->name, path, writeHierarchical, delimiters,
+        KeywordEdits(GetBrowserWindow())
+            .RemoveKeyword(node, fNode->name, path, writeHierarchical, delimiters,
                            readHierarchical);
   }
   fileCount = 0;
@@ -636,7 +638,8 @@ void PKeywordsList::ScheduleRecalculation() {
 void PKeywordsList::RecalculationTick() {
   KelvraCore::KelvraController* controller = KelvraCore::GetKelvraController();
   const int32_t kind = controller != nullptr ? controller->GetCurrentJobKind() : 8;
-  if (KelvraCore::GetPendingJobCount(0) > 0 || kind == 1 || KeywordEdits().HasPendingEdits()) {
+  if (KelvraCore::GetPendingJobCount(0) > 0 || kind == 1 ||
+      KeywordEdits(GetBrowserWindow()).HasPendingEdits()) {
     fRecalcTimer->ResetTime();
     return;
   }
@@ -1178,7 +1181,7 @@ void PKeywordsList::CommitRename(const CString& typed) {
   // The row still shows the node, now under its new name.
   if (KeywordItem* renamed = FindItemForNode(node))
     renamed->ApplyToSelection(carriers);
-  KeywordEdits().ScheduleCommit(GetBrowserWindow());
+  KeywordEdits(GetBrowserWindow()).ScheduleCommit(GetBrowserWindow());
   BroadcastNote(KeywordNotes::ListRefresh());
 }
 

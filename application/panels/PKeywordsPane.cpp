@@ -7,6 +7,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/MenuElements.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/Draw2DContext.h"
 #include "application/panels/KeywordEdits.h"
@@ -800,10 +801,11 @@ void PKeywordsPane::ApplyTypedKeywords() {
   for (const auto& node : WritableNodes()) {
     for (const CString& piece : pieces)
       if (!piece.IsEmpty())
-        KeywordEdits().AddKeyword(node, piece, CString(), false, CString(), false);
+        KeywordEdits(GetBrowserWindow())
+            .AddKeyword(node, piece, CString(), false, CString(), false);
     list->Recalculate();
   }
-  KeywordEdits().ScheduleCommit(GetBrowserWindow());
+  KeywordEdits(GetBrowserWindow()).ScheduleCommit(GetBrowserWindow());
 }
 
 void PKeywordsPane::SetSelectionKeywords(const CString& text) {
@@ -826,14 +828,16 @@ void PKeywordsPane::SetSelectionKeywords(const CString& text) {
     const KelvraCore::Metadata::ValueList list(pieces.begin(), pieces.end());
     metadata->SetKeywords(list);
     metadata->SetHierarchicalKeywords(list);
-    KeywordEdits().SetProperty(node, CString(KelvraCore::kNS_HierarchicalKeywords),
-                      CString("hierarchicalSubject"), CString::FromUTF8(joined));
-    KeywordEdits().SetProperty(node, CString(KelvraCore::kNS_Tessaline), CString("Keywords"),
-                      CString::FromUTF8(joined));
+    KeywordEdits(GetBrowserWindow())
+        .SetProperty(node, CString(KelvraCore::kNS_HierarchicalKeywords),
+                     CString("hierarchicalSubject"), CString::FromUTF8(joined));
+    KeywordEdits(GetBrowserWindow())
+        .SetProperty(node, CString(KelvraCore::kNS_Tessaline), CString("Keywords"),
+                     CString::FromUTF8(joined));
     if (PKeywordsList* keywords = GetKeywordsList())
       keywords->Recalculate();
   }
-  KeywordEdits().ScheduleCommit(GetBrowserWindow());
+  KeywordEdits(GetBrowserWindow()).ScheduleCommit(GetBrowserWindow());
 }
 
 void PKeywordsPane::RemoveAllKeywords() {
@@ -888,25 +892,15 @@ void PKeywordsPane::ImportKeywords(bool replace) {
   PaneBroadcast(KeywordNotes::ListRebuild());
 }
 
-namespace {
-KeywordSearchOpener* gKeywordSearchOpener = nullptr;
-} // namespace
-
-KeywordSearchOpener* SetKeywordSearchOpener(KeywordSearchOpener* opener) {
-  KeywordSearchOpener* previous = gKeywordSearchOpener;
-  gKeywordSearchOpener = opener;
-  return previous;
-}
-
 void PKeywordsPane::OpenSearchDialog() {
   PKeywordsList* list = GetKeywordsList();
   auto* window = dynamic_cast<BrowserWindow*>(GetWindow());
-  if (list == nullptr || window == nullptr || gKeywordSearchOpener == nullptr)
+  if (list == nullptr || window == nullptr)
     return;
   const KeywordNodeRef keyword = list->GetCurrentKeywordNode();
   if (!keyword)
     return;
-  gKeywordSearchOpener->OpenKeywordSearch(*window, keyword->name);
+  window->WindowCommands().OpenKeywordSearch(*window, keyword->name);
 }
 
 } // namespace KelvraUI

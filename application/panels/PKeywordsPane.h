@@ -50,17 +50,6 @@ class PKeywordsList;
 class PKeywordsPane;
 
 /// The shared flyout menu of the Keywords panels ("Kelvra/Menu/Keywords").
-/// What the Keywords panel's Find command opens: the find dialog of the
-/// window with a search for the keyword. The program hands one down at
-/// start; without one the command does nothing.
-class KeywordSearchOpener {
-public:
-  virtual ~KeywordSearchOpener() = default;
-  virtual void OpenKeywordSearch(BrowserWindow& window, const Tarvo::CString& keyword) = 0;
-};
-/// Installs the opener (not owned; null: none); answers the previous one.
-KeywordSearchOpener* SetKeywordSearchOpener(KeywordSearchOpener* opener);
-
 class PKeywordsMenu : public Tarvo::CMenu {
 public:
   PKeywordsMenu();

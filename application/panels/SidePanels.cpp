@@ -95,6 +95,11 @@ void FoldersPanel::ActivatePanel(BrowserWindow& window) {
     parent->Activate();
 }
 
+void FoldersPanel::ContentsRenamed(BrowserWindow& window) {
+  if (FoldersList* list = FindFoldersList(window))
+    list->SetCheckExistenceOnClick(true);
+}
+
 PlacesPanel::PlacesPanel(PBrowserTabHub& hub) : SIDE_PANEL_BASE(kPlaces) {}
 
 Tarvo::CTabPane* PlacesPanel::MakePane(Tarvo::CTabDock& dock) {
@@ -235,10 +240,6 @@ void InstallSidePanels() {
   RegisterSidePanelMakers();
   InstallDisplayTemplates();
   SetShellSaver(ShellSave::kPanelRegistry, [] { PivotViewPanelRegistry::Instance()->Save(); });
-  SetFoldersListRenameMarker([](BrowserWindow& window) {
-    if (FoldersList* list = FindFoldersList(window))
-      list->SetCheckExistenceOnClick(true);
-  });
 }
 
 // Folders pane ----------------------------------------------------------------------------------

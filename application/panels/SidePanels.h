@@ -51,6 +51,9 @@ public:
   /// Activates the window's Folders list and its parent when the window is
   /// active; nothing without a list.
   void ActivatePanel(BrowserWindow& window) override;
+  /// The window's Folders list checks that a row's folder still exists
+  /// on its next click.
+  void ContentsRenamed(BrowserWindow& window) override;
 };
 
 class PlacesPanel : public PBrowserTabPanel {

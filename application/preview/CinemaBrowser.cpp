@@ -407,9 +407,10 @@ void CinemaBrowserCell::Suspend() {
 
 // The browser -------------------------------------------------------------------------------
 
-CinemaBrowser::CinemaBrowser(Tarvo::CView& parent, const Tarvo::CRectL& frame, uint32_t options, uint32_t binding,
+CinemaBrowser::CinemaBrowser(const ApplicationServices& services, Tarvo::CView& parent,
+                             const Tarvo::CRectL& frame, uint32_t options, uint32_t binding,
                              Tarvo::CObjID id, std::shared_ptr<CinemaBrowserSource> source)
-    : CinemaViewEnvelope(parent, frame, options, binding, 0, 0, id),
+    : CinemaViewEnvelope(services, parent, frame, options, binding, 0, 0, id),
       fSource(source ? std::move(source) : MakeNodeBrowserSource()) {}
 
 CinemaBrowser::~CinemaBrowser() {
@@ -764,7 +765,7 @@ void CinemaBrowser::HideMessage() {
 template <class... Args>
 void CinemaBrowser::OnCurrent(void (PreviewItemActions::*action)(const CinemaNodeRef&, Args...), Args... args) {
   if (CinemaNodeRef node = CurrentNode())
-    (Services().PreviewItems().*action)(node, args...);
+    (GetServices().PreviewItems().*action)(node, args...);
 }
 
 void CinemaBrowser::RotateCurrent(int32_t degrees) { OnCurrent(&PreviewItemActions::Rotate, degrees); }
@@ -776,7 +777,7 @@ void CinemaBrowser::ToggleCurrentRating() { OnCurrent(&PreviewItemActions::Toggl
 void CinemaBrowser::OnItems(void (PreviewItemActions::*action)(const CinemaNodeList&), bool all) {
   const CinemaNodeList nodes = all ? Nodes() : CinemaNodeList{CurrentNode()};
   if (!nodes.empty() && nodes.front())
-    (Services().PreviewItems().*action)(nodes);
+    (GetServices().PreviewItems().*action)(nodes);
 }
 
 void CinemaBrowser::OpenInRawConverter(bool all) { OnItems(&PreviewItemActions::OpenInRawConverter, all); }

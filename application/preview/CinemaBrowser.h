@@ -139,8 +139,10 @@ public:
   static constexpr int32_t kMaxWithoutCarousel = 9;
   static constexpr float kFadeSeconds = 0.4f;
 
-  CinemaBrowser(Tarvo::CView& parent, const Tarvo::CRectL& frame, uint32_t options, uint32_t binding,
-                Tarvo::CObjID id, std::shared_ptr<CinemaBrowserSource> source = nullptr);
+  /// Acts on its items through the services' preview item actions.
+  CinemaBrowser(const ApplicationServices& services, Tarvo::CView& parent,
+                const Tarvo::CRectL& frame, uint32_t options, uint32_t binding, Tarvo::CObjID id,
+                std::shared_ptr<CinemaBrowserSource> source = nullptr);
   ~CinemaBrowser() override;
 
   /// Title, subtitle and the key table: shortcut and description pairs

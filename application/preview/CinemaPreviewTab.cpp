@@ -82,7 +82,8 @@ CinemaPreviewTabPane::CinemaPreviewTabPane(PBrowserTabPanel& panel, Tarvo::CTabD
 
 void CinemaPreviewTabPane::DoShow() {
   if (fBrowser == nullptr) {
-    fBrowser = new CinemaBrowser(*this, Bounds(), Tarvo::kView_NoOptions, Tarvo::kBind_Sizeable, Tarvo::CObjID());
+    fBrowser = new CinemaBrowser(ServicesOf(GetDocument()), *this, Bounds(), Tarvo::kView_NoOptions,
+                                 Tarvo::kBind_Sizeable, Tarvo::CObjID());
     fBrowser->InitializeHierarchy();
     fBrowser->AdjustView(Tarvo::CRectL());
     const Tarvo::CRectL b = Bounds();

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserWindow.h"
+#include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/Draw2DContext.h"
 #include "application/preview/CinemaLoupe.h"
@@ -17,8 +20,6 @@
 namespace KelvraUI {
 
 namespace {
-
-ReviewCollectionMaker gCollectionMaker = nullptr;
 
 // Key numbers of the keyboard.
 enum : uint32_t {
@@ -86,12 +87,6 @@ void EndByClosing(CinemaPreviewWindow* window) {
 
 const char* const* ReviewHelpTable() { return kHelpTable; }
 
-ReviewCollectionMaker SetReviewCollectionMaker(ReviewCollectionMaker maker) {
-  const ReviewCollectionMaker previous = gCollectionMaker;
-  gCollectionMaker = maker;
-  return previous;
-}
-
 CinemaNodeList ReviewItems(BrowserNodeAdapter* adapter) {
   CinemaNodeList items;
   if (adapter == nullptr)
@@ -129,12 +124,16 @@ void CinemaReviewController::Close() {
 
 void CinemaReviewController::NewCollection() {
   fApplyOnExit = true;
-  if (fSource == nullptr || gCollectionMaker == nullptr || fBusy)
+  BrowserDocument* source = AsBrowserDocument(fSource);
+  BrowserWindow* window = source != nullptr ? source->GetWindow() : nullptr;
+  if (window == nullptr || fBusy)
     return;
   fBusy = true;
   const Tarvo::CString name =
       Tarvo::CString("$$$/Kelvra/CinemaPreview/NewCollectionName=Collection from Review Mode").ConvertZString();
-  const bool made = gCollectionMaker(fSource, fBrowser.Nodes(), name);
+  const CinemaNodeList& nodes = fBrowser.Nodes();
+  const bool made = window->WindowCommands().MakeCollection(
+      *window, KelvraCore::NodeList(nodes.begin(), nodes.end()), name);
   fBusy = false;
   if (made)
     End(true);
@@ -306,9 +305,12 @@ bool IconWords(const char* name, std::vector<uint32_t>& words, int32_t& width, i
 
 // Document and window -----------------------------------------------------------------------
 
-CinemaPreviewDocument::CinemaPreviewDocument(Tarvo::CExecutable* application, ShellDocument* sourceDocument, uint8_t option)
-    : FullscreenDocument(application, sourceDocument, Tarvo::CObjID(Tarvo::CItemID("Kelvra/Document/CinemaPreview")),
-                         false, 0, option) {}
+CinemaPreviewDocument::CinemaPreviewDocument(const ApplicationServices& services,
+                                             Tarvo::CExecutable* application,
+                                             ShellDocument* sourceDocument, uint8_t option)
+    : FullscreenDocument(services, application, sourceDocument,
+                         Tarvo::CObjID(Tarvo::CItemID("Kelvra/Document/CinemaPreview")), false, 0,
+                         option) {}
 
 CinemaPreviewWindow::CinemaPreviewWindow(CinemaPreviewDocument& owner, BrowserNodeAdapter* adapter,
                                          CinemaNodeList items, const std::array<uint8_t, 4>& options,
@@ -331,8 +333,9 @@ void CinemaPreviewWindow::DoOpen() {
   const Tarvo::CRectL bounds = ChooseMonitorBounds();
   SetWindowState(Tarvo::CWindowState(Tarvo::kWinState_Normal, bounds));
   BuildWindow();
-  fBrowser = new CinemaBrowser(*this, Tarvo::CRectL(0, 0, bounds.Width(), bounds.Height()), Tarvo::kView_NoOptions,
-                               Tarvo::kBind_Sizeable, Tarvo::CObjID(), fSource);
+  fBrowser =
+      new CinemaBrowser(GetServices(), *this, Tarvo::CRectL(0, 0, bounds.Width(), bounds.Height()),
+                        Tarvo::kView_NoOptions, Tarvo::kBind_Sizeable, Tarvo::CObjID(), fSource);
   fBrowser->SetHelpTexts(
       Tarvo::CString("$$$/Kelvra/CinemaPreview/Help/Title=Tovik Kelvra Review Mode Commands").ConvertZString(),
       Tarvo::CString("$$$/Kelvra/CinemaShow/Help/Subtitle=Press H to show or hide these commands").ConvertZString(),
@@ -472,7 +475,8 @@ void CinemaPreviewWindow::GestureMagnify(const Tarvo::CMagnifyGesture& gesture) 
 
 CinemaPreviewWindow* LaunchReviewMode(ShellDocument* sourceDocument, BrowserNodeAdapter* adapter,
                                       const std::array<uint8_t, 4>& options) {
-  auto* document = new CinemaPreviewDocument(Tarvo::CApplication::Get(), sourceDocument, options[0]);
+  auto* document = new CinemaPreviewDocument(ServicesOf(sourceDocument), Tarvo::CApplication::Get(),
+                                             sourceDocument, options[0]);
   try {
     // Open, so that leaving the review closes it with its window.
     document->Open();

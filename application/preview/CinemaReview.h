@@ -12,9 +12,9 @@
 // document and window.
 //
 // Making the collection of the items left in review goes through the
-// maker the program sets with SetReviewCollectionMaker (a new hand-made
-// collection that the source window then shows); without one it is not
-// made and review mode stays.
+// source window's commands (WindowCommandServices::MakeCollection: a new
+// hand-made collection that the window then shows); when none is made
+// review mode stays.
 //
 // The window's row of buttons lies in the browser's front layer: previous,
 // next and remove on the left, loupe, exit to a collection and exit on the
@@ -51,11 +51,6 @@ CinemaNodeList ReviewItems(BrowserNodeAdapter* adapter);
 /// The help overlay's key table (shortcut, description; a null
 /// description is a section), ending with two nulls.
 const char* const* ReviewHelpTable();
-
-/// Makes the collection of the nodes for the source document; true when it
-/// was made (not cancelled).
-using ReviewCollectionMaker = bool (*)(ShellDocument* sourceDocument, const CinemaNodeList& nodes, const Tarvo::CString& name);
-ReviewCollectionMaker SetReviewCollectionMaker(ReviewCollectionMaker maker);
 
 class CinemaReviewController {
 public:
@@ -97,7 +92,8 @@ private:
 
 class CinemaPreviewDocument : public FullscreenDocument {
 public:
-  CinemaPreviewDocument(Tarvo::CExecutable* application, ShellDocument* sourceDocument, uint8_t option);
+  CinemaPreviewDocument(const ApplicationServices& services, Tarvo::CExecutable* application,
+                        ShellDocument* sourceDocument, uint8_t option);
 };
 
 class CinemaPreviewWindow : public FullscreenWindow {

@@ -205,9 +205,10 @@ bool JpegFileShowSource::Fetch(int32_t index, int32_t maxWidth, int32_t maxHeigh
 
 // The show -----------------------------------------------------------------------------
 
-CinemaShow::CinemaShow(Tarvo::CView& parent, const Tarvo::CRectL& frame, uint32_t options,
-                       uint32_t binding, Tarvo::CObjID id)
-    : CinemaViewEnvelope(parent, frame, options, binding, 0, 0, id),
+CinemaShow::CinemaShow(const ApplicationServices& services, Tarvo::CView& parent,
+                       const Tarvo::CRectL& frame, uint32_t options, uint32_t binding,
+                       Tarvo::CObjID id)
+    : CinemaViewEnvelope(services, parent, frame, options, binding, 0, 0, id),
       fSlideTimer(Tarvo::CSystemTime(DurationSeconds(kDuration5)), &SlideTick, this),
       fPrefetchTimer(Tarvo::CSystemTime(0.001), &PrefetchTick, this) {}
 
@@ -528,7 +529,7 @@ void CinemaShowWindow::DoOpen() {
   const Tarvo::CRectL bounds = ChooseMonitorBounds();
   SetWindowState(Tarvo::CWindowState(Tarvo::kWinState_Normal, bounds));
   BuildWindow();
-  fShow = new CinemaShow(*this, Tarvo::CRectL(0, 0, bounds.Width(), bounds.Height()),
+  fShow = new CinemaShow(GetServices(), *this, Tarvo::CRectL(0, 0, bounds.Width(), bounds.Height()),
                          Tarvo::kView_NoOptions, Tarvo::kBind_Sizeable, Tarvo::CObjID());
   fShow->SetLeaveCallback(&LeaveShow);
   FullscreenWindow::DoOpen();

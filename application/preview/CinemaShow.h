@@ -125,8 +125,8 @@ public:
   /// Pictures lie at depth 0; captions just in front of them.
   static constexpr float kCaptionDepth = 0.001f;
 
-  CinemaShow(Tarvo::CView& parent, const Tarvo::CRectL& frame, uint32_t options, uint32_t binding,
-             Tarvo::CObjID id);
+  CinemaShow(const ApplicationServices& services, Tarvo::CView& parent, const Tarvo::CRectL& frame,
+             uint32_t options, uint32_t binding, Tarvo::CObjID id);
   ~CinemaShow() override;
 
   /// The slides; shows index (clamped) and plays when play is set.

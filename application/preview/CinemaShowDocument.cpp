@@ -12,10 +12,11 @@ namespace {
 CinemaShowDocument::WindowMaker gWindowMaker = nullptr;
 } // namespace
 
-CinemaShowDocument::CinemaShowDocument(Tarvo::CExecutable* application, ShellDocument* origin, bool start,
-                                       const ShowOptions& options)
-    : FullscreenDocument(application, origin, Tarvo::CObjID(Tarvo::CItemID("Kelvra/Document/CinemaShow")), true,
-                         1, 0),
+CinemaShowDocument::CinemaShowDocument(const ApplicationServices& services,
+                                       Tarvo::CExecutable* application, ShellDocument* origin,
+                                       bool start, const ShowOptions& options)
+    : FullscreenDocument(services, application, origin,
+                         Tarvo::CObjID(Tarvo::CItemID("Kelvra/Document/CinemaShow")), true, 1, 0),
       fStart(start), fOptions(options) {}
 
 CinemaShowDocument::~CinemaShowDocument() = default;

@@ -28,8 +28,8 @@ namespace KelvraUI {
 
 class CinemaShowDocument : public FullscreenDocument {
 public:
-  CinemaShowDocument(Tarvo::CExecutable* application, ShellDocument* origin, bool start,
-                     const ShowOptions& options);
+  CinemaShowDocument(const ApplicationServices& services, Tarvo::CExecutable* application,
+                     ShellDocument* origin, bool start, const ShowOptions& options);
   ~CinemaShowDocument() override;
 
   CinemaShowWindow* GetShowWindow() const;

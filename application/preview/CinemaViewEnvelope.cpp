@@ -13,10 +13,10 @@ namespace {
 bool gSoftware = false;
 bool gDecided = false;
 
-void Decide() {
+void Decide(PreviewViewChoice& choice) {
   if (gDecided)
     return;
-  if (Services().PreviewViews().PassesGraphicsCheck()) {
+  if (choice.PassesGraphicsCheck()) {
     bool software = false;
     if (PPreferences* prefs = GetPreferences())
       prefs->GetBool(Tarvo::CString("UseSoftwareRendering"), software);
@@ -42,8 +42,8 @@ bool CheckVideoMemory(uint64_t videoMemoryBytes, uint32_t monitors) {
   return true;
 }
 
-bool IsSoftwareRendering() {
-  Decide();
+bool IsSoftwareRendering(PreviewViewChoice& choice) {
+  Decide(choice);
   return gSoftware;
 }
 
@@ -52,17 +52,18 @@ void ResetCinemaViewChoice() {
   gDecided = false;
 }
 
-CinemaViewEnvelope::CinemaViewEnvelope(Tarvo::CView& parent, const Tarvo::CRectL& frame,
-                                       uint32_t options, uint32_t binding, int32_t boundsWidth,
-                                       int32_t boundsHeight, Tarvo::CObjID id)
-    : CinemaView(parent, frame, options, binding, boundsWidth, boundsHeight, id), fFrame(frame),
-      fOptions(options), fBinding(binding), fBoundsWidth(boundsWidth), fBoundsHeight(boundsHeight),
-      fID(id) {
+CinemaViewEnvelope::CinemaViewEnvelope(const ApplicationServices& services, Tarvo::CView& parent,
+                                       const Tarvo::CRectL& frame, uint32_t options,
+                                       uint32_t binding, int32_t boundsWidth, int32_t boundsHeight,
+                                       Tarvo::CObjID id)
+    : CinemaView(parent, frame, options, binding, boundsWidth, boundsHeight, id),
+      fServices(services), fFrame(frame), fOptions(options), fBinding(binding),
+      fBoundsWidth(boundsWidth), fBoundsHeight(boundsHeight), fID(id) {
   // The check chooses between an accelerated view and software: where
   // there is no accelerated view it waits until the decision is read, as
   // measuring the renderer loads and starts the graphics driver.
-  if (Services().PreviewViews().HasAcceleratedView()) {
-    Decide();
+  if (fServices.PreviewViews().HasAcceleratedView()) {
+    Decide(fServices.PreviewViews());
     fInner = MakeInner(gSoftware);
   } else {
     fInner = MakeInner(true);
@@ -79,8 +80,8 @@ Tarvo::CRectL CinemaViewEnvelope::InnerFrame() const {
 CinemaView* CinemaViewEnvelope::MakeInner(bool software) {
   const Tarvo::CRectL frame = InnerFrame();
   if (!software)
-    if (CinemaView* view = Services().PreviewViews().MakeAcceleratedView(*this, frame, fOptions, fBinding,
-                                                                         fBoundsWidth, fBoundsHeight, fID))
+    if (CinemaView* view = fServices.PreviewViews().MakeAcceleratedView(
+            *this, frame, fOptions, fBinding, fBoundsWidth, fBoundsHeight, fID))
       return view;
   return new CinemaView2D(*this, frame, fOptions, fBinding, fBoundsWidth, fBoundsHeight, fID);
 }

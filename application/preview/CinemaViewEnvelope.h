@@ -30,20 +30,27 @@
 
 namespace KelvraUI {
 
+class ApplicationServices;
+class PreviewViewChoice;
+
 /// The graphics check: video memory of the main display's renderer (bytes)
 /// per monitor must be at least 64 MiB. Logs "OpenGL detected less than 64
 /// MB of VRAM per monitor, forcing software rendering" when it fails.
 bool CheckVideoMemory(uint64_t videoMemoryBytes, uint32_t monitors);
 
-/// The process-wide flag, decided here when no envelope has decided it.
-bool IsSoftwareRendering();
+/// The process-wide flag, decided here with the choice's check when no
+/// envelope has decided it.
+bool IsSoftwareRendering(PreviewViewChoice& choice);
 /// Forgets the decision (tests only).
 void ResetCinemaViewChoice();
 
 class CinemaViewEnvelope : public CinemaView {
 public:
-  CinemaViewEnvelope(Tarvo::CView& parent, const Tarvo::CRectL& frame, uint32_t options,
-                     uint32_t binding, int32_t boundsWidth, int32_t boundsHeight, Tarvo::CObjID id);
+  /// The services' preview view choice picks the inner view; the services
+  /// (not owned) outlive the envelope.
+  CinemaViewEnvelope(const ApplicationServices& services, Tarvo::CView& parent,
+                     const Tarvo::CRectL& frame, uint32_t options, uint32_t binding,
+                     int32_t boundsWidth, int32_t boundsHeight, Tarvo::CObjID id);
   ~CinemaViewEnvelope() override;
 
   void InitializeHierarchy() override;
@@ -54,6 +61,8 @@ public:
   /// lays itself out again and redraws.
   virtual void MovieReady() { InvalidateAll(); }
   CinemaView* GetInnerView() const { return fInner; }
+  /// The services the envelope was made with.
+  const ApplicationServices& GetServices() const { return fServices; }
 
   float PixelsToUnits(float p, float d) const override { return fInner->PixelsToUnits(p, d); }
   uint32_t UnitsToPixels(float l, float d) const override { return fInner->UnitsToPixels(l, d); }
@@ -126,6 +135,7 @@ private:
   CinemaView* MakeInner(bool software);
   void RouteTicks();
 
+  const ApplicationServices& fServices;
   Tarvo::CRectL fFrame;
   uint32_t fOptions;
   uint32_t fBinding;

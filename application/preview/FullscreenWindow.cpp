@@ -29,9 +29,19 @@ void SetFullscreenDocument(FullscreenDocument* document) {
 
 // The document --------------------------------------------------------------------------
 
-FullscreenDocument::FullscreenDocument(Tarvo::CExecutable* application, ShellDocument* sourceDocument,
-                                       Tarvo::CObjID id, bool autoOpen, int32_t kind, uint8_t option)
-    : CDocument(application, id, autoOpen), fKind(kind), fSource(sourceDocument), fOption(option) {
+namespace {
+const ApplicationServices& ServicesOfDocument(const Tarvo::CExecutable* owner) {
+  const auto* document = dynamic_cast<const FullscreenDocument*>(owner);
+  return document != nullptr ? document->GetServices() : UnsetServices();
+}
+} // namespace
+
+FullscreenDocument::FullscreenDocument(const ApplicationServices& services,
+                                       Tarvo::CExecutable* application,
+                                       ShellDocument* sourceDocument, Tarvo::CObjID id,
+                                       bool autoOpen, int32_t kind, uint8_t option)
+    : CDocument(application, id, autoOpen), fServices(services), fKind(kind),
+      fSource(sourceDocument), fOption(option) {
   SetAutoDelete(true);
   SetFullscreenDocument(this);
 }
@@ -57,12 +67,12 @@ void FullscreenDocument::Resume(bool flag) {
 
 // The window ----------------------------------------------------------------------------
 
-FullscreenWindow::FullscreenWindow(Tarvo::CExecutable* owner, ShellDocument* sourceDocument, long kind,
-                                   Tarvo::CFlags<unsigned long> features,
+FullscreenWindow::FullscreenWindow(Tarvo::CExecutable* owner, ShellDocument* sourceDocument,
+                                   long kind, Tarvo::CFlags<unsigned long> features,
                                    const Tarvo::CWindowState& state, Tarvo::CObjID id,
                                    bool autoOpen, const std::array<uint8_t, 4>& options)
     : CWindow(owner, kind, features, state, id, autoOpen), fOwnerDocument(owner),
-      fSource(sourceDocument), fOptions(options) {
+      fServices(ServicesOfDocument(owner)), fSource(sourceDocument), fOptions(options) {
   SuspendPreviewPanels();
 }
 
@@ -79,7 +89,7 @@ Tarvo::CRectL FullscreenWindow::ChooseMonitorBounds() const {
   Tarvo::CMonitor* target = desktop->GetMainMonitor();
   Tarvo::CRectL source;
   if (desktop->MonitorCount() > 1 && fSource != nullptr &&
-      Services().PreviewPanels().SourceWindowBounds(fSource, source))
+      fServices.PreviewPanels().SourceWindowBounds(fSource, source))
     if (Tarvo::CMonitor* m = desktop->GetMaximumIntersectingMonitor(source))
       target = m;
   return target != nullptr ? target->Bounds() : Tarvo::CRectL(0, 0, 1920, 1080);

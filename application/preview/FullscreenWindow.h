@@ -28,14 +28,17 @@
 
 namespace KelvraUI {
 
+class ApplicationServices;
 class FullscreenWindow;
 
 class FullscreenDocument : public Tarvo::CDocument, public Tarvo::CBroadcaster, public ShellDocument {
 public:
   /// On the application (may be null during shutdown) with the browser
-  /// document the presentation started from (may be null).
-  FullscreenDocument(Tarvo::CExecutable* application, ShellDocument* sourceDocument, Tarvo::CObjID id,
-                     bool autoOpen, int32_t kind, uint8_t option);
+  /// document the presentation started from (may be null), handed the
+  /// services (not owned) its windows and views ask.
+  FullscreenDocument(const ApplicationServices& services, Tarvo::CExecutable* application,
+                     ShellDocument* sourceDocument, Tarvo::CObjID id, bool autoOpen, int32_t kind,
+                     uint8_t option);
   ~FullscreenDocument() override;
 
   /// The framework's; then, as the full-screen document, selected.
@@ -47,6 +50,7 @@ public:
   /// The document owns the window from here on.
   void SetWindow(FullscreenWindow* window) { fWindow = window; }
   ShellDocument* GetSourceDocument() const { return fSource; }
+  const ApplicationServices& GetServices() const { return fServices; }
   int32_t GetKind() const { return fKind; }
   /// Kind 1 is the slideshow, the others review mode.
   ShellDocumentKind GetShellKind() const override {
@@ -58,6 +62,7 @@ public:
   static FullscreenDocument* Current();
 
 private:
+  const ApplicationServices& fServices;
   int32_t fKind;
   FullscreenWindow* fWindow = nullptr;
   ShellDocument* fSource;
@@ -92,9 +97,12 @@ public:
   Tarvo::CExecutable* GetOwnerDocument() const { return fOwnerDocument; }
   ShellDocument* GetSourceDocument() const { return fSource; }
   const std::array<uint8_t, 4>& GetOptions() const { return fOptions; }
+  /// Its owner document's services (every part unset for another owner).
+  const ApplicationServices& GetServices() const { return fServices; }
 
 private:
   Tarvo::CExecutable* fOwnerDocument;
+  const ApplicationServices& fServices;
   ShellDocument* fSource;
   uint8_t fSpare[2] = {0, 0};
   std::array<uint8_t, 4> fOptions;

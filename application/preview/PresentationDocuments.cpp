@@ -63,7 +63,8 @@ CinemaShowWindow* MakeSlideshowWindow(CinemaShowDocument& document, const Cinema
 ShellDocument* NewSlideshow(ShellDocument* origin, const ShowOptions& options, bool start) {
   if (ReviewItems(AdapterOf(origin)).empty())
     return nullptr;
-  auto* document = new CinemaShowDocument(Tarvo::CApplication::Get(), origin, start, options);
+  auto* document = new CinemaShowDocument(ServicesOf(origin), Tarvo::CApplication::Get(), origin,
+                                          start, options);
   try {
     // Open, so that leaving the show closes it with its window.
     document->Open();
@@ -116,8 +117,8 @@ bool ShowItemsFullScreen(BrowserWindow& window, const KelvraCore::NodeList& item
   SlideshowOptions options;
   if (PPreferences* prefs = GetPreferences())
     options = ReadSlideshowOptions(*prefs);
-  auto* document = new FullscreenDocument(Tarvo::CApplication::Get(), window.GetDocument(),
-                                          Tarvo::CObjID(), false, 1, 0);
+  auto* document = new FullscreenDocument(window.GetServices(), Tarvo::CApplication::Get(),
+                                          window.GetDocument(), Tarvo::CObjID(), false, 1, 0);
   try {
     document->Open();
     auto* show = new CinemaShowWindow(

@@ -152,7 +152,8 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
         Tarvo::CString target;
         if (PPreferences* prefs = GetPreferences())
           prefs->GetString(Tarvo::CString("target"), target);
-        if (ShellDocument* document = Documents().Browser().NewDocument(target, current, 0, group))
+        if (ShellDocument* document =
+                Documents().Browser().NewDocument(fServices, target, current, 0, group))
           fBrowserDocs.push_back(document);
       }
     } else if (Is(id, "BringAllToFront")) {

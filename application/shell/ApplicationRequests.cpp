@@ -283,14 +283,14 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
   if (const auto* m = dynamic_cast<const OpenNodeMessage*>(&msg)) {
     if (m->node) {
       EndPresentations(true);
-      Documents().Browser().OpenNodes(&fApp, KelvraCore::NodeList{m->node}, true);
+      Documents().Browser().OpenNodes(fApp.Services(), &fApp, KelvraCore::NodeList{m->node}, true);
     }
     return true;
   }
   if (const auto* m = dynamic_cast<const OpenNodeListMessage*>(&msg)) {
     if (!m->nodes.empty()) {
       EndPresentations(true);
-      Documents().Browser().OpenNodes(&fApp, m->nodes, false);
+      Documents().Browser().OpenNodes(fApp.Services(), &fApp, m->nodes, false);
     }
     return true;
   }

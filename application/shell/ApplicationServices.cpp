@@ -77,6 +77,7 @@ template <typename Part> Part* Replace(Part*& part, Part* given) {
 
 class UnsetScriptServices final : public ScriptServices {
 public:
+  NbCore::LiveObject* MakeNavbar(BrowserDocument&, int32_t) override { return nullptr; }
   void StartScripting(unsigned long) override {}
   void StopScripting() override {}
   Tarvo::CString ResolveLinkUrl(const Tarvo::CString& url) override { return url; }
@@ -111,6 +112,7 @@ public:
 
 class UnsetRemotePanelServices final : public RemotePanelServices {
 public:
+  Tarvo::CTabPane* MakeWebTabPane(HTMLTabPanel&, Tarvo::CTabDock&) override { return nullptr; }
   void RegisterFavorites() override {}
   bool StartServer() override { return false; }
   void BroadcastPreferences() override {}
@@ -136,7 +138,8 @@ public:
 
 class UnsetBrowserServices final : public BrowserServices {
 public:
-  ShellDocument* OpenBrowserDocument(BrowserTarget, const Tarvo::CString&) override {
+  ShellDocument* OpenBrowserDocument(const ApplicationServices&, BrowserTarget,
+                                     const Tarvo::CString&) override {
     return nullptr;
   }
   void CloseBrowserDocument(ShellDocument*) override {}
@@ -326,11 +329,15 @@ DialogScripts* ApplicationServices::SetDialogScripting(DialogScripts* scripts) {
   return Replace(fDialogScripts, scripts);
 }
 
+const ApplicationServices& UnsetServices() {
+  static const ApplicationServices none;
+  return none;
+}
+
 const ApplicationServices& Services() {
   if (PApplication* app = PApplication::Hosting())
     return app->Services();
-  static const ApplicationServices none;
-  return none;
+  return UnsetServices();
 }
 
 } // namespace KelvraUI

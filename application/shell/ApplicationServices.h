@@ -159,6 +159,10 @@ template <typename Part> Part& OrOwn(Part* part) {
   return part != nullptr ? *part : own;
 }
 
+/// Every part unset: what a window without a document, or a tool that
+/// builds a document with no application, is handed.
+const ApplicationServices& UnsetServices();
+
 /// The services of the application object that lives; without one, every
 /// part unset.
 const ApplicationServices& Services();

@@ -87,9 +87,10 @@ ShellDocument* PApplication::NewBrowserDocument(const CString& path, bool single
     KelvraCommon::LogString("Done creating first document");
     fFirstDocumentLogged = true;
   }
-  ShellDocument* first = Documents().HasBrowser()
-                             ? Documents().Browser().NewDocument(path, like, mode, nullptr)
-                             : Services().Browser().OpenBrowserDocument(BrowserTarget::kPath, path);
+  ShellDocument* first =
+      Documents().HasBrowser()
+          ? Documents().Browser().NewDocument(fServices, path, like, mode, nullptr)
+          : Services().Browser().OpenBrowserDocument(fServices, BrowserTarget::kPath, path);
   if (first == nullptr)
     return nullptr;
   fBrowserDocs.push_back(first);
@@ -97,7 +98,8 @@ ShellDocument* PApplication::NewBrowserDocument(const CString& path, bool single
     if (groupCount > 1 && !single) {
       SynchronizedWindowGroup* group = Documents().Browser().MakeWindowGroup(first);
       for (uint32_t i = 1; i < groupCount; ++i)
-        if (ShellDocument* more = Documents().Browser().NewDocument(path, first, mode, group))
+        if (ShellDocument* more =
+                Documents().Browser().NewDocument(fServices, path, first, mode, group))
           fBrowserDocs.push_back(more);
       BrowserWorkspace* workspace = nullptr;
       const CString stored = GroupWorkspaceName(workspace, *fWorkspaces);

@@ -34,6 +34,8 @@ class KelvraNode;
 
 namespace KelvraUI {
 
+class ApplicationServices;
+
 /// What a browser document is asked to show.
 enum class BrowserTarget {
   kStartup, ///< the start-up window on the saved target folders
@@ -62,8 +64,10 @@ class BrowserServices {
 public:
   virtual ~BrowserServices() = default;
 
-  /// Opens a browser document; its handle, or null when none opened.
-  virtual ShellDocument* OpenBrowserDocument(BrowserTarget kind, const Tarvo::CString& target) = 0;
+  /// Opens a browser document made with the services; its handle, or null
+  /// when none opened.
+  virtual ShellDocument* OpenBrowserDocument(const ApplicationServices& services,
+                                             BrowserTarget kind, const Tarvo::CString& target) = 0;
   /// Closes and deletes a document OpenBrowserDocument made.
   virtual void CloseBrowserDocument(ShellDocument* document) = 0;
   /// The browser document behind the application's current document; null

@@ -110,7 +110,8 @@ void PApplication::ParseLaunchArguments(const std::vector<CString>& args) {
       OpenPath(args[i]);
     } else if (Exists(arg) && !IsInAppModalUI()) {
       // The desktop's open asks for a new window when there are several.
-      if (ShellDocument* doc = Services().Browser().OpenBrowserDocument(BrowserTarget::kPath, args[i]))
+      if (ShellDocument* doc =
+              Services().Browser().OpenBrowserDocument(fServices, BrowserTarget::kPath, args[i]))
         fBrowserDocs.push_back(doc);
     }
   }

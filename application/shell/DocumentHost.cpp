@@ -51,8 +51,8 @@ namespace {
 
 class UnsetBrowserDocumentHost final : public BrowserDocumentHost {
 public:
-  ShellDocument* NewDocument(const Tarvo::CString&, ShellDocument*, int32_t,
-                             SynchronizedWindowGroup*) override {
+  ShellDocument* NewDocument(const ApplicationServices&, const Tarvo::CString&, ShellDocument*,
+                             int32_t, SynchronizedWindowGroup*) override {
     return nullptr;
   }
   ShellDocument* CurrentDocument() override { return nullptr; }
@@ -88,7 +88,8 @@ public:
   bool SaveState(ShellDocument*) override { return false; }
   bool ExecuteMenuCommand(ShellDocument*, const Tarvo::CString&) override { return false; }
   bool ScriptMenuCommand(uint32_t) override { return false; }
-  void OpenNodes(Tarvo::CMessenger*, const KelvraCore::NodeList&, bool) override {}
+  void OpenNodes(const ApplicationServices&, Tarvo::CMessenger*, const KelvraCore::NodeList&,
+                 bool) override {}
   bool ContinueOpen(const Tarvo::CMessage&) override { return false; }
 };
 

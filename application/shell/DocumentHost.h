@@ -71,6 +71,7 @@ using KelvraNodeRef = boost::shared_ptr<KelvraNode>;
 
 namespace KelvraUI {
 
+class ApplicationServices;
 class BrowserWorkspace;
 class SynchronizedWindowGroup;
 class UsageLog;
@@ -97,10 +98,11 @@ public:
   virtual ~BrowserDocumentHost() = default;
 
   // Making and finding documents
-  /// Makes and opens a document on the path: with like, taking over its
-  /// window's settings, else in the mode; in group when one is given.
-  /// Null when it could not be made.
-  virtual ShellDocument* NewDocument(const Tarvo::CString& path, ShellDocument* like, int32_t mode,
+  /// Makes and opens a document on the path, handed the services: with
+  /// like, taking over its window's settings, else in the mode; in group
+  /// when one is given. Null when it could not be made.
+  virtual ShellDocument* NewDocument(const ApplicationServices& services,
+                                     const Tarvo::CString& path, ShellDocument* like, int32_t mode,
                                      SynchronizedWindowGroup* group) = 0;
   /// The browser document when the current document is one, else null.
   virtual ShellDocument* CurrentDocument() = 0;
@@ -165,7 +167,8 @@ public:
   /// Opens the nodes without a window, as a browser window would open
   /// them, owner receiving the open messages; activate: the applications
   /// that open them come to the front.
-  virtual void OpenNodes(Tarvo::CMessenger* owner, const KelvraCore::NodeList& nodes, bool activate) = 0;
+  virtual void OpenNodes(const ApplicationServices& services, Tarvo::CMessenger* owner,
+                         const KelvraCore::NodeList& nodes, bool activate) = 0;
   /// A browser window's open message that reached the application: the
   /// opening goes on without a window. False when it is no such message.
   virtual bool ContinueOpen(const Tarvo::CMessage& msg) = 0;

@@ -53,21 +53,24 @@
 // read only when called (so the order of the installs does not matter):
 //
 //   call (in application/)           header                      writer
-//   SetNavbarMaker                   browser/BrowserDocument.h   scripting/host/ScriptingHost.cpp
-//   SetFoldersListRenameMarker       browser/BrowserWindow.h     panels/SidePanels.cpp
-//   SetWebTabPaneMaker               browser/ScriptPanels.h      webpanels/MoviePaneViews.cpp
 //   SetDisplayTemplateEvaluator      content/CellTexts.h         panels/TextTemplates.cpp
 //   SetFileTaskRunner                content/FileTasks.h         dialogs/FileTaskProgress.cpp
 //   SetPreferencesDialogObjectMaker  dialogs/PreferencePanels.h  scripting/model/ObjectModel.cpp
 //   SetLastRenameSettingsRemover     dialogs/ResetDialog.h       rename/BatchRenameDialog.cpp
 //   SetFolderRenameTaskMaker         panels/FoldersList.h        dialogs/RenameFolderTask.cpp
-//   SetReviewCollectionMaker         preview/CinemaReview.h      find/FindServices.cpp
 //   SetModelRenameMaker             rename/BatchRenameDialog.h  scripting/model/ScriptExtension.cpp
 //
+// What the window's Folders list does after the content pane renamed an
+// item is the Folders panel's own operation (PBrowserTabPanel::
+// ContentsRenamed), reached through the window's panel hub.
+//
 // The places that Move To and Copy To offer, the Tools menu's metadata
-// template submenus and the workspace switcher's rebuild are operations
-// of the services the program hands the application (FavoritesServices,
-// ThumbnailMenuServices, WorkspaceServices).
+// template submenus, the workspace switcher's rebuild, the documents'
+// navigation bars, the web panels' panes, the Keywords and Metadata
+// panels' Find and review mode's new collection are operations of the
+// services the program hands the application (FavoritesServices,
+// ThumbnailMenuServices, WorkspaceServices, ScriptServices,
+// RemotePanelServices and the window commands).
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_HOOKTABLES_H

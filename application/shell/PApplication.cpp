@@ -142,6 +142,9 @@ PApplication::~PApplication() {
   KelvraCommon::CloseLog();
   if (gHosting == this)
     gHosting = nullptr;
+  // What the framework's end still closes (the documents left open) finds
+  // every part unset, as it would without an application.
+  fServices = ApplicationServices();
 }
 
 // Single copy and start-up ----------------------------------------------------------------------
@@ -370,7 +373,8 @@ void PApplication::RecordLaunchTime() {
 void PApplication::NewBrowserWindow() {
   if (IsInAppModalUI())
     return;
-  if (ShellDocument* doc = Services().Browser().OpenBrowserDocument(BrowserTarget::kStartup, CString()))
+  if (ShellDocument* doc =
+          Services().Browser().OpenBrowserDocument(fServices, BrowserTarget::kStartup, CString()))
     fBrowserDocs.push_back(doc);
 }
 
@@ -384,7 +388,8 @@ void PApplication::OpenPath(const CString& given) {
     if (uri.IsEmpty())
       return;
   }
-  if (ShellDocument* doc = Services().Browser().OpenBrowserDocument(BrowserTarget::kNodeURL, uri))
+  if (ShellDocument* doc =
+          Services().Browser().OpenBrowserDocument(fServices, BrowserTarget::kNodeURL, uri))
     fBrowserDocs.push_back(doc);
 }
 

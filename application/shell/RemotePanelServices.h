@@ -1,7 +1,8 @@
 //===- application/shell/RemotePanelServices.h - The remote-panel server --===//
 //
 // The remote-panel server (application/webpanels/RequestManager.h
-// implements it): its favourites node, start, notices and stop.
+// implements it): its favourites node, start, notices and stop, and the
+// web panels' panes.
 //
 // Main thread only.
 //
@@ -18,7 +19,14 @@ namespace KelvraCore {
 class KelvraNode;
 } // namespace KelvraCore
 
+namespace Tarvo {
+class CTabDock;
+class CTabPane;
+} // namespace Tarvo
+
 namespace KelvraUI {
+
+class HTMLTabPanel;
 
 /// The remote-panel server. Without one there is no server.
 class RemotePanelServices {
@@ -44,6 +52,9 @@ public:
   /// whose messaging id is hostId.
   virtual void SelectItems(const boost::shared_ptr<KelvraCore::KelvraNode>& folder,
                            const KelvraCore::NodeList& selection, const Tarvo::CString& hostId) = 0;
+  /// A web panel's pane in the dock, its web view ready; null when none
+  /// can be made (the panel's pane is then an empty tab pane).
+  virtual Tarvo::CTabPane* MakeWebTabPane(HTMLTabPanel& panel, Tarvo::CTabDock& dock) = 0;
 };
 
 } // namespace KelvraUI

@@ -12,6 +12,7 @@
 #ifndef APPLICATION_SHELL_SCRIPTSERVICES_H
 #define APPLICATION_SHELL_SCRIPTSERVICES_H
 
+#include <cstdint>
 #include <map>
 
 #include <boost/shared_ptr.hpp>
@@ -27,8 +28,13 @@ namespace KelvraCore {
 class KelvraNode;
 } // namespace KelvraCore
 
+namespace NbCore {
+class LiveObject;
+} // namespace NbCore
+
 namespace KelvraUI {
 
+class BrowserDocument;
 class BrowserWindow;
 
 class ScriptServices {
@@ -68,6 +74,10 @@ public:
   /// Installs the script file at PATH as a start-up script of the user's,
   /// after asking; true when it was copied there.
   virtual bool InstallStartupScript(const Tarvo::CString& path) = 0;
+  /// The script object of the document's navigation bar at position 1
+  /// (top) or 2 (bottom), with one reference for the document; null while
+  /// the scripting host is not running.
+  virtual NbCore::LiveObject* MakeNavbar(BrowserDocument& document, int32_t position) = 0;
 };
 
 } // namespace KelvraUI

@@ -43,12 +43,13 @@ std::string ExtensionsFolder() {
 
 } // namespace
 
-Tarvo::CString GetWorkspaceDisplayName(const BrowserWorkspace* workspace) {
-  return workspace != nullptr ? Services().Workspaces().DisplayName(*workspace) : Tarvo::CString();
+Tarvo::CString GetWorkspaceDisplayName(WorkspaceServices& services,
+                                       const BrowserWorkspace* workspace) {
+  return workspace != nullptr ? services.DisplayName(*workspace) : Tarvo::CString();
 }
 
-int32_t GetWorkspaceKeyIndex(const BrowserWorkspace* workspace) {
-  return workspace != nullptr ? Services().Workspaces().KeyIndex(*workspace) : kNoWorkspaceKey;
+int32_t GetWorkspaceKeyIndex(WorkspaceServices& services, const BrowserWorkspace* workspace) {
+  return workspace != nullptr ? services.KeyIndex(*workspace) : kNoWorkspaceKey;
 }
 
 std::string GetWorkspaceFolder(int32_t folder) {

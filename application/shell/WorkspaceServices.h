@@ -51,10 +51,11 @@ public:
   virtual void WorkspacesChanged() = 0;
 };
 
-/// Through the running application's services: empty for null.
-Tarvo::CString GetWorkspaceDisplayName(const BrowserWorkspace* workspace);
-/// 13 for null.
-int32_t GetWorkspaceKeyIndex(const BrowserWorkspace* workspace);
+/// The services' name of the workspace: empty for null.
+Tarvo::CString GetWorkspaceDisplayName(WorkspaceServices& services,
+                                       const BrowserWorkspace* workspace);
+/// The services' key index of the workspace: 13 for null.
+int32_t GetWorkspaceKeyIndex(WorkspaceServices& services, const BrowserWorkspace* workspace);
 
 /// The folder's path (0 user, 1 extensions); empty when there is none.
 std::string GetWorkspaceFolder(int32_t folder);

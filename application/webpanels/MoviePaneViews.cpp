@@ -74,13 +74,13 @@ StageClient* MakeStageWindowFor(const VimblePane& requesting) {
   return nullptr;
 }
 
+} // namespace
+
 Tarvo::CTabPane* MakeWebTabPane(HTMLTabPanel& panel, Tarvo::CTabDock& dock) {
   auto* pane = new HTMLTabPane(panel, dock);
   pane->InitializeView();
   return pane;
 }
-
-} // namespace
 
 std::string ResourcesFolder() { return plat::app::MainBundle().resources; }
 
@@ -333,7 +333,6 @@ bool HTMLTabPane::SetScaleOnResize(bool scale) { return fHtmlPane != nullptr && 
 void InstallMoviePaneViews() {
   VimblePaneView::GetBuilder();
   HTMLPaneView::GetBuilder();
-  SetWebTabPaneMaker(&MakeWebTabPane);
 }
 
 } // namespace KelvraUI

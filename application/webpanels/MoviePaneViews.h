@@ -134,6 +134,9 @@ private:
 
 /// Installs the builders and the web panels' pane maker.
 void InstallMoviePaneViews();
+/// A web panel's pane in the dock, its web view ready (the remote-panel
+/// services make the web panels' panes with it).
+Tarvo::CTabPane* MakeWebTabPane(HTMLTabPanel& panel, Tarvo::CTabDock& dock);
 
 } // namespace KelvraUI
 

@@ -9,6 +9,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/RemotePanelServices.h"
 #include "application/webpanels/FavoritesExtension.h"
+#include "application/webpanels/MoviePaneViews.h"
 #include "application/webpanels/RemotePanelDocuments.h"
 #include "application/webpanels/RequestManagerTesting.h"
 #include "application/webpanels/TbConnection.h"
@@ -283,6 +284,9 @@ public:
   void SelectItems(const KelvraCore::KelvraNodeRef& folder, const KelvraCore::NodeList& selection,
                    const CString& hostId) override {
     RequestManager::SelectItems(folder, selection, hostId);
+  }
+  Tarvo::CTabPane* MakeWebTabPane(HTMLTabPanel& panel, Tarvo::CTabDock& dock) override {
+    return KelvraUI::MakeWebTabPane(panel, dock);
   }
 };
 

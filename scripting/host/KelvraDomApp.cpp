@@ -412,19 +412,23 @@ int32_t KelvraDomApp::GetMember(uint32_t id, Variant& result) {
     };
     if (app) {
       KelvraUI::WorkspaceLists& lists = app->Workspaces();
+      KelvraUI::WorkspaceServices& names = app->Services().Workspaces();
       // The standard list holds the built-in numbers in order.
       const KelvraUI::WorkspaceList standard = lists.GetStandardWorkspaces();
       for (size_t number = 0; number < standard.size(); ++number) {
         if (number >= static_cast<size_t>(kCompactWorkspace)) {
           continue; // "compact" is never listed
         }
-        add(CString(kBuiltInWorkspaceWords[number]), KelvraUI::GetWorkspaceDisplayName(standard[number]));
+        add(CString(kBuiltInWorkspaceWords[number]),
+            KelvraUI::GetWorkspaceDisplayName(names, standard[number]));
       }
       for (KelvraUI::BrowserWorkspace* w : lists.ListUserWorkspaces(true)) {
-        add(KelvraUI::GetWorkspaceDisplayName(w), KelvraUI::GetWorkspaceDisplayName(w));
+        add(KelvraUI::GetWorkspaceDisplayName(names, w),
+            KelvraUI::GetWorkspaceDisplayName(names, w));
       }
       for (KelvraUI::BrowserWorkspace* w : lists.ListExtensionWorkspaces(true)) {
-        add(KelvraUI::GetWorkspaceDisplayName(w), KelvraUI::GetWorkspaceDisplayName(w));
+        add(KelvraUI::GetWorkspaceDisplayName(names, w),
+            KelvraUI::GetWorkspaceDisplayName(names, w));
       }
     }
     result.setArray(list);

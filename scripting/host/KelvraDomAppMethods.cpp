@@ -20,6 +20,7 @@
 #include "application/panels/NodeTests.h"
 #include "application/preview/CinemaShowDocument.h"
 #include "application/shell/AboutBox.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/CompanionLauncher.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -30,9 +31,9 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/services/Operator.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/KelvraController.h"
+#include "core/services/Operator.h"
 #include "core/services/RenditionHelpers.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CException.h"
@@ -45,8 +46,8 @@
 #include "scripting/host/PivotPanels.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
-#include "scripting/host/ScriptingHost.h"
 #include "scripting/host/ScriptThumbnail.h"
+#include "scripting/host/ScriptingHost.h"
 #include "scriptruntime/engine/Engine.h"
 
 namespace KelvraScripting {
@@ -82,7 +83,8 @@ void RunSlideshowOf(const NodeList& nodes) {
   }
   auto* origin = dynamic_cast<KelvraUI::BrowserDocument*>(application->GetCurrentDocument());
   const KelvraUI::ShowOptions options{1, 0, 0, 1};
-  auto* document = new KelvraUI::CinemaShowDocument(application, origin, true, options);
+  auto* document = new KelvraUI::CinemaShowDocument(KelvraUI::ServicesOfOwner(application),
+                                                    application, origin, true, options);
   document->SetNodes(nodes, nodes.front());
   try {
     document->Open();
@@ -192,6 +194,13 @@ KelvraCore::ExtensionHandlerRef NamedHandler(const Variant& object) {
 
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+/// The remote panels of the application the script's app object stands
+/// for; none without one.
+KelvraUI::RemotePanelServices& AppRemotePanels() {
+  KelvraUI::PApplication* app = KelvraUI::PApplication::Get();
+  return (app != nullptr ? app->Services() : KelvraUI::UnsetServices()).RemotePanels();
 }
 
 } // namespace
@@ -481,13 +490,11 @@ int32_t KelvraDomApp::CallFiles(uint32_t id, const Array& arguments, Variant& re
         KelvraUI::PurgeNodeCache(node);
       }
     } else if (count == 0) {
-      KelvraUI::PurgeAllCaches();
+      KelvraUI::PurgeAllCaches(AppRemotePanels());
     }
     return 0;
   }
-  case MemberID("pacs"):
-    KelvraUI::PurgeAllCaches();
-    return 0;
+  case MemberID("pacs"): KelvraUI::PurgeAllCaches(AppRemotePanels()); return 0;
   case MemberID("cbtm"): {
     if (count != 2) {
       return kScriptBadArguments;

@@ -100,6 +100,8 @@ public:
 
 struct Host {
   bool active = false;
+  /// Documents get navigation bars: from the engine's start to the stop.
+  bool navbars = false;
   bool coreReady = false;
   RiReravi::Engine* engine = nullptr;
   std::unique_ptr<RiReravi::FileDisp> fileDispatcher;
@@ -255,7 +257,7 @@ bool StartScripting(KelvraUI::PApplication*, unsigned long stage) {
                                                             nullptr);
       }
       StartWendlinWrapper();
-      KelvraUI::BrowserDocument::SetNavbarMaker(&Navbar::Make);
+      host.navbars = true;
       RegisterScriptClasses(host.engine);
       host.engine->evaluate(String(kDefaultMessageHandler), nullptr, 0, 0, 0, nullptr, 0);
       NbCore::Dialogs::setAppModalityCallback(&SetAppModality);
@@ -406,7 +408,7 @@ void StopScripting() {
     for (ScriptingStopStep step : ScriptingStopSteps()) {
       step();
     }
-    KelvraUI::BrowserDocument::SetNavbarMaker(nullptr);
+    host.navbars = false;
     StopWendlinWrapper();
     if (host.waitCallback) {
       KelvraCore::RemoveWaitCallback(host.waitCallback);
@@ -671,6 +673,10 @@ void ScriptingServices::StartScripting(unsigned long stage) {
   KelvraScripting::StartScripting(KelvraUI::PApplication::Get(), stage);
 }
 void ScriptingServices::StopScripting() { KelvraScripting::StopScripting(); }
+NbCore::LiveObject* ScriptingServices::MakeNavbar(KelvraUI::BrowserDocument& document,
+                                                  int32_t position) {
+  return TheHost().navbars ? Navbar::Make(document, position) : nullptr;
+}
 CString ScriptingServices::ResolveLinkUrl(const CString& url) {
   KelvraDomApp* app = IsScriptingActive() ? KelvraDomApp::Current() : nullptr;
   return app ? app->ResolveLinkUrl(url) : url;

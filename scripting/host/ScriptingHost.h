@@ -156,6 +156,8 @@ public:
   bool ScriptUICommand(const Tarvo::CCommandMessage& msg) override;
   bool ScriptUIValue(const Tarvo::CValueMessage& msg) override;
   bool InstallStartupScript(const Tarvo::CString& path) override;
+  /// The navigation bar's script object while the host runs.
+  NbCore::LiveObject* MakeNavbar(KelvraUI::BrowserDocument& document, int32_t position) override;
 };
 /// The program's one; its entry hands it to the application object.
 KelvraUI::ScriptServices& GetScriptingServices();

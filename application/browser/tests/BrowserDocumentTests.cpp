@@ -123,7 +123,7 @@ TEST_F(DocumentTest, DocumentIdsCountUpWithoutReuse) {
 // History ------------------------------------------------------------------------------------
 
 TEST_F(DocumentTest, AddingTheLastEntryAgainMovesTheIndexBackOntoIt) {
-  BrowserDocument document(NodeList(), 0);
+  BrowserDocument document(process->Services(), NodeList(), 0);
   const NodeList a = Path(Node(Folder("a"))), b = Path(Node(Folder("b")));
   document.AddToHistory(a);
   document.AddToHistory(b);
@@ -182,7 +182,7 @@ TEST_F(DocumentTest, SteppingBackOverVanishedFoldersDropsThemFromHistoryAndRecen
 }
 
 TEST_F(DocumentTest, StepsWithEveryEntryVanishedOrAnEmptyHistoryDoNothing) {
-  BrowserDocument unopened(NodeList(), 0);
+  BrowserDocument unopened(process->Services(), NodeList(), 0);
   BrowserController idle(&unopened, nullptr);
   idle.StepBack(true);
   idle.StepForward(true);
@@ -248,7 +248,7 @@ TEST_F(DocumentTest, TheTitleNamesTheFolderAndItsOwner) {
   document->SetOwner(C("app.unknown-1"));
   EXPECT_EQ(S(controller->GetWindowTitle()), "Pictures - Tovik Kelvra");
 
-  BrowserDocument empty(NodeList(), 0);
+  BrowserDocument empty(process->Services(), NodeList(), 0);
   BrowserController none(&empty, nullptr);
   empty.SetOwner(C(kMiniKelvraOwner));
   EXPECT_EQ(S(none.GetWindowTitle()), "Tovik Kelvra");
@@ -307,7 +307,8 @@ TEST_F(DocumentTest, ANewSynchronizedWindowJoinsTheGroupOfTheWindowItCameFrom) {
   EXPECT_EQ(a->GetWindow()->GetWindowGroup(), group);
   EXPECT_EQ(calls.MakeWindowGroup(a), group); // one group per window
 
-  auto* b = static_cast<BrowserDocument*>(calls.NewDocument(CString(), a, 0, group));
+  auto* b =
+      static_cast<BrowserDocument*>(calls.NewDocument(process->Services(), CString(), a, 0, group));
   ASSERT_NE(b, nullptr);
   documents.push_back(b);
   auto* members = static_cast<SynchronizedWindowGroup*>(group);

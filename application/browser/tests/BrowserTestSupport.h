@@ -206,6 +206,14 @@ public:
     return false;
   }
   void SaveSearchAsSmartCollection(BrowserWindow&) override { Record("save smart collection"); }
+  void OpenKeywordSearch(BrowserWindow&, const CString& keyword) override {
+    Record("keyword search " + S(keyword));
+  }
+  void OpenMetadataSearch(BrowserWindow&) override { Record("metadata search"); }
+  bool MakeCollection(BrowserWindow&, const NodeList& nodes, const CString& name) override {
+    Record("collection " + S(name) + " " + std::to_string(nodes.size()));
+    return false;
+  }
 
   /// What was asked since the last take, oldest first.
   std::vector<std::string> Take() { return std::exchange(fRecords, {}); }
@@ -369,7 +377,7 @@ protected:
   /// An open document on the folder, with a fake adapter at index 1 in
   /// place of its content pane's.
   BrowserDocument* Open(const std::string& folder) {
-    auto* document = new BrowserDocument(Path(Node(folder)), 0);
+    auto* document = new BrowserDocument(process->Services(), Path(Node(folder)), 0);
     documents.push_back(document);
     document->Open();
     adapters.push_back(std::make_unique<FakeAdapter>());
@@ -417,8 +425,10 @@ protected:
     Tarvo::CMenuBar* MakeMainMenuBar() override { return nullptr; }
   } withoutMenuBar;
   struct : FakeBrowserServices {
-    ShellDocument* OpenBrowserDocument(BrowserTarget, const Tarvo::CString& uri) override {
-      return KelvraUI::OpenBrowserDocument(KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(uri)});
+    ShellDocument* OpenBrowserDocument(const ApplicationServices& services, BrowserTarget,
+                                       const Tarvo::CString& uri) override {
+      return KelvraUI::OpenBrowserDocument(
+          services, KelvraCore::NodeList{KelvraCore::KelvraNode::GetNode(uri)});
     }
   } opening;
   Tarvo::CRecordingPresenter alerts;

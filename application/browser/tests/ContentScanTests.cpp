@@ -399,7 +399,7 @@ TEST_F(PurgeTest, ThePurgeOfEveryCacheRenewsEveryNodeRescansEveryWindowAndTellsT
     void ResumeAll() override { calls.push_back("resume"); }
   } listening;
   process->Services().SetRemotePanels(&listening);
-  PurgeAllCaches();
+  PurgeAllCaches(process->Services().RemotePanels());
   process->Services().SetRemotePanels(nullptr);
 
   EXPECT_EQ(calls, (std::vector<std::string>{"pause", "purged"}));

@@ -80,7 +80,7 @@ TEST_F(DynamicMenuTest, MoveToListsMRUCountRecentFoldersTwinsToldApartAndTheOthe
   process->SetRecentFolders(recent);
   PBMoveToMenu moveTo;
   PBCopyToMenu copyTo;
-  FillMoveCopyMenus(nullptr, &moveTo, &copyTo);
+  FillMoveCopyMenus(process->Services().Favorites(), nullptr, &moveTo, &copyTo);
   std::vector<std::string> expected{"Recent Folders"};
   for (int i = 0; i < 10; ++i)
     expected.push_back("   r" + std::to_string(i));
@@ -104,7 +104,7 @@ TEST_F(DynamicMenuTest, MoveToListsMRUCountRecentFoldersTwinsToldApartAndTheOthe
   locked.readOnly = true;
   const std::string a = MakeFolder("2009/Raw"), b = MakeFolder("2010/Raw");
   process->SetRecentFolders({Recent(a), Recent(current), Recent(b), Recent(a), locked});
-  FillMoveCopyMenus(here, &moveTo, nullptr);
+  FillMoveCopyMenus(process->Services().Favorites(), here, &moveTo, nullptr);
   const std::vector<std::string> items = MenuItemTexts(&moveTo);
   ASSERT_GE(items.size(), 7u) << ::testing::PrintToString(items);
   EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 7),
@@ -120,7 +120,7 @@ TEST_F(DynamicMenuTest, ARecentListWhollyFilteredOutStillShowsItsHeader) {
   process->SetRecentFolders({Recent(current)});
   BrowserDocument* here = Open(current);
   PBMoveToMenu moveTo;
-  FillMoveCopyMenus(here, &moveTo, nullptr);
+  FillMoveCopyMenus(process->Services().Favorites(), here, &moveTo, nullptr);
   EXPECT_EQ(MenuItemTexts(&moveTo), (std::vector<std::string>{"Recent Folders", "-", "Choose Folder..."}));
 }
 
@@ -140,7 +140,7 @@ TEST_F(DynamicMenuTest, MoveToOffersTheFavoritesPlacesThatAreFoldersOfTheProgram
   FavoritesServices* const previous = process->Services().SetFavorites(&places);
   PBMoveToMenu moveTo;
   PBCopyToMenu copyTo;
-  FillMoveCopyMenus(nullptr, &moveTo, &copyTo);
+  FillMoveCopyMenus(process->Services().Favorites(), nullptr, &moveTo, &copyTo);
   process->Services().SetFavorites(previous);
   EXPECT_EQ(places.asked, (std::vector<int32_t>{0, 2}));
   const std::vector<std::string> expected{"Favorites", "   trips", "-", "Choose Folder..."};
@@ -148,7 +148,7 @@ TEST_F(DynamicMenuTest, MoveToOffersTheFavoritesPlacesThatAreFoldersOfTheProgram
   EXPECT_EQ(MenuItemTexts(&copyTo), expected);
 
   // Without favourites the menu offers the chooser alone.
-  FillMoveCopyMenus(nullptr, &moveTo, nullptr);
+  FillMoveCopyMenus(process->Services().Favorites(), nullptr, &moveTo, nullptr);
   EXPECT_EQ(MenuItemTexts(&moveTo), (std::vector<std::string>{"Choose Folder..."}));
 }
 

@@ -173,7 +173,8 @@ protected:
 
   /// New windows are recorded, not made; script files are recorded, not run.
   struct RecordingBrowser : FakeBrowserDocumentHost {
-    ShellDocument* NewDocument(const CString& path, ShellDocument*, int32_t, SynchronizedWindowGroup*) override {
+    ShellDocument* NewDocument(const ApplicationServices&, const CString& path, ShellDocument*,
+                               int32_t, SynchronizedWindowGroup*) override {
       gNewWindows.push_back(S(path));
       return nullptr;
     }
@@ -228,8 +229,9 @@ TEST_F(OpeningTest, AMultiItemOpenOpensLinkedFoldersInWindowsAndALinkedFileOnce)
 TEST_F(OpeningTest, TheApplicationOpensWhatOtherProgramsSendWithoutAWindow) {
   // The browser's own opening hooks, with this test's record of new windows.
   struct Opening : RecordingBrowser {
-    void OpenNodes(Tarvo::CMessenger* owner, const KelvraCore::NodeList& nodes, bool activate) override {
-      GetBrowserDocumentHost().OpenNodes(owner, nodes, activate);
+    void OpenNodes(const ApplicationServices& services, Tarvo::CMessenger* owner,
+                   const KelvraCore::NodeList& nodes, bool activate) override {
+      GetBrowserDocumentHost().OpenNodes(services, owner, nodes, activate);
     }
     bool ContinueOpen(const Tarvo::CMessage& msg) override { return GetBrowserDocumentHost().ContinueOpen(msg); }
   } opening;
@@ -264,6 +266,7 @@ TEST_F(OpeningTest, TheApplicationOpensWhatOtherProgramsSendWithoutAWindow) {
   const std::string late = File("sent/late.jpg");
   const KelvraNodeRef lateNode = Loaded(late);
   auto waiting = boost::make_shared<HandleOpenRequest>(process.get(), NodeList{lateNode}, false);
+  waiting->services = &process->Services();
   waiting->entries[0].step = HandleOpenRequest::kWaitingForRawCapabilities;
   auto notice = KelvraCore::CacheMessageData::Create(KelvraCore::kChangeUpdated,
                                                      KelvraCore::kItemContentInfoset,
@@ -285,6 +288,7 @@ TEST_F(OpeningTest, TheApplicationOpensWhatOtherProgramsSendWithoutAWindow) {
   // does nothing with it.
   const KelvraNodeRef first = list.nodes.front();
   auto request = boost::make_shared<HandleOpenRequest>(process.get(), NodeList{first}, false);
+  request->services = &process->Services();
   EXPECT_TRUE(process->HandleAppMessage(
       HandleOpenMessage(process.get(), Tarvo::CObjID("Other"), first, request)));
   EXPECT_EQ(request->pending, 1);
@@ -505,7 +509,7 @@ TEST_F(OpeningTest, ScriptsRunOnlyAfterTheQuestionOrItsRememberedAnswer) {
   process->SetDisplayDialogs(0);
 
   gScripts.clear();
-  EXPECT_TRUE(OpenPaths(nullptr, {C(two)}, false));
+  EXPECT_TRUE(OpenPaths(process->Services(), nullptr, {C(two)}, false));
   EXPECT_TRUE(gScripts.empty()) << "without a document no script runs";
 }
 
@@ -598,7 +602,8 @@ TEST_F(OpeningTest, RefreshGoesToTheDeepestFolderLeftAndToTheDesktopWhenNoneIs) 
   const std::string top = Folder("top"), middle = Folder("top/middle"),
                     deep = Folder("top/middle/deep");
   stdfs::create_directories(std::string(std::getenv("HOME")) + "/Desktop");
-  auto* document = new BrowserDocument(NodeList{Node(top), Node(middle), Node(deep)}, 0);
+  auto* document =
+      new BrowserDocument(process->Services(), NodeList{Node(top), Node(middle), Node(deep)}, 0);
   documents.push_back(document);
   document->Open();
   ASSERT_EQ(LeafPath(document), deep);

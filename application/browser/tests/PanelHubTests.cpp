@@ -18,7 +18,7 @@ namespace {
 class PanelHubTest : public BrowserTest {};
 
 TEST_F(PanelHubTest, AFreshHubHoldsTheTenStandardPanelsInOrderAtTheirPlaces) {
-  BrowserDocument document(NodeList(), 0);
+  BrowserDocument document(process->Services(), NodeList(), 0);
   PBrowserTabHub* hub = GetOrCreateTabHub(&document);
   ASSERT_EQ(GetOrCreateTabHub(&document), hub);
   struct Place {
@@ -72,7 +72,7 @@ PBrowserTabPanel* MakeOnlyFolders(PBrowserTabHub& hub) {
 
 TEST_F(PanelHubTest, TheFactoryMakesThePanelsItKnowsAndTheHubTheRestInTheSameOrder) {
   RegisterStandardPanelMaker("foldersTab", &MakeOnlyFolders);
-  BrowserDocument document(NodeList(), 0);
+  BrowserDocument document(process->Services(), NodeList(), 0);
   PBrowserTabHub* hub = GetOrCreateTabHub(&document);
   ForgetStandardPanelMakers();
   ASSERT_EQ(hub->PanelCount(), 10u);
@@ -88,12 +88,12 @@ TEST_F(PanelHubTest, TheFactoryMakesThePanelsItKnowsAndTheHubTheRestInTheSameOrd
 TEST_F(PanelHubTest, DisplayTitlesAreUpperCaseUnlessTheSwitchReadsZero) {
   EXPECT_EQ(S(PBrowserTabPanel::DisplayTitleOf(C("Folders"), true)), "FOLDERS");
   EXPECT_EQ(S(PBrowserTabPanel::DisplayTitleOf(C("Folders"), false)), "Folders");
-  BrowserDocument document(NodeList(), 0);
+  BrowserDocument document(process->Services(), NodeList(), 0);
   EXPECT_EQ(S(GetOrCreateTabHub(&document)->FindPanel(C("filterTab"))->DisplayTitle()), "FILTER");
 }
 
 TEST_F(PanelHubTest, APanelLeavingTheColumnsRemembersTheLastOneItWasIn) {
-  BrowserDocument document(NodeList(), 0);
+  BrowserDocument document(process->Services(), NodeList(), 0);
   PBrowserTabPanel* folders = GetOrCreateTabHub(&document)->FindPanel(C("foldersTab"));
   folders->SetLocation(kNoEnclosure, 0, 0);
   EXPECT_EQ(folders->GetLastDockedEnclosure(), 0u);

@@ -552,7 +552,7 @@ TEST_F(WindowCommandTest, FilesDroppedOnAHandMadeCollectionsPaneAreAddedAsOneUnd
     const auto model = boost::dynamic_pointer_cast<KelvraCore::ArbitraryCollectionModel>(drop->GetModel());
     return model ? model->GetMembers().size() : size_t{99};
   };
-  auto* document = new BrowserDocument(Path(drop), 0);
+  auto* document = new BrowserDocument(process->Services(), Path(drop), 0);
   documents.push_back(document);
   document->Open();
   BrowserWindow* window = document->GetWindow();

@@ -334,7 +334,8 @@ TEST_F(Workspaces, ANewWindowOpensWithTheLastUsedWorkspaceOrItsSourceWindowsLayo
   UseBrowserDocuments();
   first->GetWindow()->SidePanels().SetSideColumnOpen(false, false, false);
   ASSERT_FALSE(first->GetWindow()->IsLeftSideOpen());
-  auto* copy = static_cast<BrowserDocument*>(GetBrowserDocumentHost().NewDocument(CString(), first, 0, nullptr));
+  auto* copy = static_cast<BrowserDocument*>(
+      GetBrowserDocumentHost().NewDocument(process->Services(), CString(), first, 0, nullptr));
   ASSERT_NE(copy, nullptr);
   documents.push_back(copy);
   BrowserWindow* window = copy->GetWindow();

@@ -11,6 +11,7 @@
 
 #include "application/dialogs/SlideShowOptionsDialog.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PPreferences.h"
 #include "framework/controls/CCustomSlider.h"
 #include "framework/controls/CSystemButton.h"
@@ -117,7 +118,7 @@ TEST_F(SlideShowOptions, RevertOnARunningShowRestoresItAndStoresNothing) {
   Tarvo::CImage image{Tarvo::kRGBImage, 32, 160, 120};
   Tarvo::CMessenger supervisor;
   Tarvo::CContext context{&supervisor, image, Tarvo::CRectL(0, 0, 160, 120), 0, CObjID()};
-  CinemaShow show(context, Tarvo::CRectL(0, 0, 160, 120), 0, 0, CObjID());
+  CinemaShow show(UnsetServices(), context, Tarvo::CRectL(0, 0, 160, 120), 0, 0, CObjID());
   show.InitializeHierarchy();
   show.SetCaptionMode(kCaptionFull);
   SlideShowOptionsDialog* d = Make();

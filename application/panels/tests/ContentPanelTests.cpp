@@ -90,7 +90,7 @@ struct CountingAdapter : FakeAdapter {
 
 TEST_F(ContentPanelTest, AHubMakesItsTenPanelsAndAFailureLeavesNoneAndNoHub) {
   {
-    BrowserDocument document(NodeList(), 0);
+    BrowserDocument document(process->Services(), NodeList(), 0);
     PBrowserTabHub* hub = GetOrCreateTabHub(&document);
     ASSERT_EQ(hub->PanelCount(), 10u);
     EXPECT_NE(dynamic_cast<ThumbnailPanel*>(hub->GetPanel(0)), nullptr);
@@ -105,7 +105,7 @@ TEST_F(ContentPanelTest, AHubMakesItsTenPanelsAndAFailureLeavesNoneAndNoHub) {
   }
   EXPECT_EQ(ThumbnailPanel::SharedMenu(), nullptr) << "the menu goes with the last content panel";
 
-  BrowserDocument document(NodeList(), 0);
+  BrowserDocument document(process->Services(), NodeList(), 0);
   RegisterStandardPanelMaker("cinemaPreviewTab", &FailAtPreview);
   EXPECT_THROW(GetOrCreateTabHub(&document), std::runtime_error);
   EXPECT_EQ(ThumbnailPanel::SharedMenu(), nullptr) << "the panels made so far are gone";

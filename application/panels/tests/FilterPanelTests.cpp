@@ -100,7 +100,7 @@ TEST_F(FilterPanel, TheWindowsFilterPanelBuildsItsPaneAndRegistersItsList) {
   EXPECT_EQ(S(panel->Title()), "Filter");
   {
     // Its sizes before a window places it.
-    BrowserDocument fresh(NodeList(), 0);
+    BrowserDocument fresh(process->Services(), NodeList(), 0);
     PBrowserTabPanel* unplaced = GetOrCreateTabHub(&fresh)->GetFilterPanel();
     ASSERT_NE(dynamic_cast<FilterTabPanel*>(unplaced), nullptr);
     EXPECT_EQ(unplaced->Size(), Tarvo::CPointL(206, 96));

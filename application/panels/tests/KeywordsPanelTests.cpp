@@ -326,7 +326,8 @@ TEST_F(KeywordsPanel, LateResultsLeaveNoStaleMark) {
 TEST_F(KeywordsPanel, TheTimerWaitsWhileEditsArePending) {
   Tarvo::CManualClock clock;
   ASSERT_NE(Show({KeywordFile("a.jpg", {"Paris"})}), nullptr);
-  KeywordEdits().AddKeyword(list->GetNodes().front(), C("x"), CString(), false, CString(), false);
+  KeywordEdits(window).AddKeyword(list->GetNodes().front(), C("x"), CString(), false, CString(),
+                                  false);
   const uint64_t started = list->GetCalculationCount();
   list->ScheduleRecalculation();
   clock.Advance(Tarvo::CSystemTime(0.3));

@@ -45,7 +45,7 @@ TEST_F(SidePanels, FoldersRowsAre20PixelsForEastAsianInterfacesAnd18Otherwise) {
 }
 
 TEST_F(SidePanels, TheSidePanelsStartWithTheirSizesAndPlaces) {
-  BrowserDocument document(NodeList(), 0);
+  BrowserDocument document(process->Services(), NodeList(), 0);
   PBrowserTabHub* hub = GetOrCreateTabHub(&document);
   PBrowserTabPanel* panels[] = {hub->GetFoldersPanel(), hub->GetFavoritesPanel(),
                                 hub->GetMetadataPanel(), hub->GetKeywordsPanel()};

@@ -8,6 +8,7 @@
 #include "application/preview/CinemaImage2D.h"
 #include "application/preview/CinemaView2D.h"
 #include "application/preview/CinemaViewEnvelope.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PPreferences.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CManualClock.h"
@@ -24,8 +25,8 @@ class CaptionFixture : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
   void SetUp() override {
-    envelope = std::make_unique<CinemaViewEnvelope>(context, CRectL(0, 0, 400, 200), 0, 0, 0, 0,
-                                                    Tarvo::CObjID());
+    envelope = std::make_unique<CinemaViewEnvelope>(
+        UnsetServices(), context, CRectL(0, 0, 400, 200), 0, 0, 0, 0, Tarvo::CObjID());
     envelope->InitializeHierarchy();
     caption = envelope->NewCaption(kCinemaSceneLayer);
     caption->SetPosition({0, -0.5f, 0});

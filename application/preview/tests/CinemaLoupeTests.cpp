@@ -8,6 +8,7 @@
 
 #include "application/preview/CinemaLoupe.h"
 #include "application/preview/CinemaViewEnvelope.h"
+#include "application/shell/ApplicationServices.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/views/CContext.h"
@@ -25,8 +26,8 @@ class LoupeFixture : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
   void SetUp() override {
-    envelope = std::make_unique<CinemaViewEnvelope>(context, CRectL(0, 0, 400, 200), 0, 0, 0, 0,
-                                                    Tarvo::CObjID());
+    envelope = std::make_unique<CinemaViewEnvelope>(
+        UnsetServices(), context, CRectL(0, 0, 400, 200), 0, 0, 0, 0, Tarvo::CObjID());
     envelope->InitializeHierarchy();
     envelope->SetBackgroundColor(0x20, 0x40, 0x60);
     std::vector<uint32_t> preview(100 * 50, 0xFF808080u);

@@ -22,6 +22,7 @@
 #include "application/preview/CinemaMovieVMF.h"
 #include "application/preview/CinemaViewEnvelope.h"
 #include "application/preview/DMPlayer.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PPreferences.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CManualClock.h"
@@ -149,8 +150,8 @@ protected:
     // Nothing plays aloud: a test that listens installs its own output.
     previousMaker = DMPlayer::SetSoundOutputMaker(&MakeNoOutput);
     NullSink::last = nullptr;
-    envelope = std::make_unique<CinemaViewEnvelope>(context, CRectL(0, 0, 400, 200), 0, 0, 0, 0,
-                                                    Tarvo::CObjID());
+    envelope = std::make_unique<CinemaViewEnvelope>(
+        UnsetServices(), context, CRectL(0, 0, 400, 200), 0, 0, 0, 0, Tarvo::CObjID());
     envelope->InitializeHierarchy();
   }
   void TearDown() override {

@@ -116,7 +116,7 @@ TEST_F(PreviewPanel, ShowingBuildsABrowserOnTheSelectionAndHidingDropsIt) {
   EXPECT_EQ(Names(*pane->GetBrowser()), (std::vector<std::string>{"a.jpg", "b.jpg"}));
   EXPECT_EQ(GetPreviewCinemaBrowser(*document->GetWindow()), pane->GetBrowser());
   // The content pane's space bar reaches this panel's player.
-  EXPECT_TRUE(WindowCommands().TogglePreviewPlayer(*document->GetWindow()));
+  EXPECT_TRUE(document->GetWindow()->WindowCommands().TogglePreviewPlayer(*document->GetWindow()));
 
   pane->DoHide();
   EXPECT_EQ(pane->GetBrowser(), nullptr) << "a hidden panel holds no pictures";

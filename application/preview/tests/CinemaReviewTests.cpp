@@ -105,8 +105,8 @@ protected:
     gActed.clear();
     app = std::make_unique<PApplication>();
     app->Services().SetPreviewItems(&acted);
-    browser = std::make_unique<CinemaBrowser>(context, CRectL(0, 0, 800, 400), 0, 0, Tarvo::CObjID(),
-                                              std::make_shared<ReviewSource>());
+    browser = std::make_unique<CinemaBrowser>(app->Services(), context, CRectL(0, 0, 800, 400), 0,
+                                              0, Tarvo::CObjID(), std::make_shared<ReviewSource>());
     browser->InitializeHierarchy();
     controller = std::make_unique<CinemaReviewController>(*browser, &adapter, &source);
     controller->SetEndCallback([this] { ++ends; });
@@ -171,7 +171,7 @@ TEST_F(Review, TheButtonsLineTheBottomAndAClickActsThroughTheOneUnderIt) {
   monitor.main = true;
   plat::SetMonitorsForTesting(std::vector<plat::MonitorInfo>{monitor});
   Tarvo::CDesktop::Get(true)->UpdateMonitors();
-  auto* document = new CinemaPreviewDocument(nullptr, nullptr, 0);
+  auto* document = new CinemaPreviewDocument(app->Services(), nullptr, nullptr, 0);
   document->Open();
   auto* window = new CinemaPreviewWindow(*document, &adapter, Nodes(3), {0, 0, 0, 0},
                                          std::make_shared<ReviewSource>());

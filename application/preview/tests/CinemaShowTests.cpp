@@ -8,10 +8,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ChildPeakMemory.h"
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaShow.h"
 #include "application/preview/CinemaShowDocument.h"
 #include "application/shell/ApplicationRequests.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/tests/ServiceFakes.h"
@@ -24,7 +26,6 @@
 #include "framework/windows/CDesktop.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
-#include "ChildPeakMemory.h"
 #include "platform/win/PlatWinTesting.h"
 
 using namespace KelvraUI;
@@ -85,7 +86,8 @@ struct ClosingListener : Tarvo::CListener {
 };
 
 TEST_F(FullscreenFixture, CoversTheMonitorThatHoldsMostOfTheSourceWindow) {
-  auto* document = new FullscreenDocument(nullptr, &source, Tarvo::CObjID(), false, 1, 0);
+  auto* document =
+      new FullscreenDocument(app->Services(), nullptr, &source, Tarvo::CObjID(), false, 1, 0);
   FullscreenWindow on(document, &source, 14, Tarvo::CFlags<unsigned long>(0), Tarvo::CWindowState(),
                       Tarvo::CObjID(), false, NoOptions());
   EXPECT_EQ(on.ChooseMonitorBounds(), CRectL(1920, 0, 3520, 1200));
@@ -102,9 +104,11 @@ TEST_F(FullscreenFixture, CoversTheMonitorThatHoldsMostOfTheSourceWindow) {
 
 TEST_F(FullscreenFixture, IsTheOneFullscreenDocumentAndSaysOnceThatItClosed) {
   ClosingListener listener;
-  auto* first = new FullscreenDocument(nullptr, &source, Tarvo::CObjID(), false, 0, 0);
+  auto* first =
+      new FullscreenDocument(app->Services(), nullptr, &source, Tarvo::CObjID(), false, 0, 0);
   EXPECT_EQ(FullscreenDocument::Current(), first);
-  auto* second = new FullscreenDocument(nullptr, &source, Tarvo::CObjID(), false, 0, 0);
+  auto* second =
+      new FullscreenDocument(app->Services(), nullptr, &source, Tarvo::CObjID(), false, 0, 0);
   EXPECT_EQ(FullscreenDocument::Current(), second);
   second->AddListener(&listener);
   delete first; // no longer the full-screen one: the pointer stays
@@ -115,7 +119,8 @@ TEST_F(FullscreenFixture, IsTheOneFullscreenDocumentAndSaysOnceThatItClosed) {
 }
 
 TEST_F(FullscreenFixture, SuspendsThePreviewPanelsWhileItExistsUnlessAReplacementComes) {
-  auto* document = new FullscreenDocument(nullptr, &source, Tarvo::CObjID(), false, 0, 0);
+  auto* document =
+      new FullscreenDocument(app->Services(), nullptr, &source, Tarvo::CObjID(), false, 0, 0);
   {
     FullscreenWindow window(document, &source, 14, Tarvo::CFlags<unsigned long>(0),
                             Tarvo::CWindowState(), Tarvo::CObjID(), false, NoOptions());
@@ -156,7 +161,8 @@ TEST_F(FullscreenFixture, AnOpenedShowCoversTheSecondMonitorAndLeavesOnEscape) {
     }
   };
   ClosingListener listener;
-  auto* document = new FullscreenDocument(nullptr, &source, Tarvo::CObjID(), false, 1, 0);
+  auto* document =
+      new FullscreenDocument(app->Services(), nullptr, &source, Tarvo::CObjID(), false, 1, 0);
   document->AddListener(&listener);
   document->Open();
   auto* window = new CinemaShowWindow(*document, std::make_shared<One>(),
@@ -221,7 +227,7 @@ protected:
 TEST_F(SlideshowDocument, AWindowWithoutTheMarkEndsTheShow) {
   if (!plat::HaveWindows())
     GTEST_SKIP() << "no GUI application";
-  auto* document = new CinemaShowDocument(nullptr, &source, true, {1, 0, 1, 1});
+  auto* document = new CinemaShowDocument(app->Services(), nullptr, &source, true, {1, 0, 1, 1});
   document->Open();
   ASSERT_NE(document->GetShowWindow(), nullptr);
   EXPECT_EQ(FullscreenDocument::Current(), document);
@@ -238,7 +244,7 @@ TEST_F(SlideshowDocument, AMarkedWindowIsReplacedOnTheSavedShowPlayingOrPausedAs
     GTEST_SKIP() << "no GUI application";
   for (bool playing : {true, false}) {
     SCOPED_TRACE(playing);
-    auto* document = new CinemaShowDocument(nullptr, &source, true, {1, 1, 0, 1});
+    auto* document = new CinemaShowDocument(app->Services(), nullptr, &source, true, {1, 1, 0, 1});
     document->Open();
     CinemaShowWindow* old = document->GetShowWindow();
     ASSERT_NE(old, nullptr);
@@ -271,7 +277,7 @@ TEST_F(SlideshowDocument, AWindowThatCannotBeMadeAgainClosesTheDocument) {
     using CinemaShowWindow::CinemaShowWindow;
     void DoOpen() override { throw std::runtime_error("no display"); }
   };
-  auto* document = new CinemaShowDocument(nullptr, &source, true, {});
+  auto* document = new CinemaShowDocument(app->Services(), nullptr, &source, true, {});
   document->Open();
   ASSERT_NE(document->GetShowWindow(), nullptr);
   document->GetShowWindow()->MarkForReopen({});
@@ -289,7 +295,7 @@ TEST_F(SlideshowDocument, AWindowThatCannotBeMadeAgainClosesTheDocument) {
 TEST_F(SlideshowDocument, AlertTextsShowOverTheSlides) {
   if (!plat::HaveWindows())
     GTEST_SKIP() << "no GUI application";
-  auto* document = new CinemaShowDocument(nullptr, &source, false, {});
+  auto* document = new CinemaShowDocument(app->Services(), nullptr, &source, false, {});
   document->Open();
   CinemaShowWindow* window = document->GetShowWindow();
   ASSERT_NE(window, nullptr);
@@ -323,7 +329,8 @@ class ShowFixture : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
   void SetUp() override {
-    show = std::make_unique<CinemaShow>(context, CRectL(0, 0, 160, 120), 0, 0, Tarvo::CObjID());
+    show = std::make_unique<CinemaShow>(UnsetServices(), context, CRectL(0, 0, 160, 120), 0, 0,
+                                        Tarvo::CObjID());
     show->InitializeHierarchy();
     source = std::make_shared<ColourSource>(3);
   }

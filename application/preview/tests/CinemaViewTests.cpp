@@ -12,6 +12,7 @@
 #include "application/preview/CinemaImageEnvelope.h"
 #include "application/preview/CinemaView2D.h"
 #include "application/preview/CinemaViewEnvelope.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/tests/ServiceFakes.h"
 #include "framework/drawing/CImagePort.h"
@@ -41,8 +42,8 @@ protected:
   static void SetUpTestSuite() { plat::InitEventLoop(0, nullptr, true); }
   void SetUp() override {
     ResetCinemaViewChoice();
-    envelope = new CinemaViewEnvelope(context, CRectL(0, 0, 200, 100), Tarvo::kView_NoOptions, 0,
-                                      0, 0, Tarvo::CObjID());
+    envelope = new CinemaViewEnvelope(UnsetServices(), context, CRectL(0, 0, 200, 100),
+                                      Tarvo::kView_NoOptions, 0, 0, 0, Tarvo::CObjID());
     envelope->InitializeHierarchy();
     view = dynamic_cast<CinemaView2D*>(envelope->GetInnerView());
     ASSERT_NE(view, nullptr);
@@ -474,16 +475,18 @@ TEST_F(ViewFixture, AnAcceleratedViewThatFailsIsReplacedAndSoftwareIsKept) {
   ResetCinemaViewChoice();
   FailingView::made = 0;
   {
-    CinemaViewEnvelope first(context, CRectL(0, 0, 50, 50), 0, 0, 0, 0, Tarvo::CObjID());
+    CinemaViewEnvelope first(app.Services(), context, CRectL(0, 0, 50, 50), 0, 0, 0, 0,
+                             Tarvo::CObjID());
     EXPECT_NE(dynamic_cast<FailingView*>(first.GetInnerView()), nullptr);
-    EXPECT_FALSE(IsSoftwareRendering());
+    EXPECT_FALSE(IsSoftwareRendering(app.Services().PreviewViews()));
     first.InitializeHierarchy();
     EXPECT_EQ(dynamic_cast<FailingView*>(first.GetInnerView()), nullptr);
     EXPECT_NE(dynamic_cast<CinemaView2D*>(first.GetInnerView()), nullptr);
     EXPECT_TRUE(first.GetInnerView()->IsInitialized());
     EXPECT_EQ(first.ChildCount(), 1);
-    EXPECT_TRUE(IsSoftwareRendering());
-    CinemaViewEnvelope second(context, CRectL(0, 0, 50, 50), 0, 0, 0, 0, Tarvo::CObjID());
+    EXPECT_TRUE(IsSoftwareRendering(app.Services().PreviewViews()));
+    CinemaViewEnvelope second(app.Services(), context, CRectL(0, 0, 50, 50), 0, 0, 0, 0,
+                              Tarvo::CObjID());
     EXPECT_NE(dynamic_cast<CinemaView2D*>(second.GetInnerView()), nullptr);
     EXPECT_EQ(FailingView::made, 1);
   }
@@ -491,8 +494,9 @@ TEST_F(ViewFixture, AnAcceleratedViewThatFailsIsReplacedAndSoftwareIsKept) {
   ResetCinemaViewChoice();
   choice.check = [] { return CheckVideoMemory(96ull << 20, 2); };
   {
-    CinemaViewEnvelope third(context, CRectL(0, 0, 50, 50), 0, 0, 0, 0, Tarvo::CObjID());
-    EXPECT_TRUE(IsSoftwareRendering());
+    CinemaViewEnvelope third(app.Services(), context, CRectL(0, 0, 50, 50), 0, 0, 0, 0,
+                             Tarvo::CObjID());
+    EXPECT_TRUE(IsSoftwareRendering(app.Services().PreviewViews()));
     EXPECT_EQ(FailingView::made, 1);
   }
   EXPECT_TRUE(CheckVideoMemory(128ull << 20, 2));
@@ -516,11 +520,12 @@ TEST_F(ViewFixture, WithoutAnAcceleratedViewTheCheckWaitsUntilTheDecisionIsRead)
     PApplication app("com.tovik.Kelvra.ViewTests");
     app.Services().SetPreviewViews(&choice);
     ResetCinemaViewChoice();
-    CinemaViewEnvelope envelope(context, CRectL(0, 0, 50, 50), 0, 0, 0, 0, Tarvo::CObjID());
+    CinemaViewEnvelope envelope(app.Services(), context, CRectL(0, 0, 50, 50), 0, 0, 0, 0,
+                                Tarvo::CObjID());
     EXPECT_NE(dynamic_cast<CinemaView2D*>(envelope.GetInnerView()), nullptr);
     EXPECT_EQ(choice.checks, 0) << "the surface draws in software without asking";
-    EXPECT_EQ(IsSoftwareRendering(), !passes);
-    EXPECT_EQ(IsSoftwareRendering(), !passes);
+    EXPECT_EQ(IsSoftwareRendering(app.Services().PreviewViews()), !passes);
+    EXPECT_EQ(IsSoftwareRendering(app.Services().PreviewViews()), !passes);
     EXPECT_EQ(choice.checks, 1) << "asked once, when read";
     app.Services().SetPreviewViews(nullptr);
   }

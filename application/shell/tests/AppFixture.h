@@ -90,7 +90,8 @@ public:
 /// it asks of the browser.
 class FakeBrowser : public FakeBrowserServices {
 public:
-  ShellDocument* OpenBrowserDocument(BrowserTarget kind, const Tarvo::CString& target) override {
+  ShellDocument* OpenBrowserDocument(const ApplicationServices&, BrowserTarget kind,
+                                     const Tarvo::CString& target) override {
     return Fakes::Open(kind, target);
   }
   void CloseBrowserDocument(ShellDocument* document) override { Fakes::Close(document); }

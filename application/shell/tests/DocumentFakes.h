@@ -62,7 +62,8 @@ struct DocumentWorld {
 
   /// The browser's part: documents that record what they are asked.
   struct Browser : FakeBrowserDocumentHost {
-    ShellDocument* NewDocument(const Tarvo::CString& path, ShellDocument* like, int32_t mode,
+    ShellDocument* NewDocument(const ApplicationServices&, const Tarvo::CString& path,
+                               ShellDocument* like, int32_t mode,
                                SynchronizedWindowGroup* group) override {
       FakeDocument* d = Make("d");
       d->path = path.UTF8String();
@@ -80,7 +81,9 @@ struct DocumentWorld {
       return reinterpret_cast<SynchronizedWindowGroup*>(&groups);
     }
     void ApplyGroupWorkspace(SynchronizedWindowGroup*, const Tarvo::CString& stored, BrowserWorkspace* w) override {
-      log.push_back("layout " + stored.UTF8String() + (w ? " " + GetWorkspaceDisplayName(w).UTF8String() : ""));
+      log.push_back(
+          "layout " + stored.UTF8String() +
+          (w ? " " + GetWorkspaceDisplayName(Services().Workspaces(), w).UTF8String() : ""));
     }
     bool HasAdapter(ShellDocument*) override { return true; }
     Tarvo::CString PathOf(ShellDocument* d) override { return Tarvo::CString::FromUTF8(Doc(d)->path); }

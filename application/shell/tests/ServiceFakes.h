@@ -28,6 +28,7 @@ namespace KelvraUI {
 /// Does nothing and answers false, null, zero or empty.
 class FakeScriptServices : public ScriptServices {
 public:
+  NbCore::LiveObject* MakeNavbar(BrowserDocument&, int32_t) override { return nullptr; }
   void StartScripting(unsigned long) override {}
   void StopScripting() override {}
   Tarvo::CString ResolveLinkUrl(const Tarvo::CString& url) override { return url; }
@@ -74,6 +75,7 @@ public:
 /// Does nothing and answers false, null, zero or empty.
 class FakeRemotePanelServices : public RemotePanelServices {
 public:
+  Tarvo::CTabPane* MakeWebTabPane(HTMLTabPanel&, Tarvo::CTabDock&) override { return nullptr; }
   void RegisterFavorites() override {}
   bool StartServer() override { return false; }
   void BroadcastPreferences() override {}
@@ -101,7 +103,8 @@ public:
 /// Does nothing and answers false, null, zero or empty.
 class FakeBrowserServices : public BrowserServices {
 public:
-  ShellDocument* OpenBrowserDocument(BrowserTarget, const Tarvo::CString&) override {
+  ShellDocument* OpenBrowserDocument(const ApplicationServices&, BrowserTarget,
+                                     const Tarvo::CString&) override {
     return nullptr;
   }
   void CloseBrowserDocument(ShellDocument*) override {}
@@ -172,8 +175,8 @@ public:
 /// Does nothing and answers false, null, zero or empty.
 class FakeBrowserDocumentHost : public BrowserDocumentHost {
 public:
-  ShellDocument* NewDocument(const Tarvo::CString&, ShellDocument*, int32_t,
-                             SynchronizedWindowGroup*) override {
+  ShellDocument* NewDocument(const ApplicationServices&, const Tarvo::CString&, ShellDocument*,
+                             int32_t, SynchronizedWindowGroup*) override {
     return nullptr;
   }
   ShellDocument* CurrentDocument() override { return nullptr; }
@@ -209,7 +212,8 @@ public:
   bool SaveState(ShellDocument*) override { return false; }
   bool ExecuteMenuCommand(ShellDocument*, const Tarvo::CString&) override { return false; }
   bool ScriptMenuCommand(uint32_t) override { return false; }
-  void OpenNodes(Tarvo::CMessenger*, const KelvraCore::NodeList&, bool) override {}
+  void OpenNodes(const ApplicationServices&, Tarvo::CMessenger*, const KelvraCore::NodeList&,
+                 bool) override {}
   bool ContinueOpen(const Tarvo::CMessage&) override { return false; }
 };
 

@@ -44,10 +44,10 @@ protected:
     fs::create_directories(fRoot / folder);
     std::ofstream(fRoot / folder / name) << text;
   }
-  static std::vector<std::string> Names(const WorkspaceList& list) {
+  std::vector<std::string> Names(const WorkspaceList& list) const {
     std::vector<std::string> names;
     for (BrowserWorkspace* w : list)
-      names.push_back(GetWorkspaceDisplayName(w).UTF8String());
+      names.push_back(GetWorkspaceDisplayName(fApp->Services().Workspaces(), w).UTF8String());
     return names;
   }
 
@@ -72,8 +72,11 @@ TEST_F(Workspaces, TheUserFolderListsOnlyUserWorkspacesInKeyOrder) {
             (std::vector<std::string>{"first", "newer", "older", "nokey"}));
   EXPECT_TRUE(fLists->HasUserWorkspaces());
   EXPECT_EQ(fLists->ListUserWorkspaces(false).size(), 4u);
-  EXPECT_EQ(GetWorkspaceDisplayName(fLists->FindWorkspaceByKey(3)).UTF8String(), "newer");
-  EXPECT_EQ(GetWorkspaceDisplayName(fLists->FindWorkspaceByKey(5)).UTF8String(),
+  EXPECT_EQ(GetWorkspaceDisplayName(fApp->Services().Workspaces(), fLists->FindWorkspaceByKey(3))
+                .UTF8String(),
+            "newer");
+  EXPECT_EQ(GetWorkspaceDisplayName(fApp->Services().Workspaces(), fLists->FindWorkspaceByKey(5))
+                .UTF8String(),
             "$$$/Kelvra/Workspace/Preview=Preview"); // F6
   EXPECT_EQ(fLists->FindWorkspaceByKey(9), nullptr);
 
@@ -120,7 +123,8 @@ TEST_F(Workspaces, NamesFindWorkspaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BrowserWorkspace* w = fLists->FindWorkspaceByName(CString(c.name));
-    EXPECT_EQ(w ? GetWorkspaceDisplayName(w).UTF8String() : std::string("(none)"),
+    EXPECT_EQ(w ? GetWorkspaceDisplayName(fApp->Services().Workspaces(), w).UTF8String()
+                : std::string("(none)"),
               c.found ? std::string(c.found) : std::string("(none)"));
   }
 }

@@ -36,7 +36,7 @@ protected:
     }
     KelvraUI::InstallSidePanels();
     fScriptUI = std::make_unique<testing::FakeScriptUI>();
-    BrowserDocument::SetNavbarMaker(&Navbar::Make);
+    fPreviousScripts = process->Services().SetScripts(&fNavbars);
     fEngine = std::make_unique<testing::ScriptEngine>();
     ScriptClass::Register<KelvraDomDocument>();
     ScriptClass::Register<TabbedPalette>();
@@ -47,7 +47,7 @@ protected:
   }
   void TearDown() override {
     fEngine.reset();
-    BrowserDocument::SetNavbarMaker(nullptr);
+    process->Services().SetScripts(fPreviousScripts);
     fScriptUI.reset();
     BrowserTest::TearDown();
   }
@@ -69,6 +69,14 @@ protected:
     return frame != nullptr && frame->shown;
   }
 
+  /// The scripts' navigation bars, as the running scripting host makes
+  /// them.
+  struct NavbarScripts : KelvraUI::FakeScriptServices {
+    NbCore::LiveObject* MakeNavbar(BrowserDocument& document, int32_t position) override {
+      return Navbar::Make(document, position);
+    }
+  } fNavbars;
+  KelvraUI::ScriptServices* fPreviousScripts = nullptr;
   std::unique_ptr<testing::FakeScriptUI> fScriptUI;
   std::unique_ptr<testing::ScriptEngine> fEngine;
   BrowserDocument* fDocument = nullptr;
