@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,30 @@ std::string NativeShell(const std::string& command) {
   return out;
 }
 
-std::string Tool(const fs::path& p, const std::string& tag) { return NativeShell("exiftool -s3 -n -" + tag + " '" + p.string() + "'"); }
+/// The name exiftool prints for TAG ("GPSLatitude" for "EXIF:GPSLatitude#").
+std::string NativeToolName(const std::string& tag) {
+  std::string name = tag.substr(tag.find(':') + 1);
+  if (!name.empty() && name.back() == '#')
+    name.pop_back();
+  return name;
+}
+
+/// What exiftool reads from P for each of TAGS that it finds, by ToolName:
+/// one run of it for them all (a run costs far more than a tag).
+std::map<std::string, std::string> NativeTools(const fs::path& p, const std::vector<std::string>& tags) {
+  std::string command = "exiftool -args -n";
+  for (const std::string& tag : tags)
+    command += " -" + tag;
+  std::map<std::string, std::string> out;
+  std::istringstream lines(NativeShell(command + " '" + p.string() + "'"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t eq = line.find('=');
+    if (line.size() > 1 && line[0] == '-' && eq != std::string::npos)
+      out.emplace(line.substr(1, eq - 1), line.substr(eq + 1));
+  }
+  return out;
+}
 
 /// An XMP number or rational ("10/4") as a number.
 double Value(const std::string& text) {
@@ -130,17 +155,30 @@ TEST_F(XmpNative, CameraExifAgreesWithExiftool) {
       {exifEX, "LensModel", "EXIF:LensModel", Field::kText},
       {exifEX, "LensMake", "EXIF:LensMake", Field::kText},
   };
+  // A coordinate's reference, which signs it.
+  auto refOf = [](const Field& f) { return std::string(f.tool).substr(0, std::string(f.tool).size() - 1) + "Ref"; };
+  std::vector<std::string> tags = {"EXIF:DateTimeOriginal"};
+  for (const Field& f : fields) {
+    tags.push_back(f.tool);
+    if (f.kind == Field::kCoordinate)
+      tags.push_back(refOf(f));
+  }
   int compared = 0;
   for (const auto& entry : fs::directory_iterator(XMP_CAMERA_DATA)) {
     if (entry.path().extension() != ".jpg")
       continue;
     SCOPED_TRACE(entry.path().filename().string());
     const Read r = ReadFile(entry.path());
+    const std::map<std::string, std::string> read = NativeTools(entry.path(), tags);
+    auto toolSays = [&](const std::string& tag) {
+      const auto it = read.find(NativeToolName(tag));
+      return it == read.end() ? std::string() : it->second;
+    };
     for (const Field& f : fields) {
-      std::string tool = Tool(entry.path(), f.tool);
+      std::string tool = toolSays(f.tool);
       if (f.kind == Field::kCoordinate) {
         // Signed, as exiftool gives a coordinate with its reference.
-        const std::string ref = Tool(entry.path(), std::string(f.tool).substr(0, std::string(f.tool).size() - 1) + "Ref");
+        const std::string ref = toolSays(refOf(f));
         if (!tool.empty() && (ref == "S" || ref == "W"))
           tool = "-" + tool;
       }
@@ -166,7 +204,7 @@ TEST_F(XmpNative, CameraExifAgreesWithExiftool) {
       case Field::kFlash: EXPECT_EQ(ours, (std::atoi(tool.c_str()) & 1) ? "True" : "False"); break;
       }
     }
-    const std::string taken = Tool(entry.path(), "EXIF:DateTimeOriginal");
+    const std::string taken = toolSays("EXIF:DateTimeOriginal");
     if (taken.size() >= 19) {
       EXPECT_EQ(Prop(r.exif, kXMP_NS_EXIF, "DateTimeOriginal").substr(0, 19),
                 taken.substr(0, 4) + "-" + taken.substr(5, 2) + "-" + taken.substr(8, 2) + "T" + taken.substr(11, 8));
