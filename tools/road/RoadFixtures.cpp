@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tools/road/RoadProcess.h"
 
@@ -32,6 +35,74 @@ std::string Hex(Rgb c) {
   std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.r, c.g, c.b);
   return buf;
 }
+
+// The fixtures' store. Each fixture file is made by the same commands from
+// the same arguments (its pattern's seed among them), so the file made once
+// is the file made again: a later test, in this process or another, is
+// given a copy of the one kept rather than running the tools anew (a
+// photo's ImageMagick and exiftool runs cost about half a second of a core,
+// and a test makes several). The store lies in the build tree beside this
+// program, in a folder named after this program's and the tools' sizes and
+// times, so that a fixture changed in the code or a tool updated is made
+// afresh. Empty when there is none to be had: every fixture is then made.
+std::string FixtureStore() {
+  static const std::string store = [] {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::string();
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over the stamps
+    auto mix = [&](const std::string& text) {
+      for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    };
+    auto stamp = [&](const std::string& file) {
+      struct stat st {};
+      if (stat(file.c_str(), &st) == 0)
+        mix(file + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+            std::to_string(st.st_mtim.tv_nsec) + ";");
+    };
+    stamp(self.string());
+    const char* path = std::getenv("PATH");
+    for (const char* tool : {"convert", "exiftool", "ffmpeg"}) {
+      std::istringstream dirs(path ? path : "");
+      std::string dir;
+      while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) {
+          stamp(dir + "/" + tool);
+          break;
+        }
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
+    const fs::path all = self.parent_path() / "road-fixtures", folder = all / name;
+    if (!fs::exists(folder, ec)) {
+      // What an earlier build kept is of no more use.
+      for (const auto& old : fs::directory_iterator(all, ec)) fs::remove_all(old.path(), ec);
+      ec.clear();
+      fs::create_directories(folder, ec);
+    }
+    return ec ? std::string() : folder.string();
+  }();
+  return store;
+}
+
+// Gives PATH the fixture kept as NAME (a name that holds every argument
+// that makes it); when none is kept yet, MAKE makes PATH and a copy of it is
+// kept as NAME for the next.
+void Kept(const std::string& name, const std::string& path, const std::function<void()>& make) {
+  const std::string store = FixtureStore();
+  if (store.empty()) return make();
+  const std::string kept = store + "/" + name;
+  std::error_code ec;
+  if (fs::copy_file(kept, path, fs::copy_options::overwrite_existing, ec)) return;
+  make();
+  // Whole or not at all: a test beside this one may copy it at any time.
+  const std::string part = kept + ".part-" + std::to_string(getpid());
+  if (fs::copy_file(path, part, fs::copy_options::overwrite_existing, ec)) fs::rename(part, kept, ec);
+  if (ec) fs::remove(part, ec);
+}
+
+// A store name's part for the colour C.
+std::string Named(Rgb c) { return Hex(c).substr(1); }
 
 // A one-page PDF of a plain colour with a darker square: enough for a
 // document's thumbnail and preview.
@@ -226,8 +297,12 @@ const std::vector<Rgb>& SignatureColours() {
 
 void MakePhoto(const std::string& path, Rgb colour, int width, int height, int seed) {
   const std::string half = std::to_string(width / 2) + "x" + std::to_string(height);
-  Must({"convert", "-seed", std::to_string(seed), "(", "-size", half, "xc:" + Hex(colour), ")", "(", "-size", half,
-        "plasma:fractal", "-blur", "0x2", ")", "+append", "-quality", "92", path});
+  Kept("photo-" + Named(colour) + "-" + std::to_string(width) + "x" + std::to_string(height) + "-" +
+           std::to_string(seed) + ".jpg",
+       path, [&] {
+         Must({"convert", "-seed", std::to_string(seed), "(", "-size", half, "xc:" + Hex(colour), ")", "(", "-size",
+               half, "plasma:fractal", "-blur", "0x2", ")", "+append", "-quality", "92", path});
+       });
 }
 
 PhotoFolder MakePhotoFolder(const std::string& folder, int count, bool mixed) {
@@ -241,31 +316,41 @@ PhotoFolder MakePhotoFolder(const std::string& folder, int count, bool mixed) {
     char name[32];
     std::snprintf(name, sizeof name, "photo-%02d.jpg", i + 1);
     Photo p{name, out.path + "/" + name, colours[size_t(i)], i % 2 == 0 ? "beach" : "mountain"};
-    MakePhoto(p.path, p.signature, 640, 480, i + 1);
-    Must({"convert", p.path, "-resize", "160x120", thumb});
-    char date[64];
-    std::snprintf(date, sizeof date, "2025:06:%02d 10:%02d:00", 1 + i, i);
-    Must({"exiftool", "-q", "-overwrite_original", "-Make=RoadCam", "-Model=Road One", std::string("-DateTimeOriginal=") + date,
-          "-Orientation#=1", "-XMP-dc:Subject=" + p.keyword, "-IPTC:Keywords=" + p.keyword,
-          "-ThumbnailImage<=" + thumb, p.path});
+    Kept("folder-" + std::to_string(i + 1) + "-" + Named(p.signature) + "-" + p.keyword + ".jpg", p.path, [&] {
+      MakePhoto(p.path, p.signature, 640, 480, i + 1);
+      Must({"convert", p.path, "-resize", "160x120", thumb});
+      char date[64];
+      std::snprintf(date, sizeof date, "2025:06:%02d 10:%02d:00", 1 + i, i);
+      Must({"exiftool", "-q", "-overwrite_original", "-Make=RoadCam", "-Model=Road One",
+            std::string("-DateTimeOriginal=") + date, "-Orientation#=1", "-XMP-dc:Subject=" + p.keyword,
+            "-IPTC:Keywords=" + p.keyword, "-ThumbnailImage<=" + thumb, p.path});
+    });
     out.photos.push_back(p);
   }
   fs::remove(thumb);
   if (mixed) {
     const std::string base = out.path + "/";
-    MakePhoto(base + "scan.jpg", kScanColour, 400, 300, 97);
-    Must({"convert", base + "scan.jpg", "-compress", "lzw", base + "scan.tif"});
-    fs::remove(base + "scan.jpg");
-    Must({"convert", "-size", "300x300", "radial-gradient:#ffd000-#a02000", base + "logo.png"});
+    Kept("mixed-scan.tif", base + "scan.tif", [&] {
+      MakePhoto(base + "scan.jpg", kScanColour, 400, 300, 97);
+      Must({"convert", base + "scan.jpg", "-compress", "lzw", base + "scan.tif"});
+      fs::remove(base + "scan.jpg");
+    });
+    Kept("mixed-logo.png", base + "logo.png",
+         [&] { Must({"convert", "-size", "300x300", "radial-gradient:#ffd000-#a02000", base + "logo.png"}); });
     MakePdf(base + "letter.pdf");
-    Must({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=15:duration=3", "-f",
-          "lavfi", "-i", "sine=frequency=440:duration=3", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
-          "-shortest", base + "clip.mp4"});
+    Kept("mixed-clip.mp4", base + "clip.mp4", [&] {
+      Must({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=15:duration=3",
+            "-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
+            "aac", "-shortest", base + "clip.mp4"});
+    });
     // A raw as a camera writes one (TIFF-based, with its DNG version) and
     // its sidecar.
-    Must({"convert", "-size", "600x400", "gradient:#603010-#f0c080", base + "IMG_0100.tif"});
-    Must({"exiftool", "-q", "-DNGVersion=1.4.0.0", "-Make=RoadCam", "-o", base + "IMG_0100.dng", base + "IMG_0100.tif"});
-    fs::remove(base + "IMG_0100.tif");
+    Kept("mixed-IMG_0100.dng", base + "IMG_0100.dng", [&] {
+      Must({"convert", "-size", "600x400", "gradient:#603010-#f0c080", base + "IMG_0100.tif"});
+      Must({"exiftool", "-q", "-DNGVersion=1.4.0.0", "-Make=RoadCam", "-o", base + "IMG_0100.dng",
+            base + "IMG_0100.tif"});
+      fs::remove(base + "IMG_0100.tif");
+    });
     std::ofstream(base + "IMG_0100.xmp")
         << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
            "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"2\"/>"
@@ -295,19 +380,25 @@ std::vector<std::string> StoredFor(int orientation) {
 void MakeOrientedPhoto(const std::string& path, const std::string& upright, int orientation, Rgb colour, int width,
                        int height, int seed) {
   const std::string quarter = std::to_string(width / 2) + "x" + std::to_string(height / 2);
-  Must({"convert", "(", "-size", quarter, "xc:" + Hex(colour), "-size", quarter, "xc:black", "+append", ")", "(",
-        "-size", quarter, "xc:white", "(", "-seed", std::to_string(seed), "-size", quarter, "plasma:fractal", "-blur",
-        "0x2", ")", "+append", ")", "-append", upright});
-  std::vector<std::string> store = {"convert", upright};
-  for (const std::string& a : StoredFor(orientation)) store.push_back(a);
-  store.insert(store.end(), {"-quality", "92", path});
-  Must(store);
-  const std::string thumb = path + ".thumb.jpg";
-  Must({"convert", path, "-resize", "160x160", thumb});
-  Must({"exiftool", "-q", "-overwrite_original", "-Make=RoadCam", "-Model=Road Phone",
-        "-DateTimeOriginal=2025:08:01 12:00:00", "-Orientation#=" + std::to_string(orientation),
-        "-ThumbnailImage<=" + thumb, path});
-  fs::remove(thumb);
+  const std::string name = "oriented-" + Named(colour) + "-" + std::to_string(width) + "x" + std::to_string(height) +
+                           "-" + std::to_string(seed);
+  Kept(name + ".png", upright, [&] {
+    Must({"convert", "(", "-size", quarter, "xc:" + Hex(colour), "-size", quarter, "xc:black", "+append", ")", "(",
+          "-size", quarter, "xc:white", "(", "-seed", std::to_string(seed), "-size", quarter, "plasma:fractal",
+          "-blur", "0x2", ")", "+append", ")", "-append", upright});
+  });
+  Kept(name + "-" + std::to_string(orientation) + ".jpg", path, [&] {
+    std::vector<std::string> store = {"convert", upright};
+    for (const std::string& a : StoredFor(orientation)) store.push_back(a);
+    store.insert(store.end(), {"-quality", "92", path});
+    Must(store);
+    const std::string thumb = path + ".thumb.jpg";
+    Must({"convert", path, "-resize", "160x160", thumb});
+    Must({"exiftool", "-q", "-overwrite_original", "-Make=RoadCam", "-Model=Road Phone",
+          "-DateTimeOriginal=2025:08:01 12:00:00", "-Orientation#=" + std::to_string(orientation),
+          "-ThumbnailImage<=" + thumb, path});
+    fs::remove(thumb);
+  });
 }
 
 PhotoFolder MakeOrientedFolder(const std::string& folder, const std::string& uprights) {
@@ -381,11 +472,14 @@ std::vector<std::string> MakeCard(const std::string& root, int count) {
     char name[32];
     std::snprintf(name, sizeof name, "IMG_%04d.JPG", i + 1);
     const std::string path = dcim + "/" + name;
-    MakePhoto(path, colours[size_t(i) % colours.size()], 800, 600, 40 + i);
-    char date[64];
-    std::snprintf(date, sizeof date, "2025:07:%02d 09:00:00", 1 + i);
-    Must({"exiftool", "-q", "-overwrite_original", "-Make=RoadCam", "-Model=Road One",
-          std::string("-DateTimeOriginal=") + date, path});
+    const Rgb colour = colours[size_t(i) % colours.size()];
+    Kept("card-" + std::to_string(i + 1) + "-" + Named(colour) + ".jpg", path, [&] {
+      MakePhoto(path, colour, 800, 600, 40 + i);
+      char date[64];
+      std::snprintf(date, sizeof date, "2025:07:%02d 09:00:00", 1 + i);
+      Must({"exiftool", "-q", "-overwrite_original", "-Make=RoadCam", "-Model=Road One",
+            std::string("-DateTimeOriginal=") + date, path});
+    });
     out.push_back(path);
   }
   return out;
