@@ -36,6 +36,12 @@ protected:
         << "#target kelvra\n"
         << "var alertTask = app.scheduleTask(\"if (new File('" << go
         << "').exists) { app.cancelTask(alertTask); alert('The task is done.'); }\", 300, true);\n";
+    // Every change of the active window, with its time and the test's
+    // steps between (Mark), kept with the logs when the test fails.
+    fronts_ = Process::Start({"sh", "-c",
+                              "xprop -root -spy _NET_ACTIVE_WINDOW | "
+                              "while read -r line; do echo \"$(date +%s.%N) $line\"; done"},
+                             display_->With(BaseEnvironment()), LogFile("active"));
     kelvra_ = StartKelvra(folder.path);
     ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
     kelvra_->Settle();
@@ -47,11 +53,19 @@ protected:
     road::Run({"xdotool", "windowactivate", std::to_string(note_.id)}, display_->With(BaseEnvironment()));
     ASSERT_TRUE(WaitUntil([&] { return Active() == note_.id; }, kShortWait, 100ms))
         << "the xmessage window did not become active";
+    Mark("go");
     std::ofstream(go) << "go\n";
     auto alert = kelvra_->WaitOtherWindow(kShortWait);
     ASSERT_TRUE(alert) << "the script's alert did not show";
     alert_ = *alert;
-    WaitScreenStill(300ms);
+    Mark("alert shown");
+    // The alert drawn whole. Only its own area: the browser behind it may
+    // go on drawing (its status bar's spinner turns while a thumbnail is
+    // still made, on a loaded machine long after the alert came).
+    bool drawn = false;
+    WaitStill(display_->FrameBuffer(), alert_.frame, 300ms, kShortWait, &drawn);
+    ASSERT_TRUE(drawn) << "the alert did not stay still for 300 ms within "
+                       << std::chrono::duration_cast<std::chrono::seconds>(kShortWait).count() << " s";
   }
 
   // Clicks low in the browser window (its status bar) and waits until the
@@ -70,9 +84,11 @@ protected:
     ASSERT_TRUE(ok) << "nothing in the alert reads OK";
     bool closed = false;
     for (int click = 0; click < 2 && !closed; ++click) {
+      Mark("click ok");
       desk_->Click(ok->x + ok->width / 2, ok->y + ok->height / 2);
       closed = WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, click == 0 ? 5s : kShortWait);
     }
+    Mark("alert closed");
     ASSERT_TRUE(closed) << "the alert stayed";
   }
 
@@ -85,7 +101,14 @@ protected:
     ExpectQuiet(kelvra_->Prog(), "kelvra");
   }
 
+  // Notes a step of the test among the active window's changes.
+  void Mark(const char* what) {
+    const double t = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::ofstream(root_ + "/active.log", std::ios::app) << std::fixed << t << " test: " << what << "\n";
+  }
+
   std::unique_ptr<Kelvra> kelvra_;
+  Process fronts_;
   Process other_;
   Window note_;
   Window alert_;
@@ -139,9 +162,11 @@ TEST_F(AlertFrontRoad, AReturnInAnAlertOverAnotherProgramLeavesTheProgramRunning
 TEST_F(AlertFrontRoad, AReturnAnswersAnAlertOverAnotherProgram) {
   ShowAlertOverAnotherProgram();
   if (HasFatalFailure()) return;
+  Mark("return");
   desk_->Key("Return");
   ASSERT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait))
       << "the alert stayed after Return";
+  Mark("alert closed");
   EXPECT_TRUE(WaitUntil([&] { return Active() == note_.id; }, kShortWait, 100ms))
       << "the xmessage window was not made active again; active: " << Active();
   ClickBrowser("after the alert was answered");
