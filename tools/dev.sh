@@ -49,6 +49,8 @@ usage: tools/dev.sh COMMAND
                        CTEST-ARGS go to ctest (-R REGEX for a subset)
   road [PRESET]        build a preset (default: dev; asan on demand) and run its road tests:
                        the programs driven whole through a private X display
+  costs [PRESET]       write tools/test-costs.txt from the times of a tree's last test run
+                       (default: ci), which a tree that has not run its tests starts from
   run PROGRAM [ARGS]   build and run a program (kelvra, fetchora)
   install [PREFIX]     build the release tree and install both programs, their desktop
                        entries and icons under PREFIX (default: ~/.local)
@@ -93,10 +95,65 @@ private_runtime_dir() {
   echo "$d"
 }
 
+# ctest starts the tests it knows to be long first when a tree holds the
+# times of a run (Testing/Temporary/CTestCostData.txt, written at the end of
+# each); a tree that has not run its tests yet (a clean clone, as in CI)
+# would run them in the order they are listed, the road tests last, and end
+# on a long one alone. It is given the times of tools/test-costs.txt (a run
+# on two cores; tools/dev.sh costs writes it anew), and a road test missing
+# there counts as long as the median road test, so that it still starts
+# early.
+seed_costs() {
+  local tree=$1 costs="$root/tools/test-costs.txt"
+  local data="$tree/Testing/Temporary/CTestCostData.txt"
+  [ ! -f "$data" ] && [ -f "$costs" ] || return 0
+  mkdir -p "$(dirname "$data")"
+  ctest --test-dir "$tree" -N -L road | sed -n 's/^ *Test *#[0-9]*: //p' |
+    awk -v costs="$costs" '
+      BEGIN {
+        while ((getline line < costs) > 0) {
+          if (line ~ /^#/ || split(line, f, " ") < 2) continue
+          cost[f[1]] = f[2]
+        }
+      }
+      { road[++n] = $1 }
+      END {
+        m = 0
+        for (i = 1; i <= n; i++) if (road[i] in cost) known[++m] = cost[road[i]] + 0
+        # The median of the known road tests, for the new ones.
+        for (i = 2; i <= m; i++) for (j = i; j > 1 && known[j - 1] > known[j]; j--) {
+          t = known[j]; known[j] = known[j - 1]; known[j - 1] = t
+        }
+        median = m ? known[int((m + 1) / 2)] : 30
+        for (name in cost) print name, 1, cost[name]
+        for (i = 1; i <= n; i++) if (!(road[i] in cost)) print road[i], 1, median
+      }' >"$data"
+}
+
+# Writes tools/test-costs.txt from the times of a tree's last run (the ci
+# tree's by default; run its tests on two cores first, as CI does).
+cmd_costs() {
+  local p=${1:-ci}
+  local data="build/$p/Testing/Temporary/CTestCostData.txt"
+  [ -f "$data" ] || { echo "costs: no times in build/$p yet: run its tests first" >&2; exit 1; }
+  {
+    echo "# Seconds each test took in a run of the ci tree on two cores (tools/dev.sh"
+    echo "# costs writes this from a tree's last run); ctest starts the long ones first."
+    # A name with spaces (a value-parameterized test of another tree) is
+    # taken up to its first. A time beyond the time-out of a test (600 s)
+    # is none: ctest gives a test that failed in its last run a cost that
+    # makes it start first, and keeps it in its average.
+    awk '$0 == "---" { exit } NF >= 3 && $NF + 0 <= 600 { printf "%s %.1f\n", $1, $NF }' "$data" |
+      sort -k2,2gr -k1,1
+  } >tools/test-costs.txt
+  echo "costs: tools/test-costs.txt holds $(grep -vc '^#' tools/test-costs.txt) tests"
+}
+
 cmd_test() {
   cmd_deps
   # KELVRA_TEST_BUILD=0: the tree is built already (CI builds more beside).
   [ "${KELVRA_TEST_BUILD:-1}" = 0 ] || cmd_build "$preset"
+  seed_costs "build/$preset"
   local rt
   rt=$(private_runtime_dir)
   trap 'rm -rf "$rt"' RETURN
@@ -112,6 +169,7 @@ cmd_road() {
   local p=${1:-$preset} rt
   cmd_deps
   cmd_build "$p"
+  seed_costs "build/$p"
   rt=$(private_runtime_dir)
   trap 'rm -rf "$rt"' RETURN
   QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$rt" KELVRA_TEST_STACKS_AFTER=870 \
@@ -296,6 +354,7 @@ case "${1:-}" in
   bench) shift; cmd_bench "$@" ;;
   fuzz)  shift; cmd_fuzz "$@" ;;
   road)  shift; cmd_road "$@" ;;
+  costs) shift; cmd_costs "$@" ;;
   stress) shift; cmd_stress "$@" ;;
   run)   shift; cmd_run "$@" ;;
   install) shift; cmd_install "$@" ;;
