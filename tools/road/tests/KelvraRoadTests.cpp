@@ -334,23 +334,39 @@ TEST_F(KelvraOnFolder, SpacePlaysAndPausesTheMovieInThePreviewPanel) {
 }
 
 // Review mode (Ctrl+B) shows the selection, steps with Right and ends with
-// Escape.
-TEST_F(KelvraOnFolder, ReviewModeShowsStepsAndEnds) {
+// Escape; then the slideshow (Ctrl+L) of the five photos shows the first,
+// steps with Right and ends with Escape. One start for both: each ends
+// where it began, the browser in front with the photos selected.
+TEST_F(KelvraOnFolder, ReviewModeAndTheSlideshowShowStepAndEnd) {
   Open(5);
   desk_->Key("ctrl+a");
   desk_->Key("ctrl+b");
   auto review = kelvra_->WaitOtherWindow(kShortWait);
   ASSERT_TRUE(review) << "no review window";
-  const Image first = Load(folder_.photos[0].path);
   EXPECT_TRUE(WaitUntil([&] { return SolidBox(desk_->Grab().Crop(review->frame), folder_.photos[0].signature).width > 40; },
                         kShortWait))
       << "review mode does not show the first photo";
   desk_->Key("Right");
   EXPECT_TRUE(WaitUntil([&] { return SolidBox(desk_->Grab().Crop(review->frame), folder_.photos[1].signature).width > 40; },
                         kShortWait))
-      << "Right does not step to the next photo";
+      << "Right does not step to the next photo in review mode";
   desk_->Key("Escape");
-  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "review mode did not end";
+  ASSERT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "review mode did not end";
+  kelvra_->Settle(250ms);
+
+  desk_->Key("ctrl+a");
+  desk_->Key("ctrl+l");
+  auto show = kelvra_->WaitOtherWindow(kShortWait);
+  ASSERT_TRUE(show) << "no slideshow window";
+  const Image first = Load(folder_.photos[0].path);
+  EXPECT_TRUE(WaitUntil([&] { return ShowsPhoto(desk_->Grab().Crop(show->frame), first) > 0.8; }, kShortWait))
+      << "the slideshow does not show the first photo";
+  desk_->Key("Right");
+  const Image second = Load(folder_.photos[1].path);
+  EXPECT_TRUE(WaitUntil([&] { return ShowsPhoto(desk_->Grab().Crop(show->frame), second) > 0.8; }, kShortWait))
+      << "Right does not step to the next photo in the slideshow";
+  desk_->Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the slideshow did not end";
 }
 
 // In review mode a click on the photo brings the loupe there: a magnified
@@ -380,25 +396,6 @@ TEST_F(KelvraOnFolder, TheLoupeMagnifiesWhereClickedInReviewMode) {
   Picture("loupe");
   desk_->Key("Escape");
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kLongWait)) << "review mode did not end";
-}
-
-// The slideshow (Ctrl+L) of five photos shows the first, steps with Right
-// and ends with Escape.
-TEST_F(KelvraOnFolder, SlideshowShowsStepsAndEnds) {
-  Open(5);
-  desk_->Key("ctrl+a");
-  desk_->Key("ctrl+l");
-  auto show = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(show) << "no slideshow window";
-  const Image first = Load(folder_.photos[0].path);
-  EXPECT_TRUE(WaitUntil([&] { return ShowsPhoto(desk_->Grab().Crop(show->frame), first) > 0.8; }, kShortWait))
-      << "the slideshow does not show the first photo";
-  desk_->Key("Right");
-  const Image second = Load(folder_.photos[1].path);
-  EXPECT_TRUE(WaitUntil([&] { return ShowsPhoto(desk_->Grab().Crop(show->frame), second) > 0.8; }, kShortWait))
-      << "Right does not step to the next photo";
-  desk_->Key("Escape");
-  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the slideshow did not end";
 }
 
 // Full-screen preview (Space) shows the photo and steps with the arrows.
@@ -871,8 +868,9 @@ TEST_F(KelvraOnFolder, QuickSearchFindsAKeyword) {
 }
 
 // Window > Workspace > Light Table changes the window's layout; Essentials
-// brings it back.
-TEST_F(KelvraOnFolder, SwitchesWorkspace) {
+// brings it back. Then Preferences open from the application menu and
+// Cancel closes them. One start for both: the workspace ends as it began.
+TEST_F(KelvraOnFolder, SwitchesWorkspaceAndOpensPreferencesAndCancels) {
   Open(3);
   const Image before = kelvra_->Shot();
   std::string why;
@@ -883,19 +881,14 @@ TEST_F(KelvraOnFolder, SwitchesWorkspace) {
   ASSERT_TRUE(kelvra_->Choose({"Window", "Workspace", "Essentials"}, &why)) << why;
   kelvra_->Settle();
   EXPECT_LT(DifferingFraction(before, kelvra_->Shot()), 0.1) << "the layout did not come back";
-}
 
-// Preferences open from the application menu and Cancel closes them.
-TEST_F(KelvraOnFolder, OpensPreferencesAndCancels) {
-  Open(2);
-  std::string why;
   ASSERT_TRUE(kelvra_->Choose({"Kelvra", "Preferences..."}, &why)) << why;
   auto prefs = kelvra_->WaitOtherWindow();
   ASSERT_TRUE(prefs) << "no Preferences window";
   Picture("preferences");
   EXPECT_GT(prefs->frame.width, 400) << "too small for the preferences: " << prefs->frame.Describe();
   ASSERT_TRUE(kelvra_->ClickText(*prefs, "Cancel", &why)) << why;
-  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the window stays";
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the Preferences window stays";
 }
 
 }  // namespace
