@@ -83,9 +83,11 @@ cmd_build() {
   if [ ! -f "build/$p/build.ninja" ]; then
     cmake --preset "$p" >/dev/null
   fi
-  # KELVRA_TARGET: one target of the tree (as the benchmarks, which a tree
-  # configured with KELVRA_BENCH_APART builds only so).
-  cmake --build "build/$p" -j "$jobs" ${KELVRA_TARGET:+--target "$KELVRA_TARGET"}
+  # KELVRA_TARGET: targets of the tree, by name or by file, between spaces
+  # (as the benchmarks, which a tree configured with KELVRA_BENCH_APART
+  # builds only so).
+  # shellcheck disable=SC2086
+  cmake --build "build/$p" -j "$jobs" ${KELVRA_TARGET:+--target $KELVRA_TARGET}
 }
 
 private_runtime_dir() {
