@@ -133,20 +133,20 @@ seed_costs() {
 }
 
 # Writes tools/test-costs.txt from the times of a tree's last run (the ci
-# tree's by default; run its tests on two cores first, as CI does).
+# tree's by default; run its tests on two cores first, as CI does). They
+# are read from that run's log: ctest's own times file holds averages over
+# the runs, the seeded times among them.
 cmd_costs() {
   local p=${1:-ci}
-  local data="build/$p/Testing/Temporary/CTestCostData.txt"
-  [ -f "$data" ] || { echo "costs: no times in build/$p yet: run its tests first" >&2; exit 1; }
+  local log="build/$p/Testing/Temporary/LastTest.log"
+  [ -f "$log" ] || { echo "costs: no test run in build/$p yet: run its tests first" >&2; exit 1; }
   {
     echo "# Seconds each test took in a run of the ci tree on two cores (tools/dev.sh"
     echo "# costs writes this from a tree's last run); ctest starts the long ones first."
     # A name with spaces (a value-parameterized test of another tree) is
-    # taken up to its first. A time beyond the time-out of a test (600 s)
-    # is none: ctest gives a test that failed in its last run a cost that
-    # makes it start first, and keeps it in its average.
-    awk '$0 == "---" { exit } NF >= 3 && $NF + 0 <= 600 { printf "%s %.1f\n", $1, $NF }' "$data" |
-      sort -k2,2gr -k1,1
+    # taken up to its first.
+    awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 } /^Test time = / && name != "" { printf "%s %.1f\n", name, $4; name = "" }' \
+      "$log" | sort -k2,2gr -k1,1
   } >tools/test-costs.txt
   echo "costs: tools/test-costs.txt holds $(grep -vc '^#' tools/test-costs.txt) tests"
 }
