@@ -34,6 +34,7 @@
 #include "core/metadata/Metadata.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/services/KelvraController.h"
 #include "core/startup/CoreStartup.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
@@ -153,6 +154,18 @@ int main(int argc, char** argv) {
   Load(root, kItemInfoset);
   Load(root, kItemContentInfoset);
   std::fprintf(stderr, "%zu children, infosets loaded in %.2f s\n", children.size(), Seconds(Clock::now() - loadStart));
+  // The store writes the loaded records behind the loads: both walks are
+  // timed once it has had nothing to do for half a second (a minute at
+  // most), not beside those writes.
+  {
+    const auto limit = Clock::now() + std::chrono::seconds(60);
+    auto idleSince = Clock::now();
+    while (Clock::now() - idleSince < std::chrono::milliseconds(500) && Clock::now() < limit) {
+      if (IsControllerBusy())
+        idleSince = Clock::now();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
 
   using namespace KelvraScripting;
   InstallThumbnailClass();
