@@ -224,6 +224,9 @@ void BrowserCell::SetCachedImage(std::unique_ptr<Draw2DLayer> image, int32_t wid
 }
 
 void BrowserCell::ReleaseImage() {
+  // The size last drawn goes with the picture.
+  fImageWidth = 0;
+  fImageHeight = 0;
   if (!fCachedImage)
     return;
   fCachedImage.reset();

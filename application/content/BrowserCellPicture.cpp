@@ -166,8 +166,11 @@ bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool pla
     }
   }
   const bool onionSkin = GetStack() != nullptr && GetStack()->onionSkin != 0;
-  if (fCachedImage && (fImageWidth != r.Width() || fImageHeight != r.Height() ||
-                       fDraft != draft || fFromThumbnail != fromThumbnail || onionSkin != fDimmed))
+  // Drawn last at another size (from a kept layer or from the file): the
+  // cell is being laid out anew, as while the window or the thumbnails are
+  // resized, and will likely be drawn at yet another size next.
+  const bool resized = fImageWidth != 0 && (fImageWidth != r.Width() || fImageHeight != r.Height());
+  if (fCachedImage && (resized || fDraft != draft || fFromThumbnail != fromThumbnail || onionSkin != fDimmed))
     ReleaseImage();
 
   bool drawn = false;
@@ -180,8 +183,10 @@ bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool pla
     const float opacity = GetOnionSkinOpacity();
     if (opacity < 1.0f)
       fDimmed = true;
+    // While sizes change, the pixels are decoded into the shared cache,
+    // so that each next size is made from memory, not from the file again.
     const boost::shared_ptr<Velmira::Pixels> resident =
-        ResidentPixels(pixels, fromThumbnail, GetPane().IsResizing());
+        ResidentPixels(pixels, fromThumbnail, GetPane().IsResizing() || resized);
     if (resident) {
       try {
         std::unique_ptr<Draw2DLayer> layer = MakeImageLayer(resident, r, draft, opacity, context);
@@ -203,6 +208,12 @@ bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool pla
         try {
           const std::unique_ptr<Draw2DLayer> layer = MakeImageLayer(decoded, r, draft, opacity, context);
           drawn = layer && context.DrawLayer(layer.get(), r);
+          if (drawn) {
+            // Not kept, but its size is: drawn next at another, the cell
+            // takes its pixels into memory.
+            fImageWidth = r.Width();
+            fImageHeight = r.Height();
+          }
         } catch (const Tarvo::CException&) {
           // An undecodable file, or no memory for its layer, draws nothing.
         }

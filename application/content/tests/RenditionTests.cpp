@@ -601,6 +601,56 @@ TEST_F(Pictures, APictureDrawnFromItsFileLooksAsItsLayerOnceItsPixelsAreLoaded) 
   }
 }
 
+// A cell drawn from its file again at another size (the window resized,
+// the cells laid out anew) takes the pixels into the shared cache once,
+// and each further size is made from them, not from the file.
+TEST_F(Pictures, APictureDrawnFromItsFileAtANewSizeIsDecodedIntoTheCache) {
+  const std::string ppm = File("resized.ppm");
+  {
+    std::ofstream out(ppm, std::ios::binary);
+    out << "P6\n48 32\n255\n";
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 48; ++x)
+        out << static_cast<char>(x * 5) << static_cast<char>(y * 7) << static_cast<char>((x + y) % 251);
+  }
+  const std::string jpeg = File("resized.jpg");
+  if (std::system(("cjpeg -quality 95 '" + ppm + "' > '" + jpeg + "'").c_str()) != 0)
+    GTEST_SKIP() << "no cjpeg";
+  BrowserNodeRef node = KelvraCore::KelvraNode::GetNode(CString(File("resized-cell.jpg").c_str()));
+  auto thumbnail = node->GetCacheElement() ? node->GetCacheElement()->GetThumbnailInfoset() : nullptr;
+  if (!thumbnail)
+    GTEST_SKIP() << "nodes of this build have no cache element";
+  auto pixels = Velmira::Pixels::FromJPEGFile(CString(jpeg.c_str()), 0);
+  if (!pixels)
+    GTEST_SKIP() << "no JPEG decoder in this build";
+  ASSERT_EQ(pixels->Base(), nullptr) << "the pixels are only on disk";
+  Velmira::gThumbnailCache.Clear();
+  thumbnail->SetPixels(pixels);
+  thumbnail->AddFlags(0x20000);
+  thumbnail->SetStatus(KelvraCore::kStatusGood);
+  BrowserCell* cell = pane->AddCell(node, true);
+  Draw2DContext context(Draw2DContext::kBitmapARGB, 150, 100);
+  ASSERT_TRUE(cell->DrawImage(context, CRectL(10, 10, 130, 90), false));
+  EXPECT_EQ(cell->GetCachedImage(), nullptr) << "a drawing from the file is not kept";
+  EXPECT_EQ(Velmira::gThumbnailCache.Get(pixels), nullptr);
+  // Drawn again at its size: still from the file.
+  ASSERT_TRUE(cell->DrawImage(context, CRectL(10, 10, 130, 90), false));
+  EXPECT_EQ(Velmira::gThumbnailCache.Get(pixels), nullptr);
+  for (const CRectL r : {CRectL(10, 10, 122, 85), CRectL(10, 10, 114, 80), CRectL(10, 10, 106, 75)}) {
+    ASSERT_TRUE(cell->DrawImage(context, r, false));
+    EXPECT_NE(Velmira::gThumbnailCache.Get(pixels), nullptr) << r.Width() << " x " << r.Height();
+    EXPECT_NE(cell->GetCachedImage(), nullptr) << r.Width() << " x " << r.Height();
+    EXPECT_EQ(cell->GetImageWidth(), r.Width());
+  }
+  // A released cell forgets the size it was drawn at.
+  cell->ReleaseImage();
+  Velmira::gThumbnailCache.Clear();
+  ASSERT_TRUE(cell->DrawImage(context, CRectL(10, 10, 98, 70), false));
+  EXPECT_EQ(cell->GetCachedImage(), nullptr);
+  EXPECT_EQ(Velmira::gThumbnailCache.Get(pixels), nullptr);
+  Velmira::gThumbnailCache.Clear();
+}
+
 TEST_F(Pictures, ImageCachingAsksOnceForEachCellThoughTheMemoryCacheLetsPixelsGo) {
   prefs->SetThumbnailQuality(CString("proof"), false);
   prefs->SetGenerateFullSize(false, false);
