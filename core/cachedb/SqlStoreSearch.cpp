@@ -299,7 +299,7 @@ std::string LinkedClause(const Field& field, int op, const std::string& operand,
 
 /// The clause of one condition; empty when its field or operator is
 /// unknown. needsMeta is set when it uses the metadata-column table.
-std::string ConditionClause(const SearchCondition& condition, bool& needsMeta, Params& params) {
+std::string BuildConditionClause(const SearchCondition& condition, bool& needsMeta, Params& params) {
   const Field* field = FindField(condition.searchField.UTF8String());
   int op = condition.operatorType;
   if (!field || op < SearchCondition::kExists || op > SearchCondition::kEndsWith)
@@ -357,7 +357,7 @@ QueryResultSetRef SqlStore::Search(const CString& extension, const CString& fold
   bool needsMeta = false;
   std::string clauses;
   for (const SearchCondition& condition : conditions) {
-    std::string clause = ConditionClause(condition, needsMeta, params);
+    std::string clause = BuildConditionClause(condition, needsMeta, params);
     // An unknown field or operator: the search has no rows.
     if (clause.empty())
       return QueryResultSetRef(new SqlSimpleResultSet(true));
