@@ -32,6 +32,8 @@ const char* const kTransitions[] = {"None",          "MoveIn",        "Push",   
                                     "Tumbleweed",    "Crossfade",     "Random"};
 const char* const kDurations[] = {"Manual", "1sec", "2sec", "5sec", "10sec"};
 const char* const kZooms[] = {"1x", "2x", "4x", "8x"};
+const char* const kBorders[] = {"Matted", "Fitted", "Filled"};
+const char* const kCaptionModes[] = {"Off", "PageNumbers", "Compact", "Full"};
 
 int32_t IndexOf(const Tarvo::CString& name, const char* const* table, int32_t count,
                 int32_t unknown) {
@@ -39,6 +41,12 @@ int32_t IndexOf(const Tarvo::CString& name, const char* const* table, int32_t co
     if (name == Tarvo::CString(table[i]))
       return i;
   return unknown;
+}
+
+/// The stored text of a value; fallback for a value outside the table.
+Tarvo::CString NameOf(int32_t value, const char* const* table, int32_t count,
+                      const char* fallback) {
+  return Tarvo::CString(value >= 0 && value < count ? table[value] : fallback);
 }
 
 /// The size within (maxWidth, maxHeight) of the same aspect, never larger.
@@ -55,16 +63,17 @@ void FitSize(int32_t width, int32_t height, int32_t maxWidth, int32_t maxHeight,
 // Options ------------------------------------------------------------------------------
 
 int32_t TransitionFromName(const Tarvo::CString& name) { return IndexOf(name, kTransitions, 14, 3); }
-Tarvo::CString TransitionName(int32_t t) {
-  return Tarvo::CString(kTransitions[std::clamp(t, 0, 13)]);
+Tarvo::CString TransitionName(int32_t t) { return NameOf(t, kTransitions, 14, "MoveIn"); }
+int32_t DisplayDurationFromName(const Tarvo::CString& name) {
+  return IndexOf(name, kDurations, 5, 3);
 }
-int32_t DurationFromName(const Tarvo::CString& name) { return IndexOf(name, kDurations, 5, 3); }
-Tarvo::CString DurationName(int32_t d) { return Tarvo::CString(kDurations[std::clamp(d, 0, 4)]); }
+Tarvo::CString DisplayDurationName(int32_t d) { return NameOf(d, kDurations, 5, "Unknown"); }
 double DurationSeconds(int32_t d) {
   static const double seconds[] = {0, 1, 2, 5, 10};
   return seconds[std::clamp(d, 0, 4)];
 }
 int32_t ZoomFromName(const Tarvo::CString& name) { return IndexOf(name, kZooms, 4, 0); }
+Tarvo::CString ZoomName(int32_t zoom) { return NameOf(zoom, kZooms, 4, "Unknown"); }
 int32_t BorderFromName(const Tarvo::CString& name) {
   if (name == Tarvo::CString("Matted"))
     return kBorderMatted;
@@ -72,13 +81,16 @@ int32_t BorderFromName(const Tarvo::CString& name) {
     return kBorderFilled;
   return kBorderFitted;
 }
-int32_t CaptionFromName(const Tarvo::CString& name) {
-  static const char* const names[] = {"Off", "PageNumbers", "Compact", "Full"};
+Tarvo::CString BorderName(int32_t border) { return NameOf(border, kBorders, 3, "Unknown"); }
+int32_t CaptionModeFromName(const Tarvo::CString& name) {
   static const char* const older[] = {"1", "4", "3", "2"};
   for (int32_t i = 0; i < 4; ++i)
-    if (name == Tarvo::CString(names[i]) || name == Tarvo::CString(older[i]))
+    if (name == Tarvo::CString(kCaptionModes[i]) || name == Tarvo::CString(older[i]))
       return i;
   return kCaptionFull;
+}
+Tarvo::CString CaptionModeName(int32_t mode) {
+  return NameOf(mode, kCaptionModes, 4, "Unknown");
 }
 
 SlideshowOptions ReadSlideshowOptions(const PPreferences& prefs) {
@@ -87,7 +99,7 @@ SlideshowOptions ReadSlideshowOptions(const PPreferences& prefs) {
   prefs.GetBool(Tarvo::CString("SlideShowKenBurnsEffect"), o.kenBurns);
   Tarvo::CString text;
   if (prefs.GetString(Tarvo::CString("SlideShowCaptionMode"), text))
-    o.captionMode = CaptionFromName(text);
+    o.captionMode = CaptionModeFromName(text);
   if (prefs.GetString(Tarvo::CString("SlideShowZoomPercent"), text))
     o.reviewZoom = ZoomFromName(text);
   if (prefs.GetString(Tarvo::CString("SlideShowBorder"), text))
@@ -98,7 +110,7 @@ SlideshowOptions ReadSlideshowOptions(const PPreferences& prefs) {
   if (prefs.GetLong(Tarvo::CString("SlideShowTransitionSpeed"), tenths))
     o.transitionSpeed = static_cast<float>(tenths) / 10.0f;
   if (prefs.GetString(Tarvo::CString("SlideShowDisplayDuration"), text))
-    o.slideDuration = DurationFromName(text);
+    o.slideDuration = DisplayDurationFromName(text);
   return o;
 }
 

@@ -103,20 +103,24 @@ struct SlideshowOptions {
   int32_t slideDuration = kDuration5;
 };
 
-/// Unknown: 3 (Slide).
+/// Unknown: 3 (Slide); a value outside the table gives "MoveIn".
 int32_t TransitionFromName(const Tarvo::CString& name);
 Tarvo::CString TransitionName(int32_t transition);
-/// Unknown: 3 (5sec).
-int32_t DurationFromName(const Tarvo::CString& name);
-Tarvo::CString DurationName(int32_t duration);
+/// Unknown: 3 (5sec). The names of the values below give "Unknown" for a
+/// value outside their table.
+int32_t DisplayDurationFromName(const Tarvo::CString& name);
+Tarvo::CString DisplayDurationName(int32_t duration);
 /// Seconds of a duration; 0 for Manual.
 double DurationSeconds(int32_t duration);
 /// Unknown: 0 (1x).
 int32_t ZoomFromName(const Tarvo::CString& name);
+Tarvo::CString ZoomName(int32_t zoom);
 /// "Matted" 0, "Filled" 2, anything else 1.
 int32_t BorderFromName(const Tarvo::CString& name);
+Tarvo::CString BorderName(int32_t border);
 /// Also the older "1", "4", "3", "2"; anything else 3 (Full).
-int32_t CaptionFromName(const Tarvo::CString& name);
+int32_t CaptionModeFromName(const Tarvo::CString& name);
+Tarvo::CString CaptionModeName(int32_t mode);
 /// The stored options ("SlideShow..." keys; missing keys give the defaults).
 SlideshowOptions ReadSlideshowOptions(const PPreferences& prefs);
 

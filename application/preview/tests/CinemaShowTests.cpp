@@ -564,8 +564,8 @@ TEST(SlideshowOptions, ReadsStoredNamesByTheirRules) {
   EXPECT_EQ(TransitionFromName(CString("Dissolve")), 6);
   EXPECT_EQ(TransitionFromName(CString("Wipe")), 3);
   EXPECT_EQ(TransitionName(8), CString("FlippinFade"));
-  EXPECT_EQ(DurationFromName(CString("10sec")), kDuration10);
-  EXPECT_EQ(DurationFromName(CString("7sec")), kDuration5);
+  EXPECT_EQ(DisplayDurationFromName(CString("10sec")), kDuration10);
+  EXPECT_EQ(DisplayDurationFromName(CString("7sec")), kDuration5);
   EXPECT_EQ(ZoomFromName(CString("8x")), 3);
   EXPECT_EQ(ZoomFromName(CString("3x")), 0);
   EXPECT_EQ(BorderFromName(CString("Matted")), kBorderMatted);
@@ -576,11 +576,38 @@ TEST(SlideshowOptions, ReadsStoredNamesByTheirRules) {
     int32_t mode;
   } captions[] = {{"Off", 0}, {"1", 0}, {"4", 1}, {"Compact", 2}, {"3", 2}, {"2", 3}, {"x", 3}};
   for (const Caption& c : captions)
-    EXPECT_EQ(CaptionFromName(CString(c.name)), c.mode) << c.name;
+    EXPECT_EQ(CaptionModeFromName(CString(c.name)), c.mode) << c.name;
   const SlideshowOptions defaults;
   EXPECT_EQ(defaults.slideDuration, kDuration5);
   EXPECT_EQ(defaults.transition, 6);
   EXPECT_FLOAT_EQ(defaults.transitionSpeed, 0.6f);
+}
+
+TEST(SlideshowOptions, WritesValueNamesThatReadBack) {
+  struct Name {
+    CString (*name)(int32_t);
+    int32_t (*value)(const CString&);
+    int32_t count;
+  } names[] = {{TransitionName, TransitionFromName, 14},
+               {DisplayDurationName, DisplayDurationFromName, 5},
+               {ZoomName, ZoomFromName, 4},
+               {BorderName, BorderFromName, 3},
+               {CaptionModeName, CaptionModeFromName, 4}};
+  for (const Name& n : names)
+    for (int32_t v = 0; v < n.count; ++v)
+      EXPECT_EQ(n.value(n.name(v)), v) << n.name(v).UTF8String();
+  EXPECT_EQ(BorderName(kBorderFilled), CString("Filled"));
+  EXPECT_EQ(CaptionModeName(1), CString("PageNumbers"));
+  EXPECT_EQ(ZoomName(2), CString("4x"));
+  EXPECT_EQ(DisplayDurationName(0), CString("Manual"));
+  // A value outside a table has no stored name of its own.
+  for (int32_t v : {-1, 99}) {
+    EXPECT_EQ(DisplayDurationName(v), CString("Unknown"));
+    EXPECT_EQ(ZoomName(v), CString("Unknown"));
+    EXPECT_EQ(BorderName(v), CString("Unknown"));
+    EXPECT_EQ(CaptionModeName(v), CString("Unknown"));
+    EXPECT_EQ(TransitionName(v), CString("MoveIn"));
+  }
 }
 
 } // namespace
