@@ -10,7 +10,7 @@
 
 #include "formats/pixels/Pixels.h"
 #include "framework/files/CContainer.h"
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 
 using namespace Velmira;
 

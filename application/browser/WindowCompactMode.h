@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "framework/drawing/CPoint.h"
+#include "framework/runtime/CPoint.h"
 
 namespace KelvraUI {
 

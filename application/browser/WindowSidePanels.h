@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 #include "framework/text/CString.h"
 
 namespace Tarvo {

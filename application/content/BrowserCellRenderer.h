@@ -19,8 +19,8 @@
 
 #include <cstdint>
 
-#include "framework/drawing/CPoint.h"
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CPoint.h"
+#include "framework/runtime/CRect.h"
 #include "framework/text/CString.h"
 
 #include <boost/shared_ptr.hpp>

@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "application/content/BrowserNodeAdapter.h"
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 #include "framework/text/CString.h"
 
 namespace KelvraUI {

@@ -18,7 +18,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 #include "framework/text/CString.h"
 #include "platform/xmp/XMPTypes.h"
 

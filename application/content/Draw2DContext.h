@@ -37,10 +37,10 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "framework/drawing/CFont.h"
 #include "application/shell/InterfaceTheme.h"
-#include "framework/drawing/CPoint.h"
-#include "framework/drawing/CRect.h"
+#include "framework/drawing/CFont.h"
+#include "framework/runtime/CPoint.h"
+#include "framework/runtime/CRect.h"
 #include "framework/text/CString.h"
 
 namespace plat::cg {

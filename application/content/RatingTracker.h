@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 #include "framework/views/CTracker.h"
 
 namespace KelvraUI {

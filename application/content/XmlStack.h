@@ -29,8 +29,8 @@
 
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/ItemKeys.h"
-#include "framework/drawing/CRect.h"
 #include "framework/runtime/CObjID.h"
+#include "framework/runtime/CRect.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/text/CString.h"
 

@@ -12,6 +12,7 @@
 #include "framework/docking/CTabDock.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/menus/CMenuItem.h"
+#include "framework/runtime/CMessage.h"
 #include "framework/views/CBuilders.h"
 
 namespace KelvraUI {

@@ -46,7 +46,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "framework/drawing/CFont.h"
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "application/preview/CinemaImage.h"
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 
 namespace KelvraUI {
 

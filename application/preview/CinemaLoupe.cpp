@@ -9,7 +9,7 @@
 #include "application/preview/CinemaPixels.h"
 #include "application/preview/CinemaView.h"
 #include "formats/pixels/Pixels.h"
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 
 namespace KelvraUI {
 

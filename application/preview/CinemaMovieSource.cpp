@@ -4,13 +4,13 @@
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaPixels.h"
 #include "core/metadata/Metadata.h"
+#include "core/nodes/Callback.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/ImageStore.h"
-#include "formats/pixels/Pixels.h"
-#include "framework/drawing/CRect.h"
-#include "framework/files/CVolEntry.h"
-#include "core/nodes/Callback.h"
 #include "core/services/Operator.h"
+#include "formats/pixels/Pixels.h"
+#include "framework/files/CVolEntry.h"
+#include "framework/runtime/CRect.h"
 #include "platform/xmp/XMPClient.h"
 
 namespace KelvraUI {

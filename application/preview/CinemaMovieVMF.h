@@ -26,7 +26,7 @@
 
 #include "application/preview/CinemaImage.h"
 #include "application/preview/DynamicMediaPlayer.h"
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 
 namespace Tarvo {
 class CTimer;

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "application/preview/CinemaImage.h"
-#include "framework/drawing/CPoint.h"
+#include "framework/runtime/CPoint.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/views/CPane.h"
 

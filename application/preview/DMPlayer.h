@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "application/preview/DynamicMediaPlayer.h"
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 #include "platform/movie/PlatMovie.h"
 
 namespace plat::movie {

@@ -28,7 +28,7 @@
 #include <functional>
 #include <memory>
 
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 #include "framework/views/CPane.h"
 
 namespace Tarvo {

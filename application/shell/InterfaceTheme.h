@@ -20,7 +20,7 @@
 #include <cstdint>
 
 #include "framework/drawing/CFont.h"
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 
 namespace Tarvo {
 class CSheet;

@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "core/nodes/InfosetValue.h"
-#include "framework/drawing/CRect.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CObjID.h"
+#include "framework/runtime/CRect.h"
 #include "framework/text/CString.h"
 
 namespace plat::app {

@@ -15,10 +15,10 @@
 #include "formats/pixels/ColorProfile.h"
 #include "formats/pixels/ThumbPixels.h"
 #include "formats/pixels/VLMInitParams.h"
-#include "framework/drawing/CRect.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CException.h"
+#include "framework/runtime/CRect.h"
 #include "framework/runtime/KelvraLog.h"
 #include "framework/runtime/SystemProbes.h"
 

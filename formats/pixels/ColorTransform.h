@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "formats/pixels/ColorProfile.h"
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 
 namespace Velmira {
 

@@ -14,7 +14,7 @@
 #include "formats/pixels/ColorTransform.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/Resize.h"
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 
 namespace Velmira {
 

@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "formats/pixels/Pixels.h"
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 
 namespace Velmira {
 

@@ -32,7 +32,7 @@
 #include <string>
 
 #include "formats/pixels/Pixels.h"
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 #include "platform/xmp/TXMPMeta.h"
 
 namespace Velmira {

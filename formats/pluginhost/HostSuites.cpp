@@ -11,7 +11,7 @@
 #include "formats/kernels/core/BNSuites.h"
 #include "formats/pixels/ColorTransform.h"
 #include "formats/pixels/ThumbPixels.h"
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 #include "platform/port/PlatPort.h"
 
 namespace Velmira {

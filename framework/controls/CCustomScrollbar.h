@@ -14,15 +14,9 @@
 #include "framework/controls/CSliderControl.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/views/CPane.h"
+#include "framework/views/ScrollbarStyle.h"
 
 namespace Tarvo {
-
-enum EScrollbarStyle : int32_t {
-  kScrollbarStyle_Default = 0,
-  kScrollbarStyle_Outline = 1,
-  kScrollbarStyle_Kelvra = 2,
-  kScrollbarStyle_KelvraMini = 3,
-};
 
 enum EScrollbarPart : int32_t {
   kScrollbarPart_None = 0,

@@ -11,7 +11,7 @@
 #ifndef FRAMEWORK_DOCKING_CTABENCLOSURE_H
 #define FRAMEWORK_DOCKING_CTABENCLOSURE_H
 
-#include "framework/drawing/CPoint.h"
+#include "framework/runtime/CPoint.h"
 #include "framework/views/CView.h"
 
 namespace Tarvo {

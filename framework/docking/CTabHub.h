@@ -19,9 +19,9 @@
 
 #include <cstdint>
 
-#include "framework/drawing/CPoint.h"
 #include "framework/runtime/CArray.h"
 #include "framework/runtime/CFlags.h"
+#include "framework/runtime/CPoint.h"
 #include "framework/text/CString.h"
 
 namespace Tarvo {

@@ -16,8 +16,8 @@
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CFont.h"
 #include "framework/drawing/CIcon.h"
-#include "framework/drawing/CRect.h"
 #include "framework/drawing/CRegion.h"
+#include "framework/runtime/CRect.h"
 
 namespace Tarvo {
 

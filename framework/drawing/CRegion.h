@@ -13,7 +13,7 @@
 #ifndef FRAMEWORK_DRAWING_CREGION_H
 #define FRAMEWORK_DRAWING_CREGION_H
 
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 #include "platform/rgn/PlatRgn.h"
 
 namespace Tarvo {

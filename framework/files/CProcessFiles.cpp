@@ -10,9 +10,10 @@
 #include "framework/files/CContainer.h"
 #include "framework/files/CFilePort.h"
 #include "framework/files/CVolEntry.h"
+#include "framework/pixmaps/CPixBufPool.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CException.h"
-#include "framework/pixmaps/CPixBufPool.h"
+#include "framework/runtime/CService.h"
 #include "framework/runtime/CTask.h"
 #include "framework/text/CString.h"
 #include "framework/text/TextEncodings.h"
@@ -126,6 +127,8 @@ CPixBufPool* CProcess::GetPixBufPool() {
 }
 
 CPixBufPool* CProcess::MakePixBufPool() { return new CPixBufPool(4, 4096); }
+
+void CProcess::DeletePixBufPool() { deleteNULL(fPixBufPool); }
 
 // Files and folders ------------------------------------------------------------------------
 

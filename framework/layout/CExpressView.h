@@ -39,11 +39,11 @@
 #include <functional>
 #include <memory>
 
-#include "framework/drawing/CRect.h"
 #include "framework/layout/YvoTypes.h"
 #include "framework/runtime/CFlags.h"
 #include "framework/runtime/CNumber.h"
 #include "framework/runtime/CObjID.h"
+#include "framework/runtime/CRect.h"
 #include "framework/text/CString.h"
 
 namespace Tarvo {

@@ -34,11 +34,11 @@
 
 #include "framework/drawing/CFont.h"
 #include "framework/drawing/CIcon.h"
-#include "framework/drawing/CRect.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CFlags.h"
 #include "framework/runtime/CNumber.h"
 #include "framework/runtime/CObjID.h"
+#include "framework/runtime/CRect.h"
 #include "framework/text/CString.h"
 
 namespace Tarvo {

@@ -26,8 +26,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/drawing/CPoint.h"
 #include "framework/menus/CMenuItem.h"
+#include "framework/runtime/CPoint.h"
 
 namespace plat {
 struct Menu;

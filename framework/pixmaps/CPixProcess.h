@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 
 namespace Tarvo {
 

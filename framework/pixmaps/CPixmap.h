@@ -28,9 +28,9 @@
 
 #include <cstdint>
 
-#include "framework/drawing/CRect.h"
 #include "framework/pixmaps/CPixels.h"
 #include "framework/runtime/CBlock.h"
+#include "framework/runtime/CRect.h"
 
 namespace Tarvo {
 

@@ -241,8 +241,22 @@ CVirtualHeap::CVirtualHeap(uint64_t physicalMemory, std::vector<SwapVolume> volu
   Build(physicalMemory, std::move(volumes), systemFolder);
 }
 
+namespace {
+
+// The allocator's one retry: the heap, while it exists, gives memory back.
+bool GiveBackMemory(unsigned long size) {
+  CVirtualHeap* heap = CVirtualHeap::Get(false);
+  if (heap == nullptr)
+    return false;
+  heap->MemoryNeeded(size);
+  return true;
+}
+
+} // namespace
+
 void CVirtualHeap::Build(uint64_t physicalMemory, std::vector<SwapVolume> volumes,
                          const std::string& systemFolder) {
+  SetMemoryNeededProc(&GiveBackMemory);
   fBaseName =
       std::to_string(static_cast<uint64_t>(std::llround(plat::GetCurrentEventTime() * 60))) +
       "_TVM_";

@@ -21,7 +21,7 @@
 
 #include "framework/runtime/CKeyboardMod.h"
 #include "framework/runtime/CObjID.h"
-#include "framework/drawing/CPoint.h"
+#include "framework/runtime/CPoint.h"
 #include "framework/runtime/CSystemTime.h"
 
 namespace plat {

@@ -8,7 +8,6 @@
 #include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMouseState.h"
-#include "framework/pixmaps/CPixBufPool.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/CService.h"
@@ -95,7 +94,7 @@ CProcess::~CProcess() {
   fHandler = nullptr;
   DeleteMainMenuBar();
   deleteNULL(fTaskStack);
-  deleteNULL(fPixBufPool);
+  DeletePixBufPool();
   if (gProcess == this)
     gProcess = nullptr;
 }

@@ -48,10 +48,10 @@
 
 #include <cstdint>
 
-#include "framework/drawing/CPoint.h"
 #include "framework/runtime/CArray.h"
 #include "framework/runtime/CExecutable.h"
 #include "framework/runtime/CMutex.h"
+#include "framework/runtime/CPoint.h"
 #include "framework/runtime/CProcessLink.h"
 #include "framework/runtime/CSystemTime.h"
 #include "platform/loop/PlatEvent.h"
@@ -315,6 +315,8 @@ private:
   /// Every tracker of the program waits for its events through the process.
   static void InstallTrackerStep();
   void DeleteMainMenuBar();
+  // With the files and the pixel buffers (framework/files/CProcessFiles.cpp).
+  void DeletePixBufPool();
 
   bool Step(CFlags<unsigned long> flags);
   /// The window under the gesture when it is active and takes the mouse.

@@ -1,10 +1,10 @@
 //===- framework/runtime/Memory.cpp - Allocation families -----------------===//
 #include "framework/runtime/Memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/pixmaps/CVirtualHeap.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CObjectHeap.h"
 #include "platform/sys/PlatSys.h"
@@ -26,20 +26,27 @@ void* CResize(void* p, unsigned long size) {
   return q;
 }
 
+std::atomic<MemoryNeededProc> gMemoryNeeded{nullptr};
+
 // One more try after the virtual heap (when it exists) gave memory back.
 template <class Alloc> auto WithRetry(unsigned long size, Alloc alloc) -> decltype(alloc()) {
-  CVirtualHeap* heap = CVirtualHeap::Get(false);
-  if (heap == nullptr)
+  MemoryNeededProc giveBack = gMemoryNeeded.load(std::memory_order_acquire);
+  if (giveBack == nullptr)
     return alloc();
   try {
     return alloc();
   } catch (const CSystemError&) {
-    heap->MemoryNeeded(size);
+    if (!giveBack(size))
+      throw;
   }
   return alloc();
 }
 
 } // namespace
+
+void SetMemoryNeededProc(MemoryNeededProc proc) {
+  gMemoryNeeded.store(proc, std::memory_order_release);
+}
 
 void* OSRawAlloc(unsigned long size, bool clear) { return CAlloc(size, clear); }
 void* RawAlloc(unsigned long size, bool clear) {

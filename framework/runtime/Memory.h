@@ -6,6 +6,8 @@
 // The plain functions add one retry: when the tiled virtual heap exists, a
 // failed request asks it to give memory back and tries once more; a second
 // failure propagates. Every failure leaves the caller's data as it was.
+// The heap lies above the allocator: it hands its give-back procedure down
+// through SetMemoryNeededProc.
 //
 // A size of 0 goes to the C allocator as it is; its answer (possibly null)
 // is returned without an error.
@@ -21,6 +23,13 @@
 #include "platform/mem/PlatMem.h"
 
 namespace Tarvo {
+
+/// Asks for at least size bytes back before a failed request is tried
+/// again; false when there was nobody to give them (the request fails then).
+using MemoryNeededProc = bool (*)(unsigned long size);
+/// The procedure of the plain families' one retry; null (the start) means
+/// no retry.
+void SetMemoryNeededProc(MemoryNeededProc proc);
 
 // Raw blocks --------------------------------------------------------------
 void* OSRawAlloc(unsigned long size, bool clear);

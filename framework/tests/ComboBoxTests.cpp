@@ -9,9 +9,10 @@
 
 #include "WindowTestSupport.h"
 #include "framework/controls/CComboBox.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/views/CBuilders.h"
-#include "framework/layout/CExpressView.h"
+#include "framework/views/CTracker.h"
 
 namespace Tarvo {
 namespace {

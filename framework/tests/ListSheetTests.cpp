@@ -10,6 +10,7 @@
 #include "framework/controls/CListSheet.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CKeyboard.h"
+#include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CContext.h"
 

@@ -8,8 +8,9 @@
 
 #include "WindowTestSupport.h"
 #include "framework/controls/CZoomPane.h"
-#include "framework/views/CBuilders.h"
 #include "framework/layout/CExpressView.h"
+#include "framework/views/CBuilders.h"
+#include "framework/views/CTracker.h"
 
 namespace Tarvo {
 namespace {

@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/controls/CCustomScrollbar.h"
 #include "framework/controls/CScrollBar.h"
-#include "framework/layout/YvoViewProperties.h"
-#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/layout/YvoViewProperties.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/SystemProbes.h"
 #include "framework/views/CBuilders.h"
 

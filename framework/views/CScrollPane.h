@@ -21,9 +21,9 @@
 #ifndef FRAMEWORK_VIEWS_CSCROLLPANE_H
 #define FRAMEWORK_VIEWS_CSCROLLPANE_H
 
-#include "framework/controls/CCustomScrollbar.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CFramePane.h"
+#include "framework/views/ScrollbarStyle.h"
 
 namespace Tarvo {
 

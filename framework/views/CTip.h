@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/text/CString.h"
 

@@ -29,12 +29,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/drawing/CPoint.h"
-#include "framework/drawing/CRect.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CMessenger.h"
 #include "framework/runtime/CMouseState.h"
 #include "framework/runtime/CObjID.h"
+#include "framework/runtime/CPoint.h"
+#include "framework/runtime/CRect.h"
 
 namespace Tarvo {
 

@@ -28,10 +28,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/drawing/CRect.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CMessenger.h"
 #include "framework/runtime/CMouseState.h"
+#include "framework/runtime/CRect.h"
 #include "framework/windows/CWindowState.h"
 
 namespace plat {

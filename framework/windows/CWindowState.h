@@ -24,8 +24,8 @@
 
 #include <cstdint>
 
-#include "framework/drawing/CPoint.h"
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CPoint.h"
+#include "framework/runtime/CRect.h"
 
 namespace Tarvo {
 

@@ -50,8 +50,8 @@
 #include "formats/handlers/pdf/KobrelBinding.h"
 #include "formats/handlers/tests/RawTestSupport.h"
 #include "formats/pixels/Pixels.h"
-#include "framework/drawing/CRect.h"
 #include "framework/runtime/CProcess.h"
+#include "framework/runtime/CRect.h"
 #include "platform/loop/PlatLoop.h"
 
 namespace KelvraCore {

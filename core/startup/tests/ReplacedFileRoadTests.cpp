@@ -39,7 +39,7 @@
 #include "core/startup/CoreStartup.h"
 #include "core/startup/tests/RoadSupport.h"
 #include "formats/pixels/Pixels.h"
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 
 namespace KelvraCore {
 namespace replaced_road {

@@ -9,7 +9,7 @@
 #include "formats/pixels/ColorTransform.h"
 #include "formats/pixels/Resize.h"
 #include "framework/runtime/CBlock.h"
-#include "framework/drawing/CRect.h"
+#include "framework/runtime/CRect.h"
 #include "framework/windows/CDesktop.h"
 #include "platform/win/PlatWin.h"
 #include "platform/win/PlatWinTesting.h"

@@ -1,17 +1,17 @@
-//===- framework/drawing/CRect.h - Rectangles --------------------------------===//
+//===- framework/runtime/CRect.h - Rectangles --------------------------------===//
 //
 // CRectT: left, top, right, bottom; right and bottom are exclusive, so the
 // width is right - left. Empty when left >= right or top >= bottom. CRectL
 // is the rectangle over 32-bit integers.
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_DRAWING_CRECT_H
-#define FRAMEWORK_DRAWING_CRECT_H
+#ifndef FRAMEWORK_RUNTIME_CRECT_H
+#define FRAMEWORK_RUNTIME_CRECT_H
 
 #include <algorithm>
 #include <cstdint>
 
-#include "framework/drawing/CPoint.h"
+#include "framework/runtime/CPoint.h"
 
 namespace Tarvo {
 

@@ -1,4 +1,4 @@
-//===- framework/drawing/CPoint.h - Points and number conversion -----------===//
+//===- framework/runtime/CPoint.h - Points and number conversion -----------===//
 //
 // Points in screen pixels, x growing to the right and y downward: CPointT
 // over any coordinate type, CPointL over 32-bit integers and CPointF over
@@ -13,8 +13,8 @@
 // the low 16 bits of each coordinate, converting back widens them again.
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_DRAWING_CPOINT_H
-#define FRAMEWORK_DRAWING_CPOINT_H
+#ifndef FRAMEWORK_RUNTIME_CPOINT_H
+#define FRAMEWORK_RUNTIME_CPOINT_H
 
 #include <cstdint>
 
