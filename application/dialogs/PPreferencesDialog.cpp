@@ -327,7 +327,7 @@ bool PPreferencesDialog::HandleCommand(const Tarvo::CCommandMessage& msg) {
   }
   if (id == DialogId("Scripts/DisableAllButton") || id == DialogId("Scripts/EnableAllButton")) {
     if (PreferencesScriptList* scripts = PreferencesScriptList::GetCurrent())
-      id == DialogId("Scripts/DisableAllButton") ? scripts->DisableAll() : scripts->EnableAll();
+      id == DialogId("Scripts/DisableAllButton") ? scripts->PressEnabledRows() : scripts->PressDisabledRows();
   }
   return Tarvo::CDialog::HandleCommand(msg);
 }

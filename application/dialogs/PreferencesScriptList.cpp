@@ -267,7 +267,7 @@ void PreferencesScriptList::ToggleAll(bool enabled) {
       item->ClickSlot(*this, Tarvo::CMouseClick(), 0, 0);
 }
 
-void PreferencesScriptList::DisableAll() { ToggleAll(true); }
-void PreferencesScriptList::EnableAll() { ToggleAll(false); }
+void PreferencesScriptList::PressEnabledRows() { ToggleAll(true); }
+void PreferencesScriptList::PressDisabledRows() { ToggleAll(false); }
 
 } // namespace KelvraUI

@@ -71,8 +71,8 @@ public:
   static PreferencesScriptList* GetCurrent();
 
   /// Toggles every enabled (disabled) row, one at a time, in row order.
-  void DisableAll();
-  void EnableAll();
+  void PressEnabledRows();
+  void PressDisabledRows();
 
   void InitializeView() override;
   void DrawSheetBackground(const Tarvo::CRegion& region) override;

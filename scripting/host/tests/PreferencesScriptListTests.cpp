@@ -163,12 +163,12 @@ TEST_F(ScriptList, TogglesWriteOnceAndDisableAllGoesRowByRow) {
   // A key already disabled elsewhere is not added twice.
   GetPreferences()->SetStringArray(C("DisabledScripts"), {C("b")});
   gEvents.clear();
-  list->DisableAll();
+  list->PressEnabledRows();
   EXPECT_EQ(Stored("DisabledScripts"), (std::vector<std::string>{"b", "a", "c"}));
   EXPECT_EQ(gEvents, (std::vector<std::pair<int32_t, std::string>>{{22, "a"}, {22, "b"}, {22, "c"}}));
   EXPECT_EQ(Rows(list), (std::vector<std::string>{"a off", "b off", "c off"}));
   gEvents.clear();
-  list->EnableAll();
+  list->PressDisabledRows();
   EXPECT_TRUE(Stored("DisabledScripts").empty());
   EXPECT_EQ(gEvents.size(), 3u);
   EXPECT_EQ(gEvents.front().first, 23);
@@ -189,8 +189,8 @@ TEST_F(ScriptList, WithoutASinkOfItsOwnTheListsEventsGoThroughThePreferencesDial
   gDialogEvents.clear();
   PreferencesScriptList* list = Make();
   ASSERT_NE(list, nullptr);
-  list->DisableAll();
-  list->EnableAll();
+  list->PressEnabledRows();
+  list->PressDisabledRows();
   SetPreferencesEventSink(previous);
   EXPECT_EQ(gDialogEvents, (std::vector<std::pair<int32_t, std::string>>{{22, "a"}, {23, "a"}}));
 }
