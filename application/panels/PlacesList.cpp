@@ -683,7 +683,7 @@ CRectL PlacesList::GetStandardSectionRect() {
 CRectL PlacesList::GetDividerRect() {
   PlacesModel* model = PlacesModel::Instance();
   const CRectL standard = GetStandardSectionRect();
-  if (model->Count(false) == 0 || model->Count(true) == 0 || standard.IsEmpty() || fDivider.IsEmpty())
+  if (model->GetPlaceCount(false) == 0 || model->GetPlaceCount(true) == 0 || standard.IsEmpty() || fDivider.IsEmpty())
     return CRectL();
   return CRectL(standard.left, static_cast<int32_t>(standard.bottom - fDivider.Height()),
                 standard.right + 1, standard.bottom);
@@ -758,7 +758,7 @@ void PlacesList::Draw(const Tarvo::CRegion& region) {
   PlacesModel* model = PlacesModel::Instance();
   PlacesRoot* root = GetPlacesRoot();
   Draw2DContext context(*port, bounds);
-  const long divider = model->Count(false) == 0 || model->Count(true) == 0 ? 0 : model->Count(false);
+  const long divider = model->GetPlaceCount(false) == 0 || model->GetPlaceCount(true) == 0 ? 0 : model->GetPlaceCount(false);
   const CRectL standard = GetStandardSectionRect();
   long bottom = bounds.top;
   if (root != nullptr)

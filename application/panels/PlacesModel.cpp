@@ -419,7 +419,7 @@ bool PlacesModel::GetPlace(const CString& uri, PlaceEntry* out) {
   return false;
 }
 
-int32_t PlacesModel::Count(bool user) {
+int32_t PlacesModel::GetPlaceCount(bool user) {
   CMutexLocker lock(ModelMutex());
   return static_cast<int32_t>((user ? fUser : fShown).size());
 }

@@ -145,7 +145,7 @@ public:
   /// Top level of the shown, hidden, then user list.
   bool GetPlace(const Tarvo::CString& uri, PlaceEntry* out = nullptr);
   /// Top-level entries of the shown list (false) or the user list (true).
-  int32_t Count(bool user);
+  int32_t GetPlaceCount(bool user);
   /// A copy of one list, taken under the lock.
   PlaceList GetList(int32_t list);
 

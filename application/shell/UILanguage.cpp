@@ -267,7 +267,7 @@ CString GetUILanguage(int kind) {
 
 CString GetUILanguageCode() { return GetUILanguage(0); }
 
-CString GetDefaultLanguage() {
+CString GetSuiteLanguageCode() {
   LanguageState& s = State();
   if (!s.defaultRead) {
     s.defaultLanguage = ReadDefaultLanguageFile();

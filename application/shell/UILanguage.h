@@ -48,7 +48,7 @@ namespace KelvraUI {
 Tarvo::CString GetUILanguage(int kind);
 Tarvo::CString GetUILanguageCode();
 /// The installer's default language; "en_US" when unknown.
-Tarvo::CString GetDefaultLanguage();
+Tarvo::CString GetSuiteLanguageCode();
 /// The path of the default-language file.
 std::string DefaultLanguageFilePath();
 /// Finds name for the language of kind, then its first two letters, then

@@ -109,7 +109,7 @@ PublishInitInputs GatherPublishInitInputs() {
   Tarvo::CDirectory support;
   if (GetAppSupportDirectory(support))
     in.appSupportFolder = support.Path().UTF8String();
-  in.suiteDefaultLanguage = GetDefaultLanguage().UTF8String();
+  in.suiteDefaultLanguage = GetSuiteLanguageCode().UTF8String();
   in.accentColor = GetAccentColorValue();
   constexpr std::string_view kOnlineDomain = "com.tovik.TovikOnlineHelp";
   plat::app::SynchronizePreferences(kOnlineDomain, plat::app::PrefHost::Current);

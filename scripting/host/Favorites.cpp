@@ -86,7 +86,7 @@ DocRoot::DocRoot(PlacesModel* model, int32_t section)
 DocRoot::DocRoot(PlacesModel* model) : DocRoot(model, kUser) { fFixed = false; }
 
 int32_t DocRoot::getLength(uint32_t& out) {
-  out = fModel ? static_cast<uint32_t>(fModel->Count(fSection == kUser)) : 0;
+  out = fModel ? static_cast<uint32_t>(fModel->GetPlaceCount(fSection == kUser)) : 0;
   return 0;
 }
 
@@ -156,9 +156,9 @@ int32_t DocRoot::CallMethod(uint32_t id, const Array& args, Variant& result) {
     }
     const NodeRef node = thumbnail->GetNode();
     if (node && node->IsContainer() && fModel) {
-      const int32_t before = fModel->Count(fSection == kUser);
+      const int32_t before = fModel->GetPlaceCount(fSection == kUser);
       fModel->AddPlace(fSection, node);
-      SetBool(result, fModel->Count(fSection == kUser) > before);
+      SetBool(result, fModel->GetPlaceCount(fSection == kUser) > before);
     }
     return 0;
   }
@@ -169,7 +169,7 @@ int32_t DocRoot::CallMethod(uint32_t id, const Array& args, Variant& result) {
     if (!fModel) {
       return 0;
     }
-    const int32_t before = fModel->Count(fSection == kUser);
+    const int32_t before = fModel->GetPlaceCount(fSection == kUser);
     int32_t position = before;
     int32_t answer = 0;
     if (count > 1) {
@@ -189,7 +189,7 @@ int32_t DocRoot::CallMethod(uint32_t id, const Array& args, Variant& result) {
       position = before;
     }
     fModel->InsertPlaceAt(fSection, position, thumbnail->GetNode());
-    SetBool(result, fModel->Count(fSection == kUser) > before);
+    SetBool(result, fModel->GetPlaceCount(fSection == kUser) > before);
     return answer;
   }
   case MemberID("rmv "): {
@@ -197,9 +197,9 @@ int32_t DocRoot::CallMethod(uint32_t id, const Array& args, Variant& result) {
       return kScriptBadArguments;
     }
     if (fModel) {
-      const int32_t before = fModel->Count(fSection == kUser);
+      const int32_t before = fModel->GetPlaceCount(fSection == kUser);
       fModel->RemovePlace(UriOf(args[0]));
-      SetBool(result, fModel->Count(fSection == kUser) < before);
+      SetBool(result, fModel->GetPlaceCount(fSection == kUser) < before);
     }
     return 0;
   }
@@ -253,7 +253,7 @@ int32_t DocRoot::CallMethod(uint32_t id, const Array& args, Variant& result) {
     return 0;
   }
   case MemberID("clr "):
-    while (fModel && fModel->Count(fSection == kUser) > 0) {
+    while (fModel && fModel->GetPlaceCount(fSection == kUser) > 0) {
       fModel->RemovePlaceAt(fSection, 0);
     }
     return 0;

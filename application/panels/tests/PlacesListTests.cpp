@@ -323,7 +323,7 @@ struct DragSession {
 TEST_F(FavoritesList, DraggingTheThirdStandardRowAboveTheSecondMovesItInTheModel) {
   PlacesModel* model = PlacesModel::Instance();
   for (const char* name : {"s1", "s2", "s3"})
-    model->InsertPlace(PlacesModel::kShown, model->Count(false), PlaceEntry(Place(name), CString()));
+    model->InsertPlace(PlacesModel::kShown, model->GetPlaceCount(false), PlaceEntry(Place(name), CString()));
   PlacesList* list = OpenList();
   ASSERT_NE(list, nullptr);
   const std::vector<std::string> shownBefore = Uris(PlacesModel::kShown);

@@ -229,7 +229,7 @@ TEST_F(Favorites, MovingTogglingAndEnablingAnnounceEachChange) {
   NoteRecorder recorder;
   model->AddListener(&recorder);
   const KelvraNodeRef a = Node(Folder("a")), b = Node(Folder("b")), c = Node(Folder("c"));
-  const int32_t before = model->Count(true);
+  const int32_t before = model->GetPlaceCount(true);
   for (const KelvraNodeRef& n : {a, b, c})
     ASSERT_TRUE(model->AddPlace(PlacesModel::kUser, n));
   EXPECT_FALSE(model->AddPlace(PlacesModel::kUser, a)) << "already a favourite";

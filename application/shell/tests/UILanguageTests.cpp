@@ -84,7 +84,7 @@ TEST_F(Language, ResolvesFromThePreferenceTheInstallersFileOrTheLocale) {
   EXPECT_EQ(GetUILanguage(1), CString("de_DE")) << "shortcuts follow the texts";
   plat::app::ForgetPreferences();
   EXPECT_EQ(Stored("Language"), CString("de_DE")) << "synchronised at once";
-  EXPECT_EQ(GetDefaultLanguage(), CString("de_DE"));
+  EXPECT_EQ(GetSuiteLanguageCode(), CString("de_DE"));
 
   // "auto" follows the locale and stays "auto".
   UseLanguage("AUTO");
@@ -96,7 +96,7 @@ TEST_F(Language, ResolvesFromThePreferenceTheInstallersFileOrTheLocale) {
   WriteDefaultLanguage("fr");
   ForgetUILanguage();
   EXPECT_EQ(GetUILanguage(0), CString("fr_CA"));
-  EXPECT_EQ(GetDefaultLanguage(), CString("en_US"));
+  EXPECT_EQ(GetSuiteLanguageCode(), CString("en_US"));
   fPrefs->RemoveValue(CString("Language"), false);
   WriteDefaultLanguage("\t ja_JP.extra ");
   ForgetUILanguage();

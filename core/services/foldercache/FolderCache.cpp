@@ -294,7 +294,7 @@ uint64_t TFolderCache::GetDataFileLength() {
   return fDataFile.IsOpen() ? fDataFile.Length() : 0;
 }
 
-bool TFolderCache::HasCacheFileName() const { return IsCacheFile(fIndexPath); }
+bool TFolderCache::HasLegacyCacheFile() const { return IsCacheFile(fIndexPath); }
 
 // Loading -------------------------------------------------------------------------------------
 

@@ -162,7 +162,7 @@ public:
   int32_t GetEntryCount();
   bool HasQuickMetadata();
   bool IsCurrentVersion();
-  bool HasCacheFileName() const;
+  bool HasLegacyCacheFile() const;
 
   // Writing ------------------------------------------------------------------------------
   TFolderCacheEntryRef StoreEntry(const CacheElementData& data, bool update);

@@ -206,7 +206,7 @@ bool TFolderCache::Optimize() {
   }
   try {
     std::optional<PauseFolderEntriesScope> pause;
-    if (HasCacheFileName())
+    if (HasLegacyCacheFile())
       pause.emplace(ZFileSpec(fFolderPath), false);
     if (!CompactDataFile())
       return false;

@@ -85,7 +85,7 @@ TEST_F(FavoritesScripts, AddAndInsertPlaceFoldersWhereTheyAreAsked) {
 }
 
 TEST_F(FavoritesScripts, AWorkspaceAttachesToAStandardFavouriteByItsName) {
-  ASSERT_GT(fModel->Count(false), 0);
+  ASSERT_GT(fModel->GetPlaceCount(false), 0);
   EXPECT_EQ(Eval("standardRoot.associateWorkspace(standardRoot[0], 'filmstrip')"), "true");
   const KelvraUI::PlaceEntry entry = fModel->GetList(KelvraUI::PlacesModel::kShown).front();
   EXPECT_TRUE(entry.hasWorkspace);
