@@ -567,7 +567,7 @@ int32_t BrowserWindowServices::WindowGroupSize(ShellDocument* d) { return GroupS
 void BrowserWindowServices::RepaintBrowserWindows() { RepaintHook(); }
 void BrowserWindowServices::RefreshGloamPresetMenus() { RefreshGloamPresetMenusHook(); }
 void BrowserWindowServices::RecentFoldersChanged(int32_t count) { RecentFoldersChangedHook(count); }
-Tarvo::CTaskStack* BrowserWindowServices::MakeTaskStack() { return MakeKelvraTaskStack(); }
+Tarvo::CTaskStack* BrowserWindowServices::MakeTaskStack() { return MakeKelvraTaskStack(*this); }
 Tarvo::CMenuBar* BrowserWindowServices::MakeMainMenuBar() { return MakeBrowserMenuBar(); }
 void BrowserWindowServices::SetStatusText(const CString& text) { NoticeStatusHook(text); }
 

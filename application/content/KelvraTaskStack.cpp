@@ -3,7 +3,7 @@
 #include "application/content/KelvraTaskStack.h"
 
 #include "application/content/FileTasks.h"
-#include "application/shell/ApplicationServices.h"
+#include "application/shell/BrowserServices.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/Operator.h"
 #include "framework/runtime/CProcess.h"
@@ -12,8 +12,10 @@ namespace KelvraUI {
 
 using Tarvo::CString;
 
-bool KelvraTaskStack::FrontWindowAllowsUndo() {
-  BrowserServices& browser = Services().Browser();
+bool KelvraTaskStack::FrontWindowAllowsUndo() const {
+  if (fBrowser == nullptr)
+    return true;
+  BrowserServices& browser = *fBrowser;
   ShellDocument* document = browser.CurrentBrowserDocument();
   if (document == nullptr)
     return true;
@@ -81,7 +83,7 @@ void KelvraTaskStack::Redo() {
     Tarvo::CTaskStack::Redo();
 }
 
-Tarvo::CTaskStack* MakeKelvraTaskStack() { return new KelvraTaskStack(); }
+Tarvo::CTaskStack* MakeKelvraTaskStack(BrowserServices& browser) { return new KelvraTaskStack(&browser); }
 
 Tarvo::CTaskStack& GetUndoStack() {
   if (Tarvo::CProcess* process = Tarvo::CProcess::Get())

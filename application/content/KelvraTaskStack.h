@@ -19,6 +19,8 @@
 
 namespace KelvraUI {
 
+class BrowserServices;
+
 /// Marks a task that the Edit menu never undoes (the metadata writes): it
 /// is kept like any task, so the next one replaces it, but while it is
 /// the newest the menu's Undo item is disabled and its key does nothing.
@@ -29,6 +31,10 @@ public:
 
 class KelvraTaskStack : public Tarvo::CTaskStack {
 public:
+  /// browser answers which document is in front; without one (a program
+  /// with no browser windows) the menu always may undo.
+  explicit KelvraTaskStack(BrowserServices* browser = nullptr) : fBrowser(browser) {}
+
   bool CanMenuUndo(Tarvo::CString& text) const override;
   bool CanMenuRedo(Tarvo::CString& text) const override;
   /// Moves the newest undo to the redo list only when it is no longer
@@ -41,11 +47,15 @@ public:
   /// Whether the front window lets the Edit menu undo: true unless the
   /// current document is a browser document whose shown node belongs to
   /// an extension other than "fileSystem", "collection" and "recentFile".
-  static bool FrontWindowAllowsUndo();
+  bool FrontWindowAllowsUndo() const;
+
+private:
+  BrowserServices* fBrowser;
 };
 
-/// A new KelvraTaskStack, for the application's task-stack maker.
-Tarvo::CTaskStack* MakeKelvraTaskStack();
+/// A new KelvraTaskStack asking browser for the front window, for the
+/// browser services' task-stack maker.
+Tarvo::CTaskStack* MakeKelvraTaskStack(BrowserServices& browser);
 
 /// The stack every undoable task of the program goes on, and the one the
 /// Edit menu's Undo and Redo work on: the process's. A program without a

@@ -204,7 +204,14 @@ protected:
 // The undo stack ----------------------------------------------------------------------------
 
 TEST_F(Tasks, OneLevelOfUndoAndTheFrontWindowDecidesWhetherTheMenuOffersIt) {
-  KelvraTaskStack stack;
+  // The browser answers a front window showing `front`; while that is
+  // unset the window shows nothing and the menu offers what the stack holds.
+  static KelvraNodeRef front;
+  struct Front : FakeBrowserServices {
+    ShellDocument* CurrentBrowserDocument() override { return KelvraUI::testing::AnyBrowserDocument(); }
+    KelvraNodeRef FolderNodeOf(ShellDocument*) override { return front; }
+  } browser;
+  KelvraTaskStack stack(&browser);
   bool enabled = false;
   EXPECT_EQ(MenuUndo(stack, enabled), "Cannot Undo");
   EXPECT_FALSE(enabled);
@@ -222,13 +229,7 @@ TEST_F(Tasks, OneLevelOfUndoAndTheFrontWindowDecidesWhetherTheMenuOffersIt) {
   // A front window on another extension offers neither.
   const std::string folder = fSource + "/shown";
   stdfs::create_directories(folder);
-  static KelvraNodeRef front;
   front = Node(folder);
-  struct Front : FakeBrowserServices {
-    ShellDocument* CurrentBrowserDocument() override { return KelvraUI::testing::AnyBrowserDocument(); }
-    KelvraNodeRef FolderNodeOf(ShellDocument*) override { return front; }
-  } browser;
-  app->Services().SetBrowser(&browser);
   EXPECT_EQ(MenuRedo(stack, enabled), "Redo Label") << "a folder of the file system";
   const CString name = front->GetExtensionHandler()->GetName();
   front->GetExtensionHandler()->SetName(C("search"));
@@ -238,7 +239,6 @@ TEST_F(Tasks, OneLevelOfUndoAndTheFrontWindowDecidesWhetherTheMenuOffersIt) {
   EXPECT_EQ(MenuUndo(stack, enabled), "Cannot Undo");
   EXPECT_FALSE(enabled);
   front->GetExtensionHandler()->SetName(name);
-  app->Services().SetBrowser(nullptr);
   front.reset();
 }
 
