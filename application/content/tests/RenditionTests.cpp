@@ -314,6 +314,51 @@ protected:
     const uint8_t* row = c.GetBitmapData() + static_cast<size_t>(y) * c.GetBytesPerRow();
     return (reinterpret_cast<const uint32_t*>(row)[x] >> 16) & 0xFF;
   }
+  static void SkipTest(const char* why) { GTEST_SKIP() << why; }
+  // A cell whose good thumbnail's pixels are a 48 x 32 JPEG only on disk
+  // (the pattern's blue channel made by `blue`), the shared cache empty;
+  // no cell, the test skipped, where the build cannot make one.
+  struct OnDiskCell {
+    BrowserCell* cell = nullptr;
+    boost::shared_ptr<Velmira::Pixels> pixels;
+  };
+  OnDiskCell CellWithPixelsOnDisk(const std::string& name, int (*blue)(int x, int y)) {
+    const std::string ppm = File(name + ".ppm");
+    {
+      std::ofstream out(ppm, std::ios::binary);
+      out << "P6\n48 32\n255\n";
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 48; ++x)
+          out << static_cast<char>(x * 5) << static_cast<char>(y * 7) << static_cast<char>(blue(x, y));
+    }
+    const std::string jpeg = File(name + ".jpg");
+    if (std::system(("cjpeg -quality 95 '" + ppm + "' > '" + jpeg + "'").c_str()) != 0) {
+      SkipTest("no cjpeg");
+      return {};
+    }
+    BrowserNodeRef node = KelvraCore::KelvraNode::GetNode(CString(File(name + "-cell.jpg").c_str()));
+    auto thumbnail = node->GetCacheElement() ? node->GetCacheElement()->GetThumbnailInfoset() : nullptr;
+    if (!thumbnail) {
+      SkipTest("nodes of this build have no cache element");
+      return {};
+    }
+    OnDiskCell made;
+    made.pixels = Velmira::Pixels::FromJPEGFile(CString(jpeg.c_str()), 0);
+    if (!made.pixels) {
+      SkipTest("no JPEG decoder in this build");
+      return {};
+    }
+    if (made.pixels->Base() != nullptr) {
+      ADD_FAILURE() << "the pixels are only on disk";
+      return {};
+    }
+    Velmira::gThumbnailCache.Clear();
+    thumbnail->SetPixels(made.pixels);
+    thumbnail->AddFlags(0x20000);
+    thumbnail->SetStatus(KelvraCore::kStatusGood);
+    made.cell = pane->AddCell(node, true);
+    return made;
+  }
 };
 
 TEST_F(Pictures, DraftsGetAFrameThatThickensWithTheirSize) {
@@ -562,30 +607,11 @@ TEST_F(Pictures, ParkedPicturesComeBackToTheNewCellOfTheSameNode) {
 // as the layer made once they are loaded: loading them changes nothing on
 // screen.
 TEST_F(Pictures, APictureDrawnFromItsFileLooksAsItsLayerOnceItsPixelsAreLoaded) {
-  const std::string ppm = File("ramp.ppm");
-  {
-    std::ofstream out(ppm, std::ios::binary);
-    out << "P6\n48 32\n255\n";
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 48; ++x)
-        out << static_cast<char>(x * 5) << static_cast<char>(y * 7) << static_cast<char>((x * y) % 251);
-  }
-  const std::string jpeg = File("ramp.jpg");
-  if (std::system(("cjpeg -quality 95 '" + ppm + "' > '" + jpeg + "'").c_str()) != 0)
-    GTEST_SKIP() << "no cjpeg";
-  BrowserNodeRef node = KelvraCore::KelvraNode::GetNode(CString(File("ramp-cell.jpg").c_str()));
-  auto thumbnail = node->GetCacheElement() ? node->GetCacheElement()->GetThumbnailInfoset() : nullptr;
-  if (!thumbnail)
-    GTEST_SKIP() << "nodes of this build have no cache element";
-  auto pixels = Velmira::Pixels::FromJPEGFile(CString(jpeg.c_str()), 0);
-  if (!pixels)
-    GTEST_SKIP() << "no JPEG decoder in this build";
-  ASSERT_EQ(pixels->Base(), nullptr) << "the pixels are only on disk";
-  Velmira::gThumbnailCache.Clear();
-  thumbnail->SetPixels(pixels);
-  thumbnail->AddFlags(0x20000);
-  thumbnail->SetStatus(KelvraCore::kStatusGood);
-  BrowserCell* cell = pane->AddCell(node, true);
+  const OnDiskCell made = CellWithPixelsOnDisk("ramp", [](int x, int y) { return (x * y) % 251; });
+  if (made.cell == nullptr)
+    return;
+  BrowserCell* cell = made.cell;
+  const auto& pixels = made.pixels;
   for (const CRectL r : {CRectL(10, 10, 130, 90), CRectL(5, 7, 29, 23)}) {
     Draw2DContext fromFile(Draw2DContext::kBitmapARGB, 150, 100), fromLayer(Draw2DContext::kBitmapARGB, 150, 100);
     ASSERT_TRUE(cell->DrawImage(fromFile, r, false));
@@ -605,30 +631,11 @@ TEST_F(Pictures, APictureDrawnFromItsFileLooksAsItsLayerOnceItsPixelsAreLoaded) 
 // the cells laid out anew) takes the pixels into the shared cache once,
 // and each further size is made from them, not from the file.
 TEST_F(Pictures, APictureDrawnFromItsFileAtANewSizeIsDecodedIntoTheCache) {
-  const std::string ppm = File("resized.ppm");
-  {
-    std::ofstream out(ppm, std::ios::binary);
-    out << "P6\n48 32\n255\n";
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 48; ++x)
-        out << static_cast<char>(x * 5) << static_cast<char>(y * 7) << static_cast<char>((x + y) % 251);
-  }
-  const std::string jpeg = File("resized.jpg");
-  if (std::system(("cjpeg -quality 95 '" + ppm + "' > '" + jpeg + "'").c_str()) != 0)
-    GTEST_SKIP() << "no cjpeg";
-  BrowserNodeRef node = KelvraCore::KelvraNode::GetNode(CString(File("resized-cell.jpg").c_str()));
-  auto thumbnail = node->GetCacheElement() ? node->GetCacheElement()->GetThumbnailInfoset() : nullptr;
-  if (!thumbnail)
-    GTEST_SKIP() << "nodes of this build have no cache element";
-  auto pixels = Velmira::Pixels::FromJPEGFile(CString(jpeg.c_str()), 0);
-  if (!pixels)
-    GTEST_SKIP() << "no JPEG decoder in this build";
-  ASSERT_EQ(pixels->Base(), nullptr) << "the pixels are only on disk";
-  Velmira::gThumbnailCache.Clear();
-  thumbnail->SetPixels(pixels);
-  thumbnail->AddFlags(0x20000);
-  thumbnail->SetStatus(KelvraCore::kStatusGood);
-  BrowserCell* cell = pane->AddCell(node, true);
+  const OnDiskCell made = CellWithPixelsOnDisk("resized", [](int x, int y) { return (x + y) % 251; });
+  if (made.cell == nullptr)
+    return;
+  BrowserCell* cell = made.cell;
+  const auto& pixels = made.pixels;
   Draw2DContext context(Draw2DContext::kBitmapARGB, 150, 100);
   ASSERT_TRUE(cell->DrawImage(context, CRectL(10, 10, 130, 90), false));
   EXPECT_EQ(cell->GetCachedImage(), nullptr) << "a drawing from the file is not kept";
