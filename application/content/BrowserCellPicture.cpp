@@ -390,7 +390,7 @@ int32_t BrowserCell::GetStackFramePercent() const {
   if (stack == nullptr)
     return 0;
   if (stack->playing || (!IsStackBeingScrubbed() && stack->displayCell != nullptr))
-    return static_cast<int32_t>(GetPane().GetStacks().PlaybackPercent(GetPane(), *stack));
+    return static_cast<int32_t>(GetPane().GetStacks().GetPlaybackPercent(GetPane(), *stack));
   const BrowserCell* top = stack->topCell == this ? this : stack->topCell;
   if (top == nullptr || top->fScrubber == nullptr)
     return 0;

@@ -842,7 +842,7 @@ bool ClassicBrowserNodeAdapter::HandleCommand(Tarvo::CCommandMessage& message) {
     const BrowserNodeRef first = GetFirstSelectedNode();
     BrowserCell* cell = first ? fPane.FindShownCell(first) : nullptr;
     if (KelvraStack* stack = cell != nullptr ? cell->GetStack() : nullptr) {
-      stack->SetFrameRateById(Tarvo::CItemID(name.c_str()));
+      stack->SetFrameRateByCommand(Tarvo::CItemID(name.c_str()));
       fPane.SaveDirinfo(false, false);
     }
   }

@@ -70,12 +70,12 @@ KelvraStack::KelvraStack() : fSerial(NextStackId()) {
   PPreferences* prefs = GetPreferences();
   if (const Tarvo::CString rate = prefs != nullptr ? prefs->GetStackFrameRate() : Tarvo::CString("29.97");
       !rate.IsEmpty())
-    SetFrameRateByText(rate);
+    SetFrameRateByName(rate);
 }
 
 KelvraStack::~KelvraStack() = default;
 
-void KelvraStack::SetFrameRateByText(const Tarvo::CString& text) {
+void KelvraStack::SetFrameRateByName(const Tarvo::CString& text) {
   const std::vector<StackFrameRate>& rates = GetStackPlaybackFrameRates();
   fFrameRate = &rates[2];
   for (const StackFrameRate& rate : rates)
@@ -84,7 +84,7 @@ void KelvraStack::SetFrameRateByText(const Tarvo::CString& text) {
   fFramePeriod = 1.0 / fFrameRate->rate;
 }
 
-void KelvraStack::SetFrameRateById(const Tarvo::CItemID& command) {
+void KelvraStack::SetFrameRateByCommand(const Tarvo::CItemID& command) {
   const std::vector<StackFrameRate>& rates = GetStackPlaybackFrameRates();
   fFrameRate = &rates[0];
   for (const StackFrameRate& rate : rates)
@@ -278,7 +278,7 @@ void XmlStack::StartElement(const char* name, const char** attributes) {
       else if (std::strcmp(attribute, "expanded") == 0)
         record->expanded = std::strcmp(value, "true") == 0;
       else if (std::strcmp(attribute, "framerate") == 0)
-        record->SetFrameRateByText(Tarvo::CString::FromUTF8(value));
+        record->SetFrameRateByName(Tarvo::CString::FromUTF8(value));
       else if (std::strcmp(attribute, "pausedCell") == 0)
         record->displayKey = StoredKeyToLookupKey(Tarvo::CString::FromUTF8(value), fInCollection);
       else if (std::strcmp(attribute, "onionskin") == 0)
@@ -382,7 +382,7 @@ void XmlStack::WriteStacks(BrowserPane& pane, std::string& text, bool headerWrit
   }
 }
 
-uint32_t XmlStack::PlaybackPercent(BrowserPane& pane, KelvraStack& record) const {
+uint32_t XmlStack::GetPlaybackPercent(BrowserPane& pane, KelvraStack& record) const {
   if (record.displayCell == nullptr || record.GetMemberCount() == 0)
     return 0;
   if (!record.live)

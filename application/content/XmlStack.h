@@ -52,9 +52,9 @@ public:
   KelvraStack& operator=(const KelvraStack&) = delete;
 
   /// The table's third entry ("25.0"), then the one whose text matches.
-  void SetFrameRateByText(const Tarvo::CString& text);
+  void SetFrameRateByName(const Tarvo::CString& text);
   /// The table's first entry, then the one with the menu command.
-  void SetFrameRateById(const Tarvo::CItemID& command);
+  void SetFrameRateByCommand(const Tarvo::CItemID& command);
   const StackFrameRate& GetFrameRate() const { return *fFrameRate; }
   double GetFramePeriod() const { return fFramePeriod; }
 
@@ -170,7 +170,7 @@ public:
 
   /// How far playback or the last scrub went, in percent; kept on the
   /// record too.
-  uint32_t PlaybackPercent(BrowserPane& pane, KelvraStack& record) const;
+  uint32_t GetPlaybackPercent(BrowserPane& pane, KelvraStack& record) const;
 
   // The stacks reader's handlers.
   void StartElement(const char* name, const char** attributes);

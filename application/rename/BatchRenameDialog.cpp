@@ -1202,7 +1202,7 @@ void BatchRenameDialog::RunRename(const BatchRenameNodeList& files, const BatchR
         return;
       }
     }
-    auto rename = KelvraCore::RenameOperator::Create(files, KelvraCore::CallbackRef(), 1000, false,
+    auto rename = KelvraCore::MakeRenameOperator(files, KelvraCore::CallbackRef(), 1000, false,
                                                      title, newNames, data->results.get());
     rename->SetType(KelvraCore::kOperatorTypeProgress);
     rename->SetPendingMetadata(pending);

@@ -71,7 +71,7 @@ void BatchRenamePresetExecutor::Rename(const BatchRenameNodeList& nodes,
   fResults->map.clear();
   if (RenameWithModel(nodes, names, progress))
     return;
-  fOperator = KelvraCore::RenameOperator::Create(nodes, KelvraCore::CallbackRef(), 1000, true,
+  fOperator = KelvraCore::MakeRenameOperator(nodes, KelvraCore::CallbackRef(), 1000, true,
                                                  progress, names, &fResults->map);
   KelvraCore::RenamePendingMetadata pending(fTool.GetPendingMetadata().begin(),
                                             fTool.GetPendingMetadata().end());

@@ -283,10 +283,10 @@ int32_t PtSinkHandOff::deleteFromDevice(int32_t& io) {
     io = 2;
     return 0;
   }
-  return current->doDelete(io);
+  return current->doDeleteFromDevice(io);
 }
 
-int32_t PtSinkHandOff::doDelete(int32_t& io) {
+int32_t PtSinkHandOff::doDeleteFromDevice(int32_t& io) {
   const auto found = mDeletable.find(static_cast<uint32_t>(io));
   if (found == mDeletable.end()) {
     io = 2;

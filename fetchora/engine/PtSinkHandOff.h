@@ -92,7 +92,7 @@ private:
   CPropSinkMediaItem2 sinkItem(const PtHandOffItem& item) const;
   void log(const CPropSource& source, const std::vector<CPropSinkMediaItem2>& records,
            const std::vector<QString>& groups, const QString& failureText);
-  int32_t doDelete(int32_t& io);
+  int32_t doDeleteFromDevice(int32_t& io);
 
   CQuixClient& mClient;
   ISource* mSinkSource;

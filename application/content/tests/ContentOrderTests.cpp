@@ -404,9 +404,9 @@ TEST(StackRecords, RatesByPreferenceAndCommandAndSerialNumbers) {
   for (const Key& k : keys)
     EXPECT_EQ(MakeStackItemKey(CString(k.text)).UTF8String(), k.key) << k.text;
   KelvraStack stack;
-  stack.SetFrameRateById(Tarvo::CItemID("StackFrameRate50p00"));
+  stack.SetFrameRateByCommand(Tarvo::CItemID("StackFrameRate50p00"));
   EXPECT_EQ(stack.GetFrameRate().rate, 50);
-  stack.SetFrameRateById(Tarvo::CItemID("NoSuchCommand"));
+  stack.SetFrameRateByCommand(Tarvo::CItemID("NoSuchCommand"));
   EXPECT_EQ(stack.GetFrameRate().name.UTF8String(), "23.976");
   EXPECT_EQ(GetStackPlaybackFrameRates().size(), 8u);
 
@@ -592,7 +592,7 @@ TEST_F(Order, FourMembersAtTheirFirstFramePlayAtHalfWay) {
   ASSERT_NE(stack, nullptr);
   top->StartStackPlayback();
   ASSERT_TRUE(top->IsStackPlaying());
-  EXPECT_EQ(pane->GetStacks().PlaybackPercent(*pane, *stack), 50u) << "(0 - 0 + 2) / 4";
+  EXPECT_EQ(pane->GetStacks().GetPlaybackPercent(*pane, *stack), 50u) << "(0 - 0 + 2) / 4";
 }
 
 TEST_F(Order, AStackThatIsNotLiveKeepsItsLastPercentage) {
@@ -603,12 +603,12 @@ TEST_F(Order, AStackThatIsNotLiveKeepsItsLastPercentage) {
   ASSERT_NE(stack, nullptr);
   EXPECT_TRUE(stack->live);
   top->StartStackPlayback();
-  ASSERT_EQ(pane->GetStacks().PlaybackPercent(*pane, *stack), 50u);
+  ASSERT_EQ(pane->GetStacks().GetPlaybackPercent(*pane, *stack), 50u);
   stack->currentIndex = 2;
   stack->live = false;
-  EXPECT_EQ(pane->GetStacks().PlaybackPercent(*pane, *stack), 50u) << "the stored figure";
+  EXPECT_EQ(pane->GetStacks().GetPlaybackPercent(*pane, *stack), 50u) << "the stored figure";
   stack->live = true;
-  EXPECT_EQ(pane->GetStacks().PlaybackPercent(*pane, *stack), 100u) << "(2 - 0 + 2) / 4";
+  EXPECT_EQ(pane->GetStacks().GetPlaybackPercent(*pane, *stack), 100u) << "(2 - 0 + 2) / 4";
 }
 
 // The hidden block keeps the cells outside stacks in the order they were
@@ -706,7 +706,7 @@ TEST_F(Order, PlaybackSkipsTheMembersALateTimerMissedAndEndsOnTheTop) {
   top->StepStackPlayback(clock.Now().Seconds());
   EXPECT_EQ(stack->currentIndex, 3) << "three periods late: three members on";
   EXPECT_EQ(top->GetStackFrameCell(), pane->GetHiddenCell(3));
-  EXPECT_EQ(pane->GetStacks().PlaybackPercent(*pane, *stack), 83u) << "(3 - 0 + 2) / 6";
+  EXPECT_EQ(pane->GetStacks().GetPlaybackPercent(*pane, *stack), 83u) << "(3 - 0 + 2) / 6";
   clock.Set(clock.Now() + Tarvo::CSystemTime(5 * period));
   top->StepStackPlayback(clock.Now().Seconds());
   EXPECT_FALSE(top->IsStackPlaying()) << "past the last member";

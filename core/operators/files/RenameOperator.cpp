@@ -50,10 +50,11 @@ bool IsUnprotected(const KelvraNodeRef& node) {
 
 } // namespace
 
-boost::shared_ptr<RenameOperator>
-RenameOperator::Create(const NodeList& nodes, const CallbackRef& callback, int32_t optionWord,
-                       bool noDialog, const CString& progressMessage,
-                       const std::vector<CString>& newNames, RenameResultMap* resultMap) {
+boost::shared_ptr<RenameOperator> MakeRenameOperator(const NodeList& nodes, const CallbackRef& callback,
+                                                     int32_t optionWord, bool noDialog,
+                                                     const CString& progressMessage,
+                                                     const std::vector<CString>& newNames,
+                                                     RenameResultMap* resultMap) {
   boost::shared_ptr<RenameOperator> op(new RenameOperator(nodes, callback, optionWord, noDialog,
                                                           progressMessage, newNames, resultMap));
   op->BindSelf(op);

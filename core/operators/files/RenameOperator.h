@@ -40,14 +40,18 @@ class MutableMetadata;
 using RenameResultMap = std::map<KelvraNodeRef, KelvraNodeRef>;
 using RenamePendingMetadata = std::map<KelvraNodeRef, boost::shared_ptr<MutableMetadata>>;
 
+class RenameOperator;
+
+/// A rename operator for the nodes, not started; the type is set by the
+/// caller.
+boost::shared_ptr<RenameOperator> MakeRenameOperator(const NodeList& nodes, const CallbackRef& callback,
+                                                     int32_t optionWord, bool noDialog,
+                                                     const Tarvo::CString& progressMessage,
+                                                     const std::vector<Tarvo::CString>& newNames,
+                                                     RenameResultMap* resultMap);
+
 class RenameOperator : public WorkerOperator {
 public:
-  /// Not started; the type is set by the caller.
-  static boost::shared_ptr<RenameOperator> Create(const NodeList& nodes, const CallbackRef& callback,
-                                                  int32_t optionWord, bool noDialog,
-                                                  const Tarvo::CString& progressMessage,
-                                                  const std::vector<Tarvo::CString>& newNames,
-                                                  RenameResultMap* resultMap);
   ~RenameOperator() override;
 
   double GetPercentageComplete() const override;
@@ -81,6 +85,10 @@ private:
   void (*fHook)(RenameOperator&, int) = nullptr;
 
   friend class RenameOperatorTesting;
+  friend boost::shared_ptr<RenameOperator> MakeRenameOperator(const NodeList&, const CallbackRef&, int32_t, bool,
+                                                              const Tarvo::CString&,
+                                                              const std::vector<Tarvo::CString>&,
+                                                              RenameResultMap*);
 };
 
 } // namespace KelvraCore

@@ -87,7 +87,7 @@ public:
   static QString ellipsizeString(int width, int margin, const QFont& font, const QString& text);
   // True when the whole text fits the label.
   static bool fitLabelTextWithToolTip(QLabel* label, const QString& text, int alignment,
-                                      bool toolTip);
+                                      bool withToolTip);
   static void fitPath(const QString& path, QString& out, const QFontMetrics& metrics,
                       const QRect& rect);
 

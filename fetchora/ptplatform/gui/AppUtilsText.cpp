@@ -111,8 +111,8 @@ QString AppUtils::ellipsizeString(int width, int margin, const QFont& font, cons
 }
 
 bool AppUtils::fitLabelTextWithToolTip(QLabel* label, const QString& text, int alignment,
-                                       bool toolTip) {
-  if (toolTip)
+                                       bool withToolTip) {
+  if (withToolTip)
     label->setToolTip(QString());
   const QFontMetrics metrics = label->fontMetrics();
   const int available = label->width() - 2 * label->frameWidth() - 2;
@@ -133,7 +133,7 @@ bool AppUtils::fitLabelTextWithToolTip(QLabel* label, const QString& text, int a
         break;
       }
     }
-    if (toolTip)
+    if (withToolTip)
       label->setToolTip(text);
     align = (align & ~alignment) | int(Qt::AlignLeft);
     whole = false;

@@ -503,7 +503,7 @@ TEST_F(MetadataOperatorTest, RenamedFilesKeepTheirFormatTakeTheirPacketAndTellTh
     std::vector<CString> names;
     for (const std::string& name : c.to)
       names.push_back(C(name));
-    auto op = RenameOperator::Create(list, CallbackRef(), 1000, true, CString(), names, &results);
+    auto op = MakeRenameOperator(list, CallbackRef(), 1000, true, CString(), names, &results);
     op->SetPendingMetadata(pending);
     op->SetFinishCallback(MakeCallback(&OnEnd, fEnding));
     Run(op);
@@ -550,7 +550,7 @@ TEST_F(MetadataOperatorTest, PendingPacketsOfTheFilesReadReachTheRenamedFiles) {
     pending[node] = copy;
   }
   RenameResultMap results;
-  auto op = RenameOperator::Create(list, CallbackRef(), 1000, true, CString(), {C("x.jpg"), C("y.jpg")},
+  auto op = MakeRenameOperator(list, CallbackRef(), 1000, true, CString(), {C("x.jpg"), C("y.jpg")},
                                    &results);
   op->SetPendingMetadata(pending);
   op->SetFinishCallback(MakeCallback(&OnEnd, fEnding));
@@ -594,7 +594,7 @@ TEST_F(MetadataOperatorTest, WritesStillQueuedWhenTheirFilesAreRenamedReachTheRe
     std::vector<CString> names;
     for (const std::string& name : c.to)
       names.push_back(C(name));
-    auto rename = RenameOperator::Create(list, CallbackRef(), 1000, true, CString(), names, &results);
+    auto rename = MakeRenameOperator(list, CallbackRef(), 1000, true, CString(), names, &results);
     rename->SetFinishCallback(MakeCallback(&OnEnd, fEnding));
     Run(rename);
     EXPECT_EQ(Drain(), 2);

@@ -38,7 +38,7 @@ protected:
     std::vector<CString> names;
     for (const std::string& name : to)
       names.push_back(C(name));
-    auto op = RenameOperator::Create(Nodes(paths), CallbackRef(), 1000, true, CString(), names,
+    auto op = MakeRenameOperator(Nodes(paths), CallbackRef(), 1000, true, CString(), names,
                                      &fResults);
     op->SetFinishCallback(MakeCallback(&OnEnd, fEnding));
     return op;
