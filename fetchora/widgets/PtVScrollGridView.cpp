@@ -663,6 +663,11 @@ bool PtVScrollGridView::showDividers() const {
   return (mMetrics.displayFlags & 0x100) && (mMetrics.displayFlags & 0x97E40);
 }
 
+bool PtVScrollGridView::hasDetails() const {
+  const unsigned details = mMetrics.thumbnailWidth == -1 ? 0x7E00u : 0x4A00u;
+  return (mMetrics.displayFlags & details) != 0;
+}
+
 QString PtVScrollGridView::calcNumber(unsigned n) const {
   return (mMetrics.displayFlags & 0x20) ? QString::number(n) : QString();
 }

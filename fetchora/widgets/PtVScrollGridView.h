@@ -139,6 +139,9 @@ public:
   const QPixmap& memoryPixmap() const { return mMemoryPixmap; }
   QColor backgroundColour() const { return mBackground; }
   bool showDividers() const;
+  // Whether the cells show their details: the display flags share a bit
+  // with 0x4A00, or with 0x7E00 when the thumbnail width is -1.
+  bool hasDetails() const;
   QString calcNumber(unsigned n) const;
 
   //===-- Scrolling -----------------------------------------------------------===//

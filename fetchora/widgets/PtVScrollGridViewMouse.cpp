@@ -53,8 +53,7 @@ bool PtVScrollGridView::gridPositionContainsPoint(const PtGridLayoutPosition& po
 }
 
 bool PtVScrollGridView::isClickable(const PtGridLayoutPosition& pos, const QPoint& point) const {
-  const unsigned details = mMetrics.thumbnailWidth == -1 ? 0x7E00u : 0x4A00u;
-  if (!(mMetrics.displayFlags & details) || !gridPositionContainsPoint(pos, point.x(), point.y()) ||
+  if (!hasDetails() || !gridPositionContainsPoint(pos, point.x(), point.y()) ||
       pos.type != kGridObjectThumbnail || pos.index < 0 || pos.index >= int(mMediaIds.size()))
     return false;
   const unsigned flags = mMetrics.displayFlags;

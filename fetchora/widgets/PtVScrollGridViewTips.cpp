@@ -98,8 +98,7 @@ void PtVScrollGridView::setToolTips(bool install) {
   if (mMediaIds.empty() || !initialised() || !ValidDescription(mFirstDisplayed) ||
       !ValidDescription(mLastDisplayed) || install == mToolTipsShown)
     return;
-  const unsigned details = mMetrics.thumbnailWidth == -1 ? 0x7E00u : 0x4A00u;
-  if (!(mMetrics.displayFlags & details) &&
+  if (!hasDetails() &&
       (!TovikQt::gPtApp || TovikQt::gPtApp->getCurrentGridArrangementType() != 3))
     return;
   mToolTips.clear();

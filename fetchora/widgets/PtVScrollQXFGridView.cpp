@@ -417,8 +417,7 @@ void PtVScrollQXFGridView::handleItemClicked(const PtGridLayoutPosition& pos, in
   const int scroll = mScrollBar->value();
   const QPoint lp(x, y + scroll);
   if (pos.type == kGridObjectThumbnail) {
-    const unsigned details = mMetrics.thumbnailWidth == -1 ? 0x7E00u : 0x4A00u;
-    if (pos.index >= 0 && pos.index < int(mMediaIds.size()) && (mMetrics.displayFlags & details)) {
+    if (pos.index >= 0 && pos.index < int(mMediaIds.size()) && hasDetails()) {
       const unsigned index = unsigned(pos.index);
       PtMediaThumbnailRect cell(mCalculator->getThumbnailSize(), mMediaIds[index],
                                 calcNumber(index + 1), mMetrics.displayFlags, mModelId);

@@ -80,6 +80,23 @@ TEST_F(GridView, FlagsSelectionsAndSignalSignatures) {
   EXPECT_EQ(grid->alternateSelection(), nullptr);
 }
 
+// Cells show details for the flags 0x4A00, in the list view (thumbnail
+// width -1) for the flags 0x7E00.
+TEST_F(GridView, DetailsFollowTheDisplayFlagsAndTheListView) {
+  auto grid = Make(0x200, 0, 3);
+  const struct {
+    int size;
+    unsigned flags;
+    bool details;
+  } cases[] = {{100, 0x200, true},  {100, 0x4000, true}, {100, 0x400, false}, {100, 0x8100, false},
+               {-1, 0x400, true},   {-1, 0x1000, true},  {-1, 0x8100, false}};
+  for (const auto& c : cases) {
+    grid->setThumbSize(c.size, false);
+    grid->setThumbnailDisplayFlags(c.flags, false);
+    EXPECT_EQ(grid->hasDetails(), c.details) << "size " << c.size << ", flags 0x" << std::hex << c.flags;
+  }
+}
+
 TEST_F(GridView, AnEmptyGridShowsItsWatermarkAndNoRange) {
   auto grid = Make(0x200, 0, 0);
   grid->setWatermarkOnEmptyGridView("No media found");
