@@ -124,7 +124,7 @@ public:
   bool MakeCollection(BrowserWindow& window, const NodeList& nodes,
                       const Tarvo::CString& name) override {
     return KelvraUI::MakeCollectionForDocument(
-        window.GetDocument(), KelvraUI::CinemaNodeList(nodes.begin(), nodes.end()), name);
+        window.GetDocument(), KelvraUI::CinemaNodeList(nodes.begin(), nodes.end()), name, true);
   }
 };
 

@@ -146,8 +146,9 @@ public:
   /// looks for a text in any metadata, the text left to the user.
   virtual void OpenMetadataSearch(BrowserWindow& window) = 0;
   /// A new hand-made collection named name holding the nodes (the add an
-  /// undoable task), which the window then shows; false when none was
-  /// made.
+  /// undoable task), which the window then shows; unless the window shows
+  /// its Collections panel the user confirms or changes the name first.
+  /// False when none was made (cancelled included).
   virtual bool MakeCollection(BrowserWindow& window, const KelvraCore::NodeList& nodes,
                               const Tarvo::CString& name) = 0;
 };

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
+#include "application/content/FileTasks.h"
 #include "application/dialogs/InputDialog.h"
+#include "application/find/CollectionPane.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/search/Collections.h"
 #include "core/search/SmartCollection.h"
@@ -167,6 +170,66 @@ void CollectionNewSmartTask::DoUndo() {
     return;
   ::unlink(fPath.UTF8String().c_str());
   RefreshCollectionsRoot();
+}
+
+// New hand-made collection ---------------------------------------------------------------------
+
+CollectionNewArbitraryTask::CollectionNewArbitraryTask(BrowserWindow* window,
+                                                       const KelvraCore::NodeList& nodes,
+                                                       const CString& name, bool confirmName)
+    : Tarvo::CTask(false), fWindow(window), fNodes(nodes), fName(name), fConfirmName(confirmName) {}
+
+CollectionNewArbitraryTask::~CollectionNewArbitraryTask() = default;
+
+bool CollectionNewArbitraryTask::TaskString(CString& name) const {
+  return fAdd != nullptr && fAdd->TaskString(name);
+}
+
+void CollectionNewArbitraryTask::Redo() {
+  if (IsDone())
+    return;
+  DoRedo();
+  SetDone(fCollection != nullptr);
+}
+
+void CollectionNewArbitraryTask::DoRedo() {
+  if (fCollection) {
+    if (fAdd)
+      fAdd->Redo();
+    return;
+  }
+  if (fCancelled)
+    return;
+  if (fConfirmName) {
+    CollectionList* list = fWindow != nullptr ? FindCollectionList(*fWindow) : nullptr;
+    if (list == nullptr || !list->IsVisible()) {
+      CString name = fName;
+      if (CollectionNamePromptSlot() != nullptr &&
+          (!CollectionNamePromptSlot()(fWindow, name) || name.IsEmpty())) {
+        fCancelled = true;
+        return;
+      }
+      fName = name;
+    }
+  }
+  const KelvraNodeRef root = KelvraNode::GetNode(CString(KelvraCore::kCollectionRootUri), CString());
+  const KelvraNodeRef collection = root ? root->CreateNewContainer(fName) : KelvraNodeRef();
+  if (!collection)
+    return;
+  fCollection = collection;
+  if (!fNodes.empty())
+    if (KelvraCore::OperatorRef op =
+            collection->LinkFrom(fNodes, KelvraCore::CallbackRef(), 0, true, CString(), {})) {
+      fAdd = std::make_unique<CollectionAddTask>(op);
+      fAdd->Redo();
+    }
+  if (BrowserDocument* document = fWindow != nullptr ? fWindow->GetDocument() : nullptr)
+    document->SetPath(KelvraCore::NodeList{collection}, false);
+}
+
+void CollectionNewArbitraryTask::DoUndo() {
+  if (fAdd)
+    fAdd->Undo();
 }
 
 } // namespace KelvraUI

@@ -1,8 +1,9 @@
 //===- application/find/CollectionTasks.h - Undoable collection changes ---===//
 //
-// The undoable task that makes a smart collection from a window's search
-// (the add and remove tasks of hand-made collections live with the content
-// pane's file tasks), and the naming rule of new
+// The undoable tasks that make a smart collection from a window's search
+// and a hand-made collection of given items (the add and remove tasks of
+// hand-made collections live with the content pane's file tasks), and the
+// naming rule of new
 // collection files: "name.ext", else "name N.ext" for the first N from 1 to
 // 1000 whose file does not exist yet.
 //
@@ -12,6 +13,7 @@
 #ifndef APPLICATION_FIND_COLLECTIONTASKS_H
 #define APPLICATION_FIND_COLLECTIONTASKS_H
 
+#include <memory>
 #include <string>
 
 #include "core/extensions/ExtensionTypes.h"
@@ -22,6 +24,7 @@
 namespace KelvraUI {
 
 class BrowserWindow;
+class CollectionAddTask;
 
 /// The path of a new file for a collection of that name in folder; empty
 /// for a name a user may not give or when every numbered name is taken.
@@ -64,6 +67,39 @@ private:
   Tarvo::CString fPath;
   std::string fText;
   bool fHaveSearch = false;
+};
+
+/// Makes a hand-made collection named name (or "name N") in the
+/// collections folder, puts the nodes in it and has the window show it.
+/// With confirmName, and unless the window shows its Collections panel,
+/// the user first confirms or changes the name; cancelling, or an empty
+/// name, makes nothing and the task reports itself cancelled. Done only
+/// when the collection was made; undo takes the nodes out of it again and
+/// redo puts them back (the collection stays).
+class CollectionNewArbitraryTask : public Tarvo::CTask {
+public:
+  CollectionNewArbitraryTask(BrowserWindow* window, const KelvraCore::NodeList& nodes,
+                             const Tarvo::CString& name, bool confirmName);
+  ~CollectionNewArbitraryTask() override;
+  /// The add's name ("Add To Collection"); none before the nodes went in.
+  bool TaskString(Tarvo::CString& name) const override;
+  void Redo() override;
+  void DoRedo() override;
+  void DoUndo() override;
+  bool WasCancelled() const { return fCancelled; }
+  /// Whether nodes went into the collection (the step undo takes back).
+  bool AddedNodes() const { return fAdd != nullptr; }
+  /// The collection made; empty until it is.
+  const KelvraCore::KelvraNodeRef& GetCollection() const { return fCollection; }
+
+private:
+  BrowserWindow* fWindow;
+  KelvraCore::NodeList fNodes;
+  Tarvo::CString fName;
+  bool fConfirmName;
+  bool fCancelled = false;
+  KelvraCore::KelvraNodeRef fCollection;
+  std::unique_ptr<CollectionAddTask> fAdd;
 };
 
 /// Asks for a name with the text input dialog; false when cancelled.

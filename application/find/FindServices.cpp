@@ -1,6 +1,7 @@
 //===- application/find/FindServices.cpp - What the program asks of Find --===//
 #include "application/find/FindServices.h"
 
+#include <memory>
 #include <string>
 
 #include "application/browser/BrowserDocument.h"
@@ -55,21 +56,17 @@ void OpenMetadataSearch(BrowserWindow& window) {
 }
 
 bool MakeCollectionForDocument(BrowserDocument* document, const CinemaNodeList& nodes,
-                               const CString& name) {
-  const KelvraNodeRef root =
-      KelvraNode::GetNode(CString(KelvraCore::kCollectionRootUri), CString());
-  if (!root)
+                               const CString& name, bool confirmName) {
+  auto task = std::make_unique<CollectionNewArbitraryTask>(
+      document != nullptr ? document->GetWindow() : nullptr,
+      KelvraCore::NodeList(nodes.begin(), nodes.end()), name, confirmName);
+  task->Redo();
+  if (!task->IsDone())
     return false;
-  const KelvraNodeRef collection = root->CreateNewContainer(name);
-  if (!collection)
-    return false;
-  const KelvraCore::NodeList members(nodes.begin(), nodes.end());
-  if (!members.empty())
-    if (KelvraCore::OperatorRef op = collection->LinkFrom(members, KelvraCore::CallbackRef(), 0,
-                                                          true, CString(), {}))
-      GetUndoStack().Do(new CollectionAddTask(op));
-  if (document != nullptr)
-    document->SetPath(KelvraCore::NodeList{collection}, false);
+  if (document != nullptr && document->GetWindow() == nullptr)
+    document->SetPath(KelvraCore::NodeList{task->GetCollection()}, false);
+  if (task->AddedNodes())
+    GetUndoStack().Do(task.release());
   return true;
 }
 

@@ -37,11 +37,13 @@ void OpenMetadataSearch(BrowserWindow& window);
 /// Installs the other hooks above.
 void InstallFind();
 
-/// Makes the hand-made collection name (or "name N") of the nodes, an
-/// undoable add, and shows it in the document's window; false when it
-/// could not be made.
+/// Makes the hand-made collection name (or "name N") of the nodes, one
+/// undoable step (CollectionNewArbitraryTask), and shows it in the
+/// document's window; false when it was not made. With confirmName the
+/// user confirms or changes the name unless the window shows its
+/// Collections panel, and cancelling makes nothing.
 bool MakeCollectionForDocument(BrowserDocument* document, const CinemaNodeList& nodes,
-                               const Tarvo::CString& name);
+                               const Tarvo::CString& name, bool confirmName = false);
 
 } // namespace KelvraUI
 

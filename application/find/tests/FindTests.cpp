@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -476,6 +477,59 @@ TEST_F(FindTest, ReviewModesCollectionHoldsTheItemsAndTheWindowShowsIt) {
   EXPECT_EQ(model->GetMembers().size(), 2u);
   process->GetTaskStack()->Undo();
   EXPECT_EQ(model->GetMembers().size(), 0u) << "the add is one undoable step";
+}
+
+// Review mode's new collection: the user confirms or changes the name
+// while the window does not show its Collections panel.
+std::string gAskedName;
+std::optional<std::string> gGivenName;
+bool ReviewNamePrompt(BrowserWindow*, CString& name) {
+  gAskedName = S(name);
+  if (!gGivenName)
+    return false;
+  name = C(gGivenName->c_str());
+  return true;
+}
+
+TEST_F(FindTest, ReviewModesCollectionTakesTheConfirmedNameAndCancellingMakesNone) {
+  const std::string folder = Folder("photos");
+  const CinemaNodeList nodes{Node(File("photos/a.jpg", 10)), Node(File("photos/b.jpg", 10))};
+  BrowserDocument* document = Open(folder);
+  const KelvraNodeRef shown = document->GetLeaf();
+  const CollectionNamePrompt old = SetCollectionNamePrompt(&ReviewNamePrompt);
+  const CString name = C("Collection from Review Mode");
+
+  for (const std::optional<std::string>& answer : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    gAskedName.clear();
+    gGivenName = answer;
+    EXPECT_FALSE(MakeCollectionForDocument(document, nodes, name, true)) << (answer ? "empty name" : "cancel");
+    EXPECT_EQ(gAskedName, "Collection from Review Mode") << "the prompt starts from the given name";
+    EXPECT_TRUE(std::filesystem::is_empty(collections)) << "nothing is made";
+    EXPECT_EQ(document->GetLeaf(), shown);
+  }
+
+  gGivenName = "Trip";
+  ASSERT_TRUE(MakeCollectionForDocument(document, nodes, name, true));
+  const std::string file = collections + "/Trip.filelist";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const KelvraNodeRef collection = KelvraNode::GetNode(KelvraCore::CollectionUriForPath(C(file)));
+  ASSERT_TRUE(collection);
+  EXPECT_EQ(document->GetLeaf(), collection);
+  const auto model =
+      boost::dynamic_pointer_cast<KelvraCore::ArbitraryCollectionModel>(collection->GetModel());
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->GetMembers().size(), 2u);
+  process->GetTaskStack()->Undo();
+  EXPECT_EQ(model->GetMembers().size(), 0u);
+  process->GetTaskStack()->Redo();
+  EXPECT_EQ(model->GetMembers().size(), 2u) << "redo puts the items back";
+
+  // Without asking, the given name is taken as it is.
+  gAskedName.clear();
+  ASSERT_TRUE(MakeCollectionForDocument(document, nodes, name));
+  EXPECT_TRUE(gAskedName.empty());
+  EXPECT_TRUE(std::filesystem::exists(collections + "/Collection from Review Mode.filelist"));
+  SetCollectionNamePrompt(old);
 }
 
 } // namespace
