@@ -112,7 +112,9 @@ public:
   // cleared by the dialog once it has told the failure.
   std::atomic<uint32_t> mDeviceReadFailed{0};
   std::atomic<uint32_t> mFolderCreateFailed{0};
-  // A file of the copy could not be made under its own or its new name.
+  // A file of the copy could not be made under the new name it was given.
+  std::atomic<uint32_t> mRenamedFileCreateFailed{0};
+  // A file of the copy could not be made under its own name.
   std::atomic<uint32_t> mFileCreateFailed{0};
   std::atomic<uint32_t> mSinkRefused{0};
   std::atomic<uint32_t> mLowDiskSpace{0};

@@ -622,7 +622,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       }
     }
     if (!VerifiedCopy::IsSafeLeafName(Sys(newName))) {
-      mDialog.mFileCreateFailed.store(1);
+      mDialog.mRenamedFileCreateFailed.store(1);
       fail(j, QStringLiteral("The new name \"%1\" cannot be used.").arg(Shown(newName)), false);
       break;
     }
@@ -631,7 +631,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       if (Sys(newName).size() <= 255 &&
           (!(raw || item.sidecar) || Sys(BaseOf(newName) + QStringLiteral(".xmp")).size() <= 255))
         return false;
-      mDialog.mFileCreateFailed.store(1);
+      mDialog.mRenamedFileCreateFailed.store(1);
       fail(j, QStringLiteral("The new name \"%1\" cannot be used: name too long.").arg(Shown(newName)), false);
       return true;
     };
@@ -664,7 +664,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     bool sidecarMoves = item.sidecar != nullptr;
     newName = freeName(target, newName, sidecarMoves || raw || partnerRaw, partnerExtensions);
     if (newName.isEmpty()) {
-      mDialog.mFileCreateFailed.store(1);
+      mDialog.mRenamedFileCreateFailed.store(1);
       fail(j, QStringLiteral("No free name in \"%1\".").arg(Shown(target)), false);
       break;
     }

@@ -630,21 +630,27 @@ void DoDidirIrazav::onCopyFailed() {
         ok, QString(), 0, -1);
     mFolderCreateFailed.store(0);
     mStopImport.store(1);
-  } else if (mFileCreateFailed.load()) {
+  } else if (mRenamedFileCreateFailed.load() || mFileCreateFailed.load()) {
+    // A new name that failed is shown as the naming gives it, else the
+    // item's own name.
+    const bool renamed = mRenamedFileCreateFailed.load() != 0;
     QString name;
     const unsigned int index = mCopyIndex.load();
-    if (index < mCheckedMedia.size())
-      if (PtPreviewMediaInfo* item = itemFor(mCheckedMedia[index])) {
+    if (index < mCheckedMedia.size()) {
+      if (renamed) {
+        name = AppUtils::withStrayBytesReplaced(getRenamedName(mCheckedMedia[index], mSequenceText, 0));
+      } else if (PtPreviewMediaInfo* item = itemFor(mCheckedMedia[index])) {
         name = AppUtils::withStrayBytesReplaced(item->currentFileName());
         item->DecrRefCount();
       }
+    }
     ask(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/FileCreationFailedCaption=File Cannot be Created"),
         DoDidirIrazavEventsZ("$$$/DoDidirIrazav/CannotCreateSpecifiedFile=%1\n\nCannot create the specified file. "
           "The file name is invalid or you do not have the permission to save to the specified "
           "directory.")
             .arg(QuickViewerRules::shortenName(name)),
         ok, QString(), 0, -1);
-    mFileCreateFailed.store(0);
+    (renamed ? mRenamedFileCreateFailed : mFileCreateFailed).store(0);
     mStopImport.store(1);
   } else if (mCopyIndex.load() == 0) {
     ask(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/FilesNotObtainedCaption=Files were Not Obtained from Device"),

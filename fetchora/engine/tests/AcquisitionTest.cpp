@@ -814,11 +814,12 @@ TEST_F(Acquisition, ANameOver255BytesFailsTheItemInsteadOfShorteningIt)
     s.renamer = [&](const PtAcquireItem&, const QString&, int) { return longName; };
     PtMediaAcquisition run(dialog, s);
     EXPECT_EQ(run.run(items), 0);
-    EXPECT_EQ(dialog.mFileCreateFailed.load(), 1u);
+    EXPECT_EQ(dialog.mRenamedFileCreateFailed.load(), 1u) << "the new name failed";
+    EXPECT_EQ(dialog.mFileCreateFailed.load(), 0u);
     EXPECT_TRUE(run.failureText().contains(QStringLiteral("name too long")));
   }
   EXPECT_TRUE(targetEntries().isEmpty());
-  dialog.mFileCreateFailed.store(0);
+  dialog.mRenamedFileCreateFailed.store(0);
   dialog.mDeviceReadFailed.store(0);
   {
     PtAcquireSettings s = settings();

@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -405,6 +407,32 @@ TEST_F(NamingPresets, TheRenameExampleFollowsThePresetNameAndSequence) {
   dialog->renamePresetSelected(gBatchRename, false);
   EXPECT_FALSE(sequence->isEnabled());
   EXPECT_FALSE(name->isEnabled());
+}
+
+// A copy that fails on the new name names the new name, one that fails
+// on the item's own name names that; each clears its own flag.
+TEST_F(NamingPresets, ACopyFailureNamesTheNameThatFailed) {
+  make();
+  const auto ids = card({{QStringLiteral("IMG_0042.JPG"), Seconds(2008, 3, 15)}});
+  choose(child<QComboBox>("rename_preset_combo"), gCustomName);
+  child<QLineEdit>("quickviewer.basenamelineedit")->setText(QStringLiteral("Beach"));
+  dialog->mCheckedMedia.clear();
+  dialog->mCheckedMedia.push_back(ids[0]);
+  dialog->mCopyIndex.store(0);
+  const struct {
+    std::atomic<uint32_t>& flag;
+    const char* shown;
+  } cases[] = {{dialog->mRenamedFileCreateFailed, "Beach 0001.JPG"},
+               {dialog->mFileCreateFailed, "IMG_0042.JPG"}};
+  for (const auto& c : cases) {
+    c.flag.store(1);
+    send(new QCustomEvent(kPtEvCopyFailed));
+    ASSERT_FALSE(dialog->questionsAsked().isEmpty());
+    const QString told = dialog->questionsAsked().last();
+    EXPECT_TRUE(told.startsWith(QString::fromLatin1(c.shown) + QStringLiteral("\n\nCannot create the specified file.")))
+        << told.toStdString();
+    EXPECT_EQ(c.flag.load(), 0u);
+  }
 }
 
 TEST_F(NamingPresets, WithoutSinkSequenceNumbersThousandCheckedMediaTakeFourDigits) {
