@@ -420,8 +420,23 @@ void DoDidirIrazav::slotSubFolderLineEditLostFocus() {
   }
 }
 
-void DoDidirIrazav::slotGroupNameFormatPresetSelected(int) {
-  // The banners take the new format; the rename list's group entry follows.
+void DoDidirIrazav::slotGroupNameFormatPresetSelected(int index) {
+  // A format without the custom name takes the group's name out of the
+  // rename list (a rename by it goes back to none); the banners take the
+  // new format, and a format with the name offers it.
+  if (index >= 0 && index < gIndexGroupFormatCustomName && mRenameCombo->count() > 0 &&
+      mRenameCombo->itemText(mRenameCombo->count() - 1) == mSameAsGroupText) {
+    bool wasChosen = false;
+    {
+      const QSignalBlocker blocker(mRenameCombo);
+      wasChosen = mRenameCombo->currentIndex() == mRenameCombo->count() - 1;
+      mRenameCombo->removeItem(mRenameCombo->count() - 1);
+      if (wasChosen)
+        mRenameCombo->setCurrentIndex(gDoNotRename);
+    }
+    if (wasChosen)
+      renamePresetSelected(gDoNotRename, false);
+  }
   if (mAutoGroupState == 1)
     slotSubFolderPresetSelected(mSubFolderPresetCombo->currentIndex());
   mGrid->clearBanners();

@@ -720,6 +720,14 @@ TEST_F(NamingPresets, CustomGroupsBecomeOneSubfolderPerGroupWithACheckedItem) {
   choose(formats, gIndexGroupFormatShotDateCustom_yymmdd);
   ASSERT_EQ(rename->itemText(gSameAsGroupCustomName), QStringLiteral("Same as Group's Custom Name"));
   choose(rename, gSameAsGroupCustomName);
+  // A format without the custom name withdraws it, and the rename by it.
+  choose(formats, gIndexGroupFormatCustomName - 1);
+  EXPECT_EQ(rename->count(), 23);
+  EXPECT_EQ(rename->currentIndex(), gDoNotRename);
+  EXPECT_TRUE(example().startsWith(QStringLiteral("IMG_000"))) << "the items keep their names";
+  choose(formats, gIndexGroupFormatShotDateCustom_yymmdd);
+  ASSERT_EQ(rename->itemText(gSameAsGroupCustomName), QStringLiteral("Same as Group's Custom Name"));
+  choose(rename, gSameAsGroupCustomName);
   // The Standard dialog has no groups: the format's date preset takes over
   // and the group's name gives way.
   dialog->switchToMode(eQuickViewerStandard, true);
