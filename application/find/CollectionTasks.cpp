@@ -30,8 +30,9 @@ bool CollectionPathExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool AskCollectionName(BrowserWindow* window, CString& name) {
-  CString title("$$$/Kelvra/SaveCollectionDialog/Title=Save Smart Collection");
+bool AskCollectionName(BrowserWindow* window, CString& name, bool smart) {
+  CString title(smart ? "$$$/Kelvra/SaveCollectionDialog/Title=Save Smart Collection"
+                      : "$$$/Kelvra/Collections/NewCollectionName=New Collection");
   return RunInputDialog(window, title.ConvertZString(), name);
 }
 
@@ -150,7 +151,7 @@ void CollectionNewSmartTask::DoRedo() {
   }
   if (fAskName) {
     CString name = fName.IsEmpty() ? DefaultSmartCollectionName() : fName;
-    if (CollectionNamePromptSlot() != nullptr && !CollectionNamePromptSlot()(fWindow, name)) {
+    if (CollectionNamePromptSlot() != nullptr && !CollectionNamePromptSlot()(fWindow, name, true)) {
       return;
     }
     fName = name;
@@ -205,7 +206,7 @@ void CollectionNewArbitraryTask::DoRedo() {
     if (list == nullptr || !list->IsVisible()) {
       CString name = fName;
       if (CollectionNamePromptSlot() != nullptr &&
-          (!CollectionNamePromptSlot()(fWindow, name) || name.IsEmpty())) {
+          (!CollectionNamePromptSlot()(fWindow, name, false) || name.IsEmpty())) {
         fCancelled = true;
         return;
       }

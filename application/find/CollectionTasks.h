@@ -102,8 +102,9 @@ private:
   std::unique_ptr<CollectionAddTask> fAdd;
 };
 
-/// Asks for a name with the text input dialog; false when cancelled.
-using CollectionNamePrompt = bool (*)(BrowserWindow* window, Tarvo::CString& name);
+/// Asks for a name with the text input dialog, titled for a smart or a
+/// hand-made collection; false when cancelled.
+using CollectionNamePrompt = bool (*)(BrowserWindow* window, Tarvo::CString& name, bool smart);
 CollectionNamePrompt SetCollectionNamePrompt(CollectionNamePrompt prompt);
 
 } // namespace KelvraUI

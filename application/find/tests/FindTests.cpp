@@ -256,7 +256,8 @@ TEST_F(FindTest, ANewSmartCollectionIsWrittenUndoneAndRedoneAsTheSameFile) {
 }
 
 bool gCancelName = false;
-bool NamePrompt(BrowserWindow*, CString& name) {
+bool NamePrompt(BrowserWindow*, CString& name, bool smart) {
+  EXPECT_TRUE(smart);
   if (gCancelName)
     return false;
   name = C("Paris trip");
@@ -483,7 +484,8 @@ TEST_F(FindTest, ReviewModesCollectionHoldsTheItemsAndTheWindowShowsIt) {
 // while the window does not show its Collections panel.
 std::string gAskedName;
 std::optional<std::string> gGivenName;
-bool ReviewNamePrompt(BrowserWindow*, CString& name) {
+bool ReviewNamePrompt(BrowserWindow*, CString& name, bool smart) {
+  EXPECT_FALSE(smart) << "a hand-made collection";
   gAskedName = S(name);
   if (!gGivenName)
     return false;
