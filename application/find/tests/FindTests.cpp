@@ -16,10 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "application/browser/PBrowserTabHub.h"
 #include "application/browser/StandardPanelKinds.h"
 #include "application/browser/WindowDialogs.h"
 #include "application/content/FileTasks.h"
 #include "application/dialogs/OperationDialogs.h"
+#include "application/find/CollectionPane.h"
 #include "application/find/CollectionTasks.h"
 #include "application/find/FindServices.h"
 #include "application/find/FixCollectionDialog.h"
@@ -530,6 +532,32 @@ TEST_F(FindTest, ReviewModesCollectionTakesTheConfirmedNameAndCancellingMakesNon
   gAskedName.clear();
   ASSERT_TRUE(MakeCollectionForDocument(document, nodes, name));
   EXPECT_TRUE(gAskedName.empty());
+  EXPECT_TRUE(std::filesystem::exists(collections + "/Collection from Review Mode.filelist"));
+  SetCollectionNamePrompt(old);
+}
+
+// With the Collections panel in front the suggested name is taken as it
+// is: the new collection's row shows there.
+TEST_F(FindTest, ReviewModesCollectionAsksNothingWhileTheCollectionsPanelShows) {
+  InstallFind();
+  struct Forget {
+    ~Forget() { ForgetStandardPanelMakers(); }
+  } forget;
+  const std::string folder = Folder("photos");
+  const CinemaNodeList nodes{Node(File("photos/a.jpg", 10))};
+  BrowserDocument* document = Open(folder);
+  PBrowserTabHub* hub = GetOrCreateTabHub(document);
+  if (hub->GetCollectionsPane() == nullptr)
+    hub->InsertPanelIntoDock(hub->FindPanel(C("collectionTab")), 0, true, false);
+  BringTabToFront(document, "collectionTab");
+  CollectionList* list = FindCollectionList(*document->GetWindow());
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->IsVisible());
+  const CollectionNamePrompt old = SetCollectionNamePrompt(&ReviewNamePrompt);
+  gAskedName.clear();
+  gGivenName.reset();
+  EXPECT_TRUE(MakeCollectionForDocument(document, nodes, C("Collection from Review Mode"), true));
+  EXPECT_TRUE(gAskedName.empty()) << "asked for " << gAskedName;
   EXPECT_TRUE(std::filesystem::exists(collections + "/Collection from Review Mode.filelist"));
   SetCollectionNamePrompt(old);
 }
