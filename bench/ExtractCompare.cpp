@@ -127,7 +127,7 @@ public:
     XMP_DateTime date{};
     if (KelvraCore::GetBestCreationDate(none, metadata, date))
       facts.year = date.year;
-    KelvraCore::GetDimensions(none, metadata, facts.width, facts.height);
+    KelvraCore::GetPixelDimensions(none, metadata, facts.width, facts.height);
     facts.orientation = KelvraCore::GetOrientationFromMetadata(metadata);
     facts.rating = std::atoi(metadata->GetProperty(kXMP_NS_XMP, "Rating").UTF8String().c_str());
     facts.label = metadata->GetProperty(kXMP_NS_XMP, "Label").UTF8String();

@@ -73,7 +73,7 @@ void ReadCameraValues(const boost::shared_ptr<Metadata>& metadata) {
   int32_t x, y, w, h, xres;
   GetResolution(nullptr, metadata, x, y);
   GetOrientationFromMetadata(metadata);
-  GetDimensions(nullptr, metadata, w, h, &xres);
+  GetPixelDimensions(nullptr, metadata, w, h, &xres);
   GetBitDepthDisplayString(nullptr, metadata);
   const char* arrays[][2] = {{kNS_DC, "subject"},    {kNS_DC, "title"},
                              {kNS_DC, "creator"},    {kNS_Tessaline, "Keywords"},

@@ -460,7 +460,7 @@ bool ExecuteMenuCommandHook(ShellDocument* handle, const CString& command) {
     return false;
   if (Tarvo::CApplication* app = Tarvo::CApplication::Get())
     app->SetCurrentDocument(Doc(handle));
-  Tarvo::CMenuItem* item = ExecuteMenuCommand(command, true, true);
+  Tarvo::CMenuItem* item = FindMainMenuItem(command, true, true);
   if (item == nullptr || dynamic_cast<Tarvo::CMenu*>(item) != nullptr || !item->IsEnabled())
     return false;
   return window->ReceiveCommand(Tarvo::CCommandMessage(window, item->ID()));

@@ -331,7 +331,7 @@ bool UpdateMenuElementItem(const Tarvo::CMenuMessage& msg) {
   return true;
 }
 
-Tarvo::CMenuItem* ExecuteMenuCommand(const CString& name, bool updateFirst, bool refreshItem) {
+Tarvo::CMenuItem* FindMainMenuItem(const CString& name, bool updateFirst, bool refreshItem) {
   Tarvo::CProcess* process = Tarvo::CProcess::Get();
   Tarvo::CMenuBar* bar = process != nullptr ? process->GetMainMenuBar() : nullptr;
   if (bar == nullptr)

@@ -70,8 +70,8 @@ bool UpdateMenuElementItem(const Tarvo::CMenuMessage& msg);
 /// The item (or menu) of the process's main menu bar that the name
 /// denotes, or null; with updateFirst the bar is brought up to date first,
 /// with refreshItem the item's own state.
-Tarvo::CMenuItem* ExecuteMenuCommand(const Tarvo::CString& name, bool updateFirst,
-                                     bool refreshItem);
+Tarvo::CMenuItem* FindMainMenuItem(const Tarvo::CString& name, bool updateFirst,
+                                   bool refreshItem);
 
 // Factories -------------------------------------------------------------------------------------
 

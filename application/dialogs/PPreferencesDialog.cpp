@@ -410,7 +410,7 @@ void PPreferencesDialog::HandleResetAllWarningDialogsButton() {
           nullptr)) {
     if (PPreferences* prefs = GetPreferences())
       prefs->ResetWarningDialogs();
-    if (auto* item = dynamic_cast<Tarvo::CTextItem*>(ExecuteMenuCommand(CString("Duplicate"), false, false));
+    if (auto* item = dynamic_cast<Tarvo::CTextItem*>(FindMainMenuItem(CString("Duplicate"), false, false));
         item != nullptr && item->GetCommand().Key() != 0)
       item->SetCommand(Tarvo::CKeyCommand(), nullptr, 0);
   }
@@ -542,7 +542,7 @@ void InstallPreferencesDialog() {
 void RunPreferencesDialog(Tarvo::CWindow* window) {
   (void)window;
   for (const char* name : {"Rotate90CW", "Rotate90CCW", "Rotate180"})
-    if (Tarvo::CMenuItem* item = ExecuteMenuCommand(CString(name), false, false))
+    if (Tarvo::CMenuItem* item = FindMainMenuItem(CString(name), false, false))
       item->SetEnabled(false, nullptr, 0);
   Tarvo::RunWindowFromResourceName("PPreferencesDialog.yvo", Tarvo::GetAppModalOwner());
 }

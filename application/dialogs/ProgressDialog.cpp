@@ -180,7 +180,7 @@ void ProgressDialog::HandleOperatorMessage(const Tarvo::CMessage& msg) {
       fCancelled = true;
     PostDeletion();
     if (CinemaBrowser* preview = PreviewBrowserOf(Document()))
-      preview->Refresh();
+      preview->RefreshAfterWrite();
     return;
   }
   if (s == KelvraCore::kOperationInConflict) {

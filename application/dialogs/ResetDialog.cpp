@@ -176,7 +176,7 @@ void PResetDialog::Reset() {
       gRemoveLastRenameSettings();
     prefs->SetBool(migratedKey, migrated);
     prefs->SetLastButtonUsed(lastButton, false);
-    if (auto* item = dynamic_cast<Tarvo::CTextItem*>(ExecuteMenuCommand(CString("Duplicate"), false, false));
+    if (auto* item = dynamic_cast<Tarvo::CTextItem*>(FindMainMenuItem(CString("Duplicate"), false, false));
         item != nullptr && item->GetCommand().Key() != 0)
       item->SetCommand(Tarvo::CKeyCommand(), nullptr, 0);
   }

@@ -62,7 +62,7 @@ void SetXMPProgressDialog::HandleOperatorMessage(const OperatorMessageData& data
   if (data.GetProcessingStatus() == KelvraCore::kProcessingCompleted) {
     PostClose(); // once, however often the completion comes
     if (CinemaBrowser* preview = PreviewBrowserOf(Document()))
-      preview->Refresh();
+      preview->RefreshAfterWrite();
     return;
   }
   if (data.GetOperationStatus() != KelvraCore::kOperationInConflict) {

@@ -640,7 +640,7 @@ bool CinemaBrowser::ReloadCellWithoutPicture(const CinemaNodeRef& node) {
   return false;
 }
 
-void CinemaBrowser::Refresh() {
+void CinemaBrowser::RefreshAfterWrite() {
   if (fCells.empty())
     return;
   for (std::unique_ptr<CinemaBrowserCell>& cell : fCells) {

@@ -201,7 +201,7 @@ public:
   bool ReleaseMediaForNode(const CinemaNodeRef& node);
   /// Makes every cell anew (an operation or a metadata write on the items
   /// has ended), keeping the current one current.
-  void Refresh();
+  void RefreshAfterWrite();
 
   bool HasPlayableMedia() const;
   /// Plays the current cell's movie, or every cell's with all.

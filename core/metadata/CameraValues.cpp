@@ -228,7 +228,7 @@ uint16_t GetOrientationFromMetadata(const boost::shared_ptr<Metadata>& metadata)
   }
 }
 
-bool GetDimensions(const boost::shared_ptr<KelvraNode>& node,
+bool GetPixelDimensions(const boost::shared_ptr<KelvraNode>& node,
                    const boost::shared_ptr<Metadata>& metadata, int32_t& width, int32_t& height,
                    int32_t* xResolution) {
   width = 0;

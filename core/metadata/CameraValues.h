@@ -80,7 +80,7 @@ uint16_t GetOrientationFromMetadata(const boost::shared_ptr<Metadata>& metadata)
 /// orientations 5 to 8) or from exif, tiff or video dimensions, turned for
 /// the stored orientation. xResolution, when given, receives GetResolution's
 /// x when that succeeds. True when both are at least 1.
-bool GetDimensions(const boost::shared_ptr<KelvraNode>& node,
+bool GetPixelDimensions(const boost::shared_ptr<KelvraNode>& node,
                    const boost::shared_ptr<Metadata>& metadata, int32_t& width, int32_t& height,
                    int32_t* xResolution = nullptr);
 /// A property as one text: a simple value as it is, an alternative's

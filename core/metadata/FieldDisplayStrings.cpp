@@ -85,7 +85,7 @@ Tarvo::CString OpeningApplicationValue(const FieldInput& in) {
 // Width and height with the resolution, as pixels, inches or centimetres.
 Tarvo::CString DimensionsValue(const FieldInput& in) {
   int32_t width = 0, height = 0, resolution = 0;
-  if (!GetDimensions(in.node, in.metadata, width, height, &resolution))
+  if (!GetPixelDimensions(in.node, in.metadata, width, height, &resolution))
     return Tarvo::CString();
   const bool inches = in.key.CompareASCII("dimensions-in-inches", false) == 0;
   const bool cm = in.key.CompareASCII("dimensions-in-cm", false) == 0;

@@ -75,7 +75,7 @@ Tarvo::CString BestDateCreatedKey(const RuleInput& in, const void*) {
 bool PixelSize(const RuleInput& in, int32_t& width, int32_t& height) {
   if (!in.node && !in.metadata)
     return false;
-  return GetDimensions(in.node, in.metadata, width, height) && width > 0 && height > 0;
+  return GetPixelDimensions(in.node, in.metadata, width, height) && width > 0 && height > 0;
 }
 
 bool FileDisplayRulesInRange(double r, double low, double high) { return r >= low && r <= high; }
@@ -120,7 +120,7 @@ Tarvo::CString ShapeKey(const RuleInput& in, const void*) {
 
 Tarvo::CString FileDimensionsKey(const RuleInput& in, const void*) {
   int32_t w, h;
-  if (!GetDimensions(in.node, in.metadata, w, h))
+  if (!GetPixelDimensions(in.node, in.metadata, w, h))
     return Tarvo::CString();
   return FillTemplate("$$$/Kelvra/Metadata/DimensionsPixelTemplate=^0 x ^1",
                       Tarvo::Int32ToString(w), Tarvo::Int32ToString(h));
@@ -131,7 +131,7 @@ const int kCentimetres = 1;
 // arg: &kCentimetres for centimetres, else inches.
 Tarvo::CString PrintSizeKey(const RuleInput& in, const void* arg) {
   int32_t w, h, resolution = 0;
-  if (!GetDimensions(in.node, in.metadata, w, h, &resolution) || resolution <= 0)
+  if (!GetPixelDimensions(in.node, in.metadata, w, h, &resolution) || resolution <= 0)
     return Tarvo::CString();
   // Single precision, as print sizes have always been worked out.
   const float factor = arg == &kCentimetres ? 2.54f : 1.0f;

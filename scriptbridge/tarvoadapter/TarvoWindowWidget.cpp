@@ -495,7 +495,7 @@ int32_t TarvoWindowWidget::showModal() {
   pushActiveWindow(w);
   w->Show();
   if (element != nullptr)
-    element->refreshProperty(MemberIDs::kVisible);
+    element->rereadProperty(MemberIDs::kVisible);
   try {
     w->Run();
   } catch (...) {
@@ -506,7 +506,7 @@ int32_t TarvoWindowWidget::showModal() {
   if (fWindow != nullptr)
     removeActiveWindow(fWindow);
   if (element != nullptr)
-    element->refreshProperty(MemberIDs::kVisible);
+    element->rereadProperty(MemberIDs::kVisible);
   if (fWindow != nullptr) {
     auto* messenger = static_cast<Tarvo::CMessenger*>(fWindow);
     TarvoEventDispatcher* dispatcher = currentTarvoDispatcher();
@@ -572,8 +572,8 @@ bool TarvoWindowWidget::HandleValue(const Tarvo::CValueMessage& msg) {
   if (element->isPropertyUnmodified(frame))
     changed = element->refreshPropertyChanged(frame) || changed;
   if (!move && changed) {
-    element->refreshProperty(NbCore::MemberID("mxmz"));
-    element->refreshProperty(NbCore::MemberID("mnmz"));
+    element->rereadProperty(NbCore::MemberID("mxmz"));
+    element->rereadProperty(NbCore::MemberID("mnmz"));
   }
   if (!changed && phase == Tarvo::kValue_Tracking)
     return true;

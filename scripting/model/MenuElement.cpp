@@ -105,7 +105,7 @@ bool EqualsIgnoringASCIICase(const std::string& a, const char* b) {
 
 /// The built-in item or menu of the id in the main menu bar.
 Tarvo::CMenuItem* LiveItem(const CString& id, bool statusUpdate) {
-  return id.IsEmpty() ? nullptr : KelvraUI::ExecuteMenuCommand(id, false, statusUpdate);
+  return id.IsEmpty() ? nullptr : KelvraUI::FindMainMenuItem(id, false, statusUpdate);
 }
 
 bool IsMenu(const ScriptMenuElement& entry) { return entry.type == CString("menu"); }
@@ -467,7 +467,7 @@ int32_t MenuElement::CallMember(uint32_t id, const Array& args, Variant& result)
       SetHeldElement(result, script);
       return 0;
     }
-    Tarvo::CMenuItem* item = wanted.IsEmpty() ? nullptr : KelvraUI::ExecuteMenuCommand(wanted, true, false);
+    Tarvo::CMenuItem* item = wanted.IsEmpty() ? nullptr : KelvraUI::FindMainMenuItem(wanted, true, false);
     if (!item) {
       item = KelvraUI::FindTaskMenuItem(wanted);
     }
@@ -485,7 +485,7 @@ int32_t MenuElement::CallMember(uint32_t id, const Array& args, Variant& result)
     if (!script) {
       return 0;
     }
-    if (Tarvo::CMenuItem* item = KelvraUI::ExecuteMenuCommand(script->id, false, false)) {
+    if (Tarvo::CMenuItem* item = KelvraUI::FindMainMenuItem(script->id, false, false)) {
       if (auto* menu = dynamic_cast<Tarvo::CMenu*>(item)) {
         Tarvo::CSubMenuItem* title = menu->ParentItem();
         if (dynamic_cast<KelvraUI::PSubMenuItem*>(title)) {

@@ -228,7 +228,7 @@ int32_t ElementBase::forEachChild(ChildVisitor visitor, void* userData) {
   return 0;
 }
 
-UIWidget* ElementBase::getNativeWidget() {
+UIWidget* ElementBase::getLiveWidget() {
   return fWidget && fWidget->hasNativeControl() ? fWidget : nullptr;
 }
 
@@ -397,7 +397,7 @@ void ElementBase::getWindowBounds(NbCore::Rect& out) {
 }
 
 void ElementBase::getPreferredSize(int32_t& width, int32_t& height) {
-  if (UIWidget* w = getNativeWidget()) {
+  if (UIWidget* w = getLiveWidget()) {
     uint32_t pw = 0, ph = 0;
     w->getPreferredSize(pw, ph);
     width = static_cast<int32_t>(pw > INT32_MAX ? INT32_MAX : pw);
@@ -414,7 +414,7 @@ void ElementBase::adjustSize(int32_t width, int32_t height, int32_t& outWidth, i
 
 void ElementBase::getBorderInsets(double& left, double& top, double& right, double& bottom) {
   left = top = right = bottom = 0;
-  if (UIWidget* w = getNativeWidget()) {
+  if (UIWidget* w = getLiveWidget()) {
     NbCore::Rect r;
     w->getBorderInsets(r);
     left = r.left;
@@ -562,7 +562,7 @@ UIWidget* ElementBase::findChildByClass(uint32_t classID, int32_t& index, Elemen
     if (fChildList[i]->getAs(classID)) {
       index = i;
       child = fChildList[i];
-      return child->getNativeWidget();
+      return child->getLiveWidget();
     }
   }
   return nullptr;
@@ -631,7 +631,7 @@ bool ElementBase::moveFocus(ElementBase* from, bool forward, bool bubble) {
 namespace {
 
 bool EnabledAndVisible(ElementBase* element, void*) {
-  UIWidget* w = element->getNativeWidget();
+  UIWidget* w = element->getLiveWidget();
   if (!w) {
     return false;
   }
@@ -699,7 +699,7 @@ String ElementBase::describeForLog() {
   if (!fName.empty()) {
     label += String(" '") + fName + String("'");
   }
-  if (UIWidget* native = getNativeWidget()) {
+  if (UIWidget* native = getLiveWidget()) {
     std::snprintf(buffer, sizeof buffer, " W:%lX->%lX", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(native)),
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(native->getNativeView())));
     label += String(buffer);

@@ -261,7 +261,7 @@ public:
   using ChildVisitor = int32_t (*)(ElementBase* element, ElementBase* child, int32_t index, void* userData);
   virtual int32_t forEachChild(ChildVisitor visitor, void* userData);
   /// The widget when it has a native control.
-  virtual UIWidget* getNativeWidget();
+  virtual UIWidget* getLiveWidget();
 
   // Property values and states
   virtual bool hasPropertyValue(uint32_t id);
@@ -276,7 +276,7 @@ public:
   virtual void reapplyProperty(uint32_t id);
   /// The widget's value through the group that serves id.
   virtual void fetchPropertyValue(uint32_t id, NbCore::Variant& out);
-  virtual void refreshProperty(uint32_t id);
+  virtual void rereadProperty(uint32_t id);
   virtual bool refreshPropertyChanged(uint32_t id);
   /// Pushes the modified values (all with values when all) to the widget.
   virtual int32_t applyProperties(bool all);

@@ -774,7 +774,7 @@ bool truncateText(const String& text, double width, ElementBase& element, LiveOb
   if (!measuring) {
     return false;
   }
-  UIWidget* widget = element.getNativeWidget();
+  UIWidget* widget = element.getLiveWidget();
   auto widthOf = [&](const String& s) {
     double w = 0;
     double h = 0;

@@ -230,7 +230,7 @@ ElementBase* UIWorkspace::findElementByNativeWindow(void* view) {
   const ElementList& children = window->getChildren();
   for (uint32_t i = 0; i < children.size(); ++i) {
     ElementBase* child = children[i];
-    UIWidget* widget = child->getNativeWidget();
+    UIWidget* widget = child->getLiveWidget();
     if (widget && widget->getNativeView() == view) {
       return child;
     }

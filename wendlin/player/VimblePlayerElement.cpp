@@ -56,7 +56,7 @@ public:
     result.doErase();
     return guardDispatch(*owner, id, error, [&]() -> int32_t {
       auto* element = static_cast<ElementBase*>(owner->getAs(kElementID));
-      UIWidget* widget = element ? element->getNativeWidget() : nullptr;
+      UIWidget* widget = element ? element->getLiveWidget() : nullptr;
       auto* player =
           widget ? static_cast<UIWidgetVimblePlayerInterface*>(widget->getInterface(kPlayerInterface)) : nullptr;
       if (!player) {

@@ -128,7 +128,7 @@ int32_t ControlProperties::call(LiveObject* owner, uint32_t id, const Array& arg
     return owner->setError(kErrUnknownMethod, id, error, false);
   }
   return guardDispatch(*owner, id, error, [&]() -> int32_t {
-    UIWidget* widget = element->getNativeWidget();
+    UIWidget* widget = element->getLiveWidget();
     bool enabled = false;
     if (widget) {
       enabled = widget->isEnabled();
@@ -213,7 +213,7 @@ int32_t DisplayProperties::call(LiveObject* owner, uint32_t id, const Array&, Va
   result.doErase();
   return guardDispatch(*owner, id, error, [&]() -> int32_t {
     const bool show = id == kShow;
-    if (UIWidget* widget = element->getNativeWidget()) {
+    if (UIWidget* widget = element->getLiveWidget()) {
       widget->showOrHide(show);
       element->setPropertyValue(kVisible, Variant(show), false, nullptr);
     } else if (const int32_t code = put(owner, kVisible, Variant(show), error)) {
@@ -235,7 +235,7 @@ void DisplayProperties::fetchFromWidget(LiveObject* owner, uint32_t id, Variant&
 
 bool DisplayProperties::applyToWidget(LiveObject* owner, uint32_t id, const Variant& value) {
   ElementBase* element = elementOf(owner);
-  if (!element || !element->getNativeWidget()) {
+  if (!element || !element->getLiveWidget()) {
     return false;
   }
   if (id == kVisible) {

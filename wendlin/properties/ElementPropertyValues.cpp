@@ -288,7 +288,7 @@ void ElementBase::fetchPropertyValue(uint32_t id, Variant& out) {
   }
 }
 
-void ElementBase::refreshProperty(uint32_t id) {
+void ElementBase::rereadProperty(uint32_t id) {
   Variant v;
   fetchPropertyValue(id, v);
   if (!v.isUndefined()) {

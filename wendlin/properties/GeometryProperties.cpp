@@ -159,7 +159,7 @@ int32_t GeometryProperties::get(LiveObject* owner, uint32_t id, Variant& result,
     if (code == kErrNotAvailable || (code == 0 && result.isUndefined())) {
       uint32_t width = 0;
       uint32_t height = 0;
-      if (UIWidget* widget = element->getNativeWidget()) {
+      if (UIWidget* widget = element->getLiveWidget()) {
         widget->getMinimumSize(width, height);
       }
       result = Hold(new Dimension(double(width), double(height)));
@@ -172,7 +172,7 @@ int32_t GeometryProperties::get(LiveObject* owner, uint32_t id, Variant& result,
   case kMaximumSize: {
     int32_t code = UIElementProperties::get(owner, id, result, error);
     if (code == kErrNotAvailable || (code == 0 && result.isUndefined())) {
-      if (UIWidget* widget = element->getNativeWidget()) {
+      if (UIWidget* widget = element->getLiveWidget()) {
         uint32_t width = 0;
         uint32_t height = 0;
         widget->getMaximumSize(width, height);
@@ -403,7 +403,7 @@ bool WindowGeometryProperties::applyToWidget(LiveObject* owner, uint32_t id, con
     return GeometryProperties::applyToWidget(owner, id, value);
   }
   ElementBase* element = elementOf(owner);
-  if (!element || !element->getNativeWidget()) {
+  if (!element || !element->getLiveWidget()) {
     return false;
   }
   LiveObject* object = value.getLiveObject();

@@ -157,9 +157,9 @@ int32_t TextSelectProperties::put(LiveObject* owner, uint32_t id, const Variant&
   if (const int32_t code = UIElementProperties::put(owner, id, Variant(text), error)) {
     return code;
   }
-  if (element->isPropertyUnmodified(kTextSelection) && element->getNativeWidget()) {
-    element->refreshProperty(kTextSelection);
-    element->refreshProperty(kText);
+  if (element->isPropertyUnmodified(kTextSelection) && element->getLiveWidget()) {
+    element->rereadProperty(kTextSelection);
+    element->rereadProperty(kText);
   } else {
     Variant current;
     element->getPropertyValue(kText, current);
@@ -208,7 +208,7 @@ bool TextSelectProperties::applyToWidget(LiveObject* owner, uint32_t id, const V
       const int32_t caret = start + static_cast<int32_t>(inserted.length());
       widget->setSelection(caret, caret);
       if (ElementBase* element = elementOf(owner)) {
-        element->refreshProperty(kTextSelection);
+        element->rereadProperty(kTextSelection);
       }
     }
   }

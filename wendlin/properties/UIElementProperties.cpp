@@ -17,13 +17,13 @@ ElementBase* elementOf(LiveObject* owner) {
 
 UIWidget* nativeWidgetOf(LiveObject* owner) {
   ElementBase* element = elementOf(owner);
-  return element ? element->getNativeWidget() : nullptr;
+  return element ? element->getLiveWidget() : nullptr;
 }
 
 UIWidgetWindowInterface* nativeWindowOf(ElementBase& element) {
   ElementBase* window = element.getWindowElement(false);
   auto* windowElement = window ? static_cast<ElementBase*>(window->getAs(kWindowElementID)) : nullptr;
-  UIWidget* widget = windowElement ? windowElement->getNativeWidget() : nullptr;
+  UIWidget* widget = windowElement ? windowElement->getLiveWidget() : nullptr;
   return widget ? static_cast<UIWidgetWindowInterface*>(widget->getInterface(kWindowInterface)) : nullptr;
 }
 

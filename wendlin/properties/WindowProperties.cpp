@@ -142,7 +142,7 @@ int32_t WindowProperties::call(LiveObject* owner, uint32_t id, const Array& argu
         info.getWorkArea(area);
         toScriptRectF(area.left, area.top, area.right, area.bottom);
       }
-      window->refreshProperty(kFrameSize);
+      window->rereadProperty(kFrameSize);
       Variant frameSize;
       window->get(kFrameSize, frameSize, nullptr);
       const auto* dimension = frameSize.getLiveObject()
@@ -163,7 +163,7 @@ int32_t WindowProperties::call(LiveObject* owner, uint32_t id, const Array& argu
       return window->put(kFrameLocation, location, error);
     }
     case kClose: {
-      if (window->getNativeWidget()) {
+      if (window->getLiveWidget()) {
         if (window->isDialog()) {
           window->setModalResult(arguments[0].isUndefined() ? 0 : arguments[0].getInteger());
         }
@@ -187,7 +187,7 @@ int32_t WindowProperties::call(LiveObject* owner, uint32_t id, const Array& argu
       return 0;
     }
     default: { // update
-      UIWidgetWindowInterface* native = window->getNativeWidget() ? nativeWindowOf(*window) : nullptr;
+      UIWidgetWindowInterface* native = window->getLiveWidget() ? nativeWindowOf(*window) : nullptr;
       if (!native) {
         return kErrNotSupported;
       }
@@ -200,7 +200,7 @@ int32_t WindowProperties::call(LiveObject* owner, uint32_t id, const Array& argu
 
 void WindowProperties::fetchFromWidget(LiveObject* owner, uint32_t id, Variant& out) {
   ElementBase* element = elementOf(owner);
-  UIWidgetWindowInterface* native = element && element->getNativeWidget() ? nativeWindowOf(*element) : nullptr;
+  UIWidgetWindowInterface* native = element && element->getLiveWidget() ? nativeWindowOf(*element) : nullptr;
   if (!native) {
     return;
   }
@@ -214,7 +214,7 @@ void WindowProperties::fetchFromWidget(LiveObject* owner, uint32_t id, Variant& 
 
 bool WindowProperties::applyToWidget(LiveObject* owner, uint32_t id, const Variant& value) {
   ElementBase* element = elementOf(owner);
-  if (!element || !element->getNativeWidget()) {
+  if (!element || !element->getLiveWidget()) {
     return false;
   }
   auto* window = WindowOf(owner);

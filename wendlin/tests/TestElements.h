@@ -199,7 +199,7 @@ public:
   }
   bool applyToWidget(LiveObject* owner, uint32_t id, const Variant& value) override {
     auto* element = static_cast<Wendlin::ElementBase*>(owner->getAs(Wendlin::kElementID));
-    if (!element->getNativeWidget()) {
+    if (!element->getLiveWidget()) {
       return false;
     }
     Events().push_back("push " + Four(id) + " " + value.toString().encode() + " " + element->elementName().encode());

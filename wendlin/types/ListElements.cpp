@@ -146,7 +146,7 @@ bool ListCreationArray(const ElementBase& element, const char* name, Array& out)
 }
 
 UIWidgetListInterface* ListInterfaceOf(ElementBase& element) {
-  UIWidget* widget = element.getNativeWidget();
+  UIWidget* widget = element.getLiveWidget();
   return widget ? static_cast<UIWidgetListInterface*>(widget->getInterface(kListInterface)) : nullptr;
 }
 
@@ -156,7 +156,7 @@ void ListPreferredSize(ElementBase& list, bool countRows, bool readStoredWhenEmp
   uint32_t w = 0;
   uint32_t h = 0;
   Variant size;
-  UIWidget* widget = list.getNativeWidget();
+  UIWidget* widget = list.getLiveWidget();
   if (readStoredWhenEmpty && !list.hasChildren() && widget) {
     list.getPropertyValue(kListItemSize, size);
     if (size.isUndefined()) {
@@ -283,7 +283,7 @@ constexpr int32_t kRowsBeforeGrowingRoom = 1024;
 } // namespace
 
 void ListElementBase::makeRoomForRows(uint32_t count) {
-  if (count >= kRowsWorthRoom && getNativeWidget()) {
+  if (count >= kRowsWorthRoom && getLiveWidget()) {
     Tarvo::MakeHeapRoom(std::min(std::size_t{count} * kHeapPerRow, kMostRoom), Tarvo::HeapPages::Present);
     fRowsWithRoom = count;
   }
@@ -295,7 +295,7 @@ void ListElementBase::rowComing() {
     return;
   }
   const int32_t rows = getChildren().size();
-  if (rows >= kRowsBeforeGrowingRoom && getNativeWidget()) {
+  if (rows >= kRowsBeforeGrowingRoom && getLiveWidget()) {
     fRowsWithRoom = static_cast<uint32_t>(rows / 2);
     Tarvo::MakeHeapRoom(std::min(std::size_t{fRowsWithRoom} * kHeapPerRow, kMostRoom), Tarvo::HeapPages::Present);
   }

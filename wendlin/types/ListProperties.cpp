@@ -102,12 +102,12 @@ ListItemElement* RowIn(const Variant& value) {
 }
 
 UIWidgetListInterface* ListOf(ElementBase& element) {
-  UIWidget* widget = element.getNativeWidget();
+  UIWidget* widget = element.getLiveWidget();
   return widget ? static_cast<UIWidgetListInterface*>(widget->getInterface(kListInterface)) : nullptr;
 }
 
 UIWidgetListItemInterface* ItemInterfaceOf(ElementBase& element) {
-  UIWidget* widget = element.getNativeWidget();
+  UIWidget* widget = element.getLiveWidget();
   return widget ? static_cast<UIWidgetListItemInterface*>(widget->getInterface(kListItemInterface)) : nullptr;
 }
 
@@ -175,9 +175,9 @@ void ApplySelection(ElementBase& list, const Variant& value) {
     return;
   }
   if (items->setSelectedItems(RowsOf(value))) {
-    list.getNativeWidget()->notifyByName(String("onChange"));
+    list.getLiveWidget()->notifyByName(String("onChange"));
   } else {
-    list.refreshProperty(kRowsSelection);
+    list.rereadProperty(kRowsSelection);
   }
 }
 
@@ -287,7 +287,7 @@ void ListBaseProperties::computeItemSize(ElementBase& element, Variant& result) 
   int32_t width = 0;
   int32_t height = 0;
   const ElementList& rows = element.getChildren();
-  if (!rows.empty() && element.getNativeWidget()) {
+  if (!rows.empty() && element.getLiveWidget()) {
     for (int32_t i = rows.size() - 1; i >= 0; --i) {
       int32_t w = 0;
       int32_t h = 0;
@@ -323,8 +323,8 @@ void ListBaseProperties::fetchFromWidget(LiveObject* owner, uint32_t id, Variant
   } else if (id == kRowsSelection) {
     const ElementList rows = element->getChildren();
     for (int32_t i = 0; i < rows.size(); ++i) {
-      if (rows[i]->getNativeWidget()) {
-        rows[i]->refreshProperty(kRowSelected);
+      if (rows[i]->getLiveWidget()) {
+        rows[i]->rereadProperty(kRowSelected);
       }
     }
     ElementList selected;
@@ -364,7 +364,7 @@ void TreeViewProperties::fetchFromWidget(LiveObject* owner, uint32_t id, Variant
     ListBaseProperties::fetchFromWidget(owner, id, out);
     return;
   }
-  if (!element || !element->getNativeWidget()) {
+  if (!element || !element->getLiveWidget()) {
     return;
   }
   Array selected;
@@ -385,8 +385,8 @@ void TreeViewProperties::collectSelected(ElementBase& element, Array& out) {
   const ElementList rows = element.getChildren();
   for (int32_t i = 0; i < rows.size(); ++i) {
     ElementBase* row = rows[i];
-    if (row->getNativeWidget()) {
-      row->refreshProperty(kRowSelected);
+    if (row->getLiveWidget()) {
+      row->rereadProperty(kRowSelected);
     }
     Variant selected;
     row->getPropertyValue(kRowSelected, selected);
@@ -527,7 +527,7 @@ int32_t ListNodeProperties::add(ElementBase& list, const Array& arguments, Varia
     Error parseError;
     row->parseResource(resource, &parseError);
   }
-  if (list.getNativeWidget()) {
+  if (list.getLiveWidget()) {
     Error widgetError;
     if (const int32_t code = row->initializeChildren(&widgetError)) {
       row->invalidate();
@@ -602,7 +602,7 @@ int32_t ListNodeProperties::remove(ElementBase& list, const Array& arguments) {
     }
   }
   if (UIWidgetListInterface* items = ListOf(list)) {
-    if (UIWidget* rowWidget = row->getNativeWidget()) {
+    if (UIWidget* rowWidget = row->getLiveWidget()) {
       items->removeItem(rowWidget, true);
     }
   }
@@ -659,7 +659,7 @@ int32_t ListBoxProperties::call(LiveObject* owner, uint32_t id, const Array& arg
 
 void ListBoxProperties::revealItem(ElementBase& list, ElementBase& row) {
   UIWidgetListInterface* items = ListOf(list);
-  UIWidget* rowWidget = row.getNativeWidget();
+  UIWidget* rowWidget = row.getLiveWidget();
   if (!items || !rowWidget) {
     throw RuntimeError(kErrNoObject);
   }
@@ -780,7 +780,7 @@ void ListItemProperties::setItemSelected(ElementBase& row, bool selected) {
   // The widget's selection went here, before the list's own put found
   // nothing left to change (with rows left, that put reports the change).
   if (cleared && rows.empty() && list->isValid()) {
-    if (UIWidget* widget = list->getNativeWidget()) {
+    if (UIWidget* widget = list->getLiveWidget()) {
       widget->notifyByName(String("onChange"));
     }
   }

@@ -158,12 +158,12 @@ void MenuElement::registerAs(const String& id) {
 }
 
 void MenuElement::refreshFromWidget() {
-  if (!getNativeWidget()) {
+  if (!getLiveWidget()) {
     return;
   }
   for (uint32_t id : {kMenuChecked, MemberIDs::kEnabled, kMenuIdMember, MemberIDs::kText, MemberIDs::kType,
                       MemberIDs::kShortcutKey}) {
-    refreshProperty(id);
+    rereadProperty(id);
   }
 }
 

@@ -115,7 +115,7 @@ int32_t MenuElementProperties::call(LiveObject* owner, uint32_t id, const Array&
       return 0;
     case kNotify: {
       const String name = arguments[0].isUndefined() ? element->getDefaultEventName() : arguments[0].toString();
-      UIWidget* widget = element->getNativeWidget();
+      UIWidget* widget = element->getLiveWidget();
       if (!name.empty() && widget && widget->isEnabled()) {
         Array rest;
         for (uint32_t i = 1; i < arguments.length(); ++i) {

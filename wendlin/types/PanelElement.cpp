@@ -293,7 +293,7 @@ int32_t PanelElement::initializeChildren(Error* error) {
 }
 
 int32_t PanelElement::attachStatusBar() {
-  UIWidget* widget = getNativeWidget();
+  UIWidget* widget = getLiveWidget();
   auto* document =
       widget ? static_cast<UIWidgetDocumentInterface*>(widget->getInterface(kDocumentInterface)) : nullptr;
   ElementBase* bar = document ? document->getStatusBar() : nullptr;
@@ -337,7 +337,7 @@ ElementBase* PanelElement::createElement(ElementBase* parent, const String& type
 void PanelElement::adjustSize(int32_t width, int32_t height, int32_t& outWidth, int32_t& outHeight) {
   uint32_t w = static_cast<uint32_t>(std::max(width, 0));
   uint32_t h = static_cast<uint32_t>(std::max(height, 0));
-  if (UIWidget* widget = getNativeWidget()) {
+  if (UIWidget* widget = getLiveWidget()) {
     uint32_t fw = 0;
     uint32_t fh = 0;
     widget->getFrameSizeForContent(w, h, fw, fh);
@@ -374,7 +374,7 @@ bool PanelElement::isGenericType(const String& type) const {
 void PanelElement::insertChild(ElementBase* child, int32_t index) {
   ElementBase::insertChild(child, index);
   if (fType == String("panel")) {
-    UIWidget* widget = getNativeWidget();
+    UIWidget* widget = getLiveWidget();
     if (fPanelCoordinatesCompat && fPanelCoordinatesMode == 0 && widget && usesOldPanelCoordinates()) {
       NbCore::Rect bounds;
       widget->getBounds(bounds);
@@ -469,7 +469,7 @@ bool PanelElement::childrenSuggestOldPanelCoordinates() {
     top = std::min(top, r.top);
     bottom = std::max(bottom, r.bottom);
   }
-  UIWidget* widget = getNativeWidget();
+  UIWidget* widget = getLiveWidget();
   uint32_t w = 0;
   uint32_t h = 0;
   if (widget) {

@@ -84,7 +84,7 @@ PanelElement* PanelOf(LiveObject* owner) {
 }
 
 UIWidgetSelectionInterface* SelectionOf(ElementBase& element) {
-  UIWidget* widget = element.getNativeWidget();
+  UIWidget* widget = element.getLiveWidget();
   return widget ? static_cast<UIWidgetSelectionInterface*>(widget->getInterface(kSelectionInterface)) : nullptr;
 }
 
@@ -244,7 +244,7 @@ bool TabbedPanelProperties::applyToWidget(LiveObject* owner, uint32_t id, const 
     LiveObject* live = value.getLiveObject();
     auto* child = live ? static_cast<ElementBase*>(live->getAs(kElementID)) : nullptr;
     if (!selection->setSelectedChild(child)) {
-      element->refreshProperty(kPanelSelection);
+      element->rereadProperty(kPanelSelection);
     }
   }
   return true;
@@ -289,16 +289,16 @@ int32_t TabCommonProperties::call(LiveObject* owner, uint32_t id, const Array&, 
         return code;
       }
       panel->callEventHandler(String("onShow"));
-      UIWidget* widget = panel->getNativeWidget();
+      UIWidget* widget = panel->getLiveWidget();
       if (!widget) {
         throw RuntimeError(kErrNoObject);
       }
       widget->showOrHide(true);
       result.setInteger(0);
-      panel->refreshProperty(MemberIDs::kVisible);
+      panel->rereadProperty(MemberIDs::kVisible);
       return 0;
     }
-    UIWidget* widget = panel->getNativeWidget();
+    UIWidget* widget = panel->getLiveWidget();
     auto* tab = widget ? static_cast<UIWidgetTabInterface*>(widget->getInterface(kTabInterface)) : nullptr;
     if (!tab) {
       throw RuntimeError(kErrNoObject);

@@ -87,7 +87,7 @@ ProxyWindowElement* ProxyWindowElement::findOrCreate(LiveObject* workspace, void
     for (int32_t i = 0; i < windows.size(); ++i) {
       Variant type;
       windows[i]->get(MemberIDs::kType, type, nullptr);
-      UIWidget* w = windows[i]->getNativeWidget();
+      UIWidget* w = windows[i]->getLiveWidget();
       if (!type.isUndefined() && toText(type) == String("application") && w && w->getNativeView() == native) {
         if (auto* proxy = static_cast<ProxyWindowElement*>(windows[i]->getAs(kProxyWindowElementID))) {
           return proxy;

@@ -360,7 +360,7 @@ void WindowElement::setDefaultElement(ElementBase* element) {
   storeDefaultElement(element);
   if (UIWidget* own = widget()) {
     if (auto* native = static_cast<UIWidgetWindowInterface*>(own->getInterface(kWindowInterface))) {
-      native->setDefaultButton(element ? element->getNativeWidget() : nullptr);
+      native->setDefaultButton(element ? element->getLiveWidget() : nullptr);
     }
   }
 }
@@ -369,7 +369,7 @@ void WindowElement::setCancelElement(ElementBase* element) {
   storeCancelElement(element);
   if (UIWidget* own = widget()) {
     if (auto* native = static_cast<UIWidgetWindowInterface*>(own->getInterface(kWindowInterface))) {
-      native->setCancelButton(element ? element->getNativeWidget() : nullptr);
+      native->setCancelButton(element ? element->getLiveWidget() : nullptr);
     }
   }
 }
@@ -377,11 +377,11 @@ void WindowElement::setCancelElement(ElementBase* element) {
 void WindowElement::windowActivated(bool active) {
   Variant hold;
   hold.setLiveObject(this);
-  refreshProperty(MemberIDs::kActive);
+  rereadProperty(MemberIDs::kActive);
   if (active) {
     callEventHandler(String("onActivate"));
     if (ElementBase* focus = getActiveElement()) {
-      if (UIWidget* w = focus->getNativeWidget()) {
+      if (UIWidget* w = focus->getLiveWidget()) {
         w->setFocus(true);
       }
     }
@@ -487,7 +487,7 @@ int32_t WindowDisplayProperties::call(LiveObject* owner, uint32_t id, const Arra
         return code;
       }
       window->callEventHandler(String("onShow"));
-      UIWidget* native = window->getNativeWidget();
+      UIWidget* native = window->getLiveWidget();
       if (window->isDialog()) {
         WindowElement* previous = WindowElement::setCurrentModalDialog(window);
         window->setModalResult(2);
@@ -502,7 +502,7 @@ int32_t WindowDisplayProperties::call(LiveObject* owner, uint32_t id, const Arra
           native->showOrHide(true);
         }
         result.setInteger(0);
-        window->refreshProperty(kVisible);
+        window->rereadProperty(kVisible);
       }
       return 0;
     }
@@ -511,7 +511,7 @@ int32_t WindowDisplayProperties::call(LiveObject* owner, uint32_t id, const Arra
     Variant visible;
     window->getPropertyValue(kVisible, visible);
     if (visible.isUndefined()) {
-      window->refreshProperty(kVisible);
+      window->rereadProperty(kVisible);
       window->getPropertyValue(kVisible, visible);
     }
     if (!visible.isUndefined() && visible.getBool() && frame) {
@@ -521,7 +521,7 @@ int32_t WindowDisplayProperties::call(LiveObject* owner, uint32_t id, const Arra
       } else {
         native->showOrHide(false);
       }
-      window->refreshProperty(kVisible);
+      window->rereadProperty(kVisible);
     }
     return 0;
   });

@@ -56,7 +56,7 @@ UIWidgetListItemInterface* ItemRowOf(UIWidget* item) {
 UIWidget* ParentWidgetOf(UIWidget* item) {
   ElementBase* element = item ? item->getElement() : nullptr;
   ElementBase* container = element ? element->getContainer() : nullptr;
-  return container ? container->getNativeWidget() : nullptr;
+  return container ? container->getLiveWidget() : nullptr;
 }
 
 Variant Property(ElementBase* element, uint32_t id) {
@@ -558,7 +558,7 @@ void OS_ListBoxWidget::measureMainCell(ElementBase* item, double& width, double&
     width += fColumnCount > 1 ? 12 : 4;
   }
   height += 2;
-  UIWidget* widget = item ? item->getNativeWidget() : nullptr;
+  UIWidget* widget = item ? item->getLiveWidget() : nullptr;
   if (UIImage* image = widget ? widget->getImage() : nullptr) {
     double iw = 0, ih = 0;
     image->getSize(0, iw, ih);
@@ -1013,7 +1013,7 @@ void OS_ListBoxWidget::removeItem(UIWidget* item, bool removeRow) {
         firstRow = index + 1;
       } else {
         const ElementList& kids = element->getChildren();
-        UIWidget* last = kids.size() > 0 ? kids[kids.size() - 1]->getNativeWidget() : nullptr;
+        UIWidget* last = kids.size() > 0 ? kids[kids.size() - 1]->getLiveWidget() : nullptr;
         if (last && isRowPresent(last)) {
           --firstRow;
         }
@@ -1123,7 +1123,7 @@ void OS_ListBoxWidget::setItemExpanded(ElementBase*, bool) {
 }
 
 void OS_ListBoxWidget::refreshItem(ElementBase* item) {
-  UIWidget* widget = item ? item->getNativeWidget() : nullptr;
+  UIWidget* widget = item ? item->getLiveWidget() : nullptr;
   if (!widget) {
     return;
   }
@@ -1135,7 +1135,7 @@ void OS_ListBoxWidget::refreshItem(ElementBase* item) {
 }
 
 void OS_ListBoxWidget::setItemChecked(ElementBase* item, bool) {
-  UIWidget* widget = item ? item->getNativeWidget() : nullptr;
+  UIWidget* widget = item ? item->getLiveWidget() : nullptr;
   if (!widget) {
     return;
   }
@@ -1154,7 +1154,7 @@ void OS_ListBoxWidget::setItemText(ElementBase* item, const String& text) {
   // A row is measured as insertItem adds it; the text its element then
   // gives it as the widget is made is the text measured, and measuring it
   // again would change nothing. Any other change measures.
-  UIWidget* widget = item ? item->getNativeWidget() : nullptr;
+  UIWidget* widget = item ? item->getLiveWidget() : nullptr;
   const UIWidget* fresh = fFreshRow;
   fFreshRow = nullptr;
   auto* row = item ? static_cast<ListItemElement*>(item->getAs(kListItemElementID)) : nullptr;
@@ -1178,13 +1178,13 @@ void OS_ListBoxWidget::setItemText(ElementBase* item, const String& text) {
 
 bool OS_ListBoxWidget::isItemSelected(ElementBase* item) {
   plat::ControlRef view = getContentView();
-  UIWidget* widget = item ? item->getNativeWidget() : nullptr;
+  UIWidget* widget = item ? item->getLiveWidget() : nullptr;
   return view && widget && plat::IsDataBrowserItemSelected(view, idOf(widget));
 }
 
 void OS_ListBoxWidget::setItemSelected(ElementBase* item, bool on) {
   plat::ControlRef view = getContentView();
-  UIWidget* widget = item ? item->getNativeWidget() : nullptr;
+  UIWidget* widget = item ? item->getLiveWidget() : nullptr;
   if (!view || !widget) {
     return;
   }
@@ -1194,7 +1194,7 @@ void OS_ListBoxWidget::setItemSelected(ElementBase* item, bool on) {
 }
 
 void OS_ListBoxWidget::setItemEnabled(ElementBase* item, bool enabled) {
-  UIWidget* widget = item ? item->getNativeWidget() : nullptr;
+  UIWidget* widget = item ? item->getLiveWidget() : nullptr;
   UIWidgetListItemInterface* row = ItemRowOf(widget);
   if (!enabled && row && row->isSelected()) {
     row->setSelected(false);
@@ -1206,7 +1206,7 @@ void OS_ListBoxWidget::setItemEnabled(ElementBase* item, bool enabled) {
 }
 
 void MacOS_TreeViewWidget::setItemEnabled(ElementBase* item, bool enabled) {
-  UIWidget* widget = item ? item->getNativeWidget() : nullptr;
+  UIWidget* widget = item ? item->getLiveWidget() : nullptr;
   UIWidgetListItemInterface* row = ItemRowOf(widget);
   if (!enabled && row && row->isSelected()) {
     row->setSelected(false);
@@ -1244,7 +1244,7 @@ bool OS_ListBoxWidget::setSelectedItems(const NbCore::SimpleArray<ElementBase*>&
   }
   NbCore::SimpleArray<ElementBase*> current;
   getSelectedItems(current);
-  auto widgetOfElement = [](ElementBase* e) { return e ? e->getNativeWidget() : nullptr; };
+  auto widgetOfElement = [](ElementBase* e) { return e ? e->getLiveWidget() : nullptr; };
   UIWidget* remembered = nullptr;
   if (chosen.size() == 0) {
     if (current.size() == 0) {
@@ -1294,7 +1294,7 @@ bool OS_ListBoxWidget::setSelectedItems(const NbCore::SimpleArray<ElementBase*>&
 bool MacOS_TreeViewWidget::setSelectedItems(const NbCore::SimpleArray<ElementBase*>& chosen) {
   if (chosen.size() > 0 && chosen[0]) {
     std::vector<ElementBase*> nodes;
-    UIWidget* first = chosen[0]->getNativeWidget();
+    UIWidget* first = chosen[0]->getLiveWidget();
     for (UIWidget* parent = ParentWidgetOf(first); parent && parent != this; parent = ParentWidgetOf(parent)) {
       nodes.push_back(parent->getElement());
     }
@@ -1344,7 +1344,7 @@ void OS_ListBoxWidget::setColumnWidth(int32_t index, uint32_t width) {
 
 bool MacOS_TreeViewWidget::isItemExpanded(ElementBase* item) {
   plat::ControlRef view = getContentView();
-  UIWidget* widget = item ? item->getNativeWidget() : nullptr;
+  UIWidget* widget = item ? item->getLiveWidget() : nullptr;
   plat::DataBrowserItemState state = 0;
   return view && widget && plat::GetDataBrowserItemState(view, idOf(widget), &state) == 0 &&
          (state & plat::kDataBrowserContainerIsOpen) != 0;
@@ -1352,7 +1352,7 @@ bool MacOS_TreeViewWidget::isItemExpanded(ElementBase* item) {
 
 void MacOS_TreeViewWidget::setItemExpanded(ElementBase* item, bool open) {
   plat::ControlRef view = getContentView();
-  UIWidget* widget = item ? item->getNativeWidget() : nullptr;
+  UIWidget* widget = item ? item->getLiveWidget() : nullptr;
   if (!view || !widget || plat::GetDataBrowserItemState(view, idOf(widget), nullptr) != 0) {
     return;
   }

@@ -49,7 +49,7 @@ bool PropertyTrue(ElementBase* element, uint32_t id, bool unset) {
 
 OS_ListItemWidget::OS_ListItemWidget(ElementBase* element)
     : UIWidget(element),
-      fList(element && element->getContainer() ? element->getContainer()->getNativeWidget() : nullptr),
+      fList(element && element->getContainer() ? element->getContainer()->getLiveWidget() : nullptr),
       fItem(element, fList) {
   UIWidgetListInterface* list = ListInterfaceOf(fList);
   if (!list) {
@@ -322,7 +322,7 @@ int32_t MacOS_DropDownListWidget::handleHit(CarbonUIEvent& event, int32_t part) 
   NbCore::SimpleArray<ElementBase*> chosen;
   getSelectedItems(chosen);
   if (chosen.size() > 0) {
-    UIWidget* widget = chosen[0]->getNativeWidget();
+    UIWidget* widget = chosen[0]->getLiveWidget();
     UIWidgetListItemInterface* row = RowOf(widget);
     if (row && row->getIndex() != fSelected) {
       fSelected = row->getIndex();
@@ -347,7 +347,7 @@ void MacOS_DropDownListWidget::Rows::setItemExpanded(ElementBase*, bool) {
 }
 
 int32_t MacOS_DropDownListWidget::menuItemOfElement(ElementBase* item) {
-  UIWidgetListItemInterface* row = item ? RowOf(item->getNativeWidget()) : nullptr;
+  UIWidgetListItemInterface* row = item ? RowOf(item->getLiveWidget()) : nullptr;
   return row ? menuItemOf(row->getIndex()) : 0;
 }
 

@@ -117,7 +117,7 @@ UIWidget* makeListItemWidget(ElementBase* element, void* native) {
   refuseNative(native);
   // Rows of a list that shows nothing show nothing either.
   ElementBase* list = element ? element->getContainer() : nullptr;
-  if (!list || !list->getNativeWidget()) {
+  if (!list || !list->getLiveWidget()) {
     return nullptr;
   }
   return new OS_ListItemWidget(element);

@@ -178,7 +178,7 @@ TEST_F(MenuTest, RegistrationsThatCannotBeMadeAnswerFalseAndTheFirstOfAnIdStays)
   EXPECT_EQ(one->References(), 2);
   EXPECT_EQ(two->References(), 1);
   EXPECT_EQ(FindMenuElementByDefinition(C("command"), C("Two"), C("")), nullptr);
-  EXPECT_EQ(ExecuteMenuCommand(C("NameThatWasNeverInterned"), true, true), nullptr);
+  EXPECT_EQ(FindMainMenuItem(C("NameThatWasNeverInterned"), true, true), nullptr);
 }
 
 TEST_F(MenuTest, ContextMenusLeaveOutDisabledElementsAndSubmenuElementsGetTheDefaultText) {

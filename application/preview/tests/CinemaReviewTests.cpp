@@ -326,7 +326,7 @@ TEST_F(Review, AReloadMakesTheNodesCellAnewAndARefreshEveryCellWithTheCurrentKep
   EXPECT_TRUE(browser->CurrentCell()->IsActive());
   EXPECT_FALSE(browser->ReloadCell(Node("other.jpg")));
 
-  browser->Refresh();
+  browser->RefreshAfterWrite();
   EXPECT_EQ(ReviewSource::fetches, (std::map<std::string, int>{{"p0.jpg", 1}, {"p1.jpg", 2}, {"p2.jpg", 1}}));
   EXPECT_EQ(Shown(), (Names{"p0.jpg", "p1.jpg", "p2.jpg"}));
   EXPECT_EQ(Name(browser->CurrentNode()), "p1.jpg");

@@ -384,7 +384,7 @@ void FileSystemModel::StoreQuickMetadataFromMetadata(const boost::shared_ptr<Met
   values.hasIngredients = HasReferencedIngredients(*metadata);
   if (format != Velmira::FBJPEGFormat::Instance().get()) {
     int32_t width = 0, height = 0;
-    if (GetDimensions(noNode, metadata, width, height)) {
+    if (GetPixelDimensions(noNode, metadata, width, height)) {
       values.width = width;
       values.height = height;
     }

@@ -223,7 +223,7 @@ TEST_F(ExtractionTaskTest, ACameraJPEGsEXIFGivesItsDateOrientationAndSize) {
   EXPECT_EQ(date.minute, 42);
   EXPECT_EQ(date.second, 7);
   int32_t width = 0, height = 0;
-  ASSERT_TRUE(GetDimensions(boost::shared_ptr<KelvraNode>(), model->metadata, width, height));
+  ASSERT_TRUE(GetPixelDimensions(boost::shared_ptr<KelvraNode>(), model->metadata, width, height));
   EXPECT_EQ(width, 300); // turned upright by orientation 6
   EXPECT_EQ(height, 400);
   EXPECT_EQ(model->metadata->GetProperty(kXMP_NS_TIFF, "Make").UTF8String(), "Kamerawerk");

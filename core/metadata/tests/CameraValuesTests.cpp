@@ -193,7 +193,7 @@ TEST(CameraValues, Dimensions) {
   };
   for (const Case& c : cases) {
     int32_t w = 7, h = 7;
-    EXPECT_EQ(GetDimensions(nullptr, Make(c.body, c.attributes), w, h), c.found) << c.attributes;
+    EXPECT_EQ(GetPixelDimensions(nullptr, Make(c.body, c.attributes), w, h), c.found) << c.attributes;
     EXPECT_EQ(w, c.width) << c.attributes << c.body;
     EXPECT_EQ(h, c.height) << c.attributes << c.body;
   }
@@ -205,12 +205,12 @@ TEST(CameraValues, Dimensions) {
   node->width = 200;
   node->height = 100;
   int32_t w, h, xres = -1;
-  EXPECT_TRUE(GetDimensions(node, m, w, h, &xres));
+  EXPECT_TRUE(GetPixelDimensions(node, m, w, h, &xres));
   EXPECT_EQ(w, 200);
   EXPECT_EQ(h, 100);
   EXPECT_EQ(xres, 300);
   node->height = 0; // incomplete: the metadata decides
-  EXPECT_TRUE(GetDimensions(node, m, w, h));
+  EXPECT_TRUE(GetPixelDimensions(node, m, w, h));
   EXPECT_EQ(w, 3000);
   EXPECT_EQ(h, 4000);
 }

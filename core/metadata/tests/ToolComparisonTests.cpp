@@ -139,7 +139,7 @@ TEST(ToolComparison, ReadersAgreeWithWhatTheToolsPrint) {
     EXPECT_EQ(GetOrientationFromMetadata(m), orientation);
 
     int32_t width, height;
-    ASSERT_TRUE(GetDimensions(nullptr, m, width, height));
+    ASSERT_TRUE(GetPixelDimensions(nullptr, m, width, height));
     int32_t theirWidth = std::atoi(First(printed, {"ExifImageWidth", "PixelXDimension", "ImageWidth"}).c_str());
     int32_t theirHeight =
         std::atoi(First(printed, {"ExifImageHeight", "PixelYDimension", "ImageHeight", "ImageLength"}).c_str());

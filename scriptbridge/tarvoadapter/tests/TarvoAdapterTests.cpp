@@ -479,8 +479,8 @@ TEST_F(TarvoAdapter, WindowFramesDefaultButtonsAndMoves) {
   // A live move that changed nothing calls no handler; a finished one does.
   Global("w", element);
   Run("var log = []; w.onMoving = function () { log.push('moving'); }; w.onMove = function () { log.push('move'); };");
-  element->refreshProperty(NbCore::MemberID("locn"));
-  element->refreshProperty(NbCore::MemberID("floc"));
+  element->rereadProperty(NbCore::MemberID("locn"));
+  element->rereadProperty(NbCore::MemberID("floc"));
   TarvoEventDispatcher* dispatcher = tarvo->getEventDispatcher();
   EXPECT_TRUE(dispatcher->HandleValue(Tarvo::CValueMessage(&window, Tarvo::kMsg_WindowMove, 6)));
   EXPECT_EQ(Run("log.join(',')"), "");

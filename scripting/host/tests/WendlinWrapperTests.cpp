@@ -166,8 +166,8 @@ TEST_F(WendlinWrapperTest, TheProgramsPlatformObjectStartsWithTheWrappersHostSer
   auto* element = static_cast<Wendlin::ElementBase*>(group->getAs(Wendlin::kElementID));
   ASSERT_NE(element, nullptr);
   EXPECT_NE(element->getWindowElement(false), nullptr);
-  ASSERT_NE(element->getNativeWidget(), nullptr);
-  EXPECT_EQ(element->getNativeWidget()->getNativeView(), static_cast<void*>(pane->GetContainerView()));
+  ASSERT_NE(element->getLiveWidget(), nullptr);
+  EXPECT_EQ(element->getLiveWidget()->getNativeView(), static_cast<void*>(pane->GetContainerView()));
   try {
     platform->createContainerElement(nullptr, String("list"), pane->GetContainerView(), String("Bar"));
     ADD_FAILURE() << "a list is refused";

@@ -65,7 +65,7 @@ protected:
     }
   }
   static plat::ControlRef ViewOf(Wendlin::ElementBase* element) {
-    return static_cast<plat::ControlRef>(element->getNativeWidget()->getNativeView());
+    return static_cast<plat::ControlRef>(element->getLiveWidget()->getNativeView());
   }
 
   OSWendlinScriptUI* platform = nullptr;
@@ -76,7 +76,7 @@ TEST_F(WorkspaceLibrary, TabsAndDocumentsAreViewsOfTheWorkspaceWindowUnderTheirT
   EXPECT_EQ(workspace->getName().encode(), "default");
   Wendlin::ElementBase* document = Add("document", "Notes");
   ASSERT_NE(document, nullptr);
-  auto* documentWidget = dynamic_cast<Wendlin::VYQ_DocumentWidget*>(document->getNativeWidget());
+  auto* documentWidget = dynamic_cast<Wendlin::VYQ_DocumentWidget*>(document->getLiveWidget());
   ASSERT_NE(documentWidget, nullptr);
   plat::WindowRef window = WorkspaceWindow();
   ASSERT_NE(window, nullptr);
@@ -107,7 +107,7 @@ TEST_F(WorkspaceLibrary, TabsAndDocumentsAreViewsOfTheWorkspaceWindowUnderTheirT
   // A tab starts hidden, in the other column.
   Wendlin::ElementBase* tab = Add("tab", "Tools");
   ASSERT_NE(tab, nullptr);
-  auto* tabWidget = dynamic_cast<Wendlin::VYQ_TabWidget*>(tab->getNativeWidget());
+  auto* tabWidget = dynamic_cast<Wendlin::VYQ_TabWidget*>(tab->getLiveWidget());
   ASSERT_NE(tabWidget, nullptr);
   plat::ControlRef tabView = ViewOf(tab);
   EXPECT_EQ(tabWidget->getTitle().encode(), "Tools");

@@ -172,7 +172,7 @@ bool UIGraphics::operator==(const LiveObject& other) const {
 }
 
 UIWidget* UIGraphics::requireWidget() const {
-  UIWidget* widget = fElement ? fElement->getNativeWidget() : nullptr;
+  UIWidget* widget = fElement ? fElement->getLiveWidget() : nullptr;
   if (!widget) {
     throw RuntimeError(kErrNoObject);
   }
