@@ -17,6 +17,7 @@
 #include "application/shell/SynchronizedWindows.h"
 #include "core/extensions/CorePreferences.h"
 #include "core/extensions/ExtensionRegistry.h"
+#include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/SearchDefinition.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/Infoset.h"
@@ -24,10 +25,12 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/nodes/cache/MainThreadCall.h"
 #include "core/operators/NodeDrag.h"
+#include "core/search/CollectionOperators.h"
 #include "core/search/query/SearchSpecification.h"
 #include "framework/docking/CDrag.h"
 #include "framework/docking/CDrop.h"
 #include "framework/runtime/CProcess.h"
+#include "platform/dnd/PlatDnd.h"
 #include "platform/sys/PlatSys.h"
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/ScriptConversions.h"
@@ -196,12 +199,40 @@ Variant ExtensionInfosetName(int32_t kind, const CString& name) {
   return TextValue(name);
 }
 
-/// The URIs of the drop's file items.
-std::vector<CString> GetDragItemURLs(const Tarvo::CDrop& drop) {
+/// The URI of each drag item in item order: its node-URI flavour, else
+/// its file-system path made a file URI, else the text of its path
+/// flavour; items with none of them are skipped.
+std::vector<CString> GetDropItems(const Tarvo::CDrop& drop) {
   std::vector<CString> uris;
-  for (const std::string& path : drop.FilePaths()) {
-    if (const KelvraNodeRef node = KelvraNode::GetNode(CString::FromUTF8(path))) {
-      uris.push_back(node->GetURI());
+  plat::DragRef ref = drop.DragReference();
+  const uint16_t count = plat::CountDragItems(ref);
+  for (uint16_t index = 1; index <= count && index != 0; ++index) {
+    uint32_t item = 0;
+    if (plat::GetDragItemReferenceNumber(ref, index, &item) != 0) {
+      continue;
+    }
+    std::vector<uint8_t> data;
+    if (plat::GetFlavorData(ref, item, plat::kDragFlavorTypeNodeURI, &data) == 0 && data.size() >= 2) {
+      const CString uri = KelvraCore::DecodeNodeUriFlavor(data);
+      if (uri.NotEmpty()) {
+        uris.push_back(uri);
+        continue;
+      }
+    }
+    data.clear();
+    if (plat::GetFlavorData(ref, item, plat::kDragFlavorTypeHFS, &data) == 0 && !data.empty()) {
+      const CString uri = KelvraCore::MakeFileSystemUri(CString::FromUTF8(std::string(data.begin(), data.end())));
+      if (uri.NotEmpty()) {
+        uris.push_back(uri);
+      }
+      continue;
+    }
+    data.clear();
+    if (plat::GetFlavorData(ref, item, KelvraCore::kDragFlavorTypePath, &data) == 0 && data.size() >= 2) {
+      const CString text = KelvraCore::DecodeNodeUriFlavor(data);
+      if (text.NotEmpty()) {
+        uris.push_back(text);
+      }
     }
   }
   return uris;
@@ -867,7 +898,7 @@ bool ScriptExtensionModel::WouldAcceptDrop(Tarvo::CDrop& drop) {
   return OnMainThreadUntilStop<bool>(
       [&]() {
         Array items;
-        for (const CString& uri : GetDragItemURLs(drop)) {
+        for (const CString& uri : GetDropItems(drop)) {
           items.append(TextValue(uri));
         }
         Array args;
@@ -918,7 +949,7 @@ bool ScriptExtensionModel::AddToDrag(Tarvo::CDrag& drag) {
 OperatorRef ScriptExtensionModel::Drop(Tarvo::CDrop& drop, const CallbackRef& listener, int32_t option,
                                        bool suppressUi, const CString& message) {
   NodeList nodes;
-  for (const CString& uri : GetDragItemURLs(drop)) {
+  for (const CString& uri : GetDropItems(drop)) {
     KelvraNodeRef node = KelvraNode::GetNode(uri);
     if (!node) {
       break;

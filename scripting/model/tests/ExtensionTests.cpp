@@ -190,6 +190,43 @@ TEST_F(ExtensionScripts, ModelAnswersAreConvertedByTheirTables) {
             "interest object|interest object|interest object");
 }
 
+TEST_F(ExtensionScripts, ADropHandsTheModelEveryItemByItsUriFilesAndOtherNodesAlike) {
+  ASSERT_EQ(Eval("var seen = [];"
+                 "var h = new ExtensionHandler('dropExt');"
+                 "h.makeModel = function (p) {"
+                 "  var m = new ExtensionModel(p);"
+                 "  m.wouldAcceptDrop = function (items, action, ref) {"
+                 "    for (var i = 0; i < items.length; ++i) seen.push(items[i]);"
+                 "    return 'copy'; };"
+                 "  m.copyFrom = function (nodes, n, ui, text, names) { seen.push('copy ' + nodes.length); };"
+                 "  return m; };"
+                 "app.registerExtension(h)"),
+            "true");
+  const KelvraCore::ExtensionModelRef model = Handler("dropExt")->MakeModel(CString("drop:/target"));
+  ASSERT_TRUE(model);
+  const std::string file = File("a.jpg");
+  KelvraCore::NodeDrag drag(nullptr, Tarvo::CFlags<unsigned long>(0));
+  KelvraCore::NodeDragItem fileItem;
+  fileItem.SetFile(ZFileSpec(CString::FromUTF8(file)));
+  drag.AddItem(fileItem);
+  KelvraCore::NodeDragItem nodeItem;
+  nodeItem.hasPromise = true;
+  nodeItem.text = CString("kelvra:collection:/Best/x");
+  drag.AddItem(nodeItem);
+  KelvraCore::NodeDragItem text;
+  text.textOnly = true;
+  text.text = CString("drop:/elsewhere");
+  drag.AddItem(text);
+  drag.AddItem(KelvraCore::NodeDragItem()); // nothing to offer: no item
+  drag.AddFlavours();
+
+  Tarvo::CDrop drop(drag.DragReference());
+  EXPECT_TRUE(model->WouldAcceptDrop(drop));
+  EXPECT_EQ(drop.GetDropAction(), 2);
+  EXPECT_EQ(Eval("seen.join(' ')"), Uri(file) + " kelvra:collection:/Best/x drop:/elsewhere")
+      << "a dragged node without a file of its own reaches the script too";
+}
+
 TEST_F(ExtensionScripts, ANodeThatJoinsADragIsPromisedByItsUri) {
   ASSERT_EQ(Eval("var h = new ExtensionHandler('camExt');"
                  "h.makeModel = function (p) {"
