@@ -4,7 +4,7 @@
 // runs the batch rename dialog over it for the given number of seconds
 // (default 4), so that tools/screenshot.sh can take a picture. With
 // "substitution" as the second argument the second row is a String
-// Substitution row; with "presets" the dialog is in presets-only mode.
+// Substitution row; with "presets" the dialog is in preset-editing mode.
 //
 //===----------------------------------------------------------------------===//
 #include <cstdlib>
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
       dialog->UpdateControls(true);
     }
     if (argc > 2 && std::string(argv[2]) == "presets") {
-      dialog->SetPresetsOnlyMode();
+      dialog->SetPresetEditingMode();
       dialog->UpdateControls(true);
     }
     Tarvo::CTimer close(

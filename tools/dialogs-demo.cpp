@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
         columns[0].push_back(C("IMG_" + std::to_string(4000 + i) + ".jpg"));
         columns[1].push_back(C("Harbour, " + std::to_string(i) + ".jpg"));
       }
-      dialog->SetDetails(2, columns, {0, 0});
+      dialog->SetLines(2, columns, {0, 0});
       dialog->SetStatusText(C("12 files will be renamed"));
     }
     RunFor(app, seconds);

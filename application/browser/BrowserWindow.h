@@ -531,7 +531,7 @@ public:
   virtual void SetThumbnailSizeFraction(float fraction);
   virtual uint32_t GetThumbnailSize() const;
   virtual void SetThumbnailSize(uint32_t size);
-  void SyncThumbnailSlider();
+  void NotifyThumbnailSize();
 
   // Parts ---------------------------------------------------------------------------------------
   /// The bars over the content.

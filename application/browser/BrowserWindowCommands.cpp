@@ -182,7 +182,7 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
          int32_t minimum = 0, maximum = 0;
          c.adapter->GetThumbnailSizeRange(minimum, maximum);
          c.adapter->SetThumbnailSize(c.name == "Kelvra/BrowserWindow/SmallestThumb" ? minimum : maximum, true);
-         w.SyncThumbnailSlider();
+         w.NotifyThumbnailSize();
        }},
       {"Kelvra/BrowserWindow/CCWButton", nullptr, nullptr, [](W& w, C&) { w.RotateSelection(-90); }},
       {"Kelvra/BrowserWindow/CWButton", nullptr, nullptr, [](W& w, C&) { w.RotateSelection(90); }},

@@ -147,7 +147,7 @@ uint32_t BrowserWindow::GetThumbnailSize() const {
 void BrowserWindow::SetThumbnailSize(uint32_t size) {
   GetNodeAdapter()->SetThumbnailSize(static_cast<int32_t>(std::min<uint32_t>(size, INT32_MAX)),
                                      true);
-  SyncThumbnailSlider();
+  NotifyThumbnailSize();
 }
 
 float BrowserWindow::GetThumbnailSizeFraction() const {
@@ -167,7 +167,7 @@ void BrowserWindow::SetThumbnailSizeFraction(float fraction) {
   SetThumbnailSize(static_cast<uint32_t>(minimum + static_cast<int32_t>(clamped)));
 }
 
-void BrowserWindow::SyncThumbnailSlider() {
+void BrowserWindow::NotifyThumbnailSize() {
   if (Tarvo::CTovikSlider* slider = GetThumbnailSlider())
     slider->SetValue(GetNodeAdapter()->GetThumbnailSize());
 }

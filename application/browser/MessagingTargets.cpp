@@ -41,7 +41,7 @@ std::vector<Tarvo::CString> GetKnownTargetNames() {
   std::vector<Tarvo::CString> names;
   const int count = KelvraTalk::getTargetCount();
   for (int i = 0; i < count; ++i)
-    names.push_back(Text(KelvraTalk::getTargetSpecifier(i)));
+    names.push_back(Text(KelvraTalk::getTargetName(i)));
   return names;
 }
 

@@ -215,7 +215,7 @@ Tarvo::CPushButton* ShowDetailsDialog::GetOKButton() const {
   return dynamic_cast<Tarvo::CPushButton*>(FindChildPane(CObjID(kDetailsOKID), true));
 }
 
-void ShowDetailsDialog::SetDetails(unsigned count, const DetailsColumns& columns, const std::vector<int>& kinds) {
+void ShowDetailsDialog::SetLines(unsigned count, const DetailsColumns& columns, const std::vector<int>& kinds) {
   if (ShowDetailsList* list = GetList())
     list->SetDetails(count, columns, kinds);
 }
@@ -278,7 +278,7 @@ void RunShowDetailsDialog(Tarvo::CExecutable* owner, const CString& title, const
   CString localised = title;
   dialog->SetTitle(localised.ConvertZString());
   dialog->SetStatusText(status);
-  dialog->SetDetails(count, columns, kinds);
+  dialog->SetLines(count, columns, kinds);
   if (!withExport)
     dialog->HideExportButton();
   dialog->Run();

@@ -79,7 +79,7 @@ public:
   /// 400 x 200.
   Tarvo::CPointL GetMinSize() const override { return Tarvo::CPointL(400, 200); }
 
-  void SetDetails(unsigned count, const DetailsColumns& columns, const std::vector<int>& kinds);
+  void SetLines(unsigned count, const DetailsColumns& columns, const std::vector<int>& kinds);
   void SetStatusText(const Tarvo::CString& text);
   void HideExportButton();
 

@@ -401,7 +401,7 @@ bool MetadataField::IsProperty(const char* ns, const char* name) const {
 
 // The table -----------------------------------------------------------------------------------
 
-void RegisterMetadataNamespaces() {
+void RegisterExtraXMPNamespaces() {
   static std::once_flag once;
   std::call_once(once, [] {
     const char* const pairs[][2] = {
@@ -512,7 +512,7 @@ MetadataGroupList MakeCustomPanelGroups() {
 void BuildMetadataGroups() {
   if (!gGroups.empty())
     return;
-  RegisterMetadataNamespaces();
+  RegisterExtraXMPNamespaces();
   MetadataGroupList groups = MakeFixedMetadataGroups();
   for (MetadataGroup& group : MakeCustomPanelGroups())
     groups.push_back(std::move(group));

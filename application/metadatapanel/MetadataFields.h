@@ -105,7 +105,7 @@ MetadataGroupList MakeFixedMetadataGroups();
 /// the library or custom panels.
 MetadataGroupList MakeCustomPanelGroups();
 /// Registers the namespace prefixes the formatter relies on; once.
-void RegisterMetadataNamespaces();
+void RegisterExtraXMPNamespaces();
 
 /// The namespace URIs of the table's prefixes.
 namespace MetadataNS {

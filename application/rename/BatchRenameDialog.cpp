@@ -237,7 +237,7 @@ void BatchRenameDialog::SetDestination(const BatchRenameNodeRef& destination) {
   fDestination = destination;
 }
 
-void BatchRenameDialog::SetPresetsOnlyMode() { fPresetsOnly = true; }
+void BatchRenameDialog::SetPresetEditingMode() { fPresetEditing = true; }
 
 bool BatchRenameDialog::HandleOther(const Tarvo::CMessage& message) {
   const auto* notice = dynamic_cast<const KelvraNodeMessage*>(&message);
@@ -270,7 +270,7 @@ void BatchRenameDialog::UpdateControls(bool redraw) {
                                : nullptr;
   Able(Find(kDeleteID), record && !fPresetPopup->IsItemDivider(station) &&
                             record->kind == kPresetUser);
-  if (fPresetsOnly) {
+  if (fPresetEditing) {
     Tarvo::CView* destination = Find(kDestinationPaneID);
     if (destination && destination->IsEnabled()) {
       destination->Hide();
@@ -359,7 +359,7 @@ void BatchRenameDialog::UpdateControls(bool redraw) {
     if (!fTool.IsBusy())
       fSampleComputing = false;
   }
-  if (fPresetsOnly) {
+  if (fPresetEditing) {
     Able(Find(kOKID), false);
     Able(Find(kPreviewID), false);
   }

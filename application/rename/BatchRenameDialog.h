@@ -6,7 +6,7 @@
 // list (1 to 10), the destination (rename in the same folder, move or copy
 // to a folder), the compatibility and preserve-filename options, the count
 // of files and the first file's current and new names, and OK, Cancel and
-// Preview. The hosted publish panel opens it in presets-only mode, where
+// Preview. The hosted publish panel opens it in preset-editing mode, where
 // only the presets can be edited and saved.
 //
 // The dialog owns its tool; the elements behind the option checks sit at
@@ -69,7 +69,7 @@ public:
 
   void UpdateControls(bool redraw);
   void SetDestination(const BatchRenameNodeRef& destination);
-  void SetPresetsOnlyMode();
+  void SetPresetEditingMode();
   BatchRenameTool& GetTool() { return fTool; }
   const BatchRenameNodeList& GetFiles() const { return fFiles; }
   int32_t GetOperation() const { return fOperation; }
@@ -135,7 +135,7 @@ private:
   void OnSampleNameComputed(const BatchRenameNames& names);
   Tarvo::CView* Find(const char* id) const;
 
-  bool fPresetsOnly = false;
+  bool fPresetEditing = false;
   bool fModifiedShown = false;
   bool fClosing = false;
   /// The first file's sample name is being computed (it may wait for the

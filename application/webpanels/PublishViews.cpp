@@ -109,7 +109,7 @@ PublishPanelServices PanelServices(Tarvo::CView& view) {
     InstallBatchRenameDialog();
     std::unique_ptr<Tarvo::CWindow> made(Tarvo::MakeWindowFromResourceName("PBatchRenameDialog.yvo", GetAlertOwner()));
     if (auto* dialog = dynamic_cast<BatchRenameDialog*>(made.get())) {
-      dialog->SetPresetsOnlyMode();
+      dialog->SetPresetEditingMode();
       dialog->UpdateControls(false);
       dialog->Run();
     }

@@ -109,7 +109,7 @@ public:
   static bool setRegistry(const char* name);
   static bool refreshRegistry(bool force);
   static int getTargetCount();
-  static SoString getTargetSpecifier(int index);
+  static SoString getTargetName(int index);
   static SoString getDisplayName(const char* name, const char* version, const char* locale);
   static void bringToFront(const char* specifier, KelvraTalkContext* context);
   static bool isRunning(const char* specifier);

@@ -389,7 +389,7 @@ int KelvraTalk::getTargetCount() {
   return registry ? registry->getTargetCount() : 0;
 }
 
-SoString KelvraTalk::getTargetSpecifier(int index) {
+SoString KelvraTalk::getTargetName(int index) {
   KelvraTalkConnector* registry = getConnector();
   return registry ? registry->getTarget(index) : SoString();
 }

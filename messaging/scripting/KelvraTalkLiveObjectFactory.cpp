@@ -439,7 +439,7 @@ int32_t Factory::getTargets(const Array& arguments, Variant& result) {
   }
   const int count = KelvraTalk::getTargetCount();
   for (int i = 0; i < count; ++i) {
-    SoString rest = KelvraTalk::getTargetSpecifier(i);
+    SoString rest = KelvraTalk::getTargetName(i);
     Entry entry;
     entry.name = SplitAtHyphen(rest);
     entry.version = SplitAtHyphen(rest);

@@ -195,7 +195,7 @@ TEST(EndToEndTest, AMessageLaunchesThePeerWhichFetchesItsParameters) {
       << KELVRA_MESSAGING_PEER << "</Data>\n\t</Other>\n</Configuration>\n";
   Reply unexpected;
   auto* a = new KelvraTalk("kelvra-4.0", new Catch("Calyxo", MsgHandler::kAnySerial, &unexpected), true, nullptr);
-  ASSERT_EQ(Text(KelvraTalk::getTargetSpecifier(0)), "tessaline-12.0") << "the registry reads the entry";
+  ASSERT_EQ(Text(KelvraTalk::getTargetName(0)), "tessaline-12.0") << "the registry reads the entry";
   ASSERT_FALSE(KelvraTalk::isRunning("tessaline-12.0"));
 
   // Sends body asking for a result, launching the target when it must;

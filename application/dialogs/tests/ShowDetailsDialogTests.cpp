@@ -70,7 +70,7 @@ TEST_F(ShowDetails, RowsColumnsAndTheHiddenExport) {
   ASSERT_NE(d->GetList(), nullptr);
   ASSERT_NE(d->GetScroller(), nullptr);
   const DetailsColumns table{{C("a.jpg"), C("b.jpg"), C("c.jpg")}, {C("1.jpg"), C("2.jpg"), C("3.jpg")}};
-  d->SetDetails(2, table, {0, 0});
+  d->SetLines(2, table, {0, 0});
   d->SetStatusText(C("3 files will be renamed"));
   ShowDetailsList* list = d->GetList();
   EXPECT_EQ(list->GetRoot()->GetChildCount(), 3u);
@@ -82,7 +82,7 @@ TEST_F(ShowDetails, RowsColumnsAndTheHiddenExport) {
   Tarvo::CView* exportButton = d->FindChildPane(CObjID("Kelvra/ShowDetailsDialog/ExportButton"), true);
   ASSERT_NE(exportButton, nullptr);
   EXPECT_TRUE(exportButton->IsVisible());
-  d->SetDetails(1, {{C("/p/missing.jpg")}}, {1});
+  d->SetLines(1, {{C("/p/missing.jpg")}}, {1});
   EXPECT_EQ(list->GetRoot()->GetChildCount(), 1u);
   EXPECT_EQ(list->ColumnWidths().size(), 1u);
   d->HideExportButton();
@@ -94,7 +94,7 @@ TEST_F(ShowDetails, RowsColumnsAndTheHiddenExport) {
 TEST_F(ShowDetails, ExportAsksAgainAfterAFailedWriteUntilOneWorks) {
   ShowDetailsDialog* d = Make();
   ASSERT_NE(d, nullptr);
-  d->SetDetails(2, {{C("a,b"), C("c")}, {C("x\"y"), C("z")}}, {0, 0});
+  d->SetLines(2, {{C("a,b"), C("c")}, {C("x\"y"), C("z")}}, {0, 0});
   const std::string good = Folder("out") + "/table.csv";
   answers = {Folder("out") + "/missing/table.csv", good};
   const size_t alerts = AlertCount();

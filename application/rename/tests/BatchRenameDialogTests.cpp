@@ -387,7 +387,7 @@ TEST_F(BatchRenameDialogTest, SavingAPresetChecksItsNameAndListsItAmongTheUserPr
   EXPECT_EQ(entries[entries.size() - 2], "-") << "the first user preset gets a divider";
 }
 
-TEST_F(BatchRenameDialogTest, PresetsOnlyModeHidesTheDestinationAndLeavesOnlyClose) {
+TEST_F(BatchRenameDialogTest, PresetEditingModeHidesTheDestinationAndLeavesOnlyClose) {
   if (IsSkipped())
     return;
   Folder("only");
@@ -396,7 +396,7 @@ TEST_F(BatchRenameDialogTest, PresetsOnlyModeHidesTheDestinationAndLeavesOnlyClo
   const int32_t height = made->GetBoundsSize().y;
   const int32_t destination =
       Find("Kelvra/BatchRenameDialog/DestinationPane")->EnclosureView().Height();
-  made->SetPresetsOnlyMode();
+  made->SetPresetEditingMode();
   made->UpdateControls(false);
   EXPECT_FALSE(Enabled("Kelvra/BatchRenameDialog/OKButton"));
   EXPECT_FALSE(Enabled("Kelvra/BatchRenameDialog/PreviewButton"));
