@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "application/panels/LivenessToken.h"
+#include "application/shell/MaskIconPixels.h"
 #include "application/shell/PPreferences.h"
 #include "common/ZFileSpec.h"
 #include "core/nodes/MessageData.h"
@@ -17,6 +18,7 @@
 #include "formats/pixels/Pixels.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
+#include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CMutex.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "platform/fs/PlatFS.h"
@@ -298,8 +300,14 @@ void PlacesModel::Load() {
 
 CString PlacesModel::IconElement(const PlaceEntry& entry) {
   boost::shared_ptr<Velmira::Pixels> pixels = entry.icon;
-  if (!pixels && entry.node)
-    entry.node->GetBitmap(&pixels, KelvraCore::CallbackRef());
+  if (!pixels && entry.node) {
+    // A node without a picture of its own shows its theme icon.
+    boost::shared_ptr<Tarvo::CMaskIcon> icon;
+    if (entry.node->GetIcon(&icon, KelvraCore::CallbackRef()) && icon)
+      pixels = MakePixelsFromMaskIcon(*icon);
+    if (!pixels)
+      entry.node->GetBitmap(&pixels, KelvraCore::CallbackRef());
+  }
   if (!pixels)
     return kPlaceDash;
   try {

@@ -3,6 +3,7 @@
 
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaPixels.h"
+#include "application/shell/MaskIconPixels.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -10,6 +11,7 @@
 #include "core/services/Operator.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/files/CVolEntry.h"
+#include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CRect.h"
 #include "platform/xmp/XMPClient.h"
 
@@ -79,7 +81,14 @@ public:
     if (!fNode)
       return false;
     boost::shared_ptr<Velmira::Pixels> bitmap;
-    if (!fNode->GetBitmap(&bitmap, KelvraCore::CallbackRef()) || !bitmap) {
+    boost::shared_ptr<Tarvo::CMaskIcon> icon;
+    if (!fNode->GetIcon(&icon, KelvraCore::CallbackRef()) || !icon) {
+      fNode->RequestInfoset(kIconInfoset, KelvraCore::kPriorityHigh, KelvraCore::kLevelUnlimited);
+      fNode->GetIcon(&icon, KelvraCore::CallbackRef());
+    }
+    if (icon)
+      bitmap = MakePixelsFromMaskIcon(*icon);
+    if (!bitmap && (!fNode->GetBitmap(&bitmap, KelvraCore::CallbackRef()) || !bitmap)) {
       fNode->RequestInfoset(kIconInfoset, KelvraCore::kPriorityHigh, KelvraCore::kLevelUnlimited);
       if (!fNode->GetBitmap(&bitmap, KelvraCore::CallbackRef()) || !bitmap)
         return false;

@@ -3,10 +3,18 @@
 // inside their folder, reordering and toggling with their notices.
 #include "application/browser/tests/BrowserTestSupport.h"
 
+#include <cstring>
 #include <map>
+
+#include <boost/make_shared.hpp>
 
 #include "application/panels/PlacesModel.h"
 #include "application/shell/PPreferences.h"
+#include "core/nodes/Infoset.h"
+#include "core/nodes/cache/CacheElement.h"
+#include "formats/pixels/Pixels.h"
+#include "framework/menus/CMenuItem.h"
+#include "platform/theme/PlatIcons.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -175,6 +183,41 @@ TEST_F(Favorites, AChildUnderAUserFavouriteAndStoredPathsSurviveRestarts) {
   }
   EXPECT_FALSE(model->AddChildPlace(PlacesModel::kUser, parent->GetURI(), child))
       << "the same child twice";
+}
+
+TEST_F(Favorites, AFavouriteWithoutAPictureIsStoredWithItsIcon) {
+  const std::vector<uint32_t> red(16 * 16, 0xFFFF0000u);
+  std::vector<uint32_t> probe;
+  plat::IconRef ref = plat::NewIconRefFromPixels(16, 16, red.data());
+  const bool drawable = plat::IconRefPixels(ref, 4, probe);
+  if (!drawable) {
+    plat::ReleaseIconRef(ref);
+    GTEST_SKIP() << "no icons without a GUI application";
+  }
+  PlacesModel* model = PlacesModel::Instance();
+  model->Load();
+  const KelvraNodeRef node = Node(Folder("plain"));
+  auto element = node->GetCacheElement();
+  ASSERT_TRUE(element);
+  element->SetIcon(boost::make_shared<Tarvo::CMaskIcon>(ref));
+  plat::ReleaseIconRef(ref);
+  element->SetIconStatus(KelvraCore::InfosetStatus(CString("s"), KelvraCore::kStatusGood, 0));
+  ASSERT_TRUE(model->AddPlace(PlacesModel::kUser, node));
+  model->Save();
+  ASSERT_FALSE(Array("FavoritesIcons").empty());
+  EXPECT_NE(Array("FavoritesIcons").back(), "-") << "the theme icon stands in for a picture";
+
+  model = Restart();
+  PlaceEntry entry;
+  ASSERT_TRUE(model->GetPlace(node->GetURI(), &entry));
+  ASSERT_TRUE(entry.icon);
+  EXPECT_EQ(entry.icon->width, 64u) << "kept at 64 on its longer side";
+  uint8_t argb[4] = {};
+  ASSERT_EQ(entry.icon->format, Velmira::Pixels::kChunky);
+  std::memcpy(argb, entry.icon->Base() + 32 * entry.icon->rowBytes + 4 * 32, 4);
+  EXPECT_GE(argb[0], 250) << "opaque in the middle";
+  EXPECT_GE(argb[1], 250) << "and red";
+  EXPECT_LE(argb[3], 10);
 }
 
 TEST_F(Favorites, AliasNamesOnlyEverNameFilesOfTheAliasFolder) {

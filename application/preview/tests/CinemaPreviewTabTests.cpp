@@ -5,6 +5,8 @@
 
 #include <iterator>
 
+#include <boost/make_shared.hpp>
+
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "application/browser/StandardPanelKinds.h"
@@ -24,6 +26,8 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "formats/pixels/Pixels.h"
+#include "framework/menus/CMenuItem.h"
+#include "platform/theme/PlatIcons.h"
 #include "platform/win/PlatWinTesting.h"
 #include "application/browser/WindowSelectionRelay.h"
 
@@ -468,6 +472,30 @@ TEST_F(PreviewPanel, TheWindowsFullScreenPreviewShowsItsItemsPausedAtTheStartIte
   GetPresentationHost().StopSlideshow(shown, true);
   CloseWhatIsClosing();
   EXPECT_EQ(FullscreenDocument::Current(), nullptr);
+}
+
+using MovieIcon = BrowserTest;
+
+TEST_F(MovieIcon, AnItemWithoutAPictureShowsItsThemeIcon) {
+  const std::vector<uint32_t> red(16 * 16, 0xFFFF0000u);
+  std::vector<uint32_t> words;
+  plat::IconRef ref = plat::NewIconRefFromPixels(16, 16, red.data());
+  if (!plat::IconRefPixels(ref, 4, words)) {
+    plat::ReleaseIconRef(ref);
+    GTEST_SKIP() << "no icons without a GUI application";
+  }
+  const KelvraNodeRef node = Node(File("song.mp3"));
+  auto element = node->GetCacheElement();
+  ASSERT_TRUE(element);
+  element->SetIcon(boost::make_shared<Tarvo::CMaskIcon>(ref));
+  plat::ReleaseIconRef(ref);
+  element->SetIconStatus(KelvraCore::InfosetStatus(CString("s"), KelvraCore::kStatusGood, 0));
+  int32_t width = 0, height = 0;
+  ASSERT_TRUE(MakeNodeMovieSource(node)->GetIconPixels(words, width, height));
+  ASSERT_EQ(width, 128);
+  ASSERT_EQ(height, 128);
+  EXPECT_EQ(words[64 * 128 + 64] >> 24, 0xFFu) << "opaque in the middle";
+  EXPECT_EQ((words[64 * 128 + 64] >> 16) & 0xFF, 0xFFu) << "and red";
 }
 
 } // namespace
