@@ -18,6 +18,7 @@
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/views/CBuilders.h"
+#include "framework/windows/CCursor.h"
 
 namespace KelvraUI {
 
@@ -315,6 +316,56 @@ int32_t DebugList::DraggedLabelWidth(int32_t startWidth, int32_t dx, int32_t fra
   else
     w = std::min(w, frameWidth - 24);
   return w - 20;
+}
+
+bool DebugList::IsOnLabelColumn(const CPointL& where) const {
+  if (!IsEnabled() || !IsActive())
+    return false;
+  CRectL bounds;
+  GetBounds(bounds);
+  return where.x >= std::max<long>(bounds.left, 36) && where.x <= fLabelWidth + 10 &&
+         where.y >= bounds.top && where.y <= bounds.bottom - 1;
+}
+
+void DebugList::SetCursor(const Tarvo::CMouseState& state) {
+  if (IsOnLabelColumn(state.Where()))
+    Tarvo::BarLtoRCursor().Set();
+  else
+    Tarvo::CListSheet::SetCursor(state);
+}
+
+void DebugList::Click(const Tarvo::CMouseClick& click) {
+  if (!IsOnLabelColumn(click.Where())) {
+    Tarvo::CListSheet::Click(click);
+    return;
+  }
+  DebugColumnTracker tracker(*this);
+  tracker.Track(click);
+}
+
+DebugColumnTracker::DebugColumnTracker(DebugList& list)
+    : Tarvo::CTracker(&list, Tarvo::kTracker_XAutoScroll | Tarvo::kTracker_YAutoScroll), fList(list),
+      fStartWidth(list.GetLabelWidth()) {}
+
+bool DebugColumnTracker::TrackBegin() {
+  fStartWidth = fList.GetLabelWidth();
+  return true;
+}
+
+bool DebugColumnTracker::TrackChange(bool, bool) {
+  DragBy(fCurrent.Where().x - fStart.Where().x);
+  return true;
+}
+
+void DebugColumnTracker::DragBy(long distance) {
+  CRectL bounds;
+  fList.GetBounds(bounds);
+  fList.SetLabelWidth(DebugList::DraggedLabelWidth(fStartWidth, static_cast<int32_t>(distance),
+                                                   static_cast<int32_t>(bounds.Width())));
+  if (fList.HasRoot())
+    fList.GetRoot()->InvalidateChildren();
+  fList.InvalidateSheetSize();
+  fList.UpdateView();
 }
 
 void DebugList::DrawSheetBackground(const Tarvo::CRegion& region) {

@@ -3,8 +3,9 @@
 // The list of the diagnostics panel: one collapsible head per page of the
 // registry (DiagnosticsPages.h) that "CurrentDebugPage" names ("all" for
 // every page), one label/value row per measured quantity, a label column
-// the user widens by dragging, and a refresh that runs once or on a
-// repeating timer.
+// the user widens by dragging (DebugColumnTracker, from a press between
+// x = 36 and 10 pixels past the column while the list is enabled and
+// active), and a refresh that runs once or on a repeating timer.
 //
 // Preferences: "DebugPaneLabelWidth" (130), "debugTimerPeriod" (seconds as
 // text, "0": each refresh runs once), "CurrentDebugPage" ("all") and, per
@@ -23,6 +24,7 @@
 
 #include "framework/controls/CListSheet.h"
 #include "framework/text/CString.h"
+#include "framework/views/CTracker.h"
 
 namespace Tarvo {
 class CExpressView;
@@ -86,6 +88,14 @@ public:
   /// The label width a drag gives: from the width at its start and the
   /// mouse's move, at least 36 - 20, at most the frame width - 44.
   static int32_t DraggedLabelWidth(int32_t startWidth, int32_t dx, int32_t frameWidth);
+  /// The drag zone of the label column: x from max(left, 36) to the label
+  /// width + 10, y from the top to the bottom - 1; never while the list is
+  /// disabled or inactive.
+  bool IsOnLabelColumn(const Tarvo::CPointL& where) const;
+  /// The left-right bar over the drag zone.
+  void SetCursor(const Tarvo::CMouseState& state) override;
+  /// A press in the drag zone drags the label column.
+  void Click(const Tarvo::CMouseClick& click) override;
 
   void InitializeView() override;
   void DrawSheetBackground(const Tarvo::CRegion& region) override;
@@ -96,6 +106,25 @@ private:
   int32_t fLabelWidth = 130;
   std::unique_ptr<Tarvo::CTimer> fTimer;
   double fPeriod = -1;
+};
+
+/// Drags the label column of a diagnostics list: the width follows the
+/// mouse's horizontal move from the press (DebugList::DraggedLabelWidth
+/// over the list's width), and the rows are laid out again.
+class DebugColumnTracker : public Tarvo::CTracker {
+public:
+  explicit DebugColumnTracker(DebugList& list);
+
+  bool TrackBegin() override;
+  bool TrackChange(bool moved, bool modifiersChanged) override;
+  void TrackEnd(bool) override {}
+
+  /// Applies the width for a move of distance pixels from the press.
+  void DragBy(long distance);
+
+private:
+  DebugList& fList;
+  int32_t fStartWidth = 0;
 };
 
 /// The panel menu's threshold item: the node-cache threshold becomes 0 when

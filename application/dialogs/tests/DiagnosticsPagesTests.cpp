@@ -339,5 +339,41 @@ TEST_F(DiagnosticsPane, TheRefreshDialogEditsTheOwnersPeriodAndOverAnyOtherOwner
   EXPECT_EQ(list->GetRefreshPeriod(), 2.5);
 }
 
+TEST_F(DiagnosticsPane, APressNearTheLabelColumnDragsItWithinTheListsWidth) {
+  if (IsSkipped())
+    return;
+  ASSERT_NE(pane, nullptr);
+  DebugList* list = pane->GetDebugList();
+  ASSERT_NE(list, nullptr);
+  list->SetLabelWidth(130);
+  Tarvo::CRectL bounds;
+  list->GetBounds(bounds);
+  ASSERT_GT(bounds.Width(), 200) << "the layout gives the list room";
+  ASSERT_TRUE(list->IsEnabled() && list->IsActive()) << "the window's list takes presses";
+  const long top = bounds.top;
+  EXPECT_TRUE(list->IsOnLabelColumn(Tarvo::CPointL(std::max<long>(bounds.left, 36), top)));
+  EXPECT_TRUE(list->IsOnLabelColumn(Tarvo::CPointL(140, bounds.bottom - 1)));
+  EXPECT_FALSE(list->IsOnLabelColumn(Tarvo::CPointL(141, top))) << "past the column and its 10 pixels";
+  EXPECT_FALSE(list->IsOnLabelColumn(Tarvo::CPointL(35, top)));
+  EXPECT_FALSE(list->IsOnLabelColumn(Tarvo::CPointL(100, bounds.bottom)));
+  list->Disable();
+  EXPECT_FALSE(list->IsOnLabelColumn(Tarvo::CPointL(100, bounds.top))) << "a disabled list has no zone";
+  list->Enable();
+
+  DebugColumnTracker tracker(*list);
+  ASSERT_TRUE(tracker.TrackBegin());
+  tracker.DragBy(-50);
+  EXPECT_EQ(list->GetLabelWidth(), 80);
+  tracker.DragBy(-93);
+  EXPECT_EQ(list->GetLabelWidth(), 37);
+  tracker.DragBy(-94);
+  EXPECT_EQ(list->GetLabelWidth(), 37) << "36 leaves the width as it was";
+  tracker.DragBy(5000);
+  EXPECT_EQ(list->GetLabelWidth(), bounds.Width() - 44);
+  int32_t stored = 0;
+  EXPECT_TRUE(GetPreferences()->GetLong(testing::C("DebugPaneLabelWidth"), stored));
+  EXPECT_EQ(stored, bounds.Width() - 44);
+}
+
 } // namespace
 } // namespace KelvraUI
