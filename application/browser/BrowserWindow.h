@@ -549,6 +549,9 @@ public:
 
   // Status text, selection and view flags -------------------------------------------------
   void UpdateStatusText(bool redrawNow);
+  /// After cells were added to the content pane: their sizes and drawing,
+  /// then the status text.
+  void UpdateContentView(bool redrawNow);
   /// The text UpdateStatusText shows, and whether the busy indicator runs.
   Tarvo::CString ComposeStatusText(bool& busy) const;
   void SetShowHiddenFiles(bool on);

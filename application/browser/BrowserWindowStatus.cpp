@@ -155,6 +155,12 @@ CString BrowserWindow::ComposeStatusText(bool& busy) const {
   return text;
 }
 
+void BrowserWindow::UpdateContentView(bool redrawNow) {
+  if (BrowserNodeAdapter* adapter = GetNodeAdapter())
+    adapter->UpdateView();
+  UpdateStatusText(redrawNow);
+}
+
 void BrowserWindow::UpdateStatusText(bool redrawNow) {
   BrowserNodeAdapter* adapter = GetNodeAdapter();
   if (adapter == nullptr)

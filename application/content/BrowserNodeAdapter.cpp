@@ -32,6 +32,7 @@ void BrowserNodeAdapter::SetScrollTargets(const KelvraCore::NodeList&, bool, boo
 BrowserNodeRef BrowserNodeAdapter::GetScrollTarget(bool&) { return {}; }
 bool BrowserNodeAdapter::RevealNode(const BrowserNodeRef&, bool, bool) { return true; }
 bool BrowserNodeAdapter::RevealNodes(const KelvraCore::NodeList&, bool, bool) { return true; }
+bool BrowserNodeAdapter::AddNodeCell(const BrowserNodeRef&, bool) { return false; }
 bool BrowserNodeAdapter::GetScrollTargetActivates() { return false; }
 
 void BrowserNodeAdapter::SetLaunchFlag(LaunchFlag, bool) {}

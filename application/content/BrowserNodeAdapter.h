@@ -141,6 +141,9 @@ public:
   virtual BrowserNodeRef GetScrollTarget(bool& select);
   virtual bool RevealNode(const BrowserNodeRef& node, bool select, bool activate);
   virtual bool RevealNodes(const KelvraCore::NodeList& nodes, bool select, bool activate);
+  /// Adds a cell for the node after the shown cells, selected with select;
+  /// false when none was made. The default makes none.
+  virtual bool AddNodeCell(const BrowserNodeRef& node, bool select);
   virtual bool GetScrollTargetActivates();
 
   // Launch actions of a reveal ----------------------------------------------

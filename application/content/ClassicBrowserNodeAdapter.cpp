@@ -349,6 +349,14 @@ bool ClassicBrowserNodeAdapter::RevealNode(const BrowserNodeRef& node, bool sele
   return RevealNodes(KelvraCore::NodeList{node}, select, activate);
 }
 
+bool ClassicBrowserNodeAdapter::AddNodeCell(const BrowserNodeRef& node, bool select) {
+  if (!node || fPane.AddCell(node, true) == nullptr)
+    return false;
+  if (select)
+    RevealNode(node, true, false);
+  return true;
+}
+
 bool ClassicBrowserNodeAdapter::RevealNodes(const KelvraCore::NodeList& nodes, bool select,
                                             bool activate) {
   if (nodes.empty() || !nodes.front())

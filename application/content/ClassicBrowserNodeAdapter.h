@@ -160,6 +160,7 @@ public:
   /// The same for a list: its first node is revealed, and with select the
   /// listed nodes are selected.
   bool RevealNodes(const KelvraCore::NodeList& nodes, bool select, bool activate) override;
+  bool AddNodeCell(const BrowserNodeRef& node, bool select) override;
   // Selection, stack and item queries.
   void RevealNewNodes(const KelvraCore::NodeList& nodes) override;
   /// No wrap: empty before the first and after the last item.

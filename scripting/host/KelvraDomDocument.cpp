@@ -726,6 +726,19 @@ int32_t KelvraDomDocument::CallMember(uint32_t id, const NbCore::Array& argument
     window->MoveFrame(Tarvo::CPointL(left, top));
     return 0;
   }
+  case MemberID("addt"): {
+    if (count != 1) {
+      return kScriptBadArguments;
+    }
+    const boost::shared_ptr<KelvraCore::KelvraNode> node = VariantToNode(arguments[0]);
+    if (!node) {
+      return kScriptBadValue;
+    }
+    if (window && adapter && adapter->AddNodeCell(node, false)) {
+      window->UpdateContentView(false);
+    }
+    return 0;
+  }
   case MemberID("clse"):
     if (count != 0) {
       return kScriptBadArguments;

@@ -1645,6 +1645,18 @@ TEST(AdapterQueries, TheNodeToSelectAfterARemovalFillsTheGapOrFollowsTheSelectio
     EXPECT_EQ(ClassicBrowserNodeAdapter::ChooseAfterRemoval(c.selected), c.chosen);
 }
 
+TEST_F(Order, AnAddedNodeCellComesLastAndIsSelectedOnlyWhenAsked) {
+  Load(*pane, Items({"a.jpg", "b.jpg"}));
+  auto& adapter = pane->GetAdapter();
+  const BrowserNodeRef extra = Item("x.jpg");
+  ASSERT_TRUE(adapter.AddNodeCell(extra, false));
+  ASSERT_EQ(pane->GetShownCellCount(), 3);
+  EXPECT_EQ(pane->GetShownCell(2)->GetNode(), extra);
+  EXPECT_FALSE(pane->GetShownCell(2)->IsSelected());
+  EXPECT_FALSE(adapter.AddNodeCell(BrowserNodeRef(), false)) << "no node, no cell";
+  EXPECT_EQ(pane->GetShownCellCount(), 3);
+}
+
 TEST_F(Order, StackStateGroupsAndRevealFollowTheStacksOfTheSelection) {
   const std::vector<std::string> names = MemberNames(3);
   host.stored = CollapsedStack(names);

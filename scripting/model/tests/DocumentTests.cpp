@@ -37,6 +37,10 @@ public:
   void SetViewMode(int32_t m) override { mode = m; }
   KelvraUI::SortCriterion& GetSortCriterion() override { return sort; }
   bool IsSortReversed() override { return reversed; }
+  bool AddNodeCell(const KelvraUI::BrowserNodeRef& node, bool select) override {
+    added.emplace_back(node, select);
+    return true;
+  }
   void SetSortCriterionByKey(const Tarvo::CString& key, bool descending, bool) override {
     sort.key = key;
     reversed = descending;
@@ -46,6 +50,7 @@ public:
   KelvraUI::SortCriterion sort;
   bool reversed = false;
   int sorts = 0;
+  std::vector<std::pair<KelvraUI::BrowserNodeRef, bool>> added;
 };
 
 class ScriptDocumentTest : public KelvraUI::testing::BrowserTest {
@@ -170,6 +175,28 @@ TEST_F(ScriptDocumentTest, SortsTakeTheFirstItemWithANameAndADirection) {
     EXPECT_EQ(Eval(c.script), c.expected) << c.script;
   }
   EXPECT_EQ(adapter.sorts, 1);
+}
+
+TEST_F(ScriptDocumentTest, AddThumbnailGivesTheContentTheNamedItemUnselected) {
+  const std::string folder = Folder("adds");
+  File("adds/a.jpg");
+  OpenDocument(folder);
+  const ModeAdapter& adapter = *modes.back();
+  const struct {
+    std::string script;
+    std::string expected;
+  } cases[] = {
+      {"String(app.documents[0].addThumbnail('" + folder + "/a.jpg'))", "undefined"},
+      {"try { app.documents[0].addThumbnail(); 'no' } catch (e) { e.number }", "20"},
+      {"try { app.documents[0].addThumbnail('a', 'b'); 'no' } catch (e) { e.number }", "20"},
+      {"try { app.documents[0].addThumbnail(3); 'no' } catch (e) { e.number }", "19"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Eval(c.script), c.expected) << c.script;
+  }
+  ASSERT_EQ(adapter.added.size(), 1u) << "only the call that named an item adds";
+  EXPECT_EQ(adapter.added[0].first, Node(folder + "/a.jpg"));
+  EXPECT_FALSE(adapter.added[0].second) << "added without selecting it";
 }
 
 TEST_F(ScriptDocumentTest, GetSelectionKeepsTheFilteredExtensionsInAnyCase) {
