@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/cg/PlatCG.h"
 #include "platform/theme/PlatTheme.h"
 #include "scriptruntime/nbcore/FileSpec.h"
 #include "wendlin/carbon/CarbonEvents.h"
@@ -14,6 +15,7 @@
 #include "wendlin/carbon/OSWendlin.h"
 #include "wendlin/carbon/ViewWidgetRegistry.h"
 #include "wendlin/carbon/WindowViewRegistry.h"
+#include "wendlin/drawing/DrawingValues.h"
 #include "wendlin/element/ElementBase.h"
 #include "wendlin/element/ElementMemberIDs.h"
 #include "wendlin/element/Factory.h"
@@ -1000,10 +1002,14 @@ void VYQ_DocumentWidget::detachNativeView(bool dispose) {
 bool VYQ_DocumentWidget::handleLibraryEvent(NativeEvent& event, int32_t& status) {
   auto& carbon = static_cast<CarbonUIEvent&>(event);
   plat::EventRef e = carbon.event();
+  const uint32_t kind = e->Kind();
+  if (e->Class() == plat::kEventClassControl && kind == plat::kEventControlDraw) {
+    status = fillDocumentBackground();
+    return status == 0;
+  }
   if (e->Class() != kEventClassDocument) {
     return false;
   }
-  const uint32_t kind = e->Kind();
   if (kind == plat::FourCharCode("DcTg")) {
     uint32_t active = 0;
     e->GetParameter(plat::FourCharCode("IzTg"), active);
@@ -1023,6 +1029,22 @@ bool VYQ_DocumentWidget::handleLibraryEvent(NativeEvent& event, int32_t& status)
     return !allowed;
   }
   return false;
+}
+
+int32_t VYQ_DocumentWidget::fillDocumentBackground() {
+  plat::WindowRef window = fView ? plat::GetControlOwner(fView) : nullptr;
+  plat::CGrafPtr port = window ? plat::GetWindowPort(window) : nullptr;
+  auto context = port ? plat::cg::Context::ForPort(port) : nullptr;
+  if (!context) {
+    return plat::paramErr;
+  }
+  ColorRecord colour;
+  colour.hasColor = true;
+  getGState()->getBackground(isActive(), colour);
+  const plat::CtlRect b = plat::GetControlBounds(fView);
+  context->SetRGBFillColor(colour.red, colour.green, colour.blue, colour.alpha);
+  context->FillRect(plat::cg::CGRect{float(b.left), float(b.top), float(b.right - b.left), float(b.bottom - b.top)});
+  return 0;
 }
 
 String VYQ_DocumentWidget::getDocumentName() {

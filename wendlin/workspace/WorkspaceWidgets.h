@@ -240,6 +240,10 @@ public:
   ElementBase* getStatusBar() override;
   virtual void setActiveState(bool active);
   void applySizeLimits(uint32_t width, uint32_t height) override;
+  /// The control draw event: the view's bounds filled with the background
+  /// of the current state (opaque black when the state gives none); 0, or
+  /// the failure when the view's window has no port to draw into.
+  int32_t fillDocumentBackground();
 
 protected:
   void eventTypes(std::vector<plat::EventTypeSpec>& out) const override;

@@ -11,6 +11,7 @@
 #include "platform/ctl/PlatCtl.h"
 #include "platform/win/PlatWin.h"
 #include "wendlin/carbon/OSWendlin.h"
+#include "wendlin/carbon/ViewWidgetRegistry.h"
 #include "wendlin/tests/TestElements.h"
 #include "wendlin/workspace/WorkspaceTable.h"
 #include "wendlin/views/ViewCreators.h"
@@ -380,4 +381,19 @@ TEST_F(WorkspaceWidgets, ThePanelWidgetsMakeTabsAndDocumentsOnlyInsideAWorkspace
   document->release();
   tab->release();
   workspace->release();
+}
+
+TEST_F(WorkspaceWidgets, ADocumentFillsItsViewWithItsStatesBackgroundWhenDrawn) {
+  library.colour = Wendlin::VYQColourRecord{1, 1.0f, 0.0f, 0.0f, 1.0f};
+  auto* document = new Wendlin::VYQ_DocumentWidget(element);
+  plat::EventPtr draw;
+  ASSERT_EQ(plat::CreateEvent(plat::kEventClassControl, plat::kEventControlDraw, 0, draw), 0);
+  Wendlin::CarbonUIEvent event(true, nullptr, draw.get(), library.view);
+  int32_t status = -1;
+  EXPECT_TRUE(document->handleEvent(event, status));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(plat::GetWindowBackingPixel(window, 60, 25) & 0xFFFFFF, 0xFF0000u) << "inside the view";
+  EXPECT_NE(plat::GetWindowBackingPixel(window, 150, 25) & 0xFFFFFF, 0xFF0000u) << "outside it";
+  delete document;
+  EXPECT_EQ(library.lent, library.takenBack);
 }
