@@ -30,6 +30,7 @@
 #include "scripting/host/Stacks.h"
 #include "scripting/host/TabbedPalette.h"
 #include "scriptruntime/engine/Engine.h"
+#include "application/browser/WindowSidePanels.h"
 #include "application/browser/WindowWorkspaceState.h"
 
 namespace KelvraScripting {
@@ -46,6 +47,8 @@ namespace {
 
 constexpr uint32_t kDocRO = 0x10061;
 constexpr uint32_t kDocRW = 0x10062;
+/// The panel displayInspectorView shows and hides.
+constexpr char kInspectorPanel[] = "inspectorTab";
 constexpr uint32_t kDocMethod = 0x10065;
 
 const NbCore::LivePropertyInfo kDocumentMembers[] = {
@@ -282,6 +285,10 @@ int32_t KelvraDomDocument::GetMember(uint32_t id, Variant& result) {
   switch (id) {
   case MemberID("alwd"):
     result.setBool(document->GetAllowDrag());
+    return 0;
+  case MemberID("dsiv"):
+  case MemberID("dspv"):
+    result.setBool(window != nullptr && window->SidePanels().IsPanelShown(CString(kInspectorPanel)));
     return 0;
   case MemberID("tnvb"):
   case MemberID("bnvb"):
@@ -546,6 +553,17 @@ int32_t KelvraDomDocument::PutMember(uint32_t id, const Variant& value) {
   case MemberID("alwd"):
     document->SetAllowDrag(value.getBool());
     return 0;
+  case MemberID("dsiv"):
+  case MemberID("dspv"): {
+    if (!window || window->GetDisplayMode() == KelvraUI::kDisplayCompact) {
+      return 0;
+    }
+    const bool show = value.getBool();
+    if (show != window->SidePanels().IsPanelShown(CString(kInspectorPanel))) {
+      window->SidePanels().ShowPanel(CString(kInspectorPanel), show);
+    }
+    return 0;
+  }
   case MemberID("brwm"): {
     if (!window) {
       return 0;

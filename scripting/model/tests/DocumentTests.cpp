@@ -6,6 +6,7 @@
 #include <string>
 
 #include "application/browser/BrowserDocuments.h"
+#include "application/browser/WindowSidePanels.h"
 #include "application/browser/tests/BrowserTestSupport.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/SortCriteria.h"
@@ -197,6 +198,24 @@ TEST_F(ScriptDocumentTest, AddThumbnailGivesTheContentTheNamedItemUnselected) {
   ASSERT_EQ(adapter.added.size(), 1u) << "only the call that named an item adds";
   EXPECT_EQ(adapter.added[0].first, Node(folder + "/a.jpg"));
   EXPECT_FALSE(adapter.added[0].second) << "added without selecting it";
+}
+
+TEST_F(ScriptDocumentTest, DisplayInspectorViewShowsAndHidesTheInspectorUnderBothNames) {
+  BrowserDocument* document = OpenDocument(Folder("inspect"));
+  const struct {
+    const char* script;
+    const char* expected;
+  } cases[] = {
+      {"d = app.documents[0]; d.displayInspectorView = false; d.displayInspectorView + ' ' + d.displayPivotView",
+       "false false"},
+      {"d.displayPivotView = true; d.displayInspectorView + ' ' + d.displayPivotView", "true true"},
+      {"d.displayInspectorView = true; d.displayInspectorView", "true"},
+      {"d.displayInspectorView = false; d.displayPivotView", "false"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Eval(c.script), c.expected) << c.script;
+  }
+  EXPECT_FALSE(document->GetWindow()->SidePanels().IsPanelShown(C("inspectorTab")));
 }
 
 TEST_F(ScriptDocumentTest, GetSelectionKeepsTheFilteredExtensionsInAnyCase) {
