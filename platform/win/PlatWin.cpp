@@ -22,11 +22,15 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
+
+#include <execinfo.h>
+#include <unistd.h>
 
 #include <xcb/xcb.h>
 
@@ -509,9 +513,44 @@ void Restack() {
       (*it)->qt->raise();
 }
 
-void RequestActivate(Window* w) {
-  if (w->qt == nullptr || !w->visible || QGuiApplication::focusWindow() == w->qt)
+/// Set KELVRA_ACTIVATION_TRACE to see where the front goes: every request
+/// of ours to activate a window, and every focus change the window system
+/// reports, is written to standard error with the time and its callers.
+bool TraceActivations() {
+  static const bool on = [] {
+    const char* v = std::getenv("KELVRA_ACTIVATION_TRACE");
+    return v != nullptr && *v != 0;
+  }();
+  return on;
+}
+
+void TraceActivation(const char* what, const QWindow* qt, unsigned long xid = 0) {
+  if (!TraceActivations())
     return;
+  if (xid == 0 && qt != nullptr && qt->handle() != nullptr)
+    xid = static_cast<unsigned long>(qt->winId());
+  const QWindow* focus = QGuiApplication::focusWindow();
+  const unsigned long focusXid =
+      focus != nullptr && focus->handle() != nullptr ? static_cast<unsigned long>(focus->winId()) : 0;
+  const double now =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  char line[200];
+  const int n = std::snprintf(line, sizeof line, "%.6f activation: %s 0x%lx (focus 0x%lx)\n", now, what, xid,
+                              focusXid);
+  if (n > 0 && ::write(STDERR_FILENO, line, std::min<size_t>(static_cast<size_t>(n), sizeof line - 1)) < 0)
+    return;
+  void* frames[12];
+  const int depth = ::backtrace(frames, 12);
+  if (depth > 1)
+    ::backtrace_symbols_fd(frames + 1, depth - 1, STDERR_FILENO);
+}
+
+void RequestActivate(Window* w) {
+  if (w->qt == nullptr || !w->visible || QGuiApplication::focusWindow() == w->qt) {
+    TraceActivation("request not needed", w->qt);
+    return;
+  }
+  TraceActivation("request", w->qt);
   gRequested.push_back(w);
   w->qt->requestActivate();
 }
@@ -556,6 +595,7 @@ unsigned long RootActiveWindow() {
 
 /// The window manager (or the user through it) made qt the focus window.
 void FocusChanged(QWindow* qt) {
+  TraceActivation("focus changed", qt);
   Window* w = WindowOfQt(qt);
   if (w == nullptr)
     return;
@@ -618,8 +658,10 @@ void UserPressed(Window* w, const QInputEvent* e) {
     SelectWindow(w);
   // The manager was asked again to activate the other program after our
   // window had the focus: ask for ours after that request.
-  if (turnedAway && w->qt != nullptr)
+  if (turnedAway && w->qt != nullptr) {
+    TraceActivation("request after a press", w->qt);
     w->qt->requestActivate();
+  }
 }
 
 OSStatus StandardWindowProc(EventHandlerCallRef, EventRef event, void* data);
@@ -652,6 +694,7 @@ bool gAppActive = false;
 void ApplicationActive(bool active) {
   if (active == gAppActive)
     return;
+  TraceActivation(active ? "program active" : "program inactive", nullptr);
   gAppActive = active;
   PostEventToQueue(
       GetMainEventQueue(),
@@ -1874,6 +1917,7 @@ void ShowHide(WindowRef window, bool show) {
     FrameMargins(w); // kept for the windows of its class
     PresentAll(w);
   } else {
+    TraceActivation("hide", w->qt);
     w->qt->setVisible(false);
     SyncQtModality(w);
   }
@@ -1987,8 +2031,10 @@ void ActivateFrontProcess() {
         front = w;
         break;
       }
-  if (front != nullptr && front->qt != nullptr && front->visible)
+  if (front != nullptr && front->qt != nullptr && front->visible) {
+    TraceActivation("request for the program", front->qt);
     front->qt->requestActivate();
+  }
 }
 
 unsigned long ForeignActiveWindow() {
@@ -2021,6 +2067,7 @@ void ActivateForeignWindow(unsigned long xid) {
   message.data.data32[0] = 2; // source: a pager, which the manager obeys
   message.data.data32[1] = XCB_CURRENT_TIME;
   message.data.data32[2] = 0; // no window of ours stays active
+  TraceActivation("request for another program", nullptr, xid);
   xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&message));
   xcb_flush(c);

@@ -42,7 +42,9 @@ protected:
                               "xprop -root -spy _NET_ACTIVE_WINDOW | "
                               "while read -r line; do echo \"$(date +%s.%N) $line\"; done"},
                              display_->With(BaseEnvironment()), LogFile("active"));
-    kelvra_ = StartKelvra(folder.path);
+    // Kelvra's own activation requests and the focus changes it sees go
+    // to its log, with their times and callers, beside those changes.
+    kelvra_ = StartKelvra(folder.path, "kelvra", {"env", "KELVRA_ACTIVATION_TRACE=1"});
     ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
     kelvra_->Settle();
     other_ = Process::Start({"xmessage", "-geometry", "+40+40", "Another program"},
