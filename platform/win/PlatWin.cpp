@@ -65,6 +65,12 @@ std::chrono::steady_clock::time_point gFrontGivenUntil;
 /// press later than that one is a person's, after the alert closed.
 unsigned long gLastPressTime = 0;
 unsigned long gFrontGivenAfterPress = 0;
+/// Set while the front is handed back to another program, until
+/// gFrontGivenUntil: our own requests to activate a window of ours are
+/// not made meanwhile (what follows the alert's closing, such as the end
+/// of a modal state, would take the front back). A person's press on one
+/// of our windows, or a window of ours newly shown, ends it.
+bool gHandingBack = false;
 /// Frame margins last seen per class (left, top, right, bottom).
 std::map<uint32_t, std::array<int16_t, 4>> gMargins;
 std::optional<std::vector<MonitorInfo>> gTestMonitors;
@@ -545,9 +551,33 @@ void TraceActivation(const char* what, const QWindow* qt, unsigned long xid = 0)
     ::backtrace_symbols_fd(frames + 1, depth - 1, STDERR_FILENO);
 }
 
+/// The window manager was asked to activate another program's window XID:
+/// for a moment, our focus changes are turned away (FocusChanged) and our
+/// own activation requests are not made (RequestActivate).
+void FrontGivenTo(unsigned long xid) {
+  if (gFrontGivenTo == xid)
+    return;
+  gFrontGivenTo = xid;
+  gFrontChangesSeen = 0;
+  gFrontGivenUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  gFrontGivenAfterPress = gLastPressTime;
+  gHandingBack = true;
+}
+
+/// Whether the front is being handed back to another program.
+bool HandingFrontBack() {
+  if (gHandingBack && std::chrono::steady_clock::now() > gFrontGivenUntil)
+    gHandingBack = false;
+  return gHandingBack;
+}
+
 void RequestActivate(Window* w) {
   if (w->qt == nullptr || !w->visible || QGuiApplication::focusWindow() == w->qt) {
     TraceActivation("request not needed", w->qt);
+    return;
+  }
+  if (HandingFrontBack()) {
+    TraceActivation("request held: the front is handed back", w->qt);
     return;
   }
   TraceActivation("request", w->qt);
@@ -652,6 +682,7 @@ void UserPressed(Window* w, const QInputEvent* e) {
   const bool turnedAway = gFrontChangesSeen > 0;
   gFrontGivenTo = 0;
   gFrontChangesSeen = 0;
+  gHandingBack = false;
   if (!w->visible || IsFloatingClass(w->windowClass) || w->overlayParent != nullptr)
     return;
   if (w != gActive)
@@ -1905,6 +1936,10 @@ void ShowHide(WindowRef window, bool show) {
   if (w == nullptr || w->visible == show)
     return;
   w->visible = show;
+  // A window shown now (an alert that comes while the front is handed
+  // back) is the program's own wish: it takes the front as it would.
+  if (show && !IsFloatingClass(w->windowClass) && w->overlayParent == nullptr)
+    gHandingBack = false;
   if (show) {
     w->qt->setGeometry(QtGeometry(w));
     if (w->fullScreen)
@@ -2071,15 +2106,22 @@ void ActivateForeignWindow(unsigned long xid) {
   xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&message));
   xcb_flush(c);
-  if (gFrontGivenTo != xid) {
-    gFrontGivenTo = xid;
-    gFrontChangesSeen = 0;
-    gFrontGivenUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    gFrontGivenAfterPress = gLastPressTime;
-  }
+  FrontGivenTo(xid);
 #else
   (void)xid;
 #endif
+}
+
+void GiveFrontAwayForTesting(unsigned long xid) {
+  if (xid != 0) {
+    FrontGivenTo(xid);
+    // Held until the test says it is over, however slow the machine.
+    gFrontGivenUntil = std::chrono::steady_clock::time_point::max();
+    return;
+  }
+  gFrontGivenTo = 0;
+  gFrontChangesSeen = 0;
+  gHandingBack = false;
 }
 
 void BringAllWindowsToFront() {

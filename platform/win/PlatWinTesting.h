@@ -21,6 +21,11 @@ void SetMonitorsForTesting(std::optional<std::vector<MonitorInfo>> monitors);
 /// Tests: answer this location and button state (nullopt: ask Qt again).
 void SetMouseForTesting(std::optional<Point> where, bool buttonDown);
 
+/// Tests: the window manager was asked to activate another program's window
+/// XID (as ActivateForeignWindow does where there is an X connection), and
+/// the moment that follows lasts until called with 0.
+void GiveFrontAwayForTesting(unsigned long xid);
+
 } // namespace plat
 
 #endif
