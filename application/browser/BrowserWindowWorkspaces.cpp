@@ -21,7 +21,7 @@
 #include "application/shell/Workspaces.h"
 #include "framework/controls/CCustomSlider.h"
 #include "framework/docking/CSizeBar.h"
-#include "framework/docking/CWindowState.h"
+#include "framework/windows/CWindowState.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/views/CFramePane.h"
 #include "platform/thread/PlatThread.h"

@@ -5,7 +5,7 @@
 
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"
-#include "framework/docking/CWindowState.h"
+#include "framework/windows/CWindowState.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/CMessage.h"

@@ -9,7 +9,7 @@
 #include "core/services/Operator.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"
-#include "framework/docking/CWindowState.h"
+#include "framework/windows/CWindowState.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/text/NumberConversion.h"

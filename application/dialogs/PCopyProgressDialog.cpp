@@ -11,7 +11,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "core/services/Operator.h"
 #include "core/operators/files/MoveCopyOperator.h"
-#include "framework/docking/CWindowState.h"
+#include "framework/windows/CWindowState.h"
 #include "framework/runtime/FrameworkIDs.h"
 
 namespace KelvraUI {

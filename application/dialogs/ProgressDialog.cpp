@@ -13,7 +13,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "core/services/Operator.h"
 #include "framework/controls/CStaticText.h"
-#include "framework/docking/CWindowState.h"
+#include "framework/windows/CWindowState.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/text/NumberConversion.h"

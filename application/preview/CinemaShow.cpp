@@ -18,7 +18,7 @@
 #include "formats/pixels/Resize.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "framework/docking/CWindowState.h"
+#include "framework/windows/CWindowState.h"
 #include "framework/drawing/CBrush.h"
 #include "framework/windows/CDesktop.h"
 

@@ -3,7 +3,7 @@
 
 #include "application/shell/ApplicationTexts.h"
 #include "framework/controls/CSystemButton.h"
-#include "framework/docking/CWindowState.h"
+#include "framework/windows/CWindowState.h"
 #include "framework/drawing/CFont.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/drawing/CSystemPort.h"
