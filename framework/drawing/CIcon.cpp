@@ -4,11 +4,11 @@
 #include <cmath>
 #include <memory>
 
-#include "framework/drawing/CBlendTable.h"
 #include "framework/drawing/CPNGDecoder.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CResourcePort.h"
+#include "framework/pixmaps/CBlendTable.h"
 #include "framework/pixmaps/CPixels.h"
 #include "framework/pixmaps/CPixmap.h"
 #include "framework/pixmaps/PixelKernels.h"

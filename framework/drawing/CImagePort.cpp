@@ -160,6 +160,24 @@ void CImagePort::SetOriginAndClip(const CPointL& origin, const CRegion& clip) {
     fPixmap->SetOrigin(origin);
 }
 
+// A display pixmap attaches to its port here, beside the port it tells.
+void CDisplayPixmap::SetPort(CImagePort* port) {
+  if (port == fPort)
+    return;
+  if (fPort != nullptr) {
+    CImagePort* old = fPort;
+    fPort = nullptr;
+    old->SetPixmap(nullptr);
+    fMemory.BaseFree();
+  }
+  if (port == nullptr)
+    return;
+  if (PixelBytes() != 0)
+    fMemory.BaseAlloc(PixelBytes(), false);
+  fPort = port;
+  port->SetPixmap(this);
+}
+
 void CImagePort::SetPixmap(CDisplayPixmap* pixmap) {
   DetachPixmap();
   fPixmap = pixmap;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "framework/drawing/CImagePort.h"
 #include "framework/pixmaps/PixelKernels.h"
 #include "framework/runtime/CException.h"
 
@@ -178,23 +177,6 @@ void CDisplayPixmap::SetDimensions(int32_t width, int32_t height) {
     else
       fMemory.BaseAlloc(PixelBytes(), false);
   }
-}
-
-void CDisplayPixmap::SetPort(CImagePort* port) {
-  if (port == fPort)
-    return;
-  if (fPort != nullptr) {
-    CImagePort* old = fPort;
-    fPort = nullptr;
-    old->SetPixmap(nullptr);
-    fMemory.BaseFree();
-  }
-  if (port == nullptr)
-    return;
-  if (PixelBytes() != 0)
-    fMemory.BaseAlloc(PixelBytes(), false);
-  fPort = port;
-  port->SetPixmap(this);
 }
 
 } // namespace Tarvo

@@ -213,7 +213,8 @@ public:
   uint8_t* Base() const override;
   void SetDimensions(int32_t width, int32_t height) override;
   /// Attaches to a port (allocating memory and telling the port) or, with
-  /// null, detaches and releases the memory.
+  /// null, detaches and releases the memory. Implemented with the image
+  /// ports (framework/drawing/CImagePort.cpp).
   virtual void SetPort(CImagePort* port);
   CImagePort* Port() const { return fPort; }
 

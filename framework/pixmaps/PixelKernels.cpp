@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/drawing/CBlendTable.h"
+#include "framework/pixmaps/CBlendTable.h"
 #include "framework/pixmaps/CPixIterator.h"
 
 namespace Tarvo {

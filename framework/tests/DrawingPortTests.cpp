@@ -4,12 +4,12 @@
 #include <set>
 #include <utility>
 
-#include "framework/drawing/CBlendTable.h"
 #include "framework/drawing/CDrawState.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/drawing/CToolSet.h"
 #include "framework/drawing/CWindowPort.h"
+#include "framework/pixmaps/CBlendTable.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/FrameworkStatics.h"

@@ -2,9 +2,9 @@
 // program's own artwork resources.
 #include <gtest/gtest.h>
 
-#include "framework/drawing/CBlendTable.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CIcon.h"
+#include "framework/pixmaps/CBlendTable.h"
 #include "framework/pixmaps/CPixmap.h"
 #include "framework/runtime/SystemProbes.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "framework/drawing/CBlendTable.h"
 #include "framework/drawing/CImagePort.h"
+#include "framework/pixmaps/CBlendTable.h"
 #include "framework/pixmaps/PixelKernels.h"
 #include "framework/runtime/CService.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "framework/drawing/CBlendTable.h"
 #include "framework/drawing/CImagePort.h"
+#include "framework/pixmaps/CBlendTable.h"
 #include "framework/pixmaps/CPixmap.h"
 #include "framework/runtime/CException.h"
 #include "framework/runtime/CService.h"

@@ -1,5 +1,5 @@
-//===- framework/drawing/CBlendTable.cpp - Products of 8-bit fractions -----===//
-#include "framework/drawing/CBlendTable.h"
+//===- framework/pixmaps/CBlendTable.cpp - Products of 8-bit fractions -----===//
+#include "framework/pixmaps/CBlendTable.h"
 
 #include "framework/runtime/CService.h"
 

@@ -1,4 +1,4 @@
-//===- framework/drawing/CBlendTable.h - Products of 8-bit fractions -------===//
+//===- framework/pixmaps/CBlendTable.h - Products of 8-bit fractions -------===//
 //
 // The blend table is a 64 KB multiplication table for 8-bit values: the
 // byte at a x 256 + v is (a x v + 127) / 255, the product of two fractions
@@ -7,8 +7,8 @@
 // Built once on the main thread; read from any thread afterwards.
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_DRAWING_CBLENDTABLE_H
-#define FRAMEWORK_DRAWING_CBLENDTABLE_H
+#ifndef FRAMEWORK_PIXMAPS_CBLENDTABLE_H
+#define FRAMEWORK_PIXMAPS_CBLENDTABLE_H
 
 #include <cstdint>
 
