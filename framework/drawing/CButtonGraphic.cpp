@@ -52,10 +52,11 @@ void FlatBevel(CSystemPort& port, const CRectL& bounds) {
   port.FillRect(Inset1(bounds), Tool(Brush_3DFace));
 }
 
-std::map<std::string, CButtonGraphic::MakeProc>*& StyleMap() {
-  static std::map<std::string, CButtonGraphic::MakeProc>* map = nullptr;
-  return map;
-}
+using StyleMapType = std::map<std::string, CButtonGraphic::MakeProc>;
+
+// The registry, made on first use with the framework's own styles in it, so
+// that a later registration of one of their names never replaces them.
+StyleMapType& StyleMap();
 
 } // namespace
 
@@ -67,24 +68,35 @@ const char* const gEmptyButtonGraphic = "CEmptyButtonGraphic";
 
 // Registry ----------------------------------------------------------------------
 
-void CButtonGraphic::RegisterStyle(const char* name, MakeProc make) {
-  auto*& map = StyleMap();
-  if (map == nullptr)
-    map = new std::map<std::string, MakeProc>;
-  map->emplace(name, make); // the first registration of a name wins
+namespace {
+
+StyleMapType& StyleMap() {
+  static StyleMapType* const map = [] {
+    auto* styles = new StyleMapType;
+    styles->emplace(gButtonGraphic, CButtonGraphic::Make);
+    styles->emplace(gBevelButtonGraphic, CBevelButtonGraphic::Make);
+    styles->emplace(gToolButtonGraphic, CToolButtonGraphic::Make);
+    styles->emplace(gDisclosureButtonGraphic, CDisclosureButtonGraphic::Make);
+    styles->emplace(gEmptyButtonGraphic, CEmptyButtonGraphic::Make);
+    return styles;
+  }();
+  return *map;
 }
 
-void CButtonGraphic::UnregisterStyle(const char* name) {
-  if (auto* map = StyleMap())
-    map->erase(name);
+} // namespace
+
+void CButtonGraphic::RegisterStyle(const char* name, MakeProc make) {
+  StyleMap().emplace(name, make); // the first registration of a name wins
 }
+
+void CButtonGraphic::UnregisterStyle(const char* name) { StyleMap().erase(name); }
 
 CButtonGraphic::MakeProc CButtonGraphic::FindStyle(const char* name) {
-  auto* map = StyleMap();
-  if (map == nullptr || name == nullptr)
+  if (name == nullptr)
     return nullptr;
-  auto it = map->find(name);
-  return it == map->end() ? nullptr : it->second;
+  const StyleMapType& map = StyleMap();
+  auto it = map.find(name);
+  return it == map.end() ? nullptr : it->second;
 }
 
 CButtonGraphic* CButtonGraphic::MakeStyle(const char* name) {

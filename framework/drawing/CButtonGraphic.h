@@ -16,8 +16,8 @@
 //
 // Styles are chosen by number or by a registered name; the first
 // registration of a name wins and an unknown name or number gives the base
-// face. The registry is made by the first registration (before main) and
-// read on the main thread; it takes no lock.
+// face. The registry is made on first use, holding the framework's own
+// styles from the start; it is used on the main thread and takes no lock.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FRAMEWORK_DRAWING_CBUTTONGRAPHIC_H

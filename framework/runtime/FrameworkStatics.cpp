@@ -7,7 +7,6 @@
 
 #include <vector>
 
-#include "framework/drawing/CButtonGraphic.h"
 #include "framework/runtime/CObjectHeap.h"
 #include "framework/runtime/CSymbolTable.h"
 #include "framework/runtime/CViewBuilder.h"
@@ -152,16 +151,6 @@ struct FrameworkStatics {
     tracker = &MemoryTracker();
     heap = &ObjectHeap();
     RegisterFrameworkIDs();
-    CButtonGraphic::RegisterStyle(gButtonGraphic, CButtonGraphic::Make);
-    CButtonGraphic::RegisterStyle(gBevelButtonGraphic, CBevelButtonGraphic::Make);
-    CButtonGraphic::RegisterStyle(gToolButtonGraphic, CToolButtonGraphic::Make);
-    CButtonGraphic::RegisterStyle(gDisclosureButtonGraphic, CDisclosureButtonGraphic::Make);
-    CButtonGraphic::RegisterStyle(gEmptyButtonGraphic, CEmptyButtonGraphic::Make);
-  }
-  ~FrameworkStatics() {
-    for (const char* style : {gButtonGraphic, gBevelButtonGraphic, gToolButtonGraphic,
-                              gDisclosureButtonGraphic, gEmptyButtonGraphic})
-      CButtonGraphic::UnregisterStyle(style);
   }
 
   CDebugLog* debugLog;
