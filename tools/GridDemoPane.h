@@ -16,11 +16,11 @@
 #include <memory>
 #include <vector>
 
+#include "framework/controls/CScrollPane.h"
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/pixmaps/CPixmap.h"
-#include "framework/views/CScrollPane.h"
 #include "framework/windows/CWindow.h"
 
 namespace griddemo {

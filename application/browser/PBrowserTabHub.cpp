@@ -20,7 +20,7 @@
 #include "framework/docking/CTabStack.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CScrollPane.h"
+#include "framework/controls/CScrollPane.h"
 #include "scriptruntime/nbcore/LiveObject.h"
 #include "application/browser/WindowHangers.h"
 

@@ -15,7 +15,7 @@
 #define APPLICATION_DIALOGS_DELAYEDPROGRESSDIALOG_H
 
 #include "framework/runtime/CSystemTime.h"
-#include "framework/windows/CProgressDialog.h"
+#include "framework/controls/CProgressDialog.h"
 
 namespace KelvraCore {
 class Operator;

@@ -42,7 +42,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CProcessEvent.h"
-#include "framework/windows/CProgressDialog.h"
+#include "framework/controls/CProgressDialog.h"
 
 namespace KelvraUI {
 

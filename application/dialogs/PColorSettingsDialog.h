@@ -25,7 +25,7 @@
 
 #include "framework/controls/CListSheet.h"
 #include "framework/text/CString.h"
-#include "framework/views/CScrollPane.h"
+#include "framework/controls/CScrollPane.h"
 #include "framework/windows/CDocumentWindow.h"
 
 namespace Tarvo {

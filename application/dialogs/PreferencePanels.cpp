@@ -8,7 +8,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/drawing/CFont.h"
 #include "framework/drawing/CSystemPort.h"
-#include "framework/views/CGroupPane.h"
+#include "framework/controls/CGroupPane.h"
 #include "scriptbridge/pane/KelvraWendlinPane.h"
 #include "scriptruntime/nbcore/LiveObject.h"
 

@@ -34,7 +34,7 @@
 #include "framework/controls/CSystemButton.h"
 #include "framework/runtime/CNumber.h"
 #include "framework/runtime/CValueMessage.h"
-#include "framework/views/CGroupPane.h"
+#include "framework/controls/CGroupPane.h"
 #include "platform/win/PlatWin.h"
 
 namespace KelvraUI {

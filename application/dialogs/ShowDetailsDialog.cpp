@@ -16,7 +16,7 @@
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/views/CBuilders.h"
-#include "framework/views/CScrollPane.h"
+#include "framework/controls/CScrollPane.h"
 #include "framework/windows/CWindowBuilder.h"
 
 namespace KelvraUI {

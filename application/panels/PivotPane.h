@@ -34,7 +34,7 @@
 #include "application/browser/PBrowserTabHub.h"
 #include "application/panels/PivotPanelPane.h"
 #include "core/extensions/ExtensionTypes.h"
-#include "framework/views/CScrollPane.h"
+#include "framework/controls/CScrollPane.h"
 
 namespace Tarvo {
 class CTimer;

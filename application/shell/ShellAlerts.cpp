@@ -11,7 +11,7 @@
 #include "framework/runtime/CExecutable.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "framework/windows/CMessageAlert.h"
+#include "framework/controls/CMessageAlert.h"
 #include "framework/windows/CWindow.h"
 
 namespace KelvraUI {

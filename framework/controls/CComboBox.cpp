@@ -3,16 +3,16 @@
 
 #include <algorithm>
 
+#include "framework/controls/CScrollPane.h"
 #include "framework/controls/CSliderControl.h"
-#include "framework/layout/YvoViewProperties.h"
-#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/layout/CExpressView.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CProcessEvent.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CContext.h"
-#include "framework/layout/CExpressView.h"
-#include "framework/views/CScrollPane.h"
 #include "framework/windows/CCursor.h"
 
 namespace Tarvo {

@@ -14,9 +14,9 @@
 #ifndef FRAMEWORK_CONTROLS_CSHEET_H
 #define FRAMEWORK_CONTROLS_CSHEET_H
 
+#include "framework/controls/CScrollPane.h"
 #include "framework/drawing/CFont.h"
 #include "framework/drawing/CSystemPort.h"
-#include "framework/views/CScrollPane.h"
 
 namespace Tarvo {
 

@@ -8,7 +8,8 @@
 // CScrollbarControl adds the page (the visible part of the range) and the
 // steps of an arrow and a page area.
 //
-// CViewTracker hands every step of the tracking loop back to the view.
+// The tracker that hands every step of the tracking loop back to the view,
+// CViewTracker, lies with the other trackers (framework/views/CTracker.h).
 //
 //===----------------------------------------------------------------------===//
 #ifndef FRAMEWORK_CONTROLS_CSLIDERCONTROL_H
@@ -74,34 +75,6 @@ protected:
   CNumber fPage;
   CNumber fButtonInc;
   CNumber fPageInc;
-};
-
-/// A tracker that hands each step to the view's own tracking hooks.
-class CViewTracker : public CTracker {
-public:
-  CViewTracker(CView& view, uint32_t options, void* data)
-      : CTracker(&view, options), fData(data) {}
-  void TrackView(const CMouseClick& click, void* data) {
-    fData = data;
-    Track(click);
-  }
-  void* Data() const { return fData; }
-
-  void TrackInitialize() override { fView->TrackInitialize(*this); }
-  bool TrackBegin() override { return fView->TrackBegin(*this); }
-  bool TrackChange(bool moved, bool modifiersChanged) override {
-    return fView->TrackChange(*this, moved, modifiersChanged);
-  }
-  bool TrackKeyboard(const CKeyboardMessage& message) override {
-    return fView->TrackKeyboard(*this, message);
-  }
-  bool TrackClick(const CMouseClick& click) override { return fView->TrackClick(*this, click); }
-  bool TrackIdle(const CSystemTime& time) override { return fView->TrackIdle(*this, time); }
-  void TrackEnd(bool cancelled) override { fView->TrackEnd(*this, cancelled); }
-  void TrackDispose() override { fView->TrackDispose(*this); }
-
-private:
-  void* fData;
 };
 
 } // namespace Tarvo

@@ -15,8 +15,8 @@
 #define FRAMEWORK_CONTROLS_CTOOLBUTTON_H
 
 #include "framework/controls/CCustomButton.h"
+#include "framework/controls/CGroupPane.h"
 #include "framework/drawing/CToolSet.h"
-#include "framework/views/CGroupPane.h"
 
 namespace Tarvo {
 

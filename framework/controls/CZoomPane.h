@@ -10,7 +10,7 @@
 #ifndef FRAMEWORK_CONTROLS_CZOOMPANE_H
 #define FRAMEWORK_CONTROLS_CZOOMPANE_H
 
-#include "framework/views/CScalePane.h"
+#include "framework/controls/CScalePane.h"
 
 namespace Tarvo {
 

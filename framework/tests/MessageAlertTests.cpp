@@ -6,11 +6,11 @@
 
 #include "WindowTestSupport.h"
 #include "framework/controls/CEditString.h"
+#include "framework/controls/CMessageAlert.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"
-#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CMessage.h"
-#include "framework/windows/CMessageAlert.h"
+#include "framework/runtime/CValueMessage.h"
 
 namespace Tarvo {
 namespace {

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "WindowTestSupport.h"
+#include "framework/controls/CProgressDialog.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"
 #include "framework/controls/CSystemProgress.h"
 #include "framework/windows/CCursor.h"
-#include "framework/windows/CProgressDialog.h"
 #include "platform/win/PlatCursor.h"
 
 namespace Tarvo {

@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "framework/controls/CButtonControl.h"
+#include "framework/controls/CGroupPane.h"
+#include "framework/controls/CScalePane.h"
 #include "framework/controls/CScrollBar.h"
-#include "framework/runtime/CValueMessage.h"
+#include "framework/controls/CScrollPane.h"
 #include "framework/drawing/CImagePort.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CContext.h"
-#include "framework/views/CGroupPane.h"
-#include "framework/views/CScalePane.h"
-#include "framework/views/CScrollPane.h"
 #include "framework/windows/CWindow.h"
 #include "platform/win/PlatWin.h"
 

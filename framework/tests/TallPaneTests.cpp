@@ -9,9 +9,9 @@
 
 #include "framework/controls/CCellSheet.h"
 #include "framework/controls/CListSheet.h"
+#include "framework/controls/CScalePane.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/views/CContext.h"
-#include "framework/views/CScalePane.h"
 
 using namespace Tarvo;
 

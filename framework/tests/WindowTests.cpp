@@ -1,7 +1,7 @@
 //===- framework/tests/WindowTests.cpp - Windows: kinds, showing, drawing --===//
 #include "framework/tests/WindowTestSupport.h"
 
-#include "framework/views/CScrollPane.h"
+#include "framework/controls/CScrollPane.h"
 #include "framework/windows/WindowControls.h"
 
 namespace Tarvo {

@@ -7,7 +7,8 @@
 // change to its callbacks. While it runs, the tracked view's painting goes
 // through the tracker, so that a subclass can draw feedback on top.
 //
-// CPanner drags a scrollable view's content with the pointer.
+// CPanner drags a scrollable view's content with the pointer; CViewTracker
+// hands each step to the tracked view's own tracking hooks.
 //
 // The loop runs one step at a time through the step function (the process
 // installs the one that waits for and dispatches the next event; see
@@ -191,6 +192,34 @@ private:
   CPointL fStartPos;
   CPointL fLast;
   CPointL fNew;
+};
+
+/// A tracker that hands each step to the view's own tracking hooks.
+class CViewTracker : public CTracker {
+public:
+  CViewTracker(CView& view, uint32_t options, void* data)
+      : CTracker(&view, options), fData(data) {}
+  void TrackView(const CMouseClick& click, void* data) {
+    fData = data;
+    Track(click);
+  }
+  void* Data() const { return fData; }
+
+  void TrackInitialize() override { fView->TrackInitialize(*this); }
+  bool TrackBegin() override { return fView->TrackBegin(*this); }
+  bool TrackChange(bool moved, bool modifiersChanged) override {
+    return fView->TrackChange(*this, moved, modifiersChanged);
+  }
+  bool TrackKeyboard(const CKeyboardMessage& message) override {
+    return fView->TrackKeyboard(*this, message);
+  }
+  bool TrackClick(const CMouseClick& click) override { return fView->TrackClick(*this, click); }
+  bool TrackIdle(const CSystemTime& time) override { return fView->TrackIdle(*this, time); }
+  void TrackEnd(bool cancelled) override { fView->TrackEnd(*this, cancelled); }
+  void TrackDispose() override { fView->TrackDispose(*this); }
+
+private:
+  void* fData;
 };
 
 } // namespace Tarvo

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "framework/controls/CSliderControl.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CTip.h"
+#include "framework/views/CTracker.h"
 #include "framework/windows/CToolbar.h"
 #include "framework/windows/CWindowBuilder.h"
 

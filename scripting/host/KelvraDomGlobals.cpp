@@ -4,7 +4,7 @@
 
 #include "application/shell/ShellAlerts.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "framework/windows/CMessageAlert.h"
+#include "framework/controls/CMessageAlert.h"
 #include "scripting/host/KelvraDomApp.h"
 #include "scripting/host/ScriptClass.h"
 #include "scripting/host/ScriptConversions.h"

@@ -46,7 +46,7 @@
 #include "framework/runtime/CManualClock.h"
 #include "framework/views/CContext.h"
 #include "framework/controls/CSystemButton.h"
-#include "framework/windows/CMessageAlert.h"
+#include "framework/controls/CMessageAlert.h"
 #include "platform/loop/PlatLoop.h"
 
 using namespace KelvraUI;

@@ -34,7 +34,7 @@
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "framework/views/CScrollPane.h"
+#include "framework/controls/CScrollPane.h"
 #include "platform/menu/PlatMenu.h"
 #include "platform/menu/PlatMenuTesting.h"
 #include "platform/win/PlatWin.h"

@@ -26,7 +26,7 @@
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CViewBuilder.h"
 #include "framework/views/CFramePane.h"
-#include "framework/views/CScrollPane.h"
+#include "framework/controls/CScrollPane.h"
 #include "platform/menu/PlatMenu.h"
 #include "platform/menu/PlatMenuTesting.h"
 #include "platform/win/PlatWin.h"

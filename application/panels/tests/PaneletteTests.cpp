@@ -24,7 +24,7 @@
 #include "framework/runtime/CMouseState.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CTimer.h"
-#include "framework/views/CScrollPane.h"
+#include "framework/controls/CScrollPane.h"
 #include "platform/app/PlatClipboard.h"
 #include "platform/menu/PlatMenu.h"
 #include "platform/menu/PlatMenuTesting.h"

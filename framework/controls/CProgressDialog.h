@@ -1,4 +1,4 @@
-//===- framework/windows/CProgressDialog.h - Delayed progress windows ------===//
+//===- framework/controls/CProgressDialog.h - Delayed progress windows ----===//
 //
 // A modeless progress window for long work: a message line, a progress bar
 // and, when the work can be cancelled, a Cancel button. The window opens
@@ -7,8 +7,8 @@
 // between its steps (reading Cancelled), optionally SetText, and End.
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_WINDOWS_CPROGRESSDIALOG_H
-#define FRAMEWORK_WINDOWS_CPROGRESSDIALOG_H
+#ifndef FRAMEWORK_CONTROLS_CPROGRESSDIALOG_H
+#define FRAMEWORK_CONTROLS_CPROGRESSDIALOG_H
 
 #include "framework/runtime/CSystemTime.h"
 #include "framework/text/CString.h"

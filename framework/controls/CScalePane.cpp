@@ -1,5 +1,5 @@
-//===- framework/views/CScalePane.cpp - Scroll panes drawn at a scale -----===//
-#include "framework/views/CScalePane.h"
+//===- framework/controls/CScalePane.cpp - Scroll panes drawn at a scale --===//
+#include "framework/controls/CScalePane.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-//===- framework/views/CGroupPane.h - Radio groups and grids of cells ------===//
+//===- framework/controls/CGroupPane.h - Radio groups and grids of cells --===//
 //
 // CGroupPane makes the radio buttons among its direct children one
 // exclusive choice: a click on one turns it on and the others off and
@@ -11,8 +11,8 @@
 // layouts place children into cells.
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_VIEWS_CGROUPPANE_H
-#define FRAMEWORK_VIEWS_CGROUPPANE_H
+#ifndef FRAMEWORK_CONTROLS_CGROUPPANE_H
+#define FRAMEWORK_CONTROLS_CGROUPPANE_H
 
 #include "framework/views/CFramePane.h"
 

@@ -1,15 +1,15 @@
-//===- framework/windows/CMessageAlert.cpp - The framework's standard alert =//
-#include "framework/windows/CMessageAlert.h"
+//===- framework/controls/CMessageAlert.cpp - The framework's standard alert =//
+#include "framework/controls/CMessageAlert.h"
 
 #include <algorithm>
 
 #include "framework/controls/CEditString.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"
-#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/CMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/windows/CWindowState.h"
 #include "platform/win/PlatAlert.h"

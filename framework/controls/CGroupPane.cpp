@@ -1,5 +1,5 @@
-//===- framework/views/CGroupPane.cpp - Radio groups and grids of cells ----===//
-#include "framework/views/CGroupPane.h"
+//===- framework/controls/CGroupPane.cpp - Radio groups and grids of cells ===//
+#include "framework/controls/CGroupPane.h"
 
 #include "framework/controls/CButtonControl.h"
 #include "framework/layout/YvoViewProperties.h"

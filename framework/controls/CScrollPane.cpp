@@ -1,5 +1,5 @@
-//===- framework/views/CScrollPane.cpp - Scrolling content and its bars ---===//
-#include "framework/views/CScrollPane.h"
+//===- framework/controls/CScrollPane.cpp - Scrolling content and its bars ===//
+#include "framework/controls/CScrollPane.h"
 
 #include <algorithm>
 #include <vector>

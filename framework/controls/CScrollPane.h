@@ -1,4 +1,4 @@
-//===- framework/views/CScrollPane.h - Scrolling content and its bars -----===//
+//===- framework/controls/CScrollPane.h - Scrolling content and its bars --===//
 //
 // CScrollPane is a pane whose bounds may be larger than its view rectangle.
 // Once constructed it registers its identifier with the nearest scroller
@@ -18,8 +18,8 @@
 // when the axis can scroll again.
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_VIEWS_CSCROLLPANE_H
-#define FRAMEWORK_VIEWS_CSCROLLPANE_H
+#ifndef FRAMEWORK_CONTROLS_CSCROLLPANE_H
+#define FRAMEWORK_CONTROLS_CSCROLLPANE_H
 
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CFramePane.h"

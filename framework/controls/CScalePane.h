@@ -1,4 +1,4 @@
-//===- framework/views/CScalePane.h - Scroll panes drawn at a scale -------===//
+//===- framework/controls/CScalePane.h - Scroll panes drawn at a scale ----===//
 //
 // A scroll pane whose content, a base rectangle in base units, is shown at
 // a scale per axis. The effective scale of an axis is its local resolution
@@ -13,12 +13,12 @@
 // stays).
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_VIEWS_CSCALEPANE_H
-#define FRAMEWORK_VIEWS_CSCALEPANE_H
+#ifndef FRAMEWORK_CONTROLS_CSCALEPANE_H
+#define FRAMEWORK_CONTROLS_CSCALEPANE_H
 
 #include <algorithm>
 
-#include "framework/views/CScrollPane.h"
+#include "framework/controls/CScrollPane.h"
 
 namespace Tarvo {
 

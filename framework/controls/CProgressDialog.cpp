@@ -1,5 +1,5 @@
-//===- framework/windows/CProgressDialog.cpp - Delayed progress windows ----===//
-#include "framework/windows/CProgressDialog.h"
+//===- framework/controls/CProgressDialog.cpp - Delayed progress windows --===//
+#include "framework/controls/CProgressDialog.h"
 
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"

@@ -1,4 +1,4 @@
-//===- framework/windows/CMessageAlert.h - The framework's standard alert ==//
+//===- framework/controls/CMessageAlert.h - The framework's standard alert ==//
 //
 // A modal alert laid out in code: a message, an optional smaller
 // explanation, an optional alert icon, one to four push buttons of a fixed
@@ -8,8 +8,8 @@
 // one identifier, so the answer tells the button's place, not its word.
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_WINDOWS_CMESSAGEALERT_H
-#define FRAMEWORK_WINDOWS_CMESSAGEALERT_H
+#ifndef FRAMEWORK_CONTROLS_CMESSAGEALERT_H
+#define FRAMEWORK_CONTROLS_CMESSAGEALERT_H
 
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CObjID.h"
