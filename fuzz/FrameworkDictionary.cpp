@@ -6,7 +6,7 @@
 #include "framework/files/CContainer.h"
 #include "framework/runtime/CBlock.h"
 #include "framework/text/CString.h"
-#include "framework/text/CStringTable.h"
+#include "framework/files/CStringTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace Tarvo;

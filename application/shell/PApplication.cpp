@@ -41,7 +41,7 @@
 #include "framework/layout/CExpressView.h"
 #include "platform/loop/PlatEvent.h"
 #include "framework/runtime/KelvraLog.h"
-#include "framework/text/CStringTable.h"
+#include "framework/files/CStringTable.h"
 
 namespace KelvraUI {
 

@@ -8,7 +8,7 @@
 #include "formats/handlers/FileFormatManager.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
-#include "framework/text/CStringTable.h"
+#include "framework/files/CStringTable.h"
 
 namespace Velmira {
 

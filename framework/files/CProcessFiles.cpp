@@ -1,6 +1,6 @@
 //===- framework/files/CProcessFiles.cpp ----------------------------------===//
 //
-// The process's files, preference data and services.
+// The process's files, preference data, language and services.
 //
 //===----------------------------------------------------------------------===//
 #include "framework/runtime/CProcess.h"
@@ -55,6 +55,14 @@ bool CProcess::IsSelfLocalized() {
 }
 
 CString CProcess::GetLanguageCode() const { return GetDefaultLanguageCode(); }
+
+// The language questions of TextEncodings.h that ask the running process.
+CString GetProcessLanguageCode() {
+  const CProcess* process = CProcess::Get();
+  return process != nullptr ? process->GetLanguageCode() : GetDefaultLanguageCode();
+}
+
+long AdjustMinFontSize(long size) { return AdjustMinFontSize(size, GetProcessLanguageCode()); }
 
 // Preference data --------------------------------------------------------------------------
 

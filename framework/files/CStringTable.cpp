@@ -1,5 +1,5 @@
 //===- framework/files/CStringTable.cpp - Localised texts and their keys --===//
-#include "framework/text/CStringTable.h"
+#include "framework/files/CStringTable.h"
 
 #include <string>
 

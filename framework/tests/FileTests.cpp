@@ -17,11 +17,11 @@
 
 #include "framework/files/CContainer.h"
 #include "framework/files/CFilePort.h"
+#include "framework/files/CStringTable.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/files/CVolume.h"
 #include "framework/runtime/CError.h"
 #include "framework/runtime/CException.h"
-#include "framework/text/CStringTable.h"
 #include "platform/fs/PlatFS.h"
 
 using namespace Tarvo;

@@ -3,12 +3,12 @@
 
 #include <memory>
 
-#include "framework/runtime/CValueMessage.h"
+#include "framework/files/CStringTable.h"
 #include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/CMessage.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/text/CString.h"
-#include "framework/text/CStringTable.h"
 #include "platform/loop/PlatEvent.h"
 
 namespace {

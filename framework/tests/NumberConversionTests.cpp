@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "framework/files/CStringTable.h"
 #include "framework/text/CString.h"
-#include "framework/text/CStringTable.h"
 #include "framework/text/NumberConversion.h"
 #include "framework/text/TextEncodings.h"
 

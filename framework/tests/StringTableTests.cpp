@@ -10,9 +10,9 @@
 #include <string>
 
 #include "framework/files/CContainer.h"
+#include "framework/files/CStringTable.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/text/CString.h"
-#include "framework/text/CStringTable.h"
 #include "framework/text/TextEncodings.h"
 
 using Tarvo::CMemoryContainer;

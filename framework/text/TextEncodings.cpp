@@ -3,7 +3,6 @@
 
 #include <mutex>
 
-#include "framework/runtime/CProcess.h"
 #include "framework/text/CString.h"
 #include "platform/text/PlatEncoding.h"
 
@@ -159,13 +158,6 @@ CString GetDefaultLanguageCode() {
   });
   return *code;
 }
-
-CString GetProcessLanguageCode() {
-  const CProcess* process = CProcess::Get();
-  return process != nullptr ? process->GetLanguageCode() : GetDefaultLanguageCode();
-}
-
-long AdjustMinFontSize(long size) { return AdjustMinFontSize(size, GetProcessLanguageCode()); }
 
 long AdjustMinFontSize(long size, const CString& language) {
   if (StartsWithNoCase(language, "ja") || StartsWithNoCase(language, "zh_CN"))

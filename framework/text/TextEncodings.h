@@ -44,7 +44,8 @@ short BestStringEncoding(const CString& s);
 /// by application script. Kept after the first call.
 CString GetDefaultLanguageCode();
 /// The running process's language code; GetDefaultLanguageCode while no
-/// process object exists.
+/// process object exists. This and the one-argument AdjustMinFontSize ask
+/// the process, and are defined with it (framework/files/CProcessFiles.cpp).
 CString GetProcessLanguageCode();
 /// With the process language "ja..." or "zh_CN...", sizes up to 10 become
 /// 11; with any other "zh...", sizes up to 11 become 12.

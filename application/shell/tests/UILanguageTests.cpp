@@ -12,7 +12,7 @@
 
 #include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"
-#include "framework/text/CStringTable.h"
+#include "framework/files/CStringTable.h"
 #include "platform/app/PlatPreferences.h"
 
 namespace KelvraUI {

@@ -13,7 +13,7 @@
 #include "core/metadata/DateFormatting.h"
 #include "core/metadata/FieldDisplayStrings.h"
 #include "core/metadata/MetadataNamespaces.h"
-#include "framework/text/CStringTable.h"
+#include "framework/files/CStringTable.h"
 
 using namespace KelvraCore;
 using namespace test_packets;

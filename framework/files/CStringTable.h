@@ -1,4 +1,4 @@
-//===- framework/text/CStringTable.h - The dictionary of localised texts --===//
+//===- framework/files/CStringTable.h - The dictionary of localised texts ===//
 //
 // CStringTable is the process-wide dictionary behind localised-string keys
 // ("$$$/Tarvo/Reporter/Default=The operation could not be completed."): key
@@ -20,8 +20,8 @@
 // threads add entries too.
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_TEXT_CSTRINGTABLE_H
-#define FRAMEWORK_TEXT_CSTRINGTABLE_H
+#ifndef FRAMEWORK_FILES_CSTRINGTABLE_H
+#define FRAMEWORK_FILES_CSTRINGTABLE_H
 
 #include "framework/runtime/CArray.h"
 #include "framework/runtime/CMutex.h"
