@@ -11,7 +11,7 @@
 #include "common/FolderUtilities.h"
 #include "common/ZFileInformation.h"
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/SystemFrameworkProcedures.h"
 #include "framework/text/NumberConversion.h"
 #include "platform/app/PlatLaunch.h"

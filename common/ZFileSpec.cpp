@@ -14,7 +14,7 @@
 #include "common/FileSystemUtilities.h"
 #include "framework/files/CFilePort.h"
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/text/UTF8.h"
 #include "platform/app/PlatLaunch.h"
 #include "platform/fs/PlatItems.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "framework/files/CContainer.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 #include "framework/text/CString.h"
 #include "framework/files/CStringTable.h"
 

@@ -5,7 +5,7 @@
 // its own colour space to sRGB and back.
 #include "formats/pixels/ColorProfile.h"
 #include "formats/pixels/ColorTransform.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 
 #include <cstdint>
 #include <cstring>

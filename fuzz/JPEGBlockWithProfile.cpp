@@ -8,7 +8,7 @@
 
 #include "formats/pixels/PixelStreams.h"
 #include "framework/files/CContainer.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 #include "framework/runtime/CError.h"
 
 using namespace Velmira;

@@ -8,7 +8,7 @@
 #include "framework/drawing/CPNGDecoder.h"
 #include "framework/files/CContainer.h"
 #include "framework/pixmaps/CPixmap.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Tarvo::CMemoryBlock block(size);

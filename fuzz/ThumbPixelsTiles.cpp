@@ -15,8 +15,8 @@
 
 #include "formats/kernels/core/BNCore.h"
 #include "formats/pixels/ThumbPixels.h"
-#include "framework/runtime/CBlock.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CBlock.h"
+#include "framework/support/CException.h"
 
 using namespace Velmira;
 

@@ -9,7 +9,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CApplication.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/windows/CCursor.h"
 #include "application/browser/WindowHangers.h"
 #include "application/browser/WindowSelectionRelay.h"

@@ -38,7 +38,7 @@
 #include "core/extensions/ExtensionTypes.h"
 #include "core/nodes/InfosetValue.h"
 #include "framework/runtime/CBroadcaster.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/CObjID.h"
 #include "framework/windows/CWindow.h"
 

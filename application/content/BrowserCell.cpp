@@ -20,7 +20,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/drawing/CRegion.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/drawing/CSystemPort.h"
 
 namespace KelvraUI {

@@ -26,7 +26,7 @@
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
 #include "framework/drawing/CIcon.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace KelvraUI {
 

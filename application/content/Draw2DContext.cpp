@@ -18,7 +18,7 @@
 #include "framework/drawing/CSystemPort.h"
 #include "framework/controls/CListSheet.h"
 #include "framework/pixmaps/CPixmap.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "platform/cg/PlatCG.h"
 #include "platform/text/PlatFont.h"
 

@@ -11,7 +11,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/Operator.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/WaitAWhile.h"
 
 namespace KelvraUI {

@@ -22,7 +22,7 @@
 #include "framework/drawing/CIcon.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/menus/CMenuItem.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CProcessEvent.h"

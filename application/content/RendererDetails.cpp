@@ -16,7 +16,7 @@
 #include "formats/pixels/Pixels.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CIcon.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/text/DisplayText.h"
 
 namespace KelvraUI {

@@ -9,7 +9,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/KelvraController.h"
 #include "formats/pixels/PixelsCache.h"
-#include "framework/runtime/Memory.h"
+#include "framework/support/Memory.h"
 #include "framework/text/NumberConversion.h"
 
 namespace KelvraUI {

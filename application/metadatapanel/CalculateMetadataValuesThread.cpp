@@ -13,7 +13,7 @@
 #include "core/metadata/StructArrays.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/CProcessEvent.h"
 
 namespace KelvraUI {

@@ -31,7 +31,7 @@
 #include "application/metadatapanel/MetadataFields.h"
 #include "application/panels/LivenessToken.h"
 #include "framework/controls/CListSheet.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 
 namespace Tarvo {
 class CEditString;

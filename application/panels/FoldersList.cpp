@@ -39,7 +39,7 @@
 #include "framework/docking/CTabDrag.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/menus/CMenuItem.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CTimer.h"

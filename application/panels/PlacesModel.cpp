@@ -19,7 +19,7 @@
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/menus/CMenuItem.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/xmp/XMPClient.h"

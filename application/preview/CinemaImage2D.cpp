@@ -8,7 +8,7 @@
 
 #include "application/content/Draw2DContext.h"
 #include "platform/cg/PlatCG.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace KelvraUI {
 

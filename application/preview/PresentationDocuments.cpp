@@ -13,7 +13,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "framework/runtime/CApplication.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/views/CView.h"
 
 namespace KelvraUI {

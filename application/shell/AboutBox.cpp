@@ -7,7 +7,7 @@
 #include "framework/drawing/CFont.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/drawing/CSystemPort.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CObjID.h"
 #include "framework/runtime/CProcess.h"

@@ -34,7 +34,7 @@
 #include "core/startup/CoreStartup.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/AutoReleasePoolWrapper.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 #include "framework/menus/CMenu.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/windows/CDesktop.h"

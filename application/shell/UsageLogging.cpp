@@ -5,7 +5,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"
 #include "framework/runtime/CMessage.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/CObjID.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/runtime/SystemProbes.h"

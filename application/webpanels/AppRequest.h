@@ -23,7 +23,7 @@
 #include "core/nodes/Callback.h"
 #include "core/nodes/InfosetValue.h"
 #include "core/nodes/MessageData.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/text/CString.h"
 
 namespace Tarvo {

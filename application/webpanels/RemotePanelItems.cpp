@@ -20,7 +20,7 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/KelvraController.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/CProcessEvent.h"
 
 namespace KelvraUI {

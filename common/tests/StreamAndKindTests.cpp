@@ -13,7 +13,7 @@
 #include "common/tests/TestFolder.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 using KelvraCommon::FileSystemUtilities;
 using KelvraCommon::TReadStream;

@@ -11,7 +11,7 @@
 #include "core/cachedb/EmbeddedServer.h"
 #include "core/cachedb/StoreText.h"
 #include "framework/runtime/CError.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/KelvraLog.h"
 #include "framework/text/NumberConversion.h"
 

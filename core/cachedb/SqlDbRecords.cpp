@@ -19,7 +19,7 @@
 #include "core/metadata/MetadataNamespaces.h"
 #include "core/services/RenditionHelpers.h"
 #include "framework/runtime/CError.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/text/NumberConversion.h"
 #include "platform/fs/PlatFS.h"

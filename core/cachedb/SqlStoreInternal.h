@@ -24,7 +24,7 @@
 #include "core/cachedb/EmbeddedServer.h"
 #include "core/cachedb/SqlStatements.h"
 #include "core/cachedb/SqlStore.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {

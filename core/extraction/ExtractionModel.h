@@ -19,7 +19,7 @@
 #include "common/ZFileSpec.h"
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/pixels/Pixels.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore {

@@ -27,7 +27,7 @@
 #include "formats/handlers/XMPExtraction.h"
 #include "formats/handlers/threed/FB3DFormat.h"
 #include "formats/pixels/Resize.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "platform/xmp/TXMPIterator.h"
 
 namespace KelvraCore {

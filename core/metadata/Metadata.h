@@ -39,7 +39,7 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/text/CString.h"
 #include "platform/xmp/XMPClient.h"
 #include "platform/xmp/XmpScan.h"

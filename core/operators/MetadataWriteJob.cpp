@@ -17,7 +17,7 @@
 #include "core/services/FoldersMonitor.h"
 #include "core/services/JobManagers.h"
 #include "core/services/KelvraController.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "platform/xmp/TXMPMeta.h"
 #include "platform/xmp/TXMPUtils.h"
 

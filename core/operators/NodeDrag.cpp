@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "framework/runtime/CArray.h"
+#include "framework/support/CArray.h"
 #include "platform/dnd/PlatDnd.h"
 
 namespace KelvraCore {

@@ -38,7 +38,7 @@
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/search/query/SearchSpecification.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/CThread.h"
 
 namespace Velmira {

@@ -17,7 +17,7 @@
 #include "core/search/SearchModel.h"
 #include "core/services/JobManagers.h"
 #include "core/services/KelvraController.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/CSystemTime.h"
 #include "platform/fs/PlatFS.h"
 

@@ -27,7 +27,7 @@
 #include "core/services/URL.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/text/NumberConversion.h"
 
 namespace KelvraCore {

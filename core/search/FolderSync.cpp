@@ -27,7 +27,7 @@
 #include "core/services/JobManagers.h"
 #include "core/services/KelvraController.h"
 #include "core/services/StoreUpdater.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "platform/fs/PlatFS.h"
 
 namespace KelvraCore {

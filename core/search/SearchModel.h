@@ -33,7 +33,7 @@
 #include "core/extensions/ExtensionModel.h"
 #include "core/services/ManagedJob.h"
 #include "core/search/query/SearchSpecification.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/RCObject.h"
 
 namespace Velmira {

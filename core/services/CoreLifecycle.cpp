@@ -20,7 +20,7 @@
 #include "core/services/ImageStore.h"
 #include "core/services/KelvraController.h"
 #include "core/services/RenditionHelpers.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/KelvraLog.h"
 #include "platform/fs/PlatCopy.h"
 #include "platform/fs/PlatFS.h"

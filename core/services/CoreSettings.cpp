@@ -8,7 +8,7 @@
 #include "core/services/FormatLibraryCalls.h"
 #include "formats/handlers/BuiltInFormats.h"
 #include "formats/pixels/ColorTransform.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 
 namespace KelvraCore {
 

@@ -43,7 +43,7 @@
 
 #include "common/ZFileSpec.h"
 #include "core/services/SignalEvent.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/CThread.h"
 #include "framework/runtime/RCObject.h"
 #include "platform/fs/PlatFS.h"

@@ -32,7 +32,7 @@
 #include <map>
 
 #include "core/services/ManagedJob.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 
 namespace KelvraCore {
 

@@ -9,7 +9,7 @@
 
 #include "core/nodes/Callback.h"
 #include "core/services/CoreLifecycle.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CTimer.h"

@@ -20,7 +20,7 @@
 
 #include "common/FolderUtilities.h"
 #include "framework/files/CContainer.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/KelvraLog.h"
 #include "platform/fs/PlatCopy.h"
 #include "platform/fs/PlatFS.h"

@@ -11,7 +11,7 @@
 #include "core/services/CacheJobAccess.h"
 #include "core/services/KelvraController.h"
 #include "core/services/StoreUpdater.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace KelvraCore {
 

@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "core/services/ManagedJobQueue.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 
 namespace KelvraCore {
 

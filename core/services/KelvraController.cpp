@@ -12,7 +12,7 @@
 #include "core/services/CoreSettings.h"
 #include "core/services/CoreServiceHooks.h"
 #include "core/services/FormatLibraryCalls.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/KelvraLog.h"
 #include "platform/sys/PlatSys.h"

@@ -46,7 +46,7 @@
 #include "core/services/FSSearchManager.h"
 #include "core/services/SignalEvent.h"
 #include "formats/pixels/Pixels.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/CThread.h"
 
 namespace KelvraCore {

@@ -26,7 +26,7 @@
 #include "core/services/JobManagers.h"
 #include "core/services/ManagedJob.h"
 #include "formats/pixels/Pixels.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 
 namespace Velmira {
 class PixelsCache;

@@ -27,7 +27,7 @@
 #include <list>
 
 #include "core/services/ManagedJob.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 
 namespace KelvraCore {
 

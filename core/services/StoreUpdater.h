@@ -30,7 +30,7 @@
 
 #include "core/services/JobManagers.h"
 #include "core/services/ManagedJob.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 
 namespace KelvraCore {
 

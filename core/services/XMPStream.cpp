@@ -8,7 +8,7 @@
 #include "common/BinaryStream.h"
 #include "core/metadata/Metadata.h"
 #include "core/metadata/MetadataNamespaces.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "platform/xmp/XMPClient.h"
 
 namespace KelvraCore {

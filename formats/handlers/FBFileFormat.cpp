@@ -6,7 +6,7 @@
 
 #include "formats/pixels/ColorProfile.h"
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/Memory.h"
+#include "framework/support/Memory.h"
 
 namespace Velmira {
 

@@ -27,7 +27,7 @@
 #include "formats/jpeg/DexJPEGObjects.h"
 #include "formats/pixels/ColorProfile.h"
 #include "formats/pixels/Pixels.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 
 namespace Tarvo {
 class CContainer;

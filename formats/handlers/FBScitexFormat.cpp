@@ -10,7 +10,7 @@
 #include "formats/kernels/memory/BNMemory.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/SystemProbes.h"
 
 namespace Velmira {

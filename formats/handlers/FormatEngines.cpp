@@ -17,7 +17,7 @@
 #include "formats/pixels/ColorTransform.h"
 #include "formats/pixels/PixelStreams.h"
 #include "formats/pixels/VLMInitParams.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "platform/app/PlatBundle.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/zib/PlatQRM.h"

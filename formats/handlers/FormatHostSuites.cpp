@@ -8,7 +8,7 @@
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/GloamFormat.h"
 #include "formats/pluginruntime/RuntimeInternal.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace Velmira {
 

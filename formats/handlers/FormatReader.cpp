@@ -17,8 +17,8 @@
 #include "framework/files/CFilePort.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/files/ResourceFork.h"
-#include "framework/runtime/CBlock.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CBlock.h"
+#include "framework/support/CException.h"
 #include "platform/xmp/XMPTypes.h"
 
 namespace Velmira {

@@ -11,8 +11,8 @@
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/pluginruntime/RuntimeInternal.h"
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/CException.h"
-#include "framework/runtime/Memory.h"
+#include "framework/support/CException.h"
+#include "framework/support/Memory.h"
 #include "platform/mem/PlatMem.h"
 
 namespace Velmira {

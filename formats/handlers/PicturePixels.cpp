@@ -7,7 +7,7 @@
 
 #include "formats/handlers/FBJPEGStream.h"
 #include "framework/files/CContainer.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 #include "platform/pict/PlatPict.h"
 
 namespace Velmira {

@@ -32,7 +32,7 @@
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/pixels/ColorProfile.h"
 #include "formats/pluginruntime/QZPluginInterface.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace Velmira {
 

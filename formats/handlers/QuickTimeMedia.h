@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/mem/PlatMem.h"
 #include "platform/movie/PlatMovie.h"

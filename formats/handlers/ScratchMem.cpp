@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "framework/runtime/CError.h"
-#include "framework/runtime/Memory.h"
+#include "framework/support/Memory.h"
 
 namespace Velmira {
 

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 
 namespace Velmira {
 

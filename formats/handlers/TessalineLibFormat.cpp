@@ -17,7 +17,7 @@
 #include "formats/pixels/VLMInitParams.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/CRect.h"
 #include "framework/runtime/KelvraLog.h"
 #include "framework/runtime/SystemProbes.h"

@@ -8,7 +8,7 @@
 #include "formats/handlers/FBJPEGStream.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace Velmira {
 

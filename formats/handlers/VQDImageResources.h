@@ -24,7 +24,7 @@
 
 #include "formats/pixels/ColorProfile.h"
 #include "formats/pixels/Pixels.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 
 class ZFileSpec;
 

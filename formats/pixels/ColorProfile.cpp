@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 #include "framework/text/NumberConversion.h"
 #include "framework/text/TextEncodings.h"
 #include "framework/windows/CDesktop.h"

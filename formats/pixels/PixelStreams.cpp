@@ -17,9 +17,9 @@
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/pixmaps/CPixmap.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 #include "framework/runtime/CError.h"
-#include "framework/runtime/Memory.h"
+#include "framework/support/Memory.h"
 
 namespace Velmira {
 

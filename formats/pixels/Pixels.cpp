@@ -7,8 +7,8 @@
 #include "formats/pluginruntime/RuntimeInternal.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/CBlock.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CBlock.h"
+#include "framework/support/CException.h"
 
 namespace Velmira {
 

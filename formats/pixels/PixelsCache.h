@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "formats/pixels/Pixels.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 
 namespace Velmira {
 

@@ -25,7 +25,7 @@
 #include "formats/kernels/memory/BNMemory.h"
 #include "formats/kernels/resample/BNResample.h"
 #include "formats/pixels/ResizeTable.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 
 namespace Velmira {
 

@@ -17,8 +17,8 @@
 #include "formats/kernels/convert/BNConvert.h"
 #include "formats/kernels/memory/BNMemory.h"
 #include "formats/pixels/Resize.h"
-#include "framework/runtime/CBlock.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CBlock.h"
+#include "framework/support/CException.h"
 
 namespace Velmira {
 

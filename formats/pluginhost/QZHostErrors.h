@@ -18,7 +18,7 @@
 #include <exception>
 
 #include "formats/pluginruntime/QZPluginInterface.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace Velmira {
 

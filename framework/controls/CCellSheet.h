@@ -23,7 +23,7 @@
 #define FRAMEWORK_CONTROLS_CCELLSHEET_H
 
 #include "framework/controls/CSheet.h"
-#include "framework/runtime/CArray.h"
+#include "framework/support/CArray.h"
 
 namespace Tarvo {
 

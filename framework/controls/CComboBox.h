@@ -29,8 +29,8 @@
 
 #include "framework/controls/CCellSheet.h"
 #include "framework/controls/CEditString.h"
-#include "framework/runtime/CArray.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/support/CArray.h"
 #include "framework/windows/CPopup.h"
 
 namespace Tarvo {

@@ -22,7 +22,7 @@
 #define FRAMEWORK_CONTROLS_CLISTSHEET_H
 
 #include "framework/controls/CSheet.h"
-#include "framework/runtime/CArray.h"
+#include "framework/support/CArray.h"
 
 namespace Tarvo {
 

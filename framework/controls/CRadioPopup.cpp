@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <string>
 
-#include "framework/layout/YvoViewProperties.h"
-#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CSystemPort.h"
-#include "framework/runtime/CException.h"
+#include "framework/layout/CExpressView.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CReporter.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/SystemProbes.h"
+#include "framework/support/CException.h"
 #include "framework/views/CBuilders.h"
-#include "framework/layout/CExpressView.h"
 #include "framework/windows/CWindow.h"
 #include "platform/theme/PlatTheme.h"
 

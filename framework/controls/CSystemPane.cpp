@@ -3,15 +3,15 @@
 
 #include <algorithm>
 
-#include "framework/controls/ControlEventDispatch.h"
 #include "framework/controls/CSystemControl.h"
+#include "framework/controls/ControlEventDispatch.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CError.h"
-#include "framework/runtime/CException.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/support/CException.h"
 #include "framework/views/CBuilders.h"
 #include "framework/windows/CCursor.h"
 #include "framework/windows/CWindow.h"

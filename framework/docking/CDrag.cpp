@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "framework/runtime/CException.h"
 #include "framework/runtime/CSystemTime.h"
+#include "framework/support/CException.h"
 #include "platform/dnd/PlatDnd.h"
 
 namespace Tarvo {

@@ -32,8 +32,8 @@
 #include <cstdint>
 
 #include "framework/drawing/CBrush.h"
-#include "framework/runtime/CArray.h"
 #include "framework/runtime/CFlags.h"
+#include "framework/support/CArray.h"
 #include "framework/views/CPane.h"
 
 namespace Tarvo {

@@ -19,9 +19,9 @@
 
 #include <cstdint>
 
-#include "framework/runtime/CArray.h"
 #include "framework/runtime/CFlags.h"
 #include "framework/runtime/CPoint.h"
+#include "framework/support/CArray.h"
 #include "framework/text/CString.h"
 
 namespace Tarvo {

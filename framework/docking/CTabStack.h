@@ -27,8 +27,8 @@
 
 #include <cstdint>
 
-#include "framework/runtime/CArray.h"
 #include "framework/runtime/CFlags.h"
+#include "framework/support/CArray.h"
 #include "framework/views/CPane.h"
 #include "framework/views/CTracker.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "framework/drawing/CSystemPort.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "platform/theme/PlatTheme.h"
 #include "resources/BuiltinResources.h"
 

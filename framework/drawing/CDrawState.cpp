@@ -2,7 +2,7 @@
 #include "framework/drawing/CDrawState.h"
 
 #include "framework/drawing/CSystemPort.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace Tarvo {
 

@@ -1,7 +1,7 @@
 //===- framework/drawing/CImagePort.cpp - Off-screen ports and images ------===//
 #include "framework/drawing/CImagePort.h"
 
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace Tarvo {
 

@@ -1,7 +1,7 @@
 //===- framework/drawing/CRegion.cpp - Owned regions -----------------------===//
 #include "framework/drawing/CRegion.h"
 
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace Tarvo {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CError.h"
-#include "framework/runtime/Memory.h"
 #include "framework/runtime/SystemProbes.h"
+#include "framework/support/Memory.h"
 
 namespace Tarvo {
 namespace {

@@ -24,7 +24,7 @@
 #include <cstdint>
 
 #include "framework/files/CFilePort.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 
 namespace Tarvo {
 

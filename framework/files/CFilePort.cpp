@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "platform/fs/PlatFS.h"
 
 namespace Tarvo {

@@ -1,9 +1,9 @@
 //===- framework/files/CNavigator.cpp - File dialogs ----------------------===//
 #include "framework/files/CNavigator.h"
 
-#include "framework/runtime/CException.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CReporter.h"
+#include "framework/support/CException.h"
 #include "platform/nav/PlatNav.h"
 
 namespace Tarvo {

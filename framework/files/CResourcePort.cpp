@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 #include "resources/BuiltinResources.h"
 
 namespace Tarvo {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/files/CContainer.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace Tarvo {
 

@@ -23,9 +23,9 @@
 #ifndef FRAMEWORK_FILES_CSTRINGTABLE_H
 #define FRAMEWORK_FILES_CSTRINGTABLE_H
 
-#include "framework/runtime/CArray.h"
-#include "framework/runtime/CMutex.h"
 #include "framework/runtime/CSymbolTable.h"
+#include "framework/support/CArray.h"
+#include "framework/support/CMutex.h"
 #include "framework/text/CString.h"
 
 namespace Tarvo {

@@ -2,7 +2,7 @@
 #include "framework/files/CVolEntry.h"
 
 #include "framework/files/CVolume.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "platform/sys/FourCC.h"
 
 namespace Tarvo {

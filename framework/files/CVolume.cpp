@@ -2,7 +2,7 @@
 #include "framework/files/CVolume.h"
 
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace Tarvo {
 namespace {

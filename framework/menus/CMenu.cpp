@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/runtime/CException.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMessenger.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/support/CException.h"
 #include "platform/menu/PlatMenu.h"
 
 namespace Tarvo {

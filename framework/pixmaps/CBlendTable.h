@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 
 namespace Tarvo {
 

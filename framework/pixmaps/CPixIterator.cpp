@@ -6,7 +6,7 @@
 
 #include "framework/pixmaps/CVirtualHeap.h"
 #include "framework/pixmaps/PixelKernels.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace Tarvo {
 namespace {

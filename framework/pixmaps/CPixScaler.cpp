@@ -5,8 +5,8 @@
 #include <new>
 
 #include "framework/pixmaps/CPixIterator.h"
-#include "framework/runtime/CBlock.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CBlock.h"
+#include "framework/support/CException.h"
 
 namespace Tarvo {
 

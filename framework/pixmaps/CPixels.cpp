@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "framework/runtime/Memory.h"
+#include "framework/support/Memory.h"
 
 namespace Tarvo {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "framework/pixmaps/PixelKernels.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace Tarvo {
 

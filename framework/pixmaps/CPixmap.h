@@ -29,8 +29,8 @@
 #include <cstdint>
 
 #include "framework/pixmaps/CPixels.h"
-#include "framework/runtime/CBlock.h"
 #include "framework/runtime/CRect.h"
+#include "framework/support/CBlock.h"
 
 namespace Tarvo {
 

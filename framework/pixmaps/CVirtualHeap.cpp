@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "framework/runtime/CError.h"
-#include "framework/runtime/CException.h"
 #include "framework/runtime/CService.h"
-#include "framework/runtime/Memory.h"
+#include "framework/support/CException.h"
+#include "framework/support/Memory.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/loop/PlatEvent.h"
 #include "platform/mem/PlatSwap.h"

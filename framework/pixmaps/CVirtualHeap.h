@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "framework/pixmaps/CPixmap.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 
 namespace Tarvo {
 

@@ -27,8 +27,8 @@
 #include <cstdint>
 
 #include "framework/pixmaps/CPixels.h"
-#include "framework/runtime/CArray.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CArray.h"
+#include "framework/support/CBlock.h"
 
 namespace Tarvo {
 

@@ -1,10 +1,10 @@
 //===- framework/runtime/CAppleEvent.cpp - Apple events as messages -------===//
 #include "framework/runtime/CAppleEvent.h"
 
-#include "framework/runtime/CException.h"
 #include "framework/runtime/CMessenger.h"
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/support/CException.h"
 #include "platform/fs/PlatFS.h"
 
 namespace Tarvo {

@@ -16,9 +16,9 @@
 #ifndef FRAMEWORK_RUNTIME_CBROADCASTER_H
 #define FRAMEWORK_RUNTIME_CBROADCASTER_H
 
-#include "framework/runtime/CArray.h"
 #include "framework/runtime/CFlags.h"
 #include "framework/runtime/CObjID.h"
+#include "framework/support/CArray.h"
 
 namespace Tarvo {
 

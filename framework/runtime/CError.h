@@ -11,7 +11,7 @@
 
 #include <exception>
 
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/text/CString.h"
 
 namespace Tarvo {

@@ -1,5 +1,5 @@
 //===- framework/runtime/CException.cpp - Exception texts and throwing ----===//
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 #include "framework/text/CString.h"
 #include "platform/mem/PlatMem.h"

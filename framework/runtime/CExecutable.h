@@ -22,8 +22,8 @@
 
 #include <cstdint>
 
-#include "framework/runtime/CArray.h"
 #include "framework/runtime/CMessenger.h"
+#include "framework/support/CArray.h"
 
 namespace Tarvo {
 

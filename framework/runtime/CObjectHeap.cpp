@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "framework/runtime/FrameworkStatics.h"
-#include "framework/runtime/Memory.h"
+#include "framework/support/Memory.h"
 
 namespace Tarvo {
 

@@ -9,7 +9,7 @@
 #ifndef FRAMEWORK_RUNTIME_COBJECTHEAP_H
 #define FRAMEWORK_RUNTIME_COBJECTHEAP_H
 
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 
 namespace Tarvo {
 

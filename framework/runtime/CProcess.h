@@ -48,12 +48,12 @@
 
 #include <cstdint>
 
-#include "framework/runtime/CArray.h"
 #include "framework/runtime/CExecutable.h"
-#include "framework/runtime/CMutex.h"
 #include "framework/runtime/CPoint.h"
 #include "framework/runtime/CProcessLink.h"
 #include "framework/runtime/CSystemTime.h"
+#include "framework/support/CArray.h"
+#include "framework/support/CMutex.h"
 #include "platform/loop/PlatEvent.h"
 
 namespace plat {

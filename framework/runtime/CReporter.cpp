@@ -5,9 +5,9 @@
 
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CError.h"
-#include "framework/runtime/CException.h"
 #include "framework/runtime/CService.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/support/CException.h"
 #include "framework/text/CString.h"
 
 namespace Tarvo {

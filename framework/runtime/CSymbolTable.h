@@ -13,9 +13,9 @@
 
 #include <cstring>
 
-#include "framework/runtime/CArray.h"
 #include "framework/runtime/CObjectHeap.h"
-#include "framework/runtime/Memory.h"
+#include "framework/support/CArray.h"
+#include "framework/support/Memory.h"
 
 namespace Tarvo {
 

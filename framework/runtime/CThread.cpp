@@ -4,8 +4,8 @@
 #include <mutex>
 #include <new>
 
-#include "framework/runtime/CException.h"
 #include "framework/runtime/CSystemTime.h"
+#include "framework/support/CException.h"
 #include "platform/thread/PlatThread.h"
 
 namespace Tarvo {

@@ -1,8 +1,8 @@
 //===- framework/runtime/CTimer.cpp - Repeating timers of the main loop ---===//
 #include "framework/runtime/CTimer.h"
 
-#include "framework/runtime/CException.h"
 #include "framework/runtime/CReporter.h"
+#include "framework/support/CException.h"
 #include "platform/loop/PlatLoop.h"
 
 namespace Tarvo {

@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 
 namespace Tarvo {
 

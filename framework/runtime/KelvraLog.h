@@ -27,8 +27,8 @@
 #include <cstdio>
 #include <map>
 
-#include "framework/runtime/CMutex.h"
 #include "framework/runtime/CSystemTime.h"
+#include "framework/support/CMutex.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCommon {

@@ -1,12 +1,12 @@
 //===- framework/runtime/Memory.cpp - Allocation families -----------------===//
-#include "framework/runtime/Memory.h"
+#include "framework/support/Memory.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/runtime/CException.h"
 #include "framework/runtime/CObjectHeap.h"
+#include "framework/support/CException.h"
 #include "platform/sys/PlatSys.h"
 
 namespace Tarvo {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/runtime/CArray.h"
-#include "framework/runtime/CBlock.h"
-#include "framework/runtime/CException.h"
 #include "framework/runtime/CService.h"
+#include "framework/support/CArray.h"
+#include "framework/support/CBlock.h"
+#include "framework/support/CException.h"
 
 namespace Tarvo {
 namespace {

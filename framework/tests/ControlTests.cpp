@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "framework/controls/CScrollBar.h"
-#include "framework/controls/CSystemButton.h"
+#include "WindowTestSupport.h"
 #include "framework/controls/CCustomButton.h"
 #include "framework/controls/CCustomScrollbar.h"
+#include "framework/controls/CScrollBar.h"
+#include "framework/controls/CSystemButton.h"
 #include "framework/drawing/CDrawTools.h"
-#include "framework/runtime/CException.h"
 #include "framework/runtime/CReporter.h"
+#include "framework/support/CException.h"
+#include "framework/views/CBuilders.h"
 #include "platform/ctl/PlatCtlTesting.h"
 #include "platform/win/PlatCursor.h"
-#include "framework/views/CBuilders.h"
-#include "WindowTestSupport.h"
 
 namespace Tarvo {
 namespace {

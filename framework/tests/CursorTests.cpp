@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "framework/runtime/CAlertPresenter.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/windows/CCursor.h"
 #include "platform/win/PlatCursor.h"
 

@@ -10,10 +10,10 @@
 #include "framework/drawing/CToolSet.h"
 #include "framework/drawing/CWindowPort.h"
 #include "framework/pixmaps/CBlendTable.h"
-#include "framework/runtime/CException.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/FrameworkStatics.h"
 #include "framework/runtime/SystemProbes.h"
+#include "framework/support/CException.h"
 
 using namespace Tarvo;
 

@@ -11,9 +11,9 @@
 
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CError.h"
-#include "framework/runtime/CException.h"
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/support/CException.h"
 #include "framework/text/CString.h"
 #include "platform/res/PlatRes.h"
 

@@ -21,7 +21,7 @@
 #include "framework/files/CVolEntry.h"
 #include "framework/files/CVolume.h"
 #include "framework/runtime/CError.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "platform/fs/PlatFS.h"
 
 using namespace Tarvo;

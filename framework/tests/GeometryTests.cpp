@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/drawing/CRegion.h"
-#include "framework/runtime/CException.h"
 #include "framework/runtime/SystemProbes.h"
+#include "framework/support/CException.h"
 
 using namespace Tarvo;
 

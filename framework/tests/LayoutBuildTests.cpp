@@ -16,7 +16,7 @@
 #include "framework/layout/CExpressView.h"
 #include "framework/layout/CYvoGenerator.h"
 #include "framework/layout/YvoSetGlobals.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CFramePane.h"
 #include "framework/windows/CWindowBuilder.h"

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "framework/pixmaps/CVirtualHeap.h"
-#include "framework/runtime/CException.h"
 #include "framework/runtime/CObjectHeap.h"
 #include "framework/runtime/CService.h"
 #include "framework/runtime/HeapRoom.h"
-#include "framework/runtime/Memory.h"
+#include "framework/support/CException.h"
+#include "framework/support/Memory.h"
 
 // Requests that cannot be served must come back null under the sanitizers
 // too, so the memory-full paths can be tested.

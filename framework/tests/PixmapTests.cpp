@@ -7,8 +7,8 @@
 #include "framework/drawing/CImagePort.h"
 #include "framework/pixmaps/CBlendTable.h"
 #include "framework/pixmaps/CPixmap.h"
-#include "framework/runtime/CException.h"
 #include "framework/runtime/CService.h"
+#include "framework/support/CException.h"
 
 using namespace Tarvo;
 

@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "framework/runtime/CMutex.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/CThread.h"
+#include "framework/support/CMutex.h"
 #include "platform/thread/PlatThread.h"
 
 namespace Tarvo {

@@ -6,7 +6,7 @@
 
 #include "framework/drawing/CImagePort.h"
 #include "framework/files/CResourcePort.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 #include "framework/views/CBuilders.h"
 #include "resources/BuiltinResources.h"
 

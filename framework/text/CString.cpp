@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "framework/runtime/CException.h"
-#include "framework/runtime/CMutex.h"
-#include "framework/runtime/Memory.h"
+#include "framework/support/CException.h"
+#include "framework/support/CMutex.h"
+#include "framework/support/Memory.h"
 #include "framework/text/UTF8.h"
 #include "platform/sys/PlatSys.h"
 #include "platform/text/PlatCollate.h"

@@ -40,7 +40,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/runtime/CArray.h"
+#include "framework/support/CArray.h"
 
 namespace Tarvo {
 

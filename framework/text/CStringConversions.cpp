@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/text/UTF8.h"
 #include "platform/text/PlatEncoding.h"
 

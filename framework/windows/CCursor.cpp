@@ -5,9 +5,9 @@
 
 #include "framework/files/CResourcePort.h"
 #include "framework/runtime/CAlertPresenter.h"
-#include "framework/runtime/CBlock.h"
-#include "framework/runtime/CException.h"
 #include "framework/runtime/SystemProbes.h"
+#include "framework/support/CBlock.h"
+#include "framework/support/CException.h"
 #include "platform/loop/PlatEvent.h"
 #include "platform/win/PlatCursor.h"
 

@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include "framework/runtime/CException.h"
 #include "framework/menus/CMenu.h"
-#include "platform/menu/PlatMenu.h"
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/CService.h"
+#include "framework/support/CException.h"
 #include "framework/windows/CCursor.h"
 #include "framework/windows/CWindow.h"
 #include "platform/dnd/PlatDnd.h"
+#include "platform/menu/PlatMenu.h"
 #include "platform/win/PlatCursor.h"
 #include "platform/win/PlatWin.h"
 

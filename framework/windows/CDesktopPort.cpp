@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <new>
 
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/windows/CDesktop.h"
 
 namespace Tarvo {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/text/CString.h"
 #include "framework/windows/CDesktop.h"
 #include "platform/nav/PlatNav.h"

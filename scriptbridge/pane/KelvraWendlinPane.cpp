@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/windows/CWindow.h"
 #include "platform/win/PlatOverlay.h"
 #include "wendlin/views/HIViewWidget.h"

@@ -7,7 +7,7 @@
 
 #include "framework/drawing/CFont.h"
 #include "framework/drawing/CSystemPort.h"
-#include "framework/runtime/CArray.h"
+#include "framework/support/CArray.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CTip.h"

@@ -36,7 +36,7 @@
 #include "core/services/Operator.h"
 #include "core/services/RenditionHelpers.h"
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/KelvraLog.h"
 #include "framework/runtime/WaitAWhile.h"

@@ -30,7 +30,7 @@
 #include "framework/drawing/CPNGDecoder.h"
 #include "framework/files/CContainer.h"
 #include "framework/pixmaps/CPixmap.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "scripting/host/Color.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"

@@ -13,7 +13,7 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/KelvraController.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptHostServices.h"
 #include "scripting/model/CacheData.h"

@@ -12,8 +12,8 @@
 #include "framework/drawing/CPNGDecoder.h"
 #include "framework/files/CContainer.h"
 #include "framework/pixmaps/CPixmap.h"
-#include "framework/runtime/CBlock.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CBlock.h"
+#include "framework/support/CException.h"
 
 namespace Wendlin {
 

@@ -16,7 +16,7 @@
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/drawing/CImagePort.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/port/PlatPort.h"
 

@@ -11,7 +11,7 @@
 #include "application/metadatapanel/CalculateMetadataValuesThread.h"
 #include "application/metadatapanel/tests/MetadataTestSupport.h"
 #include "application/shell/PPreferences.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/CProcess.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/xmp/XMPTypes.h"

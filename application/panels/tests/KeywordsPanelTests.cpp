@@ -23,7 +23,7 @@
 #include "framework/controls/CEditString.h"
 #include "framework/docking/CDrop.h"
 #include "framework/runtime/CManualClock.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"

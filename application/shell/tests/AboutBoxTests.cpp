@@ -8,7 +8,7 @@
 
 #include "application/shell/AboutBox.h"
 #include "application/shell/ApplicationTexts.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace KelvraUI {
 namespace {

@@ -17,7 +17,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 using namespace KelvraUI;
 using namespace KelvraCore;

@@ -23,7 +23,7 @@
 #include "framework/docking/CDrag.h"
 #include "framework/docking/CDrop.h"
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "platform/dnd/PlatDnd.h"
 #include "platform/fs/PlatFS.h"
 

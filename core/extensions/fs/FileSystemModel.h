@@ -59,7 +59,7 @@
 #include "core/services/KelvraURI.h"
 #include "core/services/URL.h"
 #include "formats/handlers/FBFileFormat.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/RCObject.h"
 
 namespace Tarvo {

@@ -11,7 +11,7 @@
 #include "core/extensions/fs/LabelsAndRatingsFile.h"
 #include "core/services/FoldersMonitor.h"
 #include "core/services/KelvraController.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "platform/fs/PlatFS.h"
 
 namespace KelvraCore {

@@ -49,7 +49,7 @@
 #include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/XMPExtraction.h"
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "platform/fs/PlatCopy.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/xmp/TXMPDocOps.h"

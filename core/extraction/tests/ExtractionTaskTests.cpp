@@ -26,7 +26,7 @@
 #include "formats/handlers/FBJPEGFormat.h"
 #include "formats/handlers/threed/FB3DFormat.h"
 #include "formats/handlers/threed/Render3DClient.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 using namespace KelvraCore;
 using KelvraTest::FakeModel;

@@ -19,7 +19,7 @@
 #include <boost/make_shared.hpp>
 
 #include "core/extraction/tests/ExtractionTestSupport.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 using namespace KelvraCore;
 using KelvraTest::FakeModel;

@@ -36,7 +36,7 @@
 
 #include "core/services/ManagedJob.h"
 #include "core/services/Operator.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 
 namespace KelvraCore {
 

@@ -67,7 +67,7 @@
 #include "core/nodes/CompareASCIIStrings.h"
 #include "core/services/ManagedJob.h"
 #include "core/services/foldercache/FolderCache.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 
 namespace KelvraCore {
 

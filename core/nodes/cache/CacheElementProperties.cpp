@@ -12,7 +12,7 @@
 #include <boost/variant/get.hpp>
 
 #include "core/services/DateConversions.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 
 namespace KelvraCore {
 

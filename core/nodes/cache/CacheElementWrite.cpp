@@ -21,7 +21,7 @@
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/services/KelvraController.h"
 #include "core/services/StoreUpdater.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
 

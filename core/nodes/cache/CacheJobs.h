@@ -25,7 +25,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/services/ManagedJob.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 
 namespace KelvraCore {
 

@@ -35,7 +35,7 @@
 
 #include "core/nodes/cache/CacheRelayTable.h"
 #include "core/nodes/cache/ForegroundAction.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/text/CString.h"
 
 namespace Tarvo {

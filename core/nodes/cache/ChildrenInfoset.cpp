@@ -12,7 +12,7 @@
 #include "core/nodes/cache/ExtensionLayer.h"
 #include "core/nodes/cache/MainThreadCall.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/runtime/SystemProbes.h"

@@ -20,7 +20,7 @@
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
 #include "core/nodes/cache/ExtensionLayer.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "platform/xmp/XMPClient.h"
 
 namespace KelvraCore {

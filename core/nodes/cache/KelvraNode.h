@@ -58,7 +58,7 @@
 #include "core/nodes/InfosetValue.h"
 #include "core/nodes/SharedKey.h"
 #include "core/nodes/cache/ListenerList.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/text/CString.h"
 #include "platform/xmp/XMPTypes.h"
 

@@ -16,7 +16,7 @@
 #include "core/nodes/cache/ExtensionLayer.h"
 #include "core/nodes/cache/FileSystemCalls.h"
 #include "core/nodes/cache/PageLayoutIngredients.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 #include "framework/text/NumberConversion.h"
 #include "platform/xmp/XMPTypes.h"
 

@@ -14,7 +14,7 @@
 #include "core/search/RecentFiles.h"
 #include "core/services/FoldersMonitor.h"
 #include "core/services/KelvraController.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/WaitAWhile.h"
 #include "platform/fs/PlatTrash.h"

@@ -30,7 +30,7 @@
 #include "formats/pixels/Pixels.h"
 #include "formats/startup/VLMInit.h"
 #include "framework/files/CContainer.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/CThread.h"
 #include "framework/runtime/WaitAWhile.h"

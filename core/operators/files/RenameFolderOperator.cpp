@@ -5,7 +5,7 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/FoldersMonitor.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/CTimer.h"
 #include "platform/sys/PlatSys.h"
 

@@ -14,7 +14,7 @@
 #include "core/services/FoldersMonitor.h"
 #include "core/services/KelvraController.h"
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace KelvraCore {
 

@@ -17,7 +17,7 @@
 #include "core/nodes/MessageData.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/JobManagers.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 using namespace KelvraCore;
 

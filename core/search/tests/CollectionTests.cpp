@@ -24,7 +24,7 @@
 #include "core/search/ArbitraryCollection.h"
 #include "core/search/Collections.h"
 #include "core/search/SmartCollection.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/CManualClock.h"
 
 namespace KelvraCore {

@@ -32,7 +32,7 @@
 #include "core/search/SearchJobs.h"
 #include "core/search/SearchModel.h"
 #include "core/search/query/QuerySession.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace KelvraCore {
 namespace {

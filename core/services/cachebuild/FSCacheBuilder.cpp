@@ -16,7 +16,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CacheJobAccess.h"
 #include "core/services/KelvraController.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/KelvraLog.h"
 
 namespace KelvraCore {

@@ -19,7 +19,7 @@
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/KelvraURI.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/KelvraLog.h"
 
 namespace KelvraCore {

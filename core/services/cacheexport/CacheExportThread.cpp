@@ -19,7 +19,7 @@
 #include "core/services/CoreLifecycle.h"
 #include "core/services/FoldersMonitor.h"
 #include "core/services/cacheexport/FolderCacheExport.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/KelvraLog.h"
 
 namespace KelvraCore {

@@ -22,7 +22,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/nodes/InfosetValue.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/CThread.h"
 
 namespace KelvraCore {

@@ -11,7 +11,7 @@
 #include "core/services/ImageStore.h"
 #include "core/services/KelvraController.h"
 #include "core/services/foldercache/ThumbnailCacheIndex.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/CSystemTime.h"
 
 namespace KelvraCore {

@@ -17,7 +17,7 @@
 #include "core/metadata/Metadata.h"
 #include "core/services/XMPStream.h"
 #include "framework/files/CContainer.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace KelvraCore {
 

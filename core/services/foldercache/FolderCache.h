@@ -37,8 +37,8 @@
 #include "core/services/foldercache/FolderCacheFile.h"
 #include "core/services/foldercache/FolderCacheFormat.h"
 #include "formats/pixels/Pixels.h"
-#include "framework/runtime/CBlock.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CBlock.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/RCObject.h"
 #include "framework/text/CString.h"
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "core/services/foldercache/FolderCacheFileTesting.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace KelvraCore {
 

@@ -16,7 +16,7 @@
 #include "common/ZFileSpec.h"
 #include "core/services/FoldersMonitor.h"
 #include "core/services/JobManagers.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace KelvraCore {
 

@@ -13,7 +13,7 @@
 #include "core/nodes/MessageData.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/KelvraController.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace KelvraCore {
 

@@ -14,7 +14,7 @@
 #include "core/services/foldercache/FolderCacheFile.h"
 #include "core/services/foldercache/ThumbnailCacheIndexTesting.h"
 #include "framework/files/CContainer.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace KelvraCore {
 

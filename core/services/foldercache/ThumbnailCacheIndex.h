@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/RCObject.h"
 #include "framework/text/CString.h"
 

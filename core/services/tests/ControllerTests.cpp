@@ -19,7 +19,7 @@
 #include "core/services/FormatLibraryCalls.h"
 #include "core/services/tests/ControllerTestSupport.h"
 #include "framework/runtime/CError.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 using namespace KelvraCore;
 using KelvraTest::AsFunctionJob;

@@ -19,7 +19,7 @@
 #include "core/services/tests/ControllerTestSupport.h"
 #include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FBFileFormat.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 using namespace KelvraCore;
 using KelvraTest::WaitUntil;

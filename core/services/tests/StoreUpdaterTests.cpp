@@ -18,7 +18,7 @@
 
 #include "common/GlobalHaltSignal.h"
 #include "core/services/tests/FakeCacheElement.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 using namespace KelvraCore;
 

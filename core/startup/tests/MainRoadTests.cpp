@@ -63,7 +63,7 @@
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
 #include "formats/startup/VLMInit.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "framework/runtime/CProcess.h"
 #include "platform/loop/PlatLoop.h"
 

@@ -19,8 +19,8 @@
 #include "formats/handlers/eps/DSCReader.h"
 #include "formats/handlers/eps/QRMClient.h"
 #include "formats/pixels/ThumbPixels.h"
-#include "framework/runtime/CBlock.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CBlock.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/SystemProbes.h"
 #include "platform/xmp/XMPTypes.h"
 

@@ -17,9 +17,9 @@
 #include "formats/handlers/pdf/KobrelBinding.h"
 #include "formats/pixels/VLMInitParams.h"
 #include "framework/files/CContainer.h"
-#include "framework/runtime/CBlock.h"
-#include "framework/runtime/CException.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CBlock.h"
+#include "framework/support/CException.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/SystemProbes.h"
 

@@ -14,7 +14,7 @@
 #include "formats/handlers/pdf/KobrelBinding.h"
 #include "formats/handlers/pdf/KobrelBindingTesting.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 #include "platform/xmp/XMPTypes.h"
 
 using namespace Velmira;

@@ -10,7 +10,7 @@
 #include "formats/handlers/ResourceFile.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "formats/pixels/ColorProfile.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "platform/pict/PlatPict.h"
 #include "platform/xmp/XMPTypes.h"
 

@@ -10,7 +10,7 @@
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "framework/files/CVolEntry.h"
-#include "framework/runtime/Memory.h"
+#include "framework/support/Memory.h"
 
 using namespace Velmira;
 using namespace handlers_test;

@@ -25,7 +25,7 @@
 
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/handlers/threed/Render3DClient.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/runtime/CThread.h"
 
 namespace Velmira {

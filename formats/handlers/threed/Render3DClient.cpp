@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 #include "platform/app/PlatBundle.h"
 
 extern char** environ;

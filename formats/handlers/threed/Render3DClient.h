@@ -42,7 +42,7 @@
 
 #include "common/ZFileSpec.h"
 #include "formats/pixels/Pixels.h"
-#include "framework/runtime/CMutex.h"
+#include "framework/support/CMutex.h"
 #include "framework/text/CString.h"
 
 namespace Velmira {

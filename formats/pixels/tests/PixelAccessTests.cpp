@@ -8,7 +8,7 @@
 
 #include "formats/pixels/ColorTransform.h"
 #include "formats/pixels/Resize.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 #include "framework/runtime/CRect.h"
 #include "framework/windows/CDesktop.h"
 #include "platform/win/PlatWin.h"

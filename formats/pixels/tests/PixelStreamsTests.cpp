@@ -13,7 +13,7 @@
 
 #include "framework/files/CContainer.h"
 #include "framework/pixmaps/CPixmap.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 #include "framework/runtime/CError.h"
 
 using namespace Velmira;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "formats/pluginruntime/RuntimeInternal.h"
-#include "framework/runtime/CBlock.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CBlock.h"
+#include "framework/support/CException.h"
 
 using namespace Velmira;
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formats/kernels/core/BNCore.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 #include "platform/xmp/XMPCalls.h"
 
 using namespace Velmira;

@@ -23,7 +23,7 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "framework/runtime/CApplication.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "core/services/RenditionHelpers.h"
 #include "framework/runtime/CManualClock.h"

@@ -14,7 +14,7 @@
 #include "core/extensions/fs/FileOperatorMakers.h"
 #include "framework/docking/CDrag.h"
 #include "framework/docking/CDrop.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "platform/dnd/PlatDnd.h"
 
 namespace KelvraCore {

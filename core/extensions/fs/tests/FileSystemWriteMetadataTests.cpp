@@ -41,7 +41,7 @@
 #include "formats/handlers/GloamFormat.h"
 #include "formats/handlers/XMPExtraction.h"
 #include "formats/pixels/Pixels.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/xmp/XmpFileFormats.h"
 

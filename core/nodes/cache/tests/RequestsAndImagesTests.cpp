@@ -13,7 +13,7 @@
 #include "core/services/DateConversions.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 
 namespace KelvraCore::test {
 namespace {

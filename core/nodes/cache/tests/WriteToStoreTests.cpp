@@ -9,7 +9,7 @@
 #include "core/nodes/cache/tests/CacheTestSupport.h"
 #include "core/services/StoreUpdater.h"
 #include "formats/pixels/Pixels.h"
-#include "framework/runtime/CException.h"
+#include "framework/support/CException.h"
 
 namespace KelvraCore::test {
 namespace {

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/pixels/Pixels.h"
-#include "framework/runtime/CBlock.h"
+#include "framework/support/CBlock.h"
 #include "framework/text/CString.h"
 
 namespace KelvraCore::test {

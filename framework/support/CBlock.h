@@ -1,4 +1,4 @@
-//===- framework/runtime/CBlock.h - Growable runs of bytes ----------------===//
+//===- framework/support/CBlock.h - Growable runs of bytes ----------------===//
 //
 // A block is a growable run of bytes with a growth granularity. Its
 // capacity (what is actually allocated) is the size rounded up to the
@@ -16,8 +16,8 @@
 // Not synchronised: the owner guards a block shared between threads.
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_RUNTIME_CBLOCK_H
-#define FRAMEWORK_RUNTIME_CBLOCK_H
+#ifndef FRAMEWORK_SUPPORT_CBLOCK_H
+#define FRAMEWORK_SUPPORT_CBLOCK_H
 
 namespace Tarvo {
 

@@ -1,10 +1,10 @@
-//===- framework/runtime/CBlock.cpp - Growable runs of bytes --------------===//
-#include "framework/runtime/CBlock.h"
+//===- framework/support/CBlock.cpp - Growable runs of bytes --------------===//
+#include "framework/support/CBlock.h"
 
 #include <cstring>
 
-#include "framework/runtime/CException.h"
-#include "framework/runtime/Memory.h"
+#include "framework/support/CException.h"
+#include "framework/support/Memory.h"
 
 namespace Tarvo {
 namespace {

@@ -1,4 +1,4 @@
-//===- framework/runtime/CArray.h - Arrays of plain values ----------------===//
+//===- framework/support/CArray.h - Arrays of plain values ----------------===//
 //
 // CArray<T, Storage> is the framework's array of plain values over one of
 // the block storage classes (small-object storage by default). Items are
@@ -8,15 +8,15 @@
 // Indexes must lie within the array; nothing checks them. Not synchronised.
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_RUNTIME_CARRAY_H
-#define FRAMEWORK_RUNTIME_CARRAY_H
+#ifndef FRAMEWORK_SUPPORT_CARRAY_H
+#define FRAMEWORK_SUPPORT_CARRAY_H
 
 #include <cstring>
 #include <type_traits>
 
-#include "framework/runtime/CBlock.h"
-#include "framework/runtime/CException.h"
-#include "framework/runtime/Memory.h"
+#include "framework/support/CBlock.h"
+#include "framework/support/CException.h"
+#include "framework/support/Memory.h"
 
 namespace Tarvo {
 

@@ -1,4 +1,4 @@
-//===- framework/runtime/CMutex.h - Re-entrant lock and binary semaphore --===//
+//===- framework/support/CMutex.h - Re-entrant lock and binary semaphore --===//
 //
 // CMutex is the framework's re-entrant lock: the thread that holds it may
 // enter again, and each Enter needs its Leave. It has no time-out. Its
@@ -11,8 +11,8 @@
 // Both may be used from any thread.
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_RUNTIME_CMUTEX_H
-#define FRAMEWORK_RUNTIME_CMUTEX_H
+#ifndef FRAMEWORK_SUPPORT_CMUTEX_H
+#define FRAMEWORK_SUPPORT_CMUTEX_H
 
 #include "platform/thread/PlatThread.h"
 

@@ -1,4 +1,4 @@
-//===- framework/runtime/Memory.h - Allocation families -------------------===//
+//===- framework/support/Memory.h - Allocation families -------------------===//
 //
 // The framework never calls the C allocator directly: it allocates through
 // these families. Each "OS" function calls the system once and turns a null
@@ -12,11 +12,13 @@
 // A size of 0 goes to the C allocator as it is; its answer (possibly null)
 // is returned without an error.
 //
-// All functions may be called from any thread.
+// All functions may be called from any thread. They are implemented in the
+// runtime (framework/runtime/Memory.cpp), beside the object heap that the
+// Obj family allocates from.
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_RUNTIME_MEMORY_H
-#define FRAMEWORK_RUNTIME_MEMORY_H
+#ifndef FRAMEWORK_SUPPORT_MEMORY_H
+#define FRAMEWORK_SUPPORT_MEMORY_H
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-//===- framework/runtime/CException.h - The framework's exceptions --------===//
+//===- framework/support/CException.h - The framework's exceptions --------===//
 //
 // Everything the framework throws derives from CException. An exception
 // knows two texts, the task that failed and the error that made it fail,
@@ -11,15 +11,17 @@
 //                  completed.", no error
 //   CAbort         the user's cancel; thrown silent and without alert
 //   CSystemError   an operating-system result code with its user text
-//   CError         a failure with texts of its own (CError.h: it carries
-//                  strings, and strings include this header)
+//   CError         a failure with texts of its own (runtime/CError.h: it
+//                  carries strings, and strings include this header)
 //
 // The RSThrow functions turn failing system calls into system errors.
-// Exceptions are value objects thrown and caught on any thread.
+// Exceptions are value objects thrown and caught on any thread. They are
+// declared below the strings that throw them and implemented above them,
+// with their texts (framework/runtime/CException.cpp).
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_RUNTIME_CEXCEPTION_H
-#define FRAMEWORK_RUNTIME_CEXCEPTION_H
+#ifndef FRAMEWORK_SUPPORT_CEXCEPTION_H
+#define FRAMEWORK_SUPPORT_CEXCEPTION_H
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-//===- framework/runtime/CMutex.cpp - Re-entrant lock and binary semaphore ===//
-#include "framework/runtime/CMutex.h"
+//===- framework/support/CMutex.cpp - Re-entrant lock and binary semaphore ===//
+#include "framework/support/CMutex.h"
 
 namespace Tarvo {
 
