@@ -10,7 +10,7 @@
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/support/CException.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "application/browser/WindowHangers.h"
 #include "application/browser/WindowSelectionRelay.h"
 

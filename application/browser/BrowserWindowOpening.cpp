@@ -47,7 +47,7 @@
 #include "formats/handlers/GloamFormat.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CKeyboard.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "platform/app/PlatLaunch.h"
 
 namespace KelvraUI {

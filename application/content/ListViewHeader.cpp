@@ -30,7 +30,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CTracker.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 
 namespace KelvraUI {
 

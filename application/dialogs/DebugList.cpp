@@ -18,7 +18,7 @@
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/CTimer.h"
 #include "framework/views/CBuilders.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 
 namespace KelvraUI {
 

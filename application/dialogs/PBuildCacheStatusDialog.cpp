@@ -13,7 +13,7 @@
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/text/NumberConversion.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 
 namespace KelvraUI {
 

@@ -29,7 +29,7 @@
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CBuilders.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "framework/windows/CWindow.h"
 #include "platform/xmp/XMPClient.h"
 #include "platform/xmp/XMPTypes.h"

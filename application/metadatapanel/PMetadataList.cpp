@@ -28,7 +28,7 @@
 #include "framework/menus/CMenu.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CTimer.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CBuilders.h"

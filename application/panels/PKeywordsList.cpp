@@ -31,7 +31,7 @@
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CBuilders.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "platform/win/PlatWin.h"
 
 namespace Tarvo {

@@ -41,7 +41,7 @@
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/views/CTracker.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "framework/windows/CWindowBuilder.h"
 
 namespace KelvraUI {

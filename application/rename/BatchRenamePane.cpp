@@ -18,7 +18,7 @@
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/text/NumberConversion.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 
 namespace KelvraUI {
 

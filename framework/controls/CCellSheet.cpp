@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "framework/layout/YvoViewProperties.h"
-#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CBrush.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/menus/CMenu.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/views/CBuilders.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 
 namespace Tarvo {
 

@@ -13,7 +13,7 @@
 #include "framework/runtime/CValueMessage.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CContext.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 
 namespace Tarvo {
 

@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "framework/controls/CScrollBar.h"
-#include "framework/layout/YvoViewProperties.h"
-#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CProcess.h"
-#include "framework/windows/CCursor.h"
+#include "framework/runtime/CValueMessage.h"
+#include "framework/views/CCursor.h"
 
 namespace Tarvo {
 namespace {

@@ -18,7 +18,7 @@
 #include "framework/support/CArray.h"
 #include "framework/support/CException.h"
 #include "framework/views/CContext.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "framework/windows/CWindow.h"
 #include "platform/win/PlatWin.h"
 

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "framework/runtime/CValueMessage.h"
 #include "framework/menus/CMenu.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/views/CBuilders.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 
 namespace Tarvo {
 

@@ -6,7 +6,7 @@
 #include "framework/controls/CSystemProgress.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "framework/windows/CWindowState.h"
 
 namespace Tarvo {

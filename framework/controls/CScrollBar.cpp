@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/layout/YvoViewProperties.h"
-#include "framework/runtime/CValueMessage.h"
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CSystemPort.h"
-#include "framework/windows/CLiveResizer.h"
+#include "framework/layout/YvoViewProperties.h"
 #include "framework/runtime/CProcess.h"
-#include "framework/windows/CCursor.h"
+#include "framework/runtime/CValueMessage.h"
+#include "framework/views/CCursor.h"
+#include "framework/windows/CLiveResizer.h"
 #include "framework/windows/CWindow.h"
 #include "platform/theme/PlatThemeControls.h"
 

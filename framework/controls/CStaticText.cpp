@@ -8,7 +8,7 @@
 #include "framework/files/CVolEntry.h"
 #include "framework/layout/YvoViewProperties.h"
 #include "framework/views/CBuilders.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "framework/windows/CWindow.h"
 
 namespace Tarvo {

@@ -12,7 +12,7 @@
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/support/CException.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "framework/windows/CWindow.h"
 #include "platform/win/PlatCursor.h"
 

@@ -13,7 +13,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/support/CException.h"
 #include "framework/views/CBuilders.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "framework/windows/CWindow.h"
 
 namespace Tarvo {

@@ -11,10 +11,10 @@
 #include "framework/drawing/CBrush.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/layout/YvoViewProperties.h"
 #include "framework/views/CBuilders.h"
-#include "framework/layout/CExpressView.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 
 namespace Tarvo {
 namespace {

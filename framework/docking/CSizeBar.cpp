@@ -16,7 +16,7 @@
 #include "framework/runtime/CSystemTime.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CContext.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "framework/windows/CWindow.h"
 
 namespace Tarvo {

@@ -11,7 +11,7 @@
 #include "framework/docking/CTabStack.h"
 #include "framework/menus/CMenu.h"
 #include "framework/runtime/CMessenger.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 
 namespace Tarvo {
 

@@ -126,7 +126,7 @@ private:
   CAlertPresenter* fPrevious;
 };
 
-/// The system beep (framework/windows/CCursor.cpp).
+/// The system beep (framework/views/CCursor.cpp).
 void Beep();
 
 /// The standard system alert (framework/windows/CSystemAlert.cpp).

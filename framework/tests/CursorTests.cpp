@@ -5,7 +5,7 @@
 
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/support/CException.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "platform/win/PlatCursor.h"
 
 namespace Tarvo {

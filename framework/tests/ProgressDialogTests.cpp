@@ -8,7 +8,7 @@
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"
 #include "framework/controls/CSystemProgress.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "platform/win/PlatCursor.h"
 
 namespace Tarvo {

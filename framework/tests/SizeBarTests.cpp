@@ -18,10 +18,10 @@
 #include "framework/layout/SmoothInterpolation.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CProcess.h"
-#include "framework/windows/CCursor.h"
-#include "platform/win/PlatCursor.h"
 #include "framework/views/CBuilders.h"
+#include "framework/views/CCursor.h"
 #include "platform/port/PlatPort.h"
+#include "platform/win/PlatCursor.h"
 
 namespace Tarvo {
 namespace {

@@ -12,8 +12,8 @@
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/views/CBuilders.h"
+#include "framework/views/CCursor.h"
 #include "framework/views/CTracker.h"
-#include "framework/windows/CCursor.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/win/PlatCursor.h"
 

@@ -28,11 +28,11 @@
 #include "framework/menus/CMenu.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "framework/windows/CCursor.h"
-#include "platform/dnd/PlatDndTesting.h"
-#include "platform/win/PlatCursor.h"
+#include "framework/views/CCursor.h"
 #include "platform/dnd/PlatDnd.h"
+#include "platform/dnd/PlatDndTesting.h"
 #include "platform/port/PlatPort.h"
+#include "platform/win/PlatCursor.h"
 
 namespace Tarvo {
 namespace {

@@ -8,7 +8,7 @@
 #include "framework/views/CContext.h"
 #include "framework/views/CFrameBorder.h"
 #include "framework/views/CTracker.h"
-#include "framework/windows/CWindow.h"
+#include "framework/views/PaneHotKeys.h"
 
 namespace Tarvo {
 
@@ -58,7 +58,7 @@ int32_t CPane::GetPaneIndex() const { return fParent != nullptr ? fParent->GetCh
 void CPane::SetParent(CView* view) {
   CWindow* oldWindow = fHotKey != 0 ? GetWindow() : nullptr;
   if (view == nullptr && oldWindow != nullptr)
-    oldWindow->RemoveHotKey(this);
+    RemoveWindowHotKey(*oldWindow, *this);
   if (CMessenger* old = Supervisor())
     old->VoidTarget(this);
   if (view == nullptr) {
@@ -81,9 +81,9 @@ void CPane::SetParent(CView* view) {
   // A pane moved straight into another window leaves the old one's list.
   if (CWindow* newWindow = fHotKey != 0 ? GetWindow() : nullptr; newWindow != oldWindow) {
     if (oldWindow != nullptr)
-      oldWindow->RemoveHotKey(this);
+      RemoveWindowHotKey(*oldWindow, *this);
     if (newWindow != nullptr)
-      newWindow->AddHotKey(this);
+      AddWindowHotKey(*newWindow, *this);
   }
   AdjustEnclosure(CRectL());
   if (IsVisible())
@@ -197,9 +197,9 @@ void CPane::SetHotKey(uint32_t key) {
     return;
   if (CWindow* window = GetWindow()) {
     if (fHotKey == 0)
-      window->AddHotKey(this);
+      AddWindowHotKey(*window, *this);
     else if (key == 0)
-      window->RemoveHotKey(this);
+      RemoveWindowHotKey(*window, *this);
   }
   fHotKey = key;
 }

@@ -13,7 +13,8 @@
 // modifier) or text input. Moving to another tip while a tag shows, or
 // within a second after a shown tag went away for that move, shows the next
 // tag without the delay. The tag is our own frameless window that never
-// takes the focus, placed next to the pointer.
+// takes the focus, placed next to the pointer; it is made and shown with
+// the windows (framework/windows/CViewWindows.cpp).
 //
 // Main thread only; the state is the process's.
 //

@@ -8,7 +8,6 @@
 #include "framework/drawing/CSystemPort.h"
 #include "framework/drawing/CWindowPort.h"
 #include "framework/runtime/CExecutable.h"
-#include "framework/windows/CWindow.h"
 #include "framework/runtime/SystemProbes.h"
 #include "framework/views/CContext.h"
 #include "framework/views/CPane.h"
@@ -186,8 +185,6 @@ void CView::DeleteAllChildren() {
       fChildren.pop_back();
   }
 }
-
-CWindow* CView::GetWindow() const { return dynamic_cast<CWindow*>(static_cast<CView*>(fContext)); }
 
 CExecutable* CView::GetExecutable() const {
   return dynamic_cast<CExecutable*>(static_cast<CView*>(fContext));

@@ -225,7 +225,8 @@ public:
   void DeleteAllChildren();
   CContext* GetContext() const { return fContext; }
   CSystemPort* GetPort() const { return fPort; }
-  /// The context as a window; null when it is none.
+  /// The context as a window; null when it is none. Defined with the
+  /// windows (framework/windows/CViewWindows.cpp), as ViewFromPoint is.
   virtual CWindow* GetWindow() const;
   CExecutable* GetExecutable() const;
 

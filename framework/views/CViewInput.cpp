@@ -5,10 +5,9 @@
 
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/CMessage.h"
-#include "framework/windows/CCursor.h"
-#include "framework/windows/CWindow.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CContext.h"
+#include "framework/views/CCursor.h"
 #include "framework/views/CMouseWait.h"
 #include "framework/views/CPane.h"
 #include "framework/views/CTip.h"
@@ -84,18 +83,6 @@ CView* CView::FindViewByLocation(const CPointL& point) {
       return child->FindViewByLocation(p);
   }
   return this;
-}
-
-CView* CView::ViewFromPoint(const CPointL& global) {
-  WindowRef os = nullptr;
-  if (plat::FindWindow(global.ToOS(), &os) != plat::inContent)
-    return nullptr;
-  CWindow* window = CWindow::OSWinToWindow(os);
-  if (window == nullptr)
-    return nullptr;
-  CPointL p = global;
-  window->GlobalToLocal(p);
-  return window->FindViewByLocation(p);
 }
 
 void CView::MouseInView(const CMouseState& state) {

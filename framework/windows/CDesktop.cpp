@@ -7,7 +7,7 @@
 #include "framework/runtime/CReporter.h"
 #include "framework/runtime/CService.h"
 #include "framework/support/CException.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "framework/windows/CWindow.h"
 #include "platform/dnd/PlatDnd.h"
 #include "platform/menu/PlatMenu.h"

@@ -4,7 +4,7 @@
 
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "framework/windows/CDesktop.h"
 #include "platform/win/PlatAlert.h"
 

@@ -1,15 +1,15 @@
 //===- framework/windows/CWindowEvents.cpp - Events, messages, updates -----===//
 #include <algorithm>
 
-#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CReporter.h"
-#include "framework/windows/CPopup.h"
+#include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "framework/views/CCursor.h"
 #include "framework/views/CTracker.h"
-#include "framework/windows/CCursor.h"
 #include "framework/windows/CDesktop.h"
+#include "framework/windows/CPopup.h"
 #include "framework/windows/CWindow.h"
 #include "framework/windows/WindowControls.h"
 #include "platform/win/PlatWin.h"

@@ -40,7 +40,7 @@
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/KelvraLog.h"
 #include "framework/runtime/WaitAWhile.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "platform/win/PlatWin.h"
 #include "scripting/host/BrowseSchemes.h"
 #include "scripting/host/PivotPanels.h"

@@ -37,7 +37,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CContext.h"
 #include "framework/views/CTracker.h"
-#include "framework/windows/CCursor.h"
+#include "framework/views/CCursor.h"
 #include "platform/win/PlatCursor.h"
 #include "platform/loop/PlatLoop.h"
 

@@ -1,5 +1,5 @@
-//===- framework/windows/CCursor.cpp - Cursors and alert sounds -----------===//
-#include "framework/windows/CCursor.h"
+//===- framework/views/CCursor.cpp - Cursors and alert sounds -------------===//
+#include "framework/views/CCursor.h"
 
 #include <cstring>
 

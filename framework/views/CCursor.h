@@ -1,4 +1,4 @@
-//===- framework/windows/CCursor.h - Cursors and alert sounds -------------===//
+//===- framework/views/CCursor.h - Cursors and alert sounds ---------------===//
 //
 // The framework's mouse cursors: the abstract cursor, cursors made from the
 // framework's cursor resources ('CURS', 16 x 16 with mask and hot spot) or
@@ -16,8 +16,8 @@
 // Main thread only.
 //
 //===----------------------------------------------------------------------===//
-#ifndef FRAMEWORK_WINDOWS_CCURSOR_H
-#define FRAMEWORK_WINDOWS_CCURSOR_H
+#ifndef FRAMEWORK_VIEWS_CCURSOR_H
+#define FRAMEWORK_VIEWS_CCURSOR_H
 
 #include <cstdint>
 #include <memory>
