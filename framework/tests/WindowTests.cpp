@@ -2,7 +2,7 @@
 #include "framework/tests/WindowTestSupport.h"
 
 #include "framework/controls/CScrollPane.h"
-#include "framework/windows/WindowControls.h"
+#include "framework/controls/CSystemButton.h"
 
 namespace Tarvo {
 namespace {

@@ -9,6 +9,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/support/CException.h"
 #include "framework/text/CString.h"
+#include "framework/views/CPane.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindowBuilder.h"
 #include "framework/windows/WindowControls.h"
@@ -292,14 +293,8 @@ void CWindow::MakeWindow(long kind, CFlags<unsigned long> features, CWindow* own
   if (collapse)
     attributes |= plat::kWindowCollapseBoxAttribute;
 
-  if (sizeBox) {
-    CRectL b = Bounds();
-    auto* box = new CSizeBox(*this,
-                             CRectL(b.right - CSizeBox::DefaultWidth(),
-                                    b.bottom - CSizeBox::DefaultHeight(), b.right, b.bottom),
-                             kView_NoOptions, kBind_FixedBottomRight, kID_SizeBox, live);
-    box->SetCapable(true);
-  }
+  if (sizeBox)
+    AddWindowSizeBox(*this, live);
   MakeOSWindow(windowClass, attributes, behind, front);
   SetTargeting(f & kWin_CanTarget, f & kWin_CanBullseye, f & kWin_CanTabStop);
 }
@@ -726,17 +721,10 @@ void CWindow::SetFeatures(CFlags<unsigned long> features) {
   const bool zoom = f & kWin_CanZoom;
   if (fOSWindow != nullptr) {
     if (sizeBox != ((fState & kStateSizeBox) != 0)) {
-      if (sizeBox) {
-        const CRectL b = Bounds();
-        auto* box = new CSizeBox(*this,
-                                 CRectL(b.right - CSizeBox::DefaultWidth(),
-                                        b.bottom - CSizeBox::DefaultHeight(), b.right, b.bottom),
-                                 kView_NoOptions, kBind_FixedBottomRight, kID_SizeBox,
-                                 fState & kStateLiveResize);
-        box->SetCapable(true);
-      } else {
+      if (sizeBox)
+        AddWindowSizeBox(*this, fState & kStateLiveResize);
+      else
         delete FindChildPane(kID_SizeBox.ID(), false);
-      }
     }
     if (zoom != ((fState & kStateZoomBox) != 0))
       plat::ChangeWindowAttributes(fOSWindow, zoom ? plat::kWindowFullZoomAttribute : 0,
@@ -955,71 +943,6 @@ void CWindow::AddHotKey(CPane* pane) {
 void CWindow::RemoveHotKey(CPane* pane) {
   if (pane != nullptr)
     std::erase(fHotKeys, pane);
-}
-
-namespace {
-
-bool Usable(const CPushButton* b) { return b->IsVisible() && b->IsAble() && b->IsActive(); }
-
-} // namespace
-
-CPushButton* CWindow::GetOKButton() const {
-  for (CPushButton* b : fPushButtons)
-    if (Usable(b) && b->IsOKButton())
-      return b;
-  return nullptr;
-}
-
-CPushButton* CWindow::GetCancelButton() const {
-  for (CPushButton* b : fPushButtons)
-    if (Usable(b) && b->IsCancelButton())
-      return b;
-  return nullptr;
-}
-
-CPushButton* CWindow::FindDefaultButton(bool onlyUsable) const {
-  for (CPushButton* b : fPushButtons)
-    if ((!onlyUsable || Usable(b)) && b->IsBullseye())
-      return b;
-  if (CPushButton* ok = GetOKButton())
-    return ok;
-  for (CPushButton* b : fPushButtons)
-    if ((!onlyUsable || Usable(b)) && b->IsOKButton())
-      return b;
-  return nullptr;
-}
-
-void CWindow::HighlightDefaultButton(const CPushButton* button) {
-  if (button == nullptr)
-    button = FindDefaultButton(false);
-  for (CPushButton* b : std::vector<CPushButton*>(fPushButtons))
-    b->SetDefaultState(b == button);
-}
-
-void CWindow::SetDefaultOKButton(const CPushButton* button) {
-  for (CPushButton* b : fPushButtons)
-    b->SetOKButton(b == button);
-  UpdateDefaultButton();
-}
-
-void CWindow::SetDefaultCancelButton(const CPushButton* button) {
-  for (CPushButton* b : fPushButtons)
-    b->SetCancelButton(b == button);
-}
-
-void CWindow::SwapOKCancelButtons() {
-  CPushButton *ok = nullptr, *cancel = nullptr;
-  for (CPushButton* b : fPushButtons) {
-    if (ok == nullptr && b->IsOKButton())
-      ok = b;
-    if (cancel == nullptr && b->IsCancelButton())
-      cancel = b;
-  }
-  if (ok == nullptr || cancel == nullptr || ok == cancel)
-    return;
-  const CRectL a = ok->EnclosureView(), b = cancel->EnclosureView();
-  ok->SetEnclosureView(b);
-  cancel->SetEnclosureView(a);
 }
 
 bool CWindow::HandleHotKeys(const CKeyboardMessage& msg) {

@@ -600,11 +600,11 @@ bool CWindow::HandleKeyboard(const CKeyboardMessage& msg) {
   if (IsVisible() && IsActive() && IsAble()) {
     if (msg.IsOK()) {
       if (CPushButton* button = GetDefaultButton())
-        if (button->SimulatePress())
+        if (PressWindowButton(*button))
           return true;
     } else if (msg.IsCancel()) {
       if (CPushButton* button = GetCancelButton())
-        if (button->SimulatePress())
+        if (PressWindowButton(*button))
           return true;
     } else if (!(fState & kStateFloating) && HandleHotKeys(msg)) {
       return true;
