@@ -26,9 +26,11 @@
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/preview/PresentationDocuments.h"
 #include "application/rename/BatchRenameDialog.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/CoreNotifications.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
+#include "application/shell/SynchronizedWindows.h"
 #include "application/webpanels/PublishViews.h"
 #include "application/webpanels/RequestManager.h"
 #include "core/nodes/Callback.h"
@@ -57,8 +59,9 @@ public:
   bool RunDialog(BrowserWindow& window, const char* resource, bool) override {
     return KelvraUI::RunWindowDialog(window, resource);
   }
-  void RotateNodes(BrowserWindow&, const NodeList& nodes, int32_t angle) override {
-    KelvraUI::GetUndoStack().Do(new KelvraUI::RotateTask(nodes, angle, false));
+  void RotateNodes(BrowserWindow& window, const NodeList& nodes, int32_t angle) override {
+    KelvraUI::GetUndoStack().Do(
+        new KelvraUI::RotateTask(window.GetServices().Operators(), nodes, angle, false));
   }
   void PublishNodes(BrowserWindow& window, const Tarvo::CString& preset,
                     const Tarvo::CString& service, const Tarvo::CString& type,
@@ -103,13 +106,13 @@ public:
     if (KelvraUI::PlacesList* places = KelvraUI::FindPlacesList(window))
       places->RedrawView(false);
   }
-  void RunRawConverterSession(BrowserWindow&, const NodeList& nodes,
+  void RunRawConverterSession(BrowserWindow& window, const NodeList& nodes,
                               const KelvraUI::OpenTarget& target, NodeList& deletions) override {
-    KelvraUI::RunGloamSession(nodes, target, deletions);
+    KelvraUI::RunGloamSession(window.GetServices().DialogScripting(), nodes, target, deletions);
   }
   Tarvo::CString CallingApplication() override { return KelvraScripting::GetLastSender(); }
   void SendNodesToImageEditor(const NodeList& nodes) override {
-    KelvraUI::OpenInImageEditor(nodes, nullptr);
+    KelvraUI::OpenInImageEditor(&KelvraScripting::GetHostDialogScripts(), nodes, nullptr);
   }
   bool EditSmartCollection(BrowserWindow& window, const Tarvo::CString& path) override {
     return KelvraUI::RunEditSmartCollection(&window, path);

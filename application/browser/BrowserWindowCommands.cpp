@@ -29,6 +29,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/FileTasks.h"
 #include "application/content/KelvraTaskStack.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/LabelRatingCommands.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -577,7 +578,7 @@ void BrowserWindow::EjectNodes(bool currentFolderFirst) {
     if (KelvraCore::OperatorRef op = folder->Eject(KelvraCore::CallbackRef(), 0, false, CString())) {
       if (KelvraNodeRef computer = KelvraCore::KelvraNode::GetComputerNode())
         fDocument->NavigateTo(computer, false);
-      StartOperator(op, this);
+      StartOperator(GetServices().Operators(), op, this);
       return;
     }
   }
@@ -585,7 +586,7 @@ void BrowserWindow::EjectNodes(bool currentFolderFirst) {
   for (const KelvraNodeRef& node : selection)
     if (Can(node, KelvraCore::kItemCanEject))
       if (KelvraCore::OperatorRef op = node->Eject(KelvraCore::CallbackRef(), 0, false, CString()))
-        StartOperator(op, this);
+        StartOperator(GetServices().Operators(), op, this);
 }
 
 void BrowserWindow::OpenNewWindow() {

@@ -71,7 +71,8 @@ constexpr size_t kOpenManyFiles = 9;
 void Start(const KelvraCore::OperatorRef& op, BrowserWindow* window) {
   if (!op)
     return;
-  StartOperator(op, window);
+  StartOperator((window != nullptr ? window->GetServices() : UnsetServices()).Operators(), op,
+                window);
 }
 
 BrowserDocument* DocumentOf(BrowserWindow* window) {

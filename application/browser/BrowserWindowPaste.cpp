@@ -17,6 +17,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/FileTasks.h"
 #include "application/content/KelvraTaskStack.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
 #include "common/ZFileSpec.h"
@@ -150,7 +151,7 @@ bool BrowserWindow::PasteInto(const KelvraNodeRef& target) {
   } else if (mode == 1) {
     stack.Do(new CopyTask(this, op, duplicating));
   } else {
-    stack.Do(new MoveTask(this, op, mode == 0));
+    stack.Do(new MoveTask(GetServices().PreviewPanels(), this, op, mode == 0));
   }
   if (mode == 0)
     app->SetClipboard(NodeList(), 0);

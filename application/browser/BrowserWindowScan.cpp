@@ -324,7 +324,7 @@ bool BrowserWindow::HandleOther(const Tarvo::CMessage& msg) {
     } else if (msg.ID() == BrowserIDs::EjectNode()) {
       if (last)
         if (KelvraCore::OperatorRef op = last->Eject(KelvraCore::CallbackRef(), 0, false, CString())) {
-          StartOperator(op, this);
+          StartOperator(GetServices().Operators(), op, this);
         }
     }
     handled = true;

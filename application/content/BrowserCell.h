@@ -46,6 +46,7 @@ class Metadata;
 namespace KelvraUI {
 
 class BrowserPane;
+class ScriptServices;
 
 /// One link of a cell's text lines: where it is drawn and where it goes.
 /// templateText marks a display template's own link text, the only kind
@@ -57,18 +58,21 @@ struct CellLink {
   bool templateText = false;
 };
 
-/// Runs an inspector script with the node; false when it did not run.
-using CellScriptRunner = bool (*)(const Tarvo::CString& script, const BrowserNodeRef& node);
-/// Runs the script through the scripting host (the application's
+/// Runs an inspector script with the node through the script services
+/// given; false when it did not run.
+using CellScriptRunner = bool (*)(ScriptServices& scripts, const Tarvo::CString& script,
+                                  const BrowserNodeRef& node);
+/// Runs the script through the scripting host (the script services'
 /// ExecuteScript, ApplicationServices.h) after a prelude that sets the script variables
 /// "inspectorThumbnail" and "pivotThumbnail" to Thumbnail objects of the
 /// node's URI; false without a node, or when the prelude or the script did
 /// not run.
-bool RunInspectorScript(const Tarvo::CString& script, const BrowserNodeRef& node);
+bool RunInspectorScript(ScriptServices& scripts, const Tarvo::CString& script,
+                        const BrowserNodeRef& node);
 /// The same through the scripting host, whatever runner is set, with the
 /// script's value as text in result (empty when it gives none).
-bool RunInspectorScript(const Tarvo::CString& script, const BrowserNodeRef& node,
-                        Tarvo::CString* result);
+bool RunInspectorScript(ScriptServices& scripts, const Tarvo::CString& script,
+                        const BrowserNodeRef& node, Tarvo::CString* result);
 /// Replaces the runner (null: nothing runs); answers the one it replaces.
 CellScriptRunner SetCellScriptRunner(CellScriptRunner runner);
 /// The target starts with "javascript://", letter case ignored.

@@ -47,16 +47,16 @@ constexpr int32_t kLinkCanGetFileUrl = 0x100;
 // The script first binds "inspectorThumbnail" and "pivotThumbnail" to
 // Thumbnail objects of the node; the URI goes in as a string literal, so no
 // name can add script of its own.
-bool RunWithScriptingHost(const CString& script, const BrowserNodeRef& node, CString* result) {
-  ScriptServices& scripts = Services().Scripts();
+bool RunWithScriptingHost(ScriptServices& scripts, const CString& script,
+                          const BrowserNodeRef& node, CString* result) {
   const std::string uri = ScriptStringLiteral(node->GetURI().UTF8String());
   const std::string prelude = "var inspectorThumbnail = new Thumbnail(" + uri +
                               ");\nvar pivotThumbnail = new Thumbnail(" + uri + ");";
   return scripts.ExecuteScript(CString::FromUTF8(prelude), nullptr) && scripts.ExecuteScript(script, result);
 }
 
-bool RunForNoResult(const CString& script, const BrowserNodeRef& node) {
-  return RunWithScriptingHost(script, node, nullptr);
+bool RunForNoResult(ScriptServices& scripts, const CString& script, const BrowserNodeRef& node) {
+  return RunWithScriptingHost(scripts, script, node, nullptr);
 }
 
 CellScriptRunner& ScriptRunner() {
@@ -88,14 +88,16 @@ private:
 
 } // namespace
 
-bool RunInspectorScript(const CString& script, const BrowserNodeRef& node) {
-  return node && ScriptRunner() != nullptr && ScriptRunner()(script, node);
+bool RunInspectorScript(ScriptServices& scripts, const CString& script,
+                        const BrowserNodeRef& node) {
+  return node && ScriptRunner() != nullptr && ScriptRunner()(scripts, script, node);
 }
 
-bool RunInspectorScript(const CString& script, const BrowserNodeRef& node, CString* result) {
+bool RunInspectorScript(ScriptServices& scripts, const CString& script, const BrowserNodeRef& node,
+                        CString* result) {
   if (result != nullptr)
     result->Clear();
-  return node && RunWithScriptingHost(script, node, result);
+  return node && RunWithScriptingHost(scripts, script, node, result);
 }
 
 CellScriptRunner SetCellScriptRunner(CellScriptRunner runner) {
@@ -116,7 +118,8 @@ bool IsScriptLinkTarget(const CString& target) {
 bool BrowserCell::FollowLink(const CellLink& link) {
   if (link.templateText && IsScriptLinkTarget(link.target)) {
     const std::string text = link.target.UTF8String();
-    RunInspectorScript(CString::FromUTF8(text.substr(13)), GetNode());
+    RunInspectorScript(GetPane().GetHost().GetServices().Scripts(),
+                       CString::FromUTF8(text.substr(13)), GetNode());
     return true;
   }
   const BrowserNodeRef target = KelvraCore::KelvraNode::GetNode(link.target, CString());
@@ -367,8 +370,8 @@ bool BrowserCell::MultiClickCell(const Tarvo::CMouseClick& click, unsigned long 
       GetPane().RedrawCell(at, false);
     const KelvraCore::NodeList nodes = GetPane().GetSelectedNodes(true);
     if (timers.ratingBeforeClick <= 5 && !nodes.empty())
-      GetUndoStack().Do(
-          new SetRatingTask(nodes, static_cast<int16_t>(timers.ratingBeforeClick), false));
+      GetUndoStack().Do(new SetRatingTask(GetPane().GetHost().GetServices(), nodes,
+                                          static_cast<int16_t>(timers.ratingBeforeClick), false));
   }
   const Tarvo::CKeyboardMod& mods = click.Modifiers();
   if (HasModifier(mods, Tarvo::CKeyboardMod::kCommand)) {

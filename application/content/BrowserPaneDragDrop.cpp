@@ -25,6 +25,7 @@
 #include "application/content/PreviewNotices.h"
 #include "application/content/SortRules.h"
 #include "application/content/XmlStack.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UsageLogging.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -404,7 +405,7 @@ void BrowserPane::DropTransfer(Tarvo::CDrop& drop, BrowserCell* lit) {
     LogUsageEvent("BrowserPaneCopy", kDropGroup);
     fLastDropEvents.push_back("BrowserPaneCopy");
   } else {
-    DoOperatorTask(op, new MoveTask(window, op, true));
+    DoOperatorTask(op, new MoveTask(fHost->GetServices().PreviewPanels(), window, op, true));
     LogUsageEvent("BrowserPaneMove", kDropGroup);
     fLastDropEvents.push_back("BrowserPaneMove");
   }
@@ -813,7 +814,7 @@ bool BrowserPane::TrackCellDrag(const Tarvo::CMouseClick& click) {
       BrowserCell* cell = GetShownCell(i);
       if (!cell->IsSelected() || !cell->GetNode() || !cell->GetNode()->AddToDrag(drag))
         continue;
-      NotifyPreviewPanelsOfNode(cell->GetNode());
+      NotifyPreviewPanelsOfNode(fHost->GetServices().PreviewPanels(), cell->GetNode());
       if (cell->IsCollapsedStackTop() && cell->IsWholeStackSelected()) {
         const int32_t n = cell->GetStackNumber();
         for (long j = FindFirstHiddenMember(fHiddenCells.get(), n); j >= 0 && j < GetHiddenCellCount(); ++j) {
@@ -883,7 +884,7 @@ bool BrowserPane::TrackCellDrag(const Tarvo::CMouseClick& click) {
   }
   fDragFromHere = false;
   fDragOutPending = false;
-  ResumePreviewPanels();
+  ResumePreviewPanels(fHost->GetServices().PreviewPanels());
   return result;
 }
 

@@ -400,25 +400,27 @@ bool BrowserPane::CopyDevelopSettings() {
 void BrowserPane::SetSelectionRating(int32_t rating) {
   const KelvraCore::NodeList nodes = GetSelectedNodes(false);
   if (!nodes.empty())
-    GetUndoStack().Do(new SetRatingTask(nodes, static_cast<int16_t>(rating), false));
+    GetUndoStack().Do(
+        new SetRatingTask(fHost->GetServices(), nodes, static_cast<int16_t>(rating), false));
 }
 
 void BrowserPane::AdjustSelectionRating(int32_t step) {
   const KelvraCore::NodeList nodes = GetSelectedNodes(false);
   if (!nodes.empty())
-    GetUndoStack().Do(new AdjustRatingTask(nodes, static_cast<int16_t>(step), false));
+    GetUndoStack().Do(
+        new AdjustRatingTask(fHost->GetServices(), nodes, static_cast<int16_t>(step), false));
 }
 
 void BrowserPane::ToggleSelectionRating() {
   const KelvraCore::NodeList nodes = GetSelectedNodes(false);
   if (!nodes.empty())
-    GetUndoStack().Do(new ToggleRatingTask(nodes, false));
+    GetUndoStack().Do(new ToggleRatingTask(fHost->GetServices(), nodes, false));
 }
 
 void BrowserPane::SetSelectionLabel(int32_t label) {
   const KelvraCore::NodeList nodes = GetSelectedNodes(false);
   if (!nodes.empty())
-    GetUndoStack().Do(new SetLabelTask(nodes, label, false));
+    GetUndoStack().Do(new SetLabelTask(fHost->GetServices(), nodes, label, false));
 }
 
 // Pointer ------------------------------------------------------------------------------------

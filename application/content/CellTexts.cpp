@@ -87,12 +87,13 @@ void SetDisplayTemplateEvaluator(DisplayTemplateEvaluator evaluator) {
   TemplateEvaluator() = std::move(evaluator);
 }
 
-DisplayTemplateText EvaluateDisplayTemplate(const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+DisplayTemplateText EvaluateDisplayTemplate(ScriptServices& scripts,
+                                            const boost::shared_ptr<KelvraCore::KelvraNode>& node,
                                             const Tarvo::CString& templateText) {
   if (!node || !TemplateEvaluator())
     return {};
   try {
-    return TemplateEvaluator()(node, templateText);
+    return TemplateEvaluator()(scripts, node, templateText);
   } catch (...) {
     return {};
   }

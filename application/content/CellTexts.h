@@ -29,6 +29,7 @@ class KelvraNode;
 namespace KelvraUI {
 
 class Draw2DContext;
+class ScriptServices;
 struct TextStyle;
 
 /// Removes the last colon and the two characters after it when at least
@@ -51,13 +52,16 @@ struct DisplayTemplateText {
   Tarvo::CString link;
   bool linkFromTemplate = false;
 };
+/// Its script parts run through scripts.
 using DisplayTemplateEvaluator = std::function<DisplayTemplateText(
-    const boost::shared_ptr<KelvraCore::KelvraNode>& node, const Tarvo::CString& templateText)>;
+    ScriptServices& scripts, const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+    const Tarvo::CString& templateText)>;
 /// Installs the evaluator (an empty one removes it).
 void SetDisplayTemplateEvaluator(DisplayTemplateEvaluator evaluator);
 /// The template's text for the node; empty without a node or evaluator, or
 /// when the evaluator throws.
-DisplayTemplateText EvaluateDisplayTemplate(const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+DisplayTemplateText EvaluateDisplayTemplate(ScriptServices& scripts,
+                                            const boost::shared_ptr<KelvraCore::KelvraNode>& node,
                                             const Tarvo::CString& templateText);
 /// Whether an extra line's key is a display template (it begins with "[").
 bool IsDisplayTemplateKey(const Tarvo::CString& key);

@@ -65,8 +65,9 @@ void Finish(const boost::shared_ptr<PasteProgress>& progress) {
   if (DevelopSettingsServices* settings = progress->services->DevelopSettings())
     settings->ApplyDevelopSettings(progress->nodes, LastRequest(), deletions);
   if (!deletions.empty())
-    StartOperator(KelvraCore::KelvraNode::MoveToTrash(deletions, KelvraCore::CallbackRef(), 1, false,
-                                                      CString()),
+    StartOperator(progress->services->Operators(),
+                  KelvraCore::KelvraNode::MoveToTrash(deletions, KelvraCore::CallbackRef(), 1,
+                                                      false, CString()),
                   nullptr);
   progress->services->Browser().RefreshGloamPresetMenus();
 }
@@ -142,7 +143,7 @@ bool PasteDevelopSettings(BrowserPane& pane, const DevelopSettingsRequest& reque
   for (const BrowserNodeRef& node : taken) {
     const KelvraCore::OperatorRef op = KelvraCore::KelvraNode::AcquirePhysicalFiles(
         KelvraCore::NodeList{node}, done, 0, false, CString(), false);
-    if (!op || !StartOperator(op, nullptr))
+    if (!op || !StartOperator(progress->services->Operators(), op, nullptr))
       --progress->pending;
   }
   if (progress->pending <= 0)

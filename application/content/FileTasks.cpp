@@ -7,6 +7,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/PreviewNotices.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -176,12 +177,13 @@ bool DuplicateTask::TaskString(CString& name) const {
 void DuplicateTask::DoRedo() { RunFileTask(fOperator, fWindow, FileTaskRun::kDuplicate, false); }
 void DuplicateTask::DoUndo() { RunFileTask(fOperator, fWindow, FileTaskRun::kDuplicate, true); }
 
-MoveTask::MoveTask(BrowserWindow* window, const OperatorRef& op, bool clearClipboard)
+MoveTask::MoveTask(PreviewPanelServices& panels, BrowserWindow* window, const OperatorRef& op,
+                   bool clearClipboard)
     : Tarvo::CTask(false), fWindow(window), fOperator(op), fClearClipboard(clearClipboard) {
   SetTaskMessage(fOperator, "$$$/Kelvra/CopyProgressDialog/MoveText=Moving files...");
   // The items leave their place: the Preview panels let go of them first.
   if (fOperator)
-    SendNodesToPreviewPanels(fOperator->GetNodes());
+    SendNodesToPreviewPanels(panels, fOperator->GetNodes());
 }
 bool MoveTask::TaskString(CString& name) const {
   name = "$$$/Kelvra/MoveTask/Move=Move";
@@ -269,8 +271,9 @@ bool RenameTask::IsAllowedName(const CString& name) {
 
 KelvraNodeRef RenameTask::RenameWithSidecars(const KelvraNodeRef& node, const CString& name,
                                              bool record) {
-  NotifyPreviewPanelsOfNode(node);
   BrowserPane* pane = TaskPane(fAdapter);
+  NotifyPreviewPanelsOfNode(
+      (pane != nullptr ? pane->GetHost().GetServices() : UnsetServices()).PreviewPanels(), node);
   // The sidecars are found before the item's name changes.
   std::vector<CString> sidecarUris;
   if (!node->IsContainer()) {

@@ -51,6 +51,8 @@ class CWindow;
 
 namespace KelvraUI {
 
+class PreviewPanelServices;
+
 /// What a duplicate, move, copy or delete task hands to the runner of its
 /// operator.
 struct FileTaskRun {
@@ -92,7 +94,9 @@ private:
 
 class MoveTask : public Tarvo::CTask {
 public:
-  MoveTask(BrowserWindow* window, const KelvraCore::OperatorRef& op, bool clearClipboard);
+  /// The Preview panels let go of the items first.
+  MoveTask(PreviewPanelServices& panels, BrowserWindow* window, const KelvraCore::OperatorRef& op,
+           bool clearClipboard);
   bool TaskString(Tarvo::CString& name) const override;
   /// Then empties the node clipboard when the move was a paste after a cut.
   void DoRedo() override;

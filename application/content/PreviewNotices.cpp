@@ -1,27 +1,28 @@
 //===- application/content/PreviewNotices.cpp - The Preview panels told -----===//
 #include "application/content/PreviewNotices.h"
 
-#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
+#include "application/shell/PreviewPanelServices.h"
 
 namespace KelvraUI {
 
-void NotifyPreviewPanelsOfNode(const KelvraCore::KelvraNodeRef& node) {
+void NotifyPreviewPanelsOfNode(PreviewPanelServices& panels,
+                               const KelvraCore::KelvraNodeRef& node) {
   if (node)
-    Services().PreviewPanels().ReleaseNodeMedia(node);
+    panels.ReleaseNodeMedia(node);
 }
 
-void SendNodesToPreviewPanels(const KelvraCore::NodeList& nodes) {
+void SendNodesToPreviewPanels(PreviewPanelServices& panels, const KelvraCore::NodeList& nodes) {
   const KelvraCore::NodeList copy = nodes;
   for (const KelvraCore::KelvraNodeRef& node : copy)
-    NotifyPreviewPanelsOfNode(node);
+    NotifyPreviewPanelsOfNode(panels, node);
 }
 
-void SuspendPreviewPanels() { Services().PreviewPanels().SuspendPreviewPanels(); }
+void SuspendPreviewPanels(PreviewPanelServices& panels) { panels.SuspendPreviewPanels(); }
 
-void ResumePreviewPanels() {
+void ResumePreviewPanels(PreviewPanelServices& panels) {
   if (PApplication::PreviewPanelsMayResume())
-    Services().PreviewPanels().ResumePreviewPanels();
+    panels.ResumePreviewPanels();
 }
 
 } // namespace KelvraUI

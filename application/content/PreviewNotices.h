@@ -1,8 +1,8 @@
 //===- application/content/PreviewNotices.h - The Preview panels told -------===//
 //
 // What the tasks, the content pane and the presentations tell the Preview
-// panels of the browser windows, through the application's Preview panel
-// services (ApplicationServices.h). Before a task writes to files or
+// panels of the browser windows, through the Preview panel services their
+// caller holds (ApplicationServices.h). Before a task writes to files or
 // renames them, the panels let go of media files they are playing. While a
 // full-screen presentation exists they are suspended; when it goes, or
 // after a drag out of the content pane, the front window's panel presents
@@ -20,15 +20,17 @@
 
 namespace KelvraUI {
 
+class PreviewPanelServices;
+
 /// The node's file is about to change.
-void NotifyPreviewPanelsOfNode(const KelvraCore::KelvraNodeRef& node);
+void NotifyPreviewPanelsOfNode(PreviewPanelServices& panels, const KelvraCore::KelvraNodeRef& node);
 /// The nodes' files are about to be written: each is notified.
-void SendNodesToPreviewPanels(const KelvraCore::NodeList& nodes);
+void SendNodesToPreviewPanels(PreviewPanelServices& panels, const KelvraCore::NodeList& nodes);
 /// Every browser window's Preview panel stops presenting.
-void SuspendPreviewPanels();
+void SuspendPreviewPanels(PreviewPanelServices& panels);
 /// The front browser window's Preview panel presents again, while the
 /// shell's resume flag is set.
-void ResumePreviewPanels();
+void ResumePreviewPanels(PreviewPanelServices& panels);
 
 } // namespace KelvraUI
 

@@ -75,15 +75,16 @@ bool MetadataOperatorTask::RunOperator(const OperatorRef& op, bool synchronous) 
       HandleConflict();
     }
   } else {
-    StartOperator(op, nullptr);
+    StartOperator(fServices.Operators(), op, nullptr);
   }
   return true;
 }
 
 // Rating tasks ----------------------------------------------------------------------------
 
-RatingTask::RatingTask(const KelvraCore::NodeList& items, bool synchronous)
-    : fSynchronous(synchronous) {
+RatingTask::RatingTask(const ApplicationServices& services, const KelvraCore::NodeList& items,
+                       bool synchronous)
+    : MetadataOperatorTask(services), fSynchronous(synchronous) {
   for (const KelvraCore::KelvraNodeRef& node : items) {
     int32_t rating = 0;
     if (!node || !node->GetRating(&rating, KelvraCore::CallbackRef()))
@@ -93,8 +94,9 @@ RatingTask::RatingTask(const KelvraCore::NodeList& items, bool synchronous)
   CollectPlayable(items, fMediaNodes);
 }
 
-RatingTask::RatingTask(std::vector<RecordedRating> recorded, bool synchronous)
-    : fRecorded(std::move(recorded)), fSynchronous(synchronous) {
+RatingTask::RatingTask(const ApplicationServices& services, std::vector<RecordedRating> recorded,
+                       bool synchronous)
+    : MetadataOperatorTask(services), fRecorded(std::move(recorded)), fSynchronous(synchronous) {
   KelvraCore::NodeList items;
   for (const RecordedRating& r : fRecorded)
     items.push_back(r.node);
@@ -113,8 +115,8 @@ void RatingTask::WriteRequests(bool honourSynchronous, const CString& progressMe
   if (requests.empty())
     return;
   for (const KelvraCore::KelvraNodeRef& node : fMediaNodes)
-    NotifyPreviewPanelsOfNode(node);
-  const OperatorRef op = Services().System().MakeRatingsOperator(requests, mode);
+    NotifyPreviewPanelsOfNode(fServices.PreviewPanels(), node);
+  const OperatorRef op = fServices.System().MakeRatingsOperator(requests, mode);
   const bool synchronous = honourSynchronous && fSynchronous;
   if (op && !synchronous && !progressMessage.IsEmpty())
     op->SetProgressMessage(progressMessage);
@@ -127,17 +129,19 @@ void RatingTask::DoUndo() {
   std::vector<RatingEntry> requests;
   for (const RecordedRating& r : fRecorded)
     requests.push_back({r.node, r.rating});
-  const OperatorRef op = Services().System().MakeRatingsOperator(requests, KelvraCore::SetRatingsOperator::kRatingAbsolute);
+  const OperatorRef op = fServices.System().MakeRatingsOperator(
+      requests, KelvraCore::SetRatingsOperator::kRatingAbsolute);
   if (op)
-    SendNodesToPreviewPanels(fMediaNodes);
+    SendNodesToPreviewPanels(fServices.PreviewPanels(), fMediaNodes);
   RunOperator(op, fSynchronous);
 }
 
-SetRatingTask::SetRatingTask(const KelvraCore::NodeList& items, int16_t rating, bool synchronous)
-    : RatingTask(items, synchronous), fRating(rating) {}
-SetRatingTask::SetRatingTask(std::vector<RecordedRating> recorded, int16_t rating,
-                             bool synchronous)
-    : RatingTask(std::move(recorded), synchronous), fRating(rating) {}
+SetRatingTask::SetRatingTask(const ApplicationServices& services, const KelvraCore::NodeList& items,
+                             int16_t rating, bool synchronous)
+    : RatingTask(services, items, synchronous), fRating(rating) {}
+SetRatingTask::SetRatingTask(const ApplicationServices& services,
+                             std::vector<RecordedRating> recorded, int16_t rating, bool synchronous)
+    : RatingTask(services, std::move(recorded), synchronous), fRating(rating) {}
 
 void SetRatingTask::MakeRequests(std::vector<RatingEntry>& out, int32_t& mode) const {
   mode = KelvraCore::SetRatingsOperator::kRatingAbsolute;
@@ -147,10 +151,12 @@ void SetRatingTask::MakeRequests(std::vector<RatingEntry>& out, int32_t& mode) c
 
 void SetRatingTask::DoRedo() { WriteRequests(true, RatingTaskText(kRatingProgress)); }
 
-ToggleRatingTask::ToggleRatingTask(const KelvraCore::NodeList& items, bool synchronous)
-    : RatingTask(items, synchronous) {}
-ToggleRatingTask::ToggleRatingTask(std::vector<RecordedRating> recorded, bool synchronous)
-    : RatingTask(std::move(recorded), synchronous) {}
+ToggleRatingTask::ToggleRatingTask(const ApplicationServices& services,
+                                   const KelvraCore::NodeList& items, bool synchronous)
+    : RatingTask(services, items, synchronous) {}
+ToggleRatingTask::ToggleRatingTask(const ApplicationServices& services,
+                                   std::vector<RecordedRating> recorded, bool synchronous)
+    : RatingTask(services, std::move(recorded), synchronous) {}
 
 void ToggleRatingTask::MakeRequests(std::vector<RatingEntry>& out, int32_t& mode) const {
   mode = KelvraCore::SetRatingsOperator::kRatingAbsolute;
@@ -165,12 +171,14 @@ void ToggleRatingTask::MakeRequests(std::vector<RatingEntry>& out, int32_t& mode
 
 void ToggleRatingTask::DoRedo() { WriteRequests(true, CString()); }
 
-AdjustRatingTask::AdjustRatingTask(const KelvraCore::NodeList& items, int16_t step,
+AdjustRatingTask::AdjustRatingTask(const ApplicationServices& services,
+                                   const KelvraCore::NodeList& items, int16_t step,
                                    bool synchronous)
-    : RatingTask(items, synchronous), fStep(step) {}
-AdjustRatingTask::AdjustRatingTask(std::vector<RecordedRating> recorded, int16_t step,
+    : RatingTask(services, items, synchronous), fStep(step) {}
+AdjustRatingTask::AdjustRatingTask(const ApplicationServices& services,
+                                   std::vector<RecordedRating> recorded, int16_t step,
                                    bool synchronous)
-    : RatingTask(std::move(recorded), synchronous), fStep(step) {}
+    : RatingTask(services, std::move(recorded), synchronous), fStep(step) {}
 
 void AdjustRatingTask::MakeRequests(std::vector<RatingEntry>& out, int32_t& mode) const {
   mode = KelvraCore::SetRatingsOperator::kRatingRelative;
@@ -182,22 +190,24 @@ void AdjustRatingTask::DoRedo() { WriteRequests(false, CString()); }
 
 // Label task ------------------------------------------------------------------------------
 
-SetLabelTask::SetLabelTask(const KelvraCore::NodeList& items, const CString& label,
-                           bool synchronous)
-    : fLabelText(label), fByNumber(false), fSynchronous(synchronous) {
-  Record(items);
-}
-
-SetLabelTask::SetLabelTask(const KelvraCore::NodeList& items, int32_t labelNumber,
-                           bool synchronous)
-    : fLabelNumber(labelNumber), fByNumber(true), fSynchronous(synchronous) {
-  Record(items);
-}
-
-SetLabelTask::SetLabelTask(std::vector<RecordedLabel> recorded, int32_t labelNumber,
-                           bool synchronous)
-    : fRecorded(std::move(recorded)), fLabelNumber(labelNumber), fByNumber(true),
+SetLabelTask::SetLabelTask(const ApplicationServices& services, const KelvraCore::NodeList& items,
+                           const CString& label, bool synchronous)
+    : MetadataOperatorTask(services), fLabelText(label), fByNumber(false),
       fSynchronous(synchronous) {
+  Record(items);
+}
+
+SetLabelTask::SetLabelTask(const ApplicationServices& services, const KelvraCore::NodeList& items,
+                           int32_t labelNumber, bool synchronous)
+    : MetadataOperatorTask(services), fLabelNumber(labelNumber), fByNumber(true),
+      fSynchronous(synchronous) {
+  Record(items);
+}
+
+SetLabelTask::SetLabelTask(const ApplicationServices& services, std::vector<RecordedLabel> recorded,
+                           int32_t labelNumber, bool synchronous)
+    : MetadataOperatorTask(services), fRecorded(std::move(recorded)), fLabelNumber(labelNumber),
+      fByNumber(true), fSynchronous(synchronous) {
   KelvraCore::NodeList items;
   for (const RecordedLabel& r : fRecorded)
     items.push_back(r.node);
@@ -253,8 +263,8 @@ void SetLabelTask::DoRedo() {
   MakeRequests(requests);
   if (requests.empty())
     return;
-  const OperatorRef op = Services().System().MakeLabelsOperator(requests);
-  SendNodesToPreviewPanels(fMediaNodes);
+  const OperatorRef op = fServices.System().MakeLabelsOperator(requests);
+  SendNodesToPreviewPanels(fServices.PreviewPanels(), fMediaNodes);
   if (op && !fSynchronous)
     op->SetProgressMessage(RatingTaskText(kLabelProgress));
   RunOperator(op, fSynchronous);
@@ -267,9 +277,9 @@ void SetLabelTask::DoUndo() {
       requests.push_back({r.node, r.remove, r.text});
   if (requests.empty())
     return;
-  const OperatorRef op = Services().System().MakeLabelsOperator(requests);
+  const OperatorRef op = fServices.System().MakeLabelsOperator(requests);
   if (op)
-    SendNodesToPreviewPanels(fMediaNodes);
+    SendNodesToPreviewPanels(fServices.PreviewPanels(), fMediaNodes);
   RunOperator(op, fSynchronous);
 }
 

@@ -2,9 +2,11 @@
 //
 // The undoable rating and label changes of the browser. Each task records
 // every item's own rating or label when it is made, writes the change
-// through the core's set-ratings or set-labels operator (the application's
-// system services make them, ApplicationServices.h), and undoes it by
-// writing the recorded values back, item by item.
+// through the core's set-ratings or set-labels operator (the system
+// services of the application services the task is made with make them,
+// ApplicationServices.h), and undoes it by writing the recorded values
+// back, item by item. The same services' Preview panels let go of the
+// items they play first, and their runners start a background operator.
 //
 //   SetRatingTask     one rating (-1 reject, 0 none, 1 to 5) for all items
 //   ToggleRatingTask  one star, or no rating when every item had one star
@@ -38,10 +40,14 @@ struct RatingEntry;
 
 namespace KelvraUI {
 
+class ApplicationServices;
+
 /// A task that wraps the core operator it started last.
 class MetadataOperatorTask : public Tarvo::CTask {
 public:
-  MetadataOperatorTask() : Tarvo::CTask(false) {}
+  /// services (not owned) must outlive the task.
+  explicit MetadataOperatorTask(const ApplicationServices& services)
+      : Tarvo::CTask(false), fServices(services) {}
 
   /// Done, and the operator (when there is one) has completed or is
   /// invalid.
@@ -58,6 +64,7 @@ protected:
   /// background. False without an operator.
   bool RunOperator(const KelvraCore::OperatorRef& op, bool synchronous);
 
+  const ApplicationServices& fServices;
   KelvraCore::OperatorRef fOperator;
 };
 
@@ -80,8 +87,10 @@ public:
 
 protected:
   /// Records each item's rating (0 while its metadata is not loaded).
-  RatingTask(const KelvraCore::NodeList& items, bool synchronous);
-  RatingTask(std::vector<RecordedRating> recorded, bool synchronous);
+  RatingTask(const ApplicationServices& services, const KelvraCore::NodeList& items,
+             bool synchronous);
+  RatingTask(const ApplicationServices& services, std::vector<RecordedRating> recorded,
+             bool synchronous);
   /// Writes the requests; background unless synchronous is honoured.
   void WriteRequests(bool honourSynchronous, const Tarvo::CString& progressMessage);
 
@@ -93,8 +102,10 @@ protected:
 
 class SetRatingTask : public RatingTask {
 public:
-  SetRatingTask(const KelvraCore::NodeList& items, int16_t rating, bool synchronous);
-  SetRatingTask(std::vector<RecordedRating> recorded, int16_t rating, bool synchronous);
+  SetRatingTask(const ApplicationServices& services, const KelvraCore::NodeList& items,
+                int16_t rating, bool synchronous);
+  SetRatingTask(const ApplicationServices& services, std::vector<RecordedRating> recorded,
+                int16_t rating, bool synchronous);
   void DoRedo() override;
   void MakeRequests(std::vector<KelvraCore::RatingEntry>& out, int32_t& mode) const override;
 
@@ -104,8 +115,10 @@ private:
 
 class ToggleRatingTask : public RatingTask {
 public:
-  ToggleRatingTask(const KelvraCore::NodeList& items, bool synchronous);
-  ToggleRatingTask(std::vector<RecordedRating> recorded, bool synchronous);
+  ToggleRatingTask(const ApplicationServices& services, const KelvraCore::NodeList& items,
+                   bool synchronous);
+  ToggleRatingTask(const ApplicationServices& services, std::vector<RecordedRating> recorded,
+                   bool synchronous);
   void DoRedo() override;
   /// One star each, or no rating each when every item had exactly one.
   void MakeRequests(std::vector<KelvraCore::RatingEntry>& out, int32_t& mode) const override;
@@ -113,8 +126,10 @@ public:
 
 class AdjustRatingTask : public RatingTask {
 public:
-  AdjustRatingTask(const KelvraCore::NodeList& items, int16_t step, bool synchronous);
-  AdjustRatingTask(std::vector<RecordedRating> recorded, int16_t step, bool synchronous);
+  AdjustRatingTask(const ApplicationServices& services, const KelvraCore::NodeList& items,
+                   int16_t step, bool synchronous);
+  AdjustRatingTask(const ApplicationServices& services, std::vector<RecordedRating> recorded,
+                   int16_t step, bool synchronous);
   /// Always in the background.
   void DoRedo() override;
   void MakeRequests(std::vector<KelvraCore::RatingEntry>& out, int32_t& mode) const override;
@@ -133,9 +148,12 @@ struct RecordedLabel {
 
 class SetLabelTask : public MetadataOperatorTask {
 public:
-  SetLabelTask(const KelvraCore::NodeList& items, const Tarvo::CString& label, bool synchronous);
-  SetLabelTask(const KelvraCore::NodeList& items, int32_t labelNumber, bool synchronous);
-  SetLabelTask(std::vector<RecordedLabel> recorded, int32_t labelNumber, bool synchronous);
+  SetLabelTask(const ApplicationServices& services, const KelvraCore::NodeList& items,
+               const Tarvo::CString& label, bool synchronous);
+  SetLabelTask(const ApplicationServices& services, const KelvraCore::NodeList& items,
+               int32_t labelNumber, bool synchronous);
+  SetLabelTask(const ApplicationServices& services, std::vector<RecordedLabel> recorded,
+               int32_t labelNumber, bool synchronous);
 
   bool TaskString(Tarvo::CString& name) const override;
   void DoRedo() override;

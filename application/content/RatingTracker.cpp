@@ -4,6 +4,7 @@
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
 #include "application/content/KelvraTaskStack.h"
 #include "application/content/RatingTasks.h"
 #include "framework/runtime/CTask.h"
@@ -90,7 +91,7 @@ void RatingTracker::TrackEnd(bool cancelled) {
     return;
   const KelvraCore::NodeList nodes = fPane.GetSelectedNodes(true);
   if (!nodes.empty())
-    GetUndoStack().Do(new SetRatingTask(nodes, fCurrent, false));
+    GetUndoStack().Do(new SetRatingTask(fPane.GetHost().GetServices(), nodes, fCurrent, false));
 }
 
 } // namespace KelvraUI

@@ -6,8 +6,10 @@
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
 #include "application/content/CellTexts.h"
 #include "application/content/Draw2DContext.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
 #include "core/metadata/FieldDisplayStrings.h"
@@ -199,7 +201,8 @@ std::vector<DetailsLine> RendererDetails::BuildDetailsLines(BrowserCell& cell) {
   // Display templates, each a line (empty when it gives no text).
   for (int i = 0; i < 4; ++i)
     if (shown[i] && IsDisplayTemplateKey(keys[i])) {
-      const DisplayTemplateText evaluated = EvaluateDisplayTemplate(node, keys[i]);
+      const DisplayTemplateText evaluated =
+          EvaluateDisplayTemplate(cell.GetPane().GetHost().GetServices().Scripts(), node, keys[i]);
       add(evaluated.text, DetailsLine::kText);
       lines.back().linkText = evaluated.link;
       lines.back().linkFromTemplate = evaluated.linkFromTemplate;

@@ -8,8 +8,10 @@
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/BrowserPaneHost.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/XmlStack.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
 #include "core/metadata/FieldDisplayStrings.h"
@@ -374,7 +376,9 @@ void RendererGrid::DrawMetadataField(BrowserCell& cell, Draw2DContext& context, 
   }
   CString value;
   if (IsDisplayTemplateKey(key)) {
-    value = EvaluateDisplayTemplate(cell.GetNode(), key).text;
+    value = EvaluateDisplayTemplate(cell.GetPane().GetHost().GetServices().Scripts(),
+                                    cell.GetNode(), key)
+                .text;
   } else if (k == "keywords") {
     value = GetKeywordsText(cell);
   } else {

@@ -4,9 +4,10 @@
 // event for the scripts' handlers, a script text to run, and the start-up
 // scripts that the preferences dialog lists. The host implements it and the
 // program hands it to the application object with its other services
-// (ApplicationServices::Parts). Without it, as in most of the dialogs' own
-// tests and demos, events reach no script, no script runs and no start-up
-// script is found.
+// (ApplicationServices::Parts), whose DialogScripting() answers it to the
+// dialogs of a window or of the application. Without it, as in most of the
+// dialogs' own tests and demos, events reach no script, no script runs and
+// no start-up script is found.
 //
 // Main thread only; the object is its owner's and outlives the dialogs.
 //
@@ -50,10 +51,6 @@ public:
   virtual bool isStartupScriptFile(const NbCore::FileSpec& entry) = 0;
   virtual ScriptInfo scriptInfo(const ZFileSpec& file) = 0;
 };
-
-/// The running application's; null without an application, or when it
-/// was given none.
-DialogScripts* GetDialogScripts();
 
 } // namespace KelvraUI
 

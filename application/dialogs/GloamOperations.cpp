@@ -174,7 +174,7 @@ int32_t ApplyGloamSettings(const std::vector<KelvraCore::KelvraNodeRef>& selecti
     if (calls.openInImageEditor != nullptr)
       calls.openInImageEditor(open, settings);
     else
-      OpenInImageEditor(open, &settings);
+      OpenInImageEditor(calls.scripts, open, &settings);
   }
   return 0;
 }
@@ -190,14 +190,16 @@ CString GetGloamPresetName(unsigned long index) { return Velmira::GloamFormat::G
 
 CString GetCopiedGloamPreset() { return Velmira::GloamFormat::HaveCopiedGloamPreset(); }
 
-void RunGloamSession(const KelvraCore::NodeList& nodes, const OpenTarget& target,
-                     KelvraCore::NodeList& deletions) {
+void RunGloamSession(DialogScripts* scripts, const KelvraCore::NodeList& nodes,
+                     const OpenTarget& target, KelvraCore::NodeList& deletions) {
   KelvraCommon::GloamParams params;
   params.kind = target.kind;
   params.presetName = target.name;
   params.option = target.editorMissing;
+  GloamCalls calls;
+  calls.scripts = scripts;
   ApplyGloamSettings(std::vector<KelvraCore::KelvraNodeRef>(nodes.begin(), nodes.end()), params,
-                     deletions);
+                     deletions, calls);
 }
 
 } // namespace KelvraUI

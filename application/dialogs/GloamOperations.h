@@ -37,6 +37,7 @@ namespace KelvraUI {
 
 struct OpenTarget;
 
+class DialogScripts;
 class MessageAlertWithURL;
 
 
@@ -61,6 +62,9 @@ struct GloamCalls {
   void (*runLinkAlert)(MessageAlertWithURL& alert) = nullptr;
   /// The hand-over of the files to open to the image editor.
   void (*openInImageEditor)(const KelvraCore::NodeList& nodes, const std::vector<std::string>& settings) = nullptr;
+  /// What the image editor's own hand-over runs its script through (not
+  /// owned); null runs none.
+  DialogScripts* scripts = nullptr;
 };
 
 /// Answers 0 in every case; deletions is appended to.
@@ -69,9 +73,10 @@ int32_t ApplyGloamSettings(const std::vector<KelvraCore::KelvraNodeRef>& selecti
                            const GloamCalls& calls = {});
 /// A raw converter session over the nodes an open request hands it: its
 /// kind, preset and whether the image editor is missing become the
-/// converter's operation.
-void RunGloamSession(const KelvraCore::NodeList& nodes, const OpenTarget& target,
-                     KelvraCore::NodeList& deletions);
+/// converter's operation; the image editor's hand-over runs through
+/// scripts.
+void RunGloamSession(DialogScripts* scripts, const KelvraCore::NodeList& nodes,
+                     const OpenTarget& target, KelvraCore::NodeList& deletions);
 
 } // namespace KelvraUI
 

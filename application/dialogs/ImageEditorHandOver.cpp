@@ -135,8 +135,9 @@ std::string BuildImageEditorScript(const std::vector<std::string>& paths,
   return script;
 }
 
-void OpenInImageEditor(const KelvraCore::NodeList& nodes, const std::vector<std::string>* settings) {
-  if (nodes.empty())
+void OpenInImageEditor(DialogScripts* scripts, const KelvraCore::NodeList& nodes,
+                       const std::vector<std::string>* settings) {
+  if (nodes.empty() || scripts == nullptr)
     return;
   std::vector<std::string> paths;
   for (const KelvraCore::KelvraNodeRef& node : nodes) {
@@ -147,8 +148,7 @@ void OpenInImageEditor(const KelvraCore::NodeList& nodes, const std::vector<std:
   }
   const std::string script = BuildImageEditorScript(paths, settings);
   Tarvo::CString caption, text;
-  if (DialogScripts* scripts = GetDialogScripts())
-    scripts->executeScript(Tarvo::CString::FromUTF8(script), &caption, &text);
+  scripts->executeScript(Tarvo::CString::FromUTF8(script), &caption, &text);
 }
 
 } // namespace KelvraUI

@@ -32,6 +32,8 @@
 
 namespace KelvraUI {
 
+class DialogScripts;
+
 /// text as the inside of a string literal quoted with quote (' or ").
 std::string EscapeScriptLiteral(const std::string& text, char quote);
 
@@ -40,9 +42,11 @@ std::string EscapeScriptLiteral(const std::string& text, char quote);
 std::string BuildImageEditorScript(const std::vector<std::string>& paths,
                                    const std::vector<std::string>* settings);
 
-/// Builds the script for the nodes' files and runs it; results and errors
-/// are ignored. Nothing happens for no nodes, or when a node has no file.
-void OpenInImageEditor(const KelvraCore::NodeList& nodes, const std::vector<std::string>* settings);
+/// Builds the script for the nodes' files and runs it through scripts;
+/// results and errors are ignored. Nothing happens for no nodes, when a
+/// node has no file, or without scripts.
+void OpenInImageEditor(DialogScripts* scripts, const KelvraCore::NodeList& nodes,
+                       const std::vector<std::string>* settings);
 
 } // namespace KelvraUI
 

@@ -33,6 +33,7 @@
 #include "application/preview/CinemaBrowser.h"
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/shell/ApplicationRequests.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/DialogServices.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
@@ -192,25 +193,30 @@ bool PostTaskFailure(BrowserDocument* document) {
 namespace {
 
 /// The preview browser's actions: the content pane's undoable tasks and the
-/// rotate task, each on the one item, on the application's undo stack; the
+/// rotate task, each on the one item, on the application's undo stack,
+/// with the services of the application object that owns the dialogs; the
 /// browser window the user worked in last opens the items, as its own Open
 /// and Open in Raw Converter do.
 class PreviewItems final : public PreviewItemActions {
 public:
   void Rotate(const Node& node, int32_t degrees) override {
-    Do(new RotateTask(KelvraCore::NodeList{node}, degrees, false));
+    Do(new RotateTask(Owner().Operators(), KelvraCore::NodeList{node}, degrees, false));
   }
   void Label(const Node& node, int32_t label) override {
-    Do(new SetLabelTask(KelvraCore::NodeList{node}, label, false));
+    Do(new SetLabelTask(Owner(), KelvraCore::NodeList{node}, label, false));
   }
   void Rate(const Node& node, int32_t rating) override {
     // 255 is the reject, -1 to the tasks.
-    Do(new SetRatingTask(KelvraCore::NodeList{node}, static_cast<int16_t>(rating == 255 ? -1 : rating), false));
+    Do(new SetRatingTask(Owner(), KelvraCore::NodeList{node},
+                         static_cast<int16_t>(rating == 255 ? -1 : rating), false));
   }
   void AdjustRating(const Node& node, int32_t step) override {
-    Do(new AdjustRatingTask(KelvraCore::NodeList{node}, static_cast<int16_t>(step), false));
+    Do(new AdjustRatingTask(Owner(), KelvraCore::NodeList{node}, static_cast<int16_t>(step),
+                            false));
   }
-  void ToggleRating(const Node& node) override { Do(new ToggleRatingTask(KelvraCore::NodeList{node}, false)); }
+  void ToggleRating(const Node& node) override {
+    Do(new ToggleRatingTask(Owner(), KelvraCore::NodeList{node}, false));
+  }
   void OpenInRawConverter(const KelvraCore::NodeList& nodes) override {
     if (BrowserWindow* window = BrowserWindow::GetLastActive())
       window->OpenInRawConverter(nodes);
@@ -222,6 +228,12 @@ public:
 
 private:
   static void Do(Tarvo::CTask* task) { GetUndoStack().Do(task); }
+  /// The services of the application object from its construction to its
+  /// destruction; every part unset without one.
+  static const ApplicationServices& Owner() {
+    const PApplication* app = PApplication::Hosting();
+    return app != nullptr ? app->Services() : UnsetServices();
+  }
 };
 
 } // namespace

@@ -109,6 +109,8 @@ public:
   static Tarvo::CViewBuilderBase* GetBuilder();
   /// The open dialog, or null.
   static PPreferencesDialog* GetCurrent();
+  /// Its owner's services.
+  const ApplicationServices& GetServices() const { return fServices; }
 
   void InitializeView() override;
   void DoOpen() override;

@@ -5,6 +5,7 @@
 
 #include "application/dialogs/DialogScripts.h"
 #include "application/dialogs/PPreferencesDialog.h"
+#include "application/shell/ApplicationServices.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/drawing/CFont.h"
 #include "framework/drawing/CSystemPort.h"
@@ -31,7 +32,8 @@ PreferencesDialogObjectMaker gObjectMaker = nullptr;
 void DispatchToScripts(int32_t kind, const std::map<CString, CString>& extra) {
   PPreferencesDialog* dialog = PPreferencesDialog::GetCurrent();
   NbCore::LiveObject* object = gObjectMaker != nullptr && dialog != nullptr ? gObjectMaker(*dialog) : nullptr;
-  if (DialogScripts* scripts = GetDialogScripts())
+  if (DialogScripts* scripts =
+          dialog != nullptr ? dialog->GetServices().DialogScripting() : nullptr)
     scripts->dispatchEvent(object, kind, kPrefsEventLocation, extra);
   if (object != nullptr)
     object->release();

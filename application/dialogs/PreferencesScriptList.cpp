@@ -3,9 +3,11 @@
 
 #include <algorithm>
 
+#include "application/browser/BrowserDocument.h"
 #include "application/content/Draw2DContext.h"
 #include "application/dialogs/DialogScripts.h"
 #include "application/dialogs/PreferencePanels.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"
 #include "common/ZFileSpec.h"
@@ -15,6 +17,7 @@
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CMouseState.h"
 #include "framework/views/CBuilders.h"
+#include "framework/windows/CWindow.h"
 #include "scriptruntime/nbcore/FileSpec.h"
 #include "scriptruntime/nbcore/String.h"
 
@@ -87,7 +90,11 @@ public:
 
   void BuildChildren() override {
     PPreferences* prefs = GetPreferences();
-    DialogScripts* scripts = GetDialogScripts();
+    // The scripts of what owns the list's window: the preferences dialog's
+    // browser window or application.
+    Tarvo::CListSheet* sheet = GetSheet();
+    DialogScripts* scripts =
+        sheet != nullptr ? ServicesOfOwner(sheet->GetWindow()).DialogScripting() : nullptr;
     if (prefs == nullptr || scripts == nullptr)
       return;
     std::vector<CString> disabled;
@@ -97,8 +104,8 @@ public:
     };
     std::vector<Entry> entries;
     for (int folder = 0; folder < 3; ++folder) {
-      for (const std::string& path :
-           ListPreferenceScripts(scripts->startupScriptFolder(folder).UTF8String(), folder == 0)) {
+      for (const std::string& path : ListPreferenceScripts(
+               *scripts, scripts->startupScriptFolder(folder).UTF8String(), folder == 0)) {
         const DialogScripts::ScriptInfo info = scripts->scriptInfo(ZFileSpec(CString::FromUTF8(path)));
         NbCore::FileSpec spec(NbCore::String(path.c_str()), false);
         entries.push_back({ToCString(spec.getRootName()), info.title, info.description});
@@ -126,13 +133,13 @@ public:
 
 } // namespace
 
-std::vector<std::string> ListPreferenceScripts(const std::string& folder, bool shared) {
+std::vector<std::string> ListPreferenceScripts(DialogScripts& scripts, const std::string& folder,
+                                               bool shared) {
   std::vector<std::string> found;
   const NbCore::FileSpec spec(NbCore::String(folder.c_str()), false);
-  DialogScripts* scripts = GetDialogScripts();
-  if (folder.empty() || spec.getAttributes() == 0 || scripts == nullptr)
+  if (folder.empty() || spec.getAttributes() == 0)
     return found;
-  ScriptScanFilter filter(*scripts, found, shared ? spec : NbCore::FileSpec());
+  ScriptScanFilter filter(scripts, found, shared ? spec : NbCore::FileSpec());
   NbCore::Folder(spec).iterate(filter, 1);
   return found;
 }

@@ -34,6 +34,8 @@ class CViewBuilderBase;
 
 namespace KelvraUI {
 
+class DialogScripts;
+
 /// One script row.
 class PreferencesScriptItem : public Tarvo::CListSheetNode {
 public:
@@ -83,9 +85,11 @@ private:
 };
 
 /// The scripts of one folder and its subfolders that the list shows, in
-/// the order found (names in byte order at each level); shared: the first
-/// start-up folder, whose own files are left out.
-std::vector<std::string> ListPreferenceScripts(const std::string& folder, bool shared);
+/// the order found (names in byte order at each level), as scripts tells
+/// start-up scripts apart; shared: the first start-up folder, whose own
+/// files are left out.
+std::vector<std::string> ListPreferenceScripts(DialogScripts& scripts, const std::string& folder,
+                                               bool shared);
 
 /// The sink of the list's script events (kind 22 "disabled" or 23
 /// "enabled", location 4 "prefs"); the preferences dialog's event dispatch

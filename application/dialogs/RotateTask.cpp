@@ -18,8 +18,9 @@ constexpr double kRotateWaitSeconds = 0.01;
 
 } // namespace
 
-RotateTask::RotateTask(const KelvraCore::NodeList& nodes, int32_t angle, bool synchronous)
-    : Tarvo::CTask(false), fNodes(nodes), fAngle(angle),
+RotateTask::RotateTask(OperatorRunners& runners, const KelvraCore::NodeList& nodes, int32_t angle,
+                       bool synchronous)
+    : Tarvo::CTask(false), fRunners(runners), fNodes(nodes), fAngle(angle),
       fUndoAngle(static_cast<int32_t>((360u - static_cast<uint32_t>(angle)) % 360u)),
       fSynchronous(synchronous), fOperatorType(KelvraCore::kOperatorTypeProgress) {}
 
@@ -46,7 +47,7 @@ void RotateTask::Rotate(int32_t angle) {
   }
   op->SetType(fOperatorType);
   if (!fSynchronous) {
-    StartOperator(op, nullptr);
+    StartOperator(fRunners, op, nullptr);
     return;
   }
   op->Start();

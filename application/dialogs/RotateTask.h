@@ -5,8 +5,9 @@
 // (360 - angle) mod 360. Each do and undo asks the first node for a new
 // rotate operator over the whole list; the task keeps none. A synchronous
 // task runs the operator itself and waits in 10 ms steps, skipping every
-// conflict; otherwise StartOperator runs it as its type says (2, a modal
-// run with a progress dialog, unless the creator sets another).
+// conflict; otherwise StartOperator runs it with the runners the task is
+// made with, as its type says (2, a modal run with a progress dialog,
+// unless the creator sets another).
 //
 // Main thread only.
 //
@@ -22,9 +23,13 @@
 
 namespace KelvraUI {
 
+class OperatorRunners;
+
 class RotateTask : public Tarvo::CTask {
 public:
-  RotateTask(const KelvraCore::NodeList& nodes, int32_t angle, bool synchronous);
+  /// runners (not owned) must outlive the task.
+  RotateTask(OperatorRunners& runners, const KelvraCore::NodeList& nodes, int32_t angle,
+             bool synchronous);
 
   /// "Rotate".
   bool TaskString(Tarvo::CString& name) const override;
@@ -39,6 +44,7 @@ public:
 private:
   void Rotate(int32_t angle);
 
+  OperatorRunners& fRunners;
   KelvraCore::NodeList fNodes;
   int32_t fAngle;
   int32_t fUndoAngle;

@@ -18,6 +18,7 @@
 #include "application/panels/NodeTests.h"
 #include "application/panels/PanelViews.h"
 #include "application/panels/PlacesList.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PApplication.h"
@@ -1411,7 +1412,9 @@ void FoldersList::DragDropCanBeDropTargetResolved(Tarvo::CDrop& drop, bool canBe
   if (FoldersNode* selected = AsFolderRow(SelectedSlot()); selected != nullptr && selected->GetNode() &&
                                                      DragContainsNode(drop, selected->GetNode()))
     showAfter = selected->GetNode()->GetParent();
-  auto* task = new MoveTask(window, op, true);
+  auto* task =
+      new MoveTask((window != nullptr ? window->GetServices() : UnsetServices()).PreviewPanels(),
+                   window, op, true);
   task->SetFolderToShow(showAfter);
   DoFileTask(op, task);
   LogUsageEvent("FoldersListMove", "FoldersList::DragDropCanBeDropTargetResolved");

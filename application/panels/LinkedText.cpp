@@ -9,6 +9,7 @@
 #include "application/browser/BrowserMessage.h"
 #include "application/content/BrowserCell.h"
 #include "application/content/Draw2DContext.h"
+#include "application/shell/ApplicationServices.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CProcessEvent.h"
 
@@ -85,7 +86,8 @@ void LinkedText::Click(const Tarvo::CMouseClick&) {
     if (source == nullptr)
       return;
     const CString script = CString::FromUTF8(link.substr(std::char_traits<char>::length(kScriptPrefix)));
-    RunInspectorScript(script, source->GetInspectedNode());
+    RunInspectorScript((fOwner != nullptr ? fOwner->GetServices() : UnsetServices()).Scripts(),
+                       script, source->GetInspectedNode());
     return;
   }
   const KelvraCore::KelvraNodeRef node = KelvraCore::KelvraNode::GetNode(fLink, CString());

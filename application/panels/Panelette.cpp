@@ -128,6 +128,7 @@ void Panelette::RebuildCells() {
     node->RemoveInfosetCallback(fNodeCallback.Handle());
   fShownNodes.clear();
   BrowserDocument* document = fPane.Host().Document();
+  ScriptServices& scripts = fPane.Scripts();
   const bool showHidden =
       document == nullptr || document->GetWindow() == nullptr || document->GetWindow()->GetShowHiddenFiles();
   for (const KelvraNodeRef& node : ChooseNodes()) {
@@ -140,8 +141,8 @@ void Panelette::RebuildCells() {
     for (const PaneletteRowTemplate& row : fModel->rows) {
       TemplateResult label, value;
       PaneletteRow out;
-      out.label = EvaluateTextTemplate(node, row.labelParts, &label);
-      out.value = EvaluateTextTemplate(node, row.valueParts, &value);
+      out.label = EvaluateTextTemplate(scripts, node, row.labelParts, &label);
+      out.value = EvaluateTextTemplate(scripts, node, row.valueParts, &value);
       const bool imageRow = !row.valueParts.empty() &&
                             (row.valueParts.front().kind == TextTemplatePart::kThumbnail ||
                              row.valueParts.front().kind == TextTemplatePart::kIcon);
@@ -217,7 +218,7 @@ void Panelette::LayoutCells(CRectL& rect) {
 
 CString Panelette::GetTitle() {
   if (fTitle.IsEmpty() && fModel)
-    fTitle = EvaluateTextTemplate(GetInspectedNode(), fModel->titleParts, nullptr);
+    fTitle = EvaluateTextTemplate(fPane.Scripts(), GetInspectedNode(), fModel->titleParts, nullptr);
   return fTitle;
 }
 

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 
+#include "application/browser/BrowserDocument.h"
 #include "application/browser/MenuElements.h"
 #include "application/content/Draw2DContext.h"
 #include "application/panels/Panelette.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
@@ -82,6 +84,11 @@ PivotPanelPane::~PivotPanelPane() {
     delete panelette;
   if (fNode)
     fNode->RemoveInfosetCallback(fNodeCallback.Handle());
+}
+
+ScriptServices& PivotPanelPane::Scripts() const {
+  BrowserDocument* document = fHost.Document();
+  return (document != nullptr ? document->GetServices() : UnsetServices()).Scripts();
 }
 
 void PivotPanelPane::SetNode(const KelvraCore::KelvraNodeRef& node) {
@@ -226,7 +233,7 @@ void PivotPanelPane::Draw(const Tarvo::CRegion&) {
   DrawImageOrFill(context, fHost.PanelImage(2),
                   CRectL(width - ImageWidth(2), 0, width, fHeaderHeight), 0.6f);
   if (fTitle.IsEmpty() && fModel)
-    fTitle = EvaluateTextTemplate(fNode, fModel->titleParts, nullptr);
+    fTitle = EvaluateTextTemplate(Scripts(), fNode, fModel->titleParts, nullptr);
   context.DrawText(fTitle, CRectL(5, 0, fTitleRight - 5, fHeaderHeight), TitleFont(), 1, 2, 0, 0,
                    0, 1, false, 2);
 

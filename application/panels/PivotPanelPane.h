@@ -41,6 +41,7 @@ namespace KelvraUI {
 class BrowserDocument;
 class Draw2DImage;
 class Panelette;
+class ScriptServices;
 
 /// What a panel pane asks of the inspector view that holds it.
 class PivotPanelHost {
@@ -98,6 +99,9 @@ public:
   void SetThumbnailSize(int32_t size) { fThumbnailSize = size; }
   const std::list<Panelette*>& Panelettes() const { return fPanelettes; }
   PivotPanelHost& Host() const { return fHost; }
+  /// The script services of the host's document; ones that run nothing
+  /// outside a browser window.
+  ScriptServices& Scripts() const;
   const Tarvo::CRectL& FlyoutButtonRect() const { return fFlyoutButtonRect; }
   bool IsRefreshPending() const { return fRefreshPending; }
   void SetRefreshPending() { fRefreshPending = true; }

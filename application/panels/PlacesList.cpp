@@ -17,6 +17,7 @@
 #include "application/content/KelvraTaskStack.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PanelViews.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/DisplayNameSet.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/KelvraNodeMessage.h"
@@ -1259,7 +1260,9 @@ void PlacesList::DragDrop(const Tarvo::CDrop* d) {
           if (action == 2)
             GetUndoStack().Do(new CopyTask(window, op, false));
           else
-            GetUndoStack().Do(new MoveTask(window, op, true));
+            GetUndoStack().Do(new MoveTask(
+                (window != nullptr ? window->GetServices() : UnsetServices()).PreviewPanels(),
+                window, op, true));
         }
         LogUsageEvent("PlacesListCopyOrMove", "PlacesList::DragDrop");
       } else {

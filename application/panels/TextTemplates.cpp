@@ -27,8 +27,9 @@ constexpr const char* kBuiltInInfosets[] = {
 
 // Scripts run through the scripting host with the node bound to the
 // inspector's variables; the value they give is the part's text.
-bool RunTemplateScript(const CString& script, const KelvraCore::KelvraNodeRef& node, CString& result) {
-  return RunInspectorScript(script, node, &result);
+bool RunTemplateScript(ScriptServices& scripts, const CString& script,
+                       const KelvraCore::KelvraNodeRef& node, CString& result) {
+  return RunInspectorScript(scripts, script, node, &result);
 }
 
 TemplateScriptEvaluator& ScriptEvaluator() {
@@ -228,8 +229,8 @@ void ParseTextTemplate(const CString& text, TextTemplateParts& parts) {
   AppendLiteral(parts, literal);
 }
 
-CString EvaluateTextTemplate(const KelvraCore::KelvraNodeRef& node, const TextTemplateParts& parts,
-                             TemplateResult* result) {
+CString EvaluateTextTemplate(ScriptServices& scripts, const KelvraCore::KelvraNodeRef& node,
+                             const TextTemplateParts& parts, TemplateResult* result) {
   if (!node)
     return {};
   std::string text;
@@ -270,7 +271,7 @@ CString EvaluateTextTemplate(const KelvraCore::KelvraNodeRef& node, const TextTe
     case TextTemplatePart::kScript: {
       CString value;
       const TemplateScriptEvaluator& evaluator = ScriptEvaluator();
-      if (evaluator && evaluator(part.script, node, value))
+      if (evaluator && evaluator(scripts, part.script, node, value))
         text += value.UTF8String();
       else
         text += "<javascript error>";
@@ -296,13 +297,14 @@ CString EvaluateTextTemplate(const KelvraCore::KelvraNodeRef& node, const TextTe
 }
 
 void InstallDisplayTemplates() {
-  SetDisplayTemplateEvaluator([](const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+  SetDisplayTemplateEvaluator([](ScriptServices& scripts,
+                                 const boost::shared_ptr<KelvraCore::KelvraNode>& node,
                                  const CString& templateText) {
     TextTemplateParts parts;
     ParseTextTemplate(templateText, parts);
     TemplateResult result;
     DisplayTemplateText out;
-    out.text = EvaluateTextTemplate(node, parts, &result);
+    out.text = EvaluateTextTemplate(scripts, node, parts, &result);
     out.link = result.link;
     out.linkFromTemplate = result.linkFromTemplate;
     return out;

@@ -28,10 +28,10 @@
 // False. A member of an infoset that is not loaded yet requests it
 // (priority 2, level 4) and gives empty text; the node's notice brings it.
 //
-// Script parts run through the scripting host (RunInspectorScript, the
-// node bound to "inspectorThumbnail" and "pivotThumbnail") unless
-// SetTemplateScriptEvaluator sets another; a script that fails, or no
-// evaluator, shows "<javascript error>".
+// Script parts run through the script services the caller gives
+// (RunInspectorScript, the node bound to "inspectorThumbnail" and
+// "pivotThumbnail") unless SetTemplateScriptEvaluator sets another; a
+// script that fails, or no evaluator, shows "<javascript error>".
 //
 // Main thread only.
 //
@@ -58,6 +58,8 @@ class Pixels;
 } // namespace Velmira
 
 namespace KelvraUI {
+
+class ScriptServices;
 
 /// One infoset member: a built-in infoset by kind, or (kind 0) a
 /// script-defined one by namespace and name.
@@ -105,15 +107,17 @@ struct TemplateResult {
   bool linkFromTemplate = false;
 };
 
-/// The template's text for the node; empty without a node.
-Tarvo::CString EvaluateTextTemplate(const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+/// The template's text for the node; empty without a node. Script parts
+/// run through scripts.
+Tarvo::CString EvaluateTextTemplate(ScriptServices& scripts,
+                                    const boost::shared_ptr<KelvraCore::KelvraNode>& node,
                                     const TextTemplateParts& parts, TemplateResult* result);
 
-/// Runs a script part for a node; answers false when the script failed.
-using TemplateScriptEvaluator =
-    std::function<bool(const Tarvo::CString& script,
-                       const boost::shared_ptr<KelvraCore::KelvraNode>& node,
-                       Tarvo::CString& result)>;
+/// Runs a script part for a node through scripts; answers false when the
+/// script failed.
+using TemplateScriptEvaluator = std::function<bool(
+    ScriptServices& scripts, const Tarvo::CString& script,
+    const boost::shared_ptr<KelvraCore::KelvraNode>& node, Tarvo::CString& result)>;
 void SetTemplateScriptEvaluator(TemplateScriptEvaluator evaluator);
 
 /// Gives the content pane's renderers their display templates (the extra

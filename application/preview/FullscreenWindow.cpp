@@ -3,6 +3,7 @@
 
 #include "application/content/PreviewNotices.h"
 #include "application/shell/ApplicationRequests.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "framework/windows/CDesktop.h"
 #include "platform/win/PlatWin.h"
@@ -73,13 +74,13 @@ FullscreenWindow::FullscreenWindow(Tarvo::CExecutable* owner, ShellDocument* sou
                                    bool autoOpen, const std::array<uint8_t, 4>& options)
     : CWindow(owner, kind, features, state, id, autoOpen), fOwnerDocument(owner),
       fServices(ServicesOfDocument(owner)), fSource(sourceDocument), fOptions(options) {
-  SuspendPreviewPanels();
+  SuspendPreviewPanels(fServices.PreviewPanels());
 }
 
 FullscreenWindow::~FullscreenWindow() {
   if (plat::WindowRef w = GetOSWindow())
     plat::SetWindowFullScreen(w, false);
-  ResumePreviewPanels();
+  ResumePreviewPanels(fServices.PreviewPanels());
   if (!PApplication::PreviewPanelsMayResume())
     PApplication::SetPreviewPanelsMayResume(true);
 }

@@ -22,6 +22,7 @@
 #include "application/rename/BatchRenamePane.h"
 #include "application/rename/BatchRenamePresets.h"
 #include "application/rename/BatchRenamePreview.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
@@ -1195,7 +1196,8 @@ void BatchRenameDialog::RunRename(const BatchRenameNodeList& files, const BatchR
           own->SetPendingMetadata(pending);
           own->SetFinishCallback(release);
         }
-        if (!op || !StartOperator(op, fBrowserWindow) || !own)
+        if (!op || !StartOperator(fBrowserWindow->GetServices().Operators(), op, fBrowserWindow) ||
+            !own)
           release->Invoke(2, 0, KelvraCore::NoticeRef());
         AfterRun();
         Close();
@@ -1210,7 +1212,7 @@ void BatchRenameDialog::RunRename(const BatchRenameNodeList& files, const BatchR
     // The folder's cells are rebuilt once, after the rename.
     fBrowserWindow->SetRenameInProgress(true);
     data->refresh = true;
-    if (!StartOperator(rename, fBrowserWindow))
+    if (!StartOperator(fBrowserWindow->GetServices().Operators(), rename, fBrowserWindow))
       release->Invoke(2, 0, KelvraCore::NoticeRef());
   } else {
     const bool move = fOperation == kBatchRenameMove;

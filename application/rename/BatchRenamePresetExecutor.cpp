@@ -6,6 +6,7 @@
 
 #include "application/browser/BrowserWindow.h"
 #include "application/rename/BatchRenameDialog.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/nodes/cache/MainThreadCall.h"
@@ -87,7 +88,7 @@ void BatchRenamePresetExecutor::StartRename(const boost::shared_ptr<KelvraCore::
   // The executor outlives its run; the callback holds no reference to it.
   rename->SetFinishCallback(KelvraCore::MakeCallback(
       &OnOperatorFinished, KelvraCore::UserDataRef(this, [](BatchRenamePresetExecutor*) {})));
-  if (!StartOperator(rename, fWindow))
+  if (!StartOperator(fWindow->GetServices().Operators(), rename, fWindow))
     Finish();
 }
 
@@ -117,7 +118,7 @@ bool BatchRenamePresetExecutor::RenameWithModel(const BatchRenameNodeList& nodes
   // free again at once; the run ends when that operator has.
   fClaimed = false;
   fWindow->EndOperation();
-  if (!op || !StartOperator(op, fWindow)) {
+  if (!op || !StartOperator(fWindow->GetServices().Operators(), op, fWindow)) {
     Finish();
     return true;
   }

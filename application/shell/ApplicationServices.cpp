@@ -334,10 +334,4 @@ const ApplicationServices& UnsetServices() {
   return none;
 }
 
-const ApplicationServices& Services() {
-  if (PApplication* app = PApplication::Hosting())
-    return app->Services();
-  return UnsetServices();
-}
-
 } // namespace KelvraUI

@@ -17,7 +17,7 @@
 // The program's entry composes one of each into ApplicationServices::Parts,
 // whose members are references, so that a part it leaves out does not
 // compile, and hands the services to the application object at its
-// construction; Services() answers the running application's. The
+// construction, which hands them on to what it makes. The
 // system's services and the window commands' paste and Cmd+D question
 // have bodies of their own, which the program keeps.
 //
@@ -106,7 +106,7 @@ public:
   /// Null when none was set: the browser answers with that interface's
   /// own bodies (WindowCommands() in WindowCommandServices.h).
   WindowCommandServices* WindowCommands() const { return fWindowCommands; }
-  /// Null when none was set (GetDialogScripts() in DialogScripts.h).
+  /// Null when none was set (DialogScripts.h).
   DialogScripts* DialogScripting() const { return fDialogScripts; }
 
   /// Each answers the part it replaces.
@@ -162,10 +162,6 @@ template <typename Part> Part& OrOwn(Part* part) {
 /// Every part unset: what a window without a document, or a tool that
 /// builds a document with no application, is handed.
 const ApplicationServices& UnsetServices();
-
-/// The services of the application object that lives; without one, every
-/// part unset.
-const ApplicationServices& Services();
 
 } // namespace KelvraUI
 

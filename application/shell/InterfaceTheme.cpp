@@ -83,9 +83,15 @@ uint32_t Grey(float x) {
 
 uint32_t DefaultAccent() { return IsUIDark() ? 0xffcc9600 : 0xff0064a7; }
 
+const ApplicationServices*& ThemeServices() {
+  static const ApplicationServices* services = nullptr;
+  return services;
+}
+
 void Repaint() {
   PPreferences::Broadcast(PrefMessage(PrefIDs::BackColorChanged()));
-  Services().Browser().RepaintBrowserWindows();
+  if (const ApplicationServices* services = ThemeServices())
+    services->Browser().RepaintBrowserWindows();
 }
 
 /// The style of the slot, made by make when it is not valid.
@@ -144,6 +150,8 @@ FillStyle CellSelection(float b, bool inactive) {
 } // namespace
 
 // Levels and accent -----------------------------------------------------------------------------
+
+void SetThemeServices(const ApplicationServices* services) { ThemeServices() = services; }
 
 float GetImageBackdropLevel() { return ReadLevel(TheTheme().backdrop, "ImageBackdrop", 130); }
 bool IsImageBackdropDark() { return GetImageBackdropLevel() < kDarkBelow; }

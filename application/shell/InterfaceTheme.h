@@ -8,7 +8,8 @@
 // counts as dark. From them come cached fill and text styles that panes
 // and renderers hand to the drawing context; each is made on first use
 // and again after a change of the theme, which also repaints every browser
-// window and broadcasts "Kelvra/Prefs/BackColorChanged".
+// window of the services the application object hands the theme and
+// broadcasts "Kelvra/Prefs/BackColorChanged".
 //
 // Colours are ARGB with alpha in the top byte; alpha 0 is not drawn.
 // Main thread only: the records are shared without locks.
@@ -27,6 +28,8 @@ class CSheet;
 } // namespace Tarvo
 
 namespace KelvraUI {
+
+class ApplicationServices;
 
 /// How a box is filled and outlined.
 struct FillStyle {
@@ -77,6 +80,11 @@ enum AccentColor : int32_t {
 };
 
 // Levels and accent
+/// The services whose browser windows a change of the theme repaints (not
+/// owned; null: none is repainted). The application object hands over its
+/// own at its construction and takes them back at its destruction.
+void SetThemeServices(const ApplicationServices* services);
+
 float GetImageBackdropLevel();
 bool IsImageBackdropDark();
 float GetUIBrightnessLevel();

@@ -14,6 +14,7 @@
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/CompanionLauncher.h"
 #include "application/shell/CoreNotifications.h"
+#include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"
 #include "application/shell/ShellAlerts.h"
@@ -105,6 +106,7 @@ PApplication::PApplication(const char* preferencesDomain, const DocumentHost& do
       fWorkspaces(std::make_unique<WorkspaceLists>(fServices)), fCreated(Tarvo::CSystemTime::Now()),
       fDocuments(documents), fServices(services) {
   gHosting = this;
+  SetThemeServices(&fServices);
   fPreviewPanelsActive = true;
   if (GetPreferences() == nullptr)
     new PPreferences(preferencesDomain != nullptr ? preferencesDomain : kPreferencesDomain);
@@ -140,8 +142,10 @@ PApplication::~PApplication() {
     fWorkspaces->DeleteWorkspaces();
   Event("Close Log");
   KelvraCommon::CloseLog();
-  if (gHosting == this)
+  if (gHosting == this) {
     gHosting = nullptr;
+    SetThemeServices(nullptr);
+  }
   // What the framework's end still closes (the documents left open) finds
   // every part unset, as it would without an application.
   fServices = ApplicationServices();

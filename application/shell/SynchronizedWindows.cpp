@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "application/shell/ApplicationServices.h"
 #include "core/services/Operator.h"
 
 namespace KelvraUI {
@@ -127,7 +126,7 @@ bool HasPendingOperators() {
   return !Pending().empty();
 }
 
-bool StartOperator(const OperatorRef& op, void* context) {
+bool StartOperator(OperatorRunners& runners, const OperatorRef& op, void* context) {
   if (!op)
     return false;
   {
@@ -137,7 +136,6 @@ bool StartOperator(const OperatorRef& op, void* context) {
       return false;
     pending.push_back(op);
   }
-  OperatorRunners& runners = Services().Operators();
   bool started = false;
   switch (op->GetType()) {
   case 1: started = runners.RunModal(op, nullptr); break;

@@ -130,9 +130,9 @@ bool HasPendingOperators();
 /// adds it to the list and starts it by its type: 1 modal, 2 modal with a
 /// progress dialog, 3 background, 4 background with a progress dialog.
 /// An operator of another type, or one whose runner could not be made,
-/// leaves the list again and answers false. The running application's
-/// runners start it. Main thread.
-bool StartOperator(const OperatorRef& op, void* context);
+/// leaves the list again and answers false. The runners given start it.
+/// Main thread.
+bool StartOperator(OperatorRunners& runners, const OperatorRef& op, void* context);
 
 } // namespace KelvraUI
 

@@ -430,7 +430,7 @@ int32_t KelvraDomApp::CallFiles(uint32_t id, const Array& arguments, Variant& re
     if (!missing.empty()) {
       if (const OperatorRef op =
               KelvraNode::AcquirePhysicalFiles(missing, KelvraCore::CallbackRef(), 0, true, CString(), false)) {
-        KelvraUI::StartOperator(op, nullptr);
+        KelvraUI::StartOperator(AppServices().Operators(), op, nullptr);
       }
     }
     result.setBool(true);
@@ -479,7 +479,7 @@ int32_t KelvraDomApp::CallFiles(uint32_t id, const Array& arguments, Variant& re
       result.setBool(op->GetOperationStatus() == kOperationSucceeded);
     } else {
       result = Variant();
-      KelvraUI::StartOperator(op, nullptr);
+      KelvraUI::StartOperator(AppServices().Operators(), op, nullptr);
     }
     return 0;
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "scriptruntime/nbcore/LiveObject.h"
 
@@ -77,6 +78,11 @@ void AddScriptingStopStep(ScriptingStopStep step) {
 
 const std::vector<ScriptingStopStep>& ScriptingStopSteps() {
   return StopSteps();
+}
+
+const KelvraUI::ApplicationServices& AppServices() {
+  const KelvraUI::PApplication* app = KelvraUI::PApplication::Hosting();
+  return app != nullptr ? app->Services() : KelvraUI::UnsetServices();
 }
 
 } // namespace KelvraScripting

@@ -9,7 +9,8 @@
 //     "all", 1 "error", 2 "none"), kept by the application object; -1
 //     without one;
 //   - appending values at the end of an array;
-//   - the steps the stop runs before the engine goes.
+//   - the steps the stop runs before the engine goes;
+//   - the services of the application the scripts run in.
 // Main thread only.
 //
 //===----------------------------------------------------------------------===//
@@ -28,6 +29,10 @@ class LiveObject;
 namespace RiReravi {
 class Engine;
 } // namespace RiReravi
+
+namespace KelvraUI {
+class ApplicationServices;
+} // namespace KelvraUI
 
 namespace KelvraScripting {
 
@@ -58,6 +63,10 @@ NbCore::Array& AppendBool(NbCore::Array& array, bool value);
 using ScriptingStopStep = void (*)();
 void AddScriptingStopStep(ScriptingStopStep step);
 const std::vector<ScriptingStopStep>& ScriptingStopSteps();
+
+/// The services of the application object the scripts' app stands for,
+/// from its construction to its destruction; every part unset without one.
+const KelvraUI::ApplicationServices& AppServices();
 
 } // namespace KelvraScripting
 

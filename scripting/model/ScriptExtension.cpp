@@ -14,6 +14,7 @@
 
 #include "application/rename/BatchRenameDialog.h"
 #include "application/shell/SortCriteria.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/extensions/CorePreferences.h"
 #include "core/extensions/ExtensionRegistry.h"
@@ -1487,7 +1488,7 @@ int32_t ExtensionAppMethods(KelvraDomApp& app, uint32_t id, const Array& argumen
       return kScriptBadArguments;
     }
     if (auto* base = dynamic_cast<OperatorBase*>(arguments[0].getLiveObject())) {
-      KelvraUI::StartOperator(base->GetCoreOperator(), nullptr);
+      KelvraUI::StartOperator(AppServices().Operators(), base->GetCoreOperator(), nullptr);
       return 0;
     }
     if (!arguments[0].isObject()) {
@@ -1497,7 +1498,7 @@ int32_t ExtensionAppMethods(KelvraDomApp& app, uint32_t id, const Array& argumen
     if (!op) {
       return kScriptBadValue;
     }
-    KelvraUI::StartOperator(op, nullptr);
+    KelvraUI::StartOperator(AppServices().Operators(), op, nullptr);
     return 0;
   }
   case MemberID("opch"): {

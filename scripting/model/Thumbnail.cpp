@@ -14,6 +14,7 @@
 #include "application/content/RatingTasks.h"
 #include "application/dialogs/RotateTask.h"
 #include "application/panels/NodeTests.h"
+#include "application/shell/ApplicationServices.h"
 #include "common/ZFileSpec.h"
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/ExtensionModel.h"
@@ -648,11 +649,11 @@ int32_t Thumbnail::PutMember(uint32_t id, const Variant& value) {
       return 0;
     }
     if (synchronous) {
-      KelvraUI::SuspendPreviewPanels();
+      KelvraUI::SuspendPreviewPanels(AppServices().PreviewPanels());
     }
-    RunThumbnailTask(new KelvraUI::SetLabelTask(items, text, synchronous));
+    RunThumbnailTask(new KelvraUI::SetLabelTask(AppServices(), items, text, synchronous));
     if (synchronous) {
-      KelvraUI::ResumePreviewPanels();
+      KelvraUI::ResumePreviewPanels(AppServices().PreviewPanels());
     }
     return 0;
   }
@@ -665,11 +666,12 @@ int32_t Thumbnail::PutMember(uint32_t id, const Variant& value) {
       return 0;
     }
     if (synchronous) {
-      KelvraUI::SuspendPreviewPanels();
+      KelvraUI::SuspendPreviewPanels(AppServices().PreviewPanels());
     }
-    RunThumbnailTask(new KelvraUI::SetRatingTask(items, static_cast<int16_t>(rating), synchronous));
+    RunThumbnailTask(new KelvraUI::SetRatingTask(AppServices(), items, static_cast<int16_t>(rating),
+                                                 synchronous));
     if (synchronous) {
-      KelvraUI::ResumePreviewPanels();
+      KelvraUI::ResumePreviewPanels(AppServices().PreviewPanels());
     }
     return 0;
   }
@@ -681,7 +683,7 @@ int32_t Thumbnail::PutMember(uint32_t id, const Variant& value) {
       return 0;
     }
     WaitInSyncMode(node, {KelvraCore::kQuickMetadataInfoset, KelvraCore::kItemInfoset});
-    auto* task = new KelvraUI::RotateTask(items, angle, synchronous);
+    auto* task = new KelvraUI::RotateTask(AppServices().Operators(), items, angle, synchronous);
     RunThumbnailTask(task);
     if (synchronous && gTaskRunner == nullptr) {
       while (task->NotDone()) {
@@ -724,7 +726,7 @@ int32_t Thumbnail::Rename(const Variant& value) {
       }
     }
   }
-  KelvraUI::SuspendPreviewPanels();
+  KelvraUI::SuspendPreviewPanels(AppServices().PreviewPanels());
   const NodeRef renamed = old->Rename(newName, {});
   if (renamed && !renamed->IsContainer()) {
     const std::string base = name.substr(0, name.rfind('.'));
@@ -758,7 +760,7 @@ int32_t Thumbnail::Rename(const Variant& value) {
     }
     fNode = renamed;
   }
-  KelvraUI::ResumePreviewPanels();
+  KelvraUI::ResumePreviewPanels(AppServices().PreviewPanels());
   return 0;
 }
 
@@ -1036,7 +1038,8 @@ int32_t Thumbnail::CopyOrMove(bool copy, const Array& arguments, Variant& result
     if (copy) {
       RunThumbnailTask(new KelvraUI::CopyTask(document->GetWindow(), op, true));
     } else {
-      RunThumbnailTask(new KelvraUI::MoveTask(document->GetWindow(), op, true));
+      RunThumbnailTask(new KelvraUI::MoveTask(document->GetServices().PreviewPanels(),
+                                              document->GetWindow(), op, true));
     }
   }
   int32_t conflicts = 0;

@@ -12,6 +12,7 @@
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/dialogs/SetXMPTask.h"
 #include "application/metadatapanel/FileInfoLibrary.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/ShellLibraries.h"
 #include "core/metadata/Metadata.h"
 #include "core/metadata/MutableMetadata.h"
@@ -179,7 +180,7 @@ int32_t XMP::WriteProperty(const NbCore::String& name, const Variant& value) {
   }
   if (synchronous) {
     RunToCompletion(op);
-    KelvraUI::ResumePreviewPanels();
+    KelvraUI::ResumePreviewPanels(AppServices().PreviewPanels());
   } else {
     // One undo step with its progress dialog; conflicts are answered
     // without asking.

@@ -504,7 +504,7 @@ TEST_F(ListView, ATemplateLineShowsItsEvaluatedTextAndOnlyItsOwnLinkMayRunAsScri
   SetDisplayTemplateEvaluator(nullptr);
   ASSERT_EQ(templateLines().size(), 2u);
   EXPECT_TRUE(templateLines()[0].text.IsEmpty());
-  SetDisplayTemplateEvaluator([](const BrowserNodeRef& node, const CString& text) {
+  SetDisplayTemplateEvaluator([](ScriptServices&, const BrowserNodeRef& node, const CString& text) {
     DisplayTemplateText out;
     out.text = CString(("from " + text.UTF8String() + " " + node->GetName().UTF8String()).c_str());
     out.link = CString("javascript://x");

@@ -152,7 +152,7 @@ TEST_F(Grid, ExtraLinesDrawTheirTemplatesAndEachDrawnTextIsALinkThatNeverRunsAsS
   BrowserCell* cell = pane->AddCell(Node("lines.jpg"), true);
   prefs->SetShowExtraMetadataLine(true, 1, false);
   prefs->SetExtraMetadataLineType(CString("[[t]]"), 1, false);
-  SetDisplayTemplateEvaluator([](const BrowserNodeRef&, const CString&) {
+  SetDisplayTemplateEvaluator([](ScriptServices&, const BrowserNodeRef&, const CString&) {
     DisplayTemplateText out;
     out.text = CString("javascript://run");
     out.link = CString("javascript://run");
@@ -239,7 +239,7 @@ TEST_F(Grid, NamesAndValuesThatWouldReorderThemselvesShowTheirControlsAsMarks) {
   BrowserCell* lines = pane->AddCell(Node("lines.jpg"), true);
   prefs->SetShowExtraMetadataLine(true, 1, false);
   prefs->SetExtraMetadataLineType(CString("[[t]]"), 1, false);
-  SetDisplayTemplateEvaluator([](const BrowserNodeRef&, const CString&) {
+  SetDisplayTemplateEvaluator([](ScriptServices&, const BrowserNodeRef&, const CString&) {
     DisplayTemplateText out;
     out.text = CString::FromUTF8("Title \u2067cba\u2069");
     return out;

@@ -216,7 +216,7 @@ TEST_F(Tasks, OneLevelOfUndoAndTheFrontWindowDecidesWhetherTheMenuOffersIt) {
   EXPECT_EQ(MenuUndo(stack, enabled), "Cannot Undo");
   EXPECT_FALSE(enabled);
   stack.Do(new RenameTask(nullptr, KelvraNodeRef(), C("x")));
-  stack.Do(new SetLabelTask(std::vector<RecordedLabel>{}, 1, true));
+  stack.Do(new SetLabelTask(app->Services(), std::vector<RecordedLabel>{}, 1, true));
   EXPECT_EQ(stack.UndoCount(), 1u) << "only the last task is kept";
   EXPECT_EQ(MenuUndo(stack, enabled), "Undo Label");
   EXPECT_TRUE(enabled);
@@ -256,7 +256,7 @@ TEST_F(Tasks, FileOperationsUndoOnlyOnceSucceededAndNeverRedoFromTheMenu) {
   EXPECT_TRUE(enabled);
 
   auto move = boost::make_shared<FakeOperator>();
-  stack.Do(new MoveTask(nullptr, move, false));
+  stack.Do(new MoveTask(panels, nullptr, move, false));
   stack.Undo();
   EXPECT_EQ(move->restarts, 1) << "the move runs backwards";
   EXPECT_EQ(MenuRedo(stack, enabled), "Redo Move");
@@ -308,9 +308,9 @@ TEST_F(Tasks, RatingRequestsToggleAdjustAndUndoEachItemsOwnRating) {
     std::vector<RecordedRating> before{{a, k.before[0]}, {b, k.before[1]}, {c, k.before[2]}};
     KelvraTaskStack stack;
     if (k.kind == 0)
-      stack.Do(new ToggleRatingTask(before, true));
+      stack.Do(new ToggleRatingTask(app->Services(), before, true));
     else
-      stack.Do(new AdjustRatingTask(before, k.step, true));
+      stack.Do(new AdjustRatingTask(app->Services(), before, k.step, true));
     ASSERT_EQ(requests.ratings.size(), 1u);
     const auto& asked = requests.ratings[0];
     ASSERT_EQ(asked.size(), 3u) << "one request per item";
@@ -326,7 +326,8 @@ TEST_F(Tasks, RatingRequestsToggleAdjustAndUndoEachItemsOwnRating) {
   // Undo writes each item's own rating back.
   requests = Requests();
   KelvraTaskStack stack;
-  stack.Do(new SetRatingTask(std::vector<RecordedRating>{{a, 3}, {b, 0}, {c, -1}}, 5, true));
+  stack.Do(new SetRatingTask(app->Services(), std::vector<RecordedRating>{{a, 3}, {b, 0}, {c, -1}},
+                             5, true));
   stack.Undo();
   ASSERT_EQ(requests.ratings.size(), 2u);
   EXPECT_EQ(requests.modes[1], K::kRatingAbsolute);
@@ -352,12 +353,13 @@ TEST_F(Tasks, FilesAboutToChangeAreAnnouncedToThePreviewPanels) {
                             KelvraCore::InfosetStatus(CString("s"), KelvraCore::kStatusGood, 0));
   {
     KelvraTaskStack stack;
-    stack.Do(new SetRatingTask(std::vector<RecordedRating>{{clip, 0}, {still, 0}}, 3, true));
+    stack.Do(new SetRatingTask(app->Services(), std::vector<RecordedRating>{{clip, 0}, {still, 0}},
+                               3, true));
     EXPECT_EQ(released, (std::vector<KelvraNodeRef>{clip})) << "only what may be playing";
     stack.Undo();
     EXPECT_EQ(released.size(), 2u) << "and again before the undo writes";
     released.clear();
-    stack.Do(new SetLabelTask(KelvraCore::NodeList{clip, still}, 1, true));
+    stack.Do(new SetLabelTask(app->Services(), KelvraCore::NodeList{clip, still}, 1, true));
     EXPECT_EQ(released, (std::vector<KelvraNodeRef>{clip}));
   }
   // A move announces the items it takes away, before it starts.
@@ -365,7 +367,7 @@ TEST_F(Tasks, FilesAboutToChangeAreAnnouncedToThePreviewPanels) {
   {
     auto move = boost::make_shared<FakeOperator>();
     move->SetNodes({clip, still});
-    auto* task = new MoveTask(nullptr, move, false);
+    auto* task = new MoveTask(panels, nullptr, move, false);
     EXPECT_EQ(released, (std::vector<KelvraNodeRef>{clip, still}));
     EXPECT_EQ(move->starts, 0);
     delete task;
@@ -399,7 +401,8 @@ TEST_F(Tasks, ALabelAllItemsCarryComesOffAndLabelZeroOnlyTouchesLabelledItems) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    SetLabelTask task(std::vector<RecordedLabel>{{a, false, k.before[0]}, {b, false, k.before[1]}},
+    SetLabelTask task(app->Services(),
+                      std::vector<RecordedLabel>{{a, false, k.before[0]}, {b, false, k.before[1]}},
                       k.number, true);
     std::vector<KelvraCore::LabelEntry> out;
     task.MakeRequests(out);
@@ -410,7 +413,8 @@ TEST_F(Tasks, ALabelAllItemsCarryComesOffAndLabelZeroOnlyTouchesLabelledItems) {
   // Undo writes each item's recorded label, an empty one included.
   requests = Requests();
   KelvraTaskStack stack;
-  stack.Do(new SetLabelTask(std::vector<RecordedLabel>{{a, false, two}, {b, false, CString()}}, 1,
+  stack.Do(new SetLabelTask(app->Services(),
+                            std::vector<RecordedLabel>{{a, false, two}, {b, false, CString()}}, 1,
                             true));
   stack.Undo();
   ASSERT_EQ(requests.labels.size(), 2u);
@@ -1019,7 +1023,7 @@ TEST_F(Tasks, DraggingOverTheGlyphsRatesTheSelectionUnlessItEndsWhereItBegan) {
 // Links ------------------------------------------------------------------------------------
 
 std::vector<std::string> gScripts;
-bool RecordScript(const CString& script, const BrowserNodeRef&) {
+bool RecordScript(ScriptServices&, const CString& script, const BrowserNodeRef&) {
   gScripts.push_back(script.UTF8String());
   return true;
 }
@@ -1069,7 +1073,7 @@ TEST_F(Tasks, InspectorScriptsRunAfterAPreludeNamingTheNodeAsALiteral) {
   const std::string literal = ScriptStringLiteral(node->GetURI().UTF8String());
 
   gExecuted.clear();
-  EXPECT_TRUE(RunInspectorScript(C("show()"), node));
+  EXPECT_TRUE(RunInspectorScript(app->Services().Scripts(), C("show()"), node));
   ASSERT_EQ(gExecuted.size(), 2u);
   EXPECT_EQ(gExecuted[0], "var inspectorThumbnail = new Thumbnail(" + literal +
                               ");\nvar pivotThumbnail = new Thumbnail(" + literal + ");");
@@ -1077,12 +1081,12 @@ TEST_F(Tasks, InspectorScriptsRunAfterAPreludeNamingTheNodeAsALiteral) {
 
   gExecuted.clear();
   gPreludeFails = true;
-  EXPECT_FALSE(RunInspectorScript(C("show()"), node));
+  EXPECT_FALSE(RunInspectorScript(app->Services().Scripts(), C("show()"), node));
   EXPECT_EQ(gExecuted.size(), 1u) << "the script waits for its prelude";
   gPreludeFails = false;
 
   gExecuted.clear();
-  EXPECT_FALSE(RunInspectorScript(C("show()"), BrowserNodeRef()));
+  EXPECT_FALSE(RunInspectorScript(app->Services().Scripts(), C("show()"), BrowserNodeRef()));
   EXPECT_TRUE(gExecuted.empty()) << "no node, no script";
   app->Services().SetScripts(nullptr);
 }

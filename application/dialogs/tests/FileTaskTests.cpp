@@ -318,7 +318,7 @@ TEST_F(FileTasks, RotateUndoesByTheRestOfTheCircle) {
   } cases[] = {{90, 270}, {-90, 90}, {180, 180}, {0, 0}};
   for (const auto& c : cases) {
     started.clear();
-    RotateTask task(nodes, c.angle, false);
+    RotateTask task(recorded, nodes, c.angle, false);
     EXPECT_EQ(task.GetUndoAngle(), c.undo);
     task.Redo();
     task.Undo();
@@ -335,9 +335,9 @@ TEST_F(FileTasks, RotateUndoesByTheRestOfTheCircle) {
     EXPECT_EQ(undo->GetAngle() % 360, c.undo) << c.angle;
   }
   CString name;
-  EXPECT_TRUE(RotateTask(nodes, 90, false).TaskString(name));
+  EXPECT_TRUE(RotateTask(recorded, nodes, 90, false).TaskString(name));
   EXPECT_EQ(S(name), "Rotate");
-  RotateTask(NodeList{}, 90, false).Redo(); // nothing to turn, nothing started
+  RotateTask(recorded, NodeList{}, 90, false).Redo(); // nothing to turn, nothing started
   EXPECT_EQ(started.size(), 2u);
 }
 

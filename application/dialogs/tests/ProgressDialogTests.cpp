@@ -40,14 +40,15 @@ protected:
 
 TEST_F(Runners, AnOperatorIsRefusedWhenNullOrAlreadyPending) {
   const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeModal);
-  EXPECT_FALSE(StartOperator(OperatorRef(), nullptr));
-  EXPECT_TRUE(StartOperator(op, nullptr));
-  EXPECT_FALSE(StartOperator(op, nullptr)) << "posted, not run yet";
+  EXPECT_FALSE(StartOperator(GetOperatorRunners(), OperatorRef(), nullptr));
+  EXPECT_TRUE(StartOperator(GetOperatorRunners(), op, nullptr));
+  EXPECT_FALSE(StartOperator(GetOperatorRunners(), op, nullptr)) << "posted, not run yet";
   EXPECT_EQ(op->starts, 0);
   Pump();
   EXPECT_EQ(op->starts, 1);
   EXPECT_FALSE(HasPendingOperators());
-  EXPECT_TRUE(StartOperator(op, nullptr)) << "once off the list it may run again";
+  EXPECT_TRUE(StartOperator(GetOperatorRunners(), op, nullptr))
+      << "once off the list it may run again";
   Pump();
   EXPECT_EQ(op->starts, 2);
 }
@@ -73,7 +74,7 @@ TEST_F(Runners, TheWaitCallbackRunsTheAskedLibraryStartsOnTheMainThreadAndGoesWi
 
 TEST_F(Runners, ABackgroundRunnerPollsUntilCompletionThenGoes) {
   const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeBackground);
-  ASSERT_TRUE(StartOperator(op, nullptr));
+  ASSERT_TRUE(StartOperator(GetOperatorRunners(), op, nullptr));
   // The operator runs until the test completes it.
   for (int i = 0; i < 5000 && op->starts == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -89,7 +90,7 @@ TEST_F(Runners, ARunnerWhoseOperatorCannotStartEndsAndClosesItsDialog) {
     const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground);
     op->throwOnStart = throws;
     op->startsRunning = false; // never leaves "not started"
-    ASSERT_TRUE(StartOperator(op, nullptr));
+    ASSERT_TRUE(StartOperator(GetOperatorRunners(), op, nullptr));
     EXPECT_EQ(CountOperationDialogs(), 1u);
     WaitForRunners(op);
     EXPECT_EQ(op->GetOperationStatus(), KelvraCore::kOperationFailed) << throws;
@@ -109,7 +110,7 @@ TEST_F(Runners, AModalRunnerTellsItsDialogFirstAndStartsInAModalScope) {
     bool modal = false, sawCallback = false;
   };
   const auto op = boost::make_shared<Watching>();
-  ASSERT_TRUE(StartOperator(op, nullptr));
+  ASSERT_TRUE(StartOperator(GetOperatorRunners(), op, nullptr));
   EXPECT_EQ(CountOperationDialogs(), 1u);
   Pump();
   EXPECT_TRUE(op->modal);
@@ -122,7 +123,7 @@ TEST_F(Runners, AModalRunnerTellsItsDialogFirstAndStartsInAModalScope) {
 
 TEST_F(Runners, AModalRunnerOfAClosedApplicationOnlyTakesItsOperatorOff) {
   const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeModal);
-  ASSERT_TRUE(StartOperator(op, nullptr));
+  ASSERT_TRUE(StartOperator(GetOperatorRunners(), op, nullptr));
   process->Close();
   ASSERT_TRUE(process->IsClosed());
   Pump();

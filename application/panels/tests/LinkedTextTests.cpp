@@ -37,7 +37,7 @@ protected:
     SetCellScriptRunner(previousRunner);
     BrowserTest::TearDown();
   }
-  static bool Record(const CString& script, const KelvraNodeRef& node) {
+  static bool Record(ScriptServices&, const CString& script, const KelvraNodeRef& node) {
     scripts.push_back(S(script));
     scriptNodes.push_back(node);
     return true;

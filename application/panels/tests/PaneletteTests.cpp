@@ -36,7 +36,7 @@ using Tarvo::CPointL;
 using Tarvo::CRectL;
 
 std::vector<std::string> scriptsRun;
-bool RecordScript(const CString& script, const KelvraNodeRef&) {
+bool RecordScript(ScriptServices&, const CString& script, const KelvraNodeRef&) {
   scriptsRun.push_back(S(script));
   return true;
 }
@@ -168,22 +168,29 @@ TEST_F(InspectorTest, TemplatesParseIntoLiteralsMembersScriptsAndLinks) {
     TextTemplateParts p;
     ParseTextTemplate(C(c.source), p);
     TemplateResult result;
-    EXPECT_EQ(S(EvaluateTextTemplate(file, p, &result)), c.text) << c.source;
+    EXPECT_EQ(S(EvaluateTextTemplate(process->Services().Scripts(), file, p, &result)), c.text)
+        << c.source;
     EXPECT_EQ(S(result.link), c.link) << c.source;
     EXPECT_EQ(result.linkFromTemplate, c.fromTemplate) << c.source;
   }
-  EXPECT_EQ(S(EvaluateTextTemplate(KelvraNodeRef(), parts, nullptr)), "") << "no node, no text";
+  EXPECT_EQ(S(EvaluateTextTemplate(process->Services().Scripts(), KelvraNodeRef(), parts, nullptr)),
+            "")
+      << "no node, no text";
 
   // The content pane's extra lines evaluate their templates the same way.
   InstallDisplayTemplates();
   for (const auto& c : cases) {
-    const DisplayTemplateText line = EvaluateDisplayTemplate(file, C(c.source));
+    const DisplayTemplateText line =
+        EvaluateDisplayTemplate(process->Services().Scripts(), file, C(c.source));
     EXPECT_EQ(S(line.text), c.text) << c.source;
     EXPECT_EQ(S(line.link), c.link) << c.source;
     EXPECT_EQ(line.linkFromTemplate, c.fromTemplate) << c.source;
   }
   SetDisplayTemplateEvaluator(nullptr);
-  EXPECT_EQ(S(EvaluateDisplayTemplate(file, C("[[core.immediate.name]]")).text), "");
+  EXPECT_EQ(
+      S(EvaluateDisplayTemplate(process->Services().Scripts(), file, C("[[core.immediate.name]]"))
+            .text),
+      "");
 }
 
 // A script part shows the value its script gives, run through the
@@ -215,7 +222,7 @@ TEST_F(InspectorTest, ScriptPartsShowTheirScriptsValueFromTheScriptingHost) {
     hostScripts.clear();
     TextTemplateParts parts;
     ParseTextTemplate(C(c.source), parts);
-    EXPECT_EQ(S(EvaluateTextTemplate(file, parts, nullptr)), c.text) << c.source;
+    EXPECT_EQ(S(EvaluateTextTemplate(recording, file, parts, nullptr)), c.text) << c.source;
     ASSERT_EQ(hostScripts.size(), 2u) << c.source;
     EXPECT_NE(hostScripts[0].find("var inspectorThumbnail = new Thumbnail("), std::string::npos);
   }

@@ -138,15 +138,15 @@ TEST_F(PreviewPanel, ShowingBuildsABrowserOnTheSelectionAndHidingDropsIt) {
   Tarvo::CRectL bounds;
   EXPECT_TRUE(process->Services().PreviewPanels().SourceWindowBounds(document, bounds));
   EXPECT_FALSE(bounds.IsEmpty());
-  SuspendPreviewPanels();
-  ResumePreviewPanels();
+  SuspendPreviewPanels(process->Services().PreviewPanels());
+  ResumePreviewPanels(process->Services().PreviewPanels());
   EXPECT_EQ(Names(*pane->GetBrowser()), (std::vector<std::string>{"a.jpg"}));
 
   // A file about to change: the cell showing it lets go of its media and
   // stays; a node it does not show changes nothing.
   EXPECT_TRUE(pane->GetBrowser()->ReleaseMediaForNode(Node(folder + "/a.jpg")));
   EXPECT_FALSE(pane->GetBrowser()->ReleaseMediaForNode(Node(folder + "/b.jpg")));
-  NotifyPreviewPanelsOfNode(Node(folder + "/a.jpg"));
+  NotifyPreviewPanelsOfNode(process->Services().PreviewPanels(), Node(folder + "/a.jpg"));
   EXPECT_EQ(Names(*pane->GetBrowser()), (std::vector<std::string>{"a.jpg"}));
 }
 

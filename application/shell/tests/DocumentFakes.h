@@ -62,9 +62,10 @@ struct DocumentWorld {
 
   /// The browser's part: documents that record what they are asked.
   struct Browser : FakeBrowserDocumentHost {
-    ShellDocument* NewDocument(const ApplicationServices&, const Tarvo::CString& path,
+    ShellDocument* NewDocument(const ApplicationServices& given, const Tarvo::CString& path,
                                ShellDocument* like, int32_t mode,
                                SynchronizedWindowGroup* group) override {
+      services = &given;
       FakeDocument* d = Make("d");
       d->path = path.UTF8String();
       d->like = like;
@@ -83,8 +84,13 @@ struct DocumentWorld {
     void ApplyGroupWorkspace(SynchronizedWindowGroup*, const Tarvo::CString& stored, BrowserWorkspace* w) override {
       log.push_back(
           "layout " + stored.UTF8String() +
-          (w ? " " + GetWorkspaceDisplayName(Services().Workspaces(), w).UTF8String() : ""));
+          (w ? " " + GetWorkspaceDisplayName(
+                         (services != nullptr ? *services : UnsetServices()).Workspaces(), w)
+                         .UTF8String()
+             : ""));
     }
+    /// The services the application made its last document with.
+    const ApplicationServices* services = nullptr;
     bool HasAdapter(ShellDocument*) override { return true; }
     Tarvo::CString PathOf(ShellDocument* d) override { return Tarvo::CString::FromUTF8(Doc(d)->path); }
     Tarvo::CString RequestTag(ShellDocument* d) override { return Tarvo::CString::FromUTF8(Doc(d)->tag); }

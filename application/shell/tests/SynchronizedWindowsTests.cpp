@@ -107,12 +107,13 @@ TEST_F(PendingOperators, AnOperatorStartsOnceWhileItIsPending) {
   const OperatorRef background = boost::make_shared<FakeOperator>(3);
   const OperatorRef unknown = boost::make_shared<FakeOperator>(9);
   EXPECT_FALSE(HasPendingOperators());
-  EXPECT_TRUE(StartOperator(modal, nullptr));
-  EXPECT_FALSE(StartOperator(modal, nullptr)) << "already pending";
-  EXPECT_TRUE(StartOperator(withDialog, nullptr));
-  EXPECT_TRUE(StartOperator(background, nullptr));
-  EXPECT_FALSE(StartOperator(unknown, nullptr)) << "a type of no runner";
-  EXPECT_FALSE(StartOperator(OperatorRef(), nullptr));
+  EXPECT_TRUE(StartOperator(app.Services().Operators(), modal, nullptr));
+  EXPECT_FALSE(StartOperator(app.Services().Operators(), modal, nullptr)) << "already pending";
+  EXPECT_TRUE(StartOperator(app.Services().Operators(), withDialog, nullptr));
+  EXPECT_TRUE(StartOperator(app.Services().Operators(), background, nullptr));
+  EXPECT_FALSE(StartOperator(app.Services().Operators(), unknown, nullptr))
+      << "a type of no runner";
+  EXPECT_FALSE(StartOperator(app.Services().Operators(), OperatorRef(), nullptr));
   EXPECT_EQ(runs, (std::vector<std::string>{"modal", "modal with dialog", "background"}));
   EXPECT_EQ(GetPendingOperators(), (std::vector<OperatorRef>{modal, withDialog, background}));
   // The runners take them off once they end.
@@ -123,7 +124,7 @@ TEST_F(PendingOperators, AnOperatorStartsOnceWhileItIsPending) {
   // Without the dialogs' runs nothing starts, nothing says it did, and
   // nothing stays pending.
   app.Services().SetOperators(nullptr);
-  EXPECT_FALSE(StartOperator(modal, nullptr));
+  EXPECT_FALSE(StartOperator(app.Services().Operators(), modal, nullptr));
   EXPECT_FALSE(HasPendingOperators());
 }
 

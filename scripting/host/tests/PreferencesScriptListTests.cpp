@@ -121,10 +121,17 @@ TEST_F(ScriptList, OnlyScriptsAreListedAndTheSharedFoldersOwnFilesAreNot) {
       out.push_back(fs::path(path).filename().string());
     return out;
   };
-  EXPECT_EQ(names(ListPreferenceScripts(folders[0], true)), (std::vector<std::string>{"deepest.jsxbin", "inner.jsx"}));
-  EXPECT_EQ(names(ListPreferenceScripts(folders[1], false)), (std::vector<std::string>{"extension.jsx"}));
-  EXPECT_EQ(names(ListPreferenceScripts(folders[2], false)), (std::vector<std::string>{"mine.jsx"}));
-  EXPECT_TRUE(ListPreferenceScripts(root + "/missing", false).empty());
+  EXPECT_EQ(names(ListPreferenceScripts(KelvraScripting::GetHostDialogScripts(), folders[0], true)),
+            (std::vector<std::string>{"deepest.jsxbin", "inner.jsx"}));
+  EXPECT_EQ(
+      names(ListPreferenceScripts(KelvraScripting::GetHostDialogScripts(), folders[1], false)),
+      (std::vector<std::string>{"extension.jsx"}));
+  EXPECT_EQ(
+      names(ListPreferenceScripts(KelvraScripting::GetHostDialogScripts(), folders[2], false)),
+      (std::vector<std::string>{"mine.jsx"}));
+  EXPECT_TRUE(
+      ListPreferenceScripts(KelvraScripting::GetHostDialogScripts(), root + "/missing", false)
+          .empty());
 }
 
 TEST_F(ScriptList, RowsSortByTitleElseKeyAndShowTheDisabledOnes) {

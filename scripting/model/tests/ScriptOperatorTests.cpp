@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "framework/runtime/CProcess.h"
@@ -126,7 +127,7 @@ TEST_F(ScriptOperators, AnOperatorWithoutFunctionsIsNotStarted) {
   ASSERT_NE(base, nullptr);
   const boost::shared_ptr<KelvraCore::Operator> op = base->GetCoreOperator();
   EXPECT_EQ(op->GetType(), 0);
-  EXPECT_FALSE(KelvraUI::StartOperator(op, nullptr));
+  EXPECT_FALSE(KelvraUI::StartOperator(KelvraUI::UnsetServices().Operators(), op, nullptr));
   EXPECT_FALSE(KelvraUI::HasPendingOperators());
 }
 
