@@ -23,6 +23,7 @@
 #include "application/panels/PlacesList.h"
 #include "application/panels/PlacesModel.h"
 #include "application/panels/SidePanels.h"
+#include "application/panels/TextTemplates.h"
 #include "application/preview/CinemaPreviewTab.h"
 #include "application/preview/PresentationDocuments.h"
 #include "application/rename/BatchRenameDialog.h"
@@ -146,8 +147,9 @@ const KelvraUI::DocumentHost& ProgramDocuments() {
 /// export's, the dialogs' with their operator runners, the preview
 /// browser's item actions and the presentations' view choice, the
 /// browser's and its workspaces, the Preview panels', the remote-panel
-/// server's, the favourites', what the content pane asks above it and the
-/// window commands; the system's are the shell's own.
+/// server's, the favourites', what the content pane asks above it (the
+/// side panels' display templates among them) and the window commands;
+/// the system's are the shell's own.
 const KelvraUI::ApplicationServices& ProgramServices() {
   static ProgramWindowCommands windowCommands;
   static const KelvraUI::ApplicationServices services({
@@ -167,6 +169,7 @@ const KelvraUI::ApplicationServices& ProgramServices() {
       .developSettings = KelvraUI::GetDevelopSettingsServices(),
       .fileInfo = KelvraUI::GetFileInfoServices(),
       .thumbnailMenus = KelvraUI::GetThumbnailMenuServices(),
+      .displayTemplates = KelvraUI::GetDisplayTemplateServices(),
       .windowCommands = windowCommands,
       .dialogScripts = KelvraScripting::GetHostDialogScripts(),
   });

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "application/content/Draw2DContext.h"
+#include "application/shell/ApplicationServices.h"
 #include "core/metadata/DateFormatting.h"
 
 namespace KelvraUI {
@@ -76,24 +77,14 @@ CString JoinKeywords(const std::list<CString>& sortedKeywords) {
   return CString::FromUTF8(text);
 }
 
-namespace {
-DisplayTemplateEvaluator& TemplateEvaluator() {
-  static DisplayTemplateEvaluator evaluator;
-  return evaluator;
-}
-} // namespace
-
-void SetDisplayTemplateEvaluator(DisplayTemplateEvaluator evaluator) {
-  TemplateEvaluator() = std::move(evaluator);
-}
-
-DisplayTemplateText EvaluateDisplayTemplate(ScriptServices& scripts,
+DisplayTemplateText EvaluateDisplayTemplate(const ApplicationServices& services,
                                             const boost::shared_ptr<KelvraCore::KelvraNode>& node,
                                             const Tarvo::CString& templateText) {
-  if (!node || !TemplateEvaluator())
+  DisplayTemplateServices* templates = services.DisplayTemplates();
+  if (!node || templates == nullptr)
     return {};
   try {
-    return TemplateEvaluator()(scripts, node, templateText);
+    return templates->EvaluateDisplayTemplate(services.Scripts(), node, templateText);
   } catch (...) {
     return {};
   }

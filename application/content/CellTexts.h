@@ -28,6 +28,7 @@ class KelvraNode;
 
 namespace KelvraUI {
 
+class ApplicationServices;
 class Draw2DContext;
 class ScriptServices;
 struct TextStyle;
@@ -52,15 +53,23 @@ struct DisplayTemplateText {
   Tarvo::CString link;
   bool linkFromTemplate = false;
 };
-/// Its script parts run through scripts.
-using DisplayTemplateEvaluator = std::function<DisplayTemplateText(
-    ScriptServices& scripts, const boost::shared_ptr<KelvraCore::KelvraNode>& node,
-    const Tarvo::CString& templateText)>;
-/// Installs the evaluator (an empty one removes it).
-void SetDisplayTemplateEvaluator(DisplayTemplateEvaluator evaluator);
-/// The template's text for the node; empty without a node or evaluator, or
-/// when the evaluator throws.
-DisplayTemplateText EvaluateDisplayTemplate(ScriptServices& scripts,
+/// The display template language of the extra metadata lines, which the
+/// side panels implement above the content pane; the program hands it to
+/// the application object with its other services (ApplicationServices.h).
+class DisplayTemplateServices {
+public:
+  virtual ~DisplayTemplateServices() = default;
+  /// The template's text for the node, its script parts run through
+  /// scripts.
+  virtual DisplayTemplateText
+  EvaluateDisplayTemplate(ScriptServices& scripts,
+                          const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+                          const Tarvo::CString& templateText) = 0;
+};
+/// The template's text for the node through the display templates of
+/// services, their script parts run through its scripts; empty without a
+/// node or display templates, or when evaluating throws.
+DisplayTemplateText EvaluateDisplayTemplate(const ApplicationServices& services,
                                             const boost::shared_ptr<KelvraCore::KelvraNode>& node,
                                             const Tarvo::CString& templateText);
 /// Whether an extra line's key is a display template (it begins with "[").

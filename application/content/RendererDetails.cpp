@@ -202,7 +202,7 @@ std::vector<DetailsLine> RendererDetails::BuildDetailsLines(BrowserCell& cell) {
   for (int i = 0; i < 4; ++i)
     if (shown[i] && IsDisplayTemplateKey(keys[i])) {
       const DisplayTemplateText evaluated =
-          EvaluateDisplayTemplate(cell.GetPane().GetHost().GetServices().Scripts(), node, keys[i]);
+          EvaluateDisplayTemplate(cell.GetPane().GetHost().GetServices(), node, keys[i]);
       add(evaluated.text, DetailsLine::kText);
       lines.back().linkText = evaluated.link;
       lines.back().linkFromTemplate = evaluated.linkFromTemplate;

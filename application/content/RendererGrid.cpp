@@ -376,9 +376,8 @@ void RendererGrid::DrawMetadataField(BrowserCell& cell, Draw2DContext& context, 
   }
   CString value;
   if (IsDisplayTemplateKey(key)) {
-    value = EvaluateDisplayTemplate(cell.GetPane().GetHost().GetServices().Scripts(),
-                                    cell.GetNode(), key)
-                .text;
+    value =
+        EvaluateDisplayTemplate(cell.GetPane().GetHost().GetServices(), cell.GetNode(), key).text;
   } else if (k == "keywords") {
     value = GetKeywordsText(cell);
   } else {

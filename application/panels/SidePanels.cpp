@@ -238,7 +238,6 @@ void InstallSidePanels() {
   PivotTabPane::GetPaneBuilder();
   PivotPane::GetPaneBuilder();
   RegisterSidePanelMakers();
-  InstallDisplayTemplates();
   SetShellSaver(ShellSave::kPanelRegistry, [] { PivotViewPanelRegistry::Instance()->Save(); });
 }
 

@@ -296,10 +296,13 @@ CString EvaluateTextTemplate(ScriptServices& scripts, const KelvraCore::KelvraNo
   return CString::FromUTF8(text);
 }
 
-void InstallDisplayTemplates() {
-  SetDisplayTemplateEvaluator([](ScriptServices& scripts,
-                                 const boost::shared_ptr<KelvraCore::KelvraNode>& node,
-                                 const CString& templateText) {
+namespace {
+
+class TemplateLines final : public DisplayTemplateServices {
+public:
+  DisplayTemplateText EvaluateDisplayTemplate(ScriptServices& scripts,
+                                              const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+                                              const CString& templateText) override {
     TextTemplateParts parts;
     ParseTextTemplate(templateText, parts);
     TemplateResult result;
@@ -308,7 +311,14 @@ void InstallDisplayTemplates() {
     out.link = result.link;
     out.linkFromTemplate = result.linkFromTemplate;
     return out;
-  });
+  }
+};
+
+} // namespace
+
+DisplayTemplateServices& GetDisplayTemplateServices() {
+  static TemplateLines lines;
+  return lines;
 }
 
 } // namespace KelvraUI

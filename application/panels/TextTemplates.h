@@ -59,6 +59,7 @@ class Pixels;
 
 namespace KelvraUI {
 
+class DisplayTemplateServices;
 class ScriptServices;
 
 /// One infoset member: a built-in infoset by kind, or (kind 0) a
@@ -120,9 +121,10 @@ using TemplateScriptEvaluator = std::function<bool(
     const boost::shared_ptr<KelvraCore::KelvraNode>& node, Tarvo::CString& result)>;
 void SetTemplateScriptEvaluator(TemplateScriptEvaluator evaluator);
 
-/// Gives the content pane's renderers their display templates (the extra
-/// metadata lines whose key is a template), through these functions.
-void InstallDisplayTemplates();
+/// The content pane's display templates (the extra metadata lines whose
+/// key is a template), evaluated through these functions; one for the
+/// program, which its entry hands to the application object.
+DisplayTemplateServices& GetDisplayTemplateServices();
 
 /// The text of a localised key ("$$$/...=default").
 Tarvo::CString LocalisedText(const char* key);

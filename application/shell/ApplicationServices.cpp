@@ -234,7 +234,8 @@ ApplicationServices::ApplicationServices(const Parts& parts)
       fPreviewPanels(&parts.previewPanels), fPreviewItems(&parts.previewItems), fPreviewViews(&parts.previewViews),
       fOperators(&parts.operators), fKeywordEdits(&parts.keywordEdits), fMetadataFields(&parts.metadataFields),
       fDevelopSettings(&parts.developSettings), fFileInfo(&parts.fileInfo), fThumbnailMenus(&parts.thumbnailMenus),
-      fWindowCommands(&parts.windowCommands), fDialogScripts(&parts.dialogScripts) {}
+      fDisplayTemplates(&parts.displayTemplates), fWindowCommands(&parts.windowCommands),
+      fDialogScripts(&parts.dialogScripts) {}
 
 ScriptServices& ApplicationServices::Scripts() const {
   return OrUnset<UnsetScriptServices>(fScripts);
@@ -321,6 +322,9 @@ DevelopSettingsServices* ApplicationServices::SetDevelopSettings(DevelopSettings
 FileInfoServices* ApplicationServices::SetFileInfo(FileInfoServices* services) { return Replace(fFileInfo, services); }
 ThumbnailMenuServices* ApplicationServices::SetThumbnailMenus(ThumbnailMenuServices* services) {
   return Replace(fThumbnailMenus, services);
+}
+DisplayTemplateServices* ApplicationServices::SetDisplayTemplates(DisplayTemplateServices* services) {
+  return Replace(fDisplayTemplates, services);
 }
 WindowCommandServices* ApplicationServices::SetWindowCommands(WindowCommandServices* commands) {
   return Replace(fWindowCommands, commands);

@@ -9,7 +9,7 @@
 // WorkspaceServices (WorkspaceServices.h) and OperatorRunners
 // (SynchronizedWindows.h). The content pane's parts are declared by the
 // content pane's headers (DevelopSettingsServices, FileInfoServices,
-// ThumbnailMenuServices), the browser's (WindowCommandServices) and the
+// ThumbnailMenuServices, DisplayTemplateServices), the browser's (WindowCommandServices) and the
 // dialogs' (DialogScripts, the scripting host's side of the dialogs): their
 // getters answer null when unset, and the component that asks answers
 // with an unset part of its own.
@@ -44,6 +44,7 @@ namespace KelvraUI {
 
 class DevelopSettingsServices;
 class DialogScripts;
+class DisplayTemplateServices;
 class FileInfoServices;
 class OperatorRunners;
 class ThumbnailMenuServices;
@@ -75,6 +76,7 @@ public:
     DevelopSettingsServices& developSettings;
     FileInfoServices& fileInfo;
     ThumbnailMenuServices& thumbnailMenus;
+    DisplayTemplateServices& displayTemplates;
     WindowCommandServices& windowCommands;
     DialogScripts& dialogScripts;
   };
@@ -103,6 +105,8 @@ public:
   DevelopSettingsServices* DevelopSettings() const { return fDevelopSettings; }
   FileInfoServices* FileInfo() const { return fFileInfo; }
   ThumbnailMenuServices* ThumbnailMenus() const { return fThumbnailMenus; }
+  /// Null when none was set: the extra lines' templates give no text.
+  DisplayTemplateServices* DisplayTemplates() const { return fDisplayTemplates; }
   /// Null when none was set: the browser answers with that interface's
   /// own bodies (WindowCommands() in WindowCommandServices.h).
   WindowCommandServices* WindowCommands() const { return fWindowCommands; }
@@ -127,6 +131,7 @@ public:
   DevelopSettingsServices* SetDevelopSettings(DevelopSettingsServices* services);
   FileInfoServices* SetFileInfo(FileInfoServices* services);
   ThumbnailMenuServices* SetThumbnailMenus(ThumbnailMenuServices* services);
+  DisplayTemplateServices* SetDisplayTemplates(DisplayTemplateServices* services);
   WindowCommandServices* SetWindowCommands(WindowCommandServices* commands);
   DialogScripts* SetDialogScripting(DialogScripts* scripts);
 
@@ -148,6 +153,7 @@ private:
   DevelopSettingsServices* fDevelopSettings = nullptr;
   FileInfoServices* fFileInfo = nullptr;
   ThumbnailMenuServices* fThumbnailMenus = nullptr;
+  DisplayTemplateServices* fDisplayTemplates = nullptr;
   WindowCommandServices* fWindowCommands = nullptr;
   DialogScripts* fDialogScripts = nullptr;
 };

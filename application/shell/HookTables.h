@@ -53,7 +53,6 @@
 // read only when called (so the order of the installs does not matter):
 //
 //   call (in application/)           header                      writer
-//   SetDisplayTemplateEvaluator      content/CellTexts.h         panels/TextTemplates.cpp
 //   SetFileTaskRunner                content/FileTasks.h         dialogs/FileTaskProgress.cpp
 //   SetPreferencesDialogObjectMaker  dialogs/PreferencePanels.h  scripting/model/ObjectModel.cpp
 //   SetLastRenameSettingsRemover     dialogs/ResetDialog.h       rename/BatchRenameDialog.cpp
@@ -65,11 +64,12 @@
 // ContentsRenamed), reached through the window's panel hub.
 //
 // The places that Move To and Copy To offer, the Tools menu's metadata
-// template submenus, the workspace switcher's rebuild, the documents'
-// navigation bars, the web panels' panes, the Keywords and Metadata
-// panels' Find and review mode's new collection are operations of the
-// services the program hands the application (FavoritesServices,
-// ThumbnailMenuServices, WorkspaceServices, ScriptServices,
+// template submenus, the content pane's display templates, the workspace
+// switcher's rebuild, the documents' navigation bars, the web panels'
+// panes, the Keywords and Metadata panels' Find and review mode's new
+// collection are operations of the services the program hands the
+// application (FavoritesServices, ThumbnailMenuServices,
+// DisplayTemplateServices, WorkspaceServices, ScriptServices,
 // RemotePanelServices and the window commands).
 //
 //===----------------------------------------------------------------------===//

@@ -18,6 +18,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/CellTexts.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/ListViewHeader.h"
@@ -56,8 +57,11 @@ public:
   const std::vector<SortCriterion>& GetSortCriteria() override { return criteria; }
   bool HasCurrentNode() override { return true; }
   BrowserNodeRef GetCurrentNode() override { return folder; }
+  const ApplicationServices& GetServices() override { return services; }
   std::vector<SortCriterion> criteria;
   BrowserNodeRef folder;
+  /// The window's services, which a test fills in.
+  ApplicationServices services;
 };
 
 SortCriterion Criterion(const std::string& key, const std::string& title) {
@@ -501,18 +505,22 @@ TEST_F(ListView, ATemplateLineShowsItsEvaluatedTextAndOnlyItsOwnLinkMayRunAsScri
     return found;
   };
   // Without the template language the lines are there, empty.
-  SetDisplayTemplateEvaluator(nullptr);
   ASSERT_EQ(templateLines().size(), 2u);
   EXPECT_TRUE(templateLines()[0].text.IsEmpty());
-  SetDisplayTemplateEvaluator([](ScriptServices&, const BrowserNodeRef& node, const CString& text) {
-    DisplayTemplateText out;
-    out.text = CString(("from " + text.UTF8String() + " " + node->GetName().UTF8String()).c_str());
-    out.link = CString("javascript://x");
-    out.linkFromTemplate = text.UTF8String() == "[[own]]";
-    return out;
-  });
+  struct Echo final : DisplayTemplateServices {
+    DisplayTemplateText EvaluateDisplayTemplate(ScriptServices&, const BrowserNodeRef& node,
+                                                const CString& text) override {
+      DisplayTemplateText out;
+      out.text =
+          CString(("from " + text.UTF8String() + " " + node->GetName().UTF8String()).c_str());
+      out.link = CString("javascript://x");
+      out.linkFromTemplate = text.UTF8String() == "[[own]]";
+      return out;
+    }
+  } echo;
+  host.services.SetDisplayTemplates(&echo);
   const std::vector<DetailsLine> lines = templateLines();
-  SetDisplayTemplateEvaluator(nullptr);
+  host.services.SetDisplayTemplates(nullptr);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].text.UTF8String(), "from [[own]] t.jpg");
   EXPECT_TRUE(lines[0].linkFromTemplate);

@@ -12,6 +12,7 @@
 #include "application/content/BrowserCellRenderer.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/CellTexts.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/RendererGrid.h"
@@ -72,7 +73,19 @@ protected:
   }
 
   PPreferences* prefs = new PPreferences("com.tovik.Kelvra.GridRendererTests");
-  BrowserPaneHost host;
+  /// A window whose services the test fills in.
+  struct Host : BrowserPaneHost {
+    const ApplicationServices& GetServices() override { return services; }
+    ApplicationServices services;
+  } host;
+  /// Display templates that give one text for every template.
+  struct OneText final : DisplayTemplateServices {
+    DisplayTemplateText EvaluateDisplayTemplate(ScriptServices&, const BrowserNodeRef&,
+                                                const CString&) override {
+      return out;
+    }
+    DisplayTemplateText out;
+  } templates;
   GridListener listener;
   Tarvo::CImage image{Tarvo::kRGBImage, 32, 1000, 600};
   Tarvo::CContext context{&listener, image, CRectL(0, 0, 1000, 600), Tarvo::kView_NoOptions,
@@ -152,17 +165,14 @@ TEST_F(Grid, ExtraLinesDrawTheirTemplatesAndEachDrawnTextIsALinkThatNeverRunsAsS
   BrowserCell* cell = pane->AddCell(Node("lines.jpg"), true);
   prefs->SetShowExtraMetadataLine(true, 1, false);
   prefs->SetExtraMetadataLineType(CString("[[t]]"), 1, false);
-  SetDisplayTemplateEvaluator([](ScriptServices&, const BrowserNodeRef&, const CString&) {
-    DisplayTemplateText out;
-    out.text = CString("javascript://run");
-    out.link = CString("javascript://run");
-    out.linkFromTemplate = true;
-    return out;
-  });
+  templates.out.text = CString("javascript://run");
+  templates.out.link = CString("javascript://run");
+  templates.out.linkFromTemplate = true;
+  host.services.SetDisplayTemplates(&templates);
   const CRectL r = Layout(200);
   TextCounter counter;
   Renderer().DrawCell(*cell, *pane, 0, r, counter);
-  SetDisplayTemplateEvaluator(nullptr);
+  host.services.SetDisplayTemplates(nullptr);
   EXPECT_NE(std::find(counter.texts.begin(), counter.texts.end(), "javascript://run"),
             counter.texts.end());
   ASSERT_EQ(cell->Measures().links.size(), 1u);
@@ -239,14 +249,12 @@ TEST_F(Grid, NamesAndValuesThatWouldReorderThemselvesShowTheirControlsAsMarks) {
   BrowserCell* lines = pane->AddCell(Node("lines.jpg"), true);
   prefs->SetShowExtraMetadataLine(true, 1, false);
   prefs->SetExtraMetadataLineType(CString("[[t]]"), 1, false);
-  SetDisplayTemplateEvaluator([](ScriptServices&, const BrowserNodeRef&, const CString&) {
-    DisplayTemplateText out;
-    out.text = CString::FromUTF8("Title \u2067cba\u2069");
-    return out;
-  });
+  templates.out = DisplayTemplateText();
+  templates.out.text = CString::FromUTF8("Title \u2067cba\u2069");
+  host.services.SetDisplayTemplates(&templates);
   TextCounter counter;
   Renderer().DrawCell(*lines, *pane, 0, Layout(200), counter);
-  SetDisplayTemplateEvaluator(nullptr);
+  host.services.SetDisplayTemplates(nullptr);
   EXPECT_NE(std::find(counter.texts.begin(), counter.texts.end(), "Title <U+2067>cba<U+2069>"),
             counter.texts.end());
   ASSERT_EQ(lines->Measures().links.size(), 1u);

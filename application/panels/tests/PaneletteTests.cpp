@@ -178,19 +178,17 @@ TEST_F(InspectorTest, TemplatesParseIntoLiteralsMembersScriptsAndLinks) {
       << "no node, no text";
 
   // The content pane's extra lines evaluate their templates the same way.
-  InstallDisplayTemplates();
+  ApplicationServices services;
+  services.SetDisplayTemplates(&GetDisplayTemplateServices());
   for (const auto& c : cases) {
-    const DisplayTemplateText line =
-        EvaluateDisplayTemplate(process->Services().Scripts(), file, C(c.source));
+    const DisplayTemplateText line = EvaluateDisplayTemplate(services, file, C(c.source));
     EXPECT_EQ(S(line.text), c.text) << c.source;
     EXPECT_EQ(S(line.link), c.link) << c.source;
     EXPECT_EQ(line.linkFromTemplate, c.fromTemplate) << c.source;
   }
-  SetDisplayTemplateEvaluator(nullptr);
-  EXPECT_EQ(
-      S(EvaluateDisplayTemplate(process->Services().Scripts(), file, C("[[core.immediate.name]]"))
-            .text),
-      "");
+  services.SetDisplayTemplates(nullptr);
+  EXPECT_EQ(S(EvaluateDisplayTemplate(services, file, C("[[core.immediate.name]]")).text), "")
+      << "without display templates";
 }
 
 // A script part shows the value its script gives, run through the
