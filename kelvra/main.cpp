@@ -172,6 +172,7 @@ const KelvraUI::ApplicationServices& ProgramServices() {
       .displayTemplates = KelvraUI::GetDisplayTemplateServices(),
       .windowCommands = windowCommands,
       .dialogScripts = KelvraScripting::GetHostDialogScripts(),
+      .renameSettings = KelvraUI::GetRenameSettingsServices(),
   });
   return services;
 }

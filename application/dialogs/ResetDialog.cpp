@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "application/browser/BrowserDocument.h"
 #include "application/browser/MenuElements.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/Workspaces.h"
@@ -39,7 +41,6 @@ public:
   ResetBuilder() : Tarvo::CWindowBuilder<PResetDialog>("PResetDialog") {}
 };
 
-void (*gRemoveLastRenameSettings)() = nullptr;
 
 /// Whether a value message says on.
 bool IsOn(const Tarvo::CValueMessage& msg) {
@@ -75,7 +76,6 @@ void TrashCacheFolders(const std::string& cacheFolder) {
   }
 }
 
-void SetLastRenameSettingsRemover(void (*remove)()) { gRemoveLastRenameSettings = remove; }
 
 PResetDialog::PResetDialog(Tarvo::CExecutable* owner, Tarvo::CExpressView& view) : Tarvo::CDialog(owner, view) {}
 
@@ -172,8 +172,8 @@ void PResetDialog::Reset() {
     prefs->GetBool(migratedKey, migrated);
     const int32_t lastButton = prefs->GetLastButtonUsed();
     prefs->RestoreDefaults();
-    if (gRemoveLastRenameSettings != nullptr)
-      gRemoveLastRenameSettings();
+    if (RenameSettingsServices* rename = ServicesOfOwner(this).RenameSettings())
+      rename->RemoveLastRenameSettings();
     prefs->SetBool(migratedKey, migrated);
     prefs->SetLastButtonUsed(lastButton, false);
     if (auto* item = dynamic_cast<Tarvo::CTextItem*>(FindMainMenuItem(CString("Duplicate"), false, false));

@@ -69,10 +69,16 @@ private:
 /// empty) to the Trash, as above.
 void TrashCacheFolders(const std::string& cacheFolder);
 
-/// Deletes the batch rename's last used settings; installed by the
-/// program (the batch rename is not a dependency of the dialogs). Null
-/// deletes nothing.
-void SetLastRenameSettingsRemover(void (*remove)());
+/// What the reset dialog asks of the batch rename, which lies above the
+/// dialogs: deleting its last used settings. The batch rename implements
+/// it and the program hands it to the application object with its other
+/// services (ApplicationServices::Parts); the dialog asks its owner's.
+/// Without one nothing of the batch rename is deleted.
+class RenameSettingsServices {
+public:
+  virtual ~RenameSettingsServices() = default;
+  virtual void RemoveLastRenameSettings() = 0;
+};
 
 /// Registers the builder (the shell runs the dialog at its start).
 void InstallResetDialog();

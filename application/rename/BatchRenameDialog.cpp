@@ -1276,8 +1276,13 @@ void InstallBatchRename() {
   SetBatchRenameNamePrompt([](Tarvo::CWindow* owner, const CString& title, CString& name) {
     return RunInputDialog(owner, title, name);
   });
-  // The reset dialog deletes the last used settings.
-  SetLastRenameSettingsRemover([] { DeleteLastUsedBatchRenamePreset(false); });
+}
+
+RenameSettingsServices& GetRenameSettingsServices() {
+  static struct LastSettings final : RenameSettingsServices {
+    void RemoveLastRenameSettings() override { DeleteLastUsedBatchRenamePreset(false); }
+  } settings;
+  return settings;
 }
 
 void RunBatchRenameDialog(Tarvo::CExecutable* owner) {

@@ -53,6 +53,7 @@ class BatchRenamePane;
 class BrowserDocument;
 class BrowserWindow;
 class NodeNoticeLink;
+class RenameSettingsServices;
 
 class BatchRenameDialog : public Tarvo::CDialog {
 public:
@@ -179,8 +180,12 @@ ModelRenameMaker GetModelRenameMaker();
 /// Registers the dialog's builder.
 void InstallBatchRenameDialog();
 /// Installs the dialog for the window's Batch Rename command, with its
-/// preset name prompt and what the reset dialog deletes of it.
+/// preset name prompt.
 void InstallBatchRename();
+/// What the reset dialog deletes of the batch rename: the last used
+/// settings ("!!Last.setting"). One for the program, which its entry hands
+/// to the application object.
+RenameSettingsServices& GetRenameSettingsServices();
 /// Runs the dialog modally on the current browser window's selection.
 void RunBatchRenameDialog(Tarvo::CExecutable* owner);
 

@@ -235,7 +235,7 @@ ApplicationServices::ApplicationServices(const Parts& parts)
       fOperators(&parts.operators), fKeywordEdits(&parts.keywordEdits), fMetadataFields(&parts.metadataFields),
       fDevelopSettings(&parts.developSettings), fFileInfo(&parts.fileInfo), fThumbnailMenus(&parts.thumbnailMenus),
       fDisplayTemplates(&parts.displayTemplates), fWindowCommands(&parts.windowCommands),
-      fDialogScripts(&parts.dialogScripts) {}
+      fDialogScripts(&parts.dialogScripts), fRenameSettings(&parts.renameSettings) {}
 
 ScriptServices& ApplicationServices::Scripts() const {
   return OrUnset<UnsetScriptServices>(fScripts);
@@ -331,6 +331,9 @@ WindowCommandServices* ApplicationServices::SetWindowCommands(WindowCommandServi
 }
 DialogScripts* ApplicationServices::SetDialogScripting(DialogScripts* scripts) {
   return Replace(fDialogScripts, scripts);
+}
+RenameSettingsServices* ApplicationServices::SetRenameSettings(RenameSettingsServices* services) {
+  return Replace(fRenameSettings, services);
 }
 
 const ApplicationServices& UnsetServices() {

@@ -9,8 +9,10 @@
 // WorkspaceServices (WorkspaceServices.h) and OperatorRunners
 // (SynchronizedWindows.h). The content pane's parts are declared by the
 // content pane's headers (DevelopSettingsServices, FileInfoServices,
-// ThumbnailMenuServices, DisplayTemplateServices), the browser's (WindowCommandServices) and the
-// dialogs' (DialogScripts, the scripting host's side of the dialogs): their
+// ThumbnailMenuServices, DisplayTemplateServices), the browser's
+// (WindowCommandServices) and the dialogs' (DialogScripts, the scripting
+// host's side of the dialogs; RenameSettingsServices, the batch rename's
+// side of the reset dialog): their
 // getters answer null when unset, and the component that asks answers
 // with an unset part of its own.
 //
@@ -45,6 +47,7 @@ namespace KelvraUI {
 class DevelopSettingsServices;
 class DialogScripts;
 class DisplayTemplateServices;
+class RenameSettingsServices;
 class FileInfoServices;
 class OperatorRunners;
 class ThumbnailMenuServices;
@@ -79,6 +82,7 @@ public:
     DisplayTemplateServices& displayTemplates;
     WindowCommandServices& windowCommands;
     DialogScripts& dialogScripts;
+    RenameSettingsServices& renameSettings;
   };
 
   ApplicationServices() = default;
@@ -112,6 +116,8 @@ public:
   WindowCommandServices* WindowCommands() const { return fWindowCommands; }
   /// Null when none was set (DialogScripts.h).
   DialogScripts* DialogScripting() const { return fDialogScripts; }
+  /// Null when none was set (ResetDialog.h).
+  RenameSettingsServices* RenameSettings() const { return fRenameSettings; }
 
   /// Each answers the part it replaces.
   ScriptServices* SetScripts(ScriptServices* services);
@@ -134,6 +140,7 @@ public:
   DisplayTemplateServices* SetDisplayTemplates(DisplayTemplateServices* services);
   WindowCommandServices* SetWindowCommands(WindowCommandServices* commands);
   DialogScripts* SetDialogScripting(DialogScripts* scripts);
+  RenameSettingsServices* SetRenameSettings(RenameSettingsServices* services);
 
 private:
   ScriptServices* fScripts = nullptr;
@@ -156,6 +163,7 @@ private:
   DisplayTemplateServices* fDisplayTemplates = nullptr;
   WindowCommandServices* fWindowCommands = nullptr;
   DialogScripts* fDialogScripts = nullptr;
+  RenameSettingsServices* fRenameSettings = nullptr;
 };
 
 /// The part, or one of its interface's own when it is null (an interface

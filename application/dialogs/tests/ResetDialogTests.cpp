@@ -14,6 +14,7 @@
 #include "application/browser/XmlWorkspace.h"
 #include "application/dialogs/ResetDialog.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PPreferences.h"
 #include "framework/controls/CSystemButton.h"
 #include "framework/layout/CExpressView.h"
@@ -39,12 +40,12 @@ protected:
     if (IsSkipped())
       return;
     gRenameSettingsRemoved = 0;
-    SetLastRenameSettingsRemover([] { ++gRenameSettingsRemoved; });
+    process->Services().SetRenameSettings(&renameSettings);
   }
   void TearDown() override {
     if (!IsSkipped()) {
       window.reset();
-      SetLastRenameSettingsRemover(nullptr);
+      process->Services().SetRenameSettings(nullptr);
       plat::SetLiveKeyboard(0, {});
     }
     DialogTest::TearDown();
@@ -84,6 +85,10 @@ protected:
     return cache;
   }
   std::unique_ptr<Tarvo::CWindow> window;
+  /// Counts the batch rename's settings deleted.
+  struct Counted final : RenameSettingsServices {
+    void RemoveLastRenameSettings() override { ++gRenameSettingsRemoved; }
+  } renameSettings;
 };
 
 /// Counts the reset dialogs a timer of the loop finds running and cancels
