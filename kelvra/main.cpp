@@ -12,6 +12,7 @@
 #include "application/dialogs/ImageEditorHandOver.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/OperatorRunners.h"
+#include "application/dialogs/RenameFolderTask.h"
 #include "application/dialogs/RotateTask.h"
 #include "application/dialogs/ShowDetailsDialog.h"
 #include "application/dialogs/VideoMemoryCheck.h"
@@ -170,6 +171,7 @@ const KelvraUI::ApplicationServices& ProgramServices() {
       .fileInfo = KelvraUI::GetFileInfoServices(),
       .thumbnailMenus = KelvraUI::GetThumbnailMenuServices(),
       .displayTemplates = KelvraUI::GetDisplayTemplateServices(),
+      .folderRenames = KelvraUI::GetFolderRenameServices(),
       .windowCommands = windowCommands,
       .dialogScripts = KelvraScripting::GetHostDialogScripts(),
       .renameSettings = KelvraUI::GetRenameSettingsServices(),

@@ -280,7 +280,6 @@ OperationWindowHost& GetOperationWindowHost() {
 
 void InstallDialogs() {
   InstallFileTaskProgress();
-  InstallFolderRenameTask();
   InstallBuildCacheOptionsDialog();
   InputDialog::GetBuilder();
   InstallShowDetailsDialog();

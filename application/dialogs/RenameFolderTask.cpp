@@ -67,11 +67,14 @@ void RenameFolderTask::Run(bool forwards) {
   dialog->SetOperator(fOperator);
 }
 
-void InstallFolderRenameTask() {
-  SetFolderRenameTaskMaker([](BrowserWindow* window, const KelvraCore::OperatorRef& op) -> Tarvo::CTask* {
-    auto rename = boost::dynamic_pointer_cast<RenameFolderOperator>(op);
-    return rename ? new RenameFolderTask(window, rename) : nullptr;
-  });
+FolderRenameServices& GetFolderRenameServices() {
+  static struct FolderRenames final : FolderRenameServices {
+    Tarvo::CTask* MakeFolderRenameTask(BrowserWindow* window, const KelvraCore::OperatorRef& op) override {
+      auto rename = boost::dynamic_pointer_cast<RenameFolderOperator>(op);
+      return rename ? new RenameFolderTask(window, rename) : nullptr;
+    }
+  } renames;
+  return renames;
 }
 
 // The dialog -----------------------------------------------------------------------------------

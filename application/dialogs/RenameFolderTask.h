@@ -33,6 +33,7 @@ class RenameFolderOperator;
 namespace KelvraUI {
 
 class BrowserWindow;
+class FolderRenameServices;
 
 class RenameFolderTask : public Tarvo::CTask {
 public:
@@ -72,8 +73,9 @@ private:
 PRenameFolderProgressDialog* MakeRenameFolderProgressDialog(const Tarvo::CString& message,
                                                             BrowserDocument* document);
 
-/// Makes this task the Folders panel's folder rename (InstallDialogs calls it).
-void InstallFolderRenameTask();
+/// The Folders panel's folder rename through this task; one for the
+/// program, which its entry hands to the application object.
+FolderRenameServices& GetFolderRenameServices();
 
 } // namespace KelvraUI
 

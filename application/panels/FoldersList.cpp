@@ -76,7 +76,6 @@ std::vector<FoldersList*>& FoldersLists() {
 
 FoldersNode* gComputerRow = nullptr;
 
-FolderRenameTaskMaker gFolderRenameTaskMaker = nullptr;
 
 /// Hands an operator's task to the application's task stack, which
 /// performs it and keeps it for undo; without an operator there is nothing
@@ -648,12 +647,6 @@ long FoldersRowHeight() {
   return 18;
 }
 
-FolderRenameTaskMaker SetFolderRenameTaskMaker(FolderRenameTaskMaker maker) {
-  const FolderRenameTaskMaker old = gFolderRenameTaskMaker;
-  gFolderRenameTaskMaker = maker;
-  return old;
-}
-
 // The list ----------------------------------------------------------------------------------------
 
 FoldersList::FoldersList(Tarvo::CView& parent, Tarvo::CExpressView& view)
@@ -1176,11 +1169,11 @@ bool FoldersList::HandleSheetValue(const Tarvo::CValueMessage& message) {
     return true;
   try {
     Tarvo::CTask* task = nullptr;
-    if (node->IsContainer())
+    FolderRenameServices* folderRenames = window->GetServices().FolderRenames();
+    if (node->IsContainer() && folderRenames != nullptr)
       if (const KelvraCore::OperatorRef op =
-              node->RenameFolder(node, KelvraCore::CallbackRef(), 0, false, CString(), name);
-          op && gFolderRenameTaskMaker != nullptr)
-        task = gFolderRenameTaskMaker(window, op);
+              node->RenameFolder(node, KelvraCore::CallbackRef(), 0, false, CString(), name))
+        task = folderRenames->MakeFolderRenameTask(window, op);
     if (task == nullptr)
       task = new RenameTask(window->GetNodeAdapter(), node, name);
     GetUndoStack().Do(task);

@@ -300,15 +300,19 @@ FoldersNode* GetComputerRow();
 /// 18 pixels, 20 for a Chinese, Japanese or Korean interface.
 long FoldersRowHeight();
 
-/// Makes the undoable task that renames a folder in the window through the
-/// model's rename-folder operator (shown with its progress dialog), or
-/// null when it cannot use the operator. The dialogs, which hold that task
-/// above the panels, install it. Without one the tree renames a folder as
-/// it renames a file, with the content pane's RenameTask.
-using FolderRenameTaskMaker = Tarvo::CTask* (*)(BrowserWindow* window,
-                                                const KelvraCore::OperatorRef& op);
-/// Installs maker (null: none); answers the one it replaces.
-FolderRenameTaskMaker SetFolderRenameTaskMaker(FolderRenameTaskMaker maker);
+/// What the tree asks of the dialogs, which hold the folder-rename task
+/// above the panels; the program hands it to the application object with
+/// its other services (ApplicationServices::Parts), and the tree asks its
+/// window's. Without one the tree renames a folder as it renames a file,
+/// with the content pane's RenameTask.
+class FolderRenameServices {
+public:
+  virtual ~FolderRenameServices() = default;
+  /// The undoable task that renames a folder in the window through the
+  /// model's rename-folder operator (shown with its progress dialog), or
+  /// null when it cannot use the operator.
+  virtual Tarvo::CTask* MakeFolderRenameTask(BrowserWindow* window, const KelvraCore::OperatorRef& op) = 0;
+};
 
 } // namespace KelvraUI
 

@@ -234,7 +234,8 @@ ApplicationServices::ApplicationServices(const Parts& parts)
       fPreviewPanels(&parts.previewPanels), fPreviewItems(&parts.previewItems), fPreviewViews(&parts.previewViews),
       fOperators(&parts.operators), fKeywordEdits(&parts.keywordEdits), fMetadataFields(&parts.metadataFields),
       fDevelopSettings(&parts.developSettings), fFileInfo(&parts.fileInfo), fThumbnailMenus(&parts.thumbnailMenus),
-      fDisplayTemplates(&parts.displayTemplates), fWindowCommands(&parts.windowCommands),
+      fDisplayTemplates(&parts.displayTemplates), fFolderRenames(&parts.folderRenames),
+      fWindowCommands(&parts.windowCommands),
       fDialogScripts(&parts.dialogScripts), fRenameSettings(&parts.renameSettings) {}
 
 ScriptServices& ApplicationServices::Scripts() const {
@@ -325,6 +326,9 @@ ThumbnailMenuServices* ApplicationServices::SetThumbnailMenus(ThumbnailMenuServi
 }
 DisplayTemplateServices* ApplicationServices::SetDisplayTemplates(DisplayTemplateServices* services) {
   return Replace(fDisplayTemplates, services);
+}
+FolderRenameServices* ApplicationServices::SetFolderRenames(FolderRenameServices* services) {
+  return Replace(fFolderRenames, services);
 }
 WindowCommandServices* ApplicationServices::SetWindowCommands(WindowCommandServices* commands) {
   return Replace(fWindowCommands, commands);

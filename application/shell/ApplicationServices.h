@@ -9,7 +9,8 @@
 // WorkspaceServices (WorkspaceServices.h) and OperatorRunners
 // (SynchronizedWindows.h). The content pane's parts are declared by the
 // content pane's headers (DevelopSettingsServices, FileInfoServices,
-// ThumbnailMenuServices, DisplayTemplateServices), the browser's
+// ThumbnailMenuServices, DisplayTemplateServices), the Folders panel's
+// (FolderRenameServices, the dialogs' side of its renames), the browser's
 // (WindowCommandServices) and the dialogs' (DialogScripts, the scripting
 // host's side of the dialogs; RenameSettingsServices, the batch rename's
 // side of the reset dialog): their
@@ -47,6 +48,7 @@ namespace KelvraUI {
 class DevelopSettingsServices;
 class DialogScripts;
 class DisplayTemplateServices;
+class FolderRenameServices;
 class RenameSettingsServices;
 class FileInfoServices;
 class OperatorRunners;
@@ -80,6 +82,7 @@ public:
     FileInfoServices& fileInfo;
     ThumbnailMenuServices& thumbnailMenus;
     DisplayTemplateServices& displayTemplates;
+    FolderRenameServices& folderRenames;
     WindowCommandServices& windowCommands;
     DialogScripts& dialogScripts;
     RenameSettingsServices& renameSettings;
@@ -111,6 +114,8 @@ public:
   ThumbnailMenuServices* ThumbnailMenus() const { return fThumbnailMenus; }
   /// Null when none was set: the extra lines' templates give no text.
   DisplayTemplateServices* DisplayTemplates() const { return fDisplayTemplates; }
+  /// Null when none was set: the Folders panel renames a folder as a file.
+  FolderRenameServices* FolderRenames() const { return fFolderRenames; }
   /// Null when none was set: the browser answers with that interface's
   /// own bodies (WindowCommands() in WindowCommandServices.h).
   WindowCommandServices* WindowCommands() const { return fWindowCommands; }
@@ -138,6 +143,7 @@ public:
   FileInfoServices* SetFileInfo(FileInfoServices* services);
   ThumbnailMenuServices* SetThumbnailMenus(ThumbnailMenuServices* services);
   DisplayTemplateServices* SetDisplayTemplates(DisplayTemplateServices* services);
+  FolderRenameServices* SetFolderRenames(FolderRenameServices* services);
   WindowCommandServices* SetWindowCommands(WindowCommandServices* commands);
   DialogScripts* SetDialogScripting(DialogScripts* scripts);
   RenameSettingsServices* SetRenameSettings(RenameSettingsServices* services);
@@ -161,6 +167,7 @@ private:
   FileInfoServices* fFileInfo = nullptr;
   ThumbnailMenuServices* fThumbnailMenus = nullptr;
   DisplayTemplateServices* fDisplayTemplates = nullptr;
+  FolderRenameServices* fFolderRenames = nullptr;
   WindowCommandServices* fWindowCommands = nullptr;
   DialogScripts* fDialogScripts = nullptr;
   RenameSettingsServices* fRenameSettings = nullptr;

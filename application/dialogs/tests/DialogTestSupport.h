@@ -21,6 +21,7 @@
 #include "application/browser/tests/BrowserTestSupport.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/OperatorRunners.h"
+#include "application/dialogs/RenameFolderTask.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SynchronizedWindows.h"
@@ -131,6 +132,7 @@ protected:
     process->Open();
     InstallDialogs();
     process->Services().SetOperators(&GetOperatorRunners());
+    process->Services().SetFolderRenames(&GetFolderRenameServices());
     process->Documents().SetOperationWindows(&GetOperationWindowHost());
     KelvraCore::InstallFileOperators();
     ScriptedAlerts::shown.clear();

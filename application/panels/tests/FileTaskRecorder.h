@@ -3,8 +3,9 @@
 // Records the file tasks the panels hand to the application's task stack:
 // the runs of the content pane's move, copy and delete tasks (taken, so no
 // operator starts) and the operators of folder renames (their task does
-// nothing). Installed for the recorder's life, with the core's file
-// operators, which make the operators the tasks run.
+// nothing). The runs are recorded for the recorder's life, the folder
+// renames of the services it is attached to; the core's file operators,
+// which make the operators the tasks run, are installed with it.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_PANELS_TESTS_FILETASKRECORDER_H
@@ -14,6 +15,7 @@
 
 #include "application/content/FileTasks.h"
 #include "application/panels/FoldersList.h"
+#include "application/shell/ApplicationServices.h"
 #include "core/operators/files/FileOperators.h"
 #include "framework/runtime/CTask.h"
 
@@ -21,8 +23,7 @@ namespace KelvraUI::testing {
 
 class FileTaskRecorder {
 public:
-  FileTaskRecorder()
-      : fRunner(SetFileTaskRunner(&Run)), fMaker(SetFolderRenameTaskMaker(&MakeRename)) {
+  FileTaskRecorder() : fRunner(SetFileTaskRunner(&Run)) {
     KelvraCore::InstallFileOperators();
     runs.clear();
     folderRenames.clear();
@@ -30,13 +31,16 @@ public:
   }
   ~FileTaskRecorder() {
     SetFileTaskRunner(fRunner);
-    SetFolderRenameTaskMaker(fMaker);
     runs.clear();
     folderRenames.clear();
     lastRename = nullptr;
   }
   FileTaskRecorder(const FileTaskRecorder&) = delete;
   FileTaskRecorder& operator=(const FileTaskRecorder&) = delete;
+
+  /// The folder renames of services (which must not outlive the recorder)
+  /// are recorded from here on.
+  void Attach(ApplicationServices& services) { services.SetFolderRenames(&fRenames); }
 
   static inline std::vector<FileTaskRun> runs;
   static inline std::vector<KelvraCore::OperatorRef> folderRenames;
@@ -48,19 +52,21 @@ private:
     runs.push_back(run);
     return true;
   }
-  static Tarvo::CTask* MakeRename(BrowserWindow*, const KelvraCore::OperatorRef& op) {
-    struct Recorded : Tarvo::CTask {
-      Recorded() : Tarvo::CTask(false) {}
-      void DoUndo() override {}
-      void DoRedo() override {}
-    };
-    folderRenames.push_back(op);
-    lastRename = new Recorded;
-    return lastRename;
-  }
+  struct Renames final : FolderRenameServices {
+    Tarvo::CTask* MakeFolderRenameTask(BrowserWindow*, const KelvraCore::OperatorRef& op) override {
+      struct Recorded : Tarvo::CTask {
+        Recorded() : Tarvo::CTask(false) {}
+        void DoUndo() override {}
+        void DoRedo() override {}
+      };
+      folderRenames.push_back(op);
+      lastRename = new Recorded;
+      return lastRename;
+    }
+  };
 
   FileTaskRunner fRunner;
-  FolderRenameTaskMaker fMaker;
+  Renames fRenames;
 };
 
 } // namespace KelvraUI::testing

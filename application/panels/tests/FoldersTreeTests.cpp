@@ -43,6 +43,8 @@ class FoldersTree : public BrowserTest {
 protected:
   void SetUp() override {
     BrowserTest::SetUp();
+    if (process)
+      tasks.Attach(process->Services());
     InstallSidePanels();
     ClearFoldersCustomRoots();
     // A press is released at once: no drag starts from a click.
@@ -414,7 +416,7 @@ TEST_F(FoldersTree, RenamingInPlace) {
       << "the folder-rename task is on the application's stack";
 
   // Without the folder-rename task a folder is renamed as a file is.
-  SetFolderRenameTaskMaker(nullptr);
+  process->Services().SetFolderRenames(nullptr);
   rename("x", "z");
   EXPECT_NE(dynamic_cast<RenameTask*>(process->GetTaskStack()->LastUndo()), nullptr);
 }

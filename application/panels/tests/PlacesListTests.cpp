@@ -48,6 +48,8 @@ class FavoritesList : public BrowserTest {
 protected:
   void SetUp() override {
     BrowserTest::SetUp();
+    if (process)
+      tasks.Attach(process->Services());
     InstallSidePanels();
     for (const char* key : {"Favorites", "FavoritesVersion"})
       GetPreferences()->RemoveValue(CString(key), true);
