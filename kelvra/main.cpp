@@ -46,6 +46,7 @@
 #include "scripting/host/ScriptingHost.h"
 #include "scripting/host/TarvoWendlinScriptUI.h"
 #include "scripting/model/ObjectModel.h"
+#include "scripting/model/ScriptExtension.h"
 
 namespace {
 
@@ -175,6 +176,7 @@ const KelvraUI::ApplicationServices& ProgramServices() {
       .windowCommands = windowCommands,
       .dialogScripts = KelvraScripting::GetHostDialogScripts(),
       .renameSettings = KelvraUI::GetRenameSettingsServices(),
+      .modelRenames = KelvraScripting::GetScriptModelRenames(),
   });
   return services;
 }

@@ -53,16 +53,6 @@ using Tarvo::CRectL;
 using Tarvo::CString;
 
 namespace {
-ModelRenameMaker gModelRenameMaker = nullptr;
-} // namespace
-
-void SetModelRenameMaker(ModelRenameMaker maker) {
-  gModelRenameMaker = maker;
-}
-
-ModelRenameMaker GetModelRenameMaker() { return gModelRenameMaker; }
-
-namespace {
 
 constexpr char kPresetPopupID[] = "Kelvra/BatchRenameDialog/SelectPresetPopup";
 constexpr char kSaveID[] = "Kelvra/BatchRenameDialog/SaveButton";
@@ -1184,12 +1174,13 @@ void BatchRenameDialog::RunRename(const BatchRenameNodeList& files, const BatchR
   if (fOperation == kBatchRenameInPlace) {
     const CString title =
         Localised("$$$/Kelvra/BatchRenameProgressDialog/RenamingFiles=Renaming files");
-    if (gModelRenameMaker && !files.empty() && files.front()) {
+    ModelRenameServices* modelRenames = fBrowserWindow->GetServices().ModelRenames();
+    if (modelRenames != nullptr && !files.empty() && files.front()) {
       const BatchRenameNodeRef parent = files.front()->GetParent();
       const KelvraCore::ExtensionModelRef model = (parent ? parent : files.front())->GetModel();
       bool served = false;
       const KelvraCore::OperatorRef op =
-          model ? gModelRenameMaker(model, files, title, newNames, served) : KelvraCore::OperatorRef();
+          model ? modelRenames->MakeModelRename(model, files, title, newNames, served) : KelvraCore::OperatorRef();
       if (served) {
         auto* own = dynamic_cast<KelvraCore::RenameOperator*>(op.get());
         if (own) {

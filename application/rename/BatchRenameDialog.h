@@ -19,8 +19,8 @@
 // dropped at another place, the elements take the rows' new order.
 //
 // A rename in place whose files live in a node of a script extension is
-// that model's own: the scripting layer installs the maker of its
-// operator (SetModelRenameMaker).
+// that model's own: the script object model makes its operator
+// (ModelRenameServices, below), asked through the window's services.
 //
 // Main thread.
 //
@@ -167,15 +167,23 @@ private:
   BatchRenamePreview fLastPreview;
 };
 
-/// A model's own rename operator for the files and their new names; sets
-/// served when the model renames its nodes itself (a scripted model), and
-/// may answer no operator even then.
-using ModelRenameMaker = KelvraCore::OperatorRef (*)(const KelvraCore::ExtensionModelRef& model,
-                                                     const KelvraCore::NodeList& files, const Tarvo::CString& title,
-                                                     const std::vector<Tarvo::CString>& names, bool& served);
-void SetModelRenameMaker(ModelRenameMaker maker);
-/// The maker installed, or null.
-ModelRenameMaker GetModelRenameMaker();
+/// What the batch rename asks of the script object model, which lies
+/// above it: a model's own rename. The object model implements it and the
+/// program hands it to the application object with its other services
+/// (ApplicationServices::Parts); the dialog and the preset runs ask their
+/// window's. Without one the core renames every model's files.
+class ModelRenameServices {
+public:
+  virtual ~ModelRenameServices() = default;
+  /// A model's own rename operator for the files and their new names; sets
+  /// served when the model renames its nodes itself (a scripted model),
+  /// and may answer no operator even then.
+  virtual KelvraCore::OperatorRef MakeModelRename(const KelvraCore::ExtensionModelRef& model,
+                                                  const KelvraCore::NodeList& files,
+                                                  const Tarvo::CString& title,
+                                                  const std::vector<Tarvo::CString>& names,
+                                                  bool& served) = 0;
+};
 
 /// Registers the dialog's builder.
 void InstallBatchRenameDialog();

@@ -94,8 +94,8 @@ void BatchRenamePresetExecutor::StartRename(const boost::shared_ptr<KelvraCore::
 
 bool BatchRenamePresetExecutor::RenameWithModel(const BatchRenameNodeList& nodes,
                                                 const BatchRenameNames& names, const CString& progress) {
-  const ModelRenameMaker maker = GetModelRenameMaker();
-  if (!maker || !nodes.front())
+  ModelRenameServices* modelRenames = fWindow->GetServices().ModelRenames();
+  if (modelRenames == nullptr || !nodes.front())
     return false;
   const BatchRenameNodeRef parent = nodes.front()->GetParent();
   const KelvraCore::ExtensionModelRef model = (parent ? parent : nodes.front())->GetModel();
@@ -103,7 +103,7 @@ bool BatchRenamePresetExecutor::RenameWithModel(const BatchRenameNodeList& nodes
     return false;
   bool served = false;
   const std::vector<CString> newNames(names.begin(), names.end());
-  const KelvraCore::OperatorRef op = maker(model, nodes, progress, newNames, served);
+  const KelvraCore::OperatorRef op = modelRenames->MakeModelRename(model, nodes, progress, newNames, served);
   if (!served)
     return false;
   if (auto rename = boost::dynamic_pointer_cast<KelvraCore::RenameOperator>(op)) {

@@ -13,7 +13,7 @@
 // refreshes once after the rename, before the window's slot is freed.
 //
 // Files whose folder a script's model serves are renamed by that model's
-// own operator (SetModelRenameMaker), which takes no prepared metadata; the
+// own operator (ModelRenameServices), which takes no prepared metadata; the
 // window's slot is freed as soon as that operator starts.
 //
 // One run per executor; the executor outlives its run. The completion

@@ -236,7 +236,8 @@ ApplicationServices::ApplicationServices(const Parts& parts)
       fDevelopSettings(&parts.developSettings), fFileInfo(&parts.fileInfo), fThumbnailMenus(&parts.thumbnailMenus),
       fDisplayTemplates(&parts.displayTemplates), fFolderRenames(&parts.folderRenames),
       fWindowCommands(&parts.windowCommands),
-      fDialogScripts(&parts.dialogScripts), fRenameSettings(&parts.renameSettings) {}
+      fDialogScripts(&parts.dialogScripts), fRenameSettings(&parts.renameSettings),
+      fModelRenames(&parts.modelRenames) {}
 
 ScriptServices& ApplicationServices::Scripts() const {
   return OrUnset<UnsetScriptServices>(fScripts);
@@ -338,6 +339,9 @@ DialogScripts* ApplicationServices::SetDialogScripting(DialogScripts* scripts) {
 }
 RenameSettingsServices* ApplicationServices::SetRenameSettings(RenameSettingsServices* services) {
   return Replace(fRenameSettings, services);
+}
+ModelRenameServices* ApplicationServices::SetModelRenames(ModelRenameServices* services) {
+  return Replace(fModelRenames, services);
 }
 
 const ApplicationServices& UnsetServices() {

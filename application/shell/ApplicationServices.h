@@ -13,7 +13,8 @@
 // (FolderRenameServices, the dialogs' side of its renames), the browser's
 // (WindowCommandServices) and the dialogs' (DialogScripts, the scripting
 // host's side of the dialogs; RenameSettingsServices, the batch rename's
-// side of the reset dialog): their
+// side of the reset dialog) and the batch rename's (ModelRenameServices,
+// the script object model's side of it): their
 // getters answer null when unset, and the component that asks answers
 // with an unset part of its own.
 //
@@ -49,6 +50,7 @@ class DevelopSettingsServices;
 class DialogScripts;
 class DisplayTemplateServices;
 class FolderRenameServices;
+class ModelRenameServices;
 class RenameSettingsServices;
 class FileInfoServices;
 class OperatorRunners;
@@ -86,6 +88,7 @@ public:
     WindowCommandServices& windowCommands;
     DialogScripts& dialogScripts;
     RenameSettingsServices& renameSettings;
+    ModelRenameServices& modelRenames;
   };
 
   ApplicationServices() = default;
@@ -123,6 +126,9 @@ public:
   DialogScripts* DialogScripting() const { return fDialogScripts; }
   /// Null when none was set (ResetDialog.h).
   RenameSettingsServices* RenameSettings() const { return fRenameSettings; }
+  /// Null when none was set: the core renames every model's files
+  /// (BatchRenameDialog.h).
+  ModelRenameServices* ModelRenames() const { return fModelRenames; }
 
   /// Each answers the part it replaces.
   ScriptServices* SetScripts(ScriptServices* services);
@@ -147,6 +153,7 @@ public:
   WindowCommandServices* SetWindowCommands(WindowCommandServices* commands);
   DialogScripts* SetDialogScripting(DialogScripts* scripts);
   RenameSettingsServices* SetRenameSettings(RenameSettingsServices* services);
+  ModelRenameServices* SetModelRenames(ModelRenameServices* services);
 
 private:
   ScriptServices* fScripts = nullptr;
@@ -171,6 +178,7 @@ private:
   WindowCommandServices* fWindowCommands = nullptr;
   DialogScripts* fDialogScripts = nullptr;
   RenameSettingsServices* fRenameSettings = nullptr;
+  ModelRenameServices* fModelRenames = nullptr;
 };
 
 /// The part, or one of its interface's own when it is null (an interface

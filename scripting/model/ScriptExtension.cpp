@@ -1550,17 +1550,26 @@ void ReadScriptExtensions(KelvraDomApp& app, Variant& result) {
   result.setArray(list);
 }
 
-KelvraCore::OperatorRef ScriptModelRename(const KelvraCore::ExtensionModelRef& model, const NodeList& files,
-                                          const CString& title, const std::vector<CString>& names, bool& served) {
-  auto* script = dynamic_cast<ScriptExtensionModel*>(model.get());
-  served = script != nullptr;
-  return script ? script->Rename(files, CallbackRef(), 1000, false, title, names) : OperatorRef();
-}
+/// A scripted model renames its own nodes.
+class ScriptModelRenames final : public KelvraUI::ModelRenameServices {
+public:
+  OperatorRef MakeModelRename(const KelvraCore::ExtensionModelRef& model, const NodeList& files,
+                              const CString& title, const std::vector<CString>& names,
+                              bool& served) override {
+    auto* script = dynamic_cast<ScriptExtensionModel*>(model.get());
+    served = script != nullptr;
+    return script ? script->Rename(files, CallbackRef(), 1000, false, title, names) : OperatorRef();
+  }
+};
 
 } // namespace
 
+KelvraUI::ModelRenameServices& GetScriptModelRenames() {
+  static ScriptModelRenames renames;
+  return renames;
+}
+
 void InstallScriptExtensions() {
-  KelvraUI::SetModelRenameMaker(&ScriptModelRename);
   KelvraDomApp::SetMethodHook(&ExtensionAppMethods);
   KelvraDomApp::SetExtensionsReader(&ReadScriptExtensions);
   AddScriptingStopStep(&PartScriptExtensions);

@@ -48,6 +48,10 @@
 #include "framework/text/CString.h"
 #include "scripting/host/ScriptClass.h"
 
+namespace KelvraUI {
+class ModelRenameServices;
+} // namespace KelvraUI
+
 namespace KelvraScripting {
 
 class CacheElement;
@@ -268,6 +272,9 @@ private:
 void PartScriptExtensions();
 /// Installs the app methods and the stop step that serve these classes.
 void InstallScriptExtensions();
+/// The batch rename's way to a scripted model's own rename; one for the
+/// program, which its entry hands to the application object.
+KelvraUI::ModelRenameServices& GetScriptModelRenames();
 
 } // namespace KelvraScripting
 

@@ -652,15 +652,19 @@ TEST_F(BatchRenameDialogTest, AModelThatRenamesItsOwnNodesGetsTheNamesAndAMissin
     return;
   static std::vector<std::string> asked;
   asked.clear();
-  SetModelRenameMaker([](const KelvraCore::ExtensionModelRef& model, const KelvraCore::NodeList& files,
-                         const CString& title, const std::vector<CString>& names, bool& served) {
-    served = true;
-    asked.push_back(std::to_string(files.size()) + " " + (model ? "model" : "none"));
-    for (const CString& name : names)
-      asked.push_back(name.UTF8String());
-    asked.push_back(title.UTF8String());
-    return KelvraCore::OperatorRef();
-  });
+  struct Asked final : ModelRenameServices {
+    KelvraCore::OperatorRef MakeModelRename(const KelvraCore::ExtensionModelRef& model,
+                                            const KelvraCore::NodeList& files, const CString& title,
+                                            const std::vector<CString>& names, bool& served) override {
+      served = true;
+      asked.push_back(std::to_string(files.size()) + " " + (model ? "model" : "none"));
+      for (const CString& name : names)
+        asked.push_back(name.UTF8String());
+      asked.push_back(title.UTF8String());
+      return KelvraCore::OperatorRef();
+    }
+  } modelRenames;
+  process->Services().SetModelRenames(&modelRenames);
   ModalRunsNow runs(*process);
   Folder("scripted");
   BatchRenameDialog* made = Make(root + "/scripted", {FileNode("scripted/a.jpg")});
@@ -671,7 +675,7 @@ TEST_F(BatchRenameDialogTest, AModelThatRenamesItsOwnNodesGetsTheNamesAndAMissin
   made->GetTool().AddElement(kBatchRenameText)->SetValue(C("n"));
   made->SyncRowsWithTool();
   made->OnOK();
-  SetModelRenameMaker(nullptr);
+  process->Services().SetModelRenames(nullptr);
   EXPECT_TRUE(gStarted.empty()) << "the model answered no operator";
   EXPECT_EQ(asked, (std::vector<std::string>{"1 model", "n.jpg", "Renaming files"}));
   EXPECT_TRUE(std::filesystem::exists(root + "/scripted/a.jpg"));

@@ -201,16 +201,19 @@ public:
 boost::shared_ptr<ModelOperator> gModelOperator;
 std::vector<std::string> gModelAsked;
 
-KelvraCore::OperatorRef MakeModelRename(const KelvraCore::ExtensionModelRef& model,
-                                        const KelvraCore::NodeList& files, const CString& title,
-                                        const std::vector<CString>& names, bool& served) {
-  served = true;
-  gModelAsked.push_back(std::to_string(files.size()) + (model ? " files, a model" : " files"));
-  for (const CString& name : names)
-    gModelAsked.push_back(name.UTF8String());
-  gModelAsked.push_back(title.UTF8String());
-  return gModelOperator;
-}
+/// A model that renames its own nodes, recording what it is asked.
+struct RecordedModelRenames final : ModelRenameServices {
+  KelvraCore::OperatorRef MakeModelRename(const KelvraCore::ExtensionModelRef& model,
+                                          const KelvraCore::NodeList& files, const CString& title,
+                                          const std::vector<CString>& names, bool& served) override {
+    served = true;
+    gModelAsked.push_back(std::to_string(files.size()) + (model ? " files, a model" : " files"));
+    for (const CString& name : names)
+      gModelAsked.push_back(name.UTF8String());
+    gModelAsked.push_back(title.UTF8String());
+    return gModelOperator;
+  }
+};
 
 TEST_F(BatchRenameExecutorTest, AScriptedModelRenamesItsFilesWithItsOwnOperatorAndTheRunEndsWithIt) {
   if (IsSkipped())
@@ -224,7 +227,8 @@ TEST_F(BatchRenameExecutorTest, AScriptedModelRenamesItsFilesWithItsOwnOperatorA
   BrowserDocument* document = Open(folder);
   std::ofstream(folder + "/b.jpg") << "B";
   const KelvraNodeRef a = FileNode("scripted/a.jpg"), b = FileNode("scripted/b.jpg");
-  SetModelRenameMaker(&MakeModelRename);
+  RecordedModelRenames modelRenames;
+  process->Services().SetModelRenames(&modelRenames);
   for (const bool withOperator : {true, false}) {
     SCOPED_TRACE(withOperator ? "the model makes an operator" : "the model makes none");
     gModelAsked.clear();
@@ -246,7 +250,7 @@ TEST_F(BatchRenameExecutorTest, AScriptedModelRenamesItsFilesWithItsOwnOperatorA
     EXPECT_EQ(completion.calls, 1);
     EXPECT_FALSE(executor.IsRunning());
   }
-  SetModelRenameMaker(nullptr);
+  process->Services().SetModelRenames(nullptr);
   gModelOperator.reset();
   EXPECT_EQ(Files(folder), (std::vector<std::string>{"a.jpg=x", "b.jpg=B"})) << "the model renames, not the core";
 }
