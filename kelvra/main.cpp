@@ -177,6 +177,7 @@ const KelvraUI::ApplicationServices& ProgramServices() {
       .dialogScripts = KelvraScripting::GetHostDialogScripts(),
       .renameSettings = KelvraUI::GetRenameSettingsServices(),
       .modelRenames = KelvraScripting::GetScriptModelRenames(),
+      .preferencesDialogs = KelvraScripting::GetPreferencesDialogObjects(),
   });
   return services;
 }

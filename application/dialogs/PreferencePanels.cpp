@@ -27,13 +27,13 @@ constexpr int32_t kPrefsEventLocation = 4;
 constexpr uint32_t kBindSizeable = 3;
 constexpr uint32_t kBindTopLeft = 48;
 
-PreferencesDialogObjectMaker gObjectMaker = nullptr;
-
 void DispatchToScripts(int32_t kind, const std::map<CString, CString>& extra) {
   PPreferencesDialog* dialog = PPreferencesDialog::GetCurrent();
-  NbCore::LiveObject* object = gObjectMaker != nullptr && dialog != nullptr ? gObjectMaker(*dialog) : nullptr;
-  if (DialogScripts* scripts =
-          dialog != nullptr ? dialog->GetServices().DialogScripting() : nullptr)
+  const ApplicationServices& services = dialog != nullptr ? dialog->GetServices() : UnsetServices();
+  PreferencesDialogObjects* objects = services.PreferencesDialogs();
+  NbCore::LiveObject* object =
+      objects != nullptr && dialog != nullptr ? objects->MakePreferencesDialogObject(*dialog) : nullptr;
+  if (DialogScripts* scripts = services.DialogScripting())
     scripts->dispatchEvent(object, kind, kPrefsEventLocation, extra);
   if (object != nullptr)
     object->release();
@@ -65,7 +65,6 @@ PreferencesEventSink SetPreferencesEventSink(PreferencesEventSink sink) {
 
 void DispatchPreferencesEvent(int32_t kind, const std::map<CString, CString>& extra) { gSink(kind, extra); }
 
-void SetPreferencesDialogObjectMaker(PreferencesDialogObjectMaker maker) { gObjectMaker = maker; }
 
 // Script panels --------------------------------------------------------------------------------
 

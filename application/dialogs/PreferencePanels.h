@@ -72,11 +72,18 @@ int32_t BuildPlacesCheckBoxes(PPreferencesDialog& dialog);
 using PreferencesEventSink = void (*)(int32_t kind, const std::map<Tarvo::CString, Tarvo::CString>& extra);
 PreferencesEventSink SetPreferencesEventSink(PreferencesEventSink sink);
 void DispatchPreferencesEvent(int32_t kind, const std::map<Tarvo::CString, Tarvo::CString>& extra);
-/// Makes the script object of the open dialog that the scripting host's
-/// dispatch hands to the handlers (one reference for the caller); the
-/// script object model installs it. Without it the events carry none.
-using PreferencesDialogObjectMaker = NbCore::LiveObject* (*)(PPreferencesDialog& dialog);
-void SetPreferencesDialogObjectMaker(PreferencesDialogObjectMaker maker);
+/// What the preferences' script events ask of the script object model,
+/// which lies above the dialogs: the script object of the open dialog that
+/// the scripting host's dispatch hands to the handlers. The object model
+/// implements it and the program hands it to the application object with
+/// its other services (ApplicationServices::Parts); the events ask the
+/// dialog's. Without one the events carry no object.
+class PreferencesDialogObjects {
+public:
+  virtual ~PreferencesDialogObjects() = default;
+  /// One reference for the caller.
+  virtual NbCore::LiveObject* MakePreferencesDialogObject(PPreferencesDialog& dialog) = 0;
+};
 
 } // namespace KelvraUI
 

@@ -237,7 +237,7 @@ ApplicationServices::ApplicationServices(const Parts& parts)
       fDisplayTemplates(&parts.displayTemplates), fFolderRenames(&parts.folderRenames),
       fWindowCommands(&parts.windowCommands),
       fDialogScripts(&parts.dialogScripts), fRenameSettings(&parts.renameSettings),
-      fModelRenames(&parts.modelRenames) {}
+      fModelRenames(&parts.modelRenames), fPreferencesDialogs(&parts.preferencesDialogs) {}
 
 ScriptServices& ApplicationServices::Scripts() const {
   return OrUnset<UnsetScriptServices>(fScripts);
@@ -342,6 +342,9 @@ RenameSettingsServices* ApplicationServices::SetRenameSettings(RenameSettingsSer
 }
 ModelRenameServices* ApplicationServices::SetModelRenames(ModelRenameServices* services) {
   return Replace(fModelRenames, services);
+}
+PreferencesDialogObjects* ApplicationServices::SetPreferencesDialogs(PreferencesDialogObjects* objects) {
+  return Replace(fPreferencesDialogs, objects);
 }
 
 const ApplicationServices& UnsetServices() {

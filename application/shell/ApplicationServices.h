@@ -13,8 +13,9 @@
 // (FolderRenameServices, the dialogs' side of its renames), the browser's
 // (WindowCommandServices) and the dialogs' (DialogScripts, the scripting
 // host's side of the dialogs; RenameSettingsServices, the batch rename's
-// side of the reset dialog) and the batch rename's (ModelRenameServices,
-// the script object model's side of it): their
+// side of the reset dialog; PreferencesDialogObjects, the script object
+// model's side of the preferences' events) and the batch rename's
+// (ModelRenameServices, the script object model's side of it): their
 // getters answer null when unset, and the component that asks answers
 // with an unset part of its own.
 //
@@ -51,6 +52,7 @@ class DialogScripts;
 class DisplayTemplateServices;
 class FolderRenameServices;
 class ModelRenameServices;
+class PreferencesDialogObjects;
 class RenameSettingsServices;
 class FileInfoServices;
 class OperatorRunners;
@@ -89,6 +91,7 @@ public:
     DialogScripts& dialogScripts;
     RenameSettingsServices& renameSettings;
     ModelRenameServices& modelRenames;
+    PreferencesDialogObjects& preferencesDialogs;
   };
 
   ApplicationServices() = default;
@@ -129,6 +132,9 @@ public:
   /// Null when none was set: the core renames every model's files
   /// (BatchRenameDialog.h).
   ModelRenameServices* ModelRenames() const { return fModelRenames; }
+  /// Null when none was set: the preferences' script events carry no
+  /// object (PreferencePanels.h).
+  PreferencesDialogObjects* PreferencesDialogs() const { return fPreferencesDialogs; }
 
   /// Each answers the part it replaces.
   ScriptServices* SetScripts(ScriptServices* services);
@@ -154,6 +160,7 @@ public:
   DialogScripts* SetDialogScripting(DialogScripts* scripts);
   RenameSettingsServices* SetRenameSettings(RenameSettingsServices* services);
   ModelRenameServices* SetModelRenames(ModelRenameServices* services);
+  PreferencesDialogObjects* SetPreferencesDialogs(PreferencesDialogObjects* objects);
 
 private:
   ScriptServices* fScripts = nullptr;
@@ -179,6 +186,7 @@ private:
   DialogScripts* fDialogScripts = nullptr;
   RenameSettingsServices* fRenameSettings = nullptr;
   ModelRenameServices* fModelRenames = nullptr;
+  PreferencesDialogObjects* fPreferencesDialogs = nullptr;
 };
 
 /// The part, or one of its interface's own when it is null (an interface

@@ -54,7 +54,6 @@
 //
 //   call (in application/)           header                      writer
 //   SetFileTaskRunner                content/FileTasks.h         dialogs/FileTaskProgress.cpp
-//   SetPreferencesDialogObjectMaker  dialogs/PreferencePanels.h  scripting/model/ObjectModel.cpp
 //
 // What the window's Folders list does after the content pane renamed an
 // item is the Folders panel's own operation (PBrowserTabPanel::
@@ -63,14 +62,15 @@
 // The places that Move To and Copy To offer, the Tools menu's metadata
 // template submenus, the content pane's display templates, the Folders
 // panel's folder-rename task, what the reset dialog deletes of the batch
-// rename, a scripted model's own batch rename, the workspace switcher's
-// rebuild, the documents' navigation bars, the web panels' panes, the
-// Keywords and Metadata panels' Find and review mode's new collection are
-// operations of the services the program hands the application
-// (FavoritesServices, ThumbnailMenuServices,
-// DisplayTemplateServices, FolderRenameServices, RenameSettingsServices,
-// ModelRenameServices, WorkspaceServices, ScriptServices,
-// RemotePanelServices and the window commands).
+// rename, a scripted model's own batch rename, the preferences dialog's
+// script object, the workspace switcher's rebuild, the documents'
+// navigation bars, the web panels' panes, the Keywords and Metadata
+// panels' Find and review mode's new collection are operations of the
+// services the program hands the application (FavoritesServices,
+// ThumbnailMenuServices, DisplayTemplateServices, FolderRenameServices,
+// RenameSettingsServices, ModelRenameServices, PreferencesDialogObjects,
+// WorkspaceServices, ScriptServices, RemotePanelServices and the window
+// commands).
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_HOOKTABLES_H

@@ -72,11 +72,18 @@ void RegisterObjectModelClasses() {
   RegisterStandardInfosetMembers();
 }
 
+KelvraUI::PreferencesDialogObjects& GetPreferencesDialogObjects() {
+  static struct PrefsDialogs final : KelvraUI::PreferencesDialogObjects {
+    NbCore::LiveObject* MakePreferencesDialogObject(KelvraUI::PPreferencesDialog& dialog) override {
+      return new KelvraDomPrefsDialog(&dialog);
+    }
+  } objects;
+  return objects;
+}
+
 void InstallScriptObjectModel() {
   KelvraDomApp::SetCriteriaReader(&ReadDefaultCriteria);
   KelvraDomApp::SetPreferencesMaker([]() -> NbCore::LiveObject* { return new Preferences(); });
-  KelvraUI::SetPreferencesDialogObjectMaker(
-      [](KelvraUI::PPreferencesDialog& dialog) -> NbCore::LiveObject* { return new KelvraDomPrefsDialog(&dialog); });
   InstallThumbnailClass();
   InstallScriptExtensions();
   SetScriptClassRegistrar(&RegisterObjectModelClasses);

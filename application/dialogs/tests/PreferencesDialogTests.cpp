@@ -12,13 +12,16 @@
 #include <memory>
 #include <thread>
 
+#include "application/dialogs/DialogScripts.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/PPreferencesDialog.h"
+#include "application/dialogs/PreferencePanels.h"
 #include "application/dialogs/PreferenceLanguages.h"
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "application/dialogs/tests/RunningDialogKeys.h"
 #include "application/panels/PanelRegistry.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellHooks.h"
@@ -433,6 +436,53 @@ TEST_F(Preferences, EveryDialogOfItsLayoutTakesTheKeysOnceOpen) {
     EXPECT_TRUE(inside) << layout;
     window.reset();
   }
+}
+
+// The preferences' script events reach the scripts of the dialog's owner
+// with the script object its owner's services make of the open dialog.
+TEST_F(Preferences, ItsScriptEventsCarryTheObjectItsOwnersServicesMakeOfIt) {
+  struct Recording final : DialogScripts {
+    void dispatchEvent(NbCore::LiveObject* object, int32_t kind, int32_t location,
+                       const EventProperties&) override {
+      events.push_back({object, kind, location});
+    }
+    bool executeScript(const CString&, CString*, CString*) override { return false; }
+    CString startupScriptFolder(int32_t) override { return CString(); }
+    bool isStartupScriptFile(const NbCore::FileSpec&) override { return false; }
+    ScriptInfo scriptInfo(const ZFileSpec&) override { return {}; }
+    struct Event {
+      NbCore::LiveObject* object;
+      int32_t kind, location;
+    };
+    std::vector<Event> events;
+  } scripts;
+  struct Objects final : PreferencesDialogObjects {
+    NbCore::LiveObject* MakePreferencesDialogObject(PPreferencesDialog& dialog) override {
+      asked.push_back(&dialog);
+      return nullptr;
+    }
+    std::vector<PPreferencesDialog*> asked;
+  } objects;
+  process->Services().SetDialogScripting(&scripts);
+  process->Services().SetPreferencesDialogs(&objects);
+  PPreferencesDialog* d = Make();
+  ASSERT_NE(d, nullptr);
+  scripts.events.clear();
+  objects.asked.clear();
+  constexpr int32_t kAnyKind = 7;
+  DispatchPreferencesEvent(kAnyKind, {});
+  ASSERT_EQ(scripts.events.size(), 1u);
+  EXPECT_EQ(scripts.events[0].kind, kAnyKind);
+  EXPECT_EQ(scripts.events[0].location, 4) << "at \"prefs\"";
+  EXPECT_EQ(objects.asked, std::vector<PPreferencesDialog*>{d});
+
+  // Without the object model's part the event still goes, with no object.
+  process->Services().SetPreferencesDialogs(nullptr);
+  DispatchPreferencesEvent(kAnyKind, {});
+  EXPECT_EQ(scripts.events.size(), 2u);
+  EXPECT_EQ(objects.asked.size(), 1u);
+  window.reset();
+  process->Services().SetDialogScripting(nullptr);
 }
 
 } // namespace
