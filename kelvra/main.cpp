@@ -9,6 +9,7 @@
 #include "application/browser/WindowDialogs.h"
 #include "application/content/KelvraTaskStack.h"
 #include "application/dialogs/GloamOperations.h"
+#include "application/dialogs/FileTaskProgress.h"
 #include "application/dialogs/ImageEditorHandOver.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/OperatorRunners.h"
@@ -172,6 +173,7 @@ const KelvraUI::ApplicationServices& ProgramServices() {
       .fileInfo = KelvraUI::GetFileInfoServices(),
       .thumbnailMenus = KelvraUI::GetThumbnailMenuServices(),
       .displayTemplates = KelvraUI::GetDisplayTemplateServices(),
+      .fileTasks = KelvraUI::GetFileTaskServices(),
       .folderRenames = KelvraUI::GetFolderRenameServices(),
       .windowCommands = windowCommands,
       .dialogScripts = KelvraScripting::GetHostDialogScripts(),

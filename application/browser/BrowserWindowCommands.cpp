@@ -85,7 +85,7 @@ bool DuplicateInPlace(BrowserWindow& window, const NodeList& nodes) {
       KelvraCore::KelvraNode::Duplicate(nodes, KelvraCore::CallbackRef(), 0, false, CString());
   if (!op)
     return false;
-  GetUndoStack().Do(new DuplicateTask(&window, op));
+  GetUndoStack().Do(new DuplicateTask(window.GetServices(), &window, op));
   return true;
 }
 

@@ -149,9 +149,9 @@ bool BrowserWindow::PasteInto(const KelvraNodeRef& target) {
     stack.Do(new CollectionAddTask(op));
     WindowCommands().RedrawCollectionLists(*this);
   } else if (mode == 1) {
-    stack.Do(new CopyTask(this, op, duplicating));
+    stack.Do(new CopyTask(GetServices(), this, op, duplicating));
   } else {
-    stack.Do(new MoveTask(GetServices().PreviewPanels(), this, op, mode == 0));
+    stack.Do(new MoveTask(GetServices(), this, op, mode == 0));
   }
   if (mode == 0)
     app->SetClipboard(NodeList(), 0);

@@ -401,11 +401,11 @@ void BrowserPane::DropTransfer(Tarvo::CDrop& drop, BrowserCell* lit) {
     return;
   }
   if (action == Tarvo::CDrag::kDragAction_Copy) {
-    DoOperatorTask(op, new CopyTask(window, op, false));
+    DoOperatorTask(op, new CopyTask(fHost->GetServices(), window, op, false));
     LogUsageEvent("BrowserPaneCopy", kDropGroup);
     fLastDropEvents.push_back("BrowserPaneCopy");
   } else {
-    DoOperatorTask(op, new MoveTask(fHost->GetServices().PreviewPanels(), window, op, true));
+    DoOperatorTask(op, new MoveTask(fHost->GetServices(), window, op, true));
     LogUsageEvent("BrowserPaneMove", kDropGroup);
     fLastDropEvents.push_back("BrowserPaneMove");
   }

@@ -236,7 +236,7 @@ bool BrowserPane::DeleteNodes(const KelvraCore::NodeList& nodes, int32_t option,
   if (!op)
     return false;
   if (undoable) {
-    GetUndoStack().Do(new DeleteTask(GetBrowserWindow(), op));
+    GetUndoStack().Do(new DeleteTask(fHost->GetServices(), GetBrowserWindow(), op));
   } else {
     op->Start();
   }

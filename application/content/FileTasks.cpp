@@ -88,11 +88,6 @@ void SplitTaskName(const CString& name, std::string& base, std::string& extensio
   }
 }
 
-FileTaskRunner& InstalledFileTaskRunner() {
-  static FileTaskRunner runner = nullptr;
-  return runner;
-}
-
 /// Without a progress dialog the operation runs to its end while the loop
 /// runs; its failures and conflicts are the operator's own to report.
 void RunToItsEnd(const OperatorRef& op, bool backwards) {
@@ -114,12 +109,12 @@ void RunToItsEnd(const OperatorRef& op, bool backwards) {
   }
 }
 
-void RunFileTask(const OperatorRef& op, BrowserWindow* window, int32_t kind, bool backwards,
-                 bool autoResolve = false,
+void RunFileTask(const ApplicationServices& services, const OperatorRef& op, BrowserWindow* window,
+                 int32_t kind, bool backwards, bool autoResolve = false,
                  const KelvraCore::KelvraNodeRef& folderToShow = KelvraCore::KelvraNodeRef()) {
   if (!op)
     return;
-  if (FileTaskRunner runner = InstalledFileTaskRunner()) {
+  if (FileTaskServices* runner = services.FileTasks()) {
     FileTaskRun run;
     run.op = op;
     run.window = window;
@@ -127,7 +122,7 @@ void RunFileTask(const OperatorRef& op, BrowserWindow* window, int32_t kind, boo
     run.backwards = backwards;
     run.autoResolve = autoResolve;
     run.folderToShow = folderToShow;
-    if (runner(run))
+    if (runner->RunFileTask(run))
       return;
   }
   RunToItsEnd(op, backwards);
@@ -139,12 +134,6 @@ void SetTaskMessage(const OperatorRef& op, const char* key) {
 }
 
 } // namespace
-
-FileTaskRunner SetFileTaskRunner(FileTaskRunner runner) {
-  const FileTaskRunner old = InstalledFileTaskRunner();
-  InstalledFileTaskRunner() = runner;
-  return old;
-}
 
 TaskAlertShower SetTaskAlertShower(TaskAlertShower shower) {
   const TaskAlertShower old = AlertShower();
@@ -166,39 +155,47 @@ const OperatorRef* GetFileTaskOperator(const Tarvo::CTask* task) {
 
 // Operator tasks ---------------------------------------------------------------------------
 
-DuplicateTask::DuplicateTask(BrowserWindow* window, const OperatorRef& op)
-    : Tarvo::CTask(false), fWindow(window), fOperator(op) {
+DuplicateTask::DuplicateTask(const ApplicationServices& services, BrowserWindow* window,
+                             const OperatorRef& op)
+    : Tarvo::CTask(false), fServices(services), fWindow(window), fOperator(op) {
   SetTaskMessage(fOperator, "$$$/Kelvra/CopyProgressDialog/DuplicateText=Duplicating files...");
 }
 bool DuplicateTask::TaskString(CString& name) const {
   name = "$$$/Kelvra/DuplicateTask/Duplicate=Duplicate";
   return true;
 }
-void DuplicateTask::DoRedo() { RunFileTask(fOperator, fWindow, FileTaskRun::kDuplicate, false); }
-void DuplicateTask::DoUndo() { RunFileTask(fOperator, fWindow, FileTaskRun::kDuplicate, true); }
+void DuplicateTask::DoRedo() {
+  RunFileTask(fServices, fOperator, fWindow, FileTaskRun::kDuplicate, false);
+}
+void DuplicateTask::DoUndo() {
+  RunFileTask(fServices, fOperator, fWindow, FileTaskRun::kDuplicate, true);
+}
 
-MoveTask::MoveTask(PreviewPanelServices& panels, BrowserWindow* window, const OperatorRef& op,
-                   bool clearClipboard)
-    : Tarvo::CTask(false), fWindow(window), fOperator(op), fClearClipboard(clearClipboard) {
+MoveTask::MoveTask(const ApplicationServices& services, BrowserWindow* window,
+                   const OperatorRef& op, bool clearClipboard)
+    : Tarvo::CTask(false), fServices(services), fWindow(window), fOperator(op),
+      fClearClipboard(clearClipboard) {
   SetTaskMessage(fOperator, "$$$/Kelvra/CopyProgressDialog/MoveText=Moving files...");
   // The items leave their place: the Preview panels let go of them first.
   if (fOperator)
-    SendNodesToPreviewPanels(panels, fOperator->GetNodes());
+    SendNodesToPreviewPanels(fServices.PreviewPanels(), fOperator->GetNodes());
 }
 bool MoveTask::TaskString(CString& name) const {
   name = "$$$/Kelvra/MoveTask/Move=Move";
   return true;
 }
 void MoveTask::DoRedo() {
-  RunFileTask(fOperator, fWindow, FileTaskRun::kMove, false, false, fFolderToShow);
+  RunFileTask(fServices, fOperator, fWindow, FileTaskRun::kMove, false, false, fFolderToShow);
   if (fClearClipboard)
     if (PApplication* app = PApplication::Get())
       app->SetClipboard(KelvraCore::NodeList(), 0);
 }
-void MoveTask::DoUndo() { RunFileTask(fOperator, fWindow, FileTaskRun::kMove, true); }
+void MoveTask::DoUndo() { RunFileTask(fServices, fOperator, fWindow, FileTaskRun::kMove, true); }
 
-CopyTask::CopyTask(BrowserWindow* window, const OperatorRef& op, bool autoResolve)
-    : Tarvo::CTask(false), fWindow(window), fOperator(op), fAutoResolve(autoResolve) {
+CopyTask::CopyTask(const ApplicationServices& services, BrowserWindow* window,
+                   const OperatorRef& op, bool autoResolve)
+    : Tarvo::CTask(false), fServices(services), fWindow(window), fOperator(op),
+      fAutoResolve(autoResolve) {
   SetTaskMessage(fOperator, "$$$/Kelvra/CopyProgressDialog/CopyText=Copying files...");
 }
 bool CopyTask::TaskString(CString& name) const {
@@ -206,23 +203,24 @@ bool CopyTask::TaskString(CString& name) const {
   return true;
 }
 void CopyTask::DoRedo() {
-  RunFileTask(fOperator, fWindow, FileTaskRun::kCopy, false, fAutoResolve);
+  RunFileTask(fServices, fOperator, fWindow, FileTaskRun::kCopy, false, fAutoResolve);
 }
-void CopyTask::DoUndo() { RunFileTask(fOperator, fWindow, FileTaskRun::kCopy, true); }
+void CopyTask::DoUndo() { RunFileTask(fServices, fOperator, fWindow, FileTaskRun::kCopy, true); }
 
-DeleteTask::DeleteTask(BrowserWindow* window, const OperatorRef& op)
-    : Tarvo::CTask(false), fWindow(window), fOperator(op) {}
+DeleteTask::DeleteTask(const ApplicationServices& services, BrowserWindow* window,
+                       const OperatorRef& op)
+    : Tarvo::CTask(false), fServices(services), fWindow(window), fOperator(op) {}
 bool DeleteTask::TaskString(CString& name) const {
   name = "$$$/Kelvra/DeleteTask/Delete=Delete";
   return true;
 }
 void DeleteTask::DoRedo() {
   SetTaskMessage(fOperator, "$$$/Kelvra/CopyProgressDialog/DeleteText=Deleting files...");
-  RunFileTask(fOperator, fWindow, FileTaskRun::kDelete, false, false, fFolderToShow);
+  RunFileTask(fServices, fOperator, fWindow, FileTaskRun::kDelete, false, false, fFolderToShow);
 }
 void DeleteTask::DoUndo() {
   SetTaskMessage(fOperator, "$$$/Kelvra/CopyProgressDialog/RestoreText=Restoring files...");
-  RunFileTask(fOperator, fWindow, FileTaskRun::kDelete, true);
+  RunFileTask(fServices, fOperator, fWindow, FileTaskRun::kDelete, true);
 }
 
 CollectionOperatorTask::CollectionOperatorTask(const OperatorRef& op)

@@ -51,7 +51,7 @@ class CWindow;
 
 namespace KelvraUI {
 
-class PreviewPanelServices;
+class ApplicationServices;
 
 /// What a duplicate, move, copy or delete task hands to the runner of its
 /// operator.
@@ -67,13 +67,20 @@ struct FileTaskRun {
   /// Shown once the operation is over (move and delete); may be null.
   KelvraCore::KelvraNodeRef folderToShow;
 };
-/// Starts the operator with its progress dialog, which then follows it and
-/// reports its failures and conflicts; true when it took the run. The
-/// dialogs install it (application/dialogs). Without one, or when it does
-/// not take the run, the operator runs to its end in a nested loop and
-/// reports for itself (programs without the dialogs, and tests).
-using FileTaskRunner = bool (*)(const FileTaskRun& run);
-FileTaskRunner SetFileTaskRunner(FileTaskRunner runner);
+/// What the file tasks ask of the dialogs, which lie above them: running a
+/// task's operator with its progress dialog. The dialogs implement it and
+/// the program hands it to the application object with its other services
+/// (ApplicationServices::Parts); a task asks the services it is made with.
+/// Without one, or when it does not take the run, the operator runs to its
+/// end in a nested loop and reports for itself (programs without the
+/// dialogs, and tests).
+class FileTaskServices {
+public:
+  virtual ~FileTaskServices() = default;
+  /// Starts the operator with its progress dialog, which then follows it
+  /// and reports its failures and conflicts; true when it took the run.
+  virtual bool RunFileTask(const FileTaskRun& run) = 0;
+};
 
 /// The operator of a duplicate, move, copy or delete task; null for any
 /// other task.
@@ -81,22 +88,25 @@ const KelvraCore::OperatorRef* GetFileTaskOperator(const Tarvo::CTask* task);
 
 class DuplicateTask : public Tarvo::CTask {
 public:
-  DuplicateTask(BrowserWindow* window, const KelvraCore::OperatorRef& op);
+  /// services (not owned) must outlive the task.
+  DuplicateTask(const ApplicationServices& services, BrowserWindow* window,
+                const KelvraCore::OperatorRef& op);
   bool TaskString(Tarvo::CString& name) const override;
   void DoRedo() override;
   void DoUndo() override;
   const KelvraCore::OperatorRef& GetOperator() const { return fOperator; }
 
 private:
+  const ApplicationServices& fServices;
   BrowserWindow* fWindow;
   KelvraCore::OperatorRef fOperator;
 };
 
 class MoveTask : public Tarvo::CTask {
 public:
-  /// The Preview panels let go of the items first.
-  MoveTask(PreviewPanelServices& panels, BrowserWindow* window, const KelvraCore::OperatorRef& op,
-           bool clearClipboard);
+  /// The Preview panels of services let go of the items first.
+  MoveTask(const ApplicationServices& services, BrowserWindow* window,
+           const KelvraCore::OperatorRef& op, bool clearClipboard);
   bool TaskString(Tarvo::CString& name) const override;
   /// Then empties the node clipboard when the move was a paste after a cut.
   void DoRedo() override;
@@ -106,6 +116,7 @@ public:
   void SetFolderToShow(const KelvraCore::KelvraNodeRef& folder) { fFolderToShow = folder; }
 
 private:
+  const ApplicationServices& fServices;
   BrowserWindow* fWindow;
   KelvraCore::OperatorRef fOperator;
   bool fClearClipboard;
@@ -114,13 +125,15 @@ private:
 
 class CopyTask : public Tarvo::CTask {
 public:
-  CopyTask(BrowserWindow* window, const KelvraCore::OperatorRef& op, bool autoResolve);
+  CopyTask(const ApplicationServices& services, BrowserWindow* window,
+           const KelvraCore::OperatorRef& op, bool autoResolve);
   bool TaskString(Tarvo::CString& name) const override;
   void DoRedo() override;
   void DoUndo() override;
   const KelvraCore::OperatorRef& GetOperator() const { return fOperator; }
 
 private:
+  const ApplicationServices& fServices;
   BrowserWindow* fWindow;
   KelvraCore::OperatorRef fOperator;
   bool fAutoResolve;
@@ -128,7 +141,8 @@ private:
 
 class DeleteTask : public Tarvo::CTask {
 public:
-  DeleteTask(BrowserWindow* window, const KelvraCore::OperatorRef& op);
+  DeleteTask(const ApplicationServices& services, BrowserWindow* window,
+             const KelvraCore::OperatorRef& op);
   bool TaskString(Tarvo::CString& name) const override;
   /// Titled "Deleting files..."; the undo "Restoring files...".
   void DoRedo() override;
@@ -137,6 +151,7 @@ public:
   void SetFolderToShow(const KelvraCore::KelvraNodeRef& folder) { fFolderToShow = folder; }
 
 private:
+  const ApplicationServices& fServices;
   BrowserWindow* fWindow;
   KelvraCore::OperatorRef fOperator;
   KelvraCore::KelvraNodeRef fFolderToShow;

@@ -37,6 +37,11 @@ bool RunFileTaskWithProgress(const FileTaskRun& run) {
   return true;
 }
 
-void InstallFileTaskProgress() { SetFileTaskRunner(&RunFileTaskWithProgress); }
+FileTaskServices& GetFileTaskServices() {
+  static struct WithProgress final : FileTaskServices {
+    bool RunFileTask(const FileTaskRun& run) override { return RunFileTaskWithProgress(run); }
+  } runs;
+  return runs;
+}
 
 } // namespace KelvraUI

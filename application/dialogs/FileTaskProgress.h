@@ -16,13 +16,15 @@
 
 namespace KelvraUI {
 
+class FileTaskServices;
 struct FileTaskRun;
 
 /// True when the run was taken: a dialog was made (without one nothing
 /// else happens).
 bool RunFileTaskWithProgress(const FileTaskRun& run);
-/// Makes it the file tasks' runner (InstallDialogs calls it).
-void InstallFileTaskProgress();
+/// The file tasks' runs through RunFileTaskWithProgress; one for the
+/// program, which its entry hands to the application object.
+FileTaskServices& GetFileTaskServices();
 
 } // namespace KelvraUI
 

@@ -279,7 +279,6 @@ OperationWindowHost& GetOperationWindowHost() {
 }
 
 void InstallDialogs() {
-  InstallFileTaskProgress();
   InstallBuildCacheOptionsDialog();
   InputDialog::GetBuilder();
   InstallShowDetailsDialog();

@@ -1204,7 +1204,7 @@ void FoldersList::MoveSlotToTrash() {
   const KelvraCore::OperatorRef op =
       KelvraNode::MoveToTrash({row->GetNode()}, KelvraCore::CallbackRef(), 0, false, CString());
   fTrashRow = nullptr;
-  DoFileTask(op, new DeleteTask(window, op));
+  DoFileTask(op, new DeleteTask(ServicesOfOwner(window), window, op));
   if (auto* parent = dynamic_cast<FoldersNode*>(row->GetParent())) {
     for (unsigned long i = 0; i < parent->GetChildCount(); ++i)
       if (auto* n = parent->GetChildByIndex(i)->AsNode(); n != nullptr && !n->IsOpen())
@@ -1396,7 +1396,7 @@ void FoldersList::DragDropCanBeDropTargetResolved(Tarvo::CDrop& drop, bool canBe
     return;
   }
   if (action == 2) {
-    DoFileTask(op, new CopyTask(window, op, false));
+    DoFileTask(op, new CopyTask(ServicesOfOwner(window), window, op, false));
     LogUsageEvent("FoldersListCopy", "FoldersList::DragDropCanBeDropTargetResolved");
     return;
   }
@@ -1405,9 +1405,7 @@ void FoldersList::DragDropCanBeDropTargetResolved(Tarvo::CDrop& drop, bool canBe
   if (FoldersNode* selected = AsFolderRow(SelectedSlot()); selected != nullptr && selected->GetNode() &&
                                                      DragContainsNode(drop, selected->GetNode()))
     showAfter = selected->GetNode()->GetParent();
-  auto* task =
-      new MoveTask((window != nullptr ? window->GetServices() : UnsetServices()).PreviewPanels(),
-                   window, op, true);
+  auto* task = new MoveTask(ServicesOfOwner(window), window, op, true);
   task->SetFolderToShow(showAfter);
   DoFileTask(op, task);
   LogUsageEvent("FoldersListMove", "FoldersList::DragDropCanBeDropTargetResolved");
@@ -1458,7 +1456,7 @@ bool FoldersList::HandleCommand(const Tarvo::CCommandMessage& message) {
       return true;
     const KelvraCore::OperatorRef op =
         KelvraNode::MoveToTrash({row->GetNode()}, KelvraCore::CallbackRef(), 0, false, CString());
-    auto* task = new DeleteTask(window, op);
+    auto* task = new DeleteTask(ServicesOfOwner(window), window, op);
     if (auto* parent = dynamic_cast<FoldersNode*>(row->GetParent()))
       task->SetFolderToShow(parent->GetNode());
     DoFileTask(op, task);

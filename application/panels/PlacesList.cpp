@@ -1258,11 +1258,9 @@ void PlacesList::DragDrop(const Tarvo::CDrop* d) {
         if (op) {
           // The stack performs the task and keeps it for undo.
           if (action == 2)
-            GetUndoStack().Do(new CopyTask(window, op, false));
+            GetUndoStack().Do(new CopyTask(ServicesOfOwner(window), window, op, false));
           else
-            GetUndoStack().Do(new MoveTask(
-                (window != nullptr ? window->GetServices() : UnsetServices()).PreviewPanels(),
-                window, op, true));
+            GetUndoStack().Do(new MoveTask(ServicesOfOwner(window), window, op, true));
         }
         LogUsageEvent("PlacesListCopyOrMove", "PlacesList::DragDrop");
       } else {

@@ -234,7 +234,8 @@ ApplicationServices::ApplicationServices(const Parts& parts)
       fPreviewPanels(&parts.previewPanels), fPreviewItems(&parts.previewItems), fPreviewViews(&parts.previewViews),
       fOperators(&parts.operators), fKeywordEdits(&parts.keywordEdits), fMetadataFields(&parts.metadataFields),
       fDevelopSettings(&parts.developSettings), fFileInfo(&parts.fileInfo), fThumbnailMenus(&parts.thumbnailMenus),
-      fDisplayTemplates(&parts.displayTemplates), fFolderRenames(&parts.folderRenames),
+      fDisplayTemplates(&parts.displayTemplates), fFileTasks(&parts.fileTasks),
+      fFolderRenames(&parts.folderRenames),
       fWindowCommands(&parts.windowCommands),
       fDialogScripts(&parts.dialogScripts), fRenameSettings(&parts.renameSettings),
       fModelRenames(&parts.modelRenames), fPreferencesDialogs(&parts.preferencesDialogs) {}
@@ -327,6 +328,9 @@ ThumbnailMenuServices* ApplicationServices::SetThumbnailMenus(ThumbnailMenuServi
 }
 DisplayTemplateServices* ApplicationServices::SetDisplayTemplates(DisplayTemplateServices* services) {
   return Replace(fDisplayTemplates, services);
+}
+FileTaskServices* ApplicationServices::SetFileTasks(FileTaskServices* services) {
+  return Replace(fFileTasks, services);
 }
 FolderRenameServices* ApplicationServices::SetFolderRenames(FolderRenameServices* services) {
   return Replace(fFolderRenames, services);

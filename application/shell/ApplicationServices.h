@@ -9,7 +9,8 @@
 // WorkspaceServices (WorkspaceServices.h) and OperatorRunners
 // (SynchronizedWindows.h). The content pane's parts are declared by the
 // content pane's headers (DevelopSettingsServices, FileInfoServices,
-// ThumbnailMenuServices, DisplayTemplateServices), the Folders panel's
+// ThumbnailMenuServices, DisplayTemplateServices, FileTaskServices), the
+// Folders panel's
 // (FolderRenameServices, the dialogs' side of its renames), the browser's
 // (WindowCommandServices) and the dialogs' (DialogScripts, the scripting
 // host's side of the dialogs; RenameSettingsServices, the batch rename's
@@ -50,6 +51,7 @@ namespace KelvraUI {
 class DevelopSettingsServices;
 class DialogScripts;
 class DisplayTemplateServices;
+class FileTaskServices;
 class FolderRenameServices;
 class ModelRenameServices;
 class PreferencesDialogObjects;
@@ -86,6 +88,7 @@ public:
     FileInfoServices& fileInfo;
     ThumbnailMenuServices& thumbnailMenus;
     DisplayTemplateServices& displayTemplates;
+    FileTaskServices& fileTasks;
     FolderRenameServices& folderRenames;
     WindowCommandServices& windowCommands;
     DialogScripts& dialogScripts;
@@ -120,6 +123,9 @@ public:
   ThumbnailMenuServices* ThumbnailMenus() const { return fThumbnailMenus; }
   /// Null when none was set: the extra lines' templates give no text.
   DisplayTemplateServices* DisplayTemplates() const { return fDisplayTemplates; }
+  /// Null when none was set: a file task's operator runs to its end in a
+  /// nested loop (FileTasks.h).
+  FileTaskServices* FileTasks() const { return fFileTasks; }
   /// Null when none was set: the Folders panel renames a folder as a file.
   FolderRenameServices* FolderRenames() const { return fFolderRenames; }
   /// Null when none was set: the browser answers with that interface's
@@ -155,6 +161,7 @@ public:
   FileInfoServices* SetFileInfo(FileInfoServices* services);
   ThumbnailMenuServices* SetThumbnailMenus(ThumbnailMenuServices* services);
   DisplayTemplateServices* SetDisplayTemplates(DisplayTemplateServices* services);
+  FileTaskServices* SetFileTasks(FileTaskServices* services);
   FolderRenameServices* SetFolderRenames(FolderRenameServices* services);
   WindowCommandServices* SetWindowCommands(WindowCommandServices* commands);
   DialogScripts* SetDialogScripting(DialogScripts* scripts);
@@ -181,6 +188,7 @@ private:
   FileInfoServices* fFileInfo = nullptr;
   ThumbnailMenuServices* fThumbnailMenus = nullptr;
   DisplayTemplateServices* fDisplayTemplates = nullptr;
+  FileTaskServices* fFileTasks = nullptr;
   FolderRenameServices* fFolderRenames = nullptr;
   WindowCommandServices* fWindowCommands = nullptr;
   DialogScripts* fDialogScripts = nullptr;

@@ -49,25 +49,21 @@
 //   the window's dialogs          application/browser/WindowDialogs.h
 //   what the shell has saved      application/shell/ShellHooks.h
 //
-// Single calls that one component above installs, each with one writer,
-// read only when called (so the order of the installs does not matter):
-//
-//   call (in application/)           header                      writer
-//   SetFileTaskRunner                content/FileTasks.h         dialogs/FileTaskProgress.cpp
-//
 // What the window's Folders list does after the content pane renamed an
 // item is the Folders panel's own operation (PBrowserTabPanel::
 // ContentsRenamed), reached through the window's panel hub.
 //
 // The places that Move To and Copy To offer, the Tools menu's metadata
-// template submenus, the content pane's display templates, the Folders
+// template submenus, the content pane's display templates and the runs of
+// its file tasks with their progress dialogs, the Folders
 // panel's folder-rename task, what the reset dialog deletes of the batch
 // rename, a scripted model's own batch rename, the preferences dialog's
 // script object, the workspace switcher's rebuild, the documents'
 // navigation bars, the web panels' panes, the Keywords and Metadata
 // panels' Find and review mode's new collection are operations of the
 // services the program hands the application (FavoritesServices,
-// ThumbnailMenuServices, DisplayTemplateServices, FolderRenameServices,
+// ThumbnailMenuServices, DisplayTemplateServices, FileTaskServices,
+// FolderRenameServices,
 // RenameSettingsServices, ModelRenameServices, PreferencesDialogObjects,
 // WorkspaceServices, ScriptServices, RemotePanelServices and the window
 // commands).

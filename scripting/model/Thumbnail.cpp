@@ -1036,10 +1036,11 @@ int32_t Thumbnail::CopyOrMove(bool copy, const Array& arguments, Variant& result
   if (op->GetProcessingStatus() != KelvraCore::kProcessingCompleted &&
       op->GetOperationStatus() != KelvraCore::kOperationInError) {
     if (copy) {
-      RunThumbnailTask(new KelvraUI::CopyTask(document->GetWindow(), op, true));
+      RunThumbnailTask(
+          new KelvraUI::CopyTask(document->GetServices(), document->GetWindow(), op, true));
     } else {
-      RunThumbnailTask(new KelvraUI::MoveTask(document->GetServices().PreviewPanels(),
-                                              document->GetWindow(), op, true));
+      RunThumbnailTask(
+          new KelvraUI::MoveTask(document->GetServices(), document->GetWindow(), op, true));
     }
   }
   int32_t conflicts = 0;
@@ -1060,7 +1061,7 @@ int32_t Thumbnail::Remove(const Array& arguments) {
   if (!op) {
     return 0;
   }
-  RunThumbnailTask(new KelvraUI::DeleteTask(document->GetWindow(), op));
+  RunThumbnailTask(new KelvraUI::DeleteTask(document->GetServices(), document->GetWindow(), op));
   int32_t conflicts = 0;
   WaitForOperator(op, KelvraCore::kResolutionOverride, [](int32_t) { return false; }, conflicts);
   return 0;

@@ -56,6 +56,9 @@ struct DropHost : BrowserPaneHost {
   BrowserNodeRef GetCurrentNode() override { return current; }
   void RevalidateWindows() override { ++revalidations; }
   void RedrawCollectionsAndFavorites() override { ++redraws; }
+  const ApplicationServices& GetServices() override { return services; }
+  /// The window's services, which a test fills in.
+  ApplicationServices services;
 };
 
 // How the drag sessions end.
@@ -458,18 +461,21 @@ TEST_F(DragDrop, APromiseNobodyKeptIsReportedAndOneSavedAsAFileIsNot) {
   KelvraCore::UnregisterExtensionHandler(handler);
 }
 
-std::vector<FileTaskRun>* gRuns = nullptr;
-bool RecordRun(const FileTaskRun& run) {
-  gRuns->push_back(run);
-  return true;
-}
+/// Takes the file tasks' runs, so that no operator starts.
+struct RecordedRuns final : FileTaskServices {
+  bool RunFileTask(const FileTaskRun& run) override {
+    runs.push_back(run);
+    return true;
+  }
+  std::vector<FileTaskRun> runs;
+};
 
 TEST_F(DragDrop, DroppedOnTheTrashTheSelectionIsDeletedAsOneUndoableStep) {
   Show({"a.jpg", "b.jpg", "c.jpg"}, CPointL(100, 100));
   Select({0, 1});
-  std::vector<FileTaskRun> runs;
-  gRuns = &runs;
-  const FileTaskRunner old = SetFileTaskRunner(&RecordRun);
+  RecordedRuns recorded;
+  std::vector<FileTaskRun>& runs = recorded.runs;
+  host.services.SetFileTasks(&recorded);
   gOnTrash = true;
   EXPECT_TRUE(PressAndDrag(0));
   ASSERT_EQ(runs.size(), 1u);
@@ -482,8 +488,7 @@ TEST_F(DragDrop, DroppedOnTheTrashTheSelectionIsDeletedAsOneUndoableStep) {
   CString undo;
   GetUndoStack().CanMenuUndo(undo);
   EXPECT_EQ(undo.UTF8String(), "Undo Delete");
-  SetFileTaskRunner(old);
-  gRuns = nullptr;
+  host.services.SetFileTasks(nullptr);
 }
 
 TEST_F(DragDrop, ADocumentThatForbidsDragsOrAPressThatDoesNotMoveDragsNothing) {

@@ -247,7 +247,7 @@ TEST_F(Tasks, FileOperationsUndoOnlyOnceSucceededAndNeverRedoFromTheMenu) {
   bool enabled = true;
   auto copy = boost::make_shared<FakeOperator>();
   copy->result = KelvraCore::kOperationFailed;
-  stack.Do(new CopyTask(nullptr, copy, false));
+  stack.Do(new CopyTask(app->Services(), nullptr, copy, false));
   EXPECT_EQ(copy->starts, 1);
   EXPECT_EQ(MenuUndo(stack, enabled), "Undo Copy");
   EXPECT_FALSE(enabled) << "the copy did not succeed";
@@ -256,14 +256,14 @@ TEST_F(Tasks, FileOperationsUndoOnlyOnceSucceededAndNeverRedoFromTheMenu) {
   EXPECT_TRUE(enabled);
 
   auto move = boost::make_shared<FakeOperator>();
-  stack.Do(new MoveTask(panels, nullptr, move, false));
+  stack.Do(new MoveTask(app->Services(), nullptr, move, false));
   stack.Undo();
   EXPECT_EQ(move->restarts, 1) << "the move runs backwards";
   EXPECT_EQ(MenuRedo(stack, enabled), "Redo Move");
   EXPECT_FALSE(enabled);
 
   auto trash = boost::make_shared<FakeOperator>();
-  stack.Do(new DeleteTask(nullptr, trash));
+  stack.Do(new DeleteTask(app->Services(), nullptr, trash));
   EXPECT_EQ(trash->GetProgressMessage().UTF8String(), "Deleting files...");
   stack.Undo();
   EXPECT_EQ(trash->messageAtRestart, "Restoring files...");
@@ -367,7 +367,7 @@ TEST_F(Tasks, FilesAboutToChangeAreAnnouncedToThePreviewPanels) {
   {
     auto move = boost::make_shared<FakeOperator>();
     move->SetNodes({clip, still});
-    auto* task = new MoveTask(panels, nullptr, move, false);
+    auto* task = new MoveTask(app->Services(), nullptr, move, false);
     EXPECT_EQ(released, (std::vector<KelvraNodeRef>{clip, still}));
     EXPECT_EQ(move->starts, 0);
     delete task;

@@ -19,6 +19,7 @@
 #include <boost/make_shared.hpp>
 
 #include "application/browser/tests/BrowserTestSupport.h"
+#include "application/dialogs/FileTaskProgress.h"
 #include "application/dialogs/OperationDialogs.h"
 #include "application/dialogs/OperatorRunners.h"
 #include "application/dialogs/RenameFolderTask.h"
@@ -132,6 +133,7 @@ protected:
     process->Open();
     InstallDialogs();
     process->Services().SetOperators(&GetOperatorRunners());
+    process->Services().SetFileTasks(&GetFileTaskServices());
     process->Services().SetFolderRenames(&GetFolderRenameServices());
     process->Documents().SetOperationWindows(&GetOperationWindowHost());
     KelvraCore::InstallFileOperators();

@@ -451,7 +451,7 @@ TEST_F(FoldersListRename, ANameTypedInTheTreeRunsTheFolderRenameTask) {
 
 TEST_F(FileTasks, ACopyTaskStartsItsOperatorUnderTheCopyDialogAndDoesNotWaitForIt) {
   const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground);
-  CopyTask task(document->GetWindow(), op, true);
+  CopyTask task(document->GetServices(), document->GetWindow(), op, true);
   task.Do();
   EXPECT_EQ(op->starts.load(), 1);
   EXPECT_EQ(CountOperationDialogs(), 1u) << "the dialog follows the operator";
@@ -462,15 +462,15 @@ TEST_F(FileTasks, ACopyTaskStartsItsOperatorUnderTheCopyDialogAndDoesNotWaitForI
 }
 
 TEST_F(FileTasks, WithoutTheRunnerAFileTaskRunsItsOperatorToItsEnd) {
-  const FileTaskRunner installed = SetFileTaskRunner(nullptr);
+  FileTaskServices* const installed = process->Services().SetFileTasks(nullptr);
   const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground);
   op->startsRunning = false;
   op->completesOnStart = true;
-  DeleteTask task(document->GetWindow(), op);
+  DeleteTask task(document->GetServices(), document->GetWindow(), op);
   task.Do();
   EXPECT_EQ(op->starts.load(), 1);
   EXPECT_EQ(CountOperationDialogs(), 0u);
-  SetFileTaskRunner(installed);
+  process->Services().SetFileTasks(installed);
 }
 
 } // namespace

@@ -3,8 +3,7 @@
 // Records the file tasks the panels hand to the application's task stack:
 // the runs of the content pane's move, copy and delete tasks (taken, so no
 // operator starts) and the operators of folder renames (their task does
-// nothing). The runs are recorded for the recorder's life, the folder
-// renames of the services it is attached to; the core's file operators,
+// nothing), of the services it is attached to; the core's file operators,
 // which make the operators the tasks run, are installed with it.
 //
 //===----------------------------------------------------------------------===//
@@ -23,14 +22,13 @@ namespace KelvraUI::testing {
 
 class FileTaskRecorder {
 public:
-  FileTaskRecorder() : fRunner(SetFileTaskRunner(&Run)) {
+  FileTaskRecorder() {
     KelvraCore::InstallFileOperators();
     runs.clear();
     folderRenames.clear();
     lastRename = nullptr;
   }
   ~FileTaskRecorder() {
-    SetFileTaskRunner(fRunner);
     runs.clear();
     folderRenames.clear();
     lastRename = nullptr;
@@ -38,9 +36,12 @@ public:
   FileTaskRecorder(const FileTaskRecorder&) = delete;
   FileTaskRecorder& operator=(const FileTaskRecorder&) = delete;
 
-  /// The folder renames of services (which must not outlive the recorder)
-  /// are recorded from here on.
-  void Attach(ApplicationServices& services) { services.SetFolderRenames(&fRenames); }
+  /// The file tasks' runs and folder renames of services (which must not
+  /// outlive the recorder) are recorded from here on.
+  void Attach(ApplicationServices& services) {
+    services.SetFileTasks(&fRuns);
+    services.SetFolderRenames(&fRenames);
+  }
 
   static inline std::vector<FileTaskRun> runs;
   static inline std::vector<KelvraCore::OperatorRef> folderRenames;
@@ -48,10 +49,12 @@ public:
   static inline Tarvo::CTask* lastRename = nullptr;
 
 private:
-  static bool Run(const FileTaskRun& run) {
-    runs.push_back(run);
-    return true;
-  }
+  struct Runs final : FileTaskServices {
+    bool RunFileTask(const FileTaskRun& run) override {
+      runs.push_back(run);
+      return true;
+    }
+  };
   struct Renames final : FolderRenameServices {
     Tarvo::CTask* MakeFolderRenameTask(BrowserWindow*, const KelvraCore::OperatorRef& op) override {
       struct Recorded : Tarvo::CTask {
@@ -65,7 +68,7 @@ private:
     }
   };
 
-  FileTaskRunner fRunner;
+  Runs fRuns;
   Renames fRenames;
 };
 
