@@ -11,6 +11,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -781,6 +782,12 @@ std::uint64_t NameKey(std::uint32_t scope, std::string_view uri, std::string_vie
   return h;
 }
 
+// An attribute of a start tag: its namespace URI (empty for none), its
+// local name and its value, as the XML parse reports them.
+struct ScanAttr {
+  std::string_view uri, local, value;
+};
+
 class Scanner {
 public:
   Scanner(const std::vector<ScanTarget>& targets, std::vector<ScannedProperty>& out)
@@ -825,6 +832,12 @@ public:
     const XML_Status status = XML_Parse(parser, input.data(), static_cast<int>(input.size()), XML_TRUE);
     if (stopped_ || (status != XML_STATUS_OK && !rootClosed_))
       return false;
+    return finish();
+  }
+
+  // The checks once the root element has ended: true when the packet's
+  // reading stands.
+  bool finish() {
     // A name given twice in one scope: the parse refuses the packet.
     std::sort(names_->begin(), names_->end());
     if (std::adjacent_find(names_->begin(), names_->end()) != names_->end())
@@ -937,14 +950,13 @@ private:
     return about == about_;
   }
 
-  void startDescription(const XML_Char** attrs) {
+  void startDescription(const ScanAttr* attrs, size_t count) {
     Frame frame;
     frame.kind = kDescription;
-    for (int i = 0; attrs[i]; i += 2) {
-      std::string_view uri, local;
-      SplitView(attrs[i], uri, local);
+    for (size_t i = 0; i < count; ++i) {
+      const std::string_view uri = attrs[i].uri, local = attrs[i].local;
       if ((IsRdf(uri) || uri.empty()) && local == "about") {
-        if (!checkAbout(attrs[i + 1]))
+        if (!checkAbout(attrs[i].value))
           return stop();
       } else if (IsIgnoredAttr(uri, local) || uri == kXMP_NS_XML) {
         continue;
@@ -952,33 +964,32 @@ private:
         return stop();
       } else if (int t = targetOf(uri, local); t >= 0) {
         out_[t].form = ScannedProperty::kSimple;
-        out_[t].value = attrs[i + 1];
+        out_[t].value = attrs[i].value;
       }
     }
     frames_->push_back(std::move(frame));
   }
 
   // A property, field or item element; target is the target it fills.
-  void startProperty(int target, bool item, const XML_Char** attrs) {
+  void startProperty(int target, bool item, const ScanAttr* attrs, size_t count) {
     Frame frame;
     frame.kind = kProperty;
     frame.target = target;
     frame.item = item;
-    for (int i = 0; attrs[i]; i += 2) {
-      std::string_view uri, local;
-      SplitView(attrs[i], uri, local);
+    for (size_t i = 0; i < count; ++i) {
+      const std::string_view uri = attrs[i].uri, local = attrs[i].local;
       if (uri == kXMP_NS_XML && local == "lang") {
         frame.hasLang = true;
         if (target >= 0)
-          frame.lang = attrs[i + 1];
+          frame.lang = attrs[i].value;
       } else if (IsRdf(uri) && local == "parseType") {
-        if (std::string_view(attrs[i + 1]) != "Resource")
+        if (attrs[i].value != "Resource")
           return stop();
         frame.parseType = true;
       } else if (IsRdf(uri) && (local == "resource" || local == "value")) {
         (local == "resource" ? frame.resource : frame.valueAttr) = true;
         if (target >= 0)
-          frame.attrValue = attrs[i + 1];
+          frame.attrValue = attrs[i].value;
       } else if (IsIgnoredAttr(uri, local)) {
         continue;
       } else if (IsRdf(uri) || uri == kXMP_NS_XML || uri.empty()) {
@@ -998,9 +1009,9 @@ private:
     frames_->push_back(std::move(frame));
   }
 
-  void start(const XML_Char* name, const XML_Char** attrs) {
-    std::string_view uri, local;
-    SplitView(name, uri, local);
+public:
+  // The parse's events, from the XML library or the packet tokeniser.
+  void start(std::string_view uri, std::string_view local, const ScanAttr* attrs, size_t count) {
     std::vector<Frame>& frames = *frames_;
     if (frames.size() >= static_cast<size_t>(kMaxXmlDepth))
       return stop();
@@ -1019,21 +1030,21 @@ private:
       // A top-level element other than rdf:Description is a form not followed.
       if (!IsRdf(uri) || local != "Description")
         return stop();
-      return startDescription(attrs);
+      return startDescription(attrs, count);
     case kDescription: {
       if (IsRdf(uri) || !topName(uri, local))
         return stop();
       const int target = targetOf(uri, local);
       if (target >= 0)
         out_[target] = ScannedProperty{};
-      return startProperty(target, false, attrs);
+      return startProperty(target, false, attrs, count);
     }
     case kArray: {
       if (!IsListItem(uri, local))
         return stop();
       Frame& array = frames.back();
       ++array.children;
-      return startProperty(array.target, true, attrs);
+      return startProperty(array.target, true, attrs, count);
     }
     case kProperty: {
       Frame& property = frames.back();
@@ -1043,7 +1054,7 @@ private:
         if (IsRdf(uri) || uri.empty() || uri == kXMP_NS_XML)
           return stop();
         names_->push_back(NameKey(property.scope, uri, local));
-        return startProperty(-1, false, attrs);
+        return startProperty(-1, false, attrs, count);
       }
       // The one value element of a resource property: an array.
       if (property.children > 1 || property.resource || property.valueAttr || property.others)
@@ -1058,12 +1069,9 @@ private:
       array.kind = kArray;
       array.target = property.target;
       array.alt = local == "Alt";
-      for (int i = 0; attrs[i]; i += 2) {
-        std::string_view au, al;
-        SplitView(attrs[i], au, al);
-        if (!IsIgnoredAttr(au, al))
+      for (size_t i = 0; i < count; ++i)
+        if (!IsIgnoredAttr(attrs[i].uri, attrs[i].local))
           return stop();
-      }
       frames.push_back(std::move(array));
       return;
     }
@@ -1164,13 +1172,27 @@ private:
     }
   }
 
+  bool stopped() const { return stopped_; }
+
+private:
   std::vector<std::string> itemLangs_;
 
   // Once stopped, the frames no longer follow the elements: what Expat
   // still reports is left alone.
   static void OnStart(void* data, const XML_Char* name, const XML_Char** attrs) {
-    if (auto* s = static_cast<Scanner*>(data); !s->stopped_)
-      s->start(name, attrs);
+    auto* s = static_cast<Scanner*>(data);
+    if (s->stopped_)
+      return;
+    thread_local std::vector<ScanAttr> list;
+    list.clear();
+    for (int i = 0; attrs[i]; i += 2) {
+      ScanAttr& a = list.emplace_back();
+      SplitView(attrs[i], a.uri, a.local);
+      a.value = attrs[i + 1];
+    }
+    std::string_view uri, local;
+    SplitView(name, uri, local);
+    s->start(uri, local, list.data(), list.size());
   }
   static void OnEnd(void* data, const XML_Char*) {
     if (auto* s = static_cast<Scanner*>(data); !s->stopped_)
@@ -1192,16 +1214,567 @@ private:
   }
 };
 
+// ---------------------------------------------------------------------------
+// The packet tokeniser
+//
+// Stored packets are the serializer's: plain UTF-8 RDF/XML with namespace
+// declarations, attributes, text, the five predefined entities, character
+// references and xpacket instructions. The tokeniser reads that subset and
+// gives the Scanner the events the XML library would; on anything else (an
+// XML declaration, a DOCTYPE, a comment, CDATA, a byte order mark, a
+// carriage return, a control character or a byte that is not well-formed
+// UTF-8, a name that is not ASCII, an unbound or reserved prefix, a
+// repeated attribute, a packet cut short) it gives up and the library
+// reads the packet from its start. Its answers are the library's: it takes
+// only what it can read exactly as the library would.
+
+enum class Tokens : unsigned char {
+  kRead,    // the root element ended: the Scanner's reading stands
+  kStopped, // the Scanner refused the packet
+  kUnknown, // a form the tokeniser does not read: the library reads it
+};
+
+// Byte classes for the tokeniser's loops.
+enum : unsigned char {
+  kcText = 1,      // plain in text: not '<', '&', '>', a control or a byte above 0x7F
+  kcValue = 2,     // plain in an attribute value: as text, and not a quote or white
+  kcNameStart = 4, // an ASCII name's first byte
+  kcName = 8,      // an ASCII name's byte after its first (no colon)
+  kcWhite = 16,    // ' ', '\t' or '\n' (a carriage return is never read)
+};
+
+constexpr std::array<unsigned char, 256> MakeByteClasses() {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0x20; c < 0x80; ++c) {
+    if (c == '<' || c == '&' || c == 0x7F)
+      continue;
+    if (c != '>')
+      table[c] |= kcText;
+    if (c != '"' && c != '\'' && c != ' ')
+      table[c] |= kcValue;
+  }
+  table[0x7F] |= kcText | kcValue; // DEL is an XML character
+  table['\t'] |= kcText;
+  table['\n'] |= kcText;
+  for (int c = 'A'; c <= 'Z'; ++c)
+    table[c] |= kcNameStart | kcName;
+  for (int c = 'a'; c <= 'z'; ++c)
+    table[c] |= kcNameStart | kcName;
+  table['_'] |= kcNameStart | kcName;
+  for (int c = '0'; c <= '9'; ++c)
+    table[c] |= kcName;
+  table['.'] |= kcName;
+  table['-'] |= kcName;
+  table[' '] |= kcWhite;
+  table['\t'] |= kcWhite;
+  table['\n'] |= kcWhite;
+  return table;
+}
+
+constexpr std::array<unsigned char, 256> kByteClass = MakeByteClasses();
+
+// The length of the well-formed UTF-8 sequence at p that the XML library
+// reads as a character and IsCleanUtf8 passes, or 0 (a byte it would mend,
+// U+FFFE or U+FFFF).
+size_t CharLength(const unsigned char* p, const unsigned char* end) {
+  const unsigned c = p[0];
+  int extra;
+  std::uint32_t cp;
+  if (c >= 0xC2 && c <= 0xDF) {
+    extra = 1;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    extra = 2;
+    cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    extra = 3;
+    cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (end - p <= extra)
+    return 0;
+  for (int i = 1; i <= extra; ++i) {
+    if ((p[i] & 0xC0) != 0x80)
+      return 0;
+    cp = (cp << 6) | (p[i] & 0x3F);
+  }
+  if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+      (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF)
+    return 0;
+  return static_cast<size_t>(extra) + 1;
+}
+
+class PacketTokens {
+public:
+  PacketTokens(std::string_view input, Scanner& scanner)
+      : p_(reinterpret_cast<const unsigned char*>(input.data())), end_(p_ + input.size()),
+        scanner_(scanner) {
+    thread_local Scratch scratch;
+    scratch.bindings.clear();
+    scratch.open.clear();
+    scratch.raw.clear();
+    scratch.attrs.clear();
+    s_ = &scratch;
+  }
+
+  Tokens run() {
+    // The prolog: white space and xpacket instructions before the root.
+    for (;;) {
+      skipWhite();
+      if (p_ + 1 >= end_ || p_[0] != '<')
+        return Tokens::kUnknown;
+      if (p_[1] != '?')
+        break;
+      if (!instruction())
+        return Tokens::kUnknown;
+    }
+    if (p_[1] == '!' || p_[1] == '/')
+      return Tokens::kUnknown;
+    for (;;) {
+      // At a '<' of a tag or an instruction, or in text.
+      if (p_ >= end_)
+        return Tokens::kUnknown;
+      if (p_[0] == '<') {
+        if (p_ + 1 >= end_)
+          return Tokens::kUnknown;
+        Tokens step;
+        if (p_[1] == '/')
+          step = endTag();
+        else if (p_[1] == '?')
+          step = instruction() ? Tokens::kRead : Tokens::kUnknown;
+        else if (p_[1] == '!')
+          step = Tokens::kUnknown;
+        else
+          step = startTag();
+        if (step != Tokens::kRead)
+          return step;
+        if (s_->open.empty())
+          return Tokens::kRead;
+        continue;
+      }
+      if (p_[0] == '&') {
+        char bytes[4];
+        size_t length = 0;
+        if (!Reference(p_, end_, bytes, length))
+          return Tokens::kUnknown;
+        scanner_.text(bytes, static_cast<int>(length));
+        if (scanner_.stopped())
+          return Tokens::kStopped;
+        continue;
+      }
+      const unsigned char* from = p_;
+      if (!textRun())
+        return Tokens::kUnknown;
+      scanner_.text(reinterpret_cast<const char*>(from), static_cast<int>(p_ - from));
+      if (scanner_.stopped())
+        return Tokens::kStopped;
+    }
+  }
+
+private:
+  struct Binding {
+    std::string_view prefix, uri; // an empty prefix: the default namespace
+  };
+  struct Open {
+    std::string_view qname;
+    size_t bindings; // the bindings in force before this element's
+  };
+  struct RawAttr {
+    std::string_view prefix, local, qname, value;
+    bool decode; // the value holds a reference or white space to normalise
+  };
+  struct Scratch {
+    std::vector<Binding> bindings;
+    std::vector<Open> open;
+    std::vector<RawAttr> raw;
+    std::vector<ScanAttr> attrs;
+    std::string values;
+  };
+
+  const unsigned char* p_;
+  const unsigned char* const end_;
+  Scanner& scanner_;
+  Scratch* s_;
+
+  static constexpr std::string_view kXmlPrefix = "xml";
+  static constexpr std::string_view kXmlnsPrefix = "xmlns";
+  static constexpr std::string_view kXmlnsUri = "http://www.w3.org/2000/xmlns/";
+
+  void skipWhite() {
+    while (p_ < end_ && (kByteClass[*p_] & kcWhite))
+      ++p_;
+  }
+
+  // An ASCII name with at most one colon, neither first nor last, a name's
+  // first byte after it: its whole text and the parts about the colon.
+  bool name(std::string_view& qname, std::string_view& prefix, std::string_view& local) {
+    const unsigned char* from = p_;
+    if (p_ >= end_ || !(kByteClass[*p_] & kcNameStart))
+      return false;
+    ++p_;
+    const unsigned char* colon = nullptr;
+    for (; p_ < end_; ++p_) {
+      if (kByteClass[*p_] & kcName)
+        continue;
+      if (*p_ != ':' || colon != nullptr)
+        break;
+      colon = p_;
+      if (p_ + 1 >= end_ || !(kByteClass[p_[1]] & kcNameStart))
+        return false;
+    }
+    // A name running on into bytes that are not ASCII is not read here.
+    if (p_ < end_ && *p_ >= 0x80)
+      return false;
+    const auto view = [](const unsigned char* a, const unsigned char* b) {
+      return std::string_view(reinterpret_cast<const char*>(a), static_cast<size_t>(b - a));
+    };
+    qname = view(from, p_);
+    if (colon != nullptr) {
+      prefix = view(from, colon);
+      local = view(colon + 1, p_);
+    } else {
+      prefix = std::string_view();
+      local = qname;
+    }
+    return true;
+  }
+
+  // Text up to the next '<' or '&', every byte an XML character that
+  // needs no mending, and no "]]>".
+  bool textRun() {
+    while (p_ < end_) {
+      const unsigned char c = *p_;
+      if (kByteClass[c] & kcText) {
+        ++p_;
+        continue;
+      }
+      if (c == '<' || c == '&')
+        return true;
+      if (c == '>') {
+        if (p_[-1] == ']' && p_[-2] == ']')
+          return false;
+        ++p_;
+        continue;
+      }
+      if (c < 0x80)
+        return false;
+      const size_t length = CharLength(p_, end_);
+      if (length == 0)
+        return false;
+      p_ += length;
+    }
+    return true;
+  }
+
+  // A reference at '&' (at moves past it): one of the five entities or a
+  // character reference, as UTF-8 into bytes.
+  static bool Reference(const unsigned char*& at, const unsigned char* end, char* bytes,
+                        size_t& length) {
+    const unsigned char* semi = at + 1;
+    while (semi < end && *semi != ';' && semi - at < 12)
+      ++semi;
+    if (semi >= end || *semi != ';')
+      return false;
+    const std::string_view body(reinterpret_cast<const char*>(at + 1),
+                                static_cast<size_t>(semi - at - 1));
+    at = semi + 1;
+    length = 1;
+    if (body == "lt")
+      bytes[0] = '<';
+    else if (body == "gt")
+      bytes[0] = '>';
+    else if (body == "amp")
+      bytes[0] = '&';
+    else if (body == "quot")
+      bytes[0] = '"';
+    else if (body == "apos")
+      bytes[0] = '\'';
+    else if (body.size() >= 2 && body[0] == '#') {
+      const bool hex = body[1] == 'x';
+      const std::string_view digits = body.substr(hex ? 2 : 1);
+      if (digits.empty() || digits.size() > 8)
+        return false;
+      std::uint32_t cp = 0;
+      for (char d : digits) {
+        int v;
+        if (d >= '0' && d <= '9')
+          v = d - '0';
+        else if (hex && d >= 'a' && d <= 'f')
+          v = d - 'a' + 10;
+        else if (hex && d >= 'A' && d <= 'F')
+          v = d - 'A' + 10;
+        else
+          return false;
+        cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
+      }
+      const bool legal = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+                         (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+      if (!legal)
+        return false;
+      if (cp < 0x80) {
+        bytes[0] = static_cast<char>(cp);
+      } else if (cp < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+        bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        length = 2;
+      } else if (cp < 0x10000) {
+        bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+        bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        length = 3;
+      } else {
+        bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
+        bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
+        length = 4;
+      }
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // An xpacket instruction at "<?", with data of XML characters.
+  bool instruction() {
+    p_ += 2;
+    std::string_view qname, prefix, local;
+    if (!name(qname, prefix, local) || qname != "xpacket")
+      return false;
+    if (p_ + 1 < end_ && p_[0] == '?' && p_[1] == '>') {
+      p_ += 2;
+      return true;
+    }
+    if (p_ >= end_ || !(kByteClass[*p_] & kcWhite))
+      return false;
+    while (p_ < end_) {
+      const unsigned char c = *p_;
+      if (c == '?' && p_ + 1 < end_ && p_[1] == '>') {
+        p_ += 2;
+        return true;
+      }
+      if (c >= 0x80) {
+        const size_t length = CharLength(p_, end_);
+        if (length == 0)
+          return false;
+        p_ += length;
+        continue;
+      }
+      if (c < 0x20 && c != '\t' && c != '\n')
+        return false;
+      ++p_;
+    }
+    return false;
+  }
+
+  // An attribute value at its quote: its bytes, and whether it needs decoding.
+  bool value(std::string_view& out, bool& decode) {
+    const unsigned char quote = *p_++;
+    const unsigned char* from = p_;
+    decode = false;
+    while (p_ < end_) {
+      const unsigned char c = *p_;
+      if (kByteClass[c] & kcValue) {
+        ++p_;
+        continue;
+      }
+      if (c == quote) {
+        out = std::string_view(reinterpret_cast<const char*>(from), static_cast<size_t>(p_ - from));
+        ++p_;
+        return true;
+      }
+      if (c == '"' || c == '\'' || c == ' ') {
+        ++p_;
+        continue;
+      }
+      if (c == '&' || c == '\t' || c == '\n') {
+        decode = true;
+        ++p_;
+        continue;
+      }
+      if (c < 0x80)
+        return false; // '<', a control character or a carriage return
+      const size_t length = CharLength(p_, end_);
+      if (length == 0)
+        return false;
+      p_ += length;
+    }
+    return false;
+  }
+
+  // A value's references and white space as the library gives them.
+  static bool DecodeValue(std::string_view raw, std::string& into) {
+    const auto* at = reinterpret_cast<const unsigned char*>(raw.data());
+    const unsigned char* const stop = at + raw.size();
+    while (at < stop) {
+      const unsigned char c = *at;
+      if (c == '\t' || c == '\n') {
+        into.push_back(' ');
+        ++at;
+      } else if (c == '&') {
+        char bytes[4];
+        size_t length = 0;
+        if (!Reference(at, stop, bytes, length))
+          return false;
+        into.append(bytes, length);
+      } else {
+        into.push_back(static_cast<char>(c));
+        ++at;
+      }
+    }
+    return true;
+  }
+
+  std::string_view uriOf(std::string_view prefix) const {
+    for (size_t b = s_->bindings.size(); b-- > 0;)
+      if (s_->bindings[b].prefix == prefix)
+        return s_->bindings[b].uri;
+    return std::string_view();
+  }
+
+  bool bound(std::string_view prefix) const {
+    for (size_t b = s_->bindings.size(); b-- > 0;)
+      if (s_->bindings[b].prefix == prefix)
+        return true;
+    return false;
+  }
+
+  Tokens startTag() {
+    ++p_;
+    Open open;
+    std::string_view prefix, local;
+    if (!name(open.qname, prefix, local))
+      return Tokens::kUnknown;
+    std::vector<RawAttr>& raw = s_->raw;
+    raw.clear();
+    size_t decodedBytes = 0;
+    bool empty = false;
+    for (;;) {
+      const unsigned char* before = p_;
+      skipWhite();
+      if (p_ >= end_)
+        return Tokens::kUnknown;
+      if (*p_ == '>') {
+        ++p_;
+        break;
+      }
+      if (*p_ == '/') {
+        if (p_ + 1 >= end_ || p_[1] != '>')
+          return Tokens::kUnknown;
+        p_ += 2;
+        empty = true;
+        break;
+      }
+      if (p_ == before || raw.size() >= 64)
+        return Tokens::kUnknown; // no white space before an attribute, or very many
+      RawAttr a;
+      if (!name(a.qname, a.prefix, a.local))
+        return Tokens::kUnknown;
+      skipWhite();
+      if (p_ >= end_ || *p_ != '=')
+        return Tokens::kUnknown;
+      ++p_;
+      skipWhite();
+      if (p_ >= end_ || (*p_ != '"' && *p_ != '\''))
+        return Tokens::kUnknown;
+      if (!value(a.value, a.decode))
+        return Tokens::kUnknown;
+      if (a.decode)
+        decodedBytes += a.value.size();
+      for (const RawAttr& other : raw)
+        if (other.qname == a.qname)
+          return Tokens::kUnknown;
+      raw.push_back(a);
+    }
+
+    // The namespaces this element declares, then its names.
+    open.bindings = s_->bindings.size();
+    for (const RawAttr& a : raw) {
+      const bool isDefault = a.prefix.empty() && a.local == kXmlnsPrefix;
+      if (!isDefault && a.prefix != kXmlnsPrefix)
+        continue;
+      if (a.decode || a.value == kXMP_NS_XML || a.value == kXmlnsUri)
+        return Tokens::kUnknown;
+      if (!isDefault && (a.value.empty() || a.local == kXmlPrefix || a.local == kXmlnsPrefix))
+        return Tokens::kUnknown;
+      s_->bindings.push_back(Binding{isDefault ? std::string_view() : a.local, a.value});
+    }
+    std::string_view uri;
+    if (prefix == kXmlPrefix || prefix == kXmlnsPrefix) {
+      return Tokens::kUnknown;
+    } else {
+      uri = uriOf(prefix);
+      if (!prefix.empty() && uri.empty())
+        return Tokens::kUnknown;
+    }
+    std::vector<ScanAttr>& attrs = s_->attrs;
+    attrs.clear();
+    std::string& values = s_->values;
+    values.clear();
+    values.reserve(decodedBytes); // decoded values are no longer than their bytes: no moves
+    for (const RawAttr& a : raw) {
+      if ((a.prefix.empty() && a.local == kXmlnsPrefix) || a.prefix == kXmlnsPrefix)
+        continue;
+      ScanAttr& out = attrs.emplace_back();
+      out.local = a.local;
+      if (a.prefix.empty()) {
+        out.uri = std::string_view();
+      } else if (a.prefix == kXmlPrefix) {
+        out.uri = kXMP_NS_XML;
+      } else if (!bound(a.prefix)) {
+        return Tokens::kUnknown;
+      } else {
+        out.uri = uriOf(a.prefix);
+      }
+      if (a.decode) {
+        const size_t from = values.size();
+        if (!DecodeValue(a.value, values))
+          return Tokens::kUnknown;
+        out.value = std::string_view(values.data() + from, values.size() - from);
+      } else {
+        out.value = a.value;
+      }
+      // Two names of one expanded name.
+      for (size_t i = 0; i + 1 < attrs.size(); ++i)
+        if (attrs[i].local == out.local && attrs[i].uri == out.uri)
+          return Tokens::kUnknown;
+    }
+    scanner_.start(uri, local, attrs.data(), attrs.size());
+    if (scanner_.stopped())
+      return Tokens::kStopped;
+    if (empty) {
+      s_->bindings.resize(open.bindings);
+      scanner_.end();
+      return scanner_.stopped() ? Tokens::kStopped : Tokens::kRead;
+    }
+    s_->open.push_back(open);
+    return Tokens::kRead;
+  }
+
+  Tokens endTag() {
+    p_ += 2;
+    std::string_view qname, prefix, local;
+    if (!name(qname, prefix, local))
+      return Tokens::kUnknown;
+    skipWhite();
+    if (p_ >= end_ || *p_ != '>' || s_->open.empty() || s_->open.back().qname != qname)
+      return Tokens::kUnknown;
+    ++p_;
+    s_->bindings.resize(s_->open.back().bindings);
+    s_->open.pop_back();
+    scanner_.end();
+    return scanner_.stopped() ? Tokens::kStopped : Tokens::kRead;
+  }
+};
+
 } // namespace
 
-bool ScanTopProperties(const char* buffer, std::size_t length, const std::vector<ScanTarget>& targets,
-                       std::vector<ScannedProperty>& out) {
-  out.assign(targets.size(), ScannedProperty{});
-  if ((!buffer && length != 0) || length > kMaxPacketBytes)
-    return false;
-  std::string_view input(buffer != nullptr ? buffer : "", length);
-  if (LooksWide(input))
-    return false;
+namespace {
+
+// The library's reading of the packet, its bytes mended first.
+bool ScanByParser(std::string_view input, const std::vector<ScanTarget>& targets,
+                  std::vector<ScannedProperty>& out) {
   std::string cleaned;
   if (!IsCleanUtf8(input)) {
     cleaned = CleanUtf8(input);
@@ -1211,6 +1784,41 @@ bool ScanTopProperties(const char* buffer, std::size_t length, const std::vector
     return true;
   Scanner scanner(targets, out);
   return scanner.run(input);
+}
+
+bool ScanStart(const char* buffer, std::size_t length, const std::vector<ScanTarget>& targets,
+               std::vector<ScannedProperty>& out, std::string_view& input) {
+  out.assign(targets.size(), ScannedProperty{});
+  if ((!buffer && length != 0) || length > kMaxPacketBytes)
+    return false;
+  input = std::string_view(buffer != nullptr ? buffer : "", length);
+  return !LooksWide(input);
+}
+
+} // namespace
+
+bool ScanTopProperties(const char* buffer, std::size_t length,
+                       const std::vector<ScanTarget>& targets, std::vector<ScannedProperty>& out) {
+  std::string_view input;
+  if (!ScanStart(buffer, length, targets, out, input))
+    return false;
+  {
+    Scanner scanner(targets, out);
+    switch (PacketTokens(input, scanner).run()) {
+    case Tokens::kRead: return scanner.finish();
+    case Tokens::kStopped: return false;
+    case Tokens::kUnknown: break;
+    }
+  }
+  out.assign(targets.size(), ScannedProperty{});
+  return ScanByParser(input, targets, out);
+}
+
+bool ScanTopPropertiesByParser(const char* buffer, std::size_t length,
+                               const std::vector<ScanTarget>& targets,
+                               std::vector<ScannedProperty>& out) {
+  std::string_view input;
+  return ScanStart(buffer, length, targets, out, input) && ScanByParser(input, targets, out);
 }
 
 } // namespace plat::xmp

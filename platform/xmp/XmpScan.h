@@ -48,6 +48,13 @@ struct ScannedProperty {
 bool ScanTopProperties(const char* buffer, std::size_t length,
                        const std::vector<ScanTarget>& targets, std::vector<ScannedProperty>& out);
 
+/// ScanTopProperties read by the XML library's parser alone. ScanTopProperties
+/// reads the serializer's packets with a tokeniser of its own and leaves the
+/// rest to that parser; both answer alike, which its tests check with this.
+bool ScanTopPropertiesByParser(const char* buffer, std::size_t length,
+                               const std::vector<ScanTarget>& targets,
+                               std::vector<ScannedProperty>& out);
+
 } // namespace plat::xmp
 
 #endif // PLATFORM_XMP_XMPSCAN_H
