@@ -770,16 +770,15 @@ bool IsDublinCoreArray(std::string_view local) {
 
 // A name's key for the duplicate test: the scope it is named in (0 for the
 // top level, else the struct's number) and its expanded name.
+// Two names with one key are taken as the same name: the packet is then
+// left to the whole parse, so a rare collision costs time, not answers.
+// The hash reads eight bytes at a time; a byte-wise one was most of the
+// cost of a wide description's names.
 std::uint64_t NameKey(std::uint32_t scope, std::string_view uri, std::string_view local) {
-  std::uint64_t h = 1469598103934665603ull ^ scope;
-  const auto mix = [&h](std::string_view s) {
-    for (char c : s)
-      h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    h = (h ^ 0x01) * 1099511628211ull;
-  };
-  mix(uri);
-  mix(local);
-  return h;
+  const std::hash<std::string_view> hash;
+  std::uint64_t h = hash(uri) * 0x9E3779B97F4A7C15ull;
+  h = (h ^ (h >> 29) ^ hash(local)) * 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 32) ^ scope;
 }
 
 // An attribute of a start tag: its namespace URI (empty for none), its
@@ -890,6 +889,8 @@ private:
   bool rdfSeen_ = false;
   bool haveAbout_ = false;
   std::string about_;
+  std::string lastUri_; // the namespace of the last top-level name, and its aliases
+  const std::vector<std::string>* lastAliases_ = nullptr;
   std::uint32_t scopes_ = 0;
 
   void stop() {
@@ -931,7 +932,12 @@ private:
   bool topName(std::string_view uri, std::string_view local) {
     if (uri.empty() || uri == kXMP_NS_XML)
       return false;
-    const std::vector<std::string>* aliases = AliasLocalsOf(uri);
+    // Neighbouring properties mostly share their namespace.
+    if (uri != lastUri_) {
+      lastUri_ = uri;
+      lastAliases_ = AliasLocalsOf(uri);
+    }
+    const std::vector<std::string>* aliases = lastAliases_;
     if (aliases == nullptr)
       return false;
     for (const std::string& alias : *aliases)
@@ -1375,6 +1381,7 @@ public:
 private:
   struct Binding {
     std::string_view prefix, uri; // an empty prefix: the default namespace
+    std::uint64_t hash;           // the URI's, for the test of repeated names
   };
   struct Open {
     std::string_view qname;
@@ -1389,6 +1396,7 @@ private:
     std::vector<Open> open;
     std::vector<RawAttr> raw;
     std::vector<ScanAttr> attrs;
+    std::vector<std::uint64_t> keys;
     std::string values;
   };
 
@@ -1626,18 +1634,27 @@ private:
     return true;
   }
 
-  std::string_view uriOf(std::string_view prefix) const {
+  // The binding in force of a prefix (the empty one for the default
+  // namespace), or null.
+  const Binding* bindingOf(std::string_view prefix) const {
     for (size_t b = s_->bindings.size(); b-- > 0;)
       if (s_->bindings[b].prefix == prefix)
-        return s_->bindings[b].uri;
-    return std::string_view();
+        return &s_->bindings[b];
+    return nullptr;
   }
 
-  bool bound(std::string_view prefix) const {
-    for (size_t b = s_->bindings.size(); b-- > 0;)
-      if (s_->bindings[b].prefix == prefix)
-        return true;
-    return false;
+  // A name's key, within a namespace's when given.
+  static std::uint64_t Hash(std::string_view text, std::uint64_t within = 0) {
+    const std::uint64_t h = (within ^ (within >> 31)) * 0x9E3779B97F4A7C15ull;
+    return h ^ std::hash<std::string_view>()(text);
+  }
+
+  // Whether two of the keys are equal: the names they stand for may be
+  // (a repeated name, or a rare collision, which the XML library then
+  // decides).
+  static bool AnyEqual(std::vector<std::uint64_t>& keys) {
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
   }
 
   Tokens startTag() {
@@ -1666,7 +1683,7 @@ private:
         empty = true;
         break;
       }
-      if (p_ == before || raw.size() >= 64)
+      if (p_ == before || raw.size() >= 1024)
         return Tokens::kUnknown; // no white space before an attribute, or very many
       RawAttr a;
       if (!name(a.qname, a.prefix, a.local))
@@ -1682,11 +1699,16 @@ private:
         return Tokens::kUnknown;
       if (a.decode)
         decodedBytes += a.value.size();
-      for (const RawAttr& other : raw)
-        if (other.qname == a.qname)
-          return Tokens::kUnknown;
       raw.push_back(a);
     }
+    // A namespace declared twice. Other attributes named twice have one
+    // expanded name, which is tested below.
+    for (size_t i = 0; i < raw.size(); ++i)
+      if (raw[i].prefix == kXmlnsPrefix || (raw[i].prefix.empty() && raw[i].local == kXmlnsPrefix))
+        for (size_t j = i + 1; j < raw.size(); ++j)
+          if (raw[j].qname == raw[i].qname)
+            return Tokens::kUnknown;
+    std::vector<std::uint64_t>& keys = s_->keys;
 
     // The namespaces this element declares, then its names.
     open.bindings = s_->bindings.size();
@@ -1698,35 +1720,40 @@ private:
         return Tokens::kUnknown;
       if (!isDefault && (a.value.empty() || a.local == kXmlPrefix || a.local == kXmlnsPrefix))
         return Tokens::kUnknown;
-      s_->bindings.push_back(Binding{isDefault ? std::string_view() : a.local, a.value});
+      s_->bindings.push_back(
+          Binding{isDefault ? std::string_view() : a.local, a.value, Hash(a.value)});
     }
-    std::string_view uri;
-    if (prefix == kXmlPrefix || prefix == kXmlnsPrefix) {
+    if (prefix == kXmlPrefix || prefix == kXmlnsPrefix)
       return Tokens::kUnknown;
-    } else {
-      uri = uriOf(prefix);
-      if (!prefix.empty() && uri.empty())
-        return Tokens::kUnknown;
-    }
+    const Binding* element = bindingOf(prefix);
+    if (!prefix.empty() && element == nullptr)
+      return Tokens::kUnknown;
+    const std::string_view uri = element != nullptr ? element->uri : std::string_view();
     std::vector<ScanAttr>& attrs = s_->attrs;
     attrs.clear();
     std::string& values = s_->values;
     values.clear();
     values.reserve(decodedBytes); // decoded values are no longer than their bytes: no moves
+    keys.clear();
+    static const std::uint64_t kXmlHash = Hash(kXMP_NS_XML);
     for (const RawAttr& a : raw) {
       if ((a.prefix.empty() && a.local == kXmlnsPrefix) || a.prefix == kXmlnsPrefix)
         continue;
       ScanAttr& out = attrs.emplace_back();
       out.local = a.local;
+      std::uint64_t uriHash = 0;
       if (a.prefix.empty()) {
         out.uri = std::string_view();
       } else if (a.prefix == kXmlPrefix) {
         out.uri = kXMP_NS_XML;
-      } else if (!bound(a.prefix)) {
+        uriHash = kXmlHash;
+      } else if (const Binding* binding = bindingOf(a.prefix); binding == nullptr) {
         return Tokens::kUnknown;
       } else {
-        out.uri = uriOf(a.prefix);
+        out.uri = binding->uri;
+        uriHash = binding->hash;
       }
+      keys.push_back(Hash(a.local, uriHash));
       if (a.decode) {
         const size_t from = values.size();
         if (!DecodeValue(a.value, values))
@@ -1735,11 +1762,10 @@ private:
       } else {
         out.value = a.value;
       }
-      // Two names of one expanded name.
-      for (size_t i = 0; i + 1 < attrs.size(); ++i)
-        if (attrs[i].local == out.local && attrs[i].uri == out.uri)
-          return Tokens::kUnknown;
     }
+    // Two names of one expanded name.
+    if (keys.size() > 1 && AnyEqual(keys))
+      return Tokens::kUnknown;
     scanner_.start(uri, local, attrs.data(), attrs.size());
     if (scanner_.stopped())
       return Tokens::kStopped;
