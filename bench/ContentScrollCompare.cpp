@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
   KelvraUI::InstallMetadataPanel();
   KelvraCore::SetNodeLimit(std::max(KelvraCore::GetNodeLimit(), 2 * count + 1000));
   KelvraUI::PPreferences* prefs = KelvraUI::GetPreferences();
-  prefs->SetLong(KelvraUI::BrowserPane::GetThumbnailSizePrefKey(KelvraUI::BrowserPane::kThumbnailView),
+  prefs->SetLong(KelvraUI::PaneLayout::GetThumbnailSizePrefKey(KelvraUI::BrowserPane::kThumbnailView),
                  kThumbnailSize);
   prefs->SetShowName(true, true);
   prefs->SetShowLabels(true, true);
@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (pane->GetThumbnailSize() != kThumbnailSize)
-    pane->SetThumbnailSizeKeepingFocus(kThumbnailSize, true);
+    pane->Layout().SetThumbnailSizeKeepingFocus(kThumbnailSize, true);
   WaitForIdleCore(900);
 
   // The pictures placed in memory, as the cache would hold them.

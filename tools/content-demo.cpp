@@ -20,6 +20,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/Draw2DContext.h"
+#include "application/content/PaneDragDrop.h"
 #include "application/content/ToolbarButtonGraphic.h"
 #include "application/shell/PPreferences.h"
 #include "framework/drawing/CDrawTools.h"
@@ -158,9 +159,10 @@ int main(int argc, char** argv) {
   cells->SetCellSize(CPointL(92, 88), true, true);
   for (int i = 0; i < 11; ++i)
     cells->AddCell(BrowserNodeRef(), true)->SetSelected(i == 1 || i == 5 || i == 6);
-  cells->SetInsertionTarget(BrowserPane::kAfterLastCell);
-  cells->SetDropCellIndex(3);
-  gDragImage = cells->MakeDragImage({cells->GetShownCell(1), cells->GetShownCell(5), cells->GetShownCell(6)});
+  cells->Drags().SetInsertionTarget(BrowserPane::kAfterLastCell);
+  cells->Drags().SetDropCellIndex(3);
+  gDragImage = cells->Drags().MakeDragImage(
+      {cells->GetShownCell(1), cells->GetShownCell(5), cells->GetShownCell(6)});
   for (int i = 0; i < 3; ++i)
     empty->AddCell(BrowserNodeRef(), false);
   cells->InvalidateView();

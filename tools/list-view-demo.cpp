@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
   list->SetListViewHeader(header);
   window.Open();
   window.Move(CPointL(40, 40));
-  list->SetViewMode(BrowserPane::kListView);
-  details->SetViewMode(BrowserPane::kDetailsView);
+  list->Layout().SetViewMode(BrowserPane::kListView);
+  details->Layout().SetViewMode(BrowserPane::kDetailsView);
   for (size_t i = 0; i < nodes.size(); ++i) {
     list->AddCell(nodes[i], true)->SetSelected(i == 2);
     details->AddCell(nodes[i], true);

@@ -15,18 +15,19 @@
 #include <boost/weak_ptr.hpp>
 
 #include "application/browser/BrowserDocument.h"
-#include "application/browser/MessagingTargets.h"
 #include "application/browser/BrowserMessage.h"
+#include "application/browser/MessagingTargets.h"
 #include "application/browser/WindowCommandServices.h"
-#include "application/shell/ApplicationServices.h"
+#include "application/browser/WindowCompactMode.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/PaneSelectionCommands.h"
+#include "application/shell/ApplicationServices.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "platform/win/PlatWin.h"
-#include "application/browser/WindowCompactMode.h"
 
 namespace KelvraUI {
 namespace {
@@ -227,8 +228,8 @@ void BrowserWindow::ScrollToTopIfUnfocused() {
 
 // Every window showing a folder ---------------------------------------------------------------
 
-bool GetRebuildRawPresets() { return BrowserPane::GetRebuildRawPresets(); }
-void SetRebuildRawPresets(bool on) { BrowserPane::SetRebuildRawPresets(on); }
+bool GetRebuildRawPresets() { return PaneSelectionCommands::GetRebuildRawPresets(); }
+void SetRebuildRawPresets(bool on) { PaneSelectionCommands::SetRebuildRawPresets(on); }
 
 std::vector<BrowserWindow*> AllBrowserWindows() {
   std::vector<BrowserWindow*> out;

@@ -11,9 +11,11 @@
 #include "application/browser/DynamicMenus.h"
 #include "application/browser/MenuElements.h"
 #include "application/browser/PBrowserTabHub.h"
+#include "application/browser/WindowSelectionRelay.h"
 #include "application/browser/WorkspaceSwitcher.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/PaneSelectionCommands.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/LabelRatingCommands.h"
@@ -30,7 +32,6 @@
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/windows/CWindow.h"
-#include "application/browser/WindowSelectionRelay.h"
 
 namespace KelvraUI {
 
@@ -537,7 +538,8 @@ void PBrowserMenuBar::RefreshListMenus(BrowserWindow* window) {
   std::vector<KelvraCore::Opener*> applications;
   KelvraCore::Opener* defaultApplication = nullptr;
   if (BrowserPane* pane = adapter != nullptr ? adapter->GetBrowserPane() : nullptr)
-    pane->BuildOpenWithGroup(applications, defaultApplication); // kept until the selection changes
+    pane->SelectionCommands().BuildOpenWithGroup(
+        applications, defaultApplication); // kept until the selection changes
   else if (adapter != nullptr)
     CollectOpenWithApplications(adapter->GetSelection(false), applications, defaultApplication);
   FillOpenWithMenu(LocateMenu(CMenuID("submenu/OpenWith")), applications, defaultApplication);

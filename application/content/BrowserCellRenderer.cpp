@@ -8,6 +8,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/CellTexts.h"
 #include "application/content/Draw2DContext.h"
+#include "application/content/PaneDragDrop.h"
 #include "application/content/XmlStack.h"
 #include "application/shell/InterfaceTheme.h"
 #include "core/metadata/CreationDate.h"
@@ -75,7 +76,7 @@ void BrowserCellRenderer::DrawCellBackground(BrowserCell& cell, int32_t index, c
                                              const CRectL& rect, Draw2DContext& context) {
   if (fPane == nullptr)
     return;
-  if (index >= 0 && index == fPane->GetDropCellIndex()) {
+  if (index >= 0 && index == fPane->Drags().GetDropCellIndex()) {
     context.DrawBox(rect, GetRoundedHiliteFill(IsSheetInactive(fPane)));
     return;
   }
@@ -263,7 +264,7 @@ CPointL BrowserCellRenderer::CalculateCellSize(BrowserPane& pane, int32_t thumbn
   const TextStyle selected = GetContentTextStyle(true);
   Draw2DContext measure(Draw2DContext::kBitmapARGB, 1, 1);
   const int32_t metadataHeight = measure.GetTextHeight(unselected.font);
-  const int32_t s = pane.ClampThumbnailSize(thumbnailSize);
+  const int32_t s = pane.Layout().ClampThumbnailSize(thumbnailSize);
   TextStyle nameSelected = selected, nameUnselected = unselected;
   const int32_t delta = s < 100 ? -1 : s >= 151 ? 1 : 0;
   if (delta != 0) {

@@ -6,44 +6,46 @@
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserCellRenderer.h"
-#include "application/content/ListViewHeader.h"
-#include "application/content/RendererDetails.h"
-#include "application/content/RendererGrid.h"
-#include "application/content/RendererList.h"
 #include "application/content/BrowserPaneHost.h"
-#include "application/content/ContentSource.h"
 #include "application/content/BrowserPanePrerequisites.h"
 #include "application/content/CellImageCache.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/ContentSource.h"
 #include "application/content/DevelopSettingsPaste.h"
-#include "application/filter/FilterSet.h"
-#include "application/content/ItemKeys.h"
-#include "application/content/XmlStack.h"
-#include "application/shell/InterfaceTheme.h"
 #include "application/content/Draw2DContext.h"
-#include "application/shell/PApplication.h"
-#include "application/shell/PPreferences.h"
-#include "core/nodes/cache/KelvraNode.h"
-#include "core/nodes/cache/InfosetKinds.h"
-#include "core/services/CoreSettings.h"
-#include "framework/drawing/CRegion.h"
-#include "framework/runtime/CKeyboard.h"
-#include "framework/menus/CMenu.h"
-#include "framework/runtime/CProcess.h"
-#include "framework/runtime/CProcessEvent.h"
-#include "framework/views/CTip.h"
-#include "framework/windows/CWindow.h"
-#include "framework/runtime/FrameworkIDs.h"
-#include "framework/layout/SmoothInterpolation.h"
-#include "platform/loop/PlatEvent.h"
-#include "framework/runtime/CValueMessage.h"
-#include "framework/drawing/CSystemPort.h"
-#include "framework/views/CBuilders.h"
-#include "framework/views/CView.h"
+#include "application/content/ItemKeys.h"
+#include "application/content/ListViewHeader.h"
+#include "application/content/PaneDragDrop.h"
+#include "application/content/PaneSelectionCommands.h"
+#include "application/content/RendererDetails.h"
+#include "application/content/RendererGrid.h"
+#include "application/content/RendererList.h"
 #include "application/content/ThumbnailContextMenu.h"
 #include "application/content/ToolbarButtonGraphic.h"
+#include "application/content/XmlStack.h"
+#include "application/filter/FilterSet.h"
+#include "application/shell/InterfaceTheme.h"
+#include "application/shell/PApplication.h"
+#include "application/shell/PPreferences.h"
+#include "core/nodes/cache/InfosetKinds.h"
+#include "core/nodes/cache/KelvraNode.h"
+#include "core/services/CoreSettings.h"
 #include "framework/docking/CDrop.h"
 #include "framework/docking/CTabDrag.h"
+#include "framework/drawing/CRegion.h"
+#include "framework/drawing/CSystemPort.h"
+#include "framework/layout/SmoothInterpolation.h"
+#include "framework/menus/CMenu.h"
+#include "framework/runtime/CKeyboard.h"
+#include "framework/runtime/CProcess.h"
+#include "framework/runtime/CProcessEvent.h"
+#include "framework/runtime/CValueMessage.h"
+#include "framework/runtime/FrameworkIDs.h"
+#include "framework/views/CBuilders.h"
+#include "framework/views/CTip.h"
+#include "framework/views/CView.h"
+#include "framework/windows/CWindow.h"
+#include "platform/loop/PlatEvent.h"
 
 namespace KelvraUI {
 
@@ -165,6 +167,9 @@ void BrowserPane::TakeContentSource() {
 }
 
 void BrowserPane::Construct(BrowserPaneHost* host) {
+  fDrags = std::make_unique<PaneDragDrop>(*this);
+  fLayout = std::make_unique<PaneLayout>(*this);
+  fCommands = std::make_unique<PaneSelectionCommands>(*this);
   fHost = host;
   if (fHost == nullptr) {
     fOwnHost = std::make_unique<BrowserPaneHost>();
@@ -182,7 +187,7 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
                                                          &BrowserPane::OnPendingChangesTimer, this);
   PPreferences::AddListener(this);
   fPrerequisites = std::make_unique<BrowserPanePrerequisites>(*this);
-  RegisterLivePane(this, true);
+  PaneDragDrop::RegisterLivePane(this, true);
 }
 
 BrowserPane::~BrowserPane() {
@@ -195,14 +200,11 @@ void BrowserPane::DestructPane() {
   if (fDisposed)
     return;
   fDisposed = true;
-  RegisterLivePane(this, false);
-  fRevalidateTimer.reset();
-  fAutoScrollTimer.reset();
+  PaneDragDrop::RegisterLivePane(this, false);
+  fDrags->ReleaseTimers();
   ClearTip();
   fTypedTextTimer.reset();
-  fAnimatedResizeTimer.reset();
-  fPlainResizeTimer.reset();
-  fSizeChangeTimer.reset();
+  fLayout->ReleaseTimers();
   fPrerequisites.reset();
   fPendingChangesTimer->StopTicking();
   fDeferredSortTimer.reset();
@@ -243,7 +245,8 @@ const TextStyle& BrowserPane::GetCellTextStyle(int32_t which) const {
 }
 
 int32_t BrowserPane::GetNaturalCellExtent() const {
-  return fThumbnailSize + std::max(0L, static_cast<long>(ActualCellSize().y - fNaturalCellSize.y));
+  return GetThumbnailSize() +
+         std::max(0L, static_cast<long>(ActualCellSize().y - fLayout->GetNaturalCellSize().y));
 }
 
 void BrowserPane::SetRenderer(std::unique_ptr<BrowserCellRenderer> renderer) {
@@ -594,7 +597,7 @@ KelvraCore::NodeList& BrowserPane::GetSelectedNodes(bool refresh) {
     return fSelectedNodes;
   fLastSelectionRefresh = refresh;
   fSelectionDirty = false;
-  fOpenersValid = false;
+  fCommands->ForgetOpeners();
   fSelectedNodes.clear();
   for (int32_t i = 0; i < GetShownCellCount(); ++i) {
     BrowserCell* cell = GetShownCell(i);
@@ -650,47 +653,6 @@ void BrowserPane::SelectAll(long value, bool immediately) {
   fSelectionDirty = true;
 }
 
-void BrowserPane::UpdateDevelopSettingsState(bool verifyFiles) {
-  fDevelopSettingsAvailable = fDevelopSettingsForOne = false;
-  if (GetBrowserWindow() == nullptr || KelvraCore::GetGloamFormat() == nullptr)
-    return;
-  const KelvraCore::NodeList& nodes = GetSelectedNodes(false);
-  for (const BrowserNodeRef& node : nodes) {
-    if (!node || node->IsContainer())
-      continue;
-    bool qualifies;
-    if (node->TestCapability(kCanGetThumbnail, KelvraCore::CallbackRef()) == 1) {
-      CString mime;
-      if (verifyFiles && node->GetMimeType(&mime, KelvraCore::CallbackRef()) &&
-          (mime.UTF8String() == "image/jpeg" || mime.UTF8String() == "image/tiff"))
-        node->VerifyExternalChanges();
-      node->RequestInfoset(KelvraCore::kItemContentInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
-      qualifies = node->TestCapability(kCanDoGloam, KelvraCore::CallbackRef()) == 1;
-    } else {
-      node->RequestInfoset(KelvraCore::kItemContentInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
-      qualifies = node->TestCapability(kPossibleGloam, KelvraCore::CallbackRef()) == 1;
-    }
-    if (qualifies) {
-      fDevelopSettingsAvailable = true;
-      fDevelopSettingsForOne = nodes.size() == 1;
-      return;
-    }
-  }
-}
-
-void BrowserPane::UpdateIngredientsState() {
-  fSingleItemHasIngredients = false;
-  const KelvraCore::NodeList& nodes = GetSelectedNodes(false);
-  if (nodes.size() != 1 || !nodes.front() || nodes.front()->IsContainer())
-    return;
-  const BrowserNodeRef& node = nodes.front();
-  if (node->GetInfosetStatus(KelvraCore::kQuickMetadataInfoset) != KelvraCore::kStatusGood) {
-    node->RequestInfoset(KelvraCore::kQuickMetadataInfoset, KelvraCore::kPriorityNormal, KelvraCore::kLevelUnlimited);
-    return;
-  }
-  fSingleItemHasIngredients = node->TestDescriptor(kHasIngredients, KelvraCore::CallbackRef()) == 1;
-}
-
 void BrowserPane::SelectionChanged(long value, bool immediately) {
   fSelectionDirty = true;
   Tarvo::CCellSheet::SelectionChanged(value, immediately);
@@ -699,8 +661,8 @@ void BrowserPane::SelectionChanged(long value, bool immediately) {
     return;
   // The window's menus read the flags made from the selection.
   if (GetBrowserWindow() != nullptr) {
-    UpdateDevelopSettingsState(false);
-    UpdateIngredientsState();
+    fCommands->UpdateDevelopSettingsState(false);
+    fCommands->UpdateIngredientsState();
   }
   const double now = Tarvo::CSystemTime::Now().Seconds();
   const bool rapid = fLastSelectionChange >= 0 && now - fLastSelectionChange < 0.166;
@@ -773,7 +735,7 @@ void BrowserPane::ParkCellImages() {
   if (!fPrerequisites || Cells() == nullptr)
     return;
   CellImageCache& cache = fPrerequisites->GetCellImageCache();
-  cache.SetThumbnailSize(fThumbnailSize);
+  cache.SetThumbnailSize(GetThumbnailSize());
   long first = 0, end = 0, count = 0;
   GetVisibleCellRange(first, end, count);
   const long most = 2 * std::max<long>(end - first, 0);
@@ -783,7 +745,7 @@ void BrowserPane::ParkCellImages() {
       ++parked;
 }
 
-int32_t BrowserPane::GetCellInset() const { return fThumbnailSize <= 48 ? 0 : 7; }
+int32_t BrowserPane::GetCellInset() const { return GetThumbnailSize() <= 48 ? 0 : 7; }
 
 void BrowserPane::ForgetFilterResults() {
   for (int32_t i = 0; i < GetShownCellCount(); ++i)
@@ -797,252 +759,10 @@ void BrowserPane::ForgetCellInStacks(const BrowserCell* cell) {
 
 // View modes, thumbnail size and layout ------------------------------------------------------
 
-namespace {
-struct ModeSizes {
-  int32_t minimum, maximum, fallback;
-  const char* key;
-};
-constexpr ModeSizes kModeSizes[4] = {{33, 640, 200, "ThumbnailViewThumbSize"},
-                                     {72, 256, 200, "DetailsViewThumbSize"},
-                                     {16, 166, 24, "ListViewThumbSize"},
-                                     {33, 640, 79, "CompactThumbSize"}};
-bool KnownMode(int32_t mode) { return mode >= 0 && mode <= 3; }
-} // namespace
-
-void BrowserPane::GetThumbnailSizeRange(int32_t mode, int32_t& minimum, int32_t& maximum) {
-  const ModeSizes& m = kModeSizes[KnownMode(mode) ? mode : 0];
-  minimum = m.minimum;
-  maximum = m.maximum;
-}
-
-int32_t BrowserPane::ClampThumbnailSize(int32_t size) const {
-  int32_t minimum = 0, maximum = 0;
-  GetThumbnailSizeRange(minimum, maximum);
-  return std::clamp(size, minimum, maximum);
-}
-
-CString BrowserPane::GetThumbnailSizePrefKey(int32_t mode) {
-  return KnownMode(mode) ? CString(kModeSizes[mode].key) : CString();
-}
-
-int32_t BrowserPane::ReadThumbnailSizePref(int32_t mode) const {
-  if (!KnownMode(mode))
-    return fThumbnailSize;
-  int32_t value = kModeSizes[mode].fallback;
-  if (PPreferences* prefs = GetPreferences(); prefs == nullptr ||
-                                              !prefs->GetLong(GetThumbnailSizePrefKey(mode), value))
-    value = kModeSizes[mode].fallback;
-  return value;
-}
-
-void BrowserPane::WriteThumbnailSizePref() {
-  if (PPreferences* prefs = GetPreferences(); prefs != nullptr && KnownMode(fViewMode))
-    prefs->SetLong(GetThumbnailSizePrefKey(fViewMode), fThumbnailSize);
-}
-
-void BrowserPane::SetViewMode(int32_t mode) {
-  const bool changed = mode != fViewMode;
-  fViewMode = mode;
-  if (changed || !fRenderer) {
-    if (mode == kListView)
-      fRenderer = std::make_unique<RendererList>(*this);
-    else if (mode == kDetailsView)
-      fRenderer = std::make_unique<RendererDetails>(*this);
-    else
-      fRenderer = std::make_unique<RendererGrid>(*this);
-    InvalidateCellLayouts();
-  }
-  const int32_t size = ReadThumbnailSizePref(mode);
-  SetOrientation(mode == kListView ? 3 : 2);
-  ApplyLayout(size, fOrientation, fThumbnailsOnly, fTextLineCount, fLayoutParameter, false, true);
-  UpdateSizeSlider();
-  if (changed)
-    fMenusDirty = true;
-}
-
-void BrowserPane::UpdateSizeSlider() {
-  int32_t minimum = 0, maximum = 0;
-  GetThumbnailSizeRange(minimum, maximum);
-  fHost->SetSizeSlider(minimum, maximum, fThumbnailSize);
-}
-
-void BrowserPane::SetOrientation(int32_t requested) {
-  fRequestedOrientation = requested;
-  const int32_t effective =
-      (requested == 2 || requested == 3) ? ResolveAutoOrientation(fThumbnailSize) : requested;
-  if (effective != fOrientation)
-    ApplyLayout(fThumbnailSize, effective, fThumbnailsOnly, fTextLineCount, fLayoutParameter, false,
-                false);
-}
-
-int32_t BrowserPane::ResolveAutoOrientation(int32_t size) {
-  CRectL group;
-  if (!fHost->GetThumbnailsGroupBounds(group))
-    return 1;
-  const int32_t w = group.Width(), h = group.Height();
-  if (h <= 0)
-    return 1;
-  const float threshold = size < h / 3 ? 2.75f : size < h / 2 ? 2.25f : 1.75f;
-  return static_cast<float>(w) / static_cast<float>(h) > threshold ? 0 : 1;
-}
-
-int32_t BrowserPane::GetFitThumbnailSize() {
-  CRectL group;
-  int32_t height = 0;
-  if (fHost->GetThumbnailsGroupBounds(group)) {
-    const bool grid = fViewMode == kThumbnailView || fViewMode == kCompactView;
-    int32_t chrome = 0;
-    if (grid && !fThumbnailsOnly)
-      chrome = (fRenderer ? fRenderer->GetRatingSize().y : 0) + fTextLineHeight * fTextLineCount + 16;
-    chrome += grid ? 17 : 2;
-    const int32_t bars = fHost->GetShownBars();
-    if (bars & BrowserPaneHost::kFirstHangerBar)
-      chrome += 38;
-    if (bars & BrowserPaneHost::kListHeaderArea)
-      chrome += 18;
-    if (bars & BrowserPaneHost::kSecondHangerBar)
-      chrome += 38;
-    height = group.Height() - chrome;
-    if (height + 2 <= 150 && !IsThumbnailsOnlyActive())
-      height -= fTextLineHeight;
-  }
-  return ClampThumbnailSize(height);
-}
-
-void BrowserPane::FitThumbnailsToView(int32_t size) {
-  if ((fRequestedOrientation != 2 && fRequestedOrientation != 3) || fResizing)
-    return;
-  const int32_t orientation = ResolveAutoOrientation(size);
-  if (orientation != fOrientation)
-    ApplyLayout(size, orientation, fThumbnailsOnly, fTextLineCount, fLayoutParameter, false, false);
-  const int32_t target = fOrientation == 0 ? GetFitThumbnailSize() : size;
-  if (ClampThumbnailSize(target) == fThumbnailSize)
-    return; // nothing to resize
-  BeginThumbnailResize();
-  SetThumbnailSizeKeepingFocus(target, false);
-  EndThumbnailResize();
-}
-
-bool BrowserPane::ApplyLayout(int32_t size, int32_t orientation, bool thumbnailsOnly,
-                              int32_t textLines, int32_t layoutParameter, bool option, bool force) {
-  if (!fRenderer)
-    return false;
-  const int32_t clamped = ClampThumbnailSize(size);
-  const bool sizeChanged = clamped != fThumbnailSize;
-  const bool orientationChanged = orientation != fOrientation;
-  fOrientation = orientation;
-  bool onlyChanged = false;
-  if (thumbnailsOnly != fThumbnailsOnly) {
-    fThumbnailsOnly = thumbnailsOnly;
-    onlyChanged = IsGridLayout();
-  }
-  if (!force && !sizeChanged && !orientationChanged && layoutParameter == fLayoutParameter &&
-      textLines == fTextLineCount && !onlyChanged)
-    return false;
-  if (IsGridLockActive())
-    ReleaseGridLock();
-  fThumbnailSize = clamped;
-  fTextLineCount = textLines;
-  fLayoutParameter = layoutParameter;
-  fCellPadding = CPointL(3, 3);
-  fNaturalCellSize = fRenderer->CalculateCellSize(*this, clamped);
-  const CPointL spacing = IsListView() ? CPointL(0, 0) : CPointL(1, 1);
-  const bool flowRight = orientation == 0 && IsGridLayout();
-  const bool singleLine =
-      IsDetailsView() || IsListView() || (orientation == 0 && fRequestedOrientation == 2);
-  // Laid out again and drawn again; the option draws at once.
-  SetCellInfo(CellCount(), fNaturalCellSize, spacing, CRectL(0, 0, 0, 0), flowRight, singleLine,
-              false, false, true, option, true);
-  if (sizeChanged) {
-    if (!fResizing) {
-      RefreshCellSizes();
-      WriteThumbnailSizePref();
-    } else {
-      RestartSizeChangeTimer();
-    }
-  }
-  if (onlyChanged)
-    ScrollToFocusCell();
-  return true;
-}
-
-void BrowserPane::SetThumbnailLayout(int32_t size, bool thumbnailsOnly, int32_t textLines) {
-  if (size != fThumbnailSize || thumbnailsOnly != fThumbnailsOnly || textLines != fTextLineCount) {
-    const int32_t orientation =
-        fRequestedOrientation == 2 ? ResolveAutoOrientation(size) : fRequestedOrientation;
-    ApplyLayout(size, orientation == 0 ? 0 : 1, thumbnailsOnly, textLines, fLayoutParameter, false,
-                false);
-  }
-  ScrollToFocusCell();
-}
-
-namespace {
-// Grid lock off for the duration of a step, on again afterwards, also when
-// the step throws.
-class GridLockReleased {
-public:
-  explicit GridLockReleased(BrowserPane& pane) : fPane(pane), fWas(pane.IsGridLockActive()) {
-    if (fWas)
-      fPane.SetGridLock(false);
-  }
-  ~GridLockReleased() {
-    if (fWas)
-      fPane.SetGridLock(true);
-  }
-  GridLockReleased(const GridLockReleased&) = delete;
-  GridLockReleased& operator=(const GridLockReleased&) = delete;
-
-private:
-  BrowserPane& fPane;
-  bool fWas;
-};
-} // namespace
-
-void BrowserPane::ComputeGridLockCounts() {
-  fLockedColumns = fLockedRows = 0;
-  const CPointL size = CellSize(), spacing = CellSpacing();
-  CRectL view;
-  GetView(view);
-  if (size.x + spacing.x > 19 && size.y + spacing.y > 19) {
-    fLockedColumns = (view.Width() + size.x / 2 + spacing.x + 1) / (size.x + spacing.x);
-    fLockedRows = (view.Height() + size.y / 2 + spacing.y + 1) / (size.y + spacing.y);
-  }
-}
-
-CPointL BrowserPane::GetGridLockedCellSize(const CPointL& size, const CPointL& spacing) const {
-  if (fLockedColumns == 0 || fLockedRows == 0)
-    return size;
-  CRectL view;
-  GetView(view);
-  return CPointL((view.Width() + spacing.x) / fLockedColumns - spacing.x,
-                 (view.Height() + spacing.y) / fLockedRows - spacing.y);
-}
-
-void BrowserPane::SetGridLock(bool on) {
-  if (fGridLocked == on)
-    return;
-  if (!on) {
-    ReleaseGridLock();
-    return;
-  }
-  ComputeGridLockCounts();
-  SetCellSize(GetGridLockedCellSize(CellSize(), CellSpacing()), true, true);
-  fGridLocked = true;
-  ScrollToFocusCell();
-}
-
-void BrowserPane::ReleaseGridLock() {
-  if (!fGridLocked)
-    return;
-  fGridLocked = false;
-  fLockedColumns = fLockedRows = 0;
-  SetCellSize(fNaturalCellSize, true, true);
-}
-
 int32_t BrowserPane::CountTextLines() const {
   PPreferences* prefs = GetPreferences();
   if (prefs == nullptr)
-    return fTextLineCount;
+    return GetTextLineCount();
   int32_t lines = prefs->GetShowName() ? 1 : 0;
   for (int line = 1; line <= 4; ++line)
     lines += prefs->GetShowExtraMetadataLine(line) ? 1 : 0;
@@ -1052,9 +772,9 @@ int32_t BrowserPane::CountTextLines() const {
 void BrowserPane::InitializeView() {
   SetInvalidOnActivate(false);
   Tarvo::CCellSheet::InitializeView();
-  const int32_t size = ReadThumbnailSizePref(kThumbnailView);
-  SetViewMode(kThumbnailView);
-  ApplyLayout(size != 0 ? size : 200, 1, false, CountTextLines(), 2, false, false);
+  const int32_t size = fLayout->ReadThumbnailSizePref(kThumbnailView);
+  fLayout->SetViewMode(kThumbnailView);
+  fLayout->ApplyLayout(size != 0 ? size : 200, 1, false, CountTextLines(), 2, false, false);
 }
 
 // Drawing -------------------------------------------------------------------------------
@@ -1065,172 +785,6 @@ CRectL BrowserPane::GetCellRectAt(long index) const {
   return GetCellRect(IndexToCell(index));
 }
 
-bool BrowserPane::GetInsertionMarkRect(CRectL& rect) const {
-  if (fInsertionTarget == nullptr)
-    return false;
-  const bool after = fInsertionTarget == kAfterLastCell;
-  const long index = after ? GetShownCellCount() - 1 : IndexOfCell(Cells(), fInsertionTarget);
-  if (index < 0)
-    return false;
-  const CRectL cell = GetCellRectAt(index);
-  CRectL view;
-  GetView(view);
-  CRectL range;
-  const bool singleColumn = DrawRectToCellRange(view, range) ? range.left == range.right
-                                                             : Matrix().x <= 1;
-  if (singleColumn) {
-    const int32_t edge = after ? cell.bottom : cell.top;
-    rect = CRectL(cell.left, edge - 2, cell.right, edge + 2);
-  } else {
-    const int32_t edge = after ? cell.right : cell.left;
-    rect = CRectL(edge - 2, cell.top, edge + 2, cell.bottom);
-  }
-  return true;
-}
-
-// Zooming ------------------------------------------------------------------------------------
-
-namespace {
-// Fixed zoom steps of the modes without computed columns.
-constexpr int32_t kZoomOutSteps[4] = {64, 25, 1, 64};
-constexpr int32_t kZoomInSteps[4] = {60, 18, 1, 60};
-constexpr double kZoomDuration = 0.15;
-constexpr double kResizeSettle = 0.2;
-// A hang guard for the animation; a clock that stands still ends it.
-constexpr int kMostZoomSteps = 240;
-
-bool AnimatesWindows() {
-  PPreferences* prefs = GetPreferences();
-  return prefs != nullptr && prefs->GetAnimateWindowUI();
-}
-
-bool ZoomToBound() {
-  return (plat::GetCurrentKeyModifiers() & (plat::shiftKey | plat::optionKey)) != 0;
-}
-} // namespace
-
-int32_t BrowserPane::GetZoomOutTarget() const {
-  const int32_t mode = KnownMode(fViewMode) ? fViewMode : 0;
-  if (IsGridLayout() && fOrientation != 0) {
-    const CPointL cell = ActualCellSize();
-    const CPointL gap = CellSpacing();
-    const CRectL margins = FrameSize();
-    const int64_t w = std::max<int64_t>(
-        0, int64_t(gap.x) + View().Width() - margins.left - margins.right);
-    const int64_t pitch = std::max<int64_t>(1, int64_t(cell.x) + gap.x);
-    int64_t k = w / pitch + 1;
-    if (k < 2)
-      k = 2;
-    return ClampThumbnailSize(static_cast<int32_t>(w / k - 7));
-  }
-  return ClampThumbnailSize(fThumbnailSize - kZoomOutSteps[mode]);
-}
-
-int32_t BrowserPane::GetZoomInTarget() {
-  const int32_t mode = KnownMode(fViewMode) ? fViewMode : 0;
-  if (!IsGridLayout() || fOrientation == 0)
-    return ClampThumbnailSize(fThumbnailSize + kZoomInSteps[mode]);
-  const CPointL cell = ActualCellSize();
-  const CPointL gap = CellSpacing();
-  const CRectL margins = FrameSize();
-  const int64_t w =
-      std::max<int64_t>(0, int64_t(gap.x) + View().Width() - margins.left - margins.right);
-  const int64_t pitch = std::max<int64_t>(1, int64_t(cell.x) + gap.x);
-  const int64_t k = std::max<int64_t>(1, w / pitch);
-  if (k - 1 <= 1)
-    return ClampThumbnailSize(static_cast<int32_t>(w - 7));
-  const int64_t count = GetShownCellCount();
-  const int64_t rows = (count + k - 1) / k;
-  int64_t c = w / (k - 1) - 7;
-  const int64_t taller = fRenderer->CalculateCellSize(*this, static_cast<int32_t>(c)).y;
-  // Restores the pane's text styles for the size it has.
-  fRenderer->CalculateCellSize(*this, fThumbnailSize);
-  const int64_t height = View().Height();
-  const bool fitsNow = rows * (int64_t(cell.y) + gap.y) <= height;
-  const bool fitsThen = (count + k - 2) / (k - 1) * (taller + gap.y) <= height;
-  if (fitsNow && !fitsThen)
-    c = w / (k - 1) - 14;
-  c = std::max<int64_t>(c, int64_t(fThumbnailSize) + 2);
-  return ClampThumbnailSize(static_cast<int32_t>(std::min<int64_t>(c, INT32_MAX)));
-}
-
-void BrowserPane::ZoomOut() {
-  if (ZoomToBound()) {
-    int32_t minimum = 0, maximum = 0;
-    GetThumbnailSizeRange(minimum, maximum);
-    SetThumbnailLayout(minimum, fThumbnailsOnly, fTextLineCount);
-    return;
-  }
-  AnimateThumbnailSize(GetZoomOutTarget());
-}
-
-void BrowserPane::ZoomIn() {
-  if (ZoomToBound()) {
-    int32_t minimum = 0, maximum = 0;
-    GetThumbnailSizeRange(minimum, maximum);
-    SetThumbnailLayout(maximum, fThumbnailsOnly, fTextLineCount);
-    if (fRequestedOrientation == 2) {
-      SetOrientation(2);
-      ScrollToFocusCell();
-    }
-    return;
-  }
-  if (!fRenderer)
-    return;
-  AnimateThumbnailSize(GetZoomInTarget());
-}
-
-void BrowserPane::AnimateThumbnailSize(int32_t target) {
-  const int32_t from = fThumbnailSize;
-  const double duration = AnimatesWindows() ? kZoomDuration : 0;
-  const bool relock = IsGridLockActive();
-  if (relock)
-    SetGridLock(false);
-  BeginThumbnailResize();
-  const double start = Tarvo::CSystemTime::Now().Seconds();
-  for (int step = 0; step < kMostZoomSteps; ++step) {
-    const double elapsed = Tarvo::CSystemTime::Now().Seconds() - start;
-    if (elapsed >= duration || (step > 0 && elapsed <= 0))
-      break;
-    const double t = elapsed / duration;
-    const int32_t size =
-        target >= from
-            ? static_cast<int32_t>(Tarvo::SmoothInterpolation(from, target, t))
-            : static_cast<int32_t>(target + from - Tarvo::SmoothInterpolation(target, from, t));
-    SetThumbnailLayout(size, fThumbnailsOnly, fTextLineCount);
-    if (relock) {
-      SetGridLock(true);
-      SetGridLock(false);
-    }
-    RedrawView(true);
-  }
-  SetThumbnailLayout(target, fThumbnailsOnly, fTextLineCount);
-  EndThumbnailResize();
-  if (relock)
-    SetGridLock(true);
-}
-
-void BrowserPane::BeginThumbnailResize() {
-  if (fPrerequisites)
-    fPrerequisites->StopTicking();
-  fResizing = true;
-  fResizeStartSize = fThumbnailSize;
-  if (IsSizeChangeTimerTicking())
-    fSizeChangeTimer->ResetTime();
-}
-
-void BrowserPane::EndThumbnailResize() {
-  if (fThumbnailSize != fResizeStartSize) {
-    WriteThumbnailSizePref();
-    RefreshCellSizes();
-    InvalidateView();
-    ReleaseOffscreenCellImages();
-  }
-  if (fPrerequisites)
-    fPrerequisites->StartTicking();
-  fResizing = false;
-}
-
 // Scrolling ------------------------------------------------------------------------------------
 
 void BrowserPane::GetWheelScroll(CPointL& delta, int32_t& axis, int32_t count,
@@ -1238,9 +792,11 @@ void BrowserPane::GetWheelScroll(CPointL& delta, int32_t& axis, int32_t count,
   CPointL line, page;
   GetScrollIncrements(line, page);
   delta = CPointL(-count * line.x, -count * line.y);
-  if (fOrientation == 0 && axis == 2)
+  if (fLayout->GetOrientation() == 0 && axis == 2)
     axis = 1;
 }
+
+void BrowserPane::AdjustView(const CRectL& delta) { fLayout->AdjustView(delta); }
 
 void BrowserPane::GetScrollIncrements(CPointL& line, CPointL& page) const {
   const CPointL cell = ActualCellSize();
@@ -1249,70 +805,13 @@ void BrowserPane::GetScrollIncrements(CPointL& line, CPointL& page) const {
   const CRectL view = View();
   page.x = view.Width() > line.x ? view.Width() - line.x : view.Width() - 10;
   page.y = view.Height() > line.y ? view.Height() - line.y : view.Height() - 10;
-  if (IsGridLockActive()) {
-    if (fLockedColumns != 0)
-      page.x = fLockedColumns * line.x;
-    if (fLockedRows != 0)
-      page.y = fLockedRows * line.y;
+  if (fLayout->IsGridLockActive()) {
+    if (fLayout->GetLockedColumns() != 0)
+      page.x = fLayout->GetLockedColumns() * line.x;
+    if (fLayout->GetLockedRows() != 0)
+      page.y = fLayout->GetLockedRows() * line.y;
   }
   page = CPointL(std::max(1, page.x), std::max(1, page.y));
-}
-
-void BrowserPane::AdjustView(const CRectL& delta) {
-  if (!fHost->IsLiveResizing())
-    FitThumbnailsToView(fThumbnailSize);
-  Tarvo::CCellSheet::AdjustView(delta);
-  if (IsGridLockActive()) {
-    SetCellSize(GetGridLockedCellSize(fNaturalCellSize, CellSpacing()), true, true);
-  }
-  if (fPrerequisites)
-    fPrerequisites->ResumeImageCaching();
-  const bool animated = AnimatesWindows();
-  std::unique_ptr<Tarvo::CTimer>& timer = animated ? fAnimatedResizeTimer : fPlainResizeTimer;
-  if (!timer)
-    timer = std::make_unique<Tarvo::CTimer>(
-        Tarvo::CSystemTime(kResizeSettle),
-        animated ? &BrowserPane::OnAnimatedResizeTimer : &BrowserPane::OnPlainResizeTimer, this);
-  if (animated)
-    fAnimatedResizePending = true;
-  timer->StopTicking();
-  timer->StartTicking();
-}
-
-void BrowserPane::OnAnimatedResizeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
-                                        const Tarvo::CSystemTime&, void* data) {
-  timer.StopTicking();
-  auto* pane = static_cast<BrowserPane*>(data);
-  pane->fAnimatedResizePending = false;
-  pane->InvalidateView();
-  pane->ReleaseOffscreenCellImages();
-  pane->ScrollToFocusCell();
-}
-
-void BrowserPane::OnPlainResizeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&,
-                                     void* data) {
-  timer.StopTicking();
-  auto* pane = static_cast<BrowserPane*>(data);
-  pane->ReleaseOffscreenCellImages();
-  pane->ScrollToFocusCell();
-}
-
-void BrowserPane::OnSizeChangeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&,
-                                    void* data) {
-  auto* pane = static_cast<BrowserPane*>(data);
-  pane->RefreshCellSizes();
-  pane->InvalidateView();
-  timer.StopTicking();
-}
-
-void BrowserPane::RestartSizeChangeTimer() {
-  if (!AnimatesWindows())
-    return;
-  if (!fSizeChangeTimer)
-    fSizeChangeTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(kResizeSettle),
-                                                       &BrowserPane::OnSizeChangeTimer, this);
-  fSizeChangeTimer->StopTicking();
-  fSizeChangeTimer->StartTicking();
 }
 
 void BrowserPane::DrawBackground(const CRectL& bounds, Draw2DContext& context) {
@@ -1338,7 +837,7 @@ void BrowserPane::Draw(const CRegion& region) {
   DrawBackground(bounds, context);
   if (IsListView() && fListViewHeader != nullptr && GetShownCellCount() > 0)
     fListViewHeader->FitColumnsOnce();
-  if (IsGridLockActive())
+  if (fLayout->IsGridLockActive())
     fRenderer->DrawGridLines(*this, bounds, context);
   CRectL range;
   if (DrawRectToCellRange(bounds, range)) {
@@ -1367,7 +866,7 @@ void BrowserPane::Draw(const CRegion& region) {
       }
     fRenderer->DrawStackGroups(*this, range, context);
   }
-  if (CRectL mark; GetInsertionMarkRect(mark))
+  if (CRectL mark; fDrags->GetInsertionMarkRect(mark))
     context.DrawBox(mark, GetHiliteFill());
   if (Cells() != nullptr && GetShownCellCount() == 0 && !fHost->IsLoading()) {
     const EmptyPaneMessage message = ChooseEmptyPaneMessage(
@@ -1637,7 +1136,7 @@ bool BrowserPane::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
   }
   // 13 to 15. Delete: to the Trash with Command, else reject or delete.
   bool rejectOrDelete = false;
-  if (fTypedTextState == 0 && !editing && CanDeleteSelection() && command &&
+  if (fTypedTextState == 0 && !editing && fCommands->CanDeleteSelection() && command &&
       (forwardDelete || backspace)) {
     MoveSelectionToTrash();
     return true;
@@ -1646,15 +1145,16 @@ bool BrowserPane::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
     rejectOrDelete = hasSelection && !editing;
   if (rejectOrDelete) {
     bool cancelled = false;
-    const bool reject = CanLabelOrRateSelection() &&
-                        UsesRejectForDelete(GetSelectedNodes(false).size() == 1, cancelled);
+    const bool reject =
+        fCommands->CanLabelOrRateSelection() &&
+        fCommands->UsesRejectForDelete(GetSelectedNodes(false).size() == 1, cancelled);
     if (cancelled)
       return true;
     if (reject) {
-      SetSelectionRating(-1);
+      fCommands->SetSelectionRating(-1);
       return true;
     }
-    if (CanDeleteSelection()) {
+    if (fCommands->CanDeleteSelection()) {
       MoveSelectionToTrash();
       return true;
     }
@@ -1668,20 +1168,21 @@ bool BrowserPane::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
   static const struct {
     const char* first;
     const char* second;
-    void (BrowserPane::*step)();
+    void (PaneLayout::*step)();
   } kSizeKeys[] = {
       {"$$$/Kelvra/Shortcut/DecreaseThumbnailSize=cmd+shift+minus",
-       "$$$/Kelvra/Shortcut/DecreaseThumbnailSize2=cmd+shift+padminus", &BrowserPane::ShrinkThumbnails},
+       "$$$/Kelvra/Shortcut/DecreaseThumbnailSize2=cmd+shift+padminus",
+       &PaneLayout::ShrinkThumbnails},
       {"$$$/Kelvra/Shortcut/IncreaseThumbnailSize=cmd+shift+plus",
-       "$$$/Kelvra/Shortcut/IncreaseThumbnailSize2=cmd+shift+padplus", &BrowserPane::GrowThumbnails},
+       "$$$/Kelvra/Shortcut/IncreaseThumbnailSize2=cmd+shift+padplus", &PaneLayout::GrowThumbnails},
       {"$$$/Kelvra/Shortcut/AddColumn=cmd+plus", "$$$/Kelvra/Shortcut/AddColumn2=cmd+padplus",
-       &BrowserPane::ZoomIn},
-      {"$$$/Kelvra/Shortcut/RemoveColumn=cmd+minus", "$$$/Kelvra/Shortcut/RemoveColumn2=cmd+padminus",
-       &BrowserPane::ZoomOut},
+       &PaneLayout::ZoomIn},
+      {"$$$/Kelvra/Shortcut/RemoveColumn=cmd+minus",
+       "$$$/Kelvra/Shortcut/RemoveColumn2=cmd+padminus", &PaneLayout::ZoomOut},
   };
   for (const auto& key : kSizeKeys)
     if (MatchesShortcut(message, key.first, key.second)) {
-      (this->*key.step)();
+      ((*fLayout).*key.step)();
       return true;
     }
   // 18. Cancel closes the editor; Return and Enter open.
@@ -1770,49 +1271,19 @@ void BrowserPane::ClearTypedName() {
   fHost->UpdateStatusText();
 }
 
-void BrowserPane::ShrinkThumbnails() {
-  int32_t minimum = 0, maximum = 0;
-  GetThumbnailSizeRange(minimum, maximum);
-  if (fThumbnailSize > minimum)
-    SetThumbnailSizeKeepingFocus(
-        std::max(minimum, fThumbnailSize - static_cast<int32_t>(fThumbnailSize * 0.1)), true);
-}
-
-void BrowserPane::GrowThumbnails() {
-  int32_t minimum = 0, maximum = 0;
-  GetThumbnailSizeRange(minimum, maximum);
-  if (fThumbnailSize < maximum)
-    SetThumbnailSizeKeepingFocus(
-        std::min(maximum, fThumbnailSize + static_cast<int32_t>(fThumbnailSize * 0.1)), true);
-}
-
-void BrowserPane::SetThumbnailSizeKeepingFocus(int32_t size, bool update) {
-  if (!ApplyLayout(size, fOrientation, fThumbnailsOnly, fTextLineCount, fLayoutParameter, false,
-                   false))
-    return;
-  RefreshAfterFilterChange();
-  long first = 0, last = 0, count = 0;
-  if (GetSelected(first, last, count)) {
-    ScrollCellIntoView(first, false);
-    return;
-  }
-  if (update && IsVisible())
-    RedrawView(false);
-}
-
 bool BrowserPane::HandleScrollWheelMoved(int32_t delta, int32_t, const Tarvo::CKeyboardMod& mods) {
   if ((mods.Flags() & Tarvo::CKeyboardMod::kControl) == 0)
     return false;
-  const int32_t size = ClampThumbnailSize(
-      static_cast<int32_t>(fThumbnailSize * (1.0 + 0.04 * static_cast<double>(delta))));
-  const bool relock = IsGridLockActive();
+  const int32_t size = fLayout->ClampThumbnailSize(
+      static_cast<int32_t>(GetThumbnailSize() * (1.0 + 0.04 * static_cast<double>(delta))));
+  const bool relock = fLayout->IsGridLockActive();
   if (relock)
-    SetGridLock(false);
-  BeginThumbnailResize();
-  SetThumbnailSizeKeepingFocus(size, false);
-  EndThumbnailResize();
+    fLayout->SetGridLock(false);
+  fLayout->BeginThumbnailResize();
+  fLayout->SetThumbnailSizeKeepingFocus(size, false);
+  fLayout->EndThumbnailResize();
   if (relock)
-    SetGridLock(true);
+    fLayout->SetGridLock(true);
   RedrawView(false);
   return true;
 }
@@ -1826,14 +1297,14 @@ bool BrowserPane::HandleOther(const Tarvo::CMessage& message) {
   if (id == PrefIDs::BackColorChanged()) {
     InvalidateView();
   } else if (id == PrefIDs::ShowLabelsChanged()) {
-    GridLockReleased released(*this);
-    ApplyLayout(fThumbnailSize, fOrientation, fThumbnailsOnly, fTextLineCount, fLayoutParameter,
-                false, true);
+    PaneLayout::GridLockReleased released(*fLayout);
+    fLayout->ApplyLayout(GetThumbnailSize(), fLayout->GetOrientation(), fLayout->IsThumbnailsOnly(),
+                         GetTextLineCount(), fLayout->GetLayoutParameter(), false, true);
     InvalidateView();
   } else if (id == PrefIDs::LineCountChanged() || id == PrefIDs::MetadataTypeChanged()) {
-    GridLockReleased released(*this);
+    PaneLayout::GridLockReleased released(*fLayout);
     InvalidateView();
-    SetThumbnailLayout(fThumbnailSize, fThumbnailsOnly, CountTextLines());
+    fLayout->SetThumbnailLayout(GetThumbnailSize(), fLayout->IsThumbnailsOnly(), CountTextLines());
   }
   return true;
 }
@@ -1841,7 +1312,29 @@ bool BrowserPane::HandleOther(const Tarvo::CMessage& message) {
 void BrowserPane::HandleBroadcast(const Tarvo::CBroadcast& broadcast, Tarvo::CBroadcaster*) {
   static const Tarvo::CObjID kTarget("Note/Target");
   if (broadcast.ID() == kTarget && IsGridLayout())
-    SetThumbnailLayout(fThumbnailSize, fThumbnailsOnly, CountTextLines());
+    fLayout->SetThumbnailLayout(GetThumbnailSize(), fLayout->IsThumbnailsOnly(), CountTextLines());
+}
+
+// Drops and drags ------------------------------------------------------------------------
+
+Tarvo::CView* BrowserPane::DragTarget(const Tarvo::CDrop* drop) { return fDrags->DragTarget(drop); }
+
+void BrowserPane::DragEnter(const Tarvo::CDrop* drop) { fDrags->DragEnter(drop); }
+
+void BrowserPane::DragMove(const Tarvo::CDrop* drop) { fDrags->DragMove(drop); }
+
+bool BrowserPane::DragConfirmLeave(const Tarvo::CDrop* drop) {
+  return fDrags->DragConfirmLeave(drop);
+}
+
+void BrowserPane::DragLeave(const Tarvo::CDrop* drop) { fDrags->DragLeave(drop); }
+
+void BrowserPane::DragDrop(const Tarvo::CDrop* drop) { fDrags->DragDrop(drop); }
+
+bool BrowserPane::MoveSelectionToTrash() { return fCommands->MoveSelectionToTrash(); }
+
+bool BrowserPane::TrackCellDrag(const Tarvo::CMouseClick& click) {
+  return fDrags->TrackCellDrag(click);
 }
 
 } // namespace KelvraUI

@@ -31,6 +31,7 @@
 
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/NodeAliasTable.h"
+#include "application/content/PaneLayout.h"
 #include "framework/controls/CCellSheet.h"
 #include "framework/runtime/CBroadcaster.h"
 #include "framework/runtime/CTimer.h"
@@ -61,6 +62,8 @@ class ClassicBrowserNodeAdapter;
 class Draw2DContext;
 class Draw2DImage;
 class ThumbnailContextMenu;
+class PaneDragDrop;
+class PaneSelectionCommands;
 class FilterSet;
 class FoundFilterValues;
 class KelvraStack;
@@ -109,6 +112,18 @@ public:
   /// source.
   void SetHost(BrowserPaneHost* host);
 
+  // Parts ------------------------------------------------------------------------
+  /// Drops into the pane and drags out of it.
+  PaneDragDrop& Drags() const { return *fDrags; }
+  /// The drag of the selected cells from a press on a cell (PaneDragDrop).
+  bool TrackCellDrag(const Tarvo::CMouseClick& click);
+  /// The view mode, the thumbnail size and the layout of the cells.
+  PaneLayout& Layout() const { return *fLayout; }
+  /// The commands on the selection and the flags its menus read.
+  PaneSelectionCommands& SelectionCommands() const { return *fCommands; }
+  /// Moves the selection to the Trash (PaneSelectionCommands).
+  bool MoveSelectionToTrash();
+
   // Window, adapter and renderer ------------------------------------------------
   BrowserPaneHost& GetHost() const { return *fHost; }
   /// Where the pane's items and their pixels come from: its host's, or
@@ -123,9 +138,6 @@ public:
   /// pane does not own it.
   ListViewHeader* GetListViewHeader() const { return fListViewHeader; }
   void SetListViewHeader(ListViewHeader* header);
-  /// The cell a drag is over, highlighted as the drop target; -1 for none.
-  int32_t GetDropCellIndex() const { return fDropCellIndex; }
-  void SetDropCellIndex(int32_t index) { fDropCellIndex = index; }
   /// Forgets the row stripes and measured layouts of every cell (after
   /// column or size changes).
   void InvalidateCellLayouts();
@@ -334,7 +346,6 @@ public:
   void ParkCellImages();
   /// 0 at thumbnail sizes of 48 and less, else 7.
   int32_t GetCellInset() const;
-  const Tarvo::CPointL& GetCellPadding() const { return fCellPadding; }
 
   // User order and the dirinfo document ----------------------------------------------
   /// The cell's key: its node's URI checksum in an assortment, else its
@@ -357,78 +368,6 @@ public:
   bool MakeDirinfoText(std::string& text, bool forceUserOrder);
   void WriteUserSortOrder(std::string& text);
 
-  // View modes, thumbnail size and layout ------------------------------------------------
-  /// The thumbnail-size bounds of a view mode (0 to 3).
-  static void GetThumbnailSizeRange(int32_t mode, int32_t& minimum, int32_t& maximum);
-  void GetThumbnailSizeRange(int32_t& minimum, int32_t& maximum) const {
-    GetThumbnailSizeRange(fViewMode, minimum, maximum);
-  }
-  int32_t ClampThumbnailSize(int32_t size) const;
-  /// The window's size slider takes the current mode's bounds and the
-  /// thumbnail size.
-  void UpdateSizeSlider();
-  /// "ThumbnailViewThumbSize", "DetailsViewThumbSize", "ListViewThumbSize",
-  /// "CompactThumbSize"; empty for other modes.
-  static Tarvo::CString GetThumbnailSizePrefKey(int32_t mode);
-  /// The stored size of the mode, its default (200, 200, 24, 79) when none
-  /// is stored, the current size for a mode without key.
-  int32_t ReadThumbnailSizePref(int32_t mode) const;
-  void WriteThumbnailSizePref();
-  /// Switches the view mode: its stored size, its orientation (list view
-  /// asks for 3, the others for 2) and a forced layout.
-  void SetViewMode(int32_t mode);
-  /// Stores the requested orientation and lays out when the effective one
-  /// changes (2 and 3 resolved by ResolveAutoOrientation).
-  void SetOrientation(int32_t requested);
-  /// 0 (horizontal) when the thumbnails group is wider than high by more
-  /// than 2.75 (size below a third of its height), 2.25 (below half) or
-  /// 1.75; else 1. 1 without the group.
-  int32_t ResolveAutoOrientation(int32_t size);
-  /// The thumbnail size whose cells fit the height of the thumbnails
-  /// group, less the rating row, text lines, margins and the bars the
-  /// window shows; clamped to the view mode's bounds (no group: height 0).
-  int32_t GetFitThumbnailSize();
-  /// In the automatic orientation and outside a resize: the orientation
-  /// follows the group's proportions and, horizontal, the size fits its
-  /// height; otherwise size is applied as it is.
-  void FitThumbnailsToView(int32_t size);
-  int32_t GetOrientation() const { return fOrientation; }
-  /// Lays out for a new size, thumbnails-only flag or line count (the
-  /// requested orientation resolved again when automatic) and scrolls the
-  /// first selected cell into view.
-  void SetThumbnailLayout(int32_t size, bool thumbnailsOnly, int32_t textLines);
-  /// One call to the sheet for the clamped size, which invalidates the
-  /// pane (option: and updates it at once); false when nothing that
-  /// affects the layout changed (unless forced) or there is no renderer.
-  bool ApplyLayout(int32_t size, int32_t orientation, bool thumbnailsOnly, int32_t textLines,
-                   int32_t layoutParameter, bool option, bool force);
-  Tarvo::CPointL GetNaturalCellSize() const { return fNaturalCellSize; }
-  /// Grid lock keeps the columns and rows that fit and stretches the cells
-  /// to fill the view.
-  void SetGridLock(bool on);
-  void ComputeGridLockCounts();
-  Tarvo::CPointL GetGridLockedCellSize(const Tarvo::CPointL& size,
-                                       const Tarvo::CPointL& spacing) const;
-  void ReleaseGridLock();
-  int32_t GetLockedColumns() const { return fLockedColumns; }
-
-  // Zooming ------------------------------------------------------------------------------
-  /// The size one zoom step away: in a vertical grid the size at which one
-  /// column more (out) or fewer (in) fits, else the mode's fixed step;
-  /// toBound jumps to the mode's bound.
-  int32_t GetZoomOutTarget() const;
-  int32_t GetZoomInTarget();
-  /// One animated size step; with shift or option held, to the bound.
-  void ZoomIn();
-  void ZoomOut();
-  /// Animates the thumbnail size from its value to target, over 0.15 s
-  /// when "AnimateWindowUI" is on, else at once.
-  void AnimateThumbnailSize(int32_t target);
-  /// Bracket an interactive resize: the rendition passes wait, the cells
-  /// keep their sizes and the size is stored once at the end.
-  void BeginThumbnailResize();
-  void EndThumbnailResize();
-
   // Scrolling ------------------------------------------------------------------------------
   /// Lines are one cell pitch; pages the view less a line (less 10 when
   /// the view is smaller), whole locked pages under grid lock.
@@ -442,20 +381,18 @@ public:
   /// cells far from the view and shows the first selected cell again;
   /// grid lock keeps its counts.
   void AdjustView(const Tarvo::CRectL& delta) override;
-  int32_t GetLockedRows() const { return fLockedRows; }
 
   // State ----------------------------------------------------------------------------
-  int32_t GetViewMode() const { return fViewMode; }
-  bool IsListView() const { return fViewMode == kListView; }
-  bool IsDetailsView() const { return fViewMode == kDetailsView; }
-  bool IsGridLayout() const { return fViewMode == kThumbnailView || fViewMode == kCompactView; }
-  bool IsGridLocked() const { return fGridLocked; }
-  bool IsThumbnailsOnly() const { return fThumbnailsOnly; }
-  bool IsGridLockActive() const { return fGridLocked && IsGridLayout(); }
-  bool IsThumbnailsOnlyActive() const { return fThumbnailsOnly && IsGridLayout(); }
-  void SetThumbnailsOnly(bool on) { fThumbnailsOnly = on; }
-  int32_t GetThumbnailSize() const { return fThumbnailSize; }
-  int32_t GetTextLineCount() const { return fTextLineCount; }
+  /// The layout's view mode, thumbnail size, text lines and resize.
+  int32_t GetViewMode() const { return fLayout->GetViewMode(); }
+  bool IsListView() const { return GetViewMode() == kListView; }
+  bool IsDetailsView() const { return GetViewMode() == kDetailsView; }
+  bool IsGridLayout() const {
+    return GetViewMode() == kThumbnailView || GetViewMode() == kCompactView;
+  }
+  int32_t GetThumbnailSize() const { return fLayout->GetThumbnailSize(); }
+  int32_t GetTextLineCount() const { return fLayout->GetTextLineCount(); }
+  bool IsResizing() const { return fLayout->IsResizing(); }
   /// The renderer's text styles, in the order selected and unselected
   /// metadata, selected and unselected name, and their line heights.
   void SetCellTextStyles(const TextStyle& selected, const TextStyle& unselected,
@@ -467,18 +404,9 @@ public:
   /// The thumbnail size plus the height the sheet added to the cell height
   /// the renderer asked for.
   int32_t GetNaturalCellExtent() const;
-  int32_t GetLayoutParameter() const { return fLayoutParameter; }
-  int32_t GetRequestedOrientation() const { return fRequestedOrientation; }
   int32_t GetLoadPhase() const { return fLoadPhase; }
   void SetLoadPhase(int32_t phase) { fLoadPhase = phase; }
   bool IsScrolling() const { return fScrolling; }
-  bool IsResizing() const { return fResizing; }
-  bool IsAnimatedResizePending() const { return fAnimatedResizePending; }
-  /// Whether the resize-settling timers and the size-change timer of an
-  /// interactive resize are ticking.
-  bool IsAnimatedResizeTimerTicking() const { return fAnimatedResizeTimer && fAnimatedResizeTimer->IsTicking(); }
-  bool IsPlainResizeTimerTicking() const { return fPlainResizeTimer && fPlainResizeTimer->IsTicking(); }
-  bool IsSizeChangeTimerTicking() const { return fSizeChangeTimer && fSizeChangeTimer->IsTicking(); }
   bool IsSelectionDirty() const { return fSelectionDirty; }
   void MarkSelectionDirty() { fSelectionDirty = true; }
   void MarkMenusDirty() { fMenusDirty = true; }
@@ -512,11 +440,6 @@ public:
   /// else the first that contains it (letter case ignored).
   virtual void FindTypedName();
   virtual void ClearTypedName();
-  /// One 10 % step, within the mode's bounds.
-  void ShrinkThumbnails();
-  void GrowThumbnails();
-  /// Lays out at size and shows the first selected cell again.
-  void SetThumbnailSizeKeepingFocus(int32_t size, bool update);
   /// The search runs this long after the last key, and the text is
   /// forgotten this long after a search.
   static constexpr double kTypingPeriod = 0.1;
@@ -557,17 +480,6 @@ public:
   /// The item menu for the node and the selection, made on first use; the
   /// editor closes first.
   Tarvo::CMenu* GetCellContextMenu(const BrowserNodeRef& node);
-  /// The selection-derived flags the adapter's menus read: some selected
-  /// item takes raw settings (and it is the only one selected); the one
-  /// selected item has ingredients.
-  void UpdateDevelopSettingsState(bool verifyFiles);
-  void UpdateIngredientsState();
-  bool CanApplyDevelopSettings() const { return fDevelopSettingsAvailable; }
-  bool CanCopyDevelopSettings() const { return fDevelopSettingsForOne; }
-  /// With one selected item that is no folder and the flag for one item
-  /// set, the raw converter copies the file's develop settings.
-  bool CopyDevelopSettings();
-  bool HasIngredients() const { return fSingleItemHasIngredients; }
   /// Set while a context click selects its cell.
   bool IsContextSelecting() const { return fContextSelecting; }
   /// Opens the editor on the cell's name when its node can be renamed and
@@ -597,65 +509,7 @@ public:
   /// answers the one it replaces.
   static ExtensionQuestion SetExtensionQuestion(ExtensionQuestion ask);
 
-  // Commands on the selection ------------------------------------------------------------
-  /// Closes the editor without committing and moves the nodes to the
-  /// Trash, as a task when undoable; false for no nodes or no operator.
-  bool DeleteNodes(const KelvraCore::NodeList& nodes, int32_t option, bool undoable);
-  bool MoveSelectionToTrash();
-  /// Some selected node can be deleted.
-  bool CanDeleteSelection();
-  /// Some selected node can be labelled or rated and is not locked.
-  bool CanLabelOrRateSelection();
-  /// Enables the label and rating items of the menu as the selection
-  /// allows and names the five label items after the preferences' label
-  /// names, indented by two spaces when indent is set; answers whether
-  /// the selection can be labelled or rated.
-  bool PrepareLabelRatingMenu(Tarvo::CMenu& menu, bool indent);
-  /// Brings the menu bar's label and rating items up to date (indented)
-  /// while the menus are marked for rebuilding, or always while the
-  /// program is in the background or modal; false without a bar or with
-  /// nothing to do.
-  bool PrepareMenuBar(Tarvo::CMenuBar* bar);
-  /// The program-wide mark that the raw converter's presets are to be
-  /// rebuilt (set when a window resumes); the next menu-bar preparation
-  /// with the converter installed rebuilds them, refreshes every window's
-  /// preset menus and clears it.
-  static bool GetRebuildRawPresets();
-  static void SetRebuildRawPresets(bool on);
-  /// The applications that open every selected file, and the default
-  /// application of the last examined one. The selection is examined for
-  /// at most kOpenersBudget seconds (containers, applications, collection
-  /// files and links are skipped); the result is kept until the selected
-  /// nodes are gathered anew.
-  const std::vector<KelvraCore::Opener*>& GetSelectionOpeners(KelvraCore::Opener*& defaultApplication);
-  /// The Open With group's applications and default: nothing without a
-  /// selection or for a single container, application, collection file or
-  /// link; one file's own applications; for several GetSelectionOpeners.
-  void BuildOpenWithGroup(std::vector<KelvraCore::Opener*>& applications,
-                          KelvraCore::Opener*& defaultApplication);
-  static constexpr double kOpenersBudget = 0.01;
-  /// The openers of every extension among the nodes examined before the
-  /// clock (seconds) passes start + budget; the default is the last
-  /// examined node's. Empty when no extension was collected.
-  static void CollectSelectionOpeners(const KelvraCore::NodeList& nodes,
-                                      const std::function<double()>& now, double budget,
-                                      std::vector<KelvraCore::Opener*>& applications,
-                                      KelvraCore::Opener*& defaultApplication);
-  /// Undoable tasks on the selection; nothing without one.
-  void SetSelectionRating(int32_t rating);
-  void AdjustSelectionRating(int32_t step);
-  void ToggleSelectionRating();
-  void SetSelectionLabel(int32_t label);
-  /// The reject-or-delete question, asked unless "DNSAUseRejectForDelete"
-  /// is set: true for Reject; cancelled for Cancel (nothing is stored).
-  bool UsesRejectForDelete(bool single, bool& cancelled);
-
   // Pointer ------------------------------------------------------------------------------
-  /// The drag auto-scroll step for a point near or beyond the view's
-  /// edges: the square of the depth into the band (60 pixels inside to 30
-  /// outside) over 130; true when either is not 0.
-  static bool GetAutoScrollDelta(const Tarvo::CRectL& view, const Tarvo::CPointL& point,
-                                 int32_t& dx, int32_t& dy);
   /// Arrow moves closer together than this are a held key.
   static constexpr double kFastArrowRepeat = 0.166;
   void NoteArrowKeyTime();
@@ -715,58 +569,9 @@ public:
   /// no rating.
   static Tarvo::CString TooltipRatingLine(int32_t rating);
 
-  // Drops and drags ------------------------------------------------------------------
-  /// The drop position under where (pane coordinates): the cell to
-  /// highlight (-1 none) and the insertion marker (null, a cell to insert
-  /// before, or kAfterLastCell); markers only for drags that started here.
-  /// False when neither was found.
-  bool LocateDropPosition(Tarvo::CDrop& drop, const Tarvo::CPointL& where, long& dropCell,
-                          BrowserCell*& marker);
-  /// Hides the selected cells of this pane's drag in the collapsed stack
-  /// whose top is top; a source stack left with one member dissolves.
-  bool DropIntoCollapsedStack(BrowserCell* top, Tarvo::CDrop& drop);
-  /// The drag of the selected cells from a press on a cell (local
-  /// coordinates): a press outside the picture and the texts starts a band
-  /// selection instead. The drag's result; false when none ran.
-  bool TrackCellDrag(const Tarvo::CMouseClick& click);
-  /// The press at where on the cell at index may start a drag.
-  bool PressMayStartDrag(const Tarvo::CPointL& where, long index);
-  /// A thumbnail under 32 pixels grows toward its image frame, at most 32
-  /// by 32: sideways by halves, upward from its bottom.
-  static Tarvo::CRectL GrowDragHitBox(const Tarvo::CRectL& thumbnail,
-                                      const Tarvo::CRectL& imageFrame);
-  /// The angles (degrees) of the slides of a drag of count cells, as they
-  /// are drawn: 0; -10, 0; -20, -10, 0.
-  static std::vector<int32_t> DragSlideAngles(size_t count);
-  /// The canvas of slides of w by h turned about the middle of their
-  /// bottom edge by start, start + 20, ...
-  static Tarvo::CRectL DragImageBounds(int32_t w, int32_t h, int32_t startAngle, size_t slides);
-  /// Up to three fanned slides with the first cells' pictures; null for
-  /// no cells or without the slide picture.
-  std::unique_ptr<Draw2DImage> MakeDragImage(const std::vector<BrowserCell*>& cells);
-  bool IsDragFromHere() const { return fDragFromHere; }
-  void SetDragFromHere(bool on) { fDragFromHere = on; }
-  bool IsDragOutPending() const { return fDragOutPending; }
-  void SetDragOutPending(bool on) { fDragOutPending = on; }
-  /// A drop into any content pane: no pane's drag went outside the program.
-  static void ClearDragOutPendingInAllPanes();
-  int32_t GetHoverCellIndex() const { return fHoverCellIndex; }
-  BrowserCell* GetInsertionTarget() const { return fInsertionTarget; }
-  const Tarvo::CTimer* GetRevalidateTimer() const { return fRevalidateTimer.get(); }
-  const Tarvo::CTimer* GetAutoScrollTimer() const { return fAutoScrollTimer.get(); }
-  /// What the last TrackCellDrag put on its drag: the cells, and the size
-  /// of its picture ((0, 0) for the outline).
-  const std::vector<BrowserCell*>& GetLastDraggedCells() const { return fLastDraggedCells; }
-  Tarvo::CPointL GetLastDragImageSize() const { return fLastDragImageSize; }
-  /// The usage events the last drop reported, in their order.
-  const std::vector<const char*>& GetLastDropEvents() const { return fLastDropEvents; }
-
   // Drop insertion mark --------------------------------------------------------------
   /// A target cell, or kAfterLastCell; null clears it.
   static BrowserCell* const kAfterLastCell;
-  void SetInsertionTarget(BrowserCell* target) { fInsertionTarget = target; }
-  /// False without a target (or without cells for kAfterLastCell).
-  bool GetInsertionMarkRect(Tarvo::CRectL& rect) const;
   /// The rectangle of the shown cell at index in local coordinates.
   Tarvo::CRectL GetCellRectAt(long index) const;
 
@@ -843,15 +648,6 @@ protected:
 
 private:
   void DrawBackground(const Tarvo::CRectL& bounds, Draw2DContext& context);
-  static void RegisterLivePane(BrowserPane* pane, bool live);
-  void InvalidateInsertionMark();
-  void StartAutoScroll();
-  void StopAutoScroll();
-  void AutoScrollStep();
-  void DropReorder();
-  void DropTransfer(Tarvo::CDrop& drop, BrowserCell* lit);
-  void DropSelectionOnTrash();
-  void StartRevalidateTimer();
   void Construct(BrowserPaneHost* host);
   /// Takes the host's content source, or its own.
   void TakeContentSource();
@@ -878,14 +674,6 @@ private:
   /// 0 right, 1 left, 2 up, 3 down.
   void MoveByArrow(int32_t direction, bool extend);
 
-  static void OnAnimatedResizeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
-                                    const Tarvo::CSystemTime& since, void* data);
-  static void OnPlainResizeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
-                                 const Tarvo::CSystemTime& since, void* data);
-  static void OnSizeChangeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
-                                const Tarvo::CSystemTime& since, void* data);
-  /// With window animations on, starts the size-change timer or resets it.
-  void RestartSizeChangeTimer();
   void DeleteAllCells();
   int CompareByCriterion(BrowserCell* a, BrowserCell* b);
   int TieBreak(BrowserCell* a, BrowserCell* b);
@@ -893,6 +681,10 @@ private:
   void ReportSelectionChange();
   /// The region of up to 49 cells, or the whole content for more.
   void RedrawCellRegion(const Tarvo::CRegion& region, int32_t cells, bool immediately);
+
+  friend class PaneDragDrop;
+  friend class PaneLayout;
+  friend class PaneSelectionCommands;
 
   BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
@@ -911,15 +703,9 @@ private:
   int32_t fTypedTextState = 0;
   std::unique_ptr<Tarvo::CTimer> fTypedTextTimer;
   bool fScrolling = false;
-  bool fAnimatedResizePending = false;
-  int32_t fThumbnailSize = 0;
   int32_t fTextLineHeight = 14;
   int32_t fNameLineHeight = 14;
   std::unique_ptr<TextStyle[]> fCellTextStyles;
-  int32_t fViewMode = kThumbnailView;
-  int32_t fRequestedOrientation = 2;
-  int32_t fOrientation = 1;
-  int32_t fTextLineCount = 2;
   std::unique_ptr<Tarvo::CCellList> fHiddenCells;
   SortCriterion fSortCriterion;
   bool fSortDescending = false;
@@ -942,51 +728,27 @@ private:
   // first cannot take another pane's save away.
   bool fResortRequested = false;
   bool fSaveRequested = false;
-  BrowserCell* fInsertionTarget = nullptr;
-  bool fResizing = false;
-  int32_t fResizeStartSize = 0;
-  // Both settle a resize of the pane, 0.2 s after its last step: the
-  // animated one also redraws the view (the window animations leave it
-  // stale), the plain one only tidies up.
-  std::unique_ptr<Tarvo::CTimer> fAnimatedResizeTimer;
-  std::unique_ptr<Tarvo::CTimer> fPlainResizeTimer;
-  // Runs 0.2 s after the last thumbnail-size change of an interactive
-  // resize, when window animations are on.
-  std::unique_ptr<Tarvo::CTimer> fSizeChangeTimer;
   Tarvo::CString fStatusText;
   bool fStatusFlag = false;
   bool fSelectionDirty = true;
   /// When the selection last changed (CSystemTime seconds); -1 before.
   double fLastSelectionChange = -1;
   KelvraCore::NodeList fSelectedNodes;
-  bool fOpenersValid = false;
-  std::vector<KelvraCore::Opener*> fSelectionOpeners;
-  KelvraCore::Opener* fSelectionDefaultOpener = nullptr;
   bool fLastSelectionRefresh = false;
   bool fInClickContent = false;
   bool fMenusDirty = true;
   bool fForceRedrawAfterSort = false;
-  bool fThumbnailsOnly = false;
-  bool fGridLocked = false;
-  int32_t fLayoutParameter = 2;
-  int32_t fLockedColumns = 0;
-  int32_t fLockedRows = 0;
-  Tarvo::CPointL fNaturalCellSize;
-  Tarvo::CPointL fCellPadding;
   int32_t fLoadPhase = kSettled;
   std::unique_ptr<ClassicBrowserNodeAdapter> fAdapter;
   std::unique_ptr<ThumbnailContextMenu> fNothingContextMenu;
   std::unique_ptr<ThumbnailContextMenu> fItemContextMenu;
   bool fContextSelecting = false;
-  bool fDevelopSettingsAvailable = false;
-  bool fDevelopSettingsForOne = false;
-  bool fSingleItemHasIngredients = false;
-  static constexpr int32_t kCanDoGloam = 0x1, kCanGetThumbnail = 0x200, kPossibleGloam = 0x400000,
-                           kHasIngredients = 0x1000000;
   std::unique_ptr<BrowserCellRenderer> fRenderer;
   ListViewHeader* fListViewHeader = nullptr;
-  int32_t fDropCellIndex = -1;
   std::unique_ptr<BrowserPanePrerequisites> fPrerequisites;
+  std::unique_ptr<PaneDragDrop> fDrags;
+  std::unique_ptr<PaneLayout> fLayout;
+  std::unique_ptr<PaneSelectionCommands> fCommands;
   RedrawCounts fRedraws;
   bool fDisposed = false;
   BrowserCell* fRenamingCell = nullptr;
@@ -1004,15 +766,6 @@ private:
   bool fFastArrowRepeat = false;
   double fLastArrowKeyTime = -1;
   std::unique_ptr<Tarvo::CTimer> fScrollSettleTimer;
-  int32_t fHoverCellIndex = -1;
-  bool fDragFromHere = false;
-  bool fDragOutPending = false;
-  std::unique_ptr<Tarvo::CTimer> fRevalidateTimer;
-  std::unique_ptr<Tarvo::CTimer> fAutoScrollTimer;
-  Tarvo::CPointL fAutoScrollPoint;
-  std::vector<BrowserCell*> fLastDraggedCells;
-  Tarvo::CPointL fLastDragImageSize;
-  std::vector<const char*> fLastDropEvents;
 };
 
 } // namespace KelvraUI

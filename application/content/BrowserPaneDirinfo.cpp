@@ -163,7 +163,7 @@ void BrowserPane::ForgetAllNodesInFilter() {
 }
 
 void BrowserPane::RefreshAfterFilterChange() {
-  if (!fScrolling && !fResizing && !fHost->IsLoading()) {
+  if (!fScrolling && !IsResizing() && !fHost->IsLoading()) {
     StartRenditionPrerequisites();
     return;
   }

@@ -1,9 +1,7 @@
-//===- application/content/BrowserPaneEditing.cpp - Rename, tasks, pointer ===//
+//===- application/content/BrowserPaneEditing.cpp - Rename and pointer ===//
 //
-// The parts of the pane between the user and the task stack: the inline
-// rename editor and its commit, the commands on the selection that push
-// undoable tasks (trash, ratings, labels), and the pointer's helpers
-// (drag auto-scroll, arrow-key timing, when a tooltip may show).
+// The inline rename editor and its commit, and the pointer's helpers
+// (arrow-key timing, when a tooltip may show).
 //
 //===----------------------------------------------------------------------===//
 
@@ -52,11 +50,8 @@ using Tarvo::CString;
 
 namespace {
 
-// The node's capability and descriptor bits the commands ask.
-constexpr int32_t kCommandCanDelete = 0x4;
+// The node's capability bit a rename asks.
 constexpr int32_t kCommandCanSetName = 0x10000;
-constexpr int32_t kCommandCanLabelOrRate = 0x20000;
-constexpr int32_t kCommandLockedByUser = 0x200;
 
 bool AskExtensionChange() {
   AlertRequest request;
@@ -74,14 +69,6 @@ BrowserPane::ExtensionQuestion& ExtensionAsker() {
   return ask;
 }
 
-bool PrefBool(const char* key, bool fallback) {
-  PPreferences* prefs = GetPreferences();
-  bool value = fallback;
-  if (prefs != nullptr && !prefs->GetBool(CString(key), value))
-    value = fallback;
-  return value;
-}
-
 } // namespace
 
 BrowserPane::ExtensionQuestion BrowserPane::SetExtensionQuestion(ExtensionQuestion ask) {
@@ -97,7 +84,7 @@ bool BrowserPane::RenameNode(const BrowserNodeRef& node) {
   BrowserCell* cell = node ? FindShownCell(node, &index) : nullptr;
   if (cell == nullptr)
     return false;
-  SetThumbnailsOnly(false);
+  fLayout->SetThumbnailsOnly(false);
   ScrollCellIntoView(index, true);
   Tarvo::CSelectionArray selection(static_cast<unsigned long>(GetShownCellCount()), false, 16);
   selection[index] = true;
@@ -107,7 +94,7 @@ bool BrowserPane::RenameNode(const BrowserNodeRef& node) {
 }
 
 void BrowserPane::BeginInlineRename(BrowserCell& cell) {
-  if (IsThumbnailsOnlyActive() || !fRenderer)
+  if (fLayout->IsThumbnailsOnlyActive() || !fRenderer)
     return;
   const BrowserNodeRef& node = cell.GetNode();
   PPreferences* prefs = GetPreferences();
@@ -124,7 +111,7 @@ void BrowserPane::BeginInlineRename(BrowserCell& cell) {
   CRectL rect = cell.Measures().nameRect;
   if (rect.IsEmpty() && index >= 0)
     rect = fRenderer->GetNameRect(cell, GetCellRectAt(index));
-  if (fViewMode == kThumbnailView) {
+  if (GetViewMode() == kThumbnailView) {
     rect.right -= 1;
     rect.left -= 2;
   } else {
@@ -185,7 +172,7 @@ void BrowserPane::CloseEditField() {
   Tarvo::CCellSheet::CloseEditField();
   if (wasOpen && !fDisposed)
     CommitInlineRename(text);
-  if (hadCell && fViewMode == kListView && !fDisposed)
+  if (hadCell && GetViewMode() == kListView && !fDisposed)
     Resort();
 }
 
@@ -225,228 +212,7 @@ void BrowserPane::CommitInlineRename(const CString& newName) {
   GetUndoStack().Do(new RenameTask(fAdapter.get(), node, newName));
 }
 
-// Commands on the selection -------------------------------------------------------------------
-
-bool BrowserPane::DeleteNodes(const KelvraCore::NodeList& nodes, int32_t option, bool undoable) {
-  if (nodes.empty())
-    return false;
-  CloseEditFieldWithoutCommit();
-  const KelvraCore::OperatorRef op =
-      KelvraCore::KelvraNode::MoveToTrash(nodes, KelvraCore::CallbackRef(), option, false, CString());
-  if (!op)
-    return false;
-  if (undoable) {
-    GetUndoStack().Do(new DeleteTask(fHost->GetServices(), GetBrowserWindow(), op));
-  } else {
-    op->Start();
-  }
-  return true;
-}
-
-// Open With ---------------------------------------------------------------------------------
-
-void BrowserPane::CollectSelectionOpeners(const KelvraCore::NodeList& nodes,
-                                          const std::function<double()>& now, double budget,
-                                          std::vector<KelvraCore::Opener*>& applications,
-                                          KelvraCore::Opener*& defaultApplication) {
-  applications.clear();
-  defaultApplication = nullptr;
-  const double deadline = now() + budget;
-  std::vector<std::string> extensions;
-  bool first = true;
-  for (const KelvraNodeRef& node : nodes) {
-    if (!first && now() >= deadline)
-      break;
-    first = false;
-    if (!node || node->IsContainer() || node->IsApplication() || node->IsCollectionFile() ||
-        node->IsLink())
-      continue;
-    defaultApplication = node->GetDefaultOpener();
-    Tarvo::CString extension;
-    node->GetName().GetExtension(extension);
-    extension.SetLowercase();
-    if (std::find(extensions.begin(), extensions.end(), extension.UTF8String()) == extensions.end())
-      extensions.push_back(extension.UTF8String());
-  }
-  bool firstExtension = true;
-  for (const std::string& extension : extensions) {
-    std::vector<KelvraCore::Opener*> offered;
-    if (KelvraCore::OpenerList* list = KelvraCore::GetOpenersForExtension(Tarvo::CString::FromUTF8(extension)))
-      offered = *list;
-    if (firstExtension) {
-      applications = offered;
-      firstExtension = false;
-    } else {
-      std::erase_if(applications, [&](KelvraCore::Opener* a) {
-        return std::find(offered.begin(), offered.end(), a) == offered.end();
-      });
-    }
-  }
-}
-
-const std::vector<KelvraCore::Opener*>&
-BrowserPane::GetSelectionOpeners(KelvraCore::Opener*& defaultApplication) {
-  const KelvraCore::NodeList& nodes = GetSelectedNodes(false); // may gather anew
-  if (!fOpenersValid) {
-    CollectSelectionOpeners(nodes, [] { return Tarvo::CSystemTime::Now().Seconds(); },
-                            kOpenersBudget, fSelectionOpeners, fSelectionDefaultOpener);
-    fOpenersValid = true;
-  }
-  defaultApplication = fSelectionDefaultOpener;
-  return fSelectionOpeners;
-}
-
-void BrowserPane::BuildOpenWithGroup(std::vector<KelvraCore::Opener*>& applications,
-                                     KelvraCore::Opener*& defaultApplication) {
-  applications.clear();
-  defaultApplication = nullptr;
-  const KelvraCore::NodeList& nodes = GetSelectedNodes(false);
-  if (nodes.empty())
-    return;
-  if (nodes.size() == 1) {
-    const KelvraNodeRef node = nodes.front();
-    if (!node || node->IsContainer() || node->IsApplication() || node->IsCollectionFile() ||
-        node->IsLink())
-      return;
-    applications = node->GetOpeners();
-    defaultApplication = node->GetDefaultOpener();
-    return;
-  }
-  applications = GetSelectionOpeners(defaultApplication);
-}
-
-bool BrowserPane::MoveSelectionToTrash() {
-  const KelvraCore::NodeList nodes = GetSelectedNodes(true);
-  return DeleteNodes(nodes, 0, true);
-}
-
-bool BrowserPane::CanDeleteSelection() {
-  for (const KelvraNodeRef& node : GetSelectedNodes(false))
-    if (node && node->TestCapability(kCommandCanDelete, KelvraCore::CallbackRef()) == 1)
-      return true;
-  return false;
-}
-
-bool BrowserPane::CanLabelOrRateSelection() {
-  for (const KelvraNodeRef& node : GetSelectedNodes(false))
-    if (node && node->TestCapability(kCommandCanLabelOrRate, KelvraCore::CallbackRef()) == 1 &&
-        node->TestDescriptor(kCommandLockedByUser, KelvraCore::CallbackRef()) != 1)
-      return true;
-  return false;
-}
-
-namespace {
-
-// Enables the label and rating items that locate finds and names the five
-// label items after the preferences' label names.
-template <typename Locate> bool PrepareLabelRatingItems(bool enabled, bool indent, Locate locate) {
-  for (const LabelRatingCommand& command : kLabelRatingCommands)
-    if (Tarvo::CMenuItem* item = locate(Tarvo::CItemID(command.name)))
-      item->SetEnabled(enabled, nullptr, 0);
-  PPreferences* prefs = GetPreferences();
-  for (const LabelRatingCommand& command : kLabelRatingCommands) {
-    if (command.kind != LabelRatingCommand::kLabel || command.value == 0)
-      continue;
-    if (Tarvo::CMenuItem* item = locate(Tarvo::CItemID(command.name))) {
-      const CString name = prefs != nullptr ? prefs->GetLabelName(command.value) : CString();
-      item->SetText(indent ? CString::FromUTF8("  " + name.UTF8String()) : name, nullptr, 0);
-    }
-  }
-  return enabled;
-}
-
-} // namespace
-
-bool BrowserPane::PrepareLabelRatingMenu(Tarvo::CMenu& menu, bool indent) {
-  return PrepareLabelRatingItems(CanLabelOrRateSelection(), indent,
-                                 [&](Tarvo::CItemID id) { return menu.LocateItem(id); });
-}
-
-namespace {
-bool gRebuildRawPresets = false;
-} // namespace
-
-bool BrowserPane::GetRebuildRawPresets() { return gRebuildRawPresets; }
-void BrowserPane::SetRebuildRawPresets(bool on) { gRebuildRawPresets = on; }
-
-bool BrowserPane::PrepareMenuBar(Tarvo::CMenuBar* bar) {
-  if (bar == nullptr || (!fMenusDirty && !IsInBackgroundOrModal()))
-    return false;
-  if (gRebuildRawPresets)
-    if (auto* converter = dynamic_cast<Velmira::GloamFormat*>(KelvraCore::GetGloamFormat())) {
-      converter->BuildGloamPresets();
-      fHost->GetServices().Browser().RefreshGloamPresetMenus();
-      gRebuildRawPresets = false;
-    }
-  if (Tarvo::CMenu* tools = bar->LocateMenu(Tarvo::CMenuID("Tools")))
-    ContextMenuServices(fHost->GetServices()).FillTemplateMenus(*tools, fAdapter.get());
-  PrepareLabelRatingItems(CanLabelOrRateSelection(), true,
-                          [&](Tarvo::CItemID id) { return bar->LocateItem(id); });
-  fMenusDirty = false;
-  return true;
-}
-
-bool BrowserPane::CopyDevelopSettings() {
-  if (!fDevelopSettingsForOne)
-    return false;
-  const KelvraCore::NodeList nodes = GetSelectedNodes(false);
-  if (nodes.size() != 1 || !nodes.front() || nodes.front()->IsContainer())
-    return false;
-  auto* converter = dynamic_cast<Velmira::GloamFormat*>(KelvraCore::GetGloamFormat());
-  const ZFileSpec spec = nodes.front()->GetFileSpec();
-  return converter != nullptr && spec.IsValid() && converter->CopyGloamSettings(spec);
-}
-
-void BrowserPane::SetSelectionRating(int32_t rating) {
-  const KelvraCore::NodeList nodes = GetSelectedNodes(false);
-  if (!nodes.empty())
-    GetUndoStack().Do(
-        new SetRatingTask(fHost->GetServices(), nodes, static_cast<int16_t>(rating), false));
-}
-
-void BrowserPane::AdjustSelectionRating(int32_t step) {
-  const KelvraCore::NodeList nodes = GetSelectedNodes(false);
-  if (!nodes.empty())
-    GetUndoStack().Do(
-        new AdjustRatingTask(fHost->GetServices(), nodes, static_cast<int16_t>(step), false));
-}
-
-void BrowserPane::ToggleSelectionRating() {
-  const KelvraCore::NodeList nodes = GetSelectedNodes(false);
-  if (!nodes.empty())
-    GetUndoStack().Do(new ToggleRatingTask(fHost->GetServices(), nodes, false));
-}
-
-void BrowserPane::SetSelectionLabel(int32_t label) {
-  const KelvraCore::NodeList nodes = GetSelectedNodes(false);
-  if (!nodes.empty())
-    GetUndoStack().Do(new SetLabelTask(fHost->GetServices(), nodes, label, false));
-}
-
 // Pointer ------------------------------------------------------------------------------------
-
-bool BrowserPane::GetAutoScrollDelta(const CRectL& view, const Tarvo::CPointL& point, int32_t& dx,
-                                     int32_t& dy) {
-  dx = dy = 0;
-  const int32_t x = point.x, y = point.y;
-  if (view.top <= y && y <= view.bottom) {
-    const int32_t c = view.left - x + 60;
-    if (c >= 0 && c <= 90)
-      dx -= c * c / 130;
-    const int32_t d = x - view.right + 60;
-    if (d >= 0 && d <= 90)
-      dx += d * d / 130;
-  }
-  if (view.left <= x && x <= view.right) {
-    const int32_t c = view.top - y + 60;
-    if (c >= 0 && c <= 90)
-      dy -= c * c / 130;
-    const int32_t d = y - view.bottom + 60;
-    if (d >= 0 && d <= 90)
-      dy += d * d / 130;
-  }
-  return dx != 0 || dy != 0;
-}
 
 void BrowserPane::NoteArrowKeyTime() {
   const double now = Tarvo::CSystemTime::Now().Seconds();
@@ -517,56 +283,12 @@ void BrowserPane::ScrollView(int32_t dx, int32_t dy, bool updateBars, bool inPla
 }
 
 bool BrowserPane::TipsAllowed() const {
-  if (!fRenderer || fViewMode == kDetailsView || fViewMode == kListView || fScrolling)
+  if (!fRenderer || GetViewMode() == kDetailsView || GetViewMode() == kListView || fScrolling)
     return false;
   if (fHost->IsFrameAnimating() || fHost->IsLoading())
     return false;
   PPreferences* prefs = GetPreferences();
   return prefs != nullptr && prefs->GetShowToolTips();
-}
-
-bool BrowserPane::UsesRejectForDelete(bool single, bool& cancelled) {
-  cancelled = false;
-  bool useReject = PrefBool("UseRejectForDelete", true);
-  const bool dontAsk = PrefBool("DNSAUseRejectForDelete", false);
-  if (dontAsk)
-    return useReject;
-  MessageAlertSpec spec;
-  spec.owner = GetAlertOwner();
-  spec.style = Tarvo::kAlertStyle_YesNoCancel;
-  spec.icon = Tarvo::kAlertIcon_Caution;
-  spec.title = GetDialogTitle();
-  spec.message = single ? "$$$/Kelvra/Alert/BrowserWindow/UseRejectForDeleteSingle=Do you want to "
-                          "reject this file or delete it?"
-                        : "$$$/Kelvra/Alert/BrowserWindow/UseRejectForDeleteMultiple=Do you want "
-                          "to reject these files or delete them?";
-  spec.message.ConvertZString();
-  spec.detail = "$$$/Kelvra/Alert/Subtext/RejectOrDelete/Mac=Use View > Show Reject Files to hide "
-                "or show files that have been rejected. You can also use Ctrl + Delete to "
-                "delete an item.";
-  spec.detail.ConvertZString();
-  spec.defaultButton = Tarvo::kAlert_Yes.ID();
-  spec.showCheckBox = true;
-  // Yes is Reject, No is Cancel and Cancel is Delete. The cancel key
-  // presses Cancel, never Delete.
-  spec.buttonLabels = {{Tarvo::kAlert_Yes.ID(), CString("$$$/Kelvra/Alert/Button/Reject=Reject")},
-                       {Tarvo::kAlert_No.ID(), CString("$$$/Kelvra/Alert/Button/Cancel=Cancel")},
-                       {Tarvo::kAlert_Cancel.ID(), CString("$$$/Kelvra/Alert/Button/Delete=Delete")}};
-  for (auto& label : spec.buttonLabels)
-    label.second.ConvertZString();
-  spec.cancelButton = Tarvo::kAlert_No.ID();
-  const MessageAlertAnswer answer = RunMessageAlert(spec);
-  // An alert closed without a button (or answered No) does nothing.
-  if (answer.button != Tarvo::kAlert_Yes.ID() && answer.button != Tarvo::kAlert_Cancel.ID()) {
-    cancelled = true;
-    return false;
-  }
-  useReject = answer.button == Tarvo::kAlert_Yes.ID();
-  if (PPreferences* prefs = GetPreferences()) {
-    prefs->SetBool(CString("UseRejectForDelete"), useReject);
-    prefs->SetBool(CString("DNSAUseRejectForDelete"), answer.checked);
-  }
-  return useReject;
 }
 
 } // namespace KelvraUI

@@ -86,7 +86,7 @@ void BrowserPane::ComposeCellTooltip(const BrowserNodeRef& node, CString& text) 
     line.Append(label);
     AppendTipLine(text, line);
   }
-  if (IsThumbnailsOnly()) {
+  if (fLayout->IsThumbnailsOnly()) {
     const CString line = TooltipRatingLine(cell->GetRating());
     if (!line.IsEmpty()) {
       AppendTipLine(text, line);

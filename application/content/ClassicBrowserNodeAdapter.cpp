@@ -19,9 +19,10 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/DevelopSettingsPaste.h"
 #include "application/content/FileInfoCommand.h"
+#include "application/content/PaneSelectionCommands.h"
 #include "application/content/StackFrameRates.h"
-#include "application/content/XmlStack.h"
 #include "application/content/ThumbnailContextMenu.h"
+#include "application/content/XmlStack.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/CommandIDs.h"
 #include "core/metadata/FieldDisplayStrings.h"
@@ -67,8 +68,8 @@ void ClassicBrowserNodeAdapter::ReleaseCellImage(const BrowserNodeRef& node) {
 }
 
 void ClassicBrowserNodeAdapter::ReleaseAllCellImages() { fPane.ReleaseAllCellImages(); }
-void ClassicBrowserNodeAdapter::ZoomIn() { fPane.ZoomIn(); }
-void ClassicBrowserNodeAdapter::ZoomOut() { fPane.ZoomOut(); }
+void ClassicBrowserNodeAdapter::ZoomIn() { fPane.Layout().ZoomIn(); }
+void ClassicBrowserNodeAdapter::ZoomOut() { fPane.Layout().ZoomOut(); }
 void ClassicBrowserNodeAdapter::ReleaseCellImages(bool all) { fPane.ReleaseCellImages(all); }
 
 void ClassicBrowserNodeAdapter::RemoveAllCells(bool redraw) { fPane.RemoveAllCells(redraw); }
@@ -84,11 +85,11 @@ void ClassicBrowserNodeAdapter::ResetLaunchActions() {
 void ClassicBrowserNodeAdapter::InvalidateMenus() { fPane.MarkMenusDirty(); }
 
 bool ClassicBrowserNodeAdapter::UpdateMenuBar(Tarvo::CMenuBar* menuBar) {
-  return fPane.PrepareMenuBar(menuBar);
+  return fPane.SelectionCommands().PrepareMenuBar(menuBar);
 }
 
 bool ClassicBrowserNodeAdapter::UpdateLabelMenu(Tarvo::CMenu* menu, bool indent) {
-  return menu != nullptr && fPane.PrepareLabelRatingMenu(*menu, indent);
+  return menu != nullptr && fPane.SelectionCommands().PrepareLabelRatingMenu(*menu, indent);
 }
 
 int32_t ClassicBrowserNodeAdapter::RunLaunchActions(bool selected, bool activate) {
@@ -205,18 +206,20 @@ void ClassicBrowserNodeAdapter::SetStatusText(const Tarvo::CString& text, bool f
 }
 bool ClassicBrowserNodeAdapter::GetStatusFlag() { return fPane.GetStatusFlag(); }
 Tarvo::CString ClassicBrowserNodeAdapter::GetTypedText() { return fPane.GetTypedText(); }
-bool ClassicBrowserNodeAdapter::IsGridLocked() { return fPane.IsGridLocked(); }
-bool ClassicBrowserNodeAdapter::IsThumbnailsOnly() { return fPane.IsThumbnailsOnly(); }
-void ClassicBrowserNodeAdapter::SetThumbnailsOnly(bool on) { fPane.SetThumbnailsOnly(on); }
+bool ClassicBrowserNodeAdapter::IsGridLocked() { return fPane.Layout().IsGridLocked(); }
+bool ClassicBrowserNodeAdapter::IsThumbnailsOnly() { return fPane.Layout().IsThumbnailsOnly(); }
+void ClassicBrowserNodeAdapter::SetThumbnailsOnly(bool on) { fPane.Layout().SetThumbnailsOnly(on); }
 void ClassicBrowserNodeAdapter::GetThumbnailSizeRange(int32_t& minimum, int32_t& maximum) {
-  fPane.GetThumbnailSizeRange(minimum, maximum);
+  fPane.Layout().GetThumbnailSizeRange(minimum, maximum);
 }
 int32_t ClassicBrowserNodeAdapter::GetThumbnailSize() { return fPane.GetThumbnailSize(); }
 void ClassicBrowserNodeAdapter::SetThumbnailSize(int32_t size, bool update) {
-  fPane.SetThumbnailSizeKeepingFocus(size, update);
+  fPane.Layout().SetThumbnailSizeKeepingFocus(size, update);
 }
 int32_t ClassicBrowserNodeAdapter::GetTextLineCount() { return fPane.GetTextLineCount(); }
-int32_t ClassicBrowserNodeAdapter::GetLayoutParameter() { return fPane.GetLayoutParameter(); }
+int32_t ClassicBrowserNodeAdapter::GetLayoutParameter() {
+  return fPane.Layout().GetLayoutParameter();
+}
 int32_t ClassicBrowserNodeAdapter::GetItemCount() { return fPane.GetShownCellCount(); }
 int32_t ClassicBrowserNodeAdapter::GetSelectionCount() {
   return static_cast<int32_t>(GetSelection(false).size());
@@ -271,16 +274,20 @@ void ClassicBrowserNodeAdapter::BuildOpenWithMenu(Tarvo::CGroupItem* group) {
     return;
   std::vector<KelvraCore::Opener*> applications;
   KelvraCore::Opener* defaultApplication = nullptr;
-  fPane.BuildOpenWithGroup(applications, defaultApplication);
+  fPane.SelectionCommands().BuildOpenWithGroup(applications, defaultApplication);
   if (!applications.empty())
     ContextMenuServices(fPane.GetHost().GetServices()).FillOpenWithMenu(*menu, applications, defaultApplication);
 }
 int32_t ClassicBrowserNodeAdapter::GetViewMode() { return fPane.GetViewMode(); }
-int32_t ClassicBrowserNodeAdapter::GetOrientation() { return fPane.GetRequestedOrientation(); }
-void ClassicBrowserNodeAdapter::SetViewMode(int32_t mode) { fPane.SetViewMode(mode); }
-void ClassicBrowserNodeAdapter::SetOrientation(int32_t orientation) { fPane.SetOrientation(orientation); }
+int32_t ClassicBrowserNodeAdapter::GetOrientation() {
+  return fPane.Layout().GetRequestedOrientation();
+}
+void ClassicBrowserNodeAdapter::SetViewMode(int32_t mode) { fPane.Layout().SetViewMode(mode); }
+void ClassicBrowserNodeAdapter::SetOrientation(int32_t orientation) {
+  fPane.Layout().SetOrientation(orientation);
+}
 bool ClassicBrowserNodeAdapter::IsBusy() {
-  return fPane.IsScrolling() || fPane.IsResizing() || fPane.IsAnimatedResizePending();
+  return fPane.IsScrolling() || fPane.IsResizing() || fPane.Layout().IsAnimatedResizePending();
 }
 BrowserNodeRef ClassicBrowserNodeAdapter::GetFocusNode() {
   BrowserCell* cell = fPane.GetShownCell(fPane.Anchor());
@@ -289,25 +296,37 @@ BrowserNodeRef ClassicBrowserNodeAdapter::GetFocusNode() {
 void ClassicBrowserNodeAdapter::SetForceRedrawAfterSort(bool force) {
   fPane.SetForceRedrawAfterSort(force);
 }
-bool ClassicBrowserNodeAdapter::HasTextLines() { return !fPane.IsThumbnailsOnlyActive(); }
-void ClassicBrowserNodeAdapter::FitThumbnailSize(int32_t size) { fPane.FitThumbnailsToView(size); }
+bool ClassicBrowserNodeAdapter::HasTextLines() { return !fPane.Layout().IsThumbnailsOnlyActive(); }
+void ClassicBrowserNodeAdapter::FitThumbnailSize(int32_t size) {
+  fPane.Layout().FitThumbnailsToView(size);
+}
 void ClassicBrowserNodeAdapter::ScrollToSelection() { fPane.ScrollToFocusCell(); }
 
 // Rename, trash, ratings and labels ---------------------------------------------------------
 
 void ClassicBrowserNodeAdapter::EndInlineRename() { fPane.CloseEditField(); }
 void ClassicBrowserNodeAdapter::CloseEditField() { fPane.CloseEditField(); }
-bool ClassicBrowserNodeAdapter::CanApplyDevelopSettings() { return fPane.CanApplyDevelopSettings(); }
-bool ClassicBrowserNodeAdapter::CanCopyDevelopSettings() { return fPane.CanCopyDevelopSettings(); }
-bool ClassicBrowserNodeAdapter::CopyDevelopSettings() { return fPane.CopyDevelopSettings(); }
+bool ClassicBrowserNodeAdapter::CanApplyDevelopSettings() {
+  return fPane.SelectionCommands().CanApplyDevelopSettings();
+}
+bool ClassicBrowserNodeAdapter::CanCopyDevelopSettings() {
+  return fPane.SelectionCommands().CanCopyDevelopSettings();
+}
+bool ClassicBrowserNodeAdapter::CopyDevelopSettings() {
+  return fPane.SelectionCommands().CopyDevelopSettings();
+}
 bool ClassicBrowserNodeAdapter::PasteDevelopSettings(const DevelopSettingsRequest& request) {
   return KelvraUI::PasteDevelopSettings(fPane, request);
 }
 void ClassicBrowserNodeAdapter::UpdateDevelopSettingsState(bool verifyFiles) {
-  fPane.UpdateDevelopSettingsState(verifyFiles);
+  fPane.SelectionCommands().UpdateDevelopSettingsState(verifyFiles);
 }
-bool ClassicBrowserNodeAdapter::HasIngredients() { return fPane.HasIngredients(); }
-void ClassicBrowserNodeAdapter::UpdateIngredientsState() { fPane.UpdateIngredientsState(); }
+bool ClassicBrowserNodeAdapter::HasIngredients() {
+  return fPane.SelectionCommands().HasIngredients();
+}
+void ClassicBrowserNodeAdapter::UpdateIngredientsState() {
+  fPane.SelectionCommands().UpdateIngredientsState();
+}
 Tarvo::CGroupItem* ClassicBrowserNodeAdapter::GetContextMenu(const BrowserNodeRef& node) {
   return fPane.GetCellContextMenu(node);
 }
@@ -320,17 +339,29 @@ void ClassicBrowserNodeAdapter::RenameFirstSelected() {
 void ClassicBrowserNodeAdapter::SetRenameSucceeded(bool succeeded) {
   fPane.SetRenameSucceeded(succeeded);
 }
-bool ClassicBrowserNodeAdapter::CanDeleteSelection() { return fPane.CanDeleteSelection(); }
+bool ClassicBrowserNodeAdapter::CanDeleteSelection() {
+  return fPane.SelectionCommands().CanDeleteSelection();
+}
 void ClassicBrowserNodeAdapter::DeleteSelection() { fPane.MoveSelectionToTrash(); }
 bool ClassicBrowserNodeAdapter::DeleteNodes(const KelvraCore::NodeList& nodes, bool option,
                                             bool withUndo) {
-  return fPane.DeleteNodes(nodes, option ? 1 : 0, withUndo);
+  return fPane.SelectionCommands().DeleteNodes(nodes, option ? 1 : 0, withUndo);
 }
-bool ClassicBrowserNodeAdapter::CanRateSelection() { return fPane.CanLabelOrRateSelection(); }
-void ClassicBrowserNodeAdapter::SetLabel(int32_t label) { fPane.SetSelectionLabel(label); }
-void ClassicBrowserNodeAdapter::SetRating(int32_t rating) { fPane.SetSelectionRating(rating); }
-void ClassicBrowserNodeAdapter::AdjustRating(int32_t step) { fPane.AdjustSelectionRating(step); }
-void ClassicBrowserNodeAdapter::ToggleRating() { fPane.ToggleSelectionRating(); }
+bool ClassicBrowserNodeAdapter::CanRateSelection() {
+  return fPane.SelectionCommands().CanLabelOrRateSelection();
+}
+void ClassicBrowserNodeAdapter::SetLabel(int32_t label) {
+  fPane.SelectionCommands().SetSelectionLabel(label);
+}
+void ClassicBrowserNodeAdapter::SetRating(int32_t rating) {
+  fPane.SelectionCommands().SetSelectionRating(rating);
+}
+void ClassicBrowserNodeAdapter::AdjustRating(int32_t step) {
+  fPane.SelectionCommands().AdjustSelectionRating(step);
+}
+void ClassicBrowserNodeAdapter::ToggleRating() {
+  fPane.SelectionCommands().ToggleSelectionRating();
+}
 
 void ClassicBrowserNodeAdapter::ReplaceNode(const BrowserNodeRef& oldNode,
                                             const BrowserNodeRef& newNode, bool shownOnly) {
@@ -711,7 +742,7 @@ void ClassicBrowserNodeAdapter::SetContentInsets(int32_t top, int32_t bottom) {
 void ClassicBrowserNodeAdapter::SetGridLock(bool on) {
   if (on && fPane.GetViewMode() != BrowserPane::kThumbnailView)
     fPane.GetHost().SetViewMode(BrowserPane::kThumbnailView);
-  fPane.SetGridLock(on);
+  fPane.Layout().SetGridLock(on);
 }
 
 bool ClassicBrowserNodeAdapter::UpdateMenuItem(Tarvo::CMenuMessage& message) {
@@ -719,10 +750,10 @@ bool ClassicBrowserNodeAdapter::UpdateMenuItem(Tarvo::CMenuMessage& message) {
   const bool grid = fPane.IsGridLayout();
   if (name == "ShowThumbnailOnly") {
     message.SetEnabled(grid);
-    message.SetChecked(fPane.IsThumbnailsOnly());
+    message.SetChecked(fPane.Layout().IsThumbnailsOnly());
   } else if (name == "GridLock") {
     message.SetEnabled(grid);
-    message.SetChecked(fPane.IsGridLocked());
+    message.SetChecked(fPane.Layout().IsGridLocked());
   } else if (name == "ThumbViewGroup") {
     message.SetEnabled(true);
     static const char* const kItems[] = {"View/Thumbnail", "View/Details", "View/List"};
@@ -881,23 +912,24 @@ bool ClassicBrowserNodeAdapter::HandleValue(Tarvo::CValueMessage& message) {
     const auto* slider = dynamic_cast<const Tarvo::CValMsg<Tarvo::CNumber>*>(&message);
     if (slider == nullptr)
       return true;
-    const bool relock = fPane.IsGridLockActive();
+    const bool relock = fPane.Layout().IsGridLockActive();
     if (relock)
-      fPane.SetGridLock(false);
+      fPane.Layout().SetGridLock(false);
     if (message.Kind() == 5)
-      fPane.BeginThumbnailResize();
-    fPane.SetThumbnailLayout(static_cast<int32_t>(std::lround(slider->value.Value())),
-                             fPane.IsThumbnailsOnly(), fPane.GetTextLineCount());
+      fPane.Layout().BeginThumbnailResize();
+    fPane.Layout().SetThumbnailLayout(static_cast<int32_t>(std::lround(slider->value.Value())),
+                                      fPane.Layout().IsThumbnailsOnly(), fPane.GetTextLineCount());
     if (message.Kind() == 7)
-      fPane.EndThumbnailResize();
+      fPane.Layout().EndThumbnailResize();
     if (relock)
-      fPane.SetGridLock(true);
+      fPane.Layout().SetGridLock(true);
   } else if (name == "ShowThumbnailOnly") {
     // Laid out anew: the cells lose or regain the rows of their names.
-    fPane.SetThumbnailLayout(fPane.GetThumbnailSize(), !fPane.IsThumbnailsOnly(), fPane.GetTextLineCount());
+    fPane.Layout().SetThumbnailLayout(fPane.GetThumbnailSize(), !fPane.Layout().IsThumbnailsOnly(),
+                                      fPane.GetTextLineCount());
     fPane.UpdateView();
   } else if (name == "GridLock") {
-    SetGridLock(!fPane.IsGridLocked());
+    SetGridLock(!fPane.Layout().IsGridLocked());
   }
   return true;
 }

@@ -14,6 +14,7 @@
 
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/PaneSelectionCommands.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/Infoset.h"
@@ -111,7 +112,7 @@ void ForgetPaneForDevelopSettings(BrowserPane& pane) {
 }
 
 bool PasteDevelopSettings(BrowserPane& pane, const DevelopSettingsRequest& request) {
-  if (Progress() != nullptr || !pane.CanApplyDevelopSettings())
+  if (Progress() != nullptr || !pane.SelectionCommands().CanApplyDevelopSettings())
     return false;
   LastRequest() = request;
   KelvraCore::NodeList taken;

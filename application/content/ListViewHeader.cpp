@@ -418,8 +418,9 @@ void ListViewHeader::LayoutHeader() {
 void ListViewHeader::LayoutPane() {
   if (fPane == nullptr || !fPane->IsListView())
     return;
-  fPane->ApplyLayout(fPane->GetThumbnailSize(), fPane->GetOrientation(), fPane->IsThumbnailsOnly(),
-                     fPane->GetTextLineCount(), fPane->GetLayoutParameter(), false, true);
+  fPane->Layout().ApplyLayout(fPane->GetThumbnailSize(), fPane->Layout().GetOrientation(),
+                              fPane->Layout().IsThumbnailsOnly(), fPane->GetTextLineCount(),
+                              fPane->Layout().GetLayoutParameter(), false, true);
   fPane->InvalidateView();
   InvalidateView();
 }

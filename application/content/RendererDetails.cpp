@@ -74,7 +74,7 @@ const char* DetailsIconName(int32_t kind) {
 } // namespace
 
 CRectL RendererDetails::TextArea(const CRectL& r) const {
-  const int32_t padding = fPane != nullptr ? fPane->GetCellPadding().x : 3;
+  const int32_t padding = fPane != nullptr ? fPane->Layout().GetCellPadding().x : 3;
   const int32_t size = fPane != nullptr ? fPane->GetThumbnailSize() : 0;
   return CRectL(r.left + padding + size + 9, r.top + 6, r.right - 6, r.bottom - 6);
 }

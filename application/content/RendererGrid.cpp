@@ -75,7 +75,8 @@ CPointL RendererGrid::CalculateCellSize(BrowserPane& pane, int32_t thumbnailSize
   for (int line = 1; line <= 4; ++line)
     if (GridShowsExtraLine(line))
       fTwoLineNames = false;
-  if (!pane.IsThumbnailsOnly() && pane.ClampThumbnailSize(thumbnailSize) > kLargestBareSize) {
+  if (!pane.Layout().IsThumbnailsOnly() &&
+      pane.Layout().ClampThumbnailSize(thumbnailSize) > kLargestBareSize) {
     size.y += (pane.GetTextLineCount() - 1) * pane.GetTextLineHeight();
     if (pane.GetTextLineCount() > 0) {
       size.y += pane.GetNameLineHeight();
@@ -106,7 +107,7 @@ CRectL RendererGrid::GetImageFrameRect(BrowserCell& cell, const CRectL& r) {
 
 CRectL RendererGrid::GetThumbnailRect(BrowserCell& cell, const CRectL& r) {
   CRectL image = BrowserCellRenderer::GetThumbnailRect(cell, r);
-  if (fPane != nullptr && !image.IsEmpty() && !fPane->IsThumbnailsOnlyActive()) {
+  if (fPane != nullptr && !image.IsEmpty() && !fPane->Layout().IsThumbnailsOnlyActive()) {
     const int32_t down = cell.Measures().imageFrame.bottom - image.bottom;
     image.top += down;
     image.bottom += down;
@@ -156,8 +157,9 @@ CRectL RendererGrid::GetRatingRect(BrowserCell& cell, const CRectL& r) {
 }
 
 CRectL RendererGrid::CalcInfoRect(BrowserCell& cell, const CRectL& r) {
-  cell.MeasuresToWrite().textArea =
-      fPane != nullptr && !fPane->IsThumbnailsOnlyActive() ? GetTextRect(cell, r) : CRectL();
+  cell.MeasuresToWrite().textArea = fPane != nullptr && !fPane->Layout().IsThumbnailsOnlyActive()
+                                        ? GetTextRect(cell, r)
+                                        : CRectL();
   return cell.Measures().textArea;
 }
 
@@ -180,13 +182,14 @@ void RendererGrid::DrawThumbnail(BrowserCell& cell, const CRectL& r, Draw2DConte
   if (image.IsEmpty())
     image = GetThumbnailRect(cell, r);
   const bool drawn = cell.DrawImage(context, image, false);
-  if (fPane != nullptr && fPane->IsThumbnailsOnlyActive() && !drawn && cell.GetNode())
+  if (fPane != nullptr && fPane->Layout().IsThumbnailsOnlyActive() && !drawn && cell.GetNode())
     context.DrawMessageBox(cell.GetNode()->GetName(), r);
 }
 
 void RendererGrid::DrawAnnotations(BrowserCell& cell, int32_t, const CRectL& frame, const CRectL& r,
                                    Draw2DContext& context, int32_t thumbnailSize) {
-  if (fPane != nullptr && !fPane->IsThumbnailsOnlyActive() && thumbnailSize > kLargestBareSize)
+  if (fPane != nullptr && !fPane->Layout().IsThumbnailsOnlyActive() &&
+      thumbnailSize > kLargestBareSize)
     DrawCellInfo(cell, context, r, false);
   CalcInfoRect(cell, frame);
 }
@@ -344,8 +347,8 @@ void RendererGrid::DrawNameLine(BrowserCell& cell, Draw2DContext& context, CRect
 void RendererGrid::DrawMetadataLines(BrowserCell& cell, Draw2DContext& context, const CRectL& r,
                                      CRectL text, bool selected) {
   PPreferences* prefs = GetPreferences();
-  if (fPane == nullptr || prefs == nullptr || fPane->IsScrolling() || fPane->IsThumbnailsOnly() ||
-      !cell.GetNode())
+  if (fPane == nullptr || prefs == nullptr || fPane->IsScrolling() ||
+      fPane->Layout().IsThumbnailsOnly() || !cell.GetNode())
     return;
   const TextStyle style = fPane->GetCellTextStyle(selected ? 0 : 1);
   cell.MeasuresToWrite().links.clear();

@@ -10,6 +10,7 @@
 #include "application/content/CellTexts.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/ListViewHeader.h"
+#include "application/content/PaneDragDrop.h"
 #include "application/content/XmlStack.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/SortCriteria.h"
@@ -149,7 +150,7 @@ int32_t RendererList::ImageColumnWidth(BrowserCell& cell) {
     if (badge > size)
       extra = badge - size;
   }
-  return 2 * fPane->GetCellPadding().x + size + extra;
+  return 2 * fPane->Layout().GetCellPadding().x + size + extra;
 }
 
 void RendererList::LayoutNameColumn(BrowserCell& cell, const CRectL& r) {
@@ -221,7 +222,7 @@ void RendererList::DrawCellBackground(BrowserCell& cell, int32_t index, const CR
   CRectL r = rect;
   if (ListViewHeader* header = GetHeader())
     r.left -= header->GetScrollOffset();
-  if (index == fPane->GetDropCellIndex() && index >= 0) {
+  if (index == fPane->Drags().GetDropCellIndex() && index >= 0) {
     context.DrawBox(r, GetRoundedHiliteFill(IsSheetInactive(fPane)));
     return;
   }
@@ -305,7 +306,7 @@ void RendererList::DrawThumbnail(BrowserCell& cell, const CRectL& r, Draw2DConte
 
 void RendererList::DrawAnnotations(BrowserCell& cell, int32_t index, const CRectL& frame,
                                    const CRectL& r, Draw2DContext& context, int32_t) {
-  DrawRow(cell, context, frame, fPane != nullptr && index == fPane->GetDropCellIndex());
+  DrawRow(cell, context, frame, fPane != nullptr && index == fPane->Drags().GetDropCellIndex());
   CalcInfoRect(cell, frame);
 }
 

@@ -14,6 +14,7 @@
 #include "application/content/Draw2DContext.h"
 #include "application/content/FileTasks.h"
 #include "application/content/KelvraTaskStack.h"
+#include "application/content/PaneDragDrop.h"
 #include "application/panels/FolderContextMenu.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PanelViews.h"
@@ -32,8 +33,8 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/NodeDrag.h"
-#include "core/services/Operator.h"
 #include "core/search/query/SearchSpecification.h"
+#include "core/services/Operator.h"
 #include "framework/controls/CEditString.h"
 #include "framework/docking/CDrag.h"
 #include "framework/docking/CDrop.h"
@@ -1372,7 +1373,7 @@ void FoldersList::DragDrop(const Tarvo::CDrop* d) {
   }
   DragLeave(d);
   // A drop taken here is no drag out of the program for the pane it came from.
-  BrowserPane::ClearDragOutPendingInAllPanes();
+  PaneDragDrop::ClearDragOutPendingInAllPanes();
 }
 
 void FoldersList::DragDropCanBeDropTargetResolved(Tarvo::CDrop& drop, bool canBeTarget) {

@@ -15,6 +15,7 @@
 #include "application/content/Draw2DContext.h"
 #include "application/content/FileTasks.h"
 #include "application/content/KelvraTaskStack.h"
+#include "application/content/PaneDragDrop.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PanelViews.h"
 #include "application/shell/ApplicationServices.h"
@@ -32,10 +33,10 @@
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/services/Operator.h"
 #include "core/search/ArbitraryCollection.h"
 #include "core/search/query/SearchSpecification.h"
 #include "core/services/FileOpeners.h"
+#include "core/services/Operator.h"
 #include "framework/docking/CDrop.h"
 #include "framework/docking/CTabDrag.h"
 #include "framework/drawing/CIcon.h"
@@ -1290,7 +1291,7 @@ void PlacesList::DragDrop(const Tarvo::CDrop* d) {
     }
   }
   DragLeave(d);
-  BrowserPane::ClearDragOutPendingInAllPanes();
+  PaneDragDrop::ClearDragOutPendingInAllPanes();
 }
 
 // Menu and commands ------------------------------------------------------------------------------------

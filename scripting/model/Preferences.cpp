@@ -458,7 +458,7 @@ int32_t Preferences::PutNamed(uint32_t id, const Variant& value) {
         return 0;
       }
       if (pane->GetViewMode() == m.mode) {
-        pane->SetThumbnailSizeKeepingFocus(value.getInteger(), true);
+        pane->Layout().SetThumbnailSizeKeepingFocus(value.getInteger(), true);
       } else {
         store.SetLong(CString(m.key), value.getInteger());
       }

@@ -577,11 +577,11 @@ TEST_F(Typing, SizeStepsAndTheControlWheelStayWithinTheBounds) {
     int32_t to;
   } cases[] = {{200, false, 180}, {34, false, 33}, {33, false, 33}, {640, true, 640}, {600, true, 640}};
   for (const Case& c : cases) {
-    pane->ApplyLayout(c.from, 1, false, 1, 2, false, true);
-    c.grow ? pane->GrowThumbnails() : pane->ShrinkThumbnails();
+    pane->Layout().ApplyLayout(c.from, 1, false, 1, 2, false, true);
+    c.grow ? pane->Layout().GrowThumbnails() : pane->Layout().ShrinkThumbnails();
     EXPECT_EQ(pane->GetThumbnailSize(), c.to) << c.from;
   }
-  pane->ApplyLayout(200, 1, false, 1, 2, false, true);
+  pane->Layout().ApplyLayout(200, 1, false, 1, 2, false, true);
   EXPECT_FALSE(pane->HandleScrollWheelMoved(1, 0, Tarvo::CKeyboardMod())) << "plain scrolling";
   EXPECT_TRUE(pane->HandleScrollWheelMoved(1, 0, Tarvo::CKeyboardMod(Tarvo::CKeyboardMod::kControl)));
   EXPECT_EQ(pane->GetThumbnailSize(), 208);
@@ -607,12 +607,13 @@ TEST_F(Typing, EverySizeChangeRedrawsThePaneAtTheNewSize) {
   probe->AddItems(items);
   probe->FinishLoading();
   for (const char* selected : {"item0", "item30", ""}) {
-    for (void (BrowserPane::*step)() : {&BrowserPane::ShrinkThumbnails, &BrowserPane::GrowThumbnails}) {
-      probe->ApplyLayout(100, 1, false, 1, 2, false, true);
+    for (void (PaneLayout::*step)() :
+         {&PaneLayout::ShrinkThumbnails, &PaneLayout::GrowThumbnails}) {
+      probe->Layout().ApplyLayout(100, 1, false, 1, 2, false, true);
       Select(selected);
       context.UpdateView();
       probe->drawn = Tarvo::CRegion();
-      (probe->*step)();
+      (probe->Layout().*step)();
       EXPECT_NE(probe->GetThumbnailSize(), 100);
       context.UpdateView();
       CRectL view;
@@ -705,7 +706,7 @@ TEST_F(Sourced, ACellTakesItsPictureFromThePanesSource) {
   pane->FinishLoading();
   BrowserCell* cell = pane->GetShownCell(0);
   ASSERT_NE(cell, nullptr);
-  pane->ApplyLayout(200, 1, false, 1, 2, false, true);
+  pane->Layout().ApplyLayout(200, 1, false, 1, 2, false, true);
   struct Case {
     bool anySize;
     bool fromThumbnail, draft;

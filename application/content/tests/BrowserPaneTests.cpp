@@ -13,20 +13,21 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
+#include "application/content/Draw2DContext.h"
+#include "application/content/PaneDragDrop.h"
 #include "application/shell/KelvraNodeMessage.h"
+#include "application/shell/PPreferences.h"
 #include "core/nodes/MessageData.h"
+#include "framework/controls/CListSheet.h"
+#include "framework/docking/CDrop.h"
+#include "framework/drawing/CButtonGraphic.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/drawing/CRegion.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CProcessEvent.h"
-#include "application/shell/PPreferences.h"
-#include "application/content/Draw2DContext.h"
-#include "framework/controls/CListSheet.h"
-#include "framework/drawing/CButtonGraphic.h"
-#include "framework/layout/CExpressView.h"
 #include "framework/views/CBuilders.h"
 #include "framework/views/CContext.h"
-#include "framework/docking/CDrop.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/port/PlatPort.h"
 
@@ -234,18 +235,18 @@ TEST_F(PaneFixture, FiftyChangedCellsRedrawTheWholeContentAndTheSameSelectionNot
 TEST_F(PaneFixture, InsertionMarkAfterTheLastCell) {
   AddCells(3);
   CRectL mark;
-  EXPECT_FALSE(pane->GetInsertionMarkRect(mark));
-  pane->SetInsertionTarget(BrowserPane::kAfterLastCell);
-  ASSERT_TRUE(pane->GetInsertionMarkRect(mark));
+  EXPECT_FALSE(pane->Drags().GetInsertionMarkRect(mark));
+  pane->Drags().SetInsertionTarget(BrowserPane::kAfterLastCell);
+  ASSERT_TRUE(pane->Drags().GetInsertionMarkRect(mark));
   const CRectL last = pane->GetCellRectAt(2);
   EXPECT_EQ(mark, CRectL(last.right - 2, last.top, last.right + 2, last.bottom)) << "grid: right edge";
-  pane->SetInsertionTarget(pane->GetShownCell(1));
-  ASSERT_TRUE(pane->GetInsertionMarkRect(mark));
+  pane->Drags().SetInsertionTarget(pane->GetShownCell(1));
+  ASSERT_TRUE(pane->Drags().GetInsertionMarkRect(mark));
   EXPECT_EQ(mark.left, pane->GetCellRectAt(1).left - 2);
 
   pane->SetCellSize(CPointL(390, 20), true, true); // one column
-  pane->SetInsertionTarget(BrowserPane::kAfterLastCell);
-  ASSERT_TRUE(pane->GetInsertionMarkRect(mark));
+  pane->Drags().SetInsertionTarget(BrowserPane::kAfterLastCell);
+  ASSERT_TRUE(pane->Drags().GetInsertionMarkRect(mark));
   const CRectL row = pane->GetCellRectAt(2);
   EXPECT_EQ(mark, CRectL(row.left, row.bottom - 2, row.right, row.bottom + 2)) << "list: bottom edge";
 }
@@ -271,7 +272,7 @@ TEST_F(PaneFixture, ClassicAdapterForwardsToItsPane) {
   EXPECT_EQ(pane->forced, (std::vector<bool>{true, false})) << "only \"user\" forces the order";
 
   EXPECT_TRUE(adapter.HasTextLines());
-  pane->SetThumbnailsOnly(true);
+  pane->Layout().SetThumbnailsOnly(true);
   EXPECT_FALSE(adapter.HasTextLines()) << "thumbnails only in a grid view";
 
   adapter.SetFlatView(true);
@@ -399,11 +400,11 @@ TEST_F(Layout, StoredSizesAreClampedAndMissingOnesTakeTheModesDefault) {
                {2, 10, 16}, {0, 700, 640}, {0, 32, 33}};
   for (const Case& c : cases) {
     if (c.stored >= 0)
-      prefs->SetLong(BrowserPane::GetThumbnailSizePrefKey(c.mode), c.stored);
-    pane->SetViewMode(c.mode);
+      prefs->SetLong(PaneLayout::GetThumbnailSizePrefKey(c.mode), c.stored);
+    pane->Layout().SetViewMode(c.mode);
     EXPECT_EQ(pane->GetThumbnailSize(), c.expected) << c.mode << " " << c.stored;
   }
-  EXPECT_TRUE(BrowserPane::GetThumbnailSizePrefKey(4).IsEmpty());
+  EXPECT_TRUE(PaneLayout::GetThumbnailSizePrefKey(4).IsEmpty());
 }
 
 TEST_F(Layout, AutomaticOrientationFollowsTheGroupsProportions) {
@@ -414,50 +415,51 @@ TEST_F(Layout, AutomaticOrientationFollowsTheGroupsProportions) {
                {CRectL(0, 0, 500, 300), 90, 1}, {CRectL(0, 0, 600, 300), 140, 1}, {CRectL(0, 0, 700, 300), 140, 0}};
   for (const Case& c : cases) {
     host.group = c.group;
-    EXPECT_EQ(pane->ResolveAutoOrientation(c.size), c.orientation) << c.group.Width() << " " << c.size;
+    EXPECT_EQ(pane->Layout().ResolveAutoOrientation(c.size), c.orientation)
+        << c.group.Width() << " " << c.size;
   }
   TestHost bare;
   pane->SetHost(&bare);
-  EXPECT_EQ(pane->ResolveAutoOrientation(90), 1) << "no thumbnails group: vertical";
+  EXPECT_EQ(pane->Layout().ResolveAutoOrientation(90), 1) << "no thumbnails group: vertical";
   pane->SetHost(&host);
 }
 
 TEST_F(Layout, AFittingSizeLeavesRoomForTheRatingTextBarsAndMargins) {
-  pane->SetViewMode(BrowserPane::kThumbnailView);
-  pane->SetThumbnailLayout(200, false, 1);
+  pane->Layout().SetViewMode(BrowserPane::kThumbnailView);
+  pane->Layout().SetThumbnailLayout(200, false, 1);
   const int32_t rating = pane->GetRenderer()->GetRatingSize().y;
   const int32_t line = pane->GetTextLineHeight();
   const int32_t lines = pane->GetTextLineCount();
   host.group = CRectL(0, 0, 1000, 400);
   const int32_t grid = 400 - (rating + line * lines + 16) - 17;
-  EXPECT_EQ(pane->GetFitThumbnailSize(), grid);
+  EXPECT_EQ(pane->Layout().GetFitThumbnailSize(), grid);
   host.bars = BrowserPaneHost::kFirstHangerBar | BrowserPaneHost::kListHeaderArea |
               BrowserPaneHost::kSecondHangerBar;
-  EXPECT_EQ(pane->GetFitThumbnailSize(), grid - 38 - 18 - 38);
+  EXPECT_EQ(pane->Layout().GetFitThumbnailSize(), grid - 38 - 18 - 38);
   host.bars = 0;
-  pane->SetThumbnailsOnly(true);
-  EXPECT_EQ(pane->GetFitThumbnailSize(), 400 - 17) << "thumbnails only: margins alone";
-  pane->SetThumbnailsOnly(false);
+  pane->Layout().SetThumbnailsOnly(true);
+  EXPECT_EQ(pane->Layout().GetFitThumbnailSize(), 400 - 17) << "thumbnails only: margins alone";
+  pane->Layout().SetThumbnailsOnly(false);
   // A low group loses one more text line; a tiny one the mode's minimum.
   host.group = CRectL(0, 0, 1000, 200);
   const int32_t low = 200 - (rating + line * lines + 16) - 17;
   ASSERT_LE(low + 2, 150);
-  EXPECT_EQ(pane->GetFitThumbnailSize(), low - line);
+  EXPECT_EQ(pane->Layout().GetFitThumbnailSize(), low - line);
   int32_t minimum = 0, maximum = 0;
-  pane->GetThumbnailSizeRange(minimum, maximum);
+  pane->Layout().GetThumbnailSizeRange(minimum, maximum);
   host.group = CRectL(0, 0, 1000, 20);
-  EXPECT_EQ(pane->GetFitThumbnailSize(), minimum);
+  EXPECT_EQ(pane->Layout().GetFitThumbnailSize(), minimum);
   TestHost bare;
   pane->SetHost(&bare);
-  EXPECT_EQ(pane->GetFitThumbnailSize(), minimum) << "no group: height 0";
+  EXPECT_EQ(pane->Layout().GetFitThumbnailSize(), minimum) << "no group: height 0";
   pane->SetHost(&host);
 
   // A wide group in the automatic orientation: horizontal, sized to fit.
   host.group = CRectL(0, 0, 1400, 300);
-  pane->SetOrientation(2);
+  pane->Layout().SetOrientation(2);
   pane->GetAdapter().FitThumbnailSize(pane->GetThumbnailSize());
-  EXPECT_EQ(pane->GetOrientation(), 0);
-  EXPECT_EQ(pane->GetThumbnailSize(), pane->GetFitThumbnailSize());
+  EXPECT_EQ(pane->Layout().GetOrientation(), 0);
+  EXPECT_EQ(pane->GetThumbnailSize(), pane->Layout().GetFitThumbnailSize());
   EXPECT_FALSE(pane->IsResizing());
 }
 
@@ -474,7 +476,7 @@ TEST_F(Layout, AWheelNotchScrollsOneLineAndAVerticalTurnScrollsAHorizontalPaneSi
       {0, 1, -1, 1},
   };
   for (const Case& c : cases) {
-    pane->ApplyLayout(pane->GetThumbnailSize(), c.orientation, false, 1, 2, false, true);
+    pane->Layout().ApplyLayout(pane->GetThumbnailSize(), c.orientation, false, 1, 2, false, true);
     pane->GetScrollIncrements(line, page);
     CPointL delta(0, 0);
     int32_t axis = c.axis;
@@ -491,7 +493,7 @@ TEST_F(Layout, EachViewModeGivesTheSizeSliderItsBoundsAndTheSize) {
                {BrowserPane::kDetailsView, 72, 256},
                {BrowserPane::kThumbnailView, 33, 640}};
   for (const Case& c : cases) {
-    pane->SetViewMode(c.mode);
+    pane->Layout().SetViewMode(c.mode);
     EXPECT_EQ(host.slider, (std::vector<int32_t>{c.minimum, c.maximum, pane->GetThumbnailSize()}))
         << c.mode;
   }
@@ -499,12 +501,12 @@ TEST_F(Layout, EachViewModeGivesTheSizeSliderItsBoundsAndTheSize) {
 
 TEST_F(Layout, GridLockKeepsTheColumnsThatFitAndStretchesTheCells) {
   pane->SetCellSize(CPointL(200, 150), true, true);
-  pane->SetGridLock(true);
-  EXPECT_EQ(pane->GetLockedColumns(), 5);
+  pane->Layout().SetGridLock(true);
+  EXPECT_EQ(pane->Layout().GetLockedColumns(), 5);
   EXPECT_EQ(pane->CellSize().x, 199);
-  EXPECT_TRUE(pane->IsGridLockActive());
-  pane->SetGridLock(false);
-  EXPECT_EQ(pane->GetLockedColumns(), 0);
+  EXPECT_TRUE(pane->Layout().IsGridLockActive());
+  pane->Layout().SetGridLock(false);
+  EXPECT_EQ(pane->Layout().GetLockedColumns(), 0);
 }
 
 } // namespace
@@ -512,27 +514,27 @@ TEST_F(Layout, GridLockKeepsTheColumnsThatFitAndStretchesTheCells) {
 namespace {
 
 TEST_F(Layout, ZoomStepsByTheModesStepOrByOneColumnAndStopsAtTheBounds) {
-  prefs->SetLong(BrowserPane::GetThumbnailSizePrefKey(BrowserPane::kListView), 24);
-  pane->SetViewMode(BrowserPane::kListView);
-  pane->ZoomOut();
+  prefs->SetLong(PaneLayout::GetThumbnailSizePrefKey(BrowserPane::kListView), 24);
+  pane->Layout().SetViewMode(BrowserPane::kListView);
+  pane->Layout().ZoomOut();
   EXPECT_EQ(pane->GetThumbnailSize(), 23);
-  EXPECT_EQ(BrowserPane::GetThumbnailSizePrefKey(BrowserPane::kListView).UTF8String(),
+  EXPECT_EQ(PaneLayout::GetThumbnailSizePrefKey(BrowserPane::kListView).UTF8String(),
             "ListViewThumbSize");
   int32_t stored = 0;
-  EXPECT_TRUE(prefs->GetLong(BrowserPane::GetThumbnailSizePrefKey(BrowserPane::kListView), stored));
+  EXPECT_TRUE(prefs->GetLong(PaneLayout::GetThumbnailSizePrefKey(BrowserPane::kListView), stored));
   EXPECT_EQ(stored, 23) << "stored once the step ends";
-  pane->ApplyLayout(166, pane->GetOrientation(), false, 1, 2, false, true);
-  pane->ZoomIn();
+  pane->Layout().ApplyLayout(166, pane->Layout().GetOrientation(), false, 1, 2, false, true);
+  pane->Layout().ZoomIn();
   EXPECT_EQ(pane->GetThumbnailSize(), 166) << "the list view's largest size";
   EXPECT_FALSE(pane->IsResizing());
 
   // A vertical grid of 1000 pixels with 200-pixel cells (4 columns of 201
   // and a bit): one column more at 1001 / 5 - 7 = 193.
-  pane->SetViewMode(BrowserPane::kThumbnailView);
-  pane->SetOrientation(1);
+  pane->Layout().SetViewMode(BrowserPane::kThumbnailView);
+  pane->Layout().SetOrientation(1);
   pane->SetCellSize(CPointL(200, 150), true, true);
-  ASSERT_EQ(pane->GetOrientation(), 1);
-  EXPECT_EQ(pane->GetZoomOutTarget(), 1001 / 5 - 7);
+  ASSERT_EQ(pane->Layout().GetOrientation(), 1);
+  EXPECT_EQ(pane->Layout().GetZoomOutTarget(), 1001 / 5 - 7);
 }
 
 // A resize of the pane settles 0.2 s after its last step, on the animated
@@ -541,7 +543,7 @@ TEST_F(Layout, ZoomStepsByTheModesStepOrByOneColumnAndStopsAtTheBounds) {
 // timer, which stops once it has run.
 TEST_F(Layout, ResizesSettleOnTheirOwnTimerAndZoomStepsRestartTheSizeChangeTimer) {
   Tarvo::CManualClock clock;
-  pane->SetViewMode(BrowserPane::kThumbnailView);
+  pane->Layout().SetViewMode(BrowserPane::kThumbnailView);
   for (bool animate : {false, true}) {
     SCOPED_TRACE(animate ? "animated" : "plain");
     // The store reads the switch once: a new store reads it again.
@@ -551,32 +553,34 @@ TEST_F(Layout, ResizesSettleOnTheirOwnTimerAndZoomStepsRestartTheSizeChangeTimer
     ASSERT_EQ(prefs->GetAnimateWindowUI(), animate);
 
     pane->AdjustView(CRectL(0, 0, 0, 0));
-    EXPECT_EQ(pane->IsAnimatedResizeTimerTicking(), animate);
-    EXPECT_EQ(pane->IsPlainResizeTimerTicking(), !animate);
-    EXPECT_EQ(pane->IsAnimatedResizePending(), animate);
+    EXPECT_EQ(pane->Layout().IsAnimatedResizeTimerTicking(), animate);
+    EXPECT_EQ(pane->Layout().IsPlainResizeTimerTicking(), !animate);
+    EXPECT_EQ(pane->Layout().IsAnimatedResizePending(), animate);
     clock.Advance(Tarvo::CSystemTime(0.15));
     pane->AdjustView(CRectL(0, 0, 0, 0));
     clock.Advance(Tarvo::CSystemTime(0.15));
-    EXPECT_EQ(pane->IsAnimatedResizePending(), animate) << "each resize restarts the timer";
-    EXPECT_TRUE(pane->IsAnimatedResizeTimerTicking() || pane->IsPlainResizeTimerTicking());
+    EXPECT_EQ(pane->Layout().IsAnimatedResizePending(), animate)
+        << "each resize restarts the timer";
+    EXPECT_TRUE(pane->Layout().IsAnimatedResizeTimerTicking() ||
+                pane->Layout().IsPlainResizeTimerTicking());
     clock.Advance(Tarvo::CSystemTime(0.06));
-    EXPECT_FALSE(pane->IsAnimatedResizeTimerTicking());
-    EXPECT_FALSE(pane->IsPlainResizeTimerTicking());
-    EXPECT_FALSE(pane->IsAnimatedResizePending());
+    EXPECT_FALSE(pane->Layout().IsAnimatedResizeTimerTicking());
+    EXPECT_FALSE(pane->Layout().IsPlainResizeTimerTicking());
+    EXPECT_FALSE(pane->Layout().IsAnimatedResizePending());
 
-    pane->ZoomOut();
+    pane->Layout().ZoomOut();
     EXPECT_FALSE(pane->IsResizing());
-    EXPECT_EQ(pane->IsSizeChangeTimerTicking(), animate);
+    EXPECT_EQ(pane->Layout().IsSizeChangeTimerTicking(), animate);
     clock.Advance(Tarvo::CSystemTime(0.21));
-    EXPECT_FALSE(pane->IsSizeChangeTimerTicking()) << "it stops once it has run";
+    EXPECT_FALSE(pane->Layout().IsSizeChangeTimerTicking()) << "it stops once it has run";
   }
   prefs->SetBool(CString("AnimateWindowUI"), false);
 }
 
 TEST_F(Layout, LineCountMessagesRecountTheTextLinesExceptDuringABatchRename) {
-  pane->SetViewMode(BrowserPane::kThumbnailView);
+  pane->Layout().SetViewMode(BrowserPane::kThumbnailView);
   const int32_t lines = pane->CountTextLines();
-  ASSERT_TRUE(pane->ApplyLayout(150, 1, false, lines + 3, 2, false, false));
+  ASSERT_TRUE(pane->Layout().ApplyLayout(150, 1, false, lines + 3, 2, false, false));
   host.batchRenaming = true;
   EXPECT_TRUE(pane->HandleOther(PrefMessage(PrefIDs::LineCountChanged())));
   EXPECT_EQ(pane->GetTextLineCount(), lines + 3) << "ignored while renaming";

@@ -54,7 +54,7 @@ protected:
     context.Activate();
     host.current = Folder("shown");
     pane = std::make_unique<BrowserPane>(context, CRectL(0, 0, 800, 600), &host);
-    pane->SetViewMode(BrowserPane::kThumbnailView);
+    pane->Layout().SetViewMode(BrowserPane::kThumbnailView);
   }
   void TearDown() override {
     pane.reset();
@@ -136,10 +136,10 @@ TEST_F(Tooltips, ThePointerOverACellMakesItsTipCurrentUntilItLeavesOrTipsMayNotS
   EXPECT_EQ(pane->GetPaneTip(), nullptr);
   EXPECT_EQ(Tarvo::CTip::CurrentTip(), nullptr);
   EXPECT_EQ(pane->GetTipCell(), -1);
-  pane->SetViewMode(BrowserPane::kListView);
+  pane->Layout().SetViewMode(BrowserPane::kListView);
   pane->SetTip(centre(0));
   EXPECT_EQ(pane->GetPaneTip(), nullptr);
-  pane->SetViewMode(BrowserPane::kThumbnailView);
+  pane->Layout().SetViewMode(BrowserPane::kThumbnailView);
   pane->SetTip(centre(0));
   ASSERT_TRUE(shown());
   pane->MouseLeave();
@@ -198,7 +198,7 @@ TEST_F(Tooltips, ARejectShowsOnlyWithThumbnailsWithoutText) {
                            int64_t{-1});
   pane->AddCell(node, true);
   EXPECT_EQ(Tip(node).find("Reject"), std::string::npos) << "names shown: no rating line";
-  pane->SetThumbnailsOnly(true);
+  pane->Layout().SetThumbnailsOnly(true);
   const std::string text = Tip(node);
   EXPECT_NE(text.find("\nRating: Reject"), std::string::npos) << text;
 }

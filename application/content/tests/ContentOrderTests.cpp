@@ -18,18 +18,20 @@
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserCellRenderer.h"
-#include "application/content/Draw2DContext.h"
 #include "application/content/BrowserDragDropTransaction.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/BrowserPanePrerequisites.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
-#include "application/filter/FilterSet.h"
+#include "application/content/Draw2DContext.h"
 #include "application/content/ItemKeys.h"
+#include "application/content/PaneDragDrop.h"
+#include "application/content/PaneSelectionCommands.h"
 #include "application/content/SortRules.h"
-#include "application/content/StackScrubberTracker.h"
 #include "application/content/StackFrameRates.h"
+#include "application/content/StackScrubberTracker.h"
 #include "application/content/XmlStack.h"
+#include "application/filter/FilterSet.h"
 #include "application/shell/CommandIDs.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/SortCriteria.h"
@@ -38,10 +40,10 @@
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
 #include "core/operators/NodeDrag.h"
-#include "framework/docking/CDrop.h"
-#include "framework/menus/CMenuItem.h"
 #include "core/services/DateConversions.h"
+#include "framework/docking/CDrop.h"
 #include "framework/drawing/CImagePort.h"
+#include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CNumber.h"
 #include "framework/runtime/CValueMessage.h"
@@ -908,7 +910,7 @@ TEST_F(Order, ACollapsedStackDrawsItsPileCountBadgeAndScrubberUnderThePointer) {
     const std::vector<std::string> names = MemberNames(members);
     host.stored = CollapsedStack(names);
     auto p = MakePane(host);
-    p->ApplyLayout(100, 1, false, 1, 2, false, true);
+    p->Layout().ApplyLayout(100, 1, false, 1, 2, false, true);
     Load(*p, Items(names));
     ASSERT_EQ(p->GetShownCellCount(), 1);
     BrowserCell* top = p->GetShownCell(0);
@@ -940,7 +942,7 @@ TEST_F(Order, ClicksOnAStackTopScrubToggleTheStackAndSelectThePile) {
   const std::vector<std::string> names = MemberNames(12);
   host.stored = CollapsedStack(names);
   auto p = MakePane(host);
-  p->ApplyLayout(100, 1, false, 1, 2, false, true);
+  p->Layout().ApplyLayout(100, 1, false, 1, 2, false, true);
   Load(*p, Items(names));
   ASSERT_EQ(p->GetShownCellCount(), 1);
   BrowserCell* top = p->GetShownCell(0);
@@ -990,7 +992,7 @@ TEST_F(Order, ClicksOnAStackTopScrubToggleTheStackAndSelectThePile) {
   EXPECT_EQ(p->GetShownCellCount(), 1);
 
   // Below 49 pixels no edge: the click is an ordinary one.
-  p->ApplyLayout(48, 1, false, 1, 2, false, true);
+  p->Layout().ApplyLayout(48, 1, false, 1, 2, false, true);
   top->SetWholeStackSelected(false);
   const CRectL small = p->GetCellRectAt(0);
   const CPointL smallEdge(small.right - 3, small.bottom - 3);
@@ -1295,15 +1297,22 @@ TEST_F(Order, OpenWithExaminesTheSelectionWithinItsBudgetAndSkipsFolders) {
     double t = 0;
     std::vector<KelvraCore::Opener*> applications;
     KelvraCore::Opener* defaultApplication = nullptr;
-    BrowserPane::CollectSelectionOpeners(
-        nodes, [&] { ++reads; const double now = t; t += c.step; return now; },
-        BrowserPane::kOpenersBudget, applications, defaultApplication);
+    PaneSelectionCommands::CollectSelectionOpeners(
+        nodes,
+        [&] {
+          ++reads;
+          const double now = t;
+          t += c.step;
+          return now;
+        },
+        PaneSelectionCommands::kOpenersBudget, applications, defaultApplication);
     EXPECT_EQ(reads, c.reads) << "step " << c.step;
   }
   // Folders are skipped: a folder alone gives nothing.
   std::vector<KelvraCore::Opener*> applications{nullptr};
   KelvraCore::Opener* defaultApplication = nullptr;
-  BrowserPane::CollectSelectionOpeners({sub}, [] { return 0.0; }, 0.01, applications, defaultApplication);
+  PaneSelectionCommands::CollectSelectionOpeners(
+      {sub}, [] { return 0.0; }, 0.01, applications, defaultApplication);
   EXPECT_TRUE(applications.empty());
   EXPECT_EQ(defaultApplication, nullptr);
   // The pane keeps its answer until the selection is gathered anew.
@@ -1312,13 +1321,14 @@ TEST_F(Order, OpenWithExaminesTheSelectionWithinItsBudgetAndSkipsFolders) {
   pane->GetShownCell(1)->SetSelected(true);
   pane->MarkSelectionDirty();
   KelvraCore::Opener* kept = nullptr;
-  const std::vector<KelvraCore::Opener*>* first = &pane->GetSelectionOpeners(kept);
-  EXPECT_EQ(&pane->GetSelectionOpeners(kept), first);
-  pane->BuildOpenWithGroup(applications, defaultApplication);
+  const std::vector<KelvraCore::Opener*>* first =
+      &pane->SelectionCommands().GetSelectionOpeners(kept);
+  EXPECT_EQ(&pane->SelectionCommands().GetSelectionOpeners(kept), first);
+  pane->SelectionCommands().BuildOpenWithGroup(applications, defaultApplication);
   EXPECT_EQ(applications, *first);
   pane->GetShownCell(1)->SetSelected(false);
   pane->MarkSelectionDirty();
-  pane->BuildOpenWithGroup(applications, defaultApplication);
+  pane->SelectionCommands().BuildOpenWithGroup(applications, defaultApplication);
   EXPECT_EQ(applications, items[0]->GetOpeners()) << "one file: its own applications";
 }
 
@@ -1754,13 +1764,13 @@ TEST_F(Order, TheWindowsCommandsAndValuesReachThePane) {
   EXPECT_EQ(selectedNames(), (std::vector<std::string>{"b.jpg", "c.jpg"}));
 
   // The slider rounds its value; grid lock comes back on after the step.
-  pane->SetGridLock(true);
+  pane->Layout().SetGridLock(true);
   Tarvo::CValMsg<Tarvo::CNumber> slide(nullptr, Tarvo::CObjID("Kelvra/BrowserWindow/Slider"), 6,
                                        Tarvo::CNumber(151.5), Tarvo::CNumber(100),
                                        Tarvo::CNumber(100));
   EXPECT_TRUE(adapter.HandleValue(slide));
   EXPECT_EQ(pane->GetThumbnailSize(), 152);
-  EXPECT_TRUE(pane->IsGridLocked());
+  EXPECT_TRUE(pane->Layout().IsGridLocked());
 
   Tarvo::CMenuMessage unknown(Tarvo::CItemID("NoSuchItem"), nullptr, false);
   EXPECT_FALSE(adapter.UpdateMenuItem(unknown));
@@ -1773,10 +1783,10 @@ TEST_F(Order, TheWindowsCommandsAndValuesReachThePane) {
 TEST_F(Order, TheAdapterGivesThePanesThumbnailSizeRangeAndSetsItsSize) {
   BrowserNodeAdapter& adapter = pane->GetAdapter();
   for (const int32_t mode : {BrowserPane::kThumbnailView, BrowserPane::kDetailsView, BrowserPane::kListView}) {
-    pane->SetViewMode(mode);
+    pane->Layout().SetViewMode(mode);
     int32_t minimum = -1, maximum = -1, paneMinimum = 0, paneMaximum = 0;
     adapter.GetThumbnailSizeRange(minimum, maximum);
-    BrowserPane::GetThumbnailSizeRange(mode, paneMinimum, paneMaximum);
+    PaneLayout::GetThumbnailSizeRange(mode, paneMinimum, paneMaximum);
     EXPECT_EQ(minimum, paneMinimum) << mode;
     EXPECT_EQ(maximum, paneMaximum) << mode;
     EXPECT_LT(minimum, maximum) << mode;
@@ -1786,9 +1796,9 @@ TEST_F(Order, TheAdapterGivesThePanesThumbnailSizeRangeAndSetsItsSize) {
     EXPECT_EQ(adapter.GetThumbnailSize(), size) << mode;
   }
   adapter.SetThumbnailsOnly(true);
-  EXPECT_TRUE(pane->IsThumbnailsOnly());
+  EXPECT_TRUE(pane->Layout().IsThumbnailsOnly());
   adapter.SetThumbnailsOnly(false);
-  EXPECT_FALSE(pane->IsThumbnailsOnly());
+  EXPECT_FALSE(pane->Layout().IsThumbnailsOnly());
 }
 
 TEST_F(Order, GridLockInAnotherViewSwitchesTheWindowToThumbnailsFirst) {
@@ -1799,12 +1809,12 @@ TEST_F(Order, GridLockInAnotherViewSwitchesTheWindowToThumbnailsFirst) {
   auto p = MakePane(viewHost);
   for (const int32_t mode : {BrowserPane::kListView, BrowserPane::kCompactView}) {
     viewHost.modes.clear();
-    p->SetViewMode(mode);
+    p->Layout().SetViewMode(mode);
     p->GetAdapter().SetGridLock(true);
     EXPECT_EQ(viewHost.modes, std::vector<int32_t>{BrowserPane::kThumbnailView}) << mode;
   }
   viewHost.modes.clear();
-  p->SetViewMode(BrowserPane::kThumbnailView);
+  p->Layout().SetViewMode(BrowserPane::kThumbnailView);
   p->GetAdapter().SetGridLock(true);
   EXPECT_TRUE(viewHost.modes.empty());
 }
@@ -1826,15 +1836,16 @@ std::string DirinfoWithStacks(const std::vector<std::pair<bool, std::vector<std:
   return text + "\n</dirinfo>\n";
 }
 std::vector<std::string> LastDropEvents(const BrowserPane& p) {
-  return std::vector<std::string>(p.GetLastDropEvents().begin(), p.GetLastDropEvents().end());
+  return std::vector<std::string>(p.Drags().GetLastDropEvents().begin(),
+                                  p.Drags().GetLastDropEvents().end());
 }
 } // namespace
 
 TEST_F(Order, AReorderBetweenLooseCellsMakesTheOrderManualAndSavesIt) {
   Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg")});
   Select({2});
-  pane->SetDragFromHere(true);
-  pane->SetInsertionTarget(pane->GetShownCell(0));
+  pane->Drags().SetDragFromHere(true);
+  pane->Drags().SetInsertionTarget(pane->GetShownCell(0));
   Tarvo::CDrop drop;
   pane->DragDrop(&drop);
   EXPECT_EQ(Shown(*pane), (ShownNames{"c.jpg", "a.jpg", "b.jpg"}));
@@ -1860,8 +1871,8 @@ TEST_F(Order, ACellDroppedInsideAnExpandedStackJoinsItAndTheSortStays) {
   const std::string key = pane->GetSortCriterion().key.UTF8String();
   BrowserCell* a = pane->GetShownCell(0);
   Select({0});
-  pane->SetDragFromHere(true);
-  pane->SetInsertionTarget(pane->GetShownCell(3));
+  pane->Drags().SetDragFromHere(true);
+  pane->Drags().SetInsertionTarget(pane->GetShownCell(3));
   Tarvo::CDrop drop;
   pane->DragDrop(&drop);
   EXPECT_EQ(a->GetStackNumber(), pane->GetShownCell(1)->GetStackNumber());
@@ -1877,8 +1888,8 @@ TEST_F(Order, AWholeSelectedCollapsedStackMovesTogether) {
   BrowserCell* top = pane->GetShownCell(2);
   Select({2});
   top->SetWholeStackSelected(true);
-  pane->SetDragFromHere(true);
-  pane->SetInsertionTarget(pane->GetShownCell(0));
+  pane->Drags().SetDragFromHere(true);
+  pane->Drags().SetInsertionTarget(pane->GetShownCell(0));
   Tarvo::CDrop drop;
   pane->DragDrop(&drop);
   EXPECT_EQ(Shown(*pane), (ShownNames{"m1.jpg", "a.jpg", "b.jpg"}));
@@ -1899,8 +1910,8 @@ TEST_F(Order, CellsDroppedOnACollapsedTopJoinItAndAStackLeftWithOneMemberDissolv
   Select({0, 2});
   KelvraCore::NodeDrag drag(pane.get(), Tarvo::CFlags<unsigned long>(0));
   Tarvo::CDrop drop(&drag, Tarvo::CMouseState());
-  pane->SetDragFromHere(true);
-  pane->SetDropCellIndex(1);
+  pane->Drags().SetDragFromHere(true);
+  pane->Drags().SetDropCellIndex(1);
   pane->DragDrop(&drop);
   EXPECT_EQ(Shown(*pane), (ShownNames{"x1.jpg", "y2.jpg"}));
   EXPECT_EQ(a->GetStackNumber(), top->GetStackNumber());
@@ -1908,11 +1919,11 @@ TEST_F(Order, CellsDroppedOnACollapsedTopJoinItAndAStackLeftWithOneMemberDissolv
   EXPECT_FALSE(a->IsInShownList());
   EXPECT_EQ(y2->GetStackNumber(), 0) << "its stack kept one member and dissolved";
   EXPECT_EQ(LastDropEvents(*pane), (ShownNames{"EnterCollapsedStack"}));
-  EXPECT_EQ(pane->GetDropCellIndex(), 0);
+  EXPECT_EQ(pane->Drags().GetDropCellIndex(), 0);
   // A drag from another pane does not join the stack.
   OrderHost otherHost;
   auto other = MakePane(otherHost);
   KelvraCore::NodeDrag foreign(other.get(), Tarvo::CFlags<unsigned long>(0));
   Tarvo::CDrop fromElsewhere(&foreign, Tarvo::CMouseState());
-  EXPECT_FALSE(pane->DropIntoCollapsedStack(top, fromElsewhere));
+  EXPECT_FALSE(pane->Drags().DropIntoCollapsedStack(top, fromElsewhere));
 }

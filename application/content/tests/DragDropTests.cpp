@@ -19,6 +19,7 @@
 #include "application/content/Draw2DContext.h"
 #include "application/content/FileTasks.h"
 #include "application/content/KelvraTaskStack.h"
+#include "application/content/PaneDragDrop.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "core/extensions/ExtensionHandler.h"
@@ -128,9 +129,9 @@ protected:
       else
         t.MouseUp();
     });
-    const bool result = pane->TrackCellDrag(Tarvo::CMouseClick(
-        press, Tarvo::CKeyboardMod(), Tarvo::CSystemTime::Now(), Tarvo::kID_PrimaryButton.ID(),
-        Tarvo::kMsg_MouseDown.ID()));
+    const bool result = pane->Drags().TrackCellDrag(
+        Tarvo::CMouseClick(press, Tarvo::CKeyboardMod(), Tarvo::CSystemTime::Now(),
+                           Tarvo::kID_PrimaryButton.ID(), Tarvo::kMsg_MouseDown.ID()));
     Tarvo::CTracker::SetStepFunction(nullptr);
     return result;
   }
@@ -161,7 +162,7 @@ TEST_F(DragDrop, TheEdgesOfAFolderInsertAndItsMiddleTakesTheDrop) {
   std::ofstream(fTarget + "/x.jpg") << "x";
   auto drag = FilesDrag({fTarget + "/x.jpg"});
   Tarvo::CDrop drop(drag->DragReference());
-  pane->SetDragFromHere(true);
+  pane->Drags().SetDragFromHere(true);
   struct Case {
     const char* what;
     CPointL cellSize;
@@ -186,7 +187,7 @@ TEST_F(DragDrop, TheEdgesOfAFolderInsertAndItsMiddleTakesTheDrop) {
                         c.dy >= 0 ? frame.top + c.dy : frame.bottom + c.dy);
     long cell = -2;
     BrowserCell* marker = nullptr;
-    pane->LocateDropPosition(drop, where, cell, marker);
+    pane->Drags().LocateDropPosition(drop, where, cell, marker);
     EXPECT_EQ(cell, c.dropCell) << c.what;
     BrowserCell* expected = c.marker == -1   ? nullptr
                             : c.marker == -2 ? BrowserPane::kAfterLastCell
@@ -222,7 +223,7 @@ TEST_F(DragDrop, DragMovesSetTheBarTheActionAndTheAutoScrollAndLeavingClearsThem
     names.push_back("p" + std::to_string(10 + i) + ".jpg");
   Show(names, CPointL(380, 40)); // taller than the pane
   Select({0});
-  pane->SetDragFromHere(true);
+  pane->Drags().SetDragFromHere(true);
   KelvraCore::NodeDrag drag(pane.get(), Tarvo::CFlags<unsigned long>(0));
   auto moveTo = [&](CPointL local) {
     pane->LocalToGlobal(local);
@@ -232,14 +233,15 @@ TEST_F(DragDrop, DragMovesSetTheBarTheActionAndTheAutoScrollAndLeavingClearsThem
     return drop.GetDropAction();
   };
   EXPECT_EQ(moveTo(CPointL(50, 70)), Tarvo::CDrag::kDragAction_Move) << "a reorder moves";
-  EXPECT_EQ(pane->GetInsertionTarget(), pane->GetShownCell(2)) << "the lower half of the second cell";
-  EXPECT_EQ(pane->GetAutoScrollTimer(), nullptr);
+  EXPECT_EQ(pane->Drags().GetInsertionTarget(), pane->GetShownCell(2))
+      << "the lower half of the second cell";
+  EXPECT_EQ(pane->Drags().GetAutoScrollTimer(), nullptr);
   CRectL view;
   pane->GetView(view);
   moveTo(CPointL(50, view.bottom - 5));
-  ASSERT_NE(pane->GetAutoScrollTimer(), nullptr) << "near the bottom edge";
-  EXPECT_TRUE(pane->GetAutoScrollTimer()->IsTicking());
-  EXPECT_EQ(pane->GetAutoScrollTimer()->Period().Seconds(), 0.3);
+  ASSERT_NE(pane->Drags().GetAutoScrollTimer(), nullptr) << "near the bottom edge";
+  EXPECT_TRUE(pane->Drags().GetAutoScrollTimer()->IsTicking());
+  EXPECT_EQ(pane->Drags().GetAutoScrollTimer()->Period().Seconds(), 0.3);
   EXPECT_TRUE(pane->IsScrolling());
   auto leaves = [&](CPointL local) {
     pane->LocalToGlobal(local);
@@ -249,14 +251,14 @@ TEST_F(DragDrop, DragMovesSetTheBarTheActionAndTheAutoScrollAndLeavingClearsThem
   EXPECT_FALSE(leaves(CPointL(50, view.bottom + 20))) << "the pane keeps a drag that scrolls it";
   EXPECT_TRUE(leaves(CPointL(50, view.bottom + 40)));
   moveTo(CPointL(50, 100));
-  EXPECT_EQ(pane->GetAutoScrollTimer(), nullptr) << "back out of the band";
+  EXPECT_EQ(pane->Drags().GetAutoScrollTimer(), nullptr) << "back out of the band";
   EXPECT_FALSE(pane->IsScrolling());
   moveTo(CPointL(50, view.bottom - 5));
   Tarvo::CDrop leave(&drag, Tarvo::CMouseState());
   pane->DragLeave(&leave);
-  EXPECT_EQ(pane->GetInsertionTarget(), nullptr);
-  EXPECT_EQ(pane->GetAutoScrollTimer(), nullptr);
-  EXPECT_EQ(pane->GetHoverCellIndex(), -1);
+  EXPECT_EQ(pane->Drags().GetInsertionTarget(), nullptr);
+  EXPECT_EQ(pane->Drags().GetAutoScrollTimer(), nullptr);
+  EXPECT_EQ(pane->Drags().GetHoverCellIndex(), -1);
 }
 
 TEST_F(DragDrop, ADropFromAnotherProgramShowsNoBarAndTheFolderTakesItAsOneUndoableMove) {
@@ -267,16 +269,16 @@ TEST_F(DragDrop, ADropFromAnotherProgramShowsNoBarAndTheFolderTakesItAsOneUndoab
   Tarvo::CDrop drop(drag->DragReference());
   long cell = -2;
   BrowserCell* marker = nullptr;
-  pane->LocateDropPosition(drop, CPointL(50, 3), cell, marker);
+  pane->Drags().LocateDropPosition(drop, CPointL(50, 3), cell, marker);
   EXPECT_EQ(marker, nullptr);
   EXPECT_EQ(cell, 0) << "the folder itself, even at its edge";
-  pane->SetDropCellIndex(0);
+  pane->Drags().SetDropCellIndex(0);
   drop.SetDropAction(Tarvo::CDrag::kDragAction_Move);
   pane->DragDrop(&drop);
   EXPECT_TRUE(stdfs::exists(fSource + "/f/x.jpg"));
   EXPECT_FALSE(stdfs::exists(fTarget + "/x.jpg"));
-  ASSERT_EQ(pane->GetLastDropEvents().size(), 1u);
-  EXPECT_STREQ(pane->GetLastDropEvents().front(), "BrowserPaneMove");
+  ASSERT_EQ(pane->Drags().GetLastDropEvents().size(), 1u);
+  EXPECT_STREQ(pane->Drags().GetLastDropEvents().front(), "BrowserPaneMove");
   CString undo;
   EXPECT_TRUE(GetUndoStack().CanMenuUndo(undo));
   EXPECT_EQ(undo.UTF8String(), "Undo Move");
@@ -295,13 +297,13 @@ TEST(DragImage, SmallThumbnailsGrowTowardTheirFrameAndSlidesFan) {
       {{10, 20, 50, 60}, {0, 0, 90, 90}, {10, 20, 50, 60}},  // large enough
   };
   for (const auto& b : boxes)
-    EXPECT_EQ(BrowserPane::GrowDragHitBox(b.thumbnail, b.frame), b.box);
-  EXPECT_EQ(BrowserPane::DragSlideAngles(1), (std::vector<int32_t>{0}));
-  EXPECT_EQ(BrowserPane::DragSlideAngles(2), (std::vector<int32_t>{-10, 0}));
-  EXPECT_EQ(BrowserPane::DragSlideAngles(5), (std::vector<int32_t>{-20, -10, 0}));
-  EXPECT_TRUE(BrowserPane::DragSlideAngles(0).empty());
-  EXPECT_EQ(BrowserPane::DragImageBounds(114, 114, 0, 1), CRectL(0, 0, 114, 114));
-  const CRectL two = BrowserPane::DragImageBounds(114, 114, -10, 2);
+    EXPECT_EQ(PaneDragDrop::GrowDragHitBox(b.thumbnail, b.frame), b.box);
+  EXPECT_EQ(PaneDragDrop::DragSlideAngles(1), (std::vector<int32_t>{0}));
+  EXPECT_EQ(PaneDragDrop::DragSlideAngles(2), (std::vector<int32_t>{-10, 0}));
+  EXPECT_EQ(PaneDragDrop::DragSlideAngles(5), (std::vector<int32_t>{-20, -10, 0}));
+  EXPECT_TRUE(PaneDragDrop::DragSlideAngles(0).empty());
+  EXPECT_EQ(PaneDragDrop::DragImageBounds(114, 114, 0, 1), CRectL(0, 0, 114, 114));
+  const CRectL two = PaneDragDrop::DragImageBounds(114, 114, -10, 2);
   EXPECT_LT(two.left, 0);
   EXPECT_GT(two.right, 114) << "turned -10 and +10 about the bottom middle";
   EXPECT_EQ(two.bottom, 114 + static_cast<int32_t>(57 * std::sin(10 * 0.01745277777777778)));
@@ -312,24 +314,25 @@ TEST_F(DragDrop, OnlySelectedCellsJoinAndTheDragShowsTheirSlides) {
   Select({0, 2});
   gDropAction = 0; // nobody takes it
   EXPECT_TRUE(PressAndDrag(0));
-  ASSERT_EQ(pane->GetLastDraggedCells().size(), 2u);
-  EXPECT_EQ(pane->GetLastDraggedCells()[0], pane->GetShownCell(0));
-  EXPECT_EQ(pane->GetLastDraggedCells()[1], pane->GetShownCell(2));
-  const CRectL two = BrowserPane::DragImageBounds(114, 114, -10, 2);
-  EXPECT_EQ(pane->GetLastDragImageSize(), CPointL(two.Width(), two.Height()));
-  EXPECT_FALSE(pane->IsDragFromHere());
-  EXPECT_FALSE(pane->IsDragOutPending());
+  ASSERT_EQ(pane->Drags().GetLastDraggedCells().size(), 2u);
+  EXPECT_EQ(pane->Drags().GetLastDraggedCells()[0], pane->GetShownCell(0));
+  EXPECT_EQ(pane->Drags().GetLastDraggedCells()[1], pane->GetShownCell(2));
+  const CRectL two = PaneDragDrop::DragImageBounds(114, 114, -10, 2);
+  EXPECT_EQ(pane->Drags().GetLastDragImageSize(), CPointL(two.Width(), two.Height()));
+  EXPECT_FALSE(pane->Drags().IsDragFromHere());
+  EXPECT_FALSE(pane->Drags().IsDragOutPending());
   EXPECT_EQ(host.revalidations, 0);
-  EXPECT_EQ(pane->GetRevalidateTimer(), nullptr) << "a drag nobody took revalidates nothing";
+  EXPECT_EQ(pane->Drags().GetRevalidateTimer(), nullptr)
+      << "a drag nobody took revalidates nothing";
   std::vector<BrowserCell*> five;
   for (int i = 0; i < 5; ++i)
     five.push_back(pane->GetShownCell(i % 3));
-  std::unique_ptr<Draw2DImage> fan = pane->MakeDragImage(five);
+  std::unique_ptr<Draw2DImage> fan = pane->Drags().MakeDragImage(five);
   ASSERT_TRUE(fan);
-  const CRectL three = BrowserPane::DragImageBounds(114, 114, -20, 3);
+  const CRectL three = PaneDragDrop::DragImageBounds(114, 114, -20, 3);
   EXPECT_EQ(fan->GetWidth(), three.Width());
   EXPECT_EQ(fan->GetHeight(), three.Height());
-  EXPECT_FALSE(pane->MakeDragImage({}));
+  EXPECT_FALSE(pane->Drags().MakeDragImage({}));
 }
 
 TEST_F(DragDrop, AWholeSelectedCollapsedStackDragsItsHiddenMembers) {
@@ -343,7 +346,7 @@ TEST_F(DragDrop, AWholeSelectedCollapsedStackDragsItsHiddenMembers) {
   Select({0});
   top->SetWholeStackSelected(true);
   ASSERT_TRUE(PressAndDrag(0));
-  const std::vector<BrowserCell*>& dragged = pane->GetLastDraggedCells();
+  const std::vector<BrowserCell*>& dragged = pane->Drags().GetLastDraggedCells();
   ASSERT_EQ(dragged.size(), 3u);
   EXPECT_EQ(dragged[0], pane->GetHiddenCell(0));
   EXPECT_EQ(dragged[1], pane->GetHiddenCell(1));
@@ -351,7 +354,7 @@ TEST_F(DragDrop, AWholeSelectedCollapsedStackDragsItsHiddenMembers) {
   // Without the whole stack selected only the top goes.
   top->SetWholeStackSelected(false);
   ASSERT_TRUE(PressAndDrag(0));
-  EXPECT_EQ(pane->GetLastDraggedCells(), std::vector<BrowserCell*>{top});
+  EXPECT_EQ(pane->Drags().GetLastDraggedCells(), std::vector<BrowserCell*>{top});
 }
 
 TEST_F(DragDrop, ASecondDragOutWithinTheRevalidationPeriodRestartsIt) {
@@ -360,8 +363,8 @@ TEST_F(DragDrop, ASecondDragOutWithinTheRevalidationPeriodRestartsIt) {
   Select({0});
   gDropAction = 2; // another program copies the file
   ASSERT_TRUE(PressAndDrag(0));
-  ASSERT_NE(pane->GetRevalidateTimer(), nullptr);
-  EXPECT_TRUE(pane->GetRevalidateTimer()->IsTicking());
+  ASSERT_NE(pane->Drags().GetRevalidateTimer(), nullptr);
+  EXPECT_TRUE(pane->Drags().GetRevalidateTimer()->IsTicking());
   EXPECT_EQ(host.redraws, 1);
   clock.Advance(Tarvo::CSystemTime(0.1));
   ASSERT_TRUE(PressAndDrag(0));
@@ -372,9 +375,9 @@ TEST_F(DragDrop, ASecondDragOutWithinTheRevalidationPeriodRestartsIt) {
   clock.Advance(Tarvo::CSystemTime(1));
   EXPECT_EQ(host.revalidations, 1) << "once";
   // A drop into one of our own panes is no drag out.
-  pane->SetDragOutPending(true);
-  BrowserPane::ClearDragOutPendingInAllPanes();
-  EXPECT_FALSE(pane->IsDragOutPending());
+  pane->Drags().SetDragOutPending(true);
+  PaneDragDrop::ClearDragOutPendingInAllPanes();
+  EXPECT_FALSE(pane->Drags().IsDragOutPending());
 }
 
 
@@ -437,7 +440,7 @@ TEST_F(DragDrop, APromiseNobodyKeptIsReportedAndOneSavedAsAFileIsNot) {
 
   gDropAction = 2; // another program took the drag without asking for the file
   ASSERT_TRUE(PressAndDrag(0));
-  ASSERT_EQ(pane->GetLastDraggedCells().size(), 1u);
+  ASSERT_EQ(pane->Drags().GetLastDraggedCells().size(), 1u);
   ASSERT_EQ(Shown(alerts).size(), 1u);
   EXPECT_EQ(Shown(alerts)[0], "Not all files were transferred. | Some files were not synchronized because the "
                               "application you dragged to does not support Plimsy.  Synchronize the files and "
@@ -484,7 +487,7 @@ TEST_F(DragDrop, DroppedOnTheTrashTheSelectionIsDeletedAsOneUndoableStep) {
   ASSERT_TRUE(runs[0].op);
   EXPECT_EQ(runs[0].op->GetNodes(),
             (KelvraCore::NodeList{pane->GetShownCell(0)->GetNode(), pane->GetShownCell(1)->GetNode()}));
-  EXPECT_EQ(pane->GetRevalidateTimer(), nullptr) << "the Trash is no other program";
+  EXPECT_EQ(pane->Drags().GetRevalidateTimer(), nullptr) << "the Trash is no other program";
   CString undo;
   GetUndoStack().CanMenuUndo(undo);
   EXPECT_EQ(undo.UTF8String(), "Undo Delete");
@@ -496,17 +499,16 @@ TEST_F(DragDrop, ADocumentThatForbidsDragsOrAPressThatDoesNotMoveDragsNothing) {
   Select({0});
   const CRectL r = pane->GetCellRectAt(0);
   // Released at once: no drag.
-  EXPECT_FALSE(pane->TrackCellDrag(Tarvo::CMouseClick(CPointL(r.left + 5, r.top + 5), Tarvo::CKeyboardMod(),
-                                                      Tarvo::CSystemTime::Now(),
-                                                      Tarvo::kID_PrimaryButton.ID(),
-                                                      Tarvo::kMsg_MouseDown.ID())));
+  EXPECT_FALSE(pane->Drags().TrackCellDrag(Tarvo::CMouseClick(
+      CPointL(r.left + 5, r.top + 5), Tarvo::CKeyboardMod(), Tarvo::CSystemTime::Now(),
+      Tarvo::kID_PrimaryButton.ID(), Tarvo::kMsg_MouseDown.ID())));
   struct NoDrags : DropHost {
     bool AllowsDrags() override { return false; }
   } forbidding;
   forbidding.current = host.current;
   pane->SetHost(&forbidding);
   EXPECT_FALSE(PressAndDrag(0));
-  EXPECT_TRUE(pane->GetLastDraggedCells().empty());
+  EXPECT_TRUE(pane->Drags().GetLastDraggedCells().empty());
   pane->SetHost(&host);
 }
 

@@ -83,7 +83,7 @@ protected:
     pane = std::make_unique<BrowserPane>(context, CRectL(0, 17, 1000, 600), &host);
     header = std::make_unique<ListViewHeader>(context, CRectL(0, 0, 1000, 17));
     pane->SetListViewHeader(header.get());
-    pane->SetViewMode(BrowserPane::kListView);
+    pane->Layout().SetViewMode(BrowserPane::kListView);
   }
   void TearDown() override {
     Tarvo::CTracker::SetStepFunction(nullptr);
@@ -161,7 +161,8 @@ TEST_F(ListView, WithNothingSavedTheDefaultColumnsComeFirstAndThirtyAtMost) {
     EXPECT_TRUE(header->GetHeaderCell(i)->IsDefaultWidth());
   }
   EXPECT_EQ(std::count(keys.begin(), keys.end(), "name"), 1);
-  EXPECT_EQ(pane->GetNaturalCellSize().x, header->GetTotalWidth()) << "rows as wide as the header";
+  EXPECT_EQ(pane->Layout().GetNaturalCellSize().x, header->GetTotalWidth())
+      << "rows as wide as the header";
 }
 
 TEST_F(ListView, SavedColumnsComeFirstAndHandEditedListsAreReadWithCare) {
@@ -429,7 +430,7 @@ TEST_F(ListView, AScriptColumnAsksTheCustomInfosetOnlyForThreeParts) {
 TEST_F(ListView, TheViewModeChoosesTheRenderer) {
   EXPECT_NE(dynamic_cast<RendererList*>(pane->GetRenderer()), nullptr);
   EXPECT_EQ(header->GetRenderer(), pane->GetRenderer());
-  pane->SetViewMode(BrowserPane::kDetailsView);
+  pane->Layout().SetViewMode(BrowserPane::kDetailsView);
   EXPECT_NE(dynamic_cast<RendererDetails*>(pane->GetRenderer()), nullptr);
   EXPECT_EQ(header->GetRenderer(), nullptr) << "the list renderer left the header";
 }
@@ -452,7 +453,7 @@ TEST_F(ListView, DetailsLinesContinueInAColumnTwoHundredFortyPixelsToTheRight) {
 }
 
 TEST_F(ListView, AFolderHasNoSizeOrKindLineAndAnExtraLineOfTheTableIsShownOnce) {
-  pane->SetViewMode(BrowserPane::kDetailsView);
+  pane->Layout().SetViewMode(BrowserPane::kDetailsView);
   auto* renderer = dynamic_cast<RendererDetails*>(pane->GetRenderer());
   ASSERT_NE(renderer, nullptr);
   const std::string folderPath = folder.path + "/sub";
@@ -489,7 +490,7 @@ TEST_F(ListView, AFolderHasNoSizeOrKindLineAndAnExtraLineOfTheTableIsShownOnce) 
 }
 
 TEST_F(ListView, ATemplateLineShowsItsEvaluatedTextAndOnlyItsOwnLinkMayRunAsScript) {
-  pane->SetViewMode(BrowserPane::kDetailsView);
+  pane->Layout().SetViewMode(BrowserPane::kDetailsView);
   auto* renderer = dynamic_cast<RendererDetails*>(pane->GetRenderer());
   ASSERT_NE(renderer, nullptr);
   BrowserCell* file = pane->AddCell(Node("t.jpg"), true);
@@ -553,7 +554,7 @@ TEST_F(ListView, TheCellsOwnMetadataGivesItsKeywordsAndFieldsInTheListAndDetails
   keywords.xmpProperty = CString("Keywords");
   EXPECT_EQ(list->GetColumnText(*file, CString("keywords"), keywords).UTF8String(), "boat, sea");
 
-  pane->SetViewMode(BrowserPane::kDetailsView);
+  pane->Layout().SetViewMode(BrowserPane::kDetailsView);
   auto* details = dynamic_cast<RendererDetails*>(pane->GetRenderer());
   ASSERT_NE(details, nullptr);
   prefs->SetShowExtraMetadataLine(true, 1, false);

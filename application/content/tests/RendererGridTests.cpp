@@ -54,7 +54,7 @@ protected:
     NodeTest::SetUp();
     context.Activate();
     pane = std::make_unique<BrowserPane>(context, CRectL(0, 0, 1000, 600), &host);
-    pane->SetViewMode(BrowserPane::kThumbnailView);
+    pane->Layout().SetViewMode(BrowserPane::kThumbnailView);
   }
   void TearDown() override {
     pane.reset();
@@ -63,8 +63,8 @@ protected:
   }
   // The cell rectangle at thumbnail size s.
   CRectL Layout(int32_t size, bool thumbnailsOnly = false) {
-    pane->ApplyLayout(size, 1, thumbnailsOnly, 2, 2, false, true);
-    const CPointL cell = pane->GetNaturalCellSize();
+    pane->Layout().ApplyLayout(size, 1, thumbnailsOnly, 2, 2, false, true);
+    const CPointL cell = pane->Layout().GetNaturalCellSize();
     return CRectL(0, 0, cell.x, cell.y);
   }
   RendererGrid& Renderer() { return *static_cast<RendererGrid*>(pane->GetRenderer()); }

@@ -402,7 +402,7 @@ TEST_F(Pictures, WhileScrollingTheThumbnailsLayerStandsInForAPreviewNotInMemory)
   ASSERT_TRUE(infoset);
   infoset->SetPixels(preview);
   infoset->SetStatus(KelvraCore::kStatusGood);
-  pane->ApplyLayout(200, 1, false, 1, 2, false, true);
+  pane->Layout().ApplyLayout(200, 1, false, 1, 2, false, true);
   BrowserCell* cell = pane->AddCell(node, true);
   boost::shared_ptr<Velmira::Pixels> chosen;
   bool draft = false, fromThumbnail = true;

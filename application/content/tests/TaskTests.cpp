@@ -17,11 +17,10 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/FileInfoCommand.h"
-#include "core/metadata/Metadata.h"
-#include "platform/xmp/XMPClient.h"
-#include <stdexcept>
 #include "application/content/FileTasks.h"
 #include "application/content/KelvraTaskStack.h"
+#include "application/content/PaneDragDrop.h"
+#include "application/content/PaneSelectionCommands.h"
 #include "application/content/PreviewNotices.h"
 #include "application/content/RatingTasks.h"
 #include "application/content/RatingTracker.h"
@@ -30,24 +29,28 @@
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
-#include "core/services/CoreSettings.h"
-#include "framework/menus/CMenu.h"
-#include "framework/menus/CMenuItem.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/tests/DocumentFakes.h"
 #include "application/shell/tests/ServiceFakes.h"
+#include "core/metadata/Metadata.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/operators/files/SetRatingsOperator.h"
 #include "core/operators/files/tests/FileOperatorTestSupport.h"
+#include "core/services/CoreSettings.h"
 #include "framework/controls/CEditString.h"
+#include "framework/controls/CSystemButton.h"
 #include "framework/drawing/CImagePort.h"
+#include "framework/menus/CMenu.h"
+#include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/views/CContext.h"
 #include "framework/controls/CSystemButton.h"
 #include "framework/controls/CMessageAlert.h"
 #include "platform/loop/PlatLoop.h"
+#include "platform/xmp/XMPClient.h"
+#include <stdexcept>
 
 using namespace KelvraUI;
 using KelvraCore::KelvraNodeRef;
@@ -631,19 +634,20 @@ TEST_F(Tasks, TheRejectOrDeleteQuestionStoresOnlyAnAnswerAndThenAsksNoMore) {
   gQuestions = 0;
   bool cancelled = false, value = false;
   gAnswer = {Tarvo::kAlert_No.ID(), true}; // Cancel
-  pane->UsesRejectForDelete(true, cancelled);
+  pane->SelectionCommands().UsesRejectForDelete(true, cancelled);
   EXPECT_TRUE(cancelled);
   EXPECT_FALSE(prefs->GetBool(C("UseRejectForDelete"), value)) << "Cancel stores nothing";
   EXPECT_FALSE(prefs->GetBool(C("DNSAUseRejectForDelete"), value));
 
   gAnswer = {Tarvo::kAlert_Cancel.ID(), true}; // Delete, with the box
-  EXPECT_FALSE(pane->UsesRejectForDelete(false, cancelled));
+  EXPECT_FALSE(pane->SelectionCommands().UsesRejectForDelete(false, cancelled));
   EXPECT_FALSE(cancelled);
   ASSERT_TRUE(prefs->GetBool(C("UseRejectForDelete"), value));
   EXPECT_FALSE(value);
   ASSERT_TRUE(prefs->GetBool(C("DNSAUseRejectForDelete"), value));
   EXPECT_TRUE(value);
-  EXPECT_FALSE(pane->UsesRejectForDelete(false, cancelled)) << "deletes without asking";
+  EXPECT_FALSE(pane->SelectionCommands().UsesRejectForDelete(false, cancelled))
+      << "deletes without asking";
   EXPECT_EQ(gQuestions, 2);
   SetMessageAlertRunner(old);
 }
@@ -689,7 +693,7 @@ TEST_F(Tasks, TheRejectOrDeleteAlertNamesItsButtonsAndEscapeDoesNothing) {
     return reject && !dontAsk;
   };
   bool cancelled = false;
-  EXPECT_FALSE(pane->UsesRejectForDelete(true, cancelled));
+  EXPECT_FALSE(pane->SelectionCommands().UsesRejectForDelete(true, cancelled));
   EXPECT_TRUE(cancelled) << "Escape neither rejects nor deletes";
   EXPECT_TRUE(unchanged());
   std::map<std::string, std::string> byAnswer;
@@ -705,7 +709,7 @@ TEST_F(Tasks, TheRejectOrDeleteAlertNamesItsButtonsAndEscapeDoesNothing) {
   // An alert closed without any button does nothing either.
   SetMessageAlertRunner(&AnswerAlert);
   gAnswer = {Tarvo::CObjID(), true};
-  EXPECT_FALSE(pane->UsesRejectForDelete(true, cancelled));
+  EXPECT_FALSE(pane->SelectionCommands().UsesRejectForDelete(true, cancelled));
   EXPECT_TRUE(cancelled);
   EXPECT_TRUE(unchanged());
   EXPECT_EQ(gQuestions, 2);
@@ -808,12 +812,12 @@ TEST_F(Tasks, PreparingTheMenuBarFillsTheTemplateMenusAndRebuildsStalePresetsOnc
   Tarvo::CMenuBar bar;
   bar.Append(new Tarvo::CMenu(CString("Tools"), Tarvo::CMenuID("Tools"), Tarvo::CItemFlags(0)));
   ClassicBrowserNodeAdapter& adapter = pane->GetAdapter();
-  BrowserPane::SetRebuildRawPresets(true);
+  PaneSelectionCommands::SetRebuildRawPresets(true);
   adapter.InvalidateMenus();
   EXPECT_TRUE(adapter.UpdateMenuBar(&bar));
   EXPECT_EQ(gTemplateFills, std::vector<std::string>{"Tools+adapter"});
   const bool converter = KelvraCore::GetGloamFormat() != nullptr;
-  EXPECT_EQ(BrowserPane::GetRebuildRawPresets(), !converter)
+  EXPECT_EQ(PaneSelectionCommands::GetRebuildRawPresets(), !converter)
       << "cleared once the installed converter rebuilt them";
   EXPECT_FALSE(pane->AreMenusDirty());
   // Without a fill the Tools menu is left as it is.
@@ -821,7 +825,7 @@ TEST_F(Tasks, PreparingTheMenuBarFillsTheTemplateMenusAndRebuildsStalePresetsOnc
   adapter.InvalidateMenus();
   EXPECT_TRUE(adapter.UpdateMenuBar(&bar));
   EXPECT_EQ(gTemplateFills.size(), 1u);
-  BrowserPane::SetRebuildRawPresets(false);
+  PaneSelectionCommands::SetRebuildRawPresets(false);
   app->Services().SetThumbnailMenus(old);
 }
 
@@ -1107,7 +1111,7 @@ TEST(PanePointer, AutoScrollGrowsWithTheSquareOfTheDepthIntoTheEdgeBand) {
   };
   for (const Case& c : cases) {
     int32_t dx = 0, dy = 0;
-    const bool moves = BrowserPane::GetAutoScrollDelta(view, Tarvo::CPointL(c.x, c.y), dx, dy);
+    const bool moves = PaneDragDrop::GetAutoScrollDelta(view, Tarvo::CPointL(c.x, c.y), dx, dy);
     EXPECT_EQ(dx, c.dx) << c.x << "," << c.y;
     EXPECT_EQ(dy, c.dy) << c.x << "," << c.y;
     EXPECT_EQ(moves, dx != 0 || dy != 0);

@@ -11,6 +11,7 @@
 #include "application/browser/StandardPanelKinds.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/PaneDragDrop.h"
 #include "application/panels/ContentPanels.h"
 #include "application/panels/FolderContextMenu.h"
 #include "application/panels/FoldersList.h"
@@ -466,10 +467,12 @@ TEST_F(FoldersTree, MovingTheShownFolderByDropShowsItsParentAfterwards) {
   EXPECT_EQ(list->GetDropRow(), target);
   auto* thumbnails = dynamic_cast<ThumbnailPane*>(document->GetWindow()->GetTabHub()->GetContentPane());
   ASSERT_TRUE(thumbnails != nullptr && thumbnails->GetBrowserPane() != nullptr);
-  thumbnails->GetBrowserPane()->SetDragOutPending(true); // as a drag from the content pane sets it
+  thumbnails->GetBrowserPane()->Drags().SetDragOutPending(
+      true); // as a drag from the content pane sets it
   plat::SimulateDrag(window, plat::kSimDrop, at(target), files, 0);
   EXPECT_EQ(list->GetDropRow(), nullptr);
-  EXPECT_FALSE(thumbnails->GetBrowserPane()->IsDragOutPending()) << "the drop stayed in the program";
+  EXPECT_FALSE(thumbnails->GetBrowserPane()->Drags().IsDragOutPending())
+      << "the drop stayed in the program";
   const std::vector<FileTaskRun>& runs = FileTaskRecorder::runs;
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].kind, FileTaskRun::kMove);

@@ -5,6 +5,7 @@
 
 #include "application/browser/StandardPanelKinds.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/PaneDragDrop.h"
 #include "application/panels/ContentPanels.h"
 #include "application/panels/PlacesList.h"
 #include "application/panels/PlacesModel.h"
@@ -377,9 +378,11 @@ TEST_F(FavoritesList, DropsBetweenUserRowsAddAndDropsOntoOneCopyOrMoveIntoIt) {
   EXPECT_EQ(list->GetInsertionMark(&atEnd), u2) << "the top 5 pixels mark the row";
   auto* thumbnails = dynamic_cast<ThumbnailPane*>(document->GetWindow()->GetTabHub()->GetContentPane());
   ASSERT_TRUE(thumbnails != nullptr && thumbnails->GetBrowserPane() != nullptr);
-  thumbnails->GetBrowserPane()->SetDragOutPending(true); // as a drag from the content pane sets it
+  thumbnails->GetBrowserPane()->Drags().SetDragOutPending(
+      true); // as a drag from the content pane sets it
   EXPECT_TRUE(plat::SimulateDrag(Window(), plat::kSimDrop, At(list, u2, 2), {dropped}, 0));
-  EXPECT_FALSE(thumbnails->GetBrowserPane()->IsDragOutPending()) << "the drop stayed in the program";
+  EXPECT_FALSE(thumbnails->GetBrowserPane()->Drags().IsDragOutPending())
+      << "the drop stayed in the program";
   std::vector<std::string> user = Uris(PlacesModel::kUser);
   ASSERT_GE(user.size(), 3u);
   EXPECT_EQ(user[user.size() - 2], S(Node(dropped)->GetURI())) << "inserted before u2";

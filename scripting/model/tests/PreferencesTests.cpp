@@ -129,9 +129,9 @@ TEST_F(PreferencesScripts, ThumbnailSizesGoToThePaneShowingTheirMode) {
   KelvraUI::BrowserDocument* document = Open(Folder("shown"));
   KelvraUI::BrowserPane* pane = testing::UseWindowContentPane(document);
   ASSERT_NE(pane, nullptr);
-  pane->SetViewMode(KelvraUI::BrowserPane::kListView);
+  pane->Layout().SetViewMode(KelvraUI::BrowserPane::kListView);
   int32_t minimum = 0, maximum = 0;
-  pane->GetThumbnailSizeRange(minimum, maximum);
+  pane->Layout().GetThumbnailSizeRange(minimum, maximum);
   const int32_t size = std::clamp(40, minimum, maximum);
   EXPECT_EQ(Eval("prefs.ListViewThumbSize = 40; prefs.ListViewThumbSize"), std::to_string(size));
   EXPECT_EQ(pane->GetThumbnailSize(), size);

@@ -1,4 +1,4 @@
-//===- application/content/BrowserPaneDragDrop.cpp - Drops into and drags out of the pane ===//
+//===- application/content/PaneDragDrop.cpp - Drops into and drags out of the pane ===//
 //
 // The content pane as a drop receiver (the drop position, the insertion
 // bar and the highlighted cell, reorders that restack cells, drops into a
@@ -8,6 +8,8 @@
 // revalidation after a drag that left the program).
 //
 //===----------------------------------------------------------------------===//
+#include "application/content/PaneDragDrop.h"
+
 #include "application/content/BrowserPane.h"
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "application/content/Draw2DContext.h"
 #include "application/content/FileTasks.h"
 #include "application/content/KelvraTaskStack.h"
+#include "application/content/PaneSelectionCommands.h"
 #include "application/content/PreviewNotices.h"
 #include "application/content/SortRules.h"
 #include "application/content/XmlStack.h"
@@ -84,18 +87,27 @@ void DoOperatorTask(const KelvraCore::OperatorRef& op, Tarvo::CTask* task) {
 
 } // namespace
 
+PaneDragDrop::PaneDragDrop(BrowserPane& pane) : fPane(pane) {}
+
+PaneDragDrop::~PaneDragDrop() = default;
+
+void PaneDragDrop::ReleaseTimers() {
+  fRevalidateTimer.reset();
+  fAutoScrollTimer.reset();
+}
+
 // Live panes ---------------------------------------------------------------------------
 
-void BrowserPane::RegisterLivePane(BrowserPane* pane, bool live) {
+void PaneDragDrop::RegisterLivePane(BrowserPane* pane, bool live) {
   if (live)
     LivePanes().insert(pane);
   else
     LivePanes().erase(pane);
 }
 
-void BrowserPane::ClearDragOutPendingInAllPanes() {
+void PaneDragDrop::ClearDragOutPendingInAllPanes() {
   for (BrowserPane* pane : LivePanes())
-    pane->fDragOutPending = false;
+    pane->Drags().fDragOutPending = false;
 }
 
 // Drop targets ---------------------------------------------------------------------------
@@ -103,43 +115,43 @@ void BrowserPane::ClearDragOutPendingInAllPanes() {
 bool BrowserCell::AcceptsDrop(Tarvo::CDrop& drop) {
   if (IsCollapsedStackTop()) {
     const BrowserNodeRef current = GetPane().GetCurrentNode();
-    return GetPane().IsDragFromHere() && current && current->SupportsUserSortOrder();
+    return GetPane().Drags().IsDragFromHere() && current && current->SupportsUserSortOrder();
   }
   return fNode && fNode->WouldAcceptDrop(drop) && !DesktopIsModal();
 }
 
-bool BrowserPane::LocateDropPosition(Tarvo::CDrop& drop, const CPointL& where, long& dropCell,
-                                     BrowserCell*& marker) {
+bool PaneDragDrop::LocateDropPosition(Tarvo::CDrop& drop, const CPointL& where, long& dropCell,
+                                      BrowserCell*& marker) {
   dropCell = -1;
   marker = nullptr;
   CRectL view;
-  GetView(view);
+  fPane.GetView(view);
   CRectL range;
-  if (!DrawRectToCellRange(view, range))
+  if (!fPane.DrawRectToCellRange(view, range))
     return false;
   const bool singleColumn = range.left == range.right;
-  const BrowserNodeRef current = GetCurrentNode();
+  const BrowserNodeRef current = fPane.GetCurrentNode();
   const bool userOrder = fDragFromHere && current && current->SupportsUserSortOrder();
   for (long row = range.top; row <= range.bottom; ++row) {
-    const CRectL rowFrame = GetCellFrame(CPointL(range.left, row));
+    const CRectL rowFrame = fPane.GetCellFrame(CPointL(range.left, row));
     if (row == range.top && where.y < rowFrame.top && fDragFromHere) {
-      marker = GetShownCell(CellToIndex(CPointL(0, row)));
+      marker = fPane.GetShownCell(fPane.CellToIndex(CPointL(0, row)));
       if (marker == nullptr)
-        marker = kAfterLastCell;
+        marker = BrowserPane::kAfterLastCell;
       return true;
     }
     if (where.y < rowFrame.top || where.y > rowFrame.bottom)
       continue;
     for (long column = range.left; column <= range.right; ++column) {
       const CPointL position(column, row);
-      const CRectL frame = GetCellFrame(position);
+      const CRectL frame = fPane.GetCellFrame(position);
       if (!WithinInclusive(frame, where))
         continue;
-      const long index = CellToIndex(position);
-      BrowserCell* cell = GetShownCell(index);
+      const long index = fPane.CellToIndex(position);
+      BrowserCell* cell = fPane.GetShownCell(index);
       if (cell == nullptr) {
         if (fDragFromHere) {
-          marker = kAfterLastCell;
+          marker = BrowserPane::kAfterLastCell;
           return true;
         }
         continue;
@@ -151,8 +163,8 @@ bool BrowserPane::LocateDropPosition(Tarvo::CDrop& drop, const CPointL& where, l
         if (!after) {
           marker = cell;
         } else {
-          BrowserCell* next = GetShownCell(index + 1);
-          marker = next != nullptr ? next : kAfterLastCell;
+          BrowserCell* next = fPane.GetShownCell(index + 1);
+          marker = next != nullptr ? next : BrowserPane::kAfterLastCell;
         }
         return true;
       }
@@ -165,12 +177,12 @@ bool BrowserPane::LocateDropPosition(Tarvo::CDrop& drop, const CPointL& where, l
           return true;
         }
         if (at >= trail - kEdgeBand && at <= trail) {
-          BrowserCell* next = GetShownCell(index + 1);
-          marker = next != nullptr ? next : kAfterLastCell;
+          BrowserCell* next = fPane.GetShownCell(index + 1);
+          marker = next != nullptr ? next : BrowserPane::kAfterLastCell;
           return true;
         }
       }
-      if (WithinInclusive(GetCellRect(position), where)) {
+      if (WithinInclusive(fPane.GetCellRect(position), where)) {
         dropCell = index;
         return true;
       }
@@ -178,37 +190,37 @@ bool BrowserPane::LocateDropPosition(Tarvo::CDrop& drop, const CPointL& where, l
     }
   }
   if (fDragFromHere) {
-    marker = kAfterLastCell;
+    marker = BrowserPane::kAfterLastCell;
     return true;
   }
   return false;
 }
 
-Tarvo::CView* BrowserPane::DragTarget(const Tarvo::CDrop* drop) {
-  if (drop != nullptr && fHost->HasCurrentNode()) {
+Tarvo::CView* PaneDragDrop::DragTarget(const Tarvo::CDrop* drop) {
+  if (drop != nullptr && fPane.fHost->HasCurrentNode()) {
     const Tarvo::CDrop& d = *drop;
     const bool tab = dynamic_cast<const Tarvo::CTabDrag*>(d.GetDrag()) != nullptr;
     const bool items = d.DragReference() != nullptr || d.GetDrag() != nullptr;
     if (!tab && items)
-      return this;
+      return &fPane;
   }
-  return Tarvo::CCellSheet::DragTarget(drop);
+  return fPane.Tarvo::CCellSheet::DragTarget(drop);
 }
 
-void BrowserPane::DragEnter(const Tarvo::CDrop* drop) {
-  fScrolling = false;
-  Tarvo::CCellSheet::DragEnter(drop);
+void PaneDragDrop::DragEnter(const Tarvo::CDrop* drop) {
+  fPane.fScrolling = false;
+  fPane.Tarvo::CCellSheet::DragEnter(drop);
 }
 
-void BrowserPane::InvalidateInsertionMark() {
+void PaneDragDrop::InvalidateInsertionMark() {
   if (CRectL mark; GetInsertionMarkRect(mark))
-    InvalidateRegion(Tarvo::CRegion(mark));
+    fPane.InvalidateRegion(Tarvo::CRegion(mark));
 }
 
-void BrowserPane::DragMove(const Tarvo::CDrop* d) {
+void PaneDragDrop::DragMove(const Tarvo::CDrop* d) {
   auto& drop = const_cast<Tarvo::CDrop&>(*d);
   CPointL where = drop.MouseState().Where();
-  GlobalToLocal(where);
+  fPane.GlobalToLocal(where);
   long cellIndex = -1;
   BrowserCell* marker = nullptr;
   if (!LocateDropPosition(drop, where, cellIndex, marker))
@@ -219,26 +231,27 @@ void BrowserPane::DragMove(const Tarvo::CDrop* d) {
     InvalidateInsertionMark();
   }
   if (cellIndex == fHoverCellIndex) {
-    if (BrowserCell* lit = GetShownCell(fDropCellIndex); lit != nullptr && !lit->AcceptsDrop(drop)) {
+    if (BrowserCell* lit = fPane.GetShownCell(fDropCellIndex);
+        lit != nullptr && !lit->AcceptsDrop(drop)) {
       const long was = fDropCellIndex;
       fDropCellIndex = -1;
-      RedrawCell(was, false);
+      fPane.RedrawCell(was, false);
     }
   } else {
     if (fDropCellIndex >= 0) {
       const long was = fDropCellIndex;
       fDropCellIndex = -1;
-      RedrawCell(was, false);
+      fPane.RedrawCell(was, false);
     }
-    BrowserCell* cell = GetShownCell(cellIndex);
+    BrowserCell* cell = fPane.GetShownCell(cellIndex);
     if (cell != nullptr && cell->AcceptsDrop(drop) && (!fDragFromHere || !cell->IsSelected())) {
       fDropCellIndex = static_cast<int32_t>(cellIndex);
-      RedrawCell(cellIndex, false);
+      fPane.RedrawCell(cellIndex, false);
     }
     fHoverCellIndex = static_cast<int32_t>(cellIndex);
   }
   if (fDropCellIndex < 0) {
-    const BrowserNodeRef current = GetCurrentNode();
+    const BrowserNodeRef current = fPane.GetCurrentNode();
     if (!current || !current->WouldAcceptDrop(drop) || DesktopIsModal())
       drop.SetDropAction(Tarvo::CDrag::kDragAction_None);
   }
@@ -246,75 +259,75 @@ void BrowserPane::DragMove(const Tarvo::CDrop* d) {
     drop.SetDropAction(Tarvo::CDrag::kDragAction_Move);
   // The auto-scroll follows whether the pointer is in the band along the edges.
   CRectL view;
-  GetView(view);
+  fPane.GetView(view);
   int32_t dx = 0, dy = 0;
   const bool inZone = GetAutoScrollDelta(view, where, dx, dy);
   fAutoScrollPoint = where;
-  if (inZone != fScrolling) {
-    if (fScrolling)
+  if (inZone != fPane.fScrolling) {
+    if (fPane.fScrolling)
       StopAutoScroll();
     else
       StartAutoScroll();
   }
 }
 
-bool BrowserPane::DragConfirmLeave(const Tarvo::CDrop* d) {
+bool PaneDragDrop::DragConfirmLeave(const Tarvo::CDrop* d) {
   CPointL where = d->MouseState().Where();
-  GlobalToLocal(where);
+  fPane.GlobalToLocal(where);
   CRectL view;
-  GetView(view);
+  fPane.GetView(view);
   int32_t dx = 0, dy = 0;
   return !GetAutoScrollDelta(view, where, dx, dy);
 }
 
-void BrowserPane::DragLeave(const Tarvo::CDrop*) {
+void PaneDragDrop::DragLeave(const Tarvo::CDrop*) {
   if (fInsertionTarget != nullptr) {
     InvalidateInsertionMark();
     fInsertionTarget = nullptr;
-    if (IsListView()) {
-      InvalidateCellLayouts();
-      Resort();
+    if (fPane.IsListView()) {
+      fPane.InvalidateCellLayouts();
+      fPane.Resort();
     }
   }
   if (fDropCellIndex >= 0) {
     const long was = fDropCellIndex;
     fDropCellIndex = -1;
-    RedrawCell(was, false);
+    fPane.RedrawCell(was, false);
   }
   fHoverCellIndex = -1;
   StopAutoScroll();
 }
 
-void BrowserPane::StartAutoScroll() {
-  fScrolling = true;
+void PaneDragDrop::StartAutoScroll() {
+  fPane.fScrolling = true;
   if (!fAutoScrollTimer)
     fAutoScrollTimer = std::make_unique<Tarvo::CTimer>(
         Tarvo::CSystemTime(kAutoScrollDelay),
         [](Tarvo::CTimer&, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&, void* data) {
-          static_cast<BrowserPane*>(data)->AutoScrollStep();
+          static_cast<PaneDragDrop*>(data)->AutoScrollStep();
         },
         this);
   fAutoScrollTimer->SetPeriod(Tarvo::CSystemTime(kAutoScrollDelay));
   fAutoScrollTimer->StartTicking();
 }
 
-void BrowserPane::StopAutoScroll() {
-  fScrolling = false;
+void PaneDragDrop::StopAutoScroll() {
+  fPane.fScrolling = false;
   fAutoScrollTimer.reset();
 }
 
-void BrowserPane::AutoScrollStep() {
+void PaneDragDrop::AutoScrollStep() {
   CRectL view;
-  GetView(view);
+  fPane.GetView(view);
   int32_t dx = 0, dy = 0;
   if (!GetAutoScrollDelta(view, fAutoScrollPoint, dx, dy)) {
     StopAutoScroll();
     return;
   }
   const CRectL before = view;
-  ScrollView(dx, dy, true, false);
-  fScrolling = true;
-  GetView(view);
+  fPane.ScrollView(dx, dy, true, false);
+  fPane.fScrolling = true;
+  fPane.GetView(view);
   if (view == before) {
     StopAutoScroll(); // the view cannot scroll further that way
     return;
@@ -325,23 +338,23 @@ void BrowserPane::AutoScrollStep() {
 
 // Drops ----------------------------------------------------------------------------------
 
-void BrowserPane::DragDrop(const Tarvo::CDrop* d) {
+void PaneDragDrop::DragDrop(const Tarvo::CDrop* d) {
   auto& drop = const_cast<Tarvo::CDrop&>(*d);
   StopAutoScroll();
   fLastDropEvents.clear();
   if (fInsertionTarget != nullptr) {
     DropReorder();
   } else {
-    BrowserCell* lit = GetShownCell(fDropCellIndex);
+    BrowserCell* lit = fPane.GetShownCell(fDropCellIndex);
     bool transfer = true;
     if (lit != nullptr && lit->IsCollapsedStackTop()) {
       const bool joined = DropIntoCollapsedStack(lit, drop);
       LogUsageEvent("EnterCollapsedStack", kDropGroup);
       fLastDropEvents = {"EnterCollapsedStack"};
       if (joined) {
-        SetCellCount(GetShownCellCount(), 0, true, false);
-        fDropCellIndex = static_cast<int32_t>(IndexOfCell(Cells(), lit));
-        SaveDirinfo(true, false);
+        fPane.SetCellCount(fPane.GetShownCellCount(), 0, true, false);
+        fDropCellIndex = static_cast<int32_t>(BrowserPane::IndexOfCell(fPane.Cells(), lit));
+        fPane.SaveDirinfo(true, false);
         transfer = false;
       }
     }
@@ -351,14 +364,15 @@ void BrowserPane::DragDrop(const Tarvo::CDrop* d) {
   ClearDragOutPendingInAllPanes();
 }
 
-void BrowserPane::DropReorder() {
-  const long count = GetShownCellCount();
-  const long insertIndex =
-      fInsertionTarget == kAfterLastCell ? count : IndexOfCell(Cells(), fInsertionTarget);
+void PaneDragDrop::DropReorder() {
+  const long count = fPane.GetShownCellCount();
+  const long insertIndex = fInsertionTarget == BrowserPane::kAfterLastCell
+                               ? count
+                               : BrowserPane::IndexOfCell(fPane.Cells(), fInsertionTarget);
   if (insertIndex < 0)
     return;
-  BrowserDragDropTransaction drop(this, insertIndex);
-  GetSelected(drop.firstSelected, drop.lastSelected, drop.selectedCount);
+  BrowserDragDropTransaction drop(&fPane, insertIndex);
+  fPane.GetSelected(drop.firstSelected, drop.lastSelected, drop.selectedCount);
   if (drop.selectedCount <= 0)
     return;
   drop.ChooseTargetStack();
@@ -366,24 +380,24 @@ void BrowserPane::DropReorder() {
   drop.InsertMovedCells();
   fLastDropEvents = drop.events;
   fInsertionTarget = nullptr;
-  SaveDirinfo(true, false);
+  fPane.SaveDirinfo(true, false);
   if (drop.stacksChanged) {
-    SetCellCount(GetShownCellCount(), 0, true, false);
-    RebuildContent();
+    fPane.SetCellCount(fPane.GetShownCellCount(), 0, true, false);
+    fPane.RebuildContent();
   }
   if (drop.orderChanged)
-    SetSortCriterionByKey(Tarvo::CString("user"), false, true);
+    fPane.SetSortCriterionByKey(Tarvo::CString("user"), false, true);
   else
-    Resort();
-  if (fHost->IsFilterListVisible())
-    RefreshFilterPanel();
-  SetCellCount(GetShownCellCount(), 0, true, false);
-  ReportSelectionChange();
-  RedrawView(false);
+    fPane.Resort();
+  if (fPane.fHost->IsFilterListVisible())
+    fPane.RefreshFilterPanel();
+  fPane.SetCellCount(fPane.GetShownCellCount(), 0, true, false);
+  fPane.ReportSelectionChange();
+  fPane.RedrawView(false);
 }
 
-void BrowserPane::DropTransfer(Tarvo::CDrop& drop, BrowserCell* lit) {
-  const BrowserNodeRef node = lit != nullptr ? lit->GetNode() : GetCurrentNode();
+void PaneDragDrop::DropTransfer(Tarvo::CDrop& drop, BrowserCell* lit) {
+  const BrowserNodeRef node = lit != nullptr ? lit->GetNode() : fPane.GetCurrentNode();
   // The node's model sets the action by the keys and what the drag allows.
   const bool accepts = node && node->WouldAcceptDrop(drop);
   const long action = drop.GetDropAction();
@@ -394,37 +408,38 @@ void BrowserPane::DropTransfer(Tarvo::CDrop& drop, BrowserCell* lit) {
   }
   const KelvraCore::OperatorRef op =
       node->Drop(drop, KelvraCore::CallbackRef(), 0, false, Tarvo::CString());
-  BrowserWindow* window = fHost->GetWindow();
+  BrowserWindow* window = fPane.fHost->GetWindow();
   if (node->IsArbitraryCollection(nullptr)) {
     DoOperatorTask(op, new CollectionAddTask(op));
-    fHost->RedrawCollectionsAndFavorites();
+    fPane.fHost->RedrawCollectionsAndFavorites();
     return;
   }
   if (action == Tarvo::CDrag::kDragAction_Copy) {
-    DoOperatorTask(op, new CopyTask(fHost->GetServices(), window, op, false));
+    DoOperatorTask(op, new CopyTask(fPane.fHost->GetServices(), window, op, false));
     LogUsageEvent("BrowserPaneCopy", kDropGroup);
     fLastDropEvents.push_back("BrowserPaneCopy");
   } else {
-    DoOperatorTask(op, new MoveTask(fHost->GetServices(), window, op, true));
+    DoOperatorTask(op, new MoveTask(fPane.fHost->GetServices(), window, op, true));
     LogUsageEvent("BrowserPaneMove", kDropGroup);
     fLastDropEvents.push_back("BrowserPaneMove");
   }
 }
 
-bool BrowserPane::DropIntoCollapsedStack(BrowserCell* top, Tarvo::CDrop& drop) {
+bool PaneDragDrop::DropIntoCollapsedStack(BrowserCell* top, Tarvo::CDrop& drop) {
   const Tarvo::CDrag* drag = drop.GetDrag();
-  if (top == nullptr || drag == nullptr || drag->SourceView() != this || top->GetStackNumber() < 1)
+  if (top == nullptr || drag == nullptr || drag->SourceView() != &fPane ||
+      top->GetStackNumber() < 1)
     return false;
   const int32_t target = top->GetStackNumber();
   std::vector<BrowserCell*> collected; // last selected first
   bool announced = false;
-  for (long i = GetShownCellCount() - 1; i >= 0; --i) {
-    BrowserCell* cell = GetShownCell(i);
+  for (long i = fPane.GetShownCellCount() - 1; i >= 0; --i) {
+    BrowserCell* cell = fPane.GetShownCell(i);
     if (cell == nullptr || !cell->IsSelected() || cell == top)
       continue;
     KelvraStack* stack = cell->GetStack();
     if (stack == nullptr) {
-      Cells()->Remove(static_cast<unsigned long>(i));
+      fPane.Cells()->Remove(static_cast<unsigned long>(i));
       cell->SetStackNumber(0);
       collected.push_back(cell);
       continue;
@@ -433,68 +448,70 @@ bool BrowserPane::DropIntoCollapsedStack(BrowserCell* top, Tarvo::CDrop& drop) {
     const bool wasTop = stack->topCell == cell;
     if (cell->IsWholeStackSelected()) {
       if (wasTop && !stack->expanded) {
-        for (long j = FindLastHiddenMember(fHiddenCells.get(), n); j >= 0 && j < GetHiddenCellCount(); --j) {
-          BrowserCell* member = GetHiddenCell(j);
+        for (long j = fPane.FindLastHiddenMember(fPane.fHiddenCells.get(), n);
+             j >= 0 && j < fPane.GetHiddenCellCount(); --j) {
+          BrowserCell* member = fPane.GetHiddenCell(j);
           if (member == nullptr || member->GetStackNumber() != n)
             break;
-          fHiddenCells->Remove(static_cast<unsigned long>(j));
-          RemoveFromStack(member, false);
+          fPane.fHiddenCells->Remove(static_cast<unsigned long>(j));
+          fPane.RemoveFromStack(member, false);
           collected.push_back(member);
         }
       }
       cell->SetWholeStackSelected(false);
       announced = true;
     }
-    Cells()->Remove(static_cast<unsigned long>(i));
+    fPane.Cells()->Remove(static_cast<unsigned long>(i));
     collected.push_back(cell);
     if (wasTop)
       stack->topCell = nullptr;
-    RemoveFromStack(cell, false);
+    fPane.RemoveFromStack(cell, false);
     if (stack->GetMemberCount() == 1) {
       // One member left: the stack dissolves into a plain cell.
       BrowserCell* last = stack->topCell;
       if (last == nullptr && !stack->expanded) {
-        const long first = FindFirstHiddenMember(fHiddenCells.get(), n);
-        last = GetHiddenCell(first);
+        const long first = fPane.FindFirstHiddenMember(fPane.fHiddenCells.get(), n);
+        last = fPane.GetHiddenCell(first);
         if (last != nullptr && last->GetStackNumber() == n) {
-          fHiddenCells->Remove(static_cast<unsigned long>(first));
-          Cells()->Append(last);
+          fPane.fHiddenCells->Remove(static_cast<unsigned long>(first));
+          fPane.Cells()->Append(last);
           last->SetInShownList(true);
         } else {
           last = nullptr;
         }
       } else if (last == nullptr) {
-        BrowserCell* next = GetShownCell(i);
+        BrowserCell* next = fPane.GetShownCell(i);
         last = next != nullptr && next->GetStackNumber() == n ? next : nullptr;
       }
       if (last != nullptr) {
         stack->topCell = nullptr;
-        RemoveFromStack(last, false);
+        fPane.RemoveFromStack(last, false);
       }
       stack->RemoveMembers(stack->GetMemberCount());
     }
   }
   if (announced)
-    ReportSelectionChange();
+    fPane.ReportSelectionChange();
   // Into the hidden cells right after the target's last member, in the
   // order they had.
-  long at = FindLastHiddenMember(fHiddenCells.get(), target);
+  long at = fPane.FindLastHiddenMember(fPane.fHiddenCells.get(), target);
   if (at < 0)
-    at = GetHiddenCellCount();
-  else if (BrowserCell* last = GetHiddenCell(at); last != nullptr && last->GetStackNumber() == target)
+    at = fPane.GetHiddenCellCount();
+  else if (BrowserCell* last = fPane.GetHiddenCell(at);
+           last != nullptr && last->GetStackNumber() == target)
     ++at;
   for (auto it = collected.rbegin(); it != collected.rend(); ++it) {
     BrowserCell* cell = *it;
     cell->SetSelected(false);
     cell->SetStackNumber(target);
     cell->SetInShownList(false);
-    ForgetNodeInFilter(cell->GetNode(), true);
-    fHiddenCells->Insert(static_cast<unsigned long>(at++), cell);
+    fPane.ForgetNodeInFilter(cell->GetNode(), true);
+    fPane.fHiddenCells->Insert(static_cast<unsigned long>(at++), cell);
   }
-  SetCellCount(GetShownCellCount(), 0, true, false);
-  RebuildContent();
-  Resort();
-  ReportSelectionChange();
+  fPane.SetCellCount(fPane.GetShownCellCount(), 0, true, false);
+  fPane.RebuildContent();
+  fPane.Resort();
+  fPane.ReportSelectionChange();
   return true;
 }
 
@@ -569,11 +586,18 @@ void BrowserDragDropTransaction::TakeOutSelectedCells() {
 }
 
 void BrowserDragDropTransaction::InsertMovedCells() {
-  enum { kCellSort, kCellEnterStack, kCellLeaveStack, kCellSwapStack, kStackCellSort, kStackSort,
-         kEventCount };
-  static const char* const kEvents[kEventCount] = {"CellSort",      "CellEnterStack",
+  enum {
+    kCellSort,
+    kCellEnterStack,
+    kCellLeaveStack,
+    kCellSwapStack,
+    kStackCellSort,
+    kStackSort,
+    kEventCount
+  };
+  static const char* const kEvents[kEventCount] = {"CellSort",       "CellEnterStack",
                                                    "CellLeaveStack", "CellSwapStack",
-                                                   "StackCellSort", "StackSort"};
+                                                   "StackCellSort",  "StackSort"};
   bool reported[kEventCount] = {};
   Tarvo::CCellList* cells = pane->Cells();
   Tarvo::CCellList* hidden = pane->GetHiddenBlock();
@@ -629,8 +653,9 @@ void BrowserDragDropTransaction::InsertMovedCells() {
         } else {
           // The stack stays behind with its next member on top.
           BrowserCell* next = pane->GetHiddenCell(pane->FindFirstHiddenMember(hidden, n));
-          const long position =
-              next != nullptr && next->GetStackNumber() == n ? pane->FindInsertPosition(cells, next) : -1;
+          const long position = next != nullptr && next->GetStackNumber() == n
+                                    ? pane->FindInsertPosition(cells, next)
+                                    : -1;
           if (pane->PromoteNextMember(cell, position) && position >= 0 && position <= insertIndex)
             ++insertIndex;
         }
@@ -675,7 +700,7 @@ void BrowserDragDropTransaction::InsertMovedCells() {
 
 // Dragging out -----------------------------------------------------------------------------
 
-CRectL BrowserPane::GrowDragHitBox(const CRectL& thumbnail, const CRectL& imageFrame) {
+CRectL PaneDragDrop::GrowDragHitBox(const CRectL& thumbnail, const CRectL& imageFrame) {
   CRectL box = thumbnail;
   const int32_t w = std::min<int32_t>(imageFrame.Width(), 32);
   const int32_t h = std::min<int32_t>(imageFrame.Height(), 32);
@@ -689,7 +714,7 @@ CRectL BrowserPane::GrowDragHitBox(const CRectL& thumbnail, const CRectL& imageF
   return box;
 }
 
-std::vector<int32_t> BrowserPane::DragSlideAngles(size_t count) {
+std::vector<int32_t> PaneDragDrop::DragSlideAngles(size_t count) {
   std::vector<int32_t> angles;
   if (count == 0)
     return angles;
@@ -700,7 +725,7 @@ std::vector<int32_t> BrowserPane::DragSlideAngles(size_t count) {
   return angles;
 }
 
-CRectL BrowserPane::DragImageBounds(int32_t w, int32_t h, int32_t startAngle, size_t slides) {
+CRectL PaneDragDrop::DragImageBounds(int32_t w, int32_t h, int32_t startAngle, size_t slides) {
   CRectL box(0, 0, w, h);
   constexpr double kRadiansPerDegree = 0.01745277777777778;
   const double cx = w / 2.0, cy = h;
@@ -708,8 +733,10 @@ CRectL BrowserPane::DragImageBounds(int32_t w, int32_t h, int32_t startAngle, si
     const double a = (startAngle + 20.0 * static_cast<double>(i)) * kRadiansPerDegree;
     const double c = std::cos(a), s = std::sin(a);
     double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
-    for (const auto& [x, y] : {std::pair<double, double>{0, 0}, {double(w), 0}, {0, double(h)},
-                                {double(w), double(h)}}) {
+    for (const auto& [x, y] : {std::pair<double, double>{0, 0},
+                               {double(w), 0},
+                               {0, double(h)},
+                               {double(w), double(h)}}) {
       const double rx = cx + (x - cx) * c - (y - cy) * s;
       const double ry = cy + (x - cx) * s + (y - cy) * c;
       minX = std::min(minX, rx);
@@ -725,7 +752,7 @@ CRectL BrowserPane::DragImageBounds(int32_t w, int32_t h, int32_t startAngle, si
   return box;
 }
 
-std::unique_ptr<Draw2DImage> BrowserPane::MakeDragImage(const std::vector<BrowserCell*>& cells) {
+std::unique_ptr<Draw2DImage> PaneDragDrop::MakeDragImage(const std::vector<BrowserCell*>& cells) {
   if (cells.empty())
     return nullptr;
   std::unique_ptr<Draw2DImage> slide;
@@ -759,20 +786,20 @@ std::unique_ptr<Draw2DImage> BrowserPane::MakeDragImage(const std::vector<Browse
   return context.MakeImage();
 }
 
-bool BrowserPane::PressMayStartDrag(const CPointL& where, long index) {
-  BrowserCell* cell = GetShownCell(index);
-  if (cell == nullptr || !fRenderer)
+bool PaneDragDrop::PressMayStartDrag(const CPointL& where, long index) {
+  BrowserCell* cell = fPane.GetShownCell(index);
+  if (cell == nullptr || !fPane.fRenderer)
     return true;
-  const CRectL rect = GetCellRectAt(index);
-  const CRectL thumbnail = fRenderer->GetThumbnailRect(*cell, rect);
-  const CRectL info = fRenderer->CalcInfoRect(*cell, rect);
-  const CRectL text = fRenderer->GetTextRect(*cell, rect);
+  const CRectL rect = fPane.GetCellRectAt(index);
+  const CRectL thumbnail = fPane.fRenderer->GetThumbnailRect(*cell, rect);
+  const CRectL info = fPane.fRenderer->CalcInfoRect(*cell, rect);
+  const CRectL text = fPane.fRenderer->GetTextRect(*cell, rect);
   const uint8_t state = cell->GetRenditionState();
   CRectL box;
   bool withIcon = false;
   if (cell->GetCachedImage() != nullptr || state == BrowserCell::kWaitingForDraft ||
       state == BrowserCell::kWaitingForQuality) {
-    box = GrowDragHitBox(thumbnail, fRenderer->GetImageFrameRect(*cell, rect));
+    box = GrowDragHitBox(thumbnail, fPane.fRenderer->GetImageFrameRect(*cell, rect));
   } else if (state == BrowserCell::kNotExamined) {
     return true;
   } else {
@@ -781,10 +808,14 @@ bool BrowserPane::PressMayStartDrag(const CPointL& where, long index) {
     if (!node || !node->GetIcon(&icon, KelvraCore::CallbackRef()) || !icon || icon->Width() <= 0 ||
         icon->Height() <= 0) {
       if (node)
-        node->RequestInfoset(KelvraCore::kIconInfoset, node->IsContainer() ? KelvraCore::kPriorityNormal : KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
+        node->RequestInfoset(KelvraCore::kIconInfoset,
+                             node->IsContainer() ? KelvraCore::kPriorityNormal
+                                                 : KelvraCore::kPriorityLow,
+                             KelvraCore::kLevelUnlimited);
       return true;
     }
-    const int32_t iw = static_cast<int32_t>(icon->Width()), ih = static_cast<int32_t>(icon->Height());
+    const int32_t iw = static_cast<int32_t>(icon->Width()),
+                  ih = static_cast<int32_t>(icon->Height());
     const int32_t left = thumbnail.left + (thumbnail.Width() - iw) / 2;
     const int32_t top = thumbnail.top + (thumbnail.Height() - ih) / 2;
     box = CRectL(left, top, left + iw, top + ih);
@@ -795,30 +826,31 @@ bool BrowserPane::PressMayStartDrag(const CPointL& where, long index) {
   return !withIcon && text.Contains(where);
 }
 
-bool BrowserPane::TrackCellDrag(const Tarvo::CMouseClick& click) {
+bool PaneDragDrop::TrackCellDrag(const Tarvo::CMouseClick& click) {
   long index = -1;
-  if (GetCellByLocation(click.Where(), index) && !PressMayStartDrag(click.Where(), index)) {
+  if (fPane.GetCellByLocation(click.Where(), index) && !PressMayStartDrag(click.Where(), index)) {
     if (Tarvo::CMouse::ButtonDown())
-      ClickNothing(click);
+      fPane.ClickNothing(click);
     return false;
   }
-  if (!fHost->AllowsDrags())
+  if (!fPane.fHost->AllowsDrags())
     return false;
-  if (!WaitMinDrag(click, CPointL(5, 5)))
+  if (!fPane.WaitMinDrag(click, CPointL(5, 5)))
     return false;
   bool result = false;
   {
-    KelvraCore::NodeDrag drag(this, Tarvo::CFlags<unsigned long>(0));
+    KelvraCore::NodeDrag drag(&fPane, Tarvo::CFlags<unsigned long>(0));
     std::vector<BrowserCell*> dragged;
-    for (long i = 0; i < GetShownCellCount(); ++i) {
-      BrowserCell* cell = GetShownCell(i);
+    for (long i = 0; i < fPane.GetShownCellCount(); ++i) {
+      BrowserCell* cell = fPane.GetShownCell(i);
       if (!cell->IsSelected() || !cell->GetNode() || !cell->GetNode()->AddToDrag(drag))
         continue;
-      NotifyPreviewPanelsOfNode(fHost->GetServices().PreviewPanels(), cell->GetNode());
+      NotifyPreviewPanelsOfNode(fPane.fHost->GetServices().PreviewPanels(), cell->GetNode());
       if (cell->IsCollapsedStackTop() && cell->IsWholeStackSelected()) {
         const int32_t n = cell->GetStackNumber();
-        for (long j = FindFirstHiddenMember(fHiddenCells.get(), n); j >= 0 && j < GetHiddenCellCount(); ++j) {
-          BrowserCell* member = GetHiddenCell(j);
+        for (long j = fPane.FindFirstHiddenMember(fPane.fHiddenCells.get(), n);
+             j >= 0 && j < fPane.GetHiddenCellCount(); ++j) {
+          BrowserCell* member = fPane.GetHiddenCell(j);
           if (member == nullptr || member->GetStackNumber() != n)
             break;
           if (member->GetNode() && member->GetNode()->AddToDrag(drag))
@@ -830,7 +862,7 @@ bool BrowserPane::TrackCellDrag(const Tarvo::CMouseClick& click) {
     fLastDraggedCells = dragged;
     if (!dragged.empty()) {
       CPointL globalWhere = click.Where();
-      LocalToGlobal(globalWhere);
+      fPane.LocalToGlobal(globalWhere);
       std::unique_ptr<Draw2DImage> image = MakeDragImage(dragged);
       if (image) {
         const CPointL offset(-image->GetWidth() / 2, -image->GetHeight() / 2);
@@ -839,22 +871,23 @@ bool BrowserPane::TrackCellDrag(const Tarvo::CMouseClick& click) {
       } else {
         fLastDragImageSize = CPointL();
         CRectL view;
-        GetView(view);
+        fPane.GetView(view);
         Tarvo::CRegion outer, inner;
         for (BrowserCell* cell : dragged) {
-          const long at = IndexOfCell(Cells(), cell);
+          const long at = BrowserPane::IndexOfCell(fPane.Cells(), cell);
           if (at < 0)
             continue;
-          const CRectL r = GetCellRectAt(at);
+          const CRectL r = fPane.GetCellRectAt(at);
           if ((r & view).IsEmpty())
             continue;
-          outer = Tarvo::CRegion(outer, Tarvo::CRegion(CRectL(r.left - 2, r.top - 2, r.right + 2, r.bottom + 2)),
-                                 Tarvo::CRegion::UnionF);
+          outer = Tarvo::CRegion(
+              outer, Tarvo::CRegion(CRectL(r.left - 2, r.top - 2, r.right + 2, r.bottom + 2)),
+              Tarvo::CRegion::UnionF);
         }
         inner = outer;
         inner.Inset(2, 2);
         Tarvo::CRegion frame(outer, inner, Tarvo::CRegion::DifferenceF);
-        LocalToGlobal(frame);
+        fPane.LocalToGlobal(frame);
         drag.SetDragRegion(frame);
       }
       fDragFromHere = true;
@@ -867,34 +900,38 @@ bool BrowserPane::TrackCellDrag(const Tarvo::CMouseClick& click) {
           DropSelectionOnTrash();
         } else {
           if (drag.WasDropped() && !drag.AllItemsDelivered())
-            ShowAlert(GetWindow(),
-                      Tarvo::CString("$$$/Kelvra/AlertText/IncompleteDragHead=Not all files were transferred.")
-                          .ConvertZString(),
-                      Tarvo::CString("$$$/Kelvra/AlertText/IncompleteDragDesc=Some files were not synchronized "
-                              "because the application you dragged to does not support Plimsy.  "
-                              "Synchronize the files and try again.")
-                          .ConvertZString());
+            ShowAlert(
+                fPane.GetWindow(),
+                Tarvo::CString(
+                    "$$$/Kelvra/AlertText/IncompleteDragHead=Not all files were transferred.")
+                    .ConvertZString(),
+                Tarvo::CString(
+                    "$$$/Kelvra/AlertText/IncompleteDragDesc=Some files were not synchronized "
+                    "because the application you dragged to does not support Plimsy.  "
+                    "Synchronize the files and try again.")
+                    .ConvertZString());
           if (drag.WasDropped() && fDragOutPending)
             StartRevalidateTimer();
         }
         if (drag.WasDropped())
-          fHost->RedrawCollectionsAndFavorites();
+          fPane.fHost->RedrawCollectionsAndFavorites();
       }
     }
   }
   fDragFromHere = false;
   fDragOutPending = false;
-  ResumePreviewPanels(fHost->GetServices().PreviewPanels());
+  ResumePreviewPanels(fPane.fHost->GetServices().PreviewPanels());
   return result;
 }
 
-void BrowserPane::DropSelectionOnTrash() {
-  const KelvraCore::NodeList nodes = GetSelectedNodes(true);
+void PaneDragDrop::DropSelectionOnTrash() {
+  const KelvraCore::NodeList nodes = fPane.GetSelectedNodes(true);
   KelvraCore::NodeList trash;
   for (const BrowserNodeRef& node : nodes) {
     if (!node)
       continue;
-    if (node->IsVolume() && node->TestCapability(kCapabilityCanEject, KelvraCore::CallbackRef()) != 0) {
+    if (node->IsVolume() &&
+        node->TestCapability(kCapabilityCanEject, KelvraCore::CallbackRef()) != 0) {
       if (KelvraCore::OperatorRef eject =
               node->Eject(KelvraCore::CallbackRef(), 0, false, Tarvo::CString()))
         eject->Start();
@@ -904,20 +941,67 @@ void BrowserPane::DropSelectionOnTrash() {
       trash.push_back(node);
   }
   if (!trash.empty())
-    DeleteNodes(trash, 1, true);
+    fPane.SelectionCommands().DeleteNodes(trash, 1, true);
 }
 
-void BrowserPane::StartRevalidateTimer() {
+void PaneDragDrop::StartRevalidateTimer() {
   if (!fRevalidateTimer)
     fRevalidateTimer = std::make_unique<Tarvo::CTimer>(
         Tarvo::CSystemTime(kRevalidatePeriod),
         [](Tarvo::CTimer& timer, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&, void* data) {
           timer.StopTicking();
-          static_cast<BrowserPane*>(data)->fHost->RevalidateWindows();
+          static_cast<PaneDragDrop*>(data)->fPane.fHost->RevalidateWindows();
         },
         this);
   fRevalidateTimer->StartTicking();
   fRevalidateTimer->ResetTime();
+}
+
+bool PaneDragDrop::GetAutoScrollDelta(const CRectL& view, const Tarvo::CPointL& point, int32_t& dx,
+                                      int32_t& dy) {
+  dx = dy = 0;
+  const int32_t x = point.x, y = point.y;
+  if (view.top <= y && y <= view.bottom) {
+    const int32_t c = view.left - x + 60;
+    if (c >= 0 && c <= 90)
+      dx -= c * c / 130;
+    const int32_t d = x - view.right + 60;
+    if (d >= 0 && d <= 90)
+      dx += d * d / 130;
+  }
+  if (view.left <= x && x <= view.right) {
+    const int32_t c = view.top - y + 60;
+    if (c >= 0 && c <= 90)
+      dy -= c * c / 130;
+    const int32_t d = y - view.bottom + 60;
+    if (d >= 0 && d <= 90)
+      dy += d * d / 130;
+  }
+  return dx != 0 || dy != 0;
+}
+
+bool PaneDragDrop::GetInsertionMarkRect(CRectL& rect) const {
+  if (fInsertionTarget == nullptr)
+    return false;
+  const bool after = fInsertionTarget == BrowserPane::kAfterLastCell;
+  const long index = after ? fPane.GetShownCellCount() - 1
+                           : BrowserPane::IndexOfCell(fPane.Cells(), fInsertionTarget);
+  if (index < 0)
+    return false;
+  const CRectL cell = fPane.GetCellRectAt(index);
+  CRectL view;
+  fPane.GetView(view);
+  CRectL range;
+  const bool singleColumn =
+      fPane.DrawRectToCellRange(view, range) ? range.left == range.right : fPane.Matrix().x <= 1;
+  if (singleColumn) {
+    const int32_t edge = after ? cell.bottom : cell.top;
+    rect = CRectL(cell.left, edge - 2, cell.right, edge + 2);
+  } else {
+    const int32_t edge = after ? cell.right : cell.left;
+    rect = CRectL(edge - 2, cell.top, edge + 2, cell.bottom);
+  }
+  return true;
 }
 
 } // namespace KelvraUI
