@@ -8,17 +8,18 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ContentSource.h"
 #include "application/content/Draw2DContext.h"
-#include "application/shell/KelvraNodeMessage.h"
+#include "application/content/PaneSorting.h"
 #include "application/content/StackScrubberTracker.h"
+#include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"
 #include "core/metadata/GloamSettings.h"
 #include "core/nodes/Infoset.h"
-#include "framework/drawing/CIcon.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
+#include "framework/drawing/CIcon.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/support/CException.h"
 #include "framework/drawing/CSystemPort.h"
@@ -375,8 +376,8 @@ bool BrowserCell::HandleOther(const Tarvo::CMessage& message) {
       const long visible = GetPane().FindVisibleCellIndex(this);
       if (visible >= 0) {
         GetPane().RedrawCell(visible, false);
-        if (GetPane().IsDeferredSortActive())
-          GetPane().StartDeferredSortTimer();
+        if (GetPane().Sorting().IsDeferredSortActive())
+          GetPane().Sorting().StartDeferredSortTimer();
         // The layer is made now, while the new pixels are in memory: once
         // the cache has written them out, a cell without its layer would
         // decode the file again for every paint. Cells off screen make

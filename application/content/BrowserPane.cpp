@@ -17,6 +17,7 @@
 #include "application/content/ListViewHeader.h"
 #include "application/content/PaneDragDrop.h"
 #include "application/content/PaneSelectionCommands.h"
+#include "application/content/PaneSorting.h"
 #include "application/content/RendererDetails.h"
 #include "application/content/RendererGrid.h"
 #include "application/content/RendererList.h"
@@ -170,6 +171,7 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
   fDrags = std::make_unique<PaneDragDrop>(*this);
   fLayout = std::make_unique<PaneLayout>(*this);
   fCommands = std::make_unique<PaneSelectionCommands>(*this);
+  fSorting = std::make_unique<PaneSorting>(*this);
   fHost = host;
   if (fHost == nullptr) {
     fOwnHost = std::make_unique<BrowserPaneHost>();
@@ -207,7 +209,7 @@ void BrowserPane::DestructPane() {
   fLayout->ReleaseTimers();
   fPrerequisites.reset();
   fPendingChangesTimer->StopTicking();
-  fDeferredSortTimer.reset();
+  fSorting->ReleaseTimer();
   fDeferredUpdateTimer.reset();
   PPreferences::RemoveListener(this);
   fHost->UnregisterNodeAdapter(kAdapterPlace);
@@ -311,7 +313,7 @@ BrowserCell* BrowserPane::AddCell(const BrowserNodeRef& node, bool shown) {
   if (block == nullptr)
     return nullptr;
   auto* cell = static_cast<BrowserCell*>(block->AppendOrDelete(new BrowserCell(*this, node)));
-  cell->SetCellNumber(fNextCellSerial++);
+  cell->SetCellNumber(fSorting->TakeCellNumber());
   cell->SetInShownList(shown);
   cell->Subscribe();
   if (shown)
@@ -461,11 +463,10 @@ void BrowserPane::ProcessPendingChanges() {
     RefreshFilterPanel();
   if (!fPendingChanges.empty() || !fPendingRefreshes.empty())
     StartPendingChangesTimer();
-  if (fDeferredSortActive && (added || refreshed)) {
-    fResortPending = true;
-    StartDeferredSort();
-  } else if (!fDeferredSortActive && added) {
-    NumberAllCells();
+  if (fSorting->IsDeferredSortActive() && (added || refreshed)) {
+    fSorting->StartDeferredSortTimer();
+  } else if (!fSorting->IsDeferredSortActive() && added) {
+    fSorting->NumberAllCells();
   }
   if (added && fPrerequisites)
     fPrerequisites->GetFilterBuilder().ResumeForCells();
@@ -516,7 +517,7 @@ void BrowserPane::FinishLoading() {
     fPrerequisites->SetExportPending(true);
     fPrerequisites->Restart(true);
   }
-  FlushDeferredSort(true);
+  fSorting->FlushDeferredSort(true);
 }
 
 void BrowserPane::ClearContent() {
@@ -529,8 +530,7 @@ void BrowserPane::ClearContent() {
   fFirstCompleteDrawTime = fFirstBatchTime = 0;
   if (fPrerequisites)
     fPrerequisites->Restart(false);
-  fDeferredSortActive = false;
-  fResortPending = false;
+  fSorting->EndDeferredSort();
 }
 
 

@@ -64,6 +64,7 @@ class Draw2DImage;
 class ThumbnailContextMenu;
 class PaneDragDrop;
 class PaneSelectionCommands;
+class PaneSorting;
 class FilterSet;
 class FoundFilterValues;
 class KelvraStack;
@@ -123,6 +124,8 @@ public:
   PaneSelectionCommands& SelectionCommands() const { return *fCommands; }
   /// Moves the selection to the Trash (PaneSelectionCommands).
   bool MoveSelectionToTrash();
+  /// The sort criterion, the comparison of cells and the deferred sort.
+  PaneSorting& Sorting() const { return *fSorting; }
 
   // Window, adapter and renderer ------------------------------------------------
   BrowserPaneHost& GetHost() const { return *fHost; }
@@ -211,38 +214,9 @@ public:
   NodeAliasTable& GetNodeAliasTable() { return fNodeTable; }
   bool IsPreselected(const BrowserNodeRef& node) const;
 
-  // Deferred sorting ------------------------------------------------------------------
-  /// While deferring, new cells keep their arrival order (by cell number)
-  /// and the 4 s timer sorts them, at most four times per numbering.
-  static constexpr double kDeferredSortPeriod = 4.0;
-  /// Re-sorts now, keeping the deferred mode as it was.
-  virtual void Resort();
-  /// Does a pending re-sort now; deferring becomes resume.
-  void FlushDeferredSort(bool resume);
-  void NumberAllCells();
-  void NumberShownCells();
-  bool IsResortPending() const { return fResortPending; }
-  const Tarvo::CTimer* GetDeferredSortTimer() const { return fDeferredSortTimer.get(); }
-
-  // Sorting --------------------------------------------------------------------------
-  /// Negative when a goes before b. hidden compares by stack position.
-  int Compare(BrowserCell* a, BrowserCell* b, bool hidden);
-  /// Binary search: the index before the first cell that sorts after the
-  /// cell (before an equal one).
-  long FindInsertPosition(Tarvo::CCellList* list, BrowserCell* cell);
   /// The hidden test: true sends the cell to the hidden block. The cell's
   /// values are counted from found when it holds them.
   bool IsCellExcluded(BrowserCell* cell, bool deferRefresh, FoundFilterValues* found = nullptr);
-  /// Inserts every cell of source into target at its place, a stack's
-  /// members right behind their top; answers how many.
-  long MergeSorted(Tarvo::CCellList& source, Tarvo::CCellList& target);
-  /// Changes the sort when the key (ignoring case) or the direction
-  /// differs, or the key is "user"; saveManualOrder writes the manual
-  /// order when it becomes the ascending "user" order.
-  void SetSortCriterion(const SortCriterion& criterion, bool descending, bool saveManualOrder);
-  /// "user" is the manual order; an unknown key the name criterion.
-  void SetSortCriterionByKey(const Tarvo::CString& key, bool descending, bool saveManualOrder);
-
   // Placement --------------------------------------------------------------------------
   /// A new cell for the node at its place; its shown index or -1.
   long CreateCellForNode(const BrowserNodeRef& node);
@@ -412,13 +386,6 @@ public:
   void MarkMenusDirty() { fMenusDirty = true; }
   bool AreMenusDirty() const { return fMenusDirty; }
   void SetForceRedrawAfterSort(bool on) { fForceRedrawAfterSort = on; }
-  bool IsDeferredSortActive() const { return fDeferredSortActive; }
-  /// A re-sort is pending and the deferred-sort timer starts (or starts
-  /// over).
-  void StartDeferredSortTimer() {
-    fResortPending = true;
-    StartDeferredSort();
-  }
   bool GetSuspendFilterRecording() const { return fSuspendFilterRecording; }
   void SetSuspendFilterRecording(bool on) { fSuspendFilterRecording = on; }
   const Tarvo::CString& GetStatusText() const { return fStatusText; }
@@ -444,12 +411,6 @@ public:
   /// forgotten this long after a search.
   static constexpr double kTypingPeriod = 0.1;
   static constexpr double kTypedTextLife = 1.0;
-  SortCriterion& GetSortCriterion() { return fSortCriterion; }
-  const SortCriterion& GetSortCriterion() const { return fSortCriterion; }
-  /// Whether comparing two cells by the sort criterion reads the items'
-  /// metadata.
-  bool SortReadsMetadata() const;
-  bool IsSortDescending() const { return fSortDescending; }
   /// Writes the folder's manual order and stacks; forceUserOrder writes the
   /// order even when the pane would not, and reads the map back from the
   /// text. Nothing during a batch rename unless ignoreSuspend.
@@ -662,11 +623,8 @@ private:
   bool AreVisibleCellsDrawn();
   static void OnPendingChangesTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                                     const Tarvo::CSystemTime& elapsed, void* data);
-  static void OnDeferredSortTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
-                                  const Tarvo::CSystemTime& elapsed, void* data);
   static void OnDeferredUpdateTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                                     const Tarvo::CSystemTime& elapsed, void* data);
-  void StartDeferredSort();
   static void OnTypedNameTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                                const Tarvo::CSystemTime& elapsed, void* data);
   void RestartTypingTimer();
@@ -675,9 +633,6 @@ private:
   void MoveByArrow(int32_t direction, bool extend);
 
   void DeleteAllCells();
-  int CompareByCriterion(BrowserCell* a, BrowserCell* b);
-  int TieBreak(BrowserCell* a, BrowserCell* b);
-  int CompareManual(BrowserCell* a, BrowserCell* b, const UserSortOrderMap* map, bool& decided);
   void ReportSelectionChange();
   /// The region of up to 49 cells, or the whole content for more.
   void RedrawCellRegion(const Tarvo::CRegion& region, int32_t cells, bool immediately);
@@ -685,6 +640,7 @@ private:
   friend class PaneDragDrop;
   friend class PaneLayout;
   friend class PaneSelectionCommands;
+  friend class PaneSorting;
 
   BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
@@ -707,13 +663,6 @@ private:
   int32_t fNameLineHeight = 14;
   std::unique_ptr<TextStyle[]> fCellTextStyles;
   std::unique_ptr<Tarvo::CCellList> fHiddenCells;
-  SortCriterion fSortCriterion;
-  bool fSortDescending = false;
-  int32_t fNextCellSerial = 0;
-  bool fDeferredSortActive = false;
-  bool fResortPending = false;
-  uint8_t fDeferredSortCount = 0;
-  std::unique_ptr<Tarvo::CTimer> fDeferredSortTimer;
   std::unique_ptr<UserSortOrderMap> fUserOrder;
   std::unique_ptr<XmlStack> fStacks;
   std::unique_ptr<FilterSet> fFilterSet;
@@ -749,6 +698,7 @@ private:
   std::unique_ptr<PaneDragDrop> fDrags;
   std::unique_ptr<PaneLayout> fLayout;
   std::unique_ptr<PaneSelectionCommands> fCommands;
+  std::unique_ptr<PaneSorting> fSorting;
   RedrawCounts fRedraws;
   bool fDisposed = false;
   BrowserCell* fRenamingCell = nullptr;

@@ -14,9 +14,10 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/BrowserPanePrerequisites.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
-#include "application/filter/FilterSet.h"
 #include "application/content/ItemKeys.h"
+#include "application/content/PaneSorting.h"
 #include "application/content/XmlStack.h"
+#include "application/filter/FilterSet.h"
 #include "core/nodes/cache/KelvraNode.h"
 
 namespace KelvraUI {
@@ -186,7 +187,7 @@ bool BrowserPane::GetItemKey(const BrowserCell& cell, CString& key, bool nameOnl
 }
 
 void BrowserPane::LoadUserOrder() {
-  if (fSortCriterion.key.UTF8String() != "user")
+  if (fSorting->GetSortCriterion().key.UTF8String() != "user")
     return;
   fUserOrder.reset();
   CString text;
@@ -235,7 +236,8 @@ void BrowserPane::WriteUserSortOrder(std::string& text) {
 bool BrowserPane::MakeDirinfoText(std::string& text, bool forceUserOrder) {
   text.clear();
   bool orderWritten = false;
-  if ((forceUserOrder || fSortCriterion.key.UTF8String() == "user") && GetShownCellCount() > 0) {
+  if ((forceUserOrder || fSorting->GetSortCriterion().key.UTF8String() == "user") &&
+      GetShownCellCount() > 0) {
     text += kDirinfoHeader;
     WriteUserSortOrder(text);
     orderWritten = true;
@@ -286,7 +288,7 @@ void BrowserPane::OnDeferredUpdateTimer(Tarvo::CTimer& timer, const Tarvo::CSyst
   timer.StopTicking();
   if (pane->fResortRequested) {
     pane->fResortRequested = false;
-    pane->Resort();
+    pane->Sorting().Resort();
   }
   if (pane->fSaveRequested) {
     pane->fSaveRequested = false;

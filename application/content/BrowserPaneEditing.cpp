@@ -16,13 +16,14 @@
 #include "application/content/BrowserCellRenderer.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/BrowserPanePrerequisites.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/FileTasks.h"
 #include "application/content/KelvraTaskStack.h"
+#include "application/content/PaneSorting.h"
 #include "application/content/RatingTasks.h"
 #include "application/content/SmoothScroll.h"
 #include "application/content/ThumbnailContextMenu.h"
-#include "application/content/BrowserPanePrerequisites.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/LabelRatingCommands.h"
@@ -31,9 +32,9 @@
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UILanguage.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "core/services/Operator.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/FileOpeners.h"
+#include "core/services/Operator.h"
 #include "formats/handlers/GloamFormat.h"
 #include "framework/controls/CEditString.h"
 #include "framework/menus/CMenu.h"
@@ -173,7 +174,7 @@ void BrowserPane::CloseEditField() {
   if (wasOpen && !fDisposed)
     CommitInlineRename(text);
   if (hadCell && GetViewMode() == kListView && !fDisposed)
-    Resort();
+    fSorting->Resort();
 }
 
 void BrowserPane::CancelInlineRename() {

@@ -10,6 +10,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/CellImageCache.h"
 #include "application/content/ContentSource.h"
+#include "application/content/PaneSorting.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -538,7 +539,7 @@ bool BrowserPaneFilterBuilder::DoProcess() {
         fPane.IsCellExcluded(cell, true, fFound.get());
       // Its values counted, the metadata read ahead for the cell stays in
       // the store, unless the sort's comparisons read it again and again.
-      if (!fPane.SortReadsMetadata())
+      if (!fPane.Sorting().SortReadsMetadata())
         if (const BrowserNodeRef& node = cell->GetNode())
           node->LetGoOfStoredMetadata();
     }

@@ -14,6 +14,7 @@
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ItemKeys.h"
+#include "application/content/PaneSorting.h"
 #include "application/content/XmlStack.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -209,7 +210,7 @@ void BrowserPane::GroupSelectionIntoStack() {
   SaveDirinfo(false, false);
   if (IsListView()) {
     RefreshCellSizes();
-    Resort();
+    fSorting->Resort();
   }
   RedrawView(false);
 }

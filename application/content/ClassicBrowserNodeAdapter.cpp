@@ -20,6 +20,7 @@
 #include "application/content/DevelopSettingsPaste.h"
 #include "application/content/FileInfoCommand.h"
 #include "application/content/PaneSelectionCommands.h"
+#include "application/content/PaneSorting.h"
 #include "application/content/StackFrameRates.h"
 #include "application/content/ThumbnailContextMenu.h"
 #include "application/content/XmlStack.h"
@@ -116,21 +117,23 @@ int32_t ClassicBrowserNodeAdapter::RunLaunchActions(bool selected, bool activate
 
 bool ClassicBrowserNodeAdapter::ForcesUserOrder() const {
   // Case matters: only the built-in manual order is "user".
-  return fPane.GetSortCriterion().key.UTF8String() == "user";
+  return fPane.Sorting().GetSortCriterion().key.UTF8String() == "user";
 }
 
-SortCriterion& ClassicBrowserNodeAdapter::GetSortCriterion() { return fPane.GetSortCriterion(); }
+SortCriterion& ClassicBrowserNodeAdapter::GetSortCriterion() {
+  return fPane.Sorting().GetSortCriterion();
+}
 void ClassicBrowserNodeAdapter::SetSortCriterionByKey(const Tarvo::CString& key, bool descending,
                                                       bool saveManualOrder) {
-  fPane.SetSortCriterionByKey(key, descending, saveManualOrder);
+  fPane.Sorting().SetSortCriterionByKey(key, descending, saveManualOrder);
 }
 
 void ClassicBrowserNodeAdapter::SetSortCriterion(const SortCriterion& criterion, bool descending,
                                                  bool saveManualOrder) {
-  fPane.SetSortCriterion(criterion, descending, saveManualOrder);
+  fPane.Sorting().SetSortCriterion(criterion, descending, saveManualOrder);
 }
 
-void ClassicBrowserNodeAdapter::Resort() { fPane.Resort(); }
+void ClassicBrowserNodeAdapter::Resort() { fPane.Sorting().Resort(); }
 void ClassicBrowserNodeAdapter::ResetUserSortOrder() { fPane.LoadUserOrder(); }
 void ClassicBrowserNodeAdapter::DiscardUserSortOrder() { fPane.DiscardUserOrder(); }
 FilterSet* ClassicBrowserNodeAdapter::GetFilter() { return &fPane.GetFilterSet(); }
@@ -192,7 +195,7 @@ void ClassicBrowserNodeAdapter::CollapseOpenStack() {
   }
 }
 
-bool ClassicBrowserNodeAdapter::IsSortReversed() { return fPane.IsSortDescending(); }
+bool ClassicBrowserNodeAdapter::IsSortReversed() { return fPane.Sorting().IsSortDescending(); }
 void ClassicBrowserNodeAdapter::SaveDirinfo(bool ignoreSuspend) {
   fPane.SaveDirinfo(ForcesUserOrder(), ignoreSuspend);
 }
@@ -762,14 +765,14 @@ bool ClassicBrowserNodeAdapter::UpdateMenuItem(Tarvo::CMenuMessage& message) {
       message.SetRadio(Tarvo::CItemID(kItems[mode]));
   } else if (name == "Ascending") {
     message.SetEnabled(true);
-    message.SetChecked(!fPane.IsSortDescending());
+    message.SetChecked(!fPane.Sorting().IsSortDescending());
   } else if (name == "SortManually") {
     message.SetEnabled(true);
-    message.SetChecked(fPane.GetSortCriterion().key.UTF8String() == "user");
+    message.SetChecked(fPane.Sorting().GetSortCriterion().key.UTF8String() == "user");
   } else if (name == "SortMenuGroup") {
     message.SetEnabled(true);
     // Named as the Sort menu names its items.
-    const SortCriterion& criterion = fPane.GetSortCriterion();
+    const SortCriterion& criterion = fPane.Sorting().GetSortCriterion();
     Tarvo::CString shown = criterion.displayName;
     shown.ConvertZString();
     const Tarvo::CItemID chosen =
@@ -903,11 +906,12 @@ bool ClassicBrowserNodeAdapter::HandleValue(Tarvo::CValueMessage& message) {
   } else if (name == "Ascending") {
     // Checked means ascending.
     const auto* check = dynamic_cast<const Tarvo::CValMsg<bool>*>(&message);
-    const bool descending = check != nullptr ? !check->value : !fPane.IsSortDescending();
-    const SortCriterion criterion = fPane.GetSortCriterion();
-    fPane.SetSortCriterion(criterion, descending, true);
+    const bool descending = check != nullptr ? !check->value : !fPane.Sorting().IsSortDescending();
+    const SortCriterion criterion = fPane.Sorting().GetSortCriterion();
+    fPane.Sorting().SetSortCriterion(criterion, descending, true);
   } else if (name == "SortManually") {
-    fPane.SetSortCriterionByKey(Tarvo::CString("user"), fPane.IsSortDescending(), true);
+    fPane.Sorting().SetSortCriterionByKey(Tarvo::CString("user"),
+                                          fPane.Sorting().IsSortDescending(), true);
   } else if (name == "Kelvra/BrowserWindow/Slider") {
     const auto* slider = dynamic_cast<const Tarvo::CValMsg<Tarvo::CNumber>*>(&message);
     if (slider == nullptr)

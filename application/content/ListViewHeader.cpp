@@ -10,6 +10,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/Draw2DContext.h"
+#include "application/content/PaneSorting.h"
 #include "application/content/RendererList.h"
 #include "application/shell/CommandIDs.h"
 #include "application/shell/InterfaceTheme.h"
@@ -344,7 +345,7 @@ void ListViewHeader::InitializeView() {
   fFittedOnce = false;
   LayoutHeader();
   if (fPane != nullptr)
-    SyncSortColumn(fPane->GetSortCriterion());
+    SyncSortColumn(fPane->Sorting().GetSortCriterion());
 }
 
 long ListViewHeader::BuildCells() {
@@ -407,7 +408,7 @@ void ListViewHeader::RebuildColumns() {
   InvalidateView();
   LayoutPane();
   if (fPane != nullptr)
-    SyncSortColumn(fPane->GetSortCriterion());
+    SyncSortColumn(fPane->Sorting().GetSortCriterion());
 }
 
 void ListViewHeader::LayoutHeader() {
@@ -797,7 +798,7 @@ void ListViewHeader::SortByColumn(HeaderCell* cell, bool keepOrder) {
   const bool reversed = adapter.IsSortReversed();
   const bool toggle = !keepOrder && cell->GetColumn() == fSortedIndex;
   adapter.SetSortCriterion(cell->GetCriterion(), toggle ? !reversed : reversed, true);
-  SyncSortColumn(fPane->GetSortCriterion());
+  SyncSortColumn(fPane->Sorting().GetSortCriterion());
 }
 
 void ListViewHeader::SyncSortColumn(const SortCriterion& criterion) {
@@ -1205,7 +1206,7 @@ bool ListViewHeader::HandleOther(const Tarvo::CMessage& message) {
     fChildrenLoading = true;
   } else if (data->GetChangeKind() == KelvraCore::kChangeChildrenComplete && fChildrenLoading) {
     fPane->InvalidateCellLayouts();
-    fPane->Resort();
+    fPane->Sorting().Resort();
     InvalidateView();
     fChildrenLoading = false;
   }
@@ -1225,19 +1226,19 @@ void ListViewHeader::HandleBroadcast(const Tarvo::CBroadcast& broadcast, Tarvo::
     LayoutHeader();
     LayoutPane();
     if (fPane != nullptr)
-      SyncSortColumn(fPane->GetSortCriterion());
+      SyncSortColumn(fPane->Sorting().GetSortCriterion());
     FollowCurrentFolder();
   } else if (id == kViewType) {
     if (fPane == nullptr || !fPane->IsListView())
       return;
-    SyncSortColumn(fPane->GetSortCriterion());
+    SyncSortColumn(fPane->Sorting().GetSortCriterion());
     if (!fFittedOnce)
       SizeAllColumnsToFit(false, false);
     fPane->InvalidateCellLayouts();
     InvalidateView();
   } else if (id == kWorkspace) {
     if (fPane != nullptr)
-      SyncSortColumn(fPane->GetSortCriterion());
+      SyncSortColumn(fPane->Sorting().GetSortCriterion());
   }
 }
 

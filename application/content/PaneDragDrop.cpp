@@ -25,6 +25,7 @@
 #include "application/content/FileTasks.h"
 #include "application/content/KelvraTaskStack.h"
 #include "application/content/PaneSelectionCommands.h"
+#include "application/content/PaneSorting.h"
 #include "application/content/PreviewNotices.h"
 #include "application/content/SortRules.h"
 #include "application/content/XmlStack.h"
@@ -286,7 +287,7 @@ void PaneDragDrop::DragLeave(const Tarvo::CDrop*) {
     fInsertionTarget = nullptr;
     if (fPane.IsListView()) {
       fPane.InvalidateCellLayouts();
-      fPane.Resort();
+      fPane.Sorting().Resort();
     }
   }
   if (fDropCellIndex >= 0) {
@@ -386,9 +387,9 @@ void PaneDragDrop::DropReorder() {
     fPane.RebuildContent();
   }
   if (drop.orderChanged)
-    fPane.SetSortCriterionByKey(Tarvo::CString("user"), false, true);
+    fPane.Sorting().SetSortCriterionByKey(Tarvo::CString("user"), false, true);
   else
-    fPane.Resort();
+    fPane.Sorting().Resort();
   if (fPane.fHost->IsFilterListVisible())
     fPane.RefreshFilterPanel();
   fPane.SetCellCount(fPane.GetShownCellCount(), 0, true, false);
@@ -510,7 +511,7 @@ bool PaneDragDrop::DropIntoCollapsedStack(BrowserCell* top, Tarvo::CDrop& drop) 
   }
   fPane.SetCellCount(fPane.GetShownCellCount(), 0, true, false);
   fPane.RebuildContent();
-  fPane.Resort();
+  fPane.Sorting().Resort();
   fPane.ReportSelectionChange();
   return true;
 }
@@ -654,7 +655,7 @@ void BrowserDragDropTransaction::InsertMovedCells() {
           // The stack stays behind with its next member on top.
           BrowserCell* next = pane->GetHiddenCell(pane->FindFirstHiddenMember(hidden, n));
           const long position = next != nullptr && next->GetStackNumber() == n
-                                    ? pane->FindInsertPosition(cells, next)
+                                    ? pane->Sorting().FindInsertPosition(cells, next)
                                     : -1;
           if (pane->PromoteNextMember(cell, position) && position >= 0 && position <= insertIndex)
             ++insertIndex;

@@ -21,22 +21,23 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/ContentSource.h"
+#include "application/content/PaneSorting.h"
 #include "application/filter/FilterSet.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
-#include "formats/pixels/Pixels.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "formats/pixels/Pixels.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/menus/CMenu.h"
+#include "framework/runtime/CKeyboard.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CProcess.h"
-#include "framework/runtime/CKeyboard.h"
-#include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/CValueMessage.h"
+#include "framework/runtime/FrameworkIDs.h"
 #include "framework/views/CContext.h"
 #include "platform/loop/PlatLoop.h"
 
@@ -202,7 +203,7 @@ TEST_F(Loading, ALargeFirstBatchDrawsItsFirstScreenBeforeTheRestAndEndsInOrder) 
       ASSERT_EQ(probe->GetShownCell(i)->GetCellNumber(), i) << "numbered once, in display order";
     }
     if (c.cells > 0)
-      EXPECT_TRUE(probe->IsDeferredSortActive());
+      EXPECT_TRUE(probe->Sorting().IsDeferredSortActive());
     pane.reset();
   }
 }

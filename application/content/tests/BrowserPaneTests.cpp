@@ -15,6 +15,7 @@
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/PaneDragDrop.h"
+#include "application/content/PaneSorting.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/MessageData.h"
@@ -264,10 +265,10 @@ TEST_F(PaneFixture, ClassicAdapterForwardsToItsPane) {
   ClassicBrowserNodeAdapter& adapter = pane->GetAdapter();
   SortCriterion criterion;
   criterion.key = CString("user");
-  pane->SetSortCriterion(criterion, false, false);
+  pane->Sorting().SetSortCriterion(criterion, false, false);
   adapter.SaveDirinfo(false);
   criterion.key = CString("User");
-  pane->SetSortCriterion(criterion, false, false);
+  pane->Sorting().SetSortCriterion(criterion, false, false);
   adapter.SaveDirinfo(false);
   EXPECT_EQ(pane->forced, (std::vector<bool>{true, false})) << "only \"user\" forces the order";
 

@@ -27,6 +27,7 @@
 #include "application/content/ItemKeys.h"
 #include "application/content/PaneDragDrop.h"
 #include "application/content/PaneSelectionCommands.h"
+#include "application/content/PaneSorting.h"
 #include "application/content/SortRules.h"
 #include "application/content/StackFrameRates.h"
 #include "application/content/StackScrubberTracker.h"
@@ -240,7 +241,7 @@ TEST_F(Order, NamesSortNumericallyAndEqualNamesByTheirUris) {
   Load(*pane, {ten, laterUri, two, earlierUri, one});
   EXPECT_EQ(Shown(*pane), (ShownNames{"Name1.jpg", "name2.jpg", "name10.jpg", "same.jpg", "same.jpg"}));
   EXPECT_EQ(pane->GetShownCell(3)->GetNode(), earlierUri);
-  pane->SetSortCriterion(Criterion("name"), true, false);
+  pane->Sorting().SetSortCriterion(Criterion("name"), true, false);
   EXPECT_EQ(Shown(*pane), (ShownNames{"same.jpg", "same.jpg", "name10.jpg", "name2.jpg", "Name1.jpg"}));
   EXPECT_EQ(pane->GetShownCell(0)->GetNode(), laterUri) << "the tie-break reverses too";
 }
@@ -262,7 +263,7 @@ TEST_F(Order, ACellThatMovesWithTheCountUnchangedRedrawsTheGrid) {
   const std::vector<BrowserNodeRef> shown = Items({"a.jpg", "b.jpg", "c.jpg"});
   const BrowserNodeRef rewritten = Item("d.jpg");
   Load(counted, shown);
-  counted.FlushDeferredSort(false);
+  counted.Sorting().FlushDeferredSort(false);
   ASSERT_EQ(Shown(counted), (ShownNames{"a.jpg", "b.jpg", "c.jpg"}));
   const int before = counted.redraws;
   counted.ReplaceCellNode(*counted.GetShownCell(0), rewritten);
@@ -280,11 +281,11 @@ TEST_F(Order, SizesAboveFourGigabytesAndDescendingDatesWithTheirTies) {
   Set(bigger, "modificationDate", int64_t{100});
   Set(small, "modificationDate", int64_t{100});
   Load(*pane, {big, bigger, small});
-  pane->SetSortCriterion(Criterion("file-size"), false, false);
+  pane->Sorting().SetSortCriterion(Criterion("file-size"), false, false);
   EXPECT_EQ(Shown(*pane), (ShownNames{"small.jpg", "big.jpg", "bigger.jpg"}));
-  pane->SetSortCriterion(Criterion("date-modified"), false, false);
+  pane->Sorting().SetSortCriterion(Criterion("date-modified"), false, false);
   EXPECT_EQ(Shown(*pane), (ShownNames{"bigger.jpg", "small.jpg", "big.jpg"})) << "equal dates by name";
-  pane->SetSortCriterion(Criterion("date-modified"), true, false);
+  pane->Sorting().SetSortCriterion(Criterion("date-modified"), true, false);
   EXPECT_EQ(Shown(*pane), (ShownNames{"big.jpg", "small.jpg", "bigger.jpg"}))
       << "descending reverses the ties too";
 }
@@ -294,11 +295,11 @@ TEST_F(Order, ManualOrderPutsUnlistedItemsLastByNameBothWays) {
                 "\n<files>\n<item key='c.jpg00000000000000' />\n<item key='a.jpg20090305140709' />"
                 "\n</files>\n</dirinfo>\n";
   Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
-  pane->SetSortCriterion(Criterion("user"), false, false);
+  pane->Sorting().SetSortCriterion(Criterion("user"), false, false);
   EXPECT_EQ(Shown(*pane), (ShownNames{"c.jpg", "a.jpg", "b.jpg", "d.jpg"}));
-  pane->SetSortCriterion(Criterion("user"), true, false);
+  pane->Sorting().SetSortCriterion(Criterion("user"), true, false);
   EXPECT_EQ(Shown(*pane), (ShownNames{"d.jpg", "b.jpg", "a.jpg", "c.jpg"}));
-  pane->SetSortCriterion(Criterion("name"), false, false);
+  pane->Sorting().SetSortCriterion(Criterion("name"), false, false);
   EXPECT_EQ(pane->GetUserOrder(), nullptr) << "another criterion drops the map";
 }
 
@@ -313,8 +314,8 @@ TEST_F(Order, CriteriaByKeyIgnoreCaseAndFallBackToTheName) {
                {"Date-Modified", "date-modified"}};
   for (const auto& c : cases) {
     const int notes = host.sortNotes;
-    pane->SetSortCriterionByKey(CString(c.key), false, false);
-    EXPECT_EQ(pane->GetSortCriterion().key.UTF8String(), c.chosen) << c.key;
+    pane->Sorting().SetSortCriterionByKey(CString(c.key), false, false);
+    EXPECT_EQ(pane->Sorting().GetSortCriterion().key.UTF8String(), c.chosen) << c.key;
     EXPECT_EQ(host.sortNotes, notes + 1) << c.key << ": \"Note/Sort\" for each change";
   }
 }
@@ -329,7 +330,7 @@ TEST_F(Order, TheSortMenuGroupTicksThePanesCriterion) {
   auto& adapter = static_cast<ClassicBrowserNodeAdapter&>(pane->GetAdapter());
   std::set<std::string> seen;
   for (const char* key : {"name", "file-size", "date-modified", "rating"}) {
-    pane->SetSortCriterionByKey(CString(key), false, false);
+    pane->Sorting().SetSortCriterionByKey(CString(key), false, false);
     Radio group(Tarvo::CItemID("SortMenuGroup"));
     Tarvo::CMenuMessage ask(Tarvo::CItemID("SortMenuGroup"), &group, false);
     ASSERT_TRUE(adapter.UpdateMenuItem(ask)) << key;
@@ -337,7 +338,7 @@ TEST_F(Order, TheSortMenuGroupTicksThePanesCriterion) {
     ASSERT_TRUE(ParseCommandID(group.chosen, CString("SortMenu"), pairs)) << key;
     ASSERT_EQ(pairs.size(), 2u);
     EXPECT_EQ(pairs[1].second.UTF8String(), key) << "the item whose command sorts by it";
-    CString shown = pane->GetSortCriterion().displayName;
+    CString shown = pane->Sorting().GetSortCriterion().displayName;
     shown.ConvertZString();
     EXPECT_EQ(pairs[0].second.UTF8String(), shown.UTF8String());
     seen.insert(pairs[0].second.UTF8String());
@@ -353,7 +354,7 @@ TEST_F(Order, MembersOfAStackKeepTheirOrderWhateverTheCriterion) {
   Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg"), Item("d.jpg")});
   EXPECT_EQ(Shown(*pane), (ShownNames{"b.jpg", "c.jpg", "a.jpg", "d.jpg"}))
       << "the stack stands where its top sorts";
-  pane->SetSortCriterion(Criterion("name"), true, false);
+  pane->Sorting().SetSortCriterion(Criterion("name"), true, false);
   EXPECT_EQ(Shown(*pane), (ShownNames{"d.jpg", "c.jpg", "a.jpg", "b.jpg"}));
 }
 
@@ -1117,7 +1118,7 @@ TEST_F(Order, UriKeysAreTheChecksumOfTheUriAndAZeroByteLowByteFirst) {
 
 TEST_F(Order, ManualOrderIsWrittenByteForByteAndReadBack) {
   Load(*pane, {Item("it's.jpg", "it's"), Item("b.jpg")});
-  pane->SetSortCriterion(Criterion("user"), false, true);
+  pane->Sorting().SetSortCriterion(Criterion("user"), false, true);
   EXPECT_EQ(host.stored, "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>"
                          "\n<dirinfo>\n<files>\n<item key='b.jpg00000000000000' />"
                          "\n<item key='it&apos;s00000000000000' />\n</files>\n</dirinfo>\n");
@@ -1412,7 +1413,7 @@ TEST_F(Order, TheFilterBuilderLetsGoOfTheStoredMetadataItReadUnlessTheSortReadsI
   ASSERT_TRUE(held);
   EXPECT_EQ(packets.xmpLoads, 1) << "asked for again, it is read from the store";
 
-  pane->SetSortCriterion(Criterion("keywords"), false, false);
+  pane->Sorting().SetSortCriterion(Criterion("keywords"), false, false);
   EXPECT_EQ(packets.read, 5) << "the sort reads the others' together";
   build();
   for (const auto& infoset : metadata)
@@ -1849,7 +1850,7 @@ TEST_F(Order, AReorderBetweenLooseCellsMakesTheOrderManualAndSavesIt) {
   Tarvo::CDrop drop;
   pane->DragDrop(&drop);
   EXPECT_EQ(Shown(*pane), (ShownNames{"c.jpg", "a.jpg", "b.jpg"}));
-  EXPECT_EQ(pane->GetSortCriterion().key.UTF8String(), "user");
+  EXPECT_EQ(pane->Sorting().GetSortCriterion().key.UTF8String(), "user");
   EXPECT_EQ(LastDropEvents(*pane), (ShownNames{"CellSort"}));
   const size_t c = host.stored.find("c.jpg"), a = host.stored.find("a.jpg");
   ASSERT_NE(c, std::string::npos);
@@ -1859,7 +1860,7 @@ TEST_F(Order, AReorderBetweenLooseCellsMakesTheOrderManualAndSavesIt) {
   again.current = host.current;
   again.stored = host.stored;
   auto other = MakePane(again);
-  other->SetSortCriterionByKey(CString("user"), false, false);
+  other->Sorting().SetSortCriterionByKey(CString("user"), false, false);
   Load(*other, {Item("a.jpg"), Item("b.jpg"), Item("c.jpg")});
   EXPECT_EQ(Shown(*other), (ShownNames{"c.jpg", "a.jpg", "b.jpg"}));
 }
@@ -1868,7 +1869,7 @@ TEST_F(Order, ACellDroppedInsideAnExpandedStackJoinsItAndTheSortStays) {
   host.stored = DirinfoWithStacks({{true, {"s1.jpg", "s2.jpg"}}});
   Load(*pane, {Item("a.jpg"), Item("b.jpg"), Item("s1.jpg"), Item("s2.jpg")});
   ASSERT_EQ(Shown(*pane), (ShownNames{"a.jpg", "b.jpg", "s1.jpg", "s2.jpg"}));
-  const std::string key = pane->GetSortCriterion().key.UTF8String();
+  const std::string key = pane->Sorting().GetSortCriterion().key.UTF8String();
   BrowserCell* a = pane->GetShownCell(0);
   Select({0});
   pane->Drags().SetDragFromHere(true);
@@ -1877,7 +1878,7 @@ TEST_F(Order, ACellDroppedInsideAnExpandedStackJoinsItAndTheSortStays) {
   pane->DragDrop(&drop);
   EXPECT_EQ(a->GetStackNumber(), pane->GetShownCell(1)->GetStackNumber());
   EXPECT_GT(a->GetStackNumber(), 0);
-  EXPECT_EQ(pane->GetSortCriterion().key.UTF8String(), key);
+  EXPECT_EQ(pane->Sorting().GetSortCriterion().key.UTF8String(), key);
   EXPECT_EQ(LastDropEvents(*pane), (ShownNames{"CellEnterStack"}));
 }
 

@@ -22,6 +22,7 @@
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/ListViewHeader.h"
+#include "application/content/PaneSorting.h"
 #include "application/content/RendererDetails.h"
 #include "application/content/RendererList.h"
 #include "application/shell/InterfaceTheme.h"
@@ -256,12 +257,13 @@ TEST_F(ListView, AnEdgeDraggedBelowSixtyOrPastATotalOfFiveThousandLeavesTheWidth
 
 TEST_F(ListView, DraggingAnEdgeThroughTheMousePathResizesAndDoesNotSort) {
   Build();
-  const SortCriterion before = pane->GetSortCriterion();
+  const SortCriterion before = pane->Sorting().GetSortCriterion();
   const int32_t edge = header->GetCellRect(CPointL(3, 0)).right - 2;
   const int32_t width = Width(3);
   DragAt(edge, 25);
   EXPECT_EQ(Width(3), width + 25);
-  EXPECT_EQ(pane->GetSortCriterion().key, before.key) << "the click that resized does not sort";
+  EXPECT_EQ(pane->Sorting().GetSortCriterion().key, before.key)
+      << "the click that resized does not sort";
   // The left zone resizes the column before.
   const int32_t width2 = Width(2);
   DragAt(Left(3) + 2, -10);
@@ -332,10 +334,10 @@ TEST_F(ListView, ADroppedColumnLandsByTheDropRule) {
 TEST_F(ListView, ATitleDraggedThroughTheMousePathMovesAndDoesNotSort) {
   Build();
   const std::vector<std::string> before = Keys();
-  const SortCriterion sorted = pane->GetSortCriterion();
+  const SortCriterion sorted = pane->Sorting().GetSortCriterion();
   DragAt(Left(3) + 60, 66);
   EXPECT_EQ(Keys()[4], before[3]);
-  EXPECT_EQ(pane->GetSortCriterion().key, sorted.key);
+  EXPECT_EQ(pane->Sorting().GetSortCriterion().key, sorted.key);
 }
 
 // Sorting --------------------------------------------------------------------------------------
@@ -345,14 +347,14 @@ TEST_F(ListView, ClicksSortByTheColumnAndTheSortedColumnTogglesTheDirection) {
   const int32_t size = 3, created = 2;
   ASSERT_EQ(Keys()[size], "file-size");
   ClickAt(Left(size) + 60);
-  EXPECT_EQ(pane->GetSortCriterion().key.UTF8String(), "file-size");
+  EXPECT_EQ(pane->Sorting().GetSortCriterion().key.UTF8String(), "file-size");
   EXPECT_EQ(header->GetSortedIndex(), size);
   EXPECT_EQ(header->GetHeaderCell(size)->GetSortState(), 1);
   ClickAt(Left(size) + 60);
   EXPECT_TRUE(pane->GetAdapter().IsSortReversed());
   EXPECT_EQ(header->GetHeaderCell(size)->GetSortState(), 2);
   ClickAt(Left(created) + 60);
-  EXPECT_EQ(pane->GetSortCriterion().key.UTF8String(), "date-created");
+  EXPECT_EQ(pane->Sorting().GetSortCriterion().key.UTF8String(), "date-created");
   EXPECT_TRUE(pane->GetAdapter().IsSortReversed()) << "another column keeps the direction";
   EXPECT_EQ(header->GetHeaderCell(created)->GetSortState(), 2);
   EXPECT_EQ(header->GetHeaderCell(size)->GetSortState(), 0);
@@ -363,7 +365,7 @@ TEST_F(ListView, ClicksSortByTheColumnAndTheSortedColumnTogglesTheDirection) {
 TEST_F(ListView, UseColumnDefaultsForgetsTheSavedListsAndSortsByName) {
   Build({"name", "rating"}, {"300", "99"});
   ClickAt(Left(1) + 40);
-  ASSERT_EQ(pane->GetSortCriterion().key.UTF8String(), "rating");
+  ASSERT_EQ(pane->Sorting().GetSortCriterion().key.UTF8String(), "rating");
   header->UseColumnDefaults();
   EXPECT_EQ(Keys()[1], "display-path");
   EXPECT_EQ(Width(0), 130 + Thumb());
