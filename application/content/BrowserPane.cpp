@@ -18,6 +18,7 @@
 #include "application/content/PaneDragDrop.h"
 #include "application/content/PaneSelectionCommands.h"
 #include "application/content/PaneSorting.h"
+#include "application/content/PaneTips.h"
 #include "application/content/RendererDetails.h"
 #include "application/content/RendererGrid.h"
 #include "application/content/RendererList.h"
@@ -172,6 +173,7 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
   fLayout = std::make_unique<PaneLayout>(*this);
   fCommands = std::make_unique<PaneSelectionCommands>(*this);
   fSorting = std::make_unique<PaneSorting>(*this);
+  fTips = std::make_unique<PaneTips>(*this);
   fHost = host;
   if (fHost == nullptr) {
     fOwnHost = std::make_unique<BrowserPaneHost>();
@@ -204,7 +206,7 @@ void BrowserPane::DestructPane() {
   fDisposed = true;
   PaneDragDrop::RegisterLivePane(this, false);
   fDrags->ReleaseTimers();
-  ClearTip();
+  fTips->ClearTip();
   fTypedTextTimer.reset();
   fLayout->ReleaseTimers();
   fPrerequisites.reset();
@@ -1330,6 +1332,12 @@ bool BrowserPane::DragConfirmLeave(const Tarvo::CDrop* drop) {
 void BrowserPane::DragLeave(const Tarvo::CDrop* drop) { fDrags->DragLeave(drop); }
 
 void BrowserPane::DragDrop(const Tarvo::CDrop* drop) { fDrags->DragDrop(drop); }
+
+void BrowserPane::SetTip(const Tarvo::CMouseState& state) { fTips->SetTip(state); }
+
+void BrowserPane::MouseLeave() { fTips->MouseLeave(); }
+
+void BrowserPane::CalcTipText(Tarvo::CTip& tip, CString& text) { fTips->CalcTipText(tip, text); }
 
 bool BrowserPane::MoveSelectionToTrash() { return fCommands->MoveSelectionToTrash(); }
 

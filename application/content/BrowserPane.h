@@ -65,6 +65,7 @@ class ThumbnailContextMenu;
 class PaneDragDrop;
 class PaneSelectionCommands;
 class PaneSorting;
+class PaneTips;
 class FilterSet;
 class FoundFilterValues;
 class KelvraStack;
@@ -126,6 +127,8 @@ public:
   bool MoveSelectionToTrash();
   /// The sort criterion, the comparison of cells and the deferred sort.
   PaneSorting& Sorting() const { return *fSorting; }
+  /// The tooltip of the cell under the pointer.
+  PaneTips& Tips() const { return *fTips; }
 
   // Window, adapter and renderer ------------------------------------------------
   BrowserPaneHost& GetHost() const { return *fHost; }
@@ -503,32 +506,9 @@ public:
   /// isolated arrow-key move along one axis by at most a view eases out.
   void ScrollView(int32_t dx, int32_t dy, bool updateBars, bool inPlace) override;
   static constexpr double kScrollSettlePeriod = 0.2;
-  /// A tooltip may show: a renderer, neither details nor list view, not
-  /// scrolling, the window neither animating nor loading, "ShowToolTips".
-  bool TipsAllowed() const;
-  /// The cell a tip is shown for; -1 for none (no tip until the mouse
-  /// enters another cell).
-  int32_t GetTipCell() const { return fTipCell; }
-  void SetTipCell(int32_t index) { fTipCell = index; }
-  /// The pane's tooltip for the cell under the pointer: made when the
-  /// pointer enters another cell (its rectangle from the renderer) and made
-  /// current; removed where tooltips may not show or over no cell.
   void SetTip(const Tarvo::CMouseState& state) override;
-  /// Removes the pane's tooltip: no tip cell, no rectangle.
-  void ClearTip();
-  Tarvo::CTip* GetPaneTip() const { return fTip.get(); }
-  const Tarvo::CRectL& GetTipRect() const { return fTipRect; }
   void MouseLeave() override;
-  /// The tip cell's text, with "ShowToolTips" on; an empty text ends the
-  /// tips of that cell.
   void CalcTipText(Tarvo::CTip& tip, Tarvo::CString& text) override;
-  /// A script's "tipText" for the node, else its name, fields, label,
-  /// rating (thumbnails only), own tooltip and, in assortments, its path;
-  /// lines joined by newlines. Empty for a node the pane does not show.
-  void ComposeCellTooltip(const BrowserNodeRef& node, Tarvo::CString& text);
-  /// "Rating: " and a star ("^*") per point, or "Reject" for -1; empty for
-  /// no rating.
-  static Tarvo::CString TooltipRatingLine(int32_t rating);
 
   // Drop insertion mark --------------------------------------------------------------
   /// A target cell, or kAfterLastCell; null clears it.
@@ -641,6 +621,7 @@ private:
   friend class PaneLayout;
   friend class PaneSelectionCommands;
   friend class PaneSorting;
+  friend class PaneTips;
 
   BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
@@ -699,6 +680,7 @@ private:
   std::unique_ptr<PaneLayout> fLayout;
   std::unique_ptr<PaneSelectionCommands> fCommands;
   std::unique_ptr<PaneSorting> fSorting;
+  std::unique_ptr<PaneTips> fTips;
   RedrawCounts fRedraws;
   bool fDisposed = false;
   BrowserCell* fRenamingCell = nullptr;
@@ -709,9 +691,6 @@ private:
   bool fRenameSucceeded = false;
   bool fRenameCancelled = false;
   bool fTipsSuspendedForEdit = false;
-  int32_t fTipCell = -1;
-  Tarvo::CRectL fTipRect;
-  std::unique_ptr<Tarvo::CTip> fTip;
   bool fSmoothArrowScroll = false;
   bool fFastArrowRepeat = false;
   double fLastArrowKeyTime = -1;

@@ -283,13 +283,4 @@ void BrowserPane::ScrollView(int32_t dx, int32_t dy, bool updateBars, bool inPla
     StartRenditionPrerequisites();
 }
 
-bool BrowserPane::TipsAllowed() const {
-  if (!fRenderer || GetViewMode() == kDetailsView || GetViewMode() == kListView || fScrolling)
-    return false;
-  if (fHost->IsFrameAnimating() || fHost->IsLoading())
-    return false;
-  PPreferences* prefs = GetPreferences();
-  return prefs != nullptr && prefs->GetShowToolTips();
-}
-
 } // namespace KelvraUI

@@ -12,6 +12,7 @@
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/PaneTips.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/tests/ServiceFakes.h"
@@ -71,7 +72,7 @@ protected:
   }
   std::string Tip(const BrowserNodeRef& node) {
     CString text;
-    pane->ComposeCellTooltip(node, text);
+    pane->Tips().ComposeCellTooltip(node, text);
     return text.UTF8String();
   }
   static std::string LastLine(const std::string& text) {
@@ -90,12 +91,12 @@ protected:
 TEST_F(Tooltips, NoTipUnlessShowToolTipsIsOnAndNoneForACellWithNothingToShow) {
   pane->AddCell(Node("a.jpg"), true);
   Tarvo::CTip tip(*pane, CString(), 0);
-  pane->SetTipCell(0);
+  pane->Tips().SetTipCell(0);
   prefs->SetShowToolTips(false, false);
   CString text;
   pane->CalcTipText(tip, text);
   EXPECT_TRUE(text.IsEmpty()) << "off by default";
-  EXPECT_EQ(pane->GetTipCell(), 0);
+  EXPECT_EQ(pane->Tips().GetTipCell(), 0);
   prefs->SetShowToolTips(true, false);
   pane->CalcTipText(tip, text);
   EXPECT_EQ(text.UTF8String().substr(0, 5), "a.jpg");
@@ -105,7 +106,7 @@ TEST_F(Tooltips, NoTipUnlessShowToolTipsIsOnAndNoneForACellWithNothingToShow) {
   CString none;
   pane->CalcTipText(tip, none);
   EXPECT_TRUE(none.IsEmpty());
-  EXPECT_EQ(pane->GetTipCell(), -1);
+  EXPECT_EQ(pane->Tips().GetTipCell(), -1);
   const int asked = host.hovers;
   pane->CalcTipText(tip, none);
   EXPECT_EQ(host.hovers, asked);
@@ -119,33 +120,36 @@ TEST_F(Tooltips, ThePointerOverACellMakesItsTipCurrentUntilItLeavesOrTipsMayNotS
     return Tarvo::CMouseState(Tarvo::CPointL((r.left + r.right) / 2, (r.top + r.bottom) / 2),
                               Tarvo::CKeyboardMod(), Tarvo::CSystemTime(0.0));
   };
-  auto shown = [&] { return pane->GetPaneTip() != nullptr && Tarvo::CTip::CurrentTip() == pane->GetPaneTip(); };
+  auto shown = [&] {
+    return pane->Tips().GetPaneTip() != nullptr &&
+           Tarvo::CTip::CurrentTip() == pane->Tips().GetPaneTip();
+  };
   prefs->SetShowToolTips(false, false);
   pane->SetTip(centre(0));
-  EXPECT_EQ(pane->GetPaneTip(), nullptr) << "off by default";
+  EXPECT_EQ(pane->Tips().GetPaneTip(), nullptr) << "off by default";
   prefs->SetShowToolTips(true, false);
   pane->SetTip(centre(0));
   EXPECT_TRUE(shown());
-  EXPECT_EQ(pane->GetTipCell(), 0);
+  EXPECT_EQ(pane->Tips().GetTipCell(), 0);
   pane->SetTip(centre(1));
   EXPECT_TRUE(shown());
-  EXPECT_EQ(pane->GetTipCell(), 1);
+  EXPECT_EQ(pane->Tips().GetTipCell(), 1);
   // Over no cell, in list view, after the pointer left: no tip.
   pane->SetTip(Tarvo::CMouseState(Tarvo::CPointL(790, 590), Tarvo::CKeyboardMod(),
                                   Tarvo::CSystemTime(0.0)));
-  EXPECT_EQ(pane->GetPaneTip(), nullptr);
+  EXPECT_EQ(pane->Tips().GetPaneTip(), nullptr);
   EXPECT_EQ(Tarvo::CTip::CurrentTip(), nullptr);
-  EXPECT_EQ(pane->GetTipCell(), -1);
+  EXPECT_EQ(pane->Tips().GetTipCell(), -1);
   pane->Layout().SetViewMode(BrowserPane::kListView);
   pane->SetTip(centre(0));
-  EXPECT_EQ(pane->GetPaneTip(), nullptr);
+  EXPECT_EQ(pane->Tips().GetPaneTip(), nullptr);
   pane->Layout().SetViewMode(BrowserPane::kThumbnailView);
   pane->SetTip(centre(0));
   ASSERT_TRUE(shown());
   pane->MouseLeave();
-  EXPECT_EQ(pane->GetPaneTip(), nullptr);
+  EXPECT_EQ(pane->Tips().GetPaneTip(), nullptr);
   EXPECT_EQ(Tarvo::CTip::CurrentTip(), nullptr);
-  EXPECT_EQ(pane->GetTipRect(), CRectL());
+  EXPECT_EQ(pane->Tips().GetTipRect(), CRectL());
 }
 
 TEST_F(Tooltips, TheNameComesFirstAndOnlyFieldsWithValuesFollow) {
@@ -209,8 +213,8 @@ TEST_F(Tooltips, TheRatingLineShowsStarsOrReject) {
     const char* line;
   } cases[] = {{0, ""}, {-1, "Rating: Reject"}, {2, "Rating: ^*^*"}, {6, ""}, {-2, ""}};
   for (const Case& c : cases)
-    EXPECT_EQ(BrowserPane::TooltipRatingLine(c.rating).UTF8String(), c.line) << c.rating;
-  CString stars = BrowserPane::TooltipRatingLine(3);
+    EXPECT_EQ(PaneTips::TooltipRatingLine(c.rating).UTF8String(), c.line) << c.rating;
+  CString stars = PaneTips::TooltipRatingLine(3);
   stars.ConvertEscapeSequences();
   EXPECT_EQ(stars.UTF8String(), "Rating: \u2605\u2605\u2605");
 }

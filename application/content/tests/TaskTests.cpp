@@ -21,6 +21,7 @@
 #include "application/content/KelvraTaskStack.h"
 #include "application/content/PaneDragDrop.h"
 #include "application/content/PaneSelectionCommands.h"
+#include "application/content/PaneTips.h"
 #include "application/content/PreviewNotices.h"
 #include "application/content/RatingTasks.h"
 #include "application/content/RatingTracker.h"
@@ -1173,7 +1174,7 @@ TEST_F(Tasks, ScrollingKeepsTooltipsAwayUntilItSettles) {
   }
   pane->ScrollView(0, 20, true, false);
   EXPECT_TRUE(pane->IsScrolling());
-  EXPECT_FALSE(pane->TipsAllowed());
+  EXPECT_FALSE(pane->Tips().TipsAllowed());
   clock.Advance(Tarvo::CSystemTime(0.15));
   pane->ScrollView(0, 20, true, false);
   clock.Advance(Tarvo::CSystemTime(0.15));

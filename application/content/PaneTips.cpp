@@ -1,4 +1,6 @@
-//===- application/content/BrowserPaneTips.cpp - The cells' tooltips -----===//
+//===- application/content/PaneTips.cpp - The cells' tooltips ------------===//
+#include "application/content/PaneTips.h"
+
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserCellRenderer.h"
 #include "application/content/BrowserPane.h"
@@ -12,6 +14,10 @@
 namespace KelvraUI {
 
 using Tarvo::CString;
+
+PaneTips::PaneTips(BrowserPane& pane) : fPane(pane) {}
+
+PaneTips::~PaneTips() = default;
 
 namespace {
 
@@ -40,7 +46,7 @@ void AppendTipFields(CString& text, const BrowserNodeRef& node,
 
 } // namespace
 
-CString BrowserPane::TooltipRatingLine(int32_t rating) {
+CString PaneTips::TooltipRatingLine(int32_t rating) {
   if (!((rating >= 1 && rating <= 5) || rating == -1))
     return CString();
   CString line = TipText("$$$/Kelvra/BrowserPane/Tooltip/Rating=Rating: ");
@@ -53,24 +59,24 @@ CString BrowserPane::TooltipRatingLine(int32_t rating) {
   return line;
 }
 
-void BrowserPane::CalcTipText(Tarvo::CTip&, CString& text) {
+void PaneTips::CalcTipText(Tarvo::CTip&, CString& text) {
   PPreferences* prefs = GetPreferences();
   if (fTipCell < 0 || prefs == nullptr || !prefs->GetShowToolTips())
     return;
-  if (BrowserCell* cell = GetShownCell(fTipCell))
+  if (BrowserCell* cell = fPane.GetShownCell(fTipCell))
     ComposeCellTooltip(cell->GetNode(), text);
   if (text.IsEmpty())
     fTipCell = -1;
 }
 
-void BrowserPane::ComposeCellTooltip(const BrowserNodeRef& node, CString& text) {
+void PaneTips::ComposeCellTooltip(const BrowserNodeRef& node, CString& text) {
   text = CString();
-  BrowserCell* cell = node ? FindShownCell(node) : nullptr;
+  BrowserCell* cell = node ? fPane.FindShownCell(node) : nullptr;
   if (cell == nullptr)
     return;
   bool hasTipText = false;
   CString scripted;
-  if (fHost->DispatchHoverEvent(node, hasTipText, scripted) && hasTipText) {
+  if (fPane.fHost->DispatchHoverEvent(node, hasTipText, scripted) && hasTipText) {
     text = scripted;
     return;
   }
@@ -79,14 +85,15 @@ void BrowserPane::ComposeCellTooltip(const BrowserNodeRef& node, CString& text) 
   node->GetMetadata(&metadata, true, KelvraCore::CallbackRef(), 2, 4);
   int32_t width = 0, height = 0;
   node->GetDimensions(&width, &height, KelvraCore::CallbackRef());
-  AppendTipFields(text, node, metadata, {"date-created", "date-modified", "file-size", "dimensions"});
+  AppendTipFields(text, node, metadata,
+                  {"date-created", "date-modified", "file-size", "dimensions"});
   const CString label = cell->GetLabel();
   if (!label.IsEmpty()) {
     CString line = TipText("$$$/Kelvra/BrowserPane/Tooltip/Label=Label: ");
     line.Append(label);
     AppendTipLine(text, line);
   }
-  if (fLayout->IsThumbnailsOnly()) {
+  if (fPane.fLayout->IsThumbnailsOnly()) {
     const CString line = TooltipRatingLine(cell->GetRating());
     if (!line.IsEmpty()) {
       AppendTipLine(text, line);
@@ -97,7 +104,7 @@ void BrowserPane::ComposeCellTooltip(const BrowserNodeRef& node, CString& text) 
   CString own;
   if (node->GetTooltip(&own, KelvraCore::CallbackRef()))
     AppendTipLine(text, own);
-  const BrowserNodeRef current = fHost->GetCurrentNode();
+  const BrowserNodeRef current = fPane.fHost->GetCurrentNode();
   const CString path = node->GetFilePath();
   if (current && current->IsAssortment() && !path.IsEmpty()) {
     CString line = TipText("$$$/Kelvra/BrowserPane/Tooltip/Path=Path: ");
@@ -106,42 +113,52 @@ void BrowserPane::ComposeCellTooltip(const BrowserNodeRef& node, CString& text) 
   }
 }
 
-void BrowserPane::SetTip(const Tarvo::CMouseState& state) {
+void PaneTips::SetTip(const Tarvo::CMouseState& state) {
   long index = -1;
-  if (!TipsAllowed() || !GetCellByLocation(state.Where(), index) || index < 0) {
+  if (!TipsAllowed() || !fPane.GetCellByLocation(state.Where(), index) || index < 0) {
     ClearTip();
     return;
   }
-  BrowserCell* cell = GetShownCell(index);
+  BrowserCell* cell = fPane.GetShownCell(index);
   if (index != fTipCell && cell != nullptr) {
-    const Tarvo::CRectL rect = fRenderer->GetTipRect(*cell, state.Where());
+    const Tarvo::CRectL rect = fPane.fRenderer->GetTipRect(*cell, state.Where());
     if (rect != fTipRect)
       ClearTip();
     if (!fTip) {
-      fTip = std::make_unique<Tarvo::CTip>(*this, CString(), rect, 0);
+      fTip = std::make_unique<Tarvo::CTip>(fPane, CString(), rect, 0);
       fTipCell = static_cast<int32_t>(index);
       fTipRect = rect;
     }
   }
   if (fTip)
-    SetViewTip(fTip.get());
+    fPane.SetViewTip(fTip.get());
   else
-    ClearViewTip();
+    fPane.ClearViewTip();
 }
 
-void BrowserPane::ClearTip() {
+void PaneTips::ClearTip() {
   if (fTip) {
     if (Tarvo::CTip::CurrentTip() == fTip.get())
-      ClearViewTip();
+      fPane.ClearViewTip();
     fTip.reset();
   }
   fTipCell = -1;
   fTipRect = Tarvo::CRectL();
 }
 
-void BrowserPane::MouseLeave() {
-  Tarvo::CCellSheet::MouseLeave();
+void PaneTips::MouseLeave() {
+  fPane.Tarvo::CCellSheet::MouseLeave();
   ClearTip();
+}
+
+bool PaneTips::TipsAllowed() const {
+  if (!fPane.fRenderer || fPane.GetViewMode() == BrowserPane::kDetailsView ||
+      fPane.GetViewMode() == BrowserPane::kListView || fPane.fScrolling)
+    return false;
+  if (fPane.fHost->IsFrameAnimating() || fPane.fHost->IsLoading())
+    return false;
+  PPreferences* prefs = GetPreferences();
+  return prefs != nullptr && prefs->GetShowToolTips();
 }
 
 } // namespace KelvraUI
