@@ -65,24 +65,25 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchEvents.h"
 #include "application/browser/BrowserDocument.h"
-#include "application/shell/SortCriteria.h"
-#include "application/shell/SynchronizedWindows.h"
-#include "core/extensions/ExtensionTypes.h"
-#include "core/nodes/InfosetValue.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/BrowserWorkspace.h"
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/PaneLoading.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/SortCriteria.h"
+#include "application/shell/SynchronizedWindows.h"
+#include "bench/BenchEvents.h"
+#include "core/extensions/ExtensionTypes.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/ExtensionLayer.h"
+#include "core/nodes/InfosetValue.h"
 #include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/ExtensionLayer.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/KelvraController.h"
@@ -363,7 +364,8 @@ int main(int argc, char** argv) {
     if (done) {
       // From the hand-over of the first batch; the window's load start is
       // before it asks the folder for its children.
-      const double start = pane->GetFirstBatchTime(), drawn = pane->GetFirstCompleteDrawTime();
+      const double start = pane->Loading().GetFirstBatchTime(),
+                   drawn = pane->Loading().GetFirstCompleteDrawTime();
       f.loop = end - start;
       f.paint = drawn > 0 ? drawn - start : f.loop;
       f.fromWindow = (drawn > 0 ? drawn : end) - pane->GetLoadStartTime();

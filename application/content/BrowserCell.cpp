@@ -8,6 +8,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ContentSource.h"
 #include "application/content/Draw2DContext.h"
+#include "application/content/PaneLoading.h"
 #include "application/content/PaneSorting.h"
 #include "application/content/StackScrubberTracker.h"
 #include "application/shell/KelvraNodeMessage.h"
@@ -366,7 +367,7 @@ bool BrowserCell::HandleOther(const Tarvo::CMessage& message) {
         fSortKey.reset();
       if (kind == kMetadataInfoset || kind == kQuickMetadataInfoset)
         ResetMetadata();
-      GetPane().QueueRefresh(fNode);
+      GetPane().Loading().QueueRefresh(fNode);
       break;
     case kThumbnailInfoset:
     case kPreviewInfoset: {
@@ -393,7 +394,7 @@ bool BrowserCell::HandleOther(const Tarvo::CMessage& message) {
       GetPane().RedrawCell(index, false);
       break;
     }
-    default: GetPane().QueueRefresh(fNode); break;
+    default: GetPane().Loading().QueueRefresh(fNode); break;
     }
     if (IsSelected())
       GetPane().MarkMenusDirty();

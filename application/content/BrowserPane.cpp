@@ -16,6 +16,7 @@
 #include "application/content/ItemKeys.h"
 #include "application/content/ListViewHeader.h"
 #include "application/content/PaneDragDrop.h"
+#include "application/content/PaneLoading.h"
 #include "application/content/PaneSelectionCommands.h"
 #include "application/content/PaneSorting.h"
 #include "application/content/PaneTips.h"
@@ -174,6 +175,7 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
   fCommands = std::make_unique<PaneSelectionCommands>(*this);
   fSorting = std::make_unique<PaneSorting>(*this);
   fTips = std::make_unique<PaneTips>(*this);
+  fLoading = std::make_unique<PaneLoading>(*this);
   fHost = host;
   if (fHost == nullptr) {
     fOwnHost = std::make_unique<BrowserPaneHost>();
@@ -187,8 +189,7 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
   fStacks = std::make_unique<XmlStack>();
   fFilterSet = std::make_unique<FilterSet>();
   SetCells(new Tarvo::CCellList(0, kBlockGrowth));
-  fPendingChangesTimer = std::make_unique<Tarvo::CTimer>(Tarvo::CSystemTime(2.0),
-                                                         &BrowserPane::OnPendingChangesTimer, this);
+  fLoading->MakeTimer();
   PPreferences::AddListener(this);
   fPrerequisites = std::make_unique<BrowserPanePrerequisites>(*this);
   PaneDragDrop::RegisterLivePane(this, true);
@@ -210,7 +211,7 @@ void BrowserPane::DestructPane() {
   fTypedTextTimer.reset();
   fLayout->ReleaseTimers();
   fPrerequisites.reset();
-  fPendingChangesTimer->StopTicking();
+  fLoading->StopTimer();
   fSorting->ReleaseTimer();
   fDeferredUpdateTimer.reset();
   PPreferences::RemoveListener(this);
@@ -341,200 +342,6 @@ long BrowserPane::FindVisibleCellIndex(const BrowserCell* cell) const {
 }
 
 // Batched loading ------------------------------------------------------------------------
-
-void BrowserPane::QueueRefresh(const BrowserNodeRef& node) {
-  if (!node ||
-      std::find(fPendingRefreshes.begin(), fPendingRefreshes.end(), node) != fPendingRefreshes.end())
-    return;
-  fPendingRefreshes.push_back(node);
-  StartPendingChangesTimer();
-}
-
-void BrowserPane::IgnoreNextAdd(const BrowserNodeRef& node) {
-  if (std::find(fIgnoredAdds.begin(), fIgnoredAdds.end(), node) == fIgnoredAdds.end())
-    fIgnoredAdds.push_back(node);
-}
-
-void BrowserPane::StartPendingChangesTimer() {
-  if (!fPendingChangesTimer->IsTicking())
-    fPendingChangesTimer->StartTicking();
-}
-
-void BrowserPane::OnPendingChangesTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
-                                        const Tarvo::CSystemTime&, void* data) {
-  auto* pane = static_cast<BrowserPane*>(data);
-  timer.StopTicking();
-  pane->ProcessPendingChanges();
-  if (!pane->fPendingChanges.empty() || !pane->fPendingRefreshes.empty())
-    timer.StartTicking();
-}
-
-void BrowserPane::AddItems(BrowserItemChanges& changes) {
-  if (fFirstBatchTime == 0 && !changes.empty())
-    fFirstBatchTime = Tarvo::CSystemTime::Now().Seconds();
-  fPendingChanges.splice(fPendingChanges.end(), changes);
-  if (fPendingChanges.size() > fBatchSize) {
-    ProcessPendingChanges();
-    if (fBatchSize < kMaxBatchSize)
-      fBatchSize = fBatchSize == 0 ? 2 : std::min(fBatchSize * 2, kMaxBatchSize);
-  } else if (!fPendingChanges.empty() || !fPendingRefreshes.empty()) {
-    StartPendingChangesTimer();
-  }
-}
-
-void BrowserPane::ProcessPendingChanges() {
-  if (fHost->IsBatchRenaming() || fInClickContent || Cells() == nullptr) {
-    // Held back, not dropped: the timer tries again once the click or the
-    // rename is over, or a change queued now would wait for the next one.
-    if (!fPendingChanges.empty() || !fPendingRefreshes.empty())
-      StartPendingChangesTimer();
-    return;
-  }
-  const Tarvo::CSystemTime start = Tarvo::CSystemTime::Now();
-  auto overBudget = [&] { return (Tarvo::CSystemTime::Now() - start).Seconds() >= kFlushBudget; };
-  long firstChanged = GetShownCellCount();
-  bool selectionChanged = false, added = false, anyChange = false;
-  bool first = true;
-  // A large first batch: the first screen is made and drawn before the
-  // rest, which is placed after it.
-  size_t firstScreen = BeginFirstScreen(), taken = 0;
-  while (!fPendingChanges.empty() && (first || !overBudget())) {
-    if (firstScreen > 0 && taken++ == firstScreen) {
-      // Told at once, the sheet draws the first screen now.
-      firstScreen = 0;
-      SetCellCount(GetShownCellCount(), firstChanged, true, false);
-      firstChanged = GetShownCellCount();
-    }
-    first = false;
-    anyChange = true;
-    const BrowserItemChange change = std::move(fPendingChanges.front());
-    fPendingChanges.pop_front();
-    if (change.kind == BrowserItemChange::kAdd) {
-      const auto ignored = std::find(fIgnoredAdds.begin(), fIgnoredAdds.end(), change.node);
-      if (ignored != fIgnoredAdds.end()) {
-        fIgnoredAdds.erase(ignored);
-        continue;
-      }
-      const long index = CreateCellForNode(change.node);
-      if (BrowserCell* cell = GetShownCell(index)) {
-        firstChanged = std::min(firstChanged, index);
-        selectionChanged = selectionChanged || cell->IsSelected();
-      }
-      added = true;
-    } else if (change.kind == BrowserItemChange::kRemove) {
-      long index = -1;
-      if (BrowserCell* cell = FindShownCell(change.node, &index)) {
-        firstChanged = std::min(firstChanged, index);
-        if (cell->IsSelected()) {
-          cell->SetSelected(false);
-          selectionChanged = true;
-        }
-        RemoveCellAt(cell, true, index);
-      } else if (BrowserCell* hidden = FindHiddenCell(change.node, &index)) {
-        RemoveCellAt(hidden, false, index);
-      }
-      ForgetNodeInFilter(change.node, false);
-      if (IsListView())
-        RefreshCellSizes();
-    }
-  }
-  if (anyChange) {
-    SetCellCount(GetShownCellCount(), firstChanged, true, false);
-    if (selectionChanged) {
-      fSelectionDirty = true;
-      SelectionChanged(Tarvo::kValue_Changed, false);
-    }
-    fHost->UpdateStatusText();
-  }
-  bool refreshed = false;
-  while (!fPendingRefreshes.empty() && (first || !overBudget())) {
-    first = false;
-    const BrowserNodeRef node = fPendingRefreshes.front();
-    fPendingRefreshes.pop_front();
-    refreshed = true;
-    BrowserCell* cell = FindShownCell(node);
-    if (cell == nullptr)
-      cell = FindHiddenCell(node);
-    if (cell != nullptr) {
-      RefilterCell(cell);
-      if (long index = -1; FindShownCell(node, &index) != nullptr)
-        RedrawCell(index, false);
-    }
-  }
-  if (refreshed)
-    RefreshFilterPanel();
-  if (!fPendingChanges.empty() || !fPendingRefreshes.empty())
-    StartPendingChangesTimer();
-  if (fSorting->IsDeferredSortActive() && (added || refreshed)) {
-    fSorting->StartDeferredSortTimer();
-  } else if (!fSorting->IsDeferredSortActive() && added) {
-    fSorting->NumberAllCells();
-  }
-  if (added && fPrerequisites)
-    fPrerequisites->GetFilterBuilder().ResumeForCells();
-}
-
-void BrowserPane::FinishLoading() {
-  fInClickContent = false;
-  while (!fPendingChanges.empty()) {
-    const size_t before = fPendingChanges.size();
-    ProcessPendingChanges();
-    if (fPendingChanges.size() == before)
-      break; // nothing applies during a batch rename: the timer goes on
-  }
-  SetCellCount(GetShownCellCount(), 0, true, false);
-  if (!FinishStacksAfterLoading())
-    return;
-  fBatchSize = 0;
-  fPendingChangesTimer->SetPeriod(Tarvo::CSystemTime(0.2));
-  // The scroll target is selected and revealed, and dropped once found.
-  if (!fScrollTargets.empty()) {
-    bool found = false;
-    for (const BrowserNodeRef& node : fScrollTargets)
-      if (long index = -1; FindShownCell(node, &index) != nullptr) {
-        if (fScrollTargetSelect)
-          GetShownCell(index)->SetSelected(true);
-        if (!found)
-          ScrollCellIntoView(index, true);
-        found = true;
-      }
-    if (found) {
-      ClearScrollTarget();
-      ReportSelectionChange();
-    }
-  } else if (fScrollTarget) {
-    if (long index = -1; FindShownCell(fScrollTarget, &index) != nullptr) {
-      if (fScrollTargetSelect) {
-        GetShownCell(index)->SetSelected(true);
-        ReportSelectionChange();
-      }
-      ScrollCellIntoView(index, true);
-      ClearScrollTarget();
-    }
-  }
-  fHost->UpdateStatusText();
-  fSuspendFilterRecording = false;
-  if (fPrerequisites) {
-    fPrerequisites->GetFilterBuilder().ResumeForCells();
-    fPrerequisites->SetExportPending(true);
-    fPrerequisites->Restart(true);
-  }
-  fSorting->FlushDeferredSort(true);
-}
-
-void BrowserPane::ClearContent() {
-  fSuspendFilterRecording = true;
-  fPendingChangesTimer->StopTicking();
-  fPendingChanges.clear();
-  fPendingRefreshes.clear();
-  fIgnoredAdds.clear();
-  fBatchSize = kFirstBatchSize;
-  fFirstCompleteDrawTime = fFirstBatchTime = 0;
-  if (fPrerequisites)
-    fPrerequisites->Restart(false);
-  fSorting->EndDeferredSort();
-}
-
 
 long BrowserPane::BuildCells() {
   // A new node: new empty blocks, then the source lists its children.
@@ -878,8 +685,8 @@ void BrowserPane::Draw(const CRegion& region) {
   }
   if (fLoadPhase == kLoadedHeaderPending)
     fLoadPhase = kSettled;
-  if (fFirstCompleteDrawTime == 0 && AreVisibleCellsDrawn())
-    fFirstCompleteDrawTime = Tarvo::CSystemTime::Now().Seconds();
+  if (fLoading->GetFirstCompleteDrawTime() == 0 && AreVisibleCellsDrawn())
+    fLoading->NoteCompleteDraw();
 }
 
 bool BrowserPane::AreVisibleCellsDrawn() {
@@ -1338,6 +1145,12 @@ void BrowserPane::SetTip(const Tarvo::CMouseState& state) { fTips->SetTip(state)
 void BrowserPane::MouseLeave() { fTips->MouseLeave(); }
 
 void BrowserPane::CalcTipText(Tarvo::CTip& tip, CString& text) { fTips->CalcTipText(tip, text); }
+
+void BrowserPane::AddItems(BrowserItemChanges& changes) { fLoading->AddItems(changes); }
+
+void BrowserPane::FinishLoading() { fLoading->FinishLoading(); }
+
+void BrowserPane::ClearContent() { fLoading->ClearContent(); }
 
 bool BrowserPane::MoveSelectionToTrash() { return fCommands->MoveSelectionToTrash(); }
 

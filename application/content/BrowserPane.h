@@ -63,6 +63,7 @@ class Draw2DContext;
 class Draw2DImage;
 class ThumbnailContextMenu;
 class PaneDragDrop;
+class PaneLoading;
 class PaneSelectionCommands;
 class PaneSorting;
 class PaneTips;
@@ -129,6 +130,8 @@ public:
   PaneSorting& Sorting() const { return *fSorting; }
   /// The tooltip of the cell under the pointer.
   PaneTips& Tips() const { return *fTips; }
+  /// The queue of item changes and its flushes.
+  PaneLoading& Loading() const { return *fLoading; }
 
   // Window, adapter and renderer ------------------------------------------------
   BrowserPaneHost& GetHost() const { return *fHost; }
@@ -178,18 +181,10 @@ public:
   /// batch size is applied at once, a shorter one by the pending-changes
   /// timer (2.0 s while loading, 0.2 s after the first finished load).
   void AddItems(BrowserItemChanges& changes);
-  /// Applies queued changes within the flush budget; nothing during a
-  /// batch rename or while a click is tracked.
-  void ProcessPendingChanges();
   /// Applies everything queued and settles the load.
   void FinishLoading();
   /// Drops everything queued and stops the loading work.
   void ClearContent();
-  /// The next add of the node is consumed without a cell.
-  void IgnoreNextAdd(const BrowserNodeRef& node);
-  /// Queues the node's cell for a refresh and starts the pending-changes
-  /// timer, unless the node is queued already.
-  void QueueRefresh(const BrowserNodeRef& node);
   /// A load's first flush of more than kFirstScreenMinimum adds into a
   /// pane without cells, sorted by name, makes the cells of the first
   /// screen first (the first of the batch in display order, those of the
@@ -197,18 +192,7 @@ public:
   /// more) and draws the pane at once, then makes the rest. The cells end
   /// as one flush in arrival order leaves them.
   static constexpr size_t kFirstScreenMinimum = kMaxBatchSize;
-  /// When the first draw since the content was last cleared ended with
-  /// every visible cell showing its picture (CSystemTime seconds); 0 until
-  /// then. For measuring.
-  double GetFirstCompleteDrawTime() const { return fFirstCompleteDrawTime; }
-  /// When AddItems was first handed changes since the content was last
-  /// cleared (CSystemTime seconds); 0 until then. For measuring.
-  double GetFirstBatchTime() const { return fFirstBatchTime; }
-  uint32_t GetBatchSize() const { return fBatchSize; }
-  size_t GetPendingChangeCount() const { return fPendingChanges.size(); }
-  const Tarvo::CTimer& GetPendingChangesTimer() const { return *fPendingChangesTimer; }
   bool IsInClickContent() const { return fInClickContent; }
-  const std::list<BrowserNodeRef>& GetPendingRefreshes() const { return fPendingRefreshes; }
   /// The cell shows another node (renamed or moved).
   void ReplaceCellNode(BrowserCell& cell, const BrowserNodeRef& node);
   /// Nodes carried across a reload: while it is not empty, cells made
@@ -592,17 +576,8 @@ private:
   void Construct(BrowserPaneHost* host);
   /// Takes the host's content source, or its own.
   void TakeContentSource();
-  void StartPendingChangesTimer();
-  /// How many entries at the front of the queue are the first screen's,
-  /// moved there in display order; 0 when the flush runs in arrival order.
-  size_t BeginFirstScreen();
-  /// The shown cell positions from the sheet's origin to the far corner of
-  /// the view, a row and a column more.
-  size_t CountFirstScreenCells();
   /// Whether every visible shown cell has drawn its picture.
   bool AreVisibleCellsDrawn();
-  static void OnPendingChangesTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
-                                    const Tarvo::CSystemTime& elapsed, void* data);
   static void OnDeferredUpdateTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                                     const Tarvo::CSystemTime& elapsed, void* data);
   static void OnTypedNameTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
@@ -622,18 +597,12 @@ private:
   friend class PaneSelectionCommands;
   friend class PaneSorting;
   friend class PaneTips;
+  friend class PaneLoading;
 
   BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
   ContentSource* fSource = nullptr;
   std::unique_ptr<ContentSource> fOwnSource; // when the host gave none
-  BrowserItemChanges fPendingChanges;
-  std::list<BrowserNodeRef> fPendingRefreshes;
-  std::list<BrowserNodeRef> fIgnoredAdds;
-  uint32_t fBatchSize = kFirstBatchSize;
-  std::unique_ptr<Tarvo::CTimer> fPendingChangesTimer;
-  double fFirstCompleteDrawTime = 0;
-  double fFirstBatchTime = 0;
   bool fSuspendFilterRecording = false;
   bool fBandSelectionDrawn = false;
   Tarvo::CString fTypedText;
@@ -681,6 +650,7 @@ private:
   std::unique_ptr<PaneSelectionCommands> fCommands;
   std::unique_ptr<PaneSorting> fSorting;
   std::unique_ptr<PaneTips> fTips;
+  std::unique_ptr<PaneLoading> fLoading;
   RedrawCounts fRedraws;
   bool fDisposed = false;
   BrowserCell* fRenamingCell = nullptr;

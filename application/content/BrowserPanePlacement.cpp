@@ -17,6 +17,7 @@
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/ListViewHeader.h"
+#include "application/content/PaneLoading.h"
 #include "application/content/PaneSorting.h"
 #include "application/content/SortRules.h"
 #include "application/content/XmlStack.h"
@@ -93,111 +94,6 @@ long BrowserPane::CreateCellForNode(const BrowserNodeRef& node) {
       delete cell;
     throw;
   }
-}
-
-size_t BrowserPane::BeginFirstScreen() {
-  // Only where the cells' order is the name order (the name criterion, or
-  // one that compares nothing and leaves it to the names), nothing is
-  // there yet that a cell could join or be placed after, and the first
-  // screen holds the first cells in that order: a Filter panel that only
-  // counts the values, with none of them checked, hides no cell.
-  const bool byName = (fSorting->GetSortCriterion().infosetKind == 1 &&
-                       fSorting->GetSortCriterion().scriptProperty.UTF8String() == "sortIndex") ||
-                      (fSorting->GetSortCriterion().valueType.IsEmpty() &&
-                       fSorting->GetSortCriterion().key.UTF8String() != "user");
-  if (fLoadPhase != kLoading || fPendingChanges.size() <= kFirstScreenMinimum || !byName ||
-      Cells() == nullptr || GetShownCellCount() != 0 || GetHiddenCellCount() != 0 ||
-      fSorting->IsDeferredSortActive() || !fStacks || fStacks->CountStacks() != 0 ||
-      !fNodeTable.empty() || fScrollTarget || !fScrollTargets.empty() || !fIgnoredAdds.empty() ||
-      !fPendingRefreshes.empty() || IsInAssortment() ||
-      (fHost->IsFiltering() && !fFilterSet->HasNoActiveFilter()))
-    return 0;
-  const size_t wanted = CountFirstScreenCells();
-  if (wanted == 0 || wanted * 2 >= fPendingChanges.size())
-    return 0;
-  // The first `wanted` in display order, in a heap whose top is the last
-  // of them: one comparison for most entries.
-  struct Entry {
-    KelvraCore::SharedKey key;
-    BrowserItemChanges::iterator change;
-  };
-  const auto before = [this](const Entry& a, const Entry& b) {
-    const int r =
-        PaneSorting::CompareNodeNames(a.change->node, a.key.View(), b.change->node, b.key.View());
-    return fSorting->IsSortDescending() ? r > 0 : r < 0;
-  };
-  const bool showHidden = fHost->GetShowHiddenFiles(), showFolders = fHost->GetShowFolders();
-  // The keys the nodes keep, each node's memory asked for a few entries
-  // ahead: the nodes lie apart in memory, and the reads would wait in turn.
-  constexpr size_t kAhead = 8;
-  std::vector<Entry> entries;
-  entries.reserve(fPendingChanges.size());
-  auto ahead = fPendingChanges.begin();
-  for (size_t i = 0; i < kAhead && ahead != fPendingChanges.end(); ++i, ++ahead)
-    if (ahead->node)
-      __builtin_prefetch(ahead->node.get());
-  for (auto it = fPendingChanges.begin(); it != fPendingChanges.end(); ++it) {
-    if (it->kind != BrowserItemChange::kAdd || !it->node)
-      return 0;
-    if (ahead != fPendingChanges.end()) {
-      if (ahead->node)
-        __builtin_prefetch(ahead->node.get());
-      ++ahead;
-    }
-    entries.push_back(Entry{SortKeyOfNode(*it->node), it});
-  }
-  std::vector<Entry> heap;
-  heap.reserve(wanted + 1);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (i + kAhead < entries.size())
-      __builtin_prefetch(entries[i + kAhead].key.data());
-    Entry& entry = entries[i];
-    // The key decides most entries; only one that would join the first
-    // screen is looked at further.
-    if (heap.size() == wanted && !before(entry, heap.front()))
-      continue;
-    const auto element = entry.change->node->GetCacheElement();
-    const auto immediate = element ? element->GetImmediateInfoset() : nullptr;
-    if (immediate &&
-        ((!showHidden && immediate->IsHidden()) || (!showFolders && immediate->IsContainer())))
-      continue; // its cell goes to the hidden block
-    if (heap.size() < wanted) {
-      heap.push_back(std::move(entry));
-      std::push_heap(heap.begin(), heap.end(), before);
-    } else {
-      std::pop_heap(heap.begin(), heap.end(), before);
-      heap.back() = std::move(entry);
-      std::push_heap(heap.begin(), heap.end(), before);
-    }
-  }
-  std::sort_heap(heap.begin(), heap.end(), before);
-  BrowserItemChanges firstScreen;
-  for (const Entry& entry : heap)
-    firstScreen.splice(firstScreen.end(), fPendingChanges, entry.change);
-  fPendingChanges.splice(fPendingChanges.begin(), firstScreen);
-  return heap.size();
-}
-
-size_t BrowserPane::CountFirstScreenCells() {
-  // Cell numbers grow along the rows; a sheet that flows right in several
-  // rows spreads the first screen over the whole folder, and one of
-  // variable heights has no fixed pitch.
-  const bool flow = HasOption(Tarvo::kCellSheet_FlowRight);
-  const bool one = HasOption(Tarvo::kCellSheet_OneDimension);
-  if ((flow && !one) || (one && HasOption(Tarvo::kCellSheet_SizeVariable)))
-    return 0;
-  Tarvo::CRectL view;
-  GetView(view);
-  const Tarvo::CRectL bounds = Bounds();
-  // The nominal pitch: cells are at least that large.
-  const int64_t pitchX = std::max<int64_t>(int64_t(CellSize().x) + CellSpacing().x, 8);
-  const int64_t pitchY = std::max<int64_t>(int64_t(CellSize().y) + CellSpacing().y, 8);
-  const int64_t across = std::max<int64_t>(int64_t(view.right) - bounds.left, 0) / pitchX + 2;
-  const int64_t down = std::max<int64_t>(int64_t(view.bottom) - bounds.top, 0) / pitchY + 2;
-  if (one)
-    return static_cast<size_t>(flow ? across : down);
-  const int64_t columns = std::max<int64_t>(Matrix().x, across);
-  return static_cast<size_t>(std::min<int64_t>(columns * down, int64_t(1) << 20));
 }
 
 long BrowserPane::AddNode(const BrowserNodeRef& node) {
@@ -406,7 +302,7 @@ void BrowserPane::ReplaceCellNode(BrowserCell& cell, const BrowserNodeRef& node)
   cell.SetNode(node);
   if (fSorting->GetSortCriterion().key.UTF8String() == "user")
     SaveDirinfo(true, false);
-  IgnoreNextAdd(node);
+  fLoading->IgnoreNextAdd(node);
   fSelectionDirty = true;
   bool reported = false;
   if (cell.GetStackNumber() <= 0) {

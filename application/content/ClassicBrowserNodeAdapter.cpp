@@ -19,6 +19,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/DevelopSettingsPaste.h"
 #include "application/content/FileInfoCommand.h"
+#include "application/content/PaneLoading.h"
 #include "application/content/PaneSelectionCommands.h"
 #include "application/content/PaneSorting.h"
 #include "application/content/StackFrameRates.h"
@@ -51,7 +52,7 @@ void ClassicBrowserNodeAdapter::ClearContent() { fPane.ClearContent(); }
 void ClassicBrowserNodeAdapter::FinishLoading() { fPane.FinishLoading(); }
 void ClassicBrowserNodeAdapter::AddItems(BrowserItemChanges& changes) { fPane.AddItems(changes); }
 void ClassicBrowserNodeAdapter::IgnoreNextAdd(const BrowserNodeRef& node) {
-  fPane.IgnoreNextAdd(node);
+  fPane.Loading().IgnoreNextAdd(node);
 }
 
 BrowserWindow* ClassicBrowserNodeAdapter::GetBrowserWindow() { return fPane.GetBrowserWindow(); }

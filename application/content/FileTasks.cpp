@@ -6,6 +6,7 @@
 
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/PaneLoading.h"
 #include "application/content/PreviewNotices.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
@@ -295,7 +296,7 @@ KelvraNodeRef RenameTask::RenameWithSidecars(const KelvraNodeRef& node, const CS
     return renamed;
   if (fAdapter != nullptr) {
     if (pane != nullptr)
-      pane->QueueRefresh(renamed);
+      pane->Loading().QueueRefresh(renamed);
     fAdapter->ReplaceNode(node, renamed, true);
   }
   if (renamed->IsContainer())
@@ -314,7 +315,7 @@ KelvraNodeRef RenameTask::RenameWithSidecars(const KelvraNodeRef& node, const CS
     if (!renamedSidecar)
       continue;
     if (pane != nullptr)
-      pane->QueueRefresh(renamedSidecar);
+      pane->Loading().QueueRefresh(renamedSidecar);
     if (unlocked)
       renamedSidecar->Lock();
     if (record)
@@ -486,7 +487,7 @@ void NewFolderTask::DoRedo() {
   }
   if (fNewFolder) {
     fAdapter->RevealNode(fNewFolder, true, false);
-    pane->QueueRefresh(fNewFolder);
+    pane->Loading().QueueRefresh(fNewFolder);
     if (PApplication* app = PApplication::Get())
       app->AddRecentFolder(*fNewFolder);
     host.SetLastRecentFolder(fNewFolder);

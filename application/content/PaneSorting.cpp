@@ -20,6 +20,7 @@
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/ListViewHeader.h"
+#include "application/content/PaneLoading.h"
 #include "application/content/SortRules.h"
 #include "application/content/XmlStack.h"
 #include "application/filter/FilterSet.h"
@@ -513,7 +514,7 @@ void PaneSorting::OnDeferredSortTimer(Tarvo::CTimer& timer, const Tarvo::CSystem
         timer.StartTicking();
       }
     }
-  } else if (pane->fPendingChanges.empty() && pane->fPendingRefreshes.empty()) {
+  } else if (pane->Loading().IsQueueEmpty()) {
     sorting->fDeferredSortActive = false;
   } else {
     timer.StartTicking();

@@ -21,6 +21,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/ContentSource.h"
+#include "application/content/PaneLoading.h"
 #include "application/content/PaneSorting.h"
 #include "application/filter/FilterSet.h"
 #include "application/shell/KelvraNodeMessage.h"
@@ -100,18 +101,18 @@ TEST_F(Loading, LongQueuesFlushAtOnceAndShortOnesWaitForTheTimer) {
   pane->GetAdapter().AddItems(batch);
   EXPECT_TRUE(batch.empty()) << "the changes are moved out";
   EXPECT_EQ(pane->GetShownCellCount(), 200) << "200 > 128: applied at once";
-  EXPECT_EQ(pane->GetBatchSize(), 256u);
+  EXPECT_EQ(pane->Loading().GetBatchSize(), 256u);
 
   BrowserItemChanges small = Adds(100, "g");
   pane->AddItems(small);
   EXPECT_EQ(pane->GetShownCellCount(), 200) << "100 wait";
-  EXPECT_TRUE(pane->GetPendingChangesTimer().IsTicking());
+  EXPECT_TRUE(pane->Loading().GetPendingChangesTimer().IsTicking());
   clock.Advance(Tarvo::CSystemTime(1.9));
   EXPECT_EQ(pane->GetShownCellCount(), 200);
   clock.Advance(Tarvo::CSystemTime(0.2));
   EXPECT_EQ(pane->GetShownCellCount(), 300) << "the 2.0 s timer applied them";
-  EXPECT_FALSE(pane->GetPendingChangesTimer().IsTicking());
-  EXPECT_EQ(pane->GetBatchSize(), 256u);
+  EXPECT_FALSE(pane->Loading().GetPendingChangesTimer().IsTicking());
+  EXPECT_EQ(pane->Loading().GetBatchSize(), 256u);
 }
 
 // Records what the pane shows at its first draw.
@@ -214,18 +215,18 @@ TEST_F(Loading, AfterAFinishedLoadOneAddAppliesAtOnce) {
   EXPECT_EQ(pane->GetShownCellCount(), 0);
   pane->FinishLoading();
   EXPECT_EQ(pane->GetShownCellCount(), 3) << "finishing applies everything queued";
-  EXPECT_EQ(pane->GetBatchSize(), 0u);
-  EXPECT_DOUBLE_EQ(pane->GetPendingChangesTimer().Period().Seconds(), 0.2);
+  EXPECT_EQ(pane->Loading().GetBatchSize(), 0u);
+  EXPECT_DOUBLE_EQ(pane->Loading().GetPendingChangesTimer().Period().Seconds(), 0.2);
   BrowserItemChanges one = Adds(1, "a");
   pane->AddItems(one);
   EXPECT_EQ(pane->GetShownCellCount(), 4) << "1 > 0: applied at once";
-  EXPECT_EQ(pane->GetBatchSize(), 2u);
+  EXPECT_EQ(pane->Loading().GetBatchSize(), 2u);
   BrowserItemChanges three = Adds(3, "b");
   pane->AddItems(three);
   EXPECT_EQ(pane->GetShownCellCount(), 7);
-  EXPECT_EQ(pane->GetBatchSize(), 4u);
+  EXPECT_EQ(pane->Loading().GetBatchSize(), 4u);
   pane->ClearContent();
-  EXPECT_EQ(pane->GetBatchSize(), BrowserPane::kFirstBatchSize);
+  EXPECT_EQ(pane->Loading().GetBatchSize(), BrowserPane::kFirstBatchSize);
 }
 
 TEST_F(Loading, RemovesCancelAddsAndIgnoredAddsMakeNoCell) {
@@ -234,15 +235,15 @@ TEST_F(Loading, RemovesCancelAddsAndIgnoredAddsMakeNoCell) {
                              {BrowserItemChange::kRemove, a},
                              {7, b}, // unknown kinds are dropped
                              {BrowserItemChange::kAdd, b}};
-  pane->IgnoreNextAdd(b);
-  pane->IgnoreNextAdd(b);
+  pane->Loading().IgnoreNextAdd(b);
+  pane->Loading().IgnoreNextAdd(b);
   pane->AddItems(changes);
   pane->FinishLoading();
   EXPECT_EQ(pane->GetShownCellCount(), 0);
-  EXPECT_EQ(pane->GetPendingChangeCount(), 0u);
+  EXPECT_EQ(pane->Loading().GetPendingChangeCount(), 0u);
   BrowserItemChanges again{{BrowserItemChange::kAdd, b}};
   pane->AddItems(again);
-  EXPECT_EQ(pane->GetPendingChangeCount(), 0u);
+  EXPECT_EQ(pane->Loading().GetPendingChangeCount(), 0u);
   ASSERT_EQ(pane->GetShownCellCount(), 1) << "the ignore was used up";
   EXPECT_EQ(pane->GetShownCell(0)->GetNode(), b);
   EXPECT_TRUE(pane->GetShownCell(0)->IsSubscribed());
@@ -277,7 +278,7 @@ TEST_F(Loading, AClickInProgressHoldsEveryFlush) {
   EXPECT_TRUE(clicking->held);
   EXPECT_EQ(clicking->shownDuring, 0) << "nothing applied while the click is tracked";
   EXPECT_FALSE(clicking->IsInClickContent());
-  EXPECT_EQ(clicking->GetPendingChangeCount(), 300u);
+  EXPECT_EQ(clicking->Loading().GetPendingChangeCount(), 300u);
   clock.Advance(Tarvo::CSystemTime(2.1));
   EXPECT_EQ(clicking->GetShownCellCount(), 300) << "the timer applies them after the click";
 }
@@ -299,8 +300,8 @@ TEST_F(Loading, CellsReadLabelAndRatingOncePerMetadataChange) {
   notice->SetSourceNode(cell->GetNode());
   EXPECT_TRUE(cell->HandleOther(KelvraNodeMessage(KelvraNodeMessage::kInfosetNotice, 0, notice)));
   EXPECT_FALSE(cell->AreLabelAndRatingLoaded());
-  ASSERT_EQ(pane->GetPendingRefreshes().size(), 1u);
-  EXPECT_EQ(pane->GetPendingRefreshes().front(), cell->GetNode());
+  ASSERT_EQ(pane->Loading().GetPendingRefreshes().size(), 1u);
+  EXPECT_EQ(pane->Loading().GetPendingRefreshes().front(), cell->GetNode());
   // A notice about another node changes nothing here.
   auto other = KelvraCore::CacheMessageData::Create(KelvraCore::kChangeUpdated,
                                                     KelvraCore::kQuickMetadataInfoset,

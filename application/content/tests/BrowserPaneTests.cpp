@@ -15,6 +15,7 @@
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/PaneDragDrop.h"
+#include "application/content/PaneLoading.h"
 #include "application/content/PaneSorting.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PPreferences.h"
@@ -307,7 +308,7 @@ TEST_F(PaneFixture, CellsConsumeNoticesDuringABatchRenameAndMissNoticesAfterThey
   const KelvraNodeMessage message(KelvraNodeMessage::kInfosetNotice, 0, notice);
   host.batchRenaming = true;
   EXPECT_TRUE(cell->HandleOther(message));
-  EXPECT_TRUE(pane->GetPendingRefreshes().empty()) << "consumed without effect";
+  EXPECT_TRUE(pane->Loading().GetPendingRefreshes().empty()) << "consumed without effect";
   host.batchRenaming = false;
   EXPECT_FALSE(cell->HandleOther(Tarvo::CCommandMessage(Tarvo::CObjID())))
       << "only node notices";

@@ -26,6 +26,7 @@
 #include "application/content/Draw2DContext.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/PaneDragDrop.h"
+#include "application/content/PaneLoading.h"
 #include "application/content/PaneSelectionCommands.h"
 #include "application/content/PaneSorting.h"
 #include "application/content/SortRules.h"
@@ -456,11 +457,11 @@ TEST_F(Order, AFileSortingBeforeACollapsedTopBecomesTheTop) {
   BrowserItemChanges first{{BrowserItemChange::kAdd, Item("c.jpg")},
                            {BrowserItemChange::kAdd, Item("d.jpg")}};
   pane->AddItems(first);
-  pane->ProcessPendingChanges();
+  pane->Loading().ProcessPendingChanges();
   EXPECT_EQ(Shown(*pane), (ShownNames{"c.jpg", "d.jpg"}));
   BrowserItemChanges second{{BrowserItemChange::kAdd, Item("b.jpg")}};
   pane->AddItems(second);
-  pane->ProcessPendingChanges();
+  pane->Loading().ProcessPendingChanges();
   // Arrival order while loading: the new top stands after d for now.
   EXPECT_EQ(Shown(*pane), (ShownNames{"d.jpg", "b.jpg"})) << "b comes before c in the stack";
   EXPECT_EQ(Hidden(*pane), (ShownNames{"c.jpg"}));
@@ -1357,7 +1358,7 @@ TEST_F(Order, TheFilterBuilderAccountsEveryCellAndEndsThePreloadingOnceTheFolder
   EXPECT_EQ(host.preloadsCompleted, completed);
   BrowserItemChanges more{{BrowserItemChange::kAdd, Item("d.jpg")}};
   pane->AddItems(more);
-  pane->ProcessPendingChanges();
+  pane->Loading().ProcessPendingChanges();
   EXPECT_TRUE(builder.IsRunning()) << "a cell was added";
   builder.Process();
   EXPECT_EQ(builder.GetNextCell(), 4);
