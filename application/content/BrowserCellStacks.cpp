@@ -2,6 +2,7 @@
 #include "application/content/BrowserCell.h"
 
 #include "application/content/BrowserPane.h"
+#include "application/content/PaneUserOrder.h"
 #include "application/content/StackScrubberTracker.h"
 #include "application/content/XmlStack.h"
 #include "framework/runtime/CSystemTime.h"
@@ -124,7 +125,8 @@ bool BrowserCell::JoinStackByKey() {
   Tarvo::CString key;
   int32_t position = 0, number = 0;
   XmlStack& stacks = GetPane().GetStacks();
-  if (GetPane().GetItemKey(*this, key, true) && stacks.FindStackOfKey(key, position, number)) {
+  if (GetPane().UserOrder().GetItemKey(*this, key, true) &&
+      stacks.FindStackOfKey(key, position, number)) {
     if (fFilteredOut)
       MoveFilteredMember(stacks, fStackNumber, number);
     fStackNumber = number;

@@ -20,6 +20,7 @@
 #include "application/content/PaneSelectionCommands.h"
 #include "application/content/PaneSorting.h"
 #include "application/content/PaneTips.h"
+#include "application/content/PaneUserOrder.h"
 #include "application/content/RendererDetails.h"
 #include "application/content/RendererGrid.h"
 #include "application/content/RendererList.h"
@@ -176,6 +177,7 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
   fSorting = std::make_unique<PaneSorting>(*this);
   fTips = std::make_unique<PaneTips>(*this);
   fLoading = std::make_unique<PaneLoading>(*this);
+  fUserOrderPart = std::make_unique<PaneUserOrder>(*this);
   fHost = host;
   if (fHost == nullptr) {
     fOwnHost = std::make_unique<BrowserPaneHost>();
@@ -213,7 +215,7 @@ void BrowserPane::DestructPane() {
   fPrerequisites.reset();
   fLoading->StopTimer();
   fSorting->ReleaseTimer();
-  fDeferredUpdateTimer.reset();
+  fUserOrderPart->ReleaseTimer();
   PPreferences::RemoveListener(this);
   fHost->UnregisterNodeAdapter(kAdapterPlace);
   if (fListViewHeader != nullptr)
@@ -1145,6 +1147,10 @@ void BrowserPane::SetTip(const Tarvo::CMouseState& state) { fTips->SetTip(state)
 void BrowserPane::MouseLeave() { fTips->MouseLeave(); }
 
 void BrowserPane::CalcTipText(Tarvo::CTip& tip, CString& text) { fTips->CalcTipText(tip, text); }
+
+void BrowserPane::SaveDirinfo(bool forceUserOrder, bool ignoreSuspend) {
+  fUserOrderPart->Save(forceUserOrder, ignoreSuspend);
+}
 
 void BrowserPane::AddItems(BrowserItemChanges& changes) { fLoading->AddItems(changes); }
 

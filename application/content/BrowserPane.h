@@ -67,6 +67,7 @@ class PaneLoading;
 class PaneSelectionCommands;
 class PaneSorting;
 class PaneTips;
+class PaneUserOrder;
 class FilterSet;
 class FoundFilterValues;
 class KelvraStack;
@@ -132,6 +133,8 @@ public:
   PaneTips& Tips() const { return *fTips; }
   /// The queue of item changes and its flushes.
   PaneLoading& Loading() const { return *fLoading; }
+  /// The folder's manual order and its dirinfo document.
+  PaneUserOrder& UserOrder() const { return *fUserOrderPart; }
 
   // Window, adapter and renderer ------------------------------------------------
   BrowserPaneHost& GetHost() const { return *fHost; }
@@ -307,27 +310,6 @@ public:
   void ParkCellImages();
   /// 0 at thumbnail sizes of 48 and less, else 7.
   int32_t GetCellInset() const;
-
-  // User order and the dirinfo document ----------------------------------------------
-  /// The cell's key: its node's URI checksum in an assortment, else its
-  /// sort name (with the creation stamp unless nameOnly).
-  bool GetItemKey(const BrowserCell& cell, Tarvo::CString& key, bool nameOnly) const;
-  UserSortOrderMap* GetUserOrder() const { return fUserOrder.get(); }
-  /// Reads the folder's order when sorting by "user".
-  void LoadUserOrder();
-  void ParseUserOrder(const Tarvo::CString& text);
-  void DiscardUserOrder();
-  /// Asks for a re-sort and a save 0.2 s from now, requests of the pane
-  /// coming in meanwhile joined; nothing during a batch rename.
-  void ScheduleDeferredUpdate(bool resort, bool save);
-  static constexpr double kDeferredUpdatePeriod = 0.2;
-  const Tarvo::CTimer* GetDeferredUpdateTimer() const { return fDeferredUpdateTimer.get(); }
-  static Tarvo::CString EscapeForXml(const Tarvo::CString& text);
-  /// The whole document: the manual order when forced or sorting by
-  /// "user" (and there are shown cells), then the stacks; false with an
-  /// empty text when there is neither.
-  bool MakeDirinfoText(std::string& text, bool forceUserOrder);
-  void WriteUserSortOrder(std::string& text);
 
   // Scrolling ------------------------------------------------------------------------------
   /// Lines are one cell pitch; pages the view less a line (less 10 when
@@ -578,8 +560,6 @@ private:
   void TakeContentSource();
   /// Whether every visible shown cell has drawn its picture.
   bool AreVisibleCellsDrawn();
-  static void OnDeferredUpdateTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
-                                    const Tarvo::CSystemTime& elapsed, void* data);
   static void OnTypedNameTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                                const Tarvo::CSystemTime& elapsed, void* data);
   void RestartTypingTimer();
@@ -598,6 +578,7 @@ private:
   friend class PaneSorting;
   friend class PaneTips;
   friend class PaneLoading;
+  friend class PaneUserOrder;
 
   BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
@@ -613,7 +594,6 @@ private:
   int32_t fNameLineHeight = 14;
   std::unique_ptr<TextStyle[]> fCellTextStyles;
   std::unique_ptr<Tarvo::CCellList> fHiddenCells;
-  std::unique_ptr<UserSortOrderMap> fUserOrder;
   std::unique_ptr<XmlStack> fStacks;
   std::unique_ptr<FilterSet> fFilterSet;
   NodeAliasTable fNodeTable;
@@ -622,11 +602,6 @@ private:
   bool fScrollTargetSelect = false;
   bool fScrollTargetSecond = false;
   KelvraCore::NodeList fPendingSelection;
-  std::unique_ptr<Tarvo::CTimer> fDeferredUpdateTimer;
-  // Each pane keeps its own requests, so that a pane whose timer fires
-  // first cannot take another pane's save away.
-  bool fResortRequested = false;
-  bool fSaveRequested = false;
   Tarvo::CString fStatusText;
   bool fStatusFlag = false;
   bool fSelectionDirty = true;
@@ -651,6 +626,7 @@ private:
   std::unique_ptr<PaneSorting> fSorting;
   std::unique_ptr<PaneTips> fTips;
   std::unique_ptr<PaneLoading> fLoading;
+  std::unique_ptr<PaneUserOrder> fUserOrderPart;
   RedrawCounts fRedraws;
   bool fDisposed = false;
   BrowserCell* fRenamingCell = nullptr;

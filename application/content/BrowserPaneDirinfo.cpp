@@ -1,9 +1,6 @@
-//===- application/content/BrowserPaneDirinfo.cpp - Lookups and the folder's order ===//
+//===- application/content/BrowserPaneDirinfo.cpp - Lookups and filter glue ===//
 //
-// The content pane's node lookups, its scroll target and filter glue, and
-// its side of the folder's dirinfo document: the item keys, the manual
-// order read into the user-order map, the document written and saved, and
-// the deferred re-sort and save.
+// The content pane's node lookups, its scroll target and filter glue.
 //
 //===----------------------------------------------------------------------===//
 #include "application/content/BrowserPane.h"
@@ -16,6 +13,7 @@
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/PaneSorting.h"
+#include "application/content/PaneUserOrder.h"
 #include "application/content/XmlStack.h"
 #include "application/filter/FilterSet.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -156,8 +154,7 @@ void BrowserPane::ForgetNodeInFilter(const BrowserNodeRef& node, bool deferRefre
 void BrowserPane::ForgetAllNodesInFilter() {
   if (!fNodeTable.empty()) {
     fAdapter->SaveDirinfo(true);
-    if (fDeferredUpdateTimer)
-      fDeferredUpdateTimer->StopTicking();
+    fUserOrderPart->StopDeferredUpdate();
   }
   for (int32_t i = 0; i < GetShownCellCount(); ++i)
     ForgetNodeInFilter(GetShownCell(i)->GetNode(), false);
@@ -176,124 +173,6 @@ void BrowserPane::RefreshAfterFilterChange() {
 void BrowserPane::StartRenditionPrerequisites() {
   if (fPrerequisites)
     fPrerequisites->Restart(true);
-}
-
-// Keys and the user order ------------------------------------------------------------------
-
-bool BrowserPane::GetItemKey(const BrowserCell& cell, CString& key, bool nameOnly) const {
-  if (IsInAssortment())
-    return MakeUriKey(cell.GetNode(), key);
-  return MakeItemSortKey(cell.GetNode(), key, nameOnly);
-}
-
-void BrowserPane::LoadUserOrder() {
-  if (fSorting->GetSortCriterion().key.UTF8String() != "user")
-    return;
-  fUserOrder.reset();
-  CString text;
-  if (fHost->GetUserSortOrderText(text))
-    ParseUserOrder(text);
-}
-
-void BrowserPane::ParseUserOrder(const CString& text) {
-  fUserOrder = ReadUserOrder(text, IsInAssortment());
-}
-
-void BrowserPane::DiscardUserOrder() { fUserOrder.reset(); }
-
-// The document --------------------------------------------------------------------------------
-
-CString BrowserPane::EscapeForXml(const CString& text) {
-  std::string out;
-  for (const char c : text.UTF8String()) {
-    switch (c) {
-    case '\'': out += "&apos;"; break;
-    case '"': out += "&quot;"; break;
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '&': out += "&amp;"; break;
-    default: out += c; break;
-    }
-  }
-  return CString::FromUTF8(out);
-}
-
-void BrowserPane::WriteUserSortOrder(std::string& text) {
-  const bool assortment = IsInAssortment();
-  text += "\n<files>";
-  for (int32_t i = 0; i < GetShownCellCount(); ++i) {
-    const BrowserNodeRef node = GetAliasedNode(GetShownCell(i));
-    CString key;
-    if (!(assortment ? MakeUriKey(node, key) : MakeItemSortKey(node, key, false)))
-      continue;
-    text += "\n<item key='";
-    text += EscapeForXml(key).UTF8String();
-    text += "' />";
-  }
-  text += "\n</files>";
-}
-
-bool BrowserPane::MakeDirinfoText(std::string& text, bool forceUserOrder) {
-  text.clear();
-  bool orderWritten = false;
-  if ((forceUserOrder || fSorting->GetSortCriterion().key.UTF8String() == "user") &&
-      GetShownCellCount() > 0) {
-    text += kDirinfoHeader;
-    WriteUserSortOrder(text);
-    orderWritten = true;
-  }
-  const bool stacks = fStacks->AnyStackInUse();
-  if (stacks)
-    fStacks->WriteStacks(*this, text, orderWritten);
-  if (!orderWritten && !stacks) {
-    text.clear();
-    return false;
-  }
-  if (!text.empty())
-    text += "\n</dirinfo>\n";
-  return true;
-}
-
-void BrowserPane::SaveDirinfo(bool forceUserOrder, bool ignoreSuspend) {
-  if (fHost->IsBatchRenaming() && !ignoreSuspend)
-    return;
-  std::string text;
-  if (MakeDirinfoText(text, forceUserOrder))
-    fHost->SetUserSortOrderText(CString::FromUTF8(text));
-  if (forceUserOrder) {
-    fUserOrder.reset();
-    ParseUserOrder(CString::FromUTF8(text));
-  }
-}
-
-// The deferred update ------------------------------------------------------------------------
-
-void BrowserPane::ScheduleDeferredUpdate(bool resort, bool save) {
-  if (fHost->IsBatchRenaming())
-    return;
-  fResortRequested = fResortRequested || resort;
-  fSaveRequested = fSaveRequested || save;
-  if (!fDeferredUpdateTimer)
-    fDeferredUpdateTimer = std::make_unique<Tarvo::CTimer>(
-        Tarvo::CSystemTime(kDeferredUpdatePeriod), &BrowserPane::OnDeferredUpdateTimer, this);
-  if (fDeferredUpdateTimer->IsTicking())
-    fDeferredUpdateTimer->ResetTime();
-  else
-    fDeferredUpdateTimer->StartTicking();
-}
-
-void BrowserPane::OnDeferredUpdateTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
-                                        const Tarvo::CSystemTime&, void* data) {
-  auto* pane = static_cast<BrowserPane*>(data);
-  timer.StopTicking();
-  if (pane->fResortRequested) {
-    pane->fResortRequested = false;
-    pane->Sorting().Resort();
-  }
-  if (pane->fSaveRequested) {
-    pane->fSaveRequested = false;
-    pane->SaveDirinfo(true, false);
-  }
 }
 
 } // namespace KelvraUI

@@ -19,6 +19,7 @@
 #include "application/content/ListViewHeader.h"
 #include "application/content/PaneLoading.h"
 #include "application/content/PaneSorting.h"
+#include "application/content/PaneUserOrder.h"
 #include "application/content/SortRules.h"
 #include "application/content/XmlStack.h"
 #include "application/filter/FilterSet.h"
@@ -252,7 +253,7 @@ void BrowserPane::RefilterCell(BrowserCell* cell) {
       }
       if (top) {
         RebuildContent();
-        ScheduleDeferredUpdate(true, false);
+        fUserOrderPart->ScheduleDeferredUpdate(true, false);
         return;
       }
       const bool wasSelected = cell->IsSelected();
@@ -267,7 +268,7 @@ void BrowserPane::RefilterCell(BrowserCell* cell) {
     }
     if (top) {
       RebuildContent();
-      ScheduleDeferredUpdate(true, false);
+      fUserOrderPart->ScheduleDeferredUpdate(true, false);
       return;
     }
     Cells()->Remove(static_cast<unsigned long>(shown));
@@ -284,7 +285,7 @@ void BrowserPane::RefilterCell(BrowserCell* cell) {
     return;
   if (top) {
     RebuildContent();
-    ScheduleDeferredUpdate(true, false);
+    fUserOrderPart->ScheduleDeferredUpdate(true, false);
     return;
   }
   fHiddenCells->Remove(static_cast<unsigned long>(hidden));
@@ -375,7 +376,7 @@ void BrowserPane::DetachFromStack(BrowserCell* cell, long index, long& newShownI
     newShownIndex = GetShownCellCount() - 1;
     resort = true;
   }
-  ScheduleDeferredUpdate(resort, true);
+  fUserOrderPart->ScheduleDeferredUpdate(resort, true);
   RemoveFromStack(cell, true);
 }
 

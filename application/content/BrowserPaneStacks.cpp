@@ -15,6 +15,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ItemKeys.h"
 #include "application/content/PaneSorting.h"
+#include "application/content/PaneUserOrder.h"
 #include "application/content/XmlStack.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
@@ -75,7 +76,8 @@ int BrowserPane::CompareStackPosition(BrowserCell* a, BrowserCell* b) {
   if (na == 0 || !fStacks)
     return 0;
   Tarvo::CString ka, kb;
-  const bool hasA = GetItemKey(*a, ka, true), hasB = GetItemKey(*b, kb, true);
+  const bool hasA = fUserOrderPart->GetItemKey(*a, ka, true),
+             hasB = fUserOrderPart->GetItemKey(*b, kb, true);
   if (!hasA || !hasB)
     return hasA == hasB ? 0 : hasA ? -1 : 1;
   if (fStacks->GetStack(na) == nullptr || fStacks->GetMembersMap() == nullptr)
@@ -222,7 +224,7 @@ void BrowserPane::RemoveFromStack(BrowserCell* cell, bool update) {
   if (stack != nullptr) {
     stack->RemoveMembers(1);
     Tarvo::CString key;
-    if (GetItemKey(*cell, key, true))
+    if (fUserOrderPart->GetItemKey(*cell, key, true))
       fStacks->RemoveMemberKey(key);
     if (stack->playing && stack->playbackCell == cell) {
       stack->StopPlayback();
@@ -242,7 +244,7 @@ void BrowserPane::RemoveFromStack(BrowserCell* cell, bool update) {
         RemoveFromStack(top, false);
         top->SetInShownList(!IsCellExcluded(top, true));
         stack->RemoveMembers(stack->GetMemberCount());
-        ScheduleDeferredUpdate(true, true);
+        fUserOrderPart->ScheduleDeferredUpdate(true, true);
       }
     }
   }

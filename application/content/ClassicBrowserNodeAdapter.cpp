@@ -22,6 +22,7 @@
 #include "application/content/PaneLoading.h"
 #include "application/content/PaneSelectionCommands.h"
 #include "application/content/PaneSorting.h"
+#include "application/content/PaneUserOrder.h"
 #include "application/content/StackFrameRates.h"
 #include "application/content/ThumbnailContextMenu.h"
 #include "application/content/XmlStack.h"
@@ -135,8 +136,8 @@ void ClassicBrowserNodeAdapter::SetSortCriterion(const SortCriterion& criterion,
 }
 
 void ClassicBrowserNodeAdapter::Resort() { fPane.Sorting().Resort(); }
-void ClassicBrowserNodeAdapter::ResetUserSortOrder() { fPane.LoadUserOrder(); }
-void ClassicBrowserNodeAdapter::DiscardUserSortOrder() { fPane.DiscardUserOrder(); }
+void ClassicBrowserNodeAdapter::ResetUserSortOrder() { fPane.UserOrder().LoadUserOrder(); }
+void ClassicBrowserNodeAdapter::DiscardUserSortOrder() { fPane.UserOrder().DiscardUserOrder(); }
 FilterSet* ClassicBrowserNodeAdapter::GetFilter() { return &fPane.GetFilterSet(); }
 
 bool ClassicBrowserNodeAdapter::ClearFilter() {

@@ -26,6 +26,7 @@
 #include "application/content/KelvraTaskStack.h"
 #include "application/content/PaneSelectionCommands.h"
 #include "application/content/PaneSorting.h"
+#include "application/content/PaneUserOrder.h"
 #include "application/content/PreviewNotices.h"
 #include "application/content/SortRules.h"
 #include "application/content/XmlStack.h"

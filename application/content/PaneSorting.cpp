@@ -21,6 +21,7 @@
 #include "application/content/ItemKeys.h"
 #include "application/content/ListViewHeader.h"
 #include "application/content/PaneLoading.h"
+#include "application/content/PaneUserOrder.h"
 #include "application/content/SortRules.h"
 #include "application/content/XmlStack.h"
 #include "application/filter/FilterSet.h"
@@ -158,7 +159,8 @@ int PaneSorting::CompareManual(BrowserCell* a, BrowserCell* b, const UserSortOrd
                                bool& decided) {
   decided = false;
   CString ka, kb;
-  if (map == nullptr || !fPane.GetItemKey(*a, ka, true) || !fPane.GetItemKey(*b, kb, true))
+  if (map == nullptr || !fPane.UserOrder().GetItemKey(*a, ka, true) ||
+      !fPane.UserOrder().GetItemKey(*b, kb, true))
     return 0;
   int32_t pa = 0, pb = 0;
   const bool foundA = map->Lookup(ka, pa), foundB = map->Lookup(kb, pb);
@@ -288,7 +290,7 @@ int PaneSorting::CompareByCriterion(BrowserCell* a, BrowserCell* b) {
   int r = 0;
   if (Is(c.key, "user")) {
     bool decided = false;
-    r = CompareManual(a, b, fPane.fUserOrder.get(), decided);
+    r = CompareManual(a, b, fPane.UserOrder().GetUserOrder(), decided);
   } else if (c.valueType.IsEmpty() || !na || !nb) {
     r = 0;
   } else if (!c.xmpProperty.IsEmpty()) {
@@ -331,7 +333,7 @@ int PaneSorting::CompareByCriterion(BrowserCell* a, BrowserCell* b) {
   } else if (c.infosetKind == 0 && c.scriptProperty.IsEmpty()) {
     if (Is(c.valueType, "user")) {
       bool decided = false;
-      r = CompareManual(a, b, fPane.fUserOrder.get(), decided);
+      r = CompareManual(a, b, fPane.UserOrder().GetUserOrder(), decided);
     } else {
       r = CompareTyped(c.valueType, na, nb);
     }
@@ -350,7 +352,8 @@ int PaneSorting::Compare(BrowserCell* a, BrowserCell* b, bool hidden) {
   const bool oneStack = (sa > 0 || sb > 0) && sa == sb;
   if (oneStack) {
     CString ka, kb;
-    const bool hasA = fPane.GetItemKey(*a, ka, true), hasB = fPane.GetItemKey(*b, kb, true);
+    const bool hasA = fPane.UserOrder().GetItemKey(*a, ka, true),
+               hasB = fPane.UserOrder().GetItemKey(*b, kb, true);
     if (hasA != hasB)
       return hasA ? -1 : 1;
     if (hasA && fPane.fStacks->GetStack(sa) != nullptr) {
@@ -424,12 +427,12 @@ void PaneSorting::SetSortCriterion(const SortCriterion& criterion, bool descendi
     fSortDescending = descending;
     const bool manual = Is(criterion.key, "user");
     bool save = false;
-    if (manual || !fPane.fUserOrder) {
+    if (manual || !fPane.UserOrder().GetUserOrder()) {
       if (manual)
-        fPane.LoadUserOrder();
+        fPane.UserOrder().LoadUserOrder();
       save = manual && !descending && saveManualOrder;
     } else {
-      fPane.fUserOrder.reset();
+      fPane.UserOrder().DiscardUserOrder();
     }
     Resort();
     if (save)

@@ -9,11 +9,12 @@
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/ExpatInterface.h"
+#include "application/content/PaneUserOrder.h"
 #include "application/content/StackFrameRates.h"
 #include "application/content/XmlText.h"
 #include "application/shell/PPreferences.h"
-#include "framework/runtime/CSystemTime.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "framework/runtime/CSystemTime.h"
 
 namespace KelvraUI {
 
@@ -224,7 +225,7 @@ int32_t XmlStack::StackNumberOfItem(int32_t index) const {
 
 void XmlStack::AddCell(BrowserCell& cell, int32_t n) {
   Tarvo::CString key;
-  if (fMembers && cell.GetPane().GetItemKey(cell, key, true)) {
+  if (fMembers && cell.GetPane().UserOrder().GetItemKey(cell, key, true)) {
     fMembers->Append(key);
     fMemberStacks.push_back(n);
   }
@@ -347,7 +348,7 @@ void XmlStack::WriteStacks(BrowserPane& pane, std::string& text, bool headerWrit
         display != nullptr && display->GetStackNumber() == n) {
       Tarvo::CString key;
       if (writtenKey(display, key))
-        AppendAttribute(text, "pausedCell", BrowserPane::EscapeForXml(key).UTF8String());
+        AppendAttribute(text, "pausedCell", PaneUserOrder::EscapeForXml(key).UTF8String());
     }
     text += " >";
     text += "\n<files>";
@@ -356,7 +357,7 @@ void XmlStack::WriteStacks(BrowserPane& pane, std::string& text, bool headerWrit
       if (cell == nullptr || cell->GetStackNumber() != n || !writtenKey(cell, key))
         return;
       text += "\n\t<item key='";
-      text += BrowserPane::EscapeForXml(key).UTF8String();
+      text += PaneUserOrder::EscapeForXml(key).UTF8String();
       text += "' />";
       fMembers->Append(MemberKeyToLookupKey(key, fInCollection));
       fMemberStacks.push_back(n);

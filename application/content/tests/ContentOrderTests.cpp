@@ -29,6 +29,7 @@
 #include "application/content/PaneLoading.h"
 #include "application/content/PaneSelectionCommands.h"
 #include "application/content/PaneSorting.h"
+#include "application/content/PaneUserOrder.h"
 #include "application/content/SortRules.h"
 #include "application/content/StackFrameRates.h"
 #include "application/content/StackScrubberTracker.h"
@@ -301,7 +302,7 @@ TEST_F(Order, ManualOrderPutsUnlistedItemsLastByNameBothWays) {
   pane->Sorting().SetSortCriterion(Criterion("user"), true, false);
   EXPECT_EQ(Shown(*pane), (ShownNames{"d.jpg", "b.jpg", "a.jpg", "c.jpg"}));
   pane->Sorting().SetSortCriterion(Criterion("name"), false, false);
-  EXPECT_EQ(pane->GetUserOrder(), nullptr) << "another criterion drops the map";
+  EXPECT_EQ(pane->UserOrder().GetUserOrder(), nullptr) << "another criterion drops the map";
 }
 
 TEST_F(Order, CriteriaByKeyIgnoreCaseAndFallBackToTheName) {
@@ -1123,10 +1124,10 @@ TEST_F(Order, ManualOrderIsWrittenByteForByteAndReadBack) {
   EXPECT_EQ(host.stored, "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>"
                          "\n<dirinfo>\n<files>\n<item key='b.jpg00000000000000' />"
                          "\n<item key='it&apos;s00000000000000' />\n</files>\n</dirinfo>\n");
-  pane->ParseUserOrder(CString::FromUTF8(host.stored));
+  pane->UserOrder().ParseUserOrder(CString::FromUTF8(host.stored));
   int32_t position = -1;
-  ASSERT_NE(pane->GetUserOrder(), nullptr);
-  EXPECT_TRUE(pane->GetUserOrder()->Lookup(CString("it's"), position));
+  ASSERT_NE(pane->UserOrder().GetUserOrder(), nullptr);
+  EXPECT_TRUE(pane->UserOrder().GetUserOrder()->Lookup(CString("it's"), position));
   EXPECT_EQ(position, 1);
 }
 
@@ -1208,7 +1209,8 @@ TEST_F(Order, AStackWithoutMembersIsNotWritten) {
   Load(*pane, {Item("a.jpg"), Item("b.jpg")});
   pane->GetStacks().NewStack();
   std::string text;
-  EXPECT_TRUE(pane->MakeDirinfoText(text, false)) << "a record in use yields a document";
+  EXPECT_TRUE(pane->UserOrder().MakeDirinfoText(text, false))
+      << "a record in use yields a document";
   EXPECT_EQ(text, std::string(kDirinfoHeader) + "\n</dirinfo>\n");
   XmlStack read;
   read.ReadStacks(CString::FromUTF8(text));
@@ -1216,13 +1218,15 @@ TEST_F(Order, AStackWithoutMembersIsNotWritten) {
 }
 
 TEST_F(Order, MalformedTextsKeepWhatWasReadBeforeTheError) {
-  pane->ParseUserOrder(CString("<dirinfo><files><item key='a.jpg00000000000000'/>"
-                               "<item key='b.jpg00000000000000'/><item key=broken"));
-  ASSERT_NE(pane->GetUserOrder(), nullptr);
-  EXPECT_EQ(pane->GetUserOrder()->Count(), 2u);
-  pane->ParseUserOrder(CString("<dirinfo><stack><files><item key='x.jpg00000000000000'/>"
-                               "</files></stack></dirinfo>"));
-  EXPECT_EQ(pane->GetUserOrder(), nullptr) << "stack members are not the folder's order";
+  pane->UserOrder().ParseUserOrder(CString("<dirinfo><files><item key='a.jpg00000000000000'/>"
+                                           "<item key='b.jpg00000000000000'/><item key=broken"));
+  ASSERT_NE(pane->UserOrder().GetUserOrder(), nullptr);
+  EXPECT_EQ(pane->UserOrder().GetUserOrder()->Count(), 2u);
+  pane->UserOrder().ParseUserOrder(
+      CString("<dirinfo><stack><files><item key='x.jpg00000000000000'/>"
+              "</files></stack></dirinfo>"));
+  EXPECT_EQ(pane->UserOrder().GetUserOrder(), nullptr)
+      << "stack members are not the folder's order";
 }
 
 // The deferred update -----------------------------------------------------------------------
@@ -1233,20 +1237,21 @@ TEST_F(Order, EachPaneSavesItsOwnFolderWhenTwoScheduleTogether) {
   std::unique_ptr<BrowserPane> other = MakePane(otherHost);
   Load(*pane, {Item("a.jpg")});
   Load(*other, {Item("b.jpg")});
-  pane->ScheduleDeferredUpdate(false, true);
+  pane->UserOrder().ScheduleDeferredUpdate(false, true);
   clock.Advance(Tarvo::CSystemTime(0.1));
-  other->ScheduleDeferredUpdate(false, true);
+  other->UserOrder().ScheduleDeferredUpdate(false, true);
   clock.Advance(Tarvo::CSystemTime(0.15));
   EXPECT_EQ(host.stores, 1);
   EXPECT_EQ(otherHost.stores, 0);
   clock.Advance(Tarvo::CSystemTime(0.1));
   EXPECT_EQ(otherHost.stores, 1) << "the other pane's request was its own";
   EXPECT_NE(otherHost.stored.find("b.jpg"), std::string::npos);
-  EXPECT_NE(pane->GetUserOrder(), nullptr) << "a forced save under the name sort leaves a map";
+  EXPECT_NE(pane->UserOrder().GetUserOrder(), nullptr)
+      << "a forced save under the name sort leaves a map";
   EXPECT_NE(host.stored.find("<files>"), std::string::npos);
 
   host.batchRenaming = true;
-  pane->ScheduleDeferredUpdate(true, true);
+  pane->UserOrder().ScheduleDeferredUpdate(true, true);
   host.batchRenaming = false;
   clock.Advance(Tarvo::CSystemTime(1.0));
   EXPECT_EQ(host.stores, 1) << "requests during a batch rename are dropped";
