@@ -2,6 +2,7 @@
 #include "application/content/BrowserPane.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "application/content/BrowserCell.h"
@@ -16,6 +17,7 @@
 #include "application/content/ItemKeys.h"
 #include "application/content/ListViewHeader.h"
 #include "application/content/PaneDragDrop.h"
+#include "application/content/PaneInlineRename.h"
 #include "application/content/PaneLoading.h"
 #include "application/content/PaneSelectionCommands.h"
 #include "application/content/PaneSorting.h"
@@ -24,6 +26,7 @@
 #include "application/content/RendererDetails.h"
 #include "application/content/RendererGrid.h"
 #include "application/content/RendererList.h"
+#include "application/content/SmoothScroll.h"
 #include "application/content/ThumbnailContextMenu.h"
 #include "application/content/ToolbarButtonGraphic.h"
 #include "application/content/XmlStack.h"
@@ -178,6 +181,7 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
   fTips = std::make_unique<PaneTips>(*this);
   fLoading = std::make_unique<PaneLoading>(*this);
   fUserOrderPart = std::make_unique<PaneUserOrder>(*this);
+  fRenaming = std::make_unique<PaneInlineRename>(*this);
   fHost = host;
   if (fHost == nullptr) {
     fOwnHost = std::make_unique<BrowserPaneHost>();
@@ -915,14 +919,15 @@ bool BrowserPane::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
     if (!next || next->TestCapability(KelvraCore::kItemCanSetName, KelvraCore::CallbackRef()) != 1)
       next = current;
     CloseEditField();
-    fHost->PostWindowMessage("kBrowser_RenameNode", fRenameSucceeded ? next : current);
+    fHost->PostWindowMessage("kBrowser_RenameNode",
+                             fRenaming->GetRenameSucceeded() ? next : current);
     return true;
   }
   // 7. Return commits and, after a failed rename, opens the editor again.
   if (editing && message.IsOK()) {
     const BrowserNodeRef current = anySelected ? selected.front() : BrowserNodeRef();
     CloseEditField();
-    if (!fRenameSucceeded)
+    if (!fRenaming->GetRenameSucceeded())
       fHost->PostWindowMessage("kBrowser_RenameNode", current);
   }
   const bool hasSelection = !GetSelectedNodes(false).empty();
@@ -998,7 +1003,7 @@ bool BrowserPane::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
     }
   // 18. Cancel closes the editor; Return and Enter open.
   if (message.IsCancel()) {
-    CancelInlineRename();
+    fRenaming->CancelInlineRename();
     return true;
   }
   // The Return that closed the name field in step 7 commits; it opens nothing.
@@ -1152,6 +1157,23 @@ void BrowserPane::SaveDirinfo(bool forceUserOrder, bool ignoreSuspend) {
   fUserOrderPart->Save(forceUserOrder, ignoreSuspend);
 }
 
+bool BrowserPane::RenameNode(const BrowserNodeRef& node) { return fRenaming->RenameNode(node); }
+
+void BrowserPane::BeginInlineRename(BrowserCell& cell) { fRenaming->BeginInlineRename(cell); }
+
+Tarvo::CEditString* BrowserPane::OpenEditField(const CRectL& rect, const Tarvo::CFont& font,
+                                               const CString& text, Tarvo::ETextAlign align,
+                                               bool selectAll) {
+  return fRenaming->OpenEditField(rect, font, text, align, selectAll);
+}
+
+Tarvo::CEditString* BrowserPane::MakeEditField(const CRectL& rect, const Tarvo::CFont& font,
+                                               Tarvo::ETextAlign align) {
+  return fRenaming->MakeEditField(rect, font, align);
+}
+
+void BrowserPane::CloseEditField() { fRenaming->CloseEditField(); }
+
 void BrowserPane::AddItems(BrowserItemChanges& changes) { fLoading->AddItems(changes); }
 
 void BrowserPane::FinishLoading() { fLoading->FinishLoading(); }
@@ -1162,6 +1184,76 @@ bool BrowserPane::MoveSelectionToTrash() { return fCommands->MoveSelectionToTras
 
 bool BrowserPane::TrackCellDrag(const Tarvo::CMouseClick& click) {
   return fDrags->TrackCellDrag(click);
+}
+
+// Pointer ------------------------------------------------------------------------------------
+
+void BrowserPane::NoteArrowKeyTime() {
+  const double now = Tarvo::CSystemTime::Now().Seconds();
+  fFastArrowRepeat = fLastArrowKeyTime >= 0 && now - fLastArrowKeyTime < kFastArrowRepeat;
+  fLastArrowKeyTime = now;
+}
+
+void BrowserPane::MoveByArrow(int32_t direction, bool extend) {
+  // Isolated presses animate; held keys repeat faster and scroll at once.
+  const bool settling = fScrollSettleTimer && fScrollSettleTimer->IsTicking();
+  const bool fastBefore = fFastArrowRepeat;
+  NoteArrowKeyTime();
+  fSmoothArrowScroll = !settling && !fastBefore && !fFastArrowRepeat;
+  switch (direction) {
+  case 0: Tarvo::CCellSheet::SelectItemToRight(extend); break;
+  case 1: Tarvo::CCellSheet::SelectItemToLeft(extend); break;
+  case 2: Tarvo::CCellSheet::SelectItemAbove(extend); break;
+  default: Tarvo::CCellSheet::SelectItemBelow(extend); break;
+  }
+  fSmoothArrowScroll = false;
+}
+
+void BrowserPane::SelectItemToRight(bool extend) { MoveByArrow(0, extend); }
+void BrowserPane::SelectItemToLeft(bool extend) { MoveByArrow(1, extend); }
+void BrowserPane::SelectItemAbove(bool extend) { MoveByArrow(2, extend); }
+void BrowserPane::SelectItemBelow(bool extend) { MoveByArrow(3, extend); }
+
+void BrowserPane::ScrollView(int32_t dx, int32_t dy, bool updateBars, bool inPlace) {
+  const bool moves = dx != 0 || dy != 0;
+  if (moves) {
+    fHost->NoteUserScrolled();
+    fScrolling = true;
+  }
+  CRectL view;
+  GetView(view);
+  if (fSmoothArrowScroll && std::abs(dy) <= view.Height() && std::abs(dx) <= view.Width() &&
+      (dx == 0) != (dy == 0)) {
+    // The animation scrolls through here step by step, each one plain.
+    fSmoothArrowScroll = false;
+    SmoothScroll animation;
+    animation.Setup(this, dx, dy);
+    animation.Run();
+  } else if (!inPlace && moves && Tarvo::CProcess::InputWaiting()) {
+    // More keys or wheel turns wait already: this step moves the view and
+    // leaves the drawing to the update after them, so that the screen
+    // never falls behind a held key or a quick wheel. Each step scrolls.
+    ScrollViewLater(dx, dy, updateBars);
+  } else {
+    Tarvo::CCellSheet::ScrollView(dx, dy, updateBars, inPlace);
+  }
+  if (!moves)
+    return;
+  if (!fScrollSettleTimer)
+    fScrollSettleTimer = std::make_unique<Tarvo::CTimer>(
+        Tarvo::CSystemTime(kScrollSettlePeriod),
+        [](Tarvo::CTimer& timer, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&, void* data) {
+          timer.StopTicking();
+          auto* pane = static_cast<BrowserPane*>(data);
+          pane->fScrolling = false;
+          pane->InvalidateView();
+          pane->ReleaseOffscreenCellImages();
+        },
+        this);
+  fScrollSettleTimer->StartTicking();
+  fScrollSettleTimer->ResetTime();
+  if (fPrerequisites)
+    StartRenditionPrerequisites();
 }
 
 } // namespace KelvraUI

@@ -63,6 +63,7 @@ class Draw2DContext;
 class Draw2DImage;
 class ThumbnailContextMenu;
 class PaneDragDrop;
+class PaneInlineRename;
 class PaneLoading;
 class PaneSelectionCommands;
 class PaneSorting;
@@ -135,6 +136,8 @@ public:
   PaneLoading& Loading() const { return *fLoading; }
   /// The folder's manual order and its dirinfo document.
   PaneUserOrder& UserOrder() const { return *fUserOrderPart; }
+  /// The editor of a cell's name and its commit.
+  PaneInlineRename& Renaming() const { return *fRenaming; }
 
   // Window, adapter and renderer ------------------------------------------------
   BrowserPaneHost& GetHost() const { return *fHost; }
@@ -425,19 +428,6 @@ public:
   /// Closing commits the typed name once, unless a cancel or a command
   /// closed the field without committing.
   void CloseEditField() override;
-  /// Escape: nothing is renamed.
-  void CancelInlineRename();
-  void CloseEditFieldWithoutCommit();
-  BrowserCell* GetRenamingCell() const { return fRenamingCell; }
-  /// The last commit needed nothing more or its rename task succeeded.
-  bool GetRenameSucceeded() const { return fRenameSucceeded; }
-  void SetRenameSucceeded(bool on) { fRenameSucceeded = on; }
-  bool IsRenameCancelled() const { return fRenameCancelled; }
-  /// Asks whether a file's extension may change; true to go on.
-  using ExtensionQuestion = bool (*)();
-  /// Installs the question (null: the don't-show-again alert again);
-  /// answers the one it replaces.
-  static ExtensionQuestion SetExtensionQuestion(ExtensionQuestion ask);
 
   // Pointer ------------------------------------------------------------------------------
   /// Arrow moves closer together than this are a held key.
@@ -563,7 +553,6 @@ private:
   static void OnTypedNameTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                                const Tarvo::CSystemTime& elapsed, void* data);
   void RestartTypingTimer();
-  void CommitInlineRename(const Tarvo::CString& newName);
   /// 0 right, 1 left, 2 up, 3 down.
   void MoveByArrow(int32_t direction, bool extend);
 
@@ -579,6 +568,7 @@ private:
   friend class PaneTips;
   friend class PaneLoading;
   friend class PaneUserOrder;
+  friend class PaneInlineRename;
 
   BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
@@ -627,16 +617,12 @@ private:
   std::unique_ptr<PaneTips> fTips;
   std::unique_ptr<PaneLoading> fLoading;
   std::unique_ptr<PaneUserOrder> fUserOrderPart;
+  std::unique_ptr<PaneInlineRename> fRenaming;
   RedrawCounts fRedraws;
   bool fDisposed = false;
-  BrowserCell* fRenamingCell = nullptr;
   BrowserNodeRef fPendingFocus;
   BrowserCell* fLastDoubleClickedCell = nullptr;
   BrowserCell* fCurrentClickedCell = nullptr;
-  bool fCommitDone = true;
-  bool fRenameSucceeded = false;
-  bool fRenameCancelled = false;
-  bool fTipsSuspendedForEdit = false;
   bool fSmoothArrowScroll = false;
   bool fFastArrowRepeat = false;
   double fLastArrowKeyTime = -1;

@@ -19,6 +19,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/DevelopSettingsPaste.h"
 #include "application/content/FileInfoCommand.h"
+#include "application/content/PaneInlineRename.h"
 #include "application/content/PaneLoading.h"
 #include "application/content/PaneSelectionCommands.h"
 #include "application/content/PaneSorting.h"
@@ -342,7 +343,7 @@ void ClassicBrowserNodeAdapter::RenameFirstSelected() {
     fPane.RenameNode(selected.front());
 }
 void ClassicBrowserNodeAdapter::SetRenameSucceeded(bool succeeded) {
-  fPane.SetRenameSucceeded(succeeded);
+  fPane.Renaming().SetRenameSucceeded(succeeded);
 }
 bool ClassicBrowserNodeAdapter::CanDeleteSelection() {
   return fPane.SelectionCommands().CanDeleteSelection();

@@ -6,6 +6,7 @@
 
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/PaneInlineRename.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
@@ -14,8 +15,8 @@
 #include "core/metadata/Metadata.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
-#include "framework/runtime/CAlertPresenter.h"
 #include "framework/files/CVolEntry.h"
+#include "framework/runtime/CAlertPresenter.h"
 #include "platform/xmp/XMPClient.h"
 
 namespace KelvraUI {
@@ -92,7 +93,7 @@ bool ShowFileInfoForSelection(BrowserPane& pane) {
 }
 
 bool ShowFileInfo(BrowserPane& pane, const KelvraCore::NodeList& given) {
-  pane.CloseEditFieldWithoutCommit();
+  pane.Renaming().CloseEditFieldWithoutCommit();
   const KelvraCore::NodeList nodes = given.empty() ? pane.GetSelectedNodes(true) : given;
   std::vector<BrowserNodeRef> items;
   std::vector<boost::shared_ptr<KelvraCore::Metadata>> metadata;

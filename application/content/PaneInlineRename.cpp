@@ -1,9 +1,9 @@
-//===- application/content/BrowserPaneEditing.cpp - Rename and pointer ===//
+//===- application/content/PaneInlineRename.cpp - The editor of a cell's name ===//
 //
-// The inline rename editor and its commit, and the pointer's helpers
-// (arrow-key timing, when a tooltip may show).
+// The inline rename editor and its commit.
 //
 //===----------------------------------------------------------------------===//
+#include "application/content/PaneInlineRename.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,14 +65,18 @@ bool AskExtensionChange() {
   return ShowDontShowAgainAlert(request);
 }
 
-BrowserPane::ExtensionQuestion& ExtensionAsker() {
-  static BrowserPane::ExtensionQuestion ask = &AskExtensionChange;
+PaneInlineRename::ExtensionQuestion& ExtensionAsker() {
+  static PaneInlineRename::ExtensionQuestion ask = &AskExtensionChange;
   return ask;
 }
 
 } // namespace
 
-BrowserPane::ExtensionQuestion BrowserPane::SetExtensionQuestion(ExtensionQuestion ask) {
+PaneInlineRename::PaneInlineRename(BrowserPane& pane) : fPane(pane) {}
+
+PaneInlineRename::~PaneInlineRename() = default;
+
+PaneInlineRename::ExtensionQuestion PaneInlineRename::SetExtensionQuestion(ExtensionQuestion ask) {
   const ExtensionQuestion old = ExtensionAsker();
   ExtensionAsker() = ask != nullptr ? ask : &AskExtensionChange;
   return old;
@@ -80,56 +84,57 @@ BrowserPane::ExtensionQuestion BrowserPane::SetExtensionQuestion(ExtensionQuesti
 
 // Inline rename ------------------------------------------------------------------------------
 
-bool BrowserPane::RenameNode(const BrowserNodeRef& node) {
+bool PaneInlineRename::RenameNode(const BrowserNodeRef& node) {
   long index = -1;
-  BrowserCell* cell = node ? FindShownCell(node, &index) : nullptr;
+  BrowserCell* cell = node ? fPane.FindShownCell(node, &index) : nullptr;
   if (cell == nullptr)
     return false;
-  fLayout->SetThumbnailsOnly(false);
-  ScrollCellIntoView(index, true);
-  Tarvo::CSelectionArray selection(static_cast<unsigned long>(GetShownCellCount()), false, 16);
+  fPane.fLayout->SetThumbnailsOnly(false);
+  fPane.ScrollCellIntoView(index, true);
+  Tarvo::CSelectionArray selection(static_cast<unsigned long>(fPane.GetShownCellCount()), false,
+                                   16);
   selection[index] = true;
-  SetSelection(selection, 2, false);
+  fPane.SetSelection(selection, 2, false);
   BeginInlineRename(*cell);
   return true;
 }
 
-void BrowserPane::BeginInlineRename(BrowserCell& cell) {
-  if (fLayout->IsThumbnailsOnlyActive() || !fRenderer)
+void PaneInlineRename::BeginInlineRename(BrowserCell& cell) {
+  if (fPane.fLayout->IsThumbnailsOnlyActive() || !fPane.fRenderer)
     return;
   const BrowserNodeRef& node = cell.GetNode();
   PPreferences* prefs = GetPreferences();
   const bool showNames = prefs == nullptr || prefs->GetShowName();
   if (!node || node->TestCapability(kCommandCanSetName, KelvraCore::CallbackRef()) != 1 || !showNames) {
-    CloseEditField();
+    fPane.CloseEditField();
     return;
   }
-  const long index = IndexOfCell(Cells(), &cell);
+  const long index = BrowserPane::IndexOfCell(fPane.Cells(), &cell);
   if (index >= 0)
-    ScrollCellIntoView(index, true);
-  const Tarvo::ETextAlign align =
-      IsGridLayout() ? Tarvo::kAlign_Center : Tarvo::kAlign_Left;
+    fPane.ScrollCellIntoView(index, true);
+  const Tarvo::ETextAlign align = fPane.IsGridLayout() ? Tarvo::kAlign_Center : Tarvo::kAlign_Left;
   CRectL rect = cell.Measures().nameRect;
   if (rect.IsEmpty() && index >= 0)
-    rect = fRenderer->GetNameRect(cell, GetCellRectAt(index));
-  if (GetViewMode() == kThumbnailView) {
+    rect = fPane.fRenderer->GetNameRect(cell, fPane.GetCellRectAt(index));
+  if (fPane.GetViewMode() == BrowserPane::kThumbnailView) {
     rect.right -= 1;
     rect.left -= 2;
   } else {
     rect.top -= 1;
   }
-  OpenEditField(rect, GetCellTextStyle(2).font, node->GetPhysicalFileName(), align,
-                node->IsContainer());
+  fPane.OpenEditField(rect, fPane.GetCellTextStyle(2).font, node->GetPhysicalFileName(), align,
+                      node->IsContainer());
   cell.SetBeingEdited(true);
   fRenamingCell = &cell;
 }
 
-Tarvo::CEditString* BrowserPane::OpenEditField(const CRectL& rect, const Tarvo::CFont& font,
-                                               const CString& text, Tarvo::ETextAlign align,
-                                               bool selectAll) {
+Tarvo::CEditString* PaneInlineRename::OpenEditField(const CRectL& rect, const Tarvo::CFont& font,
+                                                    const CString& text, Tarvo::ETextAlign align,
+                                                    bool selectAll) {
   // The sheet closes any field it had first: that close commits nothing.
   fCommitDone = true;
-  Tarvo::CEditString* field = Tarvo::CCellSheet::OpenEditField(rect, font, text, align, selectAll);
+  Tarvo::CEditString* field =
+      fPane.Tarvo::CCellSheet::OpenEditField(rect, font, text, align, selectAll);
   if (field == nullptr)
     return nullptr;
   fCommitDone = false;
@@ -151,16 +156,16 @@ Tarvo::CEditString* BrowserPane::OpenEditField(const CRectL& rect, const Tarvo::
   return field;
 }
 
-Tarvo::CEditString* BrowserPane::MakeEditField(const CRectL& rect, const Tarvo::CFont& font,
-                                               Tarvo::ETextAlign align) {
-  Tarvo::CEditString* field = Tarvo::CCellSheet::MakeEditField(rect, font, align);
+Tarvo::CEditString* PaneInlineRename::MakeEditField(const CRectL& rect, const Tarvo::CFont& font,
+                                                    Tarvo::ETextAlign align) {
+  Tarvo::CEditString* field = fPane.Tarvo::CCellSheet::MakeEditField(rect, font, align);
   return field;
 }
 
-void BrowserPane::CloseEditField() {
+void PaneInlineRename::CloseEditField() {
   // A field opened since the last commit commits once.
-  const bool wasOpen = !fCommitDone && EditFieldObject() != nullptr;
-  const CString text = wasOpen ? EditFieldObject()->GetString() : CString();
+  const bool wasOpen = !fCommitDone && fPane.EditFieldObject() != nullptr;
+  const CString text = wasOpen ? fPane.EditFieldObject()->GetString() : CString();
   const bool hadCell = fRenamingCell != nullptr;
   if (fRenamingCell != nullptr)
     fRenamingCell->SetBeingEdited(false);
@@ -170,29 +175,29 @@ void BrowserPane::CloseEditField() {
       prefs->SetShowToolTips(true, false);
     fTipsSuspendedForEdit = false;
   }
-  Tarvo::CCellSheet::CloseEditField();
-  if (wasOpen && !fDisposed)
+  fPane.Tarvo::CCellSheet::CloseEditField();
+  if (wasOpen && !fPane.fDisposed)
     CommitInlineRename(text);
-  if (hadCell && GetViewMode() == kListView && !fDisposed)
-    fSorting->Resort();
+  if (hadCell && fPane.GetViewMode() == BrowserPane::kListView && !fPane.fDisposed)
+    fPane.fSorting->Resort();
 }
 
-void BrowserPane::CancelInlineRename() {
+void PaneInlineRename::CancelInlineRename() {
   fRenameCancelled = true;
   fCommitDone = true;
-  CloseEditField();
+  fPane.CloseEditField();
 }
 
-void BrowserPane::CloseEditFieldWithoutCommit() {
+void PaneInlineRename::CloseEditFieldWithoutCommit() {
   fCommitDone = true;
-  CloseEditField();
+  fPane.CloseEditField();
 }
 
-void BrowserPane::CommitInlineRename(const CString& newName) {
+void PaneInlineRename::CommitInlineRename(const CString& newName) {
   if (fCommitDone)
     return;
   fCommitDone = true;
-  const KelvraCore::NodeList& selected = GetSelectedNodes(true);
+  const KelvraCore::NodeList& selected = fPane.GetSelectedNodes(true);
   if (selected.size() != 1 || !selected.front())
     return;
   const KelvraNodeRef node = selected.front();
@@ -210,77 +215,7 @@ void BrowserPane::CommitInlineRename(const CString& newName) {
     fRenameSucceeded = true;
     return;
   }
-  GetUndoStack().Do(new RenameTask(fAdapter.get(), node, newName));
-}
-
-// Pointer ------------------------------------------------------------------------------------
-
-void BrowserPane::NoteArrowKeyTime() {
-  const double now = Tarvo::CSystemTime::Now().Seconds();
-  fFastArrowRepeat = fLastArrowKeyTime >= 0 && now - fLastArrowKeyTime < kFastArrowRepeat;
-  fLastArrowKeyTime = now;
-}
-
-void BrowserPane::MoveByArrow(int32_t direction, bool extend) {
-  // Isolated presses animate; held keys repeat faster and scroll at once.
-  const bool settling = fScrollSettleTimer && fScrollSettleTimer->IsTicking();
-  const bool fastBefore = fFastArrowRepeat;
-  NoteArrowKeyTime();
-  fSmoothArrowScroll = !settling && !fastBefore && !fFastArrowRepeat;
-  switch (direction) {
-  case 0: Tarvo::CCellSheet::SelectItemToRight(extend); break;
-  case 1: Tarvo::CCellSheet::SelectItemToLeft(extend); break;
-  case 2: Tarvo::CCellSheet::SelectItemAbove(extend); break;
-  default: Tarvo::CCellSheet::SelectItemBelow(extend); break;
-  }
-  fSmoothArrowScroll = false;
-}
-
-void BrowserPane::SelectItemToRight(bool extend) { MoveByArrow(0, extend); }
-void BrowserPane::SelectItemToLeft(bool extend) { MoveByArrow(1, extend); }
-void BrowserPane::SelectItemAbove(bool extend) { MoveByArrow(2, extend); }
-void BrowserPane::SelectItemBelow(bool extend) { MoveByArrow(3, extend); }
-
-void BrowserPane::ScrollView(int32_t dx, int32_t dy, bool updateBars, bool inPlace) {
-  const bool moves = dx != 0 || dy != 0;
-  if (moves) {
-    fHost->NoteUserScrolled();
-    fScrolling = true;
-  }
-  CRectL view;
-  GetView(view);
-  if (fSmoothArrowScroll && std::abs(dy) <= view.Height() && std::abs(dx) <= view.Width() &&
-      (dx == 0) != (dy == 0)) {
-    // The animation scrolls through here step by step, each one plain.
-    fSmoothArrowScroll = false;
-    SmoothScroll animation;
-    animation.Setup(this, dx, dy);
-    animation.Run();
-  } else if (!inPlace && moves && Tarvo::CProcess::InputWaiting()) {
-    // More keys or wheel turns wait already: this step moves the view and
-    // leaves the drawing to the update after them, so that the screen
-    // never falls behind a held key or a quick wheel. Each step scrolls.
-    ScrollViewLater(dx, dy, updateBars);
-  } else {
-    Tarvo::CCellSheet::ScrollView(dx, dy, updateBars, inPlace);
-  }
-  if (!moves)
-    return;
-  if (!fScrollSettleTimer)
-    fScrollSettleTimer = std::make_unique<Tarvo::CTimer>(
-        Tarvo::CSystemTime(kScrollSettlePeriod),
-        [](Tarvo::CTimer& timer, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&, void* data) {
-          timer.StopTicking();
-          auto* pane = static_cast<BrowserPane*>(data);
-          pane->fScrolling = false;
-          pane->InvalidateView();
-          pane->ReleaseOffscreenCellImages();
-        },
-        this);
-  fScrollSettleTimer->StartTicking();
-  fScrollSettleTimer->ResetTime();
-  if (fPrerequisites)
-    StartRenditionPrerequisites();
+  GetUndoStack().Do(new RenameTask(fPane.fAdapter.get(), node, newName));
 }
 
 } // namespace KelvraUI

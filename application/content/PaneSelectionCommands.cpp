@@ -23,6 +23,7 @@
 #include "application/content/DevelopSettingsPaste.h"
 #include "application/content/FileTasks.h"
 #include "application/content/KelvraTaskStack.h"
+#include "application/content/PaneInlineRename.h"
 #include "application/content/RatingTasks.h"
 #include "application/content/SmoothScroll.h"
 #include "application/content/ThumbnailContextMenu.h"
@@ -78,7 +79,7 @@ bool PaneSelectionCommands::DeleteNodes(const KelvraCore::NodeList& nodes, int32
                                         bool undoable) {
   if (nodes.empty())
     return false;
-  fPane.CloseEditFieldWithoutCommit();
+  fPane.Renaming().CloseEditFieldWithoutCommit();
   const KelvraCore::OperatorRef op = KelvraCore::KelvraNode::MoveToTrash(
       nodes, KelvraCore::CallbackRef(), option, false, CString());
   if (!op)

@@ -21,6 +21,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/ContentSource.h"
+#include "application/content/PaneInlineRename.h"
 #include "application/content/PaneLoading.h"
 #include "application/content/PaneSorting.h"
 #include "application/filter/FilterSet.h"
@@ -513,12 +514,12 @@ TEST_F(Typing, AClickOnASelectedCellActsOneDoubleClickIntervalLater) {
   const Tarvo::CPointL onName((name.left + name.right) / 2, (name.top + name.bottom) / 2);
   click(onName, Tarvo::CKeyboardMod::kShift);
   clock.Advance(Tarvo::CSystemTime(interval + 0.01));
-  EXPECT_EQ(pane->GetRenamingCell(), nullptr);
+  EXPECT_EQ(pane->Renaming().GetRenamingCell(), nullptr);
   click(onName, 0);
-  EXPECT_EQ(pane->GetRenamingCell(), nullptr);
+  EXPECT_EQ(pane->Renaming().GetRenamingCell(), nullptr);
   clock.Advance(Tarvo::CSystemTime(interval + 0.01));
-  EXPECT_EQ(pane->GetRenamingCell(), pane->GetShownCell(apple));
-  pane->CancelInlineRename();
+  EXPECT_EQ(pane->Renaming().GetRenamingCell(), pane->GetShownCell(apple));
+  pane->Renaming().CancelInlineRename();
   // Command takes a selected cell out of the selection at once.
   pane->GetShownCell(avocado)->SetSelected(true);
   pane->MarkSelectionDirty();

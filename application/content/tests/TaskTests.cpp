@@ -20,6 +20,7 @@
 #include "application/content/FileTasks.h"
 #include "application/content/KelvraTaskStack.h"
 #include "application/content/PaneDragDrop.h"
+#include "application/content/PaneInlineRename.h"
 #include "application/content/PaneSelectionCommands.h"
 #include "application/content/PaneTips.h"
 #include "application/content/PreviewNotices.h"
@@ -458,7 +459,7 @@ TEST_F(Tasks, ARenameTakesItsSidecarsAlongAndTheUndoBringsThemBack) {
     ASSERT_EQ(pane->GetShownCellCount() + pane->GetHiddenCellCount(), 1);
     BrowserCell* cell = pane->GetShownCellCount() == 1 ? pane->GetShownCell(0) : pane->GetHiddenCell(0);
     EXPECT_EQ(cell->GetNode()->GetPhysicalFileName().UTF8String(), c.to) << "the cell follows";
-    EXPECT_TRUE(pane->GetRenameSucceeded());
+    EXPECT_TRUE(pane->Renaming().GetRenameSucceeded());
     stack.Undo();
     EXPECT_EQ(Names(fSource), c.files);
     EXPECT_EQ(stack.RedoCount(), 1u);
@@ -484,14 +485,14 @@ TEST_F(Tasks, ReservedAndTakenNamesShowTheirAlertAndTouchNothing) {
     SCOPED_TRACE(c.name);
     gAlerts.clear();
     KelvraTaskStack stack;
-    pane->SetRenameSucceeded(true);
+    pane->Renaming().SetRenameSucceeded(true);
     stack.Do(new RenameTask(&pane->GetAdapter(), photo, CString::FromUTF8(c.name)));
     ASSERT_EQ(gAlerts.size(), 1u);
     EXPECT_NE(gAlerts[0].find("This file cannot be renamed to"), std::string::npos) << gAlerts[0];
     EXPECT_NE(gAlerts[0].find(c.says), std::string::npos) << gAlerts[0];
     if (c.name.find('\0') == std::string::npos)
       EXPECT_NE(gAlerts[0].find(c.name), std::string::npos) << "the name stands for ^0";
-    EXPECT_FALSE(pane->GetRenameSucceeded());
+    EXPECT_FALSE(pane->Renaming().GetRenameSucceeded());
     EXPECT_EQ(host.messages.back(), "kBrowser_TaskFailure");
     EXPECT_EQ(stack.UndoCount(), 1u) << "a failed rename still counts as done";
     EXPECT_EQ(Names(fSource), (std::vector<std::string>{"photo.jpg", "taken.jpg"}));
@@ -551,15 +552,15 @@ TEST_F(Tasks, TheEditorSelectsAFilesBaseNameAndAFoldersWholeName) {
     field->GetSelection(start, end);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, c.end);
-    pane->CancelInlineRename();
+    pane->Renaming().CancelInlineRename();
   }
 }
 
 TEST_F(Tasks, CommittingTheEditorRenamesOnceAndAsksOnlyForAnotherExtension) {
   static int asked = 0;
   static bool answer = true;
-  const BrowserPane::ExtensionQuestion old =
-      pane->SetExtensionQuestion([] { return ++asked, answer; });
+  const PaneInlineRename::ExtensionQuestion old =
+      pane->Renaming().SetExtensionQuestion([] { return ++asked, answer; });
   prefs->SetShowToolTips(true, false);
   struct Case {
     const char* typed;
@@ -591,7 +592,7 @@ TEST_F(Tasks, CommittingTheEditorRenamesOnceAndAsksOnlyForAnotherExtension) {
     EXPECT_FALSE(prefs->GetShowToolTips()) << "no tooltips while editing";
     field->SetString(C(c.typed), false, false);
     if (c.cancel)
-      pane->CancelInlineRename();
+      pane->Renaming().CancelInlineRename();
     else
       pane->CloseEditField();
     pane->CloseEditField(); // a second close commits nothing
@@ -616,7 +617,7 @@ TEST_F(Tasks, CommittingTheEditorRenamesOnceAndAsksOnlyForAnotherExtension) {
   field->SetString(C("image.jpg"), false, false);
   pane->CloseEditField();
   EXPECT_EQ(Names(fSource), (std::vector<std::string>{"photo.jpg", "second.jpg"}));
-  pane->SetExtensionQuestion(old);
+  pane->Renaming().SetExtensionQuestion(old);
 }
 
 // Reject or delete ------------------------------------------------------------------------
