@@ -19,6 +19,7 @@
 #include "application/content/PaneDragDrop.h"
 #include "application/content/PaneInlineRename.h"
 #include "application/content/PaneLoading.h"
+#include "application/content/PaneReveal.h"
 #include "application/content/PaneSelectionCommands.h"
 #include "application/content/PaneSorting.h"
 #include "application/content/PaneTips.h"
@@ -182,6 +183,7 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
   fLoading = std::make_unique<PaneLoading>(*this);
   fUserOrderPart = std::make_unique<PaneUserOrder>(*this);
   fRenaming = std::make_unique<PaneInlineRename>(*this);
+  fReveal = std::make_unique<PaneReveal>();
   fHost = host;
   if (fHost == nullptr) {
     fOwnHost = std::make_unique<BrowserPaneHost>();
@@ -405,9 +407,9 @@ KelvraCore::NodeList& BrowserPane::GetSelectedNodes(bool refresh) {
     return *none;
   }
   if (fSelectionDirty)
-    fPendingSelection.clear();
-  else if (!fPendingSelection.empty())
-    return fPendingSelection;
+    fReveal->GetPendingSelection().clear();
+  else if (!fReveal->GetPendingSelection().empty())
+    return fReveal->GetPendingSelection();
   if (!fSelectionDirty && !refresh && !fLastSelectionRefresh)
     return fSelectedNodes;
   fLastSelectionRefresh = refresh;

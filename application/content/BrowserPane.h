@@ -65,6 +65,7 @@ class ThumbnailContextMenu;
 class PaneDragDrop;
 class PaneInlineRename;
 class PaneLoading;
+class PaneReveal;
 class PaneSelectionCommands;
 class PaneSorting;
 class PaneTips;
@@ -138,6 +139,8 @@ public:
   PaneUserOrder& UserOrder() const { return *fUserOrderPart; }
   /// The editor of a cell's name and its commit.
   PaneInlineRename& Renaming() const { return *fRenaming; }
+  /// The cells a load is to show and select.
+  PaneReveal& Reveal() const { return *fReveal; }
 
   // Window, adapter and renderer ------------------------------------------------
   BrowserPaneHost& GetHost() const { return *fHost; }
@@ -264,24 +267,6 @@ public:
   BrowserNodeRef GetAliasedNode(const BrowserCell* cell) const;
   BrowserNodeRef GetCurrentNode() const;
   bool IsInAssortment() const;
-  void SetScrollTargetNode(const BrowserNodeRef& node, bool select, bool second);
-  void SetScrollTargetNodes(const KelvraCore::NodeList& nodes, bool select, bool second);
-  void ClearScrollTarget();
-  const BrowserNodeRef& GetScrollTargetNode() const { return fScrollTarget; }
-  const KelvraCore::NodeList& GetScrollTargetNodes() const { return fScrollTargets; }
-  bool GetScrollTargetSelects() const { return fScrollTargetSelect; }
-  bool GetScrollTargetActivates() const { return fScrollTargetSecond; }
-  /// A null node empties the list.
-  void SetPendingSelection(const BrowserNodeRef& node);
-  /// A node whose cell is hidden, asked to be selected; the next reveal
-  /// that finds no shown cell takes it.
-  void SetPendingFocusNode(const BrowserNodeRef& node) { fPendingFocus = node; }
-  BrowserNodeRef TakePendingFocusNode() {
-    BrowserNodeRef node = fPendingFocus;
-    fPendingFocus.reset();
-    return node;
-  }
-  const KelvraCore::NodeList& GetPendingSelection() const { return fPendingSelection; }
   FilterSet& GetFilterSet() { return *fFilterSet; }
   void RefreshFilterPanel();
   void ForgetNodeInFilter(const BrowserNodeRef& node, bool deferRefresh);
@@ -569,6 +554,7 @@ private:
   friend class PaneLoading;
   friend class PaneUserOrder;
   friend class PaneInlineRename;
+  friend class PaneReveal;
 
   BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
@@ -587,11 +573,6 @@ private:
   std::unique_ptr<XmlStack> fStacks;
   std::unique_ptr<FilterSet> fFilterSet;
   NodeAliasTable fNodeTable;
-  BrowserNodeRef fScrollTarget;
-  KelvraCore::NodeList fScrollTargets;
-  bool fScrollTargetSelect = false;
-  bool fScrollTargetSecond = false;
-  KelvraCore::NodeList fPendingSelection;
   Tarvo::CString fStatusText;
   bool fStatusFlag = false;
   bool fSelectionDirty = true;
@@ -618,9 +599,9 @@ private:
   std::unique_ptr<PaneLoading> fLoading;
   std::unique_ptr<PaneUserOrder> fUserOrderPart;
   std::unique_ptr<PaneInlineRename> fRenaming;
+  std::unique_ptr<PaneReveal> fReveal;
   RedrawCounts fRedraws;
   bool fDisposed = false;
-  BrowserNodeRef fPendingFocus;
   BrowserCell* fLastDoubleClickedCell = nullptr;
   BrowserCell* fCurrentClickedCell = nullptr;
   bool fSmoothArrowScroll = false;

@@ -109,37 +109,6 @@ bool BrowserPane::IsPreselected(const BrowserNodeRef& node) const {
   return fNodeTable.find(node) != fNodeTable.end();
 }
 
-// Scroll target ------------------------------------------------------------------------------
-
-void BrowserPane::SetScrollTargetNode(const BrowserNodeRef& node, bool select, bool second) {
-  fScrollTarget = node;
-  fScrollTargets.clear();
-  fScrollTargetSelect = select;
-  fScrollTargetSecond = second;
-}
-
-void BrowserPane::SetScrollTargetNodes(const KelvraCore::NodeList& nodes, bool select,
-                                       bool second) {
-  if (nodes.empty())
-    return;
-  fScrollTarget = nodes.front();
-  fScrollTargets = nodes;
-  fScrollTargetSelect = select;
-  fScrollTargetSecond = second;
-}
-
-void BrowserPane::ClearScrollTarget() {
-  fScrollTarget.reset();
-  fScrollTargets.clear();
-}
-
-void BrowserPane::SetPendingSelection(const BrowserNodeRef& node) {
-  if (!node)
-    fPendingSelection.clear();
-  else
-    fPendingSelection.push_back(node);
-}
-
 // Filter glue ---------------------------------------------------------------------------------
 
 void BrowserPane::RefreshFilterPanel() { fHost->InstallFilterSet(fFilterSet.get()); }

@@ -21,6 +21,7 @@
 #include "application/content/FileInfoCommand.h"
 #include "application/content/PaneInlineRename.h"
 #include "application/content/PaneLoading.h"
+#include "application/content/PaneReveal.h"
 #include "application/content/PaneSelectionCommands.h"
 #include "application/content/PaneSorting.h"
 #include "application/content/PaneUserOrder.h"
@@ -156,21 +157,21 @@ NodeAliasTable* ClassicBrowserNodeAdapter::GetNodeAliasTable() { return &fPane.G
 
 void ClassicBrowserNodeAdapter::SetScrollTarget(const BrowserNodeRef& node, bool select,
                                                 bool activate) {
-  fPane.SetScrollTargetNode(node, select, activate);
+  fPane.Reveal().SetScrollTargetNode(node, select, activate);
 }
 
 void ClassicBrowserNodeAdapter::SetScrollTargets(const KelvraCore::NodeList& nodes, bool select,
                                                  bool activate) {
-  fPane.SetScrollTargetNodes(nodes, select, activate);
+  fPane.Reveal().SetScrollTargetNodes(nodes, select, activate);
 }
 
 BrowserNodeRef ClassicBrowserNodeAdapter::GetScrollTarget(bool& select) {
-  select = fPane.GetScrollTargetSelects();
-  return fPane.GetScrollTargetNode();
+  select = fPane.Reveal().GetScrollTargetSelects();
+  return fPane.Reveal().GetScrollTargetNode();
 }
 
 void ClassicBrowserNodeAdapter::SetPendingSelection(const BrowserNodeRef& node) {
-  fPane.SetPendingSelection(node);
+  fPane.Reveal().SetPendingSelection(node);
 }
 
 void ClassicBrowserNodeAdapter::GetShownNodes(KelvraCore::NodeList& out, bool withStackMembers) {
@@ -267,7 +268,9 @@ void ClassicBrowserNodeAdapter::RefreshItems() {
   fPane.RefreshAfterFilterChange();
 }
 
-bool ClassicBrowserNodeAdapter::GetScrollTargetActivates() { return fPane.GetScrollTargetActivates(); }
+bool ClassicBrowserNodeAdapter::GetScrollTargetActivates() {
+  return fPane.Reveal().GetScrollTargetActivates();
+}
 
 BrowserNodeRef ClassicBrowserNodeAdapter::GetOpenedNode() {
   BrowserCell* cell = fPane.GetLastDoubleClickedCell();
@@ -401,13 +404,13 @@ bool ClassicBrowserNodeAdapter::RevealNodes(const KelvraCore::NodeList& nodes, b
   const BrowserNodeRef& node = nodes.front();
   const bool loading = fPane.GetHost().IsLoading();
   if (loading && !select) {
-    fPane.SetScrollTargetNodes(nodes, false, false);
+    fPane.Reveal().SetScrollTargetNodes(nodes, false, false);
     return true;
   }
   long index = -1;
   if (fPane.FindShownCell(node, &index) == nullptr) {
-    const BrowserNodeRef pending = fPane.TakePendingFocusNode();
-    fPane.SetScrollTargetNodes(nodes, select || node == pending, false);
+    const BrowserNodeRef pending = fPane.Reveal().TakePendingFocusNode();
+    fPane.Reveal().SetScrollTargetNodes(nodes, select || node == pending, false);
     // A member hidden in a collapsed stack: the stack opens.
     if (BrowserCell* hidden = fPane.FindHiddenCell(node);
         hidden != nullptr && hidden->IsInCollapsedStack()) {
@@ -445,7 +448,7 @@ void ClassicBrowserNodeAdapter::SelectedRange(long& first, long& last) const {
 
 void ClassicBrowserNodeAdapter::RevealNewNodes(const KelvraCore::NodeList& nodes) {
   if (fPane.GetHost().IsLoading() && !nodes.empty()) {
-    fPane.SetScrollTargetNodes(nodes, true, false);
+    fPane.Reveal().SetScrollTargetNodes(nodes, true, false);
     return;
   }
   const long count = fPane.GetShownCellCount();
@@ -535,7 +538,7 @@ bool ClassicBrowserNodeAdapter::AddNodeToSelection(const BrowserNodeRef& node) {
       fPane.SelectCell(i, false, true, 2, false);
   }
   if (!found && fPane.FindHiddenCell(node) != nullptr)
-    fPane.SetPendingFocusNode(node);
+    fPane.Reveal().SetPendingFocusNode(node);
   return found;
 }
 
@@ -587,7 +590,7 @@ void ClassicBrowserNodeAdapter::PrepareSelectionAfterRemoval() {
   if (chosen < 0)
     return;
   if (BrowserCell* cell = fPane.GetShownCell(chosen))
-    fPane.SetScrollTargetNode(cell->GetNode(), true, false);
+    fPane.Reveal().SetScrollTargetNode(cell->GetNode(), true, false);
 }
 
 template <class Visit> void ClassicBrowserNodeAdapter::VisitSelectedCells(Visit visit) const {

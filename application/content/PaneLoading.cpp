@@ -7,6 +7,7 @@
 #include "application/content/PaneLoading.h"
 
 #include "application/content/BrowserPane.h"
+#include "application/content/PaneReveal.h"
 
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserCellRenderer.h"
@@ -227,28 +228,29 @@ void PaneLoading::FinishLoading() {
   fBatchSize = 0;
   fPendingChangesTimer->SetPeriod(Tarvo::CSystemTime(0.2));
   // The scroll target is selected and revealed, and dropped once found.
-  if (!fPane.fScrollTargets.empty()) {
+  if (!fPane.Reveal().GetScrollTargetNodes().empty()) {
     bool found = false;
-    for (const BrowserNodeRef& node : fPane.fScrollTargets)
+    for (const BrowserNodeRef& node : fPane.Reveal().GetScrollTargetNodes())
       if (long index = -1; fPane.FindShownCell(node, &index) != nullptr) {
-        if (fPane.fScrollTargetSelect)
+        if (fPane.Reveal().GetScrollTargetSelects())
           fPane.GetShownCell(index)->SetSelected(true);
         if (!found)
           fPane.ScrollCellIntoView(index, true);
         found = true;
       }
     if (found) {
-      fPane.ClearScrollTarget();
+      fPane.Reveal().ClearScrollTarget();
       fPane.ReportSelectionChange();
     }
-  } else if (fPane.fScrollTarget) {
-    if (long index = -1; fPane.FindShownCell(fPane.fScrollTarget, &index) != nullptr) {
-      if (fPane.fScrollTargetSelect) {
+  } else if (fPane.Reveal().GetScrollTargetNode()) {
+    if (long index = -1;
+        fPane.FindShownCell(fPane.Reveal().GetScrollTargetNode(), &index) != nullptr) {
+      if (fPane.Reveal().GetScrollTargetSelects()) {
         fPane.GetShownCell(index)->SetSelected(true);
         fPane.ReportSelectionChange();
       }
       fPane.ScrollCellIntoView(index, true);
-      fPane.ClearScrollTarget();
+      fPane.Reveal().ClearScrollTarget();
     }
   }
   fPane.fHost->UpdateStatusText();
@@ -289,9 +291,9 @@ size_t PaneLoading::BeginFirstScreen() {
       fPendingChanges.size() <= BrowserPane::kFirstScreenMinimum || !byName ||
       fPane.Cells() == nullptr || fPane.GetShownCellCount() != 0 ||
       fPane.GetHiddenCellCount() != 0 || fPane.fSorting->IsDeferredSortActive() || !fPane.fStacks ||
-      fPane.fStacks->CountStacks() != 0 || !fPane.fNodeTable.empty() || fPane.fScrollTarget ||
-      !fPane.fScrollTargets.empty() || !fIgnoredAdds.empty() || !fPendingRefreshes.empty() ||
-      fPane.IsInAssortment() ||
+      fPane.fStacks->CountStacks() != 0 || !fPane.fNodeTable.empty() ||
+      fPane.Reveal().GetScrollTargetNode() || !fPane.Reveal().GetScrollTargetNodes().empty() ||
+      !fIgnoredAdds.empty() || !fPendingRefreshes.empty() || fPane.IsInAssortment() ||
       (fPane.fHost->IsFiltering() && !fPane.fFilterSet->HasNoActiveFilter()))
     return 0;
   const size_t wanted = CountFirstScreenCells();

@@ -23,6 +23,7 @@
 #include "application/content/ContentSource.h"
 #include "application/content/PaneInlineRename.h"
 #include "application/content/PaneLoading.h"
+#include "application/content/PaneReveal.h"
 #include "application/content/PaneSorting.h"
 #include "application/filter/FilterSet.h"
 #include "application/shell/KelvraNodeMessage.h"
@@ -158,12 +159,15 @@ TEST_F(Loading, ALargeFirstBatchDrawsItsFirstScreenBeforeTheRestAndEndsInOrder) 
        },
        false, kCount - 1},
       {"a scroll target",
-       [](FirstDrawProbe& p, BrowserItemChanges& c) { p.SetScrollTargetNode(c.back().node, true, false); },
+       [](FirstDrawProbe& p, BrowserItemChanges& c) {
+         p.Reveal().SetScrollTargetNode(c.back().node, true, false);
+       },
        false, kCount},
-      {"no load under way", [](FirstDrawProbe& p, BrowserItemChanges&) { p.SetLoadPhase(BrowserPane::kSettled); },
-       false, kCount},
-      {"a Filter panel with nothing checked", [this](FirstDrawProbe&, BrowserItemChanges&) { host.filtering = true; },
-       true, kCount},
+      {"no load under way",
+       [](FirstDrawProbe& p, BrowserItemChanges&) { p.SetLoadPhase(BrowserPane::kSettled); }, false,
+       kCount},
+      {"a Filter panel with nothing checked",
+       [this](FirstDrawProbe&, BrowserItemChanges&) { host.filtering = true; }, true, kCount},
       // A checked value that no node has hides every cell.
       {"a Filter panel with a rating checked",
        [this](FirstDrawProbe& p, BrowserItemChanges&) {

@@ -27,6 +27,7 @@
 #include "application/content/ItemKeys.h"
 #include "application/content/PaneDragDrop.h"
 #include "application/content/PaneLoading.h"
+#include "application/content/PaneReveal.h"
 #include "application/content/PaneSelectionCommands.h"
 #include "application/content/PaneSorting.h"
 #include "application/content/PaneUserOrder.h"
@@ -881,7 +882,7 @@ TEST_F(Order, AWhollySelectedStackCountsAllItsMembersAndWaitingNodesCountToo) {
   // Nodes about to be selected count as the selection until it changes.
   const BrowserNodeRef waiting = Item("later.jpg");
   pane->GetSelectedNodes(false);
-  pane->SetPendingSelection(waiting);
+  pane->Reveal().SetPendingSelection(waiting);
   ASSERT_EQ(pane->GetSelectedNodes(false).size(), 1u);
   EXPECT_EQ(pane->GetSelectedNodes(false).front(), waiting);
   host.contentArea = 2;
@@ -1261,13 +1262,13 @@ TEST_F(Order, AReloadKeepsTheSelectionAndRevealsItsScrollTarget) {
   const BrowserNodeRef a = Item("a.jpg"), b = Item("b.jpg"), c = Item("c.jpg");
   Load(*pane, {a, b, c});
   pane->GetNodeAliasTable()[b] = b;
-  pane->SetScrollTargetNode(c, true, false);
+  pane->Reveal().SetScrollTargetNode(c, true, false);
   Load(*pane, {a, b, c});
   EXPECT_FALSE(pane->GetShownCell(0)->IsSelected());
   EXPECT_TRUE(pane->GetShownCell(1)->IsSelected()) << "carried across the reload";
   EXPECT_TRUE(pane->GetShownCell(2)->IsSelected()) << "the scroll target is selected";
   EXPECT_TRUE(pane->GetNodeAliasTable().empty());
-  EXPECT_FALSE(pane->GetScrollTargetNode()) << "used and dropped";
+  EXPECT_FALSE(pane->Reveal().GetScrollTargetNode()) << "used and dropped";
   KelvraCore::NodeList all;
   pane->GetAllNodes(all);
   EXPECT_EQ(all.size(), 3u);
@@ -1705,8 +1706,8 @@ TEST_F(Order, StackStateGroupsAndRevealFollowTheStacksOfTheSelection) {
   const BrowserNodeRef member = pane->GetHiddenCell(0)->GetNode();
   EXPECT_FALSE(adapter.AddNodeToSelection(member));
   EXPECT_TRUE(adapter.RevealNode(member, false, false));
-  EXPECT_EQ(pane->GetScrollTargetNode(), member);
-  EXPECT_TRUE(pane->GetScrollTargetSelects()) << "the pending focus asks for selection";
+  EXPECT_EQ(pane->Reveal().GetScrollTargetNode(), member);
+  EXPECT_TRUE(pane->Reveal().GetScrollTargetSelects()) << "the pending focus asks for selection";
   ASSERT_EQ(pane->GetShownCellCount(), 5) << "the stack is open";
 
   // One member of the open stack that is not its top.
