@@ -85,7 +85,9 @@ Kelvra::Kelvra(const Desk& desk, const Home& home, const std::string& folder, co
   program_ = std::make_unique<Program>(desk.Screen(), home, argv, log, std::move(wrapper));
   const pid_t pid = program_->Pid();
   auto browser = desk.WaitWindowOf(pid, kBrowserName, kLongWait);
-  if (!browser) throw std::runtime_error("road: Kelvra showed no browser window; its output:\n" + program_->Log());
+  if (!browser)
+    throw std::runtime_error("road: Kelvra showed no browser window; its output:\n" + program_->Log() +
+                             "\nwhat it is doing:\n" + Stacks(pid));
   browser_ = *browser;
   // The first start asks whether to start at login, a moment after the
   // window shows.
