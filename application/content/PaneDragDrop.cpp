@@ -961,24 +961,15 @@ void PaneDragDrop::StartRevalidateTimer() {
 
 bool PaneDragDrop::GetAutoScrollDelta(const CRectL& view, const Tarvo::CPointL& point, int32_t& dx,
                                       int32_t& dy) {
+  // DEPTH is how far the point lies into the band that starts 60 pixels
+  // inside an edge and ends 30 outside it; the step grows with its square.
+  auto step = [](int32_t depth) { return depth >= 0 && depth <= 90 ? depth * depth / 130 : 0; };
   dx = dy = 0;
   const int32_t x = point.x, y = point.y;
-  if (view.top <= y && y <= view.bottom) {
-    const int32_t c = view.left - x + 60;
-    if (c >= 0 && c <= 90)
-      dx -= c * c / 130;
-    const int32_t d = x - view.right + 60;
-    if (d >= 0 && d <= 90)
-      dx += d * d / 130;
-  }
-  if (view.left <= x && x <= view.right) {
-    const int32_t c = view.top - y + 60;
-    if (c >= 0 && c <= 90)
-      dy -= c * c / 130;
-    const int32_t d = y - view.bottom + 60;
-    if (d >= 0 && d <= 90)
-      dy += d * d / 130;
-  }
+  if (view.top <= y && y <= view.bottom)
+    dx = step(x - view.right + 60) - step(view.left - x + 60);
+  if (view.left <= x && x <= view.right)
+    dy = step(y - view.bottom + 60) - step(view.top - y + 60);
   return dx != 0 || dy != 0;
 }
 

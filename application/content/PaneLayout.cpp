@@ -321,16 +321,22 @@ bool ZoomToBound() {
 }
 } // namespace
 
+PaneLayout::RowMeasure PaneLayout::MeasureRow() const {
+  RowMeasure row;
+  row.cell = fPane.ActualCellSize();
+  row.gap = fPane.CellSpacing();
+  const CRectL margins = fPane.FrameSize();
+  row.width = std::max<int64_t>(0, int64_t(row.gap.x) + fPane.View().Width() - margins.left - margins.right);
+  row.pitch = std::max<int64_t>(1, int64_t(row.cell.x) + row.gap.x);
+  return row;
+}
+
 int32_t PaneLayout::GetZoomOutTarget() const {
   const int32_t mode = KnownMode(fViewMode) ? fViewMode : 0;
   if (fPane.IsGridLayout() && fOrientation != 0) {
-    const CPointL cell = fPane.ActualCellSize();
-    const CPointL gap = fPane.CellSpacing();
-    const CRectL margins = fPane.FrameSize();
-    const int64_t w =
-        std::max<int64_t>(0, int64_t(gap.x) + fPane.View().Width() - margins.left - margins.right);
-    const int64_t pitch = std::max<int64_t>(1, int64_t(cell.x) + gap.x);
-    int64_t k = w / pitch + 1;
+    const RowMeasure row = MeasureRow();
+    const int64_t w = row.width;
+    int64_t k = w / row.pitch + 1;
     if (k < 2)
       k = 2;
     return ClampThumbnailSize(static_cast<int32_t>(w / k - 7));
@@ -342,13 +348,10 @@ int32_t PaneLayout::GetZoomInTarget() {
   const int32_t mode = KnownMode(fViewMode) ? fViewMode : 0;
   if (!fPane.IsGridLayout() || fOrientation == 0)
     return ClampThumbnailSize(fThumbnailSize + kZoomInSteps[mode]);
-  const CPointL cell = fPane.ActualCellSize();
-  const CPointL gap = fPane.CellSpacing();
-  const CRectL margins = fPane.FrameSize();
-  const int64_t w =
-      std::max<int64_t>(0, int64_t(gap.x) + fPane.View().Width() - margins.left - margins.right);
-  const int64_t pitch = std::max<int64_t>(1, int64_t(cell.x) + gap.x);
-  const int64_t k = std::max<int64_t>(1, w / pitch);
+  const RowMeasure row = MeasureRow();
+  const CPointL cell = row.cell, gap = row.gap;
+  const int64_t w = row.width;
+  const int64_t k = std::max<int64_t>(1, w / row.pitch);
   if (k - 1 <= 1)
     return ClampThumbnailSize(static_cast<int32_t>(w - 7));
   const int64_t count = fPane.GetShownCellCount();

@@ -164,6 +164,13 @@ public:
   void ReleaseTimers();
 
 private:
+  /// A vertical grid's row as a zoom step sees it: the cell and its
+  /// spacing, the width the cells share and the width each takes.
+  struct RowMeasure {
+    Tarvo::CPointL cell, gap;
+    int64_t width = 0, pitch = 1;
+  };
+  RowMeasure MeasureRow() const;
   static void OnAnimatedResizeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
                                     const Tarvo::CSystemTime& since, void* data);
   static void OnPlainResizeTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
