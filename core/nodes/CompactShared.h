@@ -13,6 +13,12 @@
 // is ended with the last strong reference and its bytes freed with the
 // last weak one. boost::get_deleter finds no deleter in it.
 //
+// MakeCompactSharedEndedBy names a class whose static End(count) is asked
+// to end the object when the last strong reference goes: it ends it at
+// once with count.EndObject(), or later, holding a weak reference
+// (weak_add_ref) so that the block stays until it has, and then lets go of
+// that with weak_release.
+//
 //===----------------------------------------------------------------------===//
 #ifndef CORE_NODES_COMPACTSHARED_H
 #define CORE_NODES_COMPACTSHARED_H
@@ -27,8 +33,14 @@ namespace KelvraCore {
 
 namespace detail {
 
+/// Ends the object as soon as the last strong reference goes.
+struct EndAtOnce {
+  template <class Count> static void End(Count& count) noexcept { count.EndObject(); }
+};
+
 /// The count with the object in place after it.
-template <class T> class CompactCount final : public boost::detail::sp_counted_base {
+template <class T, class Ending = EndAtOnce>
+class CompactCount final : public boost::detail::sp_counted_base {
 public:
   template <class... Args> explicit CompactCount(Args&&... args) {
     ::new (static_cast<void*>(fStorage)) T(std::forward<Args>(args)...);
@@ -38,7 +50,9 @@ public:
 
   T* Object() noexcept { return std::launder(reinterpret_cast<T*>(fStorage)); }
 
-  void dispose() noexcept override { Object()->~T(); }
+  void EndObject() noexcept { Object()->~T(); }
+
+  void dispose() noexcept override { Ending::End(*this); }
   void* get_deleter(boost::detail::sp_typeinfo_ const&) noexcept override { return nullptr; }
   void* get_local_deleter(boost::detail::sp_typeinfo_ const&) noexcept override { return nullptr; }
   void* get_untyped_deleter() noexcept override { return nullptr; }
@@ -50,18 +64,23 @@ private:
 } // namespace detail
 
 /// A T made from args with its count in one block; its constructor must be
-/// reachable from detail::CompactCount<T> (a class with a private one
+/// reachable from detail::CompactCount (a class with a private one
 /// names it a friend).
-template <class T, class... Args> boost::shared_ptr<T> MakeCompactShared(Args&&... args) {
+template <class T, class Ending, class... Args>
+boost::shared_ptr<T> MakeCompactSharedEndedBy(Args&&... args) {
   // Should T's constructor throw, the count is ended and its block freed
   // by the new-expression.
-  auto* count = new detail::CompactCount<T>(std::forward<Args>(args)...);
+  auto* count = new detail::CompactCount<T, Ending>(std::forward<Args>(args)...);
   T* object = count->Object();
   boost::shared_ptr<T> made(boost::detail::sp_internal_constructor_tag(), object,
                             boost::detail::shared_count(
                                 static_cast<boost::detail::sp_counted_base*>(count)));
   boost::detail::sp_enable_shared_from_this(&made, object, object);
   return made;
+}
+
+template <class T, class... Args> boost::shared_ptr<T> MakeCompactShared(Args&&... args) {
+  return MakeCompactSharedEndedBy<T, detail::EndAtOnce>(std::forward<Args>(args)...);
 }
 
 } // namespace KelvraCore

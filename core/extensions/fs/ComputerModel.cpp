@@ -8,6 +8,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include "core/extensions/ModelLock.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
@@ -114,14 +115,14 @@ ComputerModel::ComputerModel() {
 
 // The handler of the process stays installed; it reaches only live models.
 ComputerModel::~ComputerModel() {
-  Tarvo::CMutexLocker hold(fVolumeMutex);
+  ModelMutexLocker hold(fVolumeMutex);
   fVolumes.clear();
   fRegistered.reset();
 }
 
 void ComputerModel::Terminate() {
   {
-    Tarvo::CMutexLocker hold(fVolumeMutex);
+    ModelMutexLocker hold(fVolumeMutex);
     fRegistered.reset();
   }
   FileSystemModel::Terminate();
@@ -132,12 +133,12 @@ void ComputerModel::Terminate() {
 CacheElementRef ComputerModel::Registered(const CacheElementRef& given) {
   if (given)
     return given;
-  Tarvo::CMutexLocker hold(fVolumeMutex);
+  ModelMutexLocker hold(fVolumeMutex);
   return fRegistered;
 }
 
 void ComputerModel::VerifyExternalChanges() {
-  Tarvo::CMutexLocker hold(fVolumeMutex);
+  ModelMutexLocker hold(fVolumeMutex);
   if (!fRegistered)
     return;
   auto children = fRegistered->GetChildrenInfoset();
@@ -147,13 +148,13 @@ void ComputerModel::VerifyExternalChanges() {
 
 void ComputerModel::RegisterInterest(const CacheElementRef& element) {
   {
-    Tarvo::CMutexLocker hold(fVolumeMutex);
+    ModelMutexLocker hold(fVolumeMutex);
     if (element == fRegistered)
       return;
   }
   RebuildVolumeList();
   {
-    Tarvo::CMutexLocker hold(fVolumeMutex);
+    ModelMutexLocker hold(fVolumeMutex);
     fRegistered = element;
   }
   if (!element)
@@ -164,12 +165,12 @@ void ComputerModel::RegisterInterest(const CacheElementRef& element) {
 }
 
 void ComputerModel::UnregisterInterest(const CacheElementRef&) {
-  Tarvo::CMutexLocker hold(fVolumeMutex);
+  ModelMutexLocker hold(fVolumeMutex);
   fRegistered.reset();
 }
 
 void ComputerModel::RegisterStructuralInterest(const CacheElementRef& element) {
-  Tarvo::CMutexLocker hold(fVolumeMutex);
+  ModelMutexLocker hold(fVolumeMutex);
   if (element != fRegistered)
     RegisterInterest(element);
 }
@@ -184,7 +185,7 @@ int32_t ComputerModel::GetCacheStatus(int32_t kind, const CString&, const CStrin
     return 0;
   if (kind < 0 || kind >= kKindCount)
     return kStatusBad;
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   return static_cast<const CString&>(Kind(kind).cookie) == cookie ? kStatusGood : kStatusBad;
 }
 
@@ -273,11 +274,11 @@ void ComputerModel::ComputeChildrenInfoset(const CacheElementRef& given, int32_t
   RebuildVolumeList();
   std::vector<Volume> volumes;
   {
-    Tarvo::CMutexLocker hold(fVolumeMutex);
+    ModelMutexLocker hold(fVolumeMutex);
     for (Volume& volume : fVolumes) {
       bool terminated;
       {
-        Tarvo::CMutexLocker modelHold(volume.model->fMutex);
+        ModelMutexLocker modelHold(volume.model->fMutex);
         terminated = volume.model->fTerminated;
       }
       if (terminated)
@@ -317,7 +318,7 @@ void ComputerModel::RebuildVolumeList() {
       volumes.push_back({info.refNum, model});
   bool wantHandler;
   {
-    Tarvo::CMutexLocker hold(fVolumeMutex);
+    ModelMutexLocker hold(fVolumeMutex);
     fVolumes = std::move(volumes);
     wantHandler = fVolumeEventHandler == nullptr;
   }
@@ -326,12 +327,12 @@ void ComputerModel::RebuildVolumeList() {
   // The relay's lock is never held while a model's volume mutex is taken.
   plat::fs::StartMountMonitor();
   plat::EventHandlerRef handler = VolumeEventRelay::Get().Register(shared_from_this());
-  Tarvo::CMutexLocker hold(fVolumeMutex);
+  ModelMutexLocker hold(fVolumeMutex);
   fVolumeEventHandler = handler;
 }
 
 bool ComputerModel::HasVolumeEventHandler() {
-  Tarvo::CMutexLocker hold(fVolumeMutex);
+  ModelMutexLocker hold(fVolumeMutex);
   return fVolumeEventHandler != nullptr;
 }
 
@@ -344,7 +345,7 @@ plat::OSStatus ComputerModel::HandleVolumeEvent(plat::EventRef event) {
   boost::shared_ptr<FileSystemModel> mounted;
   if (event->Kind() == plat::fs::kEventVolumeMounted) {
     {
-      Tarvo::CMutexLocker hold(fVolumeMutex);
+      ModelMutexLocker hold(fVolumeMutex);
       if (FindVolume(refNum))
         return plat::noErr;
     }
@@ -355,7 +356,7 @@ plat::OSStatus ComputerModel::HandleVolumeEvent(plat::EventRef event) {
     if (!mounted)
       return plat::noErr;
   }
-  Tarvo::CMutexLocker hold(fVolumeMutex);
+  ModelMutexLocker hold(fVolumeMutex);
   bool changed = false;
   if (mounted) {
     if (!FindVolume(refNum)) {
@@ -383,7 +384,7 @@ const ComputerModel::Volume* ComputerModel::FindVolume(int16_t refNum) const {
 }
 
 std::vector<ComputerModel::Volume> ComputerModel::GetVolumes() {
-  Tarvo::CMutexLocker hold(fVolumeMutex);
+  ModelMutexLocker hold(fVolumeMutex);
   return fVolumes;
 }
 

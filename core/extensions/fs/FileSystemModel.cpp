@@ -7,6 +7,7 @@
 
 #include "common/FileSystemUtilities.h"
 #include "core/extensions/CorePreferences.h"
+#include "core/extensions/ModelLock.h"
 #include "core/extensions/fs/ComputerModel.h"
 #include "core/extensions/fs/FileOperatorMakers.h"
 #include "core/nodes/SortCriterion.h"
@@ -137,7 +138,7 @@ void FileSystemModel::SettleFromSpec(const URL& url) {
 FileSystemModel::FileSystemModel() = default;
 
 FileSystemModel::~FileSystemModel() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (!fTerminated)
     TerminateLocked();
 }
@@ -156,7 +157,7 @@ ExtensionModelRef FileSystemModel::MakeWellKnownModel(int32_t locationId) {
 }
 
 CString FileSystemModel::GetURI() const {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   return fURI.AsString();
 }
 
@@ -167,7 +168,7 @@ CString FileSystemModel::UriForPath(const CString& path) const { return MakeFile
 void FileSystemModel::Initialize() {}
 
 void FileSystemModel::Terminate() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   TerminateLocked();
 }
 
@@ -236,7 +237,7 @@ bool FileSystemModel::Exists() {
   } else {
     CacheElementRef element;
     {
-      Tarvo::CMutexLocker hold(fMutex);
+      ModelMutexLocker hold(fMutex);
       element = fElement;
     }
     if (element)
@@ -246,7 +247,7 @@ bool FileSystemModel::Exists() {
 }
 
 void FileSystemModel::VerifyExternalChanges() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (!fElement)
     return;
   CheckForChanges(nullptr);
@@ -268,7 +269,7 @@ void FileSystemModel::CancelRefresh(const CacheElementRef&, int32_t kind, const 
     if (!nameSpace.EqualsASCII("all"))
       return;
     {
-      Tarvo::CMutexLocker hold(fMutex);
+      ModelMutexLocker hold(fMutex);
       if (fExtractionJob.get()) {
         fExtractionJob->CancelTasks(kAllExtractionTaskBits);
         fExtractionJob = RCPtr<NewExtractor>();
@@ -279,7 +280,7 @@ void FileSystemModel::CancelRefresh(const CacheElementRef&, int32_t kind, const 
   } else if (kind > 0 && kind < kKindCount) {
     CancelKind(kind);
   }
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (fExtractionJob.get() && fExtractionJob->GetRequestedTasks() == 0)
     fExtractionJob = RCPtr<NewExtractor>();
 }
@@ -287,7 +288,7 @@ void FileSystemModel::CancelRefresh(const CacheElementRef&, int32_t kind, const 
 void FileSystemModel::CancelKind(int32_t kind) {
   RCPtr<CDirEnumerate> stopping;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     const KindSlot record = Kind(kind);
     if (record.state != kRunning)
       return;
@@ -315,7 +316,7 @@ void FileSystemModel::CancelKind(int32_t kind) {
 }
 
 void FileSystemModel::RegisterInterest(const CacheElementRef& element) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (element == fElement)
     return;
   fElement = element;
@@ -327,14 +328,14 @@ void FileSystemModel::RegisterInterest(const CacheElementRef& element) {
 }
 
 void FileSystemModel::UnregisterInterest(const CacheElementRef& element) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   // A newer element the model serves keeps it.
   if (!element || element == fElement)
     fElement.reset();
 }
 
 void FileSystemModel::RegisterStructuralInterest(const CacheElementRef& element) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (fElement) {
     if (fElement != element)
       fElement = element;
@@ -354,7 +355,7 @@ void FileSystemModel::RegisterStructuralInterest(const CacheElementRef& element)
 }
 
 void FileSystemModel::UnregisterStructuralInterest(const CacheElementRef&) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   DropFolderLinksLocked();
 }
 
@@ -363,7 +364,7 @@ void FileSystemModel::UnregisterStructuralInterest(const CacheElementRef&) {
 CString FileSystemModel::CreateNewContainer(const CString& name) {
   FolderWatcherRef watcher;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     if (fSeldom)
       watcher = fSeldom->watcher;
   }
@@ -607,7 +608,7 @@ bool FileSystemModel::IsContainer() {
 // -------------------------------------------------------------------------------------------
 
 ZFileInformation* FileSystemModel::GetFileInformation() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (!fFileInfo) {
     // Read first: a change in between shows as a change at the next check.
     KeepChangeMarks(ReadChangeMarks(fFullPath));
@@ -628,7 +629,7 @@ const std::string& FileSystemModel::PathText(const CString& path) {
 }
 
 bool FileSystemModel::ItemExists() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   GetFileInformation();
   return fInfoFound;
 }
@@ -641,7 +642,7 @@ Tarvo::CVolEntry* FileSystemModel::MakeVolEntry(bool create) {
 }
 
 void FileSystemModel::ReleaseExtractionJob(NewExtractor* job) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (fExtractionJob.get() == job)
     fExtractionJob = RCPtr<NewExtractor>();
 }
@@ -667,7 +668,7 @@ void FileSystemModel::SetKindCookie(int32_t kind, const CString& text) {
 }
 
 FileSystemModel::KindRecord FileSystemModel::GetKindRecord(int32_t kind) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   KindRecord record;
   if (kind >= 0 && kind < kKindCount) {
     const KindSlot slot = Kind(kind);
@@ -680,17 +681,17 @@ FileSystemModel::KindRecord FileSystemModel::GetKindRecord(int32_t kind) {
 }
 
 void FileSystemModel::SetExtractionJob(const RCPtr<NewExtractor>& job) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   fExtractionJob = job;
 }
 
 RCPtr<NewExtractor> FileSystemModel::GetExtractionJob() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   return fExtractionJob;
 }
 
 void FileSystemModel::SetEnumerator(const RCPtr<CDirEnumerate>& enumerator) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (enumerator.get())
     SeldomToWrite().enumerator = enumerator;
   else
@@ -706,7 +707,7 @@ void FileSystemModel::KeepChangeMarks(const ChangeMarks& marks) {
 }
 
 void FileSystemModel::SetKindState(int32_t kind, int32_t state) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (kind >= 0 && kind < kKindCount)
     Kind(kind).state = state;
 }

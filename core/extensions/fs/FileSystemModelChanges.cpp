@@ -16,7 +16,8 @@
 // the content. Cookies keep their whole-second form.
 //
 // Everything runs under the model mutex; the element's setters take the
-// element mutex inside it.
+// element mutex inside it. A node whose last reference goes meanwhile (with
+// a listener list's copy or a notice) ends once the mutex is let go.
 //
 //===----------------------------------------------------------------------===//
 #include "core/extensions/fs/FileSystemModel.h"
@@ -25,6 +26,7 @@
 
 #include "common/FileSystemUtilities.h"
 #include "core/extensions/CorePreferences.h"
+#include "core/extensions/ModelLock.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
@@ -87,7 +89,7 @@ void FileSystemModel::CheckForChanges(int32_t* error) {
     *error = 0;
   CacheElementRef purged;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     // The computer and other items without a path have nothing on disk.
     if (fTerminated || !fElement || fFullPath.IsEmpty() ||
         Kind(kChangesChildrenKind).state == kRunning)

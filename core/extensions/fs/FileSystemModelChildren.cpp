@@ -17,6 +17,7 @@
 #include <boost/make_shared.hpp>
 
 #include "core/extensions/CorePreferences.h"
+#include "core/extensions/ModelLock.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/HiddenFileList.h"
 #include "core/nodes/Callback.h"
@@ -156,7 +157,7 @@ void FileSystemModel::ComputeChildrenInfoset(const CacheElementRef& given, int32
   {
     // The stamps' aftermath (children let go) runs after the lock is left.
     ListingAftermathScope aftermath;
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     element = ElementOr(given);
     if (!element)
       return;
@@ -209,7 +210,7 @@ void FileSystemModel::StartListing(const CacheElementRef& element) {
 
 void FileSystemModel::OnEnumerationNotice(int32_t type, int32_t id) {
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     if (fTerminated)
       return;
   }
@@ -229,7 +230,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
   CacheElementRef element;
   RCPtr<CDirEnumerate> enumeration, abandoned;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     if (fTerminated || !EnumeratorLocked() || EnumeratorLocked()->GetID() != id)
       return;
     if (!fElement) {
@@ -250,7 +251,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
   HiddenListingScope hidden(fFullPath.UTF8String());
   {
     // The folder's access carries over from the listing's earlier pieces.
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     if (fListingFolderAccess >= 0)
       hidden.SetFolderAccess(fListingFolderAccess);
   }
@@ -263,7 +264,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
     int32_t result;
     bool rawCandidate, recheck;
     {
-      Tarvo::CMutexLocker hold(fMutex);
+      ModelMutexLocker hold(fMutex);
       if (fTerminated || Kind(kChildren).state == kCancelRequested ||
           EnumeratorLocked() != enumeration.get())
         return;
@@ -289,7 +290,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
       bool cancelled;
       {
         ListingAftermathScope aftermath;
-        Tarvo::CMutexLocker hold(fMutex);
+        ModelMutexLocker hold(fMutex);
         if (EnumeratorLocked() == enumeration.get()) {
           TakeEnumeratorLocked();
           Kind(kChildren).state = kDone;
@@ -301,7 +302,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
       CheckForChanges(nullptr);
       bool verify;
       {
-        Tarvo::CMutexLocker hold(fMutex);
+        ModelMutexLocker hold(fMutex);
         auto children = element->GetChildrenInfoset();
         verify = children && children->GetStatus() == kStatusGood && (fRawCandidateFlag || fRecheckFlag);
         fRawCandidateFlag = false;
@@ -314,7 +315,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
     if (result != 0) {
       // A read error: the listing may be incomplete. It is abandoned (the
       // children listed before stay) and made again at the next request.
-      Tarvo::CMutexLocker hold(fMutex);
+      ModelMutexLocker hold(fMutex);
       if (EnumeratorLocked() == enumeration.get()) {
         TakeEnumeratorLocked();
         Kind(kChildren).state = kIdle;
@@ -327,7 +328,7 @@ void FileSystemModel::OnEnumerationResults(int32_t, int32_t id) {
     ProcessEntry(element, std::move(entry), true, rawCandidate, recheck);
     int32_t count;
     {
-      Tarvo::CMutexLocker hold(fMutex);
+      ModelMutexLocker hold(fMutex);
       fRawCandidateFlag = fRawCandidateFlag || rawCandidate;
       fRecheckFlag = fRecheckFlag || recheck;
       if (hidden.FolderAccess() >= 0)
@@ -357,7 +358,7 @@ void FileSystemModel::ListChildrenNow(const CacheElementRef& given) {
   RCPtr<CDirEnumerate> enumeration;
   {
     ListingAftermathScope aftermath;
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     element = ElementOr(given);
     if (!element || Kind(kChildren).state == kRunning)
       return;
@@ -374,7 +375,7 @@ void FileSystemModel::ListChildrenNow(const CacheElementRef& given) {
     plat::fs::StatusReuseScope reuse;
     for (;;) {
       {
-        Tarvo::CMutexLocker hold(fMutex);
+        ModelMutexLocker hold(fMutex);
         if (fTerminated || Kind(kChildren).state != kRunning)
           return;
       }
@@ -387,7 +388,7 @@ void FileSystemModel::ListChildrenNow(const CacheElementRef& given) {
   enumeration = RCPtr<CDirEnumerate>();
   {
     ListingAftermathScope aftermath;
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     if (Kind(kChildren).state != kRunning)
       return;
     Kind(kChildren).state = kDone;
@@ -486,7 +487,7 @@ void FileSystemModel::ApplyProvisionalKind(FileSystemModel& child, bool& recheck
   if (!content || content->GetStatus() == kStatusGood)
     return;
   {
-    Tarvo::CMutexLocker hold(child.fMutex);
+    ModelMutexLocker hold(child.fMutex);
     if (child.fFileFormat)
       return;
   }
@@ -542,7 +543,7 @@ void FileSystemModel::ApplyProvisionalKind(FileSystemModel& child, bool& recheck
 void FileSystemModel::RefreshChildSummary(FileSystemModel& child) {
   CacheElementRef element;
   {
-    Tarvo::CMutexLocker hold(child.fMutex);
+    ModelMutexLocker hold(child.fMutex);
     element = child.fElement;
   }
   if (!element)

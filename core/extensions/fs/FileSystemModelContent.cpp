@@ -14,6 +14,7 @@
 
 #include "common/FileSystemUtilities.h"
 #include "core/extensions/CorePreferences.h"
+#include "core/extensions/ModelLock.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
@@ -154,7 +155,7 @@ void FileSystemModel::RefreshInfoset(const CacheElementRef& element, int32_t kin
 
 FBFileFormat* FileSystemModel::GetFileFormat() {
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     if (fFileFormat)
       return fFileFormat;
   }
@@ -165,7 +166,7 @@ FBFileFormat* FileSystemModel::GetFileFormat() {
 
 FBFileFormat* FileSystemModel::GetFileFormat(bool special) {
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     if (fFileFormat)
       return fFileFormat;
   }
@@ -175,7 +176,7 @@ FBFileFormat* FileSystemModel::GetFileFormat(bool special) {
   FBFileFormat* format = nullptr;
   if (special) {
     ApplyFileFormat(Null(), false, raw);
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     return fFileFormat;
   }
   try {
@@ -185,7 +186,7 @@ FBFileFormat* FileSystemModel::GetFileFormat(bool special) {
     format = nullptr;
   }
   ApplyFileFormat(format, false, raw);
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   return fFileFormat;
 }
 
@@ -199,7 +200,7 @@ void FileSystemModel::ApplyFileFormat(FBFileFormat* format, bool force,
     return;
   CacheElementRef element;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     if (format == fFileFormat && raw == fRawSupport && !force)
       return;
     fFileFormat = format;
@@ -221,7 +222,7 @@ void FileSystemModel::ApplyFileFormat(FBFileFormat* format, bool force,
     bool candidate = false;
     const uint32_t type = MediaTypeOfFormat(format, lowerExtension, &candidate);
     {
-      Tarvo::CMutexLocker hold(fMutex);
+      ModelMutexLocker hold(fMutex);
       fMediaCandidate = candidate;
       if (candidate)
         fAnimatedHint = true;
@@ -293,7 +294,7 @@ void FileSystemModel::ApplyFileFormat(FBFileFormat* format, bool force,
   }
   CString cookie;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     cookie = MakeItemContentCookie();
     Kind(3).cookie = cookie;
     Kind(3).state = kDone;
@@ -320,7 +321,7 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
     element->SetDynamicMediaType(1);
     CString cookie;
     {
-      Tarvo::CMutexLocker hold(fMutex);
+      ModelMutexLocker hold(fMutex);
       cookie = EnsureItemContentCookie();
     }
     element->SetItemContentStatus(InfosetStatus(cookie, kStatusGood, 2));
@@ -328,7 +329,7 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
   }
   FBFileFormat* format;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     const KindSlot record = Kind(3);
     record.cookie = CString("inProgress");
     record.state = kRunning;
@@ -337,7 +338,7 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
   }
   Velmira::RawSupportType raw;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     raw = fRawSupport;
   }
   if (!format && IsSpecialItem()) {
@@ -354,7 +355,7 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
     bool candidate = false;
     element->SetDynamicMediaType(GetDynamicMediaTypeForFile(GetContentSpec(), format, &candidate));
     {
-      Tarvo::CMutexLocker hold(fMutex);
+      ModelMutexLocker hold(fMutex);
       fMediaCandidate = candidate;
       if (candidate)
         fAnimatedHint = true;
@@ -362,7 +363,7 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
     ApplyFileFormat(format, true, raw);
     return;
   }
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   element->SetDynamicMediaType(GetDynamicMediaTypeForFile(GetContentSpec(), nullptr, nullptr));
   element->SetItemContentStatus(InfosetStatus(CString("inProgress"), kStatusInProgress, 2));
   EnsureExtractionJobLocked()->RequestFormat(KnownPriority(priority));
@@ -414,7 +415,7 @@ bool FileSystemModel::CanWriteXmp(const std::string* lowerExtension) {
 }
 
 void FileSystemModel::LoadRawDigests() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (fDigestsRead)
     return;
   fDigestsRead = true;
@@ -429,7 +430,7 @@ FBFileFormat* FileSystemModel::GetNonRawFormat() {
   FBFileFormat* format = GetFileFormat();
   if (!IsRawHandler(format))
     return nullptr;
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (fRawSupport == Velmira::kRawJPEG)
     return Jpeg();
   if (fRawSupport == Velmira::kRawTIFF)
@@ -441,7 +442,7 @@ void FileSystemModel::EnableSidecarXmp() {
   CacheElementRef element;
   FBFileFormat* format;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     element = fElement;
     format = fFileFormat;
   }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "core/extensions/CorePreferences.h"
+#include "core/extensions/ModelLock.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/RecentTexts.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -78,7 +79,7 @@ using RecentCookieTexts = RecentTexts<32>;
 // The stamp -----------------------------------------------------------------------------------
 
 void FileSystemModel::EnsureStamp() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (fStampValid)
     return;
   unsigned long low = 0, high = 0;
@@ -94,13 +95,13 @@ void FileSystemModel::EnsureStamp() {
 }
 
 uint64_t FileSystemModel::GetStampSeconds() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   EnsureStamp();
   return fStampSeconds;
 }
 
 CString FileSystemModel::GetStamp() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   EnsureStamp();
   return fStamp;
 }
@@ -108,7 +109,7 @@ CString FileSystemModel::GetStamp() {
 // Making cookies ----------------------------------------------------------------------------------
 
 CString FileSystemModel::MakeAttributeCookie(bool invisible, bool locked) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   EnsureStamp();
   // The stamp is digits: the whole cookie is ASCII.
   std::string cookie(reinterpret_cast<const char*>(fStamp.UTF8Bytes()), fStamp.Bytes());
@@ -119,7 +120,7 @@ CString FileSystemModel::MakeAttributeCookie(bool invisible, bool locked) {
 }
 
 CString FileSystemModel::EnsureImmediateCookie() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   const KindSlot record = Kind(1);
   if (record.cookie.IsEmpty()) {
     ZFileInformation* info = GetFileInformation();
@@ -152,7 +153,7 @@ CString FileSystemModel::EnsureImmediateCookie() {
 }
 
 CString FileSystemModel::EnsureItemCookie() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   const KindSlot record = Kind(2);
   if (record.cookie.IsEmpty()) {
     ZFileInformation* info = GetFileInformation();
@@ -162,7 +163,7 @@ CString FileSystemModel::EnsureItemCookie() {
 }
 
 CString FileSystemModel::EnsureChildrenCookie() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   const KindSlot record = Kind(6);
   if (record.cookie.IsEmpty())
     record.cookie = MakeAttributeCookie(false, false);
@@ -170,7 +171,7 @@ CString FileSystemModel::EnsureChildrenCookie() {
 }
 
 CString FileSystemModel::EnsureItemContentCookie() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   const KindSlot record = Kind(3);
   if (record.cookie.IsEmpty())
     record.cookie = MakeItemContentCookie();
@@ -178,7 +179,7 @@ CString FileSystemModel::EnsureItemContentCookie() {
 }
 
 CString FileSystemModel::MakeItemContentCookie() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   EnsureStamp();
   if (IsContainer())
     return fStamp;
@@ -194,7 +195,7 @@ CString FileSystemModel::MakeItemContentCookie() {
 }
 
 CString FileSystemModel::MakeCookie(const CString& suffix) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   EnsureStamp();
   return CookiesText(fStamp.UTF8String() + ":" +
               (suffix.IsEmpty() ? std::string("0") : suffix.UTF8String()));
@@ -205,7 +206,7 @@ CString FileSystemModel::RebaseCookie(const CString& cookie) {
   const size_t colon = text.find(':');
   if (colon == std::string::npos)
     return cookie;
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   EnsureStamp();
   const std::string stamp = fStamp.UTF8String();
   if (text.compare(0, colon, stamp) == 0)
@@ -215,7 +216,7 @@ CString FileSystemModel::RebaseCookie(const CString& cookie) {
 
 CString FileSystemModel::MakeRenditionCookie(const CString& previous, const CString& suffix,
                                              bool draft, bool withPixels) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   EnsureStamp();
   uint32_t flags;
   if (draft)
@@ -253,7 +254,7 @@ CString FileSystemModel::RestampCookie(const CString& cookie) {
   const std::size_t colon = text.find(':');
   if (text.empty() || colon == std::string::npos)
     return cookie;
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   EnsureStamp();
   if (ReadUInt64(std::string_view(text).substr(0, colon)) == fStampSeconds)
     return cookie;
@@ -261,7 +262,7 @@ CString FileSystemModel::RestampCookie(const CString& cookie) {
 }
 
 void FileSystemModel::ResetFileSpec(const ZFileSpec& spec) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   fSpec = spec;
   fSpec.MakeCached();
   fFileInfo.reset();
@@ -299,7 +300,7 @@ bool FileSystemModel::HasRealName() {
 bool FileSystemModel::IsOverSizeLimit() {
   CacheElementRef element;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     element = fElement;
   }
   if (element) {
@@ -347,19 +348,19 @@ ZFileSpec FileSystemModel::GetContentSpec() const {
 }
 
 CString FileSystemModel::GetRenderDigest() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   return fRenderDigest;
 }
 
 CString FileSystemModel::GetMetadataDigest() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   return fMetadataDigest;
 }
 
 // Judging cookies ---------------------------------------------------------------------------------
 
 void FileSystemModel::BeginStoredRecordCheck(const StoredItemMarks& stored) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   // A folder's record keeps size 0; an item that is gone is judged by the
   // cookies themselves. A record without an inode predates the marks and
   // is judged by its size alone; one without a change time predates it
@@ -377,7 +378,7 @@ void FileSystemModel::BeginStoredRecordCheck(const StoredItemMarks& stored) {
 }
 
 bool FileSystemModel::GetItemMarks(uint64_t& inode, uint32_t& modifiedNanoseconds, uint64_t& changeTime) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   GetFileInformation();
   if (!fMarksFound)
     return false;
@@ -388,7 +389,7 @@ bool FileSystemModel::GetItemMarks(uint64_t& inode, uint32_t& modifiedNanosecond
 }
 
 void FileSystemModel::EndStoredRecordCheck() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   fStoredRecordStale = false;
 }
 
@@ -404,7 +405,7 @@ int32_t FileSystemModel::ShareIfSame(const KindSlot& record, const CString& mine
 
 int32_t FileSystemModel::GetCacheStatus(int32_t kind, const CString&, const CString&,
                                         const CString& cookie, int32_t level) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (fStoredRecordStale && kind != 11)
     return kStatusBad;
   switch (kind) {
@@ -429,7 +430,7 @@ int32_t FileSystemModel::GetCacheStatus(int32_t kind, const CString&, const CStr
 int32_t FileSystemModel::GetItemContentCookieStatus(const CString& cookie) {
   if (cookie.IsEmpty())
     return kStatusBad;
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (IsContainer())
     return EnsureItemContentCookie() == cookie ? kStatusGood : kStatusBad;
   EnsureStamp();
@@ -474,7 +475,7 @@ int32_t FileSystemModel::GetMetadataCookieStatus(const CString& cookie) {
     return kStatusBad;
   if (!HasRealName())
     return kStatusGood;
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   EnsureStamp();
   return DigestCookieStatus(cookie.UTF8String(), fStampSeconds, fMetadataDigest);
 }
@@ -482,7 +483,7 @@ int32_t FileSystemModel::GetMetadataCookieStatus(const CString& cookie) {
 int32_t FileSystemModel::GetFullsizeCookieStatus(const CString& cookie) {
   if (cookie.IsEmpty())
     return kStatusBad;
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   EnsureStamp();
   return DigestCookieStatus(cookie.UTF8String(), fStampSeconds, fRenderDigest);
 }
@@ -505,7 +506,7 @@ bool FileSystemModel::IsRenditionOutOfDate(bool highQuality, const CString& cook
   CString fields[4];
   if (cookie.IsEmpty() || !SplitCookie(cookie, fields))
     return true;
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   EnsureStamp();
   if (ReadUInt64(fields[0].UTF8String()) != fStampSeconds)
     return true;
@@ -559,7 +560,7 @@ bool RenditionOutOfDate(FileSystemModel& model, CacheElement& element, const Inf
 bool FileSystemModel::IsThumbnailOutOfDate(int32_t wanted) {
   CacheElementRef element;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     element = fElement;
   }
   if (!element)
@@ -571,7 +572,7 @@ bool FileSystemModel::IsThumbnailOutOfDate(int32_t wanted) {
 bool FileSystemModel::IsPreviewOutOfDate(int32_t wanted) {
   CacheElementRef element;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     element = fElement;
   }
   if (!element)
@@ -583,7 +584,7 @@ bool FileSystemModel::IsPreviewOutOfDate(int32_t wanted) {
 boost::shared_ptr<Velmira::Pixels> FileSystemModel::GetImportedThumbnail() {
   CacheElementRef element;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     element = fElement;
   }
   if (!element)

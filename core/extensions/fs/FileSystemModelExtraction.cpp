@@ -8,6 +8,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "core/extensions/fs/FileSystemModel.h"
+#include "core/extensions/ModelLock.h"
 #include "core/extensions/fs/LabelsAndRatingsFile.h"
 
 #include <cstdlib>
@@ -190,7 +191,7 @@ std::map<KelvraNode*, RCPtr<NewExtractor>>* FileSystemModel::ClientJobsLocked(bo
 }
 
 void FileSystemModel::ReleaseClientJob(int32_t kind, KelvraNode* client, NewExtractor* job) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   auto* map = ClientJobsLocked(kind == kPreview, false);
   if (!map)
     return;
@@ -203,7 +204,7 @@ void FileSystemModel::ReleaseClientJob(int32_t kind, KelvraNode* client, NewExtr
 
 Velmira::RawSupportType FileSystemModel::GetRawSupportType() {
   GetFileFormat();
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   return fRawSupport;
 }
 
@@ -274,7 +275,7 @@ void FileSystemModel::StoreMetadata(const boost::shared_ptr<Metadata>& metadata,
   CString cookie;
   bool animatedHint = false;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     fMetadataDigest = digest;
     cookie = MakeCookie(digest);
     Kind(kExtractionMetadataKind).cookie = cookie;
@@ -307,7 +308,7 @@ void FileSystemModel::StoreMetadata(const boost::shared_ptr<Metadata>& metadata,
 void FileSystemModel::StoreQuickMetadata(const QuickMetadataValues& values) {
   CacheElementRef element;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     Kind(kQuickMetadataKind).cookie = values.cookie;
     Kind(kQuickMetadataKind).state = values.final ? kDone : kRunning;
     element = fElement;

@@ -6,6 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "core/extensions/fs/FileSystemModel.h"
+#include "core/extensions/ModelLock.h"
 #include "core/extensions/fs/FolderDataFiles.h"
 
 #include <sys/stat.h>
@@ -214,7 +215,7 @@ bool FileSystemModel::WriteFolderDataFile(const CString& text, const CString& fi
     {
       // The location type is cached in the specification on first use; a
       // listing copies the specification under this mutex meanwhile.
-      Tarvo::CMutexLocker hold(fMutex);
+      ModelMutexLocker hold(fMutex);
       hasElement = fElement != nullptr;
       locationType = fSpec.GetLocationType();
       url = TheURL();
@@ -253,7 +254,7 @@ bool FileSystemModel::ReadFolderDataFile(CString& text, const CString& fileName,
     {
       // The location type is cached in the specification on first use; a
       // listing copies the specification under this mutex meanwhile.
-      Tarvo::CMutexLocker hold(fMutex);
+      ModelMutexLocker hold(fMutex);
       hasElement = fElement != nullptr;
       locationType = fSpec.GetLocationType();
       url = TheURL();

@@ -9,6 +9,7 @@
 #include "core/extensions/fs/FileSystemModel.h"
 
 #include "common/FileSystemUtilities.h"
+#include "core/extensions/ModelLock.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/extensions/fs/HiddenFileList.h"
 #include "core/extensions/fs/VolumeEjection.h"
@@ -169,7 +170,7 @@ bool FileSystemModel::CheckWriteAccess(int32_t& access) {
 bool FileSystemModel::IsReadOnly(int32_t* access) {
   CacheElementRef element;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     element = fElement;
   }
   if (element) {
@@ -192,7 +193,7 @@ bool FileSystemModel::IsReadOnly(int32_t* access) {
 // -----------------------------------------------------------------------------------------
 
 void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   CacheElementRef element = ElementOr(given);
   if (!element)
     return;
@@ -257,7 +258,7 @@ void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
 // ------------------------------------------------------------------------------------------------
 
 void FileSystemModel::ComputeItemInfoset(const CacheElementRef& given) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   CacheElementRef element = ElementOr(given);
   if (!element)
     return;
@@ -313,7 +314,7 @@ void FileSystemModel::ComputeItemInfoset(const CacheElementRef& given) {
 void FileSystemModel::ComputeLinkTargetInfoset(const CacheElementRef& given, bool quiet) {
   CacheElementRef element;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     element = ElementOr(given);
   }
   if (!element)
@@ -339,7 +340,7 @@ void FileSystemModel::ComputeLinkTargetInfoset(const CacheElementRef& given, boo
 void FileSystemModel::ComputeGloamInfoset(const CacheElementRef& given) {
   CacheElementRef element;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     element = ElementOr(given);
   }
   if (!element)
@@ -347,7 +348,7 @@ void FileSystemModel::ComputeGloamInfoset(const CacheElementRef& given) {
   GetFileFormat();
   Velmira::RawSupportType raw;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     raw = fRawSupport;
   }
   element->SetRawSupportType(static_cast<uint32_t>(raw));
@@ -355,7 +356,7 @@ void FileSystemModel::ComputeGloamInfoset(const CacheElementRef& given) {
 }
 
 CString FileSystemModel::FileUrlText() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (TheURL().IsEmpty() || !TheURL().GetQueryParameters().empty())
     return TheURL().AsStringWithoutPassword();
   // The URI holds this URL without its password: its text ends in the
@@ -380,7 +381,7 @@ CString FileSystemModel::FileUrlText() {
 CacheElementRef FileSystemModel::ElementOr(const CacheElementRef& element) {
   if (element)
     return element;
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   return fElement;
 }
 

@@ -18,6 +18,7 @@
 //===----------------------------------------------------------------------===//
 #include "core/extensions/fs/FileSystemModel.h"
 
+#include "core/extensions/ModelLock.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
@@ -49,7 +50,7 @@ bool FileSystemModel::HasNoMetadataOfItsOwn() {
 void FileSystemModel::StampNoMetadata(const CacheElementRef& element) {
   const CString cookie("ContainerMetadata");
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     for (int32_t kind : {kMetadataMetadataKind, kMetadataQuickMetadataKind}) {
       Kind(kind).cookie = cookie;
       Kind(kind).state = kDone;
@@ -63,7 +64,7 @@ void FileSystemModel::StampNoMetadata(const CacheElementRef& element) {
 
 void FileSystemModel::ComputeMetadataInfoset(const CacheElementRef& given, int32_t priority,
                                              int32_t level) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   const CacheElementRef element = ElementOr(given);
   if (!element)
     return;
@@ -99,7 +100,7 @@ void FileSystemModel::ComputeQuickMetadataInfoset(const CacheElementRef& given, 
     StampNoMetadata(element);
     return;
   }
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   const KindSlot record = Kind(kMetadataQuickMetadataKind);
   if (record.state == kRunning)
     return;

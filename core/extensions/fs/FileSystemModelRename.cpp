@@ -7,6 +7,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "common/FileSystemUtilities.h"
+#include "core/extensions/ModelLock.h"
 #include "core/extensions/fs/FileSystemModel.h"
 #include "core/extensions/fs/LabelsAndRatingsFile.h"
 #include "core/services/FoldersMonitor.h"
@@ -25,7 +26,7 @@ CString FileSystemModel::SetName(const CString& newName) {
   CHaltWorkerThreads halt(true);
   CacheElementRef element;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     element = fElement;
   }
   if (element)
@@ -34,7 +35,7 @@ CString FileSystemModel::SetName(const CString& newName) {
   ZFileSpec renamed;
   CString oldUri;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     if (OSErr err = FileSystemUtilities::RenameFile(fSpec, newName, renamed))
       throw Tarvo::CSystemError(err);
     KelvraURI copy(fURI);

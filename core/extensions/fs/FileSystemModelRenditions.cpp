@@ -10,6 +10,7 @@
 #include "core/extensions/fs/FileSystemModel.h"
 
 #include "core/extensions/CorePreferences.h"
+#include "core/extensions/ModelLock.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
@@ -78,7 +79,7 @@ void FileSystemModel::StampNoRenditions(const CacheElementRef& element, int32_t 
 
 void FileSystemModel::ComputeThumbnailInfoset(const CacheElementRef& given, int32_t priority,
                                               int32_t level) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   const CacheElementRef element = ElementOr(given);
   if (!element)
     return;
@@ -115,7 +116,7 @@ void FileSystemModel::ComputeThumbnailInfoset(const CacheElementRef& given, int3
 
 void FileSystemModel::ComputePreviewInfoset(const CacheElementRef& given, int32_t priority,
                                             int32_t level, KelvraNode* client) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   const CacheElementRef element = ElementOr(given);
   if (!element)
     return;
@@ -171,7 +172,7 @@ void FileSystemModel::ComputePreviewInfoset(const CacheElementRef& given, int32_
 
 void FileSystemModel::ComputeFullsizeInfoset(const CacheElementRef& given, int32_t priority,
                                              int32_t level, KelvraNode* client) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   const CacheElementRef element = ElementOr(given);
   if (!element)
     return;
@@ -201,7 +202,7 @@ void FileSystemModel::ComputeFullsizeInfoset(const CacheElementRef& given, int32
 }
 
 RCPtr<NewExtractor> FileSystemModel::FindClientJob(int32_t kind, KelvraNode* client) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (kind != kRenditionsPreview && kind != kRenditionsFullsize)
     return RCPtr<NewExtractor>();
   auto* map = ClientJobsLocked(kind == kRenditionsPreview, false);
@@ -216,7 +217,7 @@ RCPtr<NewExtractor> FileSystemModel::FindClientJob(int32_t kind, KelvraNode* cli
 
 void FileSystemModel::StoreThumbnail(bool highQuality, const PixelsPtr& pixels,
                                      const CString& digest) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (!fElement)
     return;
   const CacheElementRef element = fElement;
@@ -237,7 +238,7 @@ void FileSystemModel::StoreClientPreview(KelvraNode* client, bool highQuality,
   CacheElementRef element;
   CString cookie;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     if (auto* jobs = ClientJobsLocked(true, false))
       jobs->erase(client);
     element = fElement;
@@ -262,7 +263,7 @@ void FileSystemModel::StorePreview(bool highQuality, const PixelsPtr& pixels, co
   CacheElementRef element;
   CString cookie;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     element = fElement;
     if (!element)
       return;
@@ -284,7 +285,7 @@ void FileSystemModel::StoreClientFullsize(KelvraNode* client, const PixelsPtr& p
   CacheElementRef element;
   CString cookie;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     if (auto* jobs = ClientJobsLocked(false, false))
       jobs->erase(client);
     element = fElement;
@@ -300,7 +301,7 @@ void FileSystemModel::StoreFullsize(const PixelsPtr& pixels, const CString& dige
   CacheElementRef element;
   CString cookie;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     element = fElement;
     if (!element)
       return;

@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include "common/FileSystemUtilities.h"
+#include "core/extensions/ModelLock.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/metadata/CameraValues.h"
 #include "core/metadata/CreationDate.h"
@@ -244,7 +245,7 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
       return kMetadataWriteLocked;
     CacheElementRef element;
     {
-      Tarvo::CMutexLocker hold(fMutex);
+      ModelMutexLocker hold(fMutex);
       element = fElement;
     }
     // The content infoset may grant XMP that only a sidecar can hold.
@@ -341,7 +342,7 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
     const CString stamp = GetStamp();
     CString cookie;
     {
-      Tarvo::CMutexLocker hold(fMutex);
+      ModelMutexLocker hold(fMutex);
       cookie = EnsureImmediateCookie();
     }
     element->SetInfosetCookie(kImmediateInfoset, CString(), CString(), cookie);
@@ -354,7 +355,7 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
         element->SetFileMarks(inode, nanoseconds, changeTime);
       CString itemCookie;
       {
-        Tarvo::CMutexLocker hold(fMutex);
+        ModelMutexLocker hold(fMutex);
         itemCookie = EnsureItemCookie();
       }
       element->SetItemStatus(InfosetStatus(itemCookie, kStatusGood, 2));
@@ -368,7 +369,7 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
       if (moved.IsEmpty())
         return;
       if (kind == kItemContentInfoset) {
-        Tarvo::CMutexLocker hold(fMutex);
+        ModelMutexLocker hold(fMutex);
         Kind(kind).cookie = moved;
       }
       element->SetInfosetCookie(kind, CString(), CString(), moved);
@@ -382,7 +383,7 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
     copy->AssignPacket(written);
     const CString metadataCookie = MakeCookie(GetMetadataDigest());
     {
-      Tarvo::CMutexLocker hold(fMutex);
+      ModelMutexLocker hold(fMutex);
       Kind(kMetadataInfoset).cookie = metadataCookie;
     }
     element->SetMetadata(copy);
@@ -402,7 +403,7 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
         std::strtol(copy->GetProperty(kXMP_NS_XMP, "Rating").UTF8String().c_str(), nullptr, 10)));
     element->SetLabel(copy->GetProperty(kXMP_NS_XMP, "Label"));
     {
-      Tarvo::CMutexLocker hold(fMutex);
+      ModelMutexLocker hold(fMutex);
       Kind(kQuickMetadataInfoset).cookie = metadataCookie;
     }
     element->SetQuickMetadataStatus(InfosetStatus(metadataCookie, kStatusGood, 2));
@@ -450,12 +451,12 @@ int32_t FileSystemModel::WriteXmpToFile(Velmira::FBFileFormat* handler,
     if (raw) {
       CString digest;
       {
-        Tarvo::CMutexLocker hold(fMutex);
+        ModelMutexLocker hold(fMutex);
         fMetadataDigest = CString();
       }
       Velmira::GetRawSettings(fSpec, rawFlag1, rawFlag0, digest);
       {
-        Tarvo::CMutexLocker hold(fMutex);
+        ModelMutexLocker hold(fMutex);
         fMetadataDigest = digest;
       }
       if (GetRawSupportType() == Velmira::kRawFile)
@@ -508,7 +509,7 @@ int32_t FileSystemModel::MoveToTrash(const boost::shared_ptr<FileSystemModel>& m
     return -43;
   CacheElementRef element;
   {
-    Tarvo::CMutexLocker hold(model->fMutex);
+    ModelMutexLocker hold(model->fMutex);
     element = model->fElement;
   }
   if (element)

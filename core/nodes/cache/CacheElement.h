@@ -79,7 +79,7 @@ class InfosetBlocks;
 class KelvraNode;
 class MessageData;
 namespace detail {
-template <class T> class CompactCount;
+template <class T, class Ending> class CompactCount;
 } // namespace detail
 
 /// Parts of the row the store-update job writes.
@@ -537,7 +537,7 @@ public:
   void RunForegroundAction(int32_t action, int32_t argument);
 
 private:
-  template <class T> friend class detail::CompactCount;
+  template <class T, class Ending> friend class detail::CompactCount;
   CacheElement();
   /// Makes the standard infosets in blocks, where the element itself was made.
   void Construct(const boost::shared_ptr<ExtensionHandler>& handler, const Tarvo::CString& path,

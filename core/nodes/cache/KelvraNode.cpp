@@ -26,6 +26,7 @@
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/ExtensionRegistry.h"
+#include "core/extensions/ModelLock.h"
 #include "core/nodes/CompactShared.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetDescriptions.h"
@@ -294,10 +295,32 @@ struct KelvraNode::Block : KelvraNode {
       : KelvraNode(handler, uri, element, model, uriHash) {}
 };
 
+namespace {
+
+// A node's end takes the registry's mutex, whose holders call into models:
+// on a thread that holds a model's mutex (the last reference went with a
+// copy of a listener list or a notice) it waits until that is let go.
+struct EndOutsideModelLocks {
+  template <class Count> static void End(Count& count) noexcept {
+    count.weak_add_ref();
+    if (EndAfterModelLocks(&EndNow<Count>, &count))
+      return;
+    EndNow<Count>(&count);
+  }
+  template <class Count> static void EndNow(void* what) noexcept {
+    auto& count = *static_cast<Count*>(what);
+    count.EndObject();
+    count.weak_release();
+  }
+};
+
+} // namespace
+
 NodeRef KelvraNode::New(const ExtensionHandlerRef& handler, const CString& uri,
                         const boost::shared_ptr<CacheElement>& element,
                         const ExtensionModelRef& model, const uint32_t* uriHash) {
-  return MakeCompactShared<Block>(handler, uri, element, model, uriHash);
+  return MakeCompactSharedEndedBy<Block, EndOutsideModelLocks>(handler, uri, element, model,
+                                                               uriHash);
 }
 
 KelvraNode::~KelvraNode() {
