@@ -12,6 +12,7 @@
 
 #include "common/ZFileInformation.h"
 #include "common/ZFileSpec.h"
+#include "core/extensions/ModelLock.h"
 #include "core/search/CollectionOperators.h"
 #include "core/extensions/fs/FolderDataFiles.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -132,7 +133,7 @@ long ArbitraryCollectionModel::ListMembers(ArbitraryCollectionThread& thread) {
     return 0;
   std::vector<CString> members;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     fMissing.clear();
     members.assign(fMembers.begin(), fMembers.end());
   }
@@ -148,7 +149,7 @@ long ArbitraryCollectionModel::ListMembers(ArbitraryCollectionThread& thread) {
       if (node && node->Exists()) {
         element->AddChild(uri, node->GetModel(), 2, 0);
       } else {
-        Tarvo::CMutexLocker hold(fMutex);
+        ModelMutexLocker hold(fMutex);
         fMissing.push_back(uri);
       }
       if (++counter % kProgressEvery == 0)
@@ -170,7 +171,7 @@ ArbitraryCollectionModel::ArbitraryCollectionModel(const CString& uri)
 
 ArbitraryCollectionModel::~ArbitraryCollectionModel() {
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     if (fSavePending.load())
       Save();
   }
@@ -196,7 +197,7 @@ void ArbitraryCollectionModel::CancelRefresh(const CacheElementRef&, int32_t kin
                                              const CString& nameSpace, const CString& name) {
   if (kind == kChildrenInfoset ||
       (kind == 0 && IsAllInfosetsRequest(nameSpace, name))) {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     const bool paused = fPaused;
     StopThread(paused);
   }
@@ -204,7 +205,7 @@ void ArbitraryCollectionModel::CancelRefresh(const CacheElementRef&, int32_t kin
 
 void ArbitraryCollectionModel::RegisterInterest(const CacheElementRef& element) {
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     fInterest = element;
   }
   CollectionBaseModel::RegisterInterest(element);
@@ -212,7 +213,7 @@ void ArbitraryCollectionModel::RegisterInterest(const CacheElementRef& element) 
 
 void ArbitraryCollectionModel::UnregisterInterest(const CacheElementRef& element) {
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     if (element == fInterest)
       fInterest.reset();
   }
@@ -264,7 +265,7 @@ void ArbitraryCollectionModel::RefreshIcon(const CacheElementRef& element, int32
 void ArbitraryCollectionModel::RefreshChildren(const CacheElementRef& element, int32_t) {
   if (!element)
     return;
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (!fLoaded)
     Load();
   element->SetChildrenStatus(InfosetStatus(CString("collection-in-progress"), kStatusInProgress, 1));
@@ -283,7 +284,7 @@ void ArbitraryCollectionModel::RefreshChildren(const CacheElementRef& element, i
 // Members ---------------------------------------------------------------------------------------------
 
 void ArbitraryCollectionModel::Load() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   const std::string path = fFilePath.UTF8String();
   const FileState state = StateOf(path);
   if (state == FileState::kMissing)
@@ -310,13 +311,13 @@ void ArbitraryCollectionModel::ParseFileList(const std::string& text) {
   XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1);
   XML_ParserFree(parser);
   if (state.sawProfile) {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     fPublishProfile = state.profile;
   }
 }
 
 bool ArbitraryCollectionModel::AddMember(const CString& uri, bool fromFile) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (!fLoaded && !fromFile)
     Load();
   if (!uri.StartsWithASCII("kelvra:fs:", true))
@@ -328,36 +329,36 @@ bool ArbitraryCollectionModel::AddMember(const CString& uri, bool fromFile) {
 }
 
 bool ArbitraryCollectionModel::RemoveMember(const CString& uri) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   return fMembers.erase(uri) != 0;
 }
 
 void ArbitraryCollectionModel::AddMissingMember(const CString& uri) {
   if (uri.IsEmpty())
     return;
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   fMissing.push_back(uri);
 }
 
 std::vector<CString> ArbitraryCollectionModel::GetMembers() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (!fLoaded)
     Load();
   return std::vector<CString>(fMembers.begin(), fMembers.end());
 }
 
 std::vector<CString> ArbitraryCollectionModel::GetSetAside() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   return std::vector<CString>(fSetAside.begin(), fSetAside.end());
 }
 
 void ArbitraryCollectionModel::GetMissingMembers(std::vector<CString>& out) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   out = fMissing;
 }
 
 std::string ArbitraryCollectionModel::MakeFileText() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   std::string text = "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>\n"
                      "<arbitrary_collection version='1'";
   if (fPublishProfile.NotEmpty()) {
@@ -377,7 +378,7 @@ std::string ArbitraryCollectionModel::MakeFileText() {
 
 bool ArbitraryCollectionModel::SetPublishProfile(const CString& profile) {
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     if (!fLoaded)
       Load();
     fPublishProfile = profile;
@@ -387,7 +388,7 @@ bool ArbitraryCollectionModel::SetPublishProfile(const CString& profile) {
 }
 
 bool ArbitraryCollectionModel::GetPublishProfile(CString& profile) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (!fLoaded)
     Load();
   if (fPublishProfile.IsEmpty())
@@ -427,12 +428,12 @@ void ArbitraryCollectionModel::SaveTimerFired(Tarvo::CTimer& timer, const Tarvo:
                                               const Tarvo::CSystemTime&, void* data) {
   timer.StopTicking();
   auto* model = static_cast<ArbitraryCollectionModel*>(data);
-  Tarvo::CMutexLocker hold(model->fMutex);
+  ModelMutexLocker hold(model->fMutex);
   model->Save();
 }
 
 void ArbitraryCollectionModel::Save() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   fSavePending.store(false);
   try {
     const std::string path = fFilePath.UTF8String();
@@ -457,7 +458,7 @@ void ArbitraryCollectionModel::RenamePath(const CString& oldUriText, const CStri
   const std::string newUri = newUriText.UTF8String();
   bool changed = false;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     if (!fLoaded)
       Load();
     const CString oldKey = CString::FromUTF8(oldUri);
@@ -564,14 +565,14 @@ void ArbitraryCollectionModel::StopThread(bool pause) {
 }
 
 void ArbitraryCollectionModel::ResumeThread() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   fPaused = false;
   if (fInterest)
     RefreshChildren(fInterest, kPriorityHigh);
 }
 
 CacheElementRef ArbitraryCollectionModel::GetInterestElement() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   return fInterest;
 }
 

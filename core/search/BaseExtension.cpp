@@ -2,6 +2,7 @@
 
 #include "core/search/BaseExtension.h"
 
+#include "core/extensions/ModelLock.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "formats/pixels/Pixels.h"
@@ -103,7 +104,7 @@ void BaseExtensionModel::RefreshInfoset(const CacheElementRef& element, int32_t 
 }
 
 void BaseExtensionModel::RegisterInterest(const CacheElementRef& element) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (fWatched.lock() != element)
     fWatched = element;
   if (!element)
@@ -116,7 +117,7 @@ void BaseExtensionModel::RegisterInterest(const CacheElementRef& element) {
 void BaseExtensionModel::UnregisterInterest(const CacheElementRef&) {}
 
 void BaseExtensionModel::RegisterStructuralInterest(const CacheElementRef& element) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   fWatched = element;
 }
 
@@ -185,13 +186,13 @@ void BaseExtensionModel::RefreshQuickMetadata(const CacheElementRef& element, in
 }
 
 void BaseExtensionModel::BumpChildrenCookie() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   ++fChangeCounter;
   fChildrenCookie = Tarvo::UInt32ToString(fChangeCounter);
 }
 
 void BaseExtensionModel::InvalidateChildren() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   CacheElementRef element = fWatched.lock();
   if (!element)
     return;
@@ -201,26 +202,26 @@ void BaseExtensionModel::InvalidateChildren() {
 }
 
 CString BaseExtensionModel::GetItemCookie() const {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   CString copy;
   copy.MakeCopy(fItemCookie);
   return copy;
 }
 
 CString BaseExtensionModel::GetChildrenCookie() const {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   CString copy;
   copy.MakeCopy(fChildrenCookie);
   return copy;
 }
 
 uint32_t BaseExtensionModel::GetChangeCounter() const {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   return fChangeCounter;
 }
 
 CacheElementRef BaseExtensionModel::GetWatchedElement() const {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   return fWatched.lock();
 }
 

@@ -16,6 +16,7 @@
 #include "common/FileSystemUtilities.h"
 #include "common/ZFileSpec.h"
 #include "core/extensions/ExtensionRegistry.h"
+#include "core/extensions/ModelLock.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
@@ -297,7 +298,7 @@ void CollectionRootModel::RefreshChildren(const CacheElementRef& element, int32_
 }
 
 template <typename Work> void CollectionRootModel::ForEachHandMade(Work&& work) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   CacheElementRef element = GetWatchedElement();
   if (!element)
     return;

@@ -13,6 +13,7 @@
 #include "core/cachedb/SqlStore.h"
 #include "core/cachedb/StoreServices.h"
 #include "core/extensions/ExtensionHandler.h"
+#include "core/extensions/ModelLock.h"
 #include "core/extensions/fs/FileSystemModel.h"
 #include "core/extensions/fs/HiddenFileList.h"
 #include "core/extraction/NewExtractor.h"
@@ -330,7 +331,7 @@ void RunSyncSlice(FSSearchModel& model, SyncSearch& job) {
   CacheElementRef element;
   boost::shared_ptr<FolderSyncWalker> walker;
   {
-    Tarvo::CMutexLocker hold(model.GetMutex());
+    ModelMutexLocker hold(model.GetMutex());
     if (model.IsCancelled())
       return;
     element = model.GetElement();
@@ -389,7 +390,7 @@ void RunSyncSlice(FSSearchModel& model, SyncSearch& job) {
   }
   bool more;
   {
-    Tarvo::CMutexLocker hold(model.GetMutex());
+    ModelMutexLocker hold(model.GetMutex());
     more = !model.IsCancelled() && walker->GetCurrentFolder() && model.IsRecursive();
     if (!more)
       model.fWalker.reset();

@@ -10,6 +10,7 @@
 
 #include "core/cachedb/StoreServices.h"
 #include "core/extensions/ExtensionHandler.h"
+#include "core/extensions/ModelLock.h"
 #include "core/extensions/fs/FileSystemModel.h"
 #include "core/extensions/fs/FolderDataFiles.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -167,13 +168,13 @@ ExtensionHandlerRef FSSearchModel::GetHandler() {
 }
 
 void FSSearchModel::RegisterInterest(const CacheElementRef& element) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (element != fElement)
     fElement = element;
 }
 
 void FSSearchModel::UnregisterInterest(const CacheElementRef& element) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (element == fElement)
     fElement.reset();
 }
@@ -181,7 +182,7 @@ void FSSearchModel::UnregisterInterest(const CacheElementRef& element) {
 void FSSearchModel::RegisterStructuralInterest(const CacheElementRef& element) {
   bool none;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     none = !fElement;
   }
   if (none)
@@ -191,7 +192,7 @@ void FSSearchModel::RegisterStructuralInterest(const CacheElementRef& element) {
 void FSSearchModel::UnregisterStructuralInterest(const CacheElementRef&) {}
 
 CacheElementRef FSSearchModel::GetElement() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   return fElement;
 }
 
@@ -299,7 +300,7 @@ void FSSearchModel::StartSearch(const CacheElementRef& element) {
   RCPtr<FSSearchModelJob> started;
   bool validate = false;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     auto children = element->GetChildrenInfoset();
     const int32_t status = children ? children->GetStatus() : kStatusUnknown;
     const std::string cookie = children ? children->GetCookie().UTF8String() : std::string();
@@ -351,7 +352,7 @@ void FSSearchModel::StartSearch(const CacheElementRef& element) {
 }
 
 void FSSearchModel::StartSpotlightThread(unsigned long stackSize) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (fCancelled.load() || !fElement)
     return;
   const std::string item = fSearch.quickSearchItem.UTF8String();
@@ -366,7 +367,7 @@ void FSSearchModel::StartSpotlightThread(unsigned long stackSize) {
 void FSSearchModel::SearchStoreInstead() {
   RCPtr<SimpleSearch> job;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     if (fCancelled.load())
       return;
     fStoreSearch = SearchSpecification();
@@ -388,7 +389,7 @@ void FSSearchModel::SearchStoreInstead() {
 }
 
 void FSSearchModel::StartValidation() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (!fValidator)
     fValidator = std::make_unique<ValidateResultsThread>();
   fValidator->SetModel(shared_from_this());
@@ -396,12 +397,12 @@ void FSSearchModel::StartValidation() {
 }
 
 bool FSSearchModel::IsValidating() {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   return fValidator && fValidator->IsRunning();
 }
 
 void FSSearchModel::DropJob(const ManagedJob* job) {
-  Tarvo::CMutexLocker hold(fMutex);
+  ModelMutexLocker hold(fMutex);
   if (fCacheJob && fCacheJob.get() == job)
     fCacheJob = RCPtr<SimpleSearch>();
   else if (fSyncJob && fSyncJob.get() == job)
@@ -419,7 +420,7 @@ void FSSearchModel::CancelRefresh(const CacheElementRef&, int32_t kind, const CS
   RCPtr<ExternalSearch> external;
   ValidateResultsThread* validator = nullptr;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     fCancelled.store(true);
     validator = fValidator.get();
     if (fWalker)
@@ -441,7 +442,7 @@ void FSSearchModel::CancelRefresh(const CacheElementRef&, int32_t kind, const CS
     external->Cancel();
   SpotlightThread* spotlight = nullptr;
   {
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     spotlight = fSpotlight.get();
   }
   if (spotlight)
@@ -459,7 +460,7 @@ void FSSearchModel::CancelRefresh(const CacheElementRef&, int32_t kind, const CS
   if (spotlight) {
     while (spotlight->IsRunning())
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    Tarvo::CMutexLocker hold(fMutex);
+    ModelMutexLocker hold(fMutex);
     if (fSpotlight.get() == spotlight)
       fSpotlight.reset();
   }
