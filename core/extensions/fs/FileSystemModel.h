@@ -40,7 +40,9 @@
 // go while it waits for a stopping listing. The node registry comes before
 // it (a node being made registers its interest here), so a listing makes
 // its children's nodes with it left and stamps its end inside a
-// ListingAftermathScope, which lets vanished children go after it.
+// ListingAftermathScope, which lets vanished children go after it. The
+// mutex is taken through ModelMutexLocker: a node whose last reference
+// goes under it (with a listener list's copy or a notice) ends after it.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_EXTENSIONS_FS_FILESYSTEMMODEL_H
