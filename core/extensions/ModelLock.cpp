@@ -13,45 +13,45 @@ struct Waiting {
   void* what;
 };
 
-struct ThreadHolds {
-  int depth = 0;
-  std::vector<Waiting> waiting;
-};
+// The count has no destructor, so it is there as long as the thread; the
+// list is ended with the thread's other objects, and work handed over
+// after that (by a static's destructor at exit) is done at once.
+thread_local int tDepth = 0;
+thread_local bool tListEnded = false;
 
-ThreadHolds& Holds() {
-  thread_local ThreadHolds holds;
-  return holds;
-}
+struct WaitingList {
+  std::vector<Waiting> items;
+  ~WaitingList() { tListEnded = true; }
+};
+thread_local WaitingList tWaiting;
 
 } // namespace
 
 void EnterModelLock(Tarvo::CMutex& mutex) {
   mutex.Enter();
-  ++Holds().depth;
+  ++tDepth;
 }
 
 void LeaveModelLock(Tarvo::CMutex& mutex) {
   mutex.Leave();
-  ThreadHolds& holds = Holds();
-  if (--holds.depth > 0)
+  if (--tDepth > 0 || tListEnded)
     return;
   // The work may hold and let go of a model mutex again, handing more over:
   // that runs in this loop too.
-  while (holds.depth == 0 && !holds.waiting.empty()) {
+  while (tDepth == 0 && !tWaiting.items.empty()) {
     std::vector<Waiting> now;
-    now.swap(holds.waiting);
+    now.swap(tWaiting.items);
     for (const Waiting& work : now)
       work.end(work.what);
   }
 }
 
-bool HoldsModelLock() { return Holds().depth > 0; }
+bool HoldsModelLock() { return tDepth > 0; }
 
 bool EndAfterModelLocks(void (*end)(void*), void* what) {
-  ThreadHolds& holds = Holds();
-  if (holds.depth <= 0)
+  if (tDepth <= 0 || tListEnded)
     return false;
-  holds.waiting.push_back({end, what});
+  tWaiting.items.push_back({end, what});
   return true;
 }
 
