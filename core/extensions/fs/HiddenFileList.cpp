@@ -37,9 +37,11 @@ Kept& TheKept() {
   return *kept;
 }
 
+// Never destroyed: a listing on a worker thread may still ask for it while
+// the process's static objects end at exit.
 const std::shared_ptr<const HiddenNames>& NoNames() {
-  static const std::shared_ptr<const HiddenNames> none = std::make_shared<HiddenNames>();
-  return none;
+  static const auto* none = new std::shared_ptr<const HiddenNames>(std::make_shared<HiddenNames>());
+  return *none;
 }
 
 /// The folder's lists kept: a bound on how many folders are remembered.
