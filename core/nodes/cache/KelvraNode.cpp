@@ -207,9 +207,11 @@ bool FileSystemUriIgnoresCase(const CString& uri) {
 
   // Looked up by the folder's bytes without a copy. The folder asked about
   // last on this thread answers first, while the shared answers stand: a
-  // folder's items are asked about one after another.
-  static std::mutex cacheMutex;
-  static std::map<std::string, bool, std::less<>> cache;
+  // folder's items are asked about one after another. The shared answers
+  // are never destroyed: a folder's listing on a worker may still make its
+  // children's nodes while the process leaves by exit.
+  static auto& cacheMutex = *new std::mutex();
+  static auto& cache = *new std::map<std::string, bool, std::less<>>();
   static std::atomic<uint64_t> cacheClears{0};
   struct LastAnswer {
     std::string folder;

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "NodeTestSupport.h"
 
@@ -61,6 +65,39 @@ TEST_F(NodeTest, FilesDifferingInCaseOnACaseKeepingVolumeAreTwoNodes) {
   for (const std::string& text : {"kelvra:fs:file://" + folder.path + "/B%20C.jpg",
                                   "kelvra:fs:file://" + upper + "?x=Y"})
     EXPECT_EQ(S(NodeRegistryKey(C(text))), text);
+}
+
+// Run by exit after the objects that the keys' answers made since. A worker
+// (a folder's listing makes its children's nodes) may still ask for a key
+// then: the blocks of the size of a kept answer are taken and marked first,
+// so that answers freed by exit would be read as the marks.
+void AskForAKeyOnAnotherThread() {
+  constexpr std::size_t kAnswer = 4 * sizeof(void*) + sizeof(std::string) + sizeof(void*);
+  std::vector<void*> taken;
+  for (int i = 0; i < 256; ++i) {
+    taken.push_back(std::malloc(kAnswer));
+    std::memset(taken.back(), 0xA5, kAnswer);
+  }
+  std::string key;
+  std::thread([&] { key = S(NodeRegistryKey(C("kelvra:fs:file:///etc/passwd"))); }).join();
+  for (void* block : taken)
+    std::free(block);
+  if (key != "kelvra:fs:file:///etc/passwd")
+    std::_Exit(3);
+}
+
+TEST(NodeRegistryKeys, AFileUriStillHasItsKeyWhileTheProcessExits) {
+  // A child process of its own, started afresh: the keys have kept no
+  // answer in it before the handler is registered.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit(&AskForAKeyOnAnotherThread);
+        EXPECT_EQ(S(NodeRegistryKey(C("kelvra:fs:file:///usr/bin"))),
+                  "kelvra:fs:file:///usr/bin");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(NodeTest, ADeletedItemGetsANewNodeAndTheOldOnesDeathLeavesTheNewEntry) {
