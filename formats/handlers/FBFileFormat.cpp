@@ -153,15 +153,17 @@ Tarvo::CFileType FBFileFormat::GetFileType() const {
 // --- The stand-by handlers ------------------------------------------------------
 
 // Function-local statics: the first call creates the object once, whichever
-// thread makes it, and the pointer keeps it until the process ends.
+// thread makes it, and the pointer keeps it until the process ends. The
+// pointer itself is never destroyed: a folder's listing on a worker may
+// still ask for the handlers while the process leaves by exit.
 FBFileFormatPtr FBNullFileFormat::Instance() {
-  static const FBFileFormatPtr sInstance(new FBNullFileFormat);
-  return sInstance;
+  static const auto* sInstance = new FBFileFormatPtr(new FBNullFileFormat);
+  return *sInstance;
 }
 
 FBFileFormatPtr FBUnknownFileFormat::Instance() {
-  static const FBFileFormatPtr sInstance(new FBUnknownFileFormat);
-  return sInstance;
+  static const auto* sInstance = new FBFileFormatPtr(new FBUnknownFileFormat);
+  return *sInstance;
 }
 
 } // namespace Velmira

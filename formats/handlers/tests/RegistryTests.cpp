@@ -1,10 +1,13 @@
 // Tests of the handler interface, the stand-by handlers and the registry.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"
@@ -17,6 +20,38 @@ using namespace handlers_test;
 using Tarvo::CString;
 
 namespace {
+
+// Run by exit after the objects that the stand-by handlers made since. A
+// folder's listing on a worker may still ask for them then: the blocks of
+// their size are taken and marked first, so that a handler freed by exit
+// would be called through the marks.
+void AskForTheStandByHandlers() {
+  std::vector<void*> taken;
+  for (std::size_t size : {sizeof(FBUnknownFileFormat), sizeof(FBNullFileFormat)})
+    for (int i = 0; i < 256; ++i) {
+      taken.push_back(std::malloc(size));
+      std::memset(taken.back(), 0xA5, size);
+    }
+  const bool answered = !FBUnknownFileFormat::Instance()->CanGenerateDraftThumbnail() &&
+                        FBNullFileFormat::Instance()->CanGenerateDraftThumbnail();
+  for (void* block : taken)
+    std::free(block);
+  if (!answered)
+    std::_Exit(3);
+}
+
+TEST(StandByHandlers, TheyStillAnswerWhileTheProcessExits) {
+  // A child process of its own, started afresh: the handlers are made in
+  // it after the check is registered.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit(&AskForTheStandByHandlers);
+        EXPECT_TRUE(FBUnknownFileFormat::Instance() && FBNullFileFormat::Instance());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 /// A handler with a given priority that accepts what its lists say and
 /// counts the files it was asked about.
