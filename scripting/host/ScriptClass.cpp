@@ -3,6 +3,8 @@
 #include "scripting/host/ScriptClass.h"
 
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace KelvraScripting {
 
@@ -14,10 +16,36 @@ NbCore::LivePropertyManager& FactoryManager() {
   return manager;
 }
 
+/// The class name as the library's text, converted once per name: every
+/// instance of a class would convert the same bytes again. An entry
+/// answers only for the same bytes at the same address.
+const NbCore::String& ClassNameText(const char* className) {
+  struct Known {
+    const char* at;
+    std::string bytes;
+    NbCore::String text;
+  };
+  thread_local std::vector<Known> known;
+  if (!className) {
+    static const NbCore::String none;
+    return none;
+  }
+  for (const Known& k : known) {
+    if (k.at == className && k.bytes == className) {
+      return k.text;
+    }
+  }
+  if (known.size() >= 64) {
+    known.erase(known.begin());
+  }
+  known.push_back(Known{className, std::string(className), NbCore::String(className)});
+  return known.back().text;
+}
+
 } // namespace
 
 ScriptClass::ScriptClass(const char* className, const NbCore::LivePropertyInfo* table)
-    : NbCore::LiveObject(NbCore::String(className), true), fTable(table),
+    : NbCore::LiveObject(ClassNameText(className), true), fTable(table),
       fManager(table, NbCore::LivePropertyManager::ConstantTable{}) {
   fProperties = &fManager;
 }

@@ -502,7 +502,7 @@ LiveObject* TargetObject(duk_context* ctx, duk_idx_t target) {
 }
 
 bool IsFactory(LiveObject* obj) {
-  return LiveObject::getFactory(obj->getClassName()) == obj;
+  return obj->isFactory();
 }
 
 /// The finalizer of a proxy's target: forgets the proxy and gives the live

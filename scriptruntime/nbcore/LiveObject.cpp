@@ -60,9 +60,18 @@ LivePropertyManager::LivePropertyManager(const LivePropertyInfo* table) : fRows(
 }
 
 LivePropertyManager::LivePropertyManager(const LivePropertyInfo* table, ConstantTable) {
-  // The rows of each constant table, made once; the map's own reference
-  // keeps every manager's count above one, so a manager that adds a row
-  // copies them first.
+  // The rows of each constant table, made once and never changed: a
+  // manager keeps the rows it adds apart (fAdded). Each thread remembers
+  // the tables it has met, so that an instance made costs no lock and no
+  // search of the map.
+  thread_local std::vector<std::pair<const LivePropertyInfo*, std::shared_ptr<Rows>>> met;
+  for (const auto& [known, rows] : met) {
+    if (known == table) {
+      fRows = rows;
+      fShared = true;
+      return;
+    }
+  }
   static std::mutex lock;
   static std::map<const LivePropertyInfo*, std::shared_ptr<Rows>> made;
   const std::lock_guard<std::mutex> guard(lock);
@@ -72,29 +81,53 @@ LivePropertyManager::LivePropertyManager(const LivePropertyInfo* table, Constant
     rows = built.fRows;
   }
   fRows = rows;
+  fShared = true;
+  met.emplace_back(table, rows);
 }
 
-LivePropertyManager::Rows& LivePropertyManager::OwnRows() {
-  if (fRows.use_count() != 1) {
-    fRows = std::make_shared<Rows>(*fRows);
+void LivePropertyManager::Rows::Add(const char* name, uint32_t id, uint32_t flags, const char* type) {
+  const auto at = std::lower_bound(byID.begin(), byID.end(), id,
+                                   [](const std::pair<uint32_t, uint32_t>& e, uint32_t key) { return e.first < key; });
+  if (at == byID.end() || at->first != id) {
+    byID.emplace(at, id, static_cast<uint32_t>(rows.size()));
   }
-  return *fRows;
+  rows.push_back(Row{LivePropertyInfo{name, id, flags, type}, String(name)});
+  // After the rows of the same name: the first of a name answers.
+  const std::u16string& units = rows.back().name.units();
+  const auto place = std::upper_bound(byName.begin(), byName.end(), units,
+                                      [&](const std::u16string& key, uint32_t i) { return key < rows[i].name.units(); });
+  byName.insert(place, static_cast<uint32_t>(rows.size() - 1));
+}
+
+const LivePropertyManager::Row* LivePropertyManager::Rows::FindName(const String& name) const {
+  const std::u16string& units = name.units();
+  const auto at = std::lower_bound(byName.begin(), byName.end(), units,
+                                   [&](uint32_t i, const std::u16string& key) { return rows[i].name.units() < key; });
+  return at != byName.end() && rows[*at].name.units() == units ? &rows[*at] : nullptr;
+}
+
+const LivePropertyManager::Row* LivePropertyManager::Rows::FindID(uint32_t id) const {
+  const auto at = std::lower_bound(byID.begin(), byID.end(), id,
+                                   [](const std::pair<uint32_t, uint32_t>& e, uint32_t key) { return e.first < key; });
+  return at != byID.end() && at->first == id ? &rows[at->second] : nullptr;
 }
 
 void LivePropertyManager::registerProperty(const char* name, uint32_t id, uint32_t flags,
                                            const char* type) {
-  Rows& rows = OwnRows();
-  const auto at = std::lower_bound(rows.byID.begin(), rows.byID.end(), id,
-                                   [](const std::pair<uint32_t, uint32_t>& e, uint32_t key) { return e.first < key; });
-  if (at == rows.byID.end() || at->first != id) {
-    rows.byID.emplace(at, id, static_cast<uint32_t>(rows.rows.size()));
+  if (!fShared) {
+    // A copied manager shares the rows of its original until it adds one.
+    if (fRows.use_count() != 1) {
+      fRows = std::make_shared<Rows>(*fRows);
+    }
+    fRows->Add(name, id, flags, type);
+    return;
   }
-  rows.rows.push_back(Row{LivePropertyInfo{name, id, flags, type}, String(name)});
-  // After the rows of the same name: the first of a name answers.
-  const std::u16string& units = rows.rows.back().name.units();
-  const auto place = std::upper_bound(rows.byName.begin(), rows.byName.end(), units,
-                                      [&](const std::u16string& key, uint32_t i) { return key < rows.rows[i].name.units(); });
-  rows.byName.insert(place, static_cast<uint32_t>(rows.rows.size() - 1));
+  if (!fAdded) {
+    fAdded = std::make_shared<Rows>();
+  } else if (fAdded.use_count() != 1) {
+    fAdded = std::make_shared<Rows>(*fAdded);
+  }
+  fAdded->Add(name, id, flags, type);
 }
 
 void LivePropertyManager::registerProperties(const LivePropertyInfo* table) {
@@ -104,18 +137,30 @@ void LivePropertyManager::registerProperties(const LivePropertyInfo* table) {
 }
 
 const LivePropertyInfo* LivePropertyManager::findByName(const String& name) const {
-  const Rows& rows = *fRows;
-  const std::u16string& units = name.units();
-  const auto at = std::lower_bound(rows.byName.begin(), rows.byName.end(), units,
-                                   [&](uint32_t i, const std::u16string& key) { return rows.rows[i].name.units() < key; });
-  return at != rows.byName.end() && rows.rows[*at].name.units() == units ? &rows.rows[*at].info : nullptr;
+  // The table's rows come before the added ones: the first of a name
+  // answers.
+  if (const Row* row = fRows->FindName(name)) {
+    return &row->info;
+  }
+  const Row* added = fAdded ? fAdded->FindName(name) : nullptr;
+  return added ? &added->info : nullptr;
+}
+
+const LivePropertyManager::Row* LivePropertyManager::FindRowByID(uint32_t id) const {
+  if (const Row* row = fRows->FindID(id)) {
+    return row;
+  }
+  return fAdded ? fAdded->FindID(id) : nullptr;
 }
 
 const LivePropertyInfo* LivePropertyManager::findByID(uint32_t id) const {
-  const auto& byID = fRows->byID;
-  const auto at = std::lower_bound(byID.begin(), byID.end(), id,
-                                   [](const std::pair<uint32_t, uint32_t>& e, uint32_t key) { return e.first < key; });
-  return at != byID.end() && at->first == id ? &fRows->rows[at->second].info : nullptr;
+  const Row* row = FindRowByID(id);
+  return row ? &row->info : nullptr;
+}
+
+const String* LivePropertyManager::findNameByID(uint32_t id) const {
+  const Row* row = FindRowByID(id);
+  return row ? &row->name : nullptr;
 }
 
 // LiveBase ----------------------------------------------------------------------------------
@@ -433,8 +478,8 @@ int32_t LiveObject::defineIDForName(const String& name, uint32_t id, int32_t kin
 
 int32_t LiveObject::getNameForID(uint32_t id, String& name, uint32_t) const {
   if (fProperties) {
-    if (const LivePropertyInfo* row = fProperties->findByID(id)) {
-      name = String(row->name);
+    if (const String* text = fProperties->findNameByID(id)) {
+      name = *text;
       return 0;
     }
   }
@@ -599,6 +644,10 @@ int32_t LiveObject::addFactory(LiveObject* prototype, uint32_t) {
   LiveObject* earlier = slot;
   slot = prototype;
   if (earlier) {
+    earlier->fRegisteredFactory = false;
+  }
+  prototype->fRegisteredFactory = true;
+  if (earlier) {
     earlier->release();
   }
   const auto observers = r.observers;
@@ -616,6 +665,7 @@ void LiveObject::removeFactory(const String& className) {
   }
   LiveObject* prototype = it->second;
   r.factories.erase(it);
+  prototype->fRegisteredFactory = false;
   const auto observers = r.observers;
   for (const auto& [key, observer] : observers) {
     observer(className, nullptr);

@@ -74,7 +74,7 @@ public:
   explicit LivePropertyManager(const LivePropertyInfo* table);
   /// Over a table that lasts as long as the program (a class's constant
   /// table): every manager made so over the same table shares one copy of
-  /// its rows until it adds a row of its own.
+  /// its rows; the rows a manager adds are its own, after the shared ones.
   struct ConstantTable {};
   LivePropertyManager(const LivePropertyInfo* table, ConstantTable);
 
@@ -85,9 +85,11 @@ public:
 
   const LivePropertyInfo* findByName(const String& name) const;
   const LivePropertyInfo* findByID(uint32_t id) const;
-  std::size_t size() const { return fRows->rows.size(); }
-  const LivePropertyInfo& row(std::size_t i) const { return fRows->rows[i].info; }
-  const String& rowName(std::size_t i) const { return fRows->rows[i].name; }
+  /// The name of the row findByID answers, as text; null when none.
+  const String* findNameByID(uint32_t id) const;
+  std::size_t size() const { return fRows->rows.size() + (fAdded ? fAdded->rows.size() : 0); }
+  const LivePropertyInfo& row(std::size_t i) const { return RowAt(i).info; }
+  const String& rowName(std::size_t i) const { return RowAt(i).name; }
 
 private:
   struct Row {
@@ -102,11 +104,22 @@ private:
     /// The rows in name order, the first of a name first: a script names
     /// a member on every access.
     std::vector<uint32_t> byName;
-  };
-  /// The rows to change: a copy of its own when they are shared.
-  Rows& OwnRows();
 
+    void Add(const char* name, uint32_t id, uint32_t flags, const char* type);
+    const Row* FindName(const String& name) const;
+    const Row* FindID(uint32_t id) const;
+  };
+  const Row& RowAt(std::size_t i) const {
+    return i < fRows->rows.size() ? fRows->rows[i] : fAdded->rows[i - fRows->rows.size()];
+  }
+  const Row* FindRowByID(uint32_t id) const;
+
+  /// The rows of the table, shared when it is a constant one.
   std::shared_ptr<Rows> fRows;
+  /// The rows added to shared ones (null until then): a manager that adds
+  /// a name copies none of the table's rows. Copied on write.
+  std::shared_ptr<Rows> fAdded;
+  bool fShared = false;
 };
 
 class LiveBase {
@@ -258,6 +271,9 @@ public:
   static void removeFactory(const String& className);
   /// Null when none; no reference is added.
   static LiveObject* getFactory(const String& className);
+  /// Whether the object is the registered prototype of its class: the
+  /// same as getFactory(getClassName()) == this, without the lookup.
+  bool isFactory() const { return fRegisteredFactory; }
   static void getFactoryNames(std::vector<String>& out);
   /// Told of every factory added (name, prototype) and removed (name,
   /// null); answers the observer's key for removeFactoryObserver.
@@ -279,6 +295,7 @@ private:
 
   String fClassName;
   bool fValid = true;
+  bool fRegisteredFactory = false;
   uint32_t fObjectID = 0;
   LiveObject* fAutostoreOwner = nullptr;
   uint32_t fAutostoreID = 0;

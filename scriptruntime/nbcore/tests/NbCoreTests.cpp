@@ -267,7 +267,7 @@ TEST(NbLiveObject, AManagerFindsTheFirstRowOfANameOrIdAmongRowsInAnyOrder) {
   EXPECT_EQ(m.findByID(0xFFFFFFFF), nullptr);
 }
 
-TEST(NbLiveObject, ManagersOverAConstantTableShareItsRowsUntilOneAddsARow) {
+TEST(NbLiveObject, ManagersOverAConstantTableShareItsRowsAndKeepTheirOwnApart) {
   static const LivePropertyInfo kRows[] = {{"first", MemberID("frst"), 0x42, "number"},
                                            {"second", MemberID("scnd"), 0x42, "string"},
                                            {nullptr, 0, 0, nullptr}};
@@ -280,6 +280,17 @@ TEST(NbLiveObject, ManagersOverAConstantTableShareItsRowsUntilOneAddsARow) {
   // A row of its own leaves the other managers as they were.
   a.registerProperty("third", MemberID("thrd"), 0x42, "any");
   EXPECT_EQ(a.size(), 3u);
+  EXPECT_EQ(&a.row(0), &b.row(0)); // the table's rows are not copied for it
+  EXPECT_STREQ(a.row(2).name, "third");
+  EXPECT_EQ(a.rowName(2), String("third"));
+  // A name of the table added again: the table's row still answers.
+  a.registerProperty("first", MemberID("frs2"), 0x41, "any");
+  EXPECT_EQ(a.findByName(String("first"))->id, MemberID("frst"));
+  EXPECT_EQ(a.findByID(MemberID("frs2")), &a.row(3));
+  ASSERT_NE(a.findNameByID(MemberID("thrd")), nullptr);
+  EXPECT_EQ(*a.findNameByID(MemberID("thrd")), String("third"));
+  EXPECT_EQ(*a.findNameByID(MemberID("scnd")), String("second"));
+  EXPECT_EQ(a.findNameByID(MemberID("none")), nullptr);
   EXPECT_EQ(b.size(), 2u);
   EXPECT_EQ(b.findByName(String("third")), nullptr);
   LivePropertyManager c(kRows, LivePropertyManager::ConstantTable{});
