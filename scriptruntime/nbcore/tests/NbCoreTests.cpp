@@ -154,6 +154,23 @@ private:
 
 } // namespace
 
+TEST(NbLiveObject, OnlyTheRegisteredPrototypeOfAClassIsAFactory) {
+  Probe* first = new Probe;
+  Probe* second = new Probe;
+  EXPECT_FALSE(first->isFactory());
+  LiveObject::addFactory(first, 0x10000);
+  EXPECT_TRUE(first->isFactory());
+  // A later prototype of the name takes its place.
+  LiveObject::addFactory(second, 0x10000);
+  EXPECT_FALSE(first->isFactory());
+  EXPECT_TRUE(second->isFactory());
+  EXPECT_EQ(LiveObject::getFactory(String("Probe")), second);
+  LiveObject::removeFactory(String("Probe"));
+  EXPECT_FALSE(second->isFactory());
+  first->release();
+  second->release();
+}
+
 TEST(NbLiveObject, BaseKeepsDynamicPropertiesAndRefusesReadOnlyWrites) {
   const std::size_t before = Heap::liveBlocks();
   Probe* p = new Probe;
