@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -58,7 +59,7 @@ Display::Display(const std::string& folder, int width, int height, WindowManager
     Environment env = With(BaseEnvironment());
     env["HOME"] = folder_;
     manager_ = Process::Start({"openbox", "--sm-disable"}, env, folder_ + "/openbox.log");
-    // Ready once it has claimed the screen.
+    // It has claimed the screen once it names its check window.
     const bool up = WaitUntil(
         [&] {
           Output o = Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, env, std::chrono::seconds(10));
@@ -66,7 +67,67 @@ Display::Display(const std::string& folder, int width, int height, WindowManager
         },
         std::chrono::seconds(30));
     if (!up) throw std::runtime_error("road: openbox did not start: " + ReadFile(folder_ + "/openbox.log"));
+    WaitManagerAnswering();
   }
+}
+
+namespace {
+
+using Connection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+
+xcb_atom_t AtomOf(xcb_connection_t* c, const std::string& name) {
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.c_str()), nullptr), &std::free);
+  return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// Whether the window manager lists WINDOW among the windows it frames.
+bool Lists(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList, xcb_window_t window) {
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> list(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr),
+      &std::free);
+  if (!list || list->format != 32) return false;
+  const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+  const int n = xcb_get_property_value_length(list.get()) / 4;
+  return std::find(ids, ids + n, window) != ids + n;
+}
+
+}  // namespace
+
+void Display::WaitManagerAnswering() {
+  // openbox names its check window early in its start, and sets up its
+  // theme, menus and the windows already shown after that. Events that
+  // come meanwhile it may take into a queue of its own, which its event
+  // loop then leaves alone until the next event wakes it: held
+  // (HoldManager) in that time, it keeps a program's requests to map and
+  // place a window unanswered. It has started once it has framed a window
+  // of ours and let it go again; each look changes a property of the root
+  // window, so that it never sleeps on what it took in.
+  Connection c(xcb_connect(name_.c_str(), nullptr), &xcb_disconnect);
+  if (!c || xcb_connection_has_error(c.get())) throw std::runtime_error("road: cannot reach " + name_);
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
+  const xcb_atom_t clientList = AtomOf(c.get(), "_NET_CLIENT_LIST");
+  const xcb_atom_t wake = AtomOf(c.get(), "_ROAD_WAKE_MANAGER");
+  if (!screen || clientList == XCB_ATOM_NONE || wake == XCB_ATOM_NONE)
+    throw std::runtime_error("road: no screen or atoms on " + name_);
+  const xcb_window_t probe = xcb_generate_id(c.get());
+  xcb_create_window(c.get(), XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 16, 16, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+  xcb_map_window(c.get(), probe);
+  uint32_t looks = 0;
+  const auto listed = [&] {
+    ++looks;
+    xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, screen->root, wake, XCB_ATOM_CARDINAL, 32, 1, &looks);
+    return Lists(c.get(), screen->root, clientList, probe);
+  };
+  const bool framed = WaitUntil(listed, std::chrono::seconds(30), std::chrono::milliseconds(50));
+  xcb_destroy_window(c.get(), probe);
+  const bool letGo = framed && WaitUntil([&] { return !listed(); }, std::chrono::seconds(30),
+                                         std::chrono::milliseconds(50));
+  std::free(xcb_request_check(c.get(), xcb_delete_property_checked(c.get(), screen->root, wake)));
+  if (!framed || !letGo)
+    throw std::runtime_error(std::string("road: openbox did not ") + (framed ? "let go of" : "frame") +
+                             " a window of the harness within 30 s: " + ReadFile(folder_ + "/openbox.log"));
 }
 
 Display::~Display() {

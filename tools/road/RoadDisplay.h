@@ -52,6 +52,10 @@ public:
   bool Alive() { return xvfb_.Running(); }
 
 private:
+  /// Waits until the window manager has finished its start and answers in
+  /// its event loop. Throws std::runtime_error when it does not.
+  void WaitManagerAnswering();
+
   std::string folder_, name_, frameBuffer_;
   int width_, height_;
   WindowManager wm_;

@@ -1,0 +1,37 @@
+// DesktopRoadTests.cpp - The tests' desktop answers as soon as it is up.
+#include <gtest/gtest.h>
+
+#include "tools/road/RoadTest.h"
+
+using namespace road;
+
+namespace {
+
+class DesktopRoad : public RoadTest {
+protected:
+  WindowManager Manager() const override { return WindowManager::Openbox; }
+};
+
+// The window manager is held the moment the display is up, while another
+// program maps its window: once it goes on, it frames that window, with
+// nothing else happening on the display to wake it.
+TEST_F(DesktopRoad, AWindowMappedWhileTheNewDesktopIsHeldIsFramedOnceItGoesOn) {
+  display_->HoldManager(true);
+  Process note = Process::Start({"xmessage", "-geometry", "+40+40", "Held"}, display_->With(BaseEnvironment()),
+                                LogFile("xmessage"));
+  // Its window is made (and its map request waits for the window manager).
+  const bool made = WaitUntil(
+      [&] {
+        return road::Run({"xwininfo", "-root", "-tree"}, display_->With(BaseEnvironment())).out.find("\"xmessage\"") !=
+               std::string::npos;
+      },
+      kShortWait);
+  display_->HoldManager(false);
+  ASSERT_TRUE(made) << "xmessage made no window within " << kShortWait.count() << " s";
+  EXPECT_TRUE(desk_->WaitWindowNamed("^xmessage$", kShortWait))
+      << "the window manager did not frame the window mapped while it was held, within " << kShortWait.count()
+      << " s";
+  note.Stop();
+}
+
+}  // namespace
