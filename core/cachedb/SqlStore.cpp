@@ -678,37 +678,46 @@ bool IsMissing(const std::pair<std::string, std::string>& outcome) {
 
 } // namespace
 
+void (*gBeforeTableRepairHook)(const char* table) = nullptr;
+
 void SqlStore::Impl::RepairTablesLeftOpen() {
   MYSQL* connection = Connection();
   if (!connection)
     return;
   std::vector<const char*> tables(std::begin(SS::kNodeTables), std::end(SS::kNodeTables));
   tables.push_back("SchemaVersion");
-  // FAST looks only at tables that were not closed properly: cheap for a
-  // cache that was, which answers "Table is already up to date". A table
-  // left open is repaired whatever the check says: a write cut short
-  // leaves its damage in the data file, where a check of the indexes alone
-  // (QUICK) finds none, yet clears the mark by which the server would
-  // check the table when it opens it; and a check that reads the rows
-  // (MEDIUM) and meets the damage has the server print its report on
-  // standard error, though the repair then mends it. The repair says
-  // nothing, and a table it cannot mend is logged.
-  std::string check = "CHECK TABLE ";
-  for (std::size_t i = 0; i < tables.size(); ++i)
-    check += std::string(i ? ", " : "") + tables[i];
-  check += " FAST QUICK";
-  std::map<std::string, std::pair<std::string, std::string>> checked;
-  if (!TableOutcomes(connection, check, checked))
-    return;
+  const std::string folder = StoreFolders::JoinPath(dataFolder.UTF8String(), SS::kDatabaseName);
+  // Tables this process wrote and still holds are closed first, so that
+  // the marks read below are those a run that died left. A table with
+  // none was closed properly and is whole.
+  std::string flush;
+  for (const char* table : tables)
+    if (StoreFolders::FileExists(StoreFolders::JoinPath(folder, table) + ".MYI"))
+      flush += std::string(flush.empty() ? "FLUSH TABLES " : ", ") + table;
+  if (!flush.empty() && mysql_real_query(connection, flush.c_str(), flush.size()) != 0)
+    KelvraCommon::LogString("The cache tables could not be closed before their check: %s", mysql_error(connection));
+  // The marks are read from the index files, never by the server's check:
+  // a check that passes clears them at once, and a run killed between that
+  // and the end of the repair would leave the damage unmarked, passed over
+  // by every later start until a read meets it. The repair clears a mark
+  // only once the table is whole; cut short, the next start repairs the
+  // table again. The repair rebuilds the data file and the indexes (a
+  // write cut short leaves its damage in the data file) and says nothing;
+  // a table it cannot mend is logged.
   bool failed = false;
   for (const char* table : tables) {
-    const auto it = checked.find(table);
-    if (it == checked.end() || IsMissing(it->second) ||
-        (it->second.first == "status" && it->second.second == "Table is already up to date"))
+    const std::string path = StoreFolders::JoinPath(folder, table);
+    const StoreFolders::TableMark mark = StoreFolders::ReadTableMark(path + ".MYI");
+    // A table never made is left to the schema; one whose index file is
+    // gone is repaired (or, failing, the folder replaced) like a damaged one.
+    if (mark == StoreFolders::TableMark::kClosed ||
+        (mark == StoreFolders::TableMark::kMissing && !StoreFolders::FileExists(path + ".frm")))
       continue;
+    if (gBeforeTableRepairHook)
+      gBeforeTableRepairHook(table);
     std::map<std::string, std::pair<std::string, std::string>> repaired;
     if (!TableOutcomes(connection, std::string("REPAIR TABLE ") + table, repaired) || !repaired.count(table) ||
-        !IsWhole(repaired[table])) {
+        (!IsWhole(repaired[table]) && !IsMissing(repaired[table]))) {
       failed = true;
       KelvraCommon::LogString("The cache table %s could not be repaired: %s", table,
                               repaired.count(table) ? repaired[table].second.c_str() : mysql_error(connection));

@@ -285,16 +285,20 @@ struct SqlStore::Impl {
   /// A table error the server can mend: repair the tables, or ask for a
   /// fresh data folder at the next start when that fails.
   void HandleTableDamage(unsigned code);
-  /// Checks the tables a run that died left open and repairs the damaged
-  /// ones before anything else opens them (which would report the damage
-  /// on the error output); logs only what could not be repaired, and then
-  /// asks for a new data folder at the next start.
+  /// Repairs the tables a run that died left open or marked crashed, as
+  /// their index files tell, before anything else opens them (which would
+  /// report the damage on the error output); logs only what could not be
+  /// repaired, and then asks for a new data folder at the next start.
   void RepairTablesLeftOpen();
   void NoteError(unsigned code, const Tarvo::CString& message);
 };
 
 /// The error numbers of a damaged table.
 bool IsTableDamage(unsigned code);
+
+/// Called by a start with each table it is about to repair; null but in
+/// tests, which end a start there as a kill would.
+extern void (*gBeforeTableRepairHook)(const char* table);
 
 /// The id of the file-system record at path; 0 when there is none. The
 /// caller holds the store's mutex.

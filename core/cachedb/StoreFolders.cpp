@@ -154,6 +154,29 @@ bool Reinstall(const std::string& dataFolder) {
   return true;
 }
 
+TableMark ReadTableMark(const std::string& indexFile) {
+  const int fd = ::open(indexFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return errno == ENOENT ? TableMark::kMissing : TableMark::kUnreadable;
+  // The file's magic, the rest of its 24-byte header, then the state: the
+  // count of writers that have the table open (high byte first; a proper
+  // close brings it back to 0) and the state's flags.
+  unsigned char head[27];
+  ssize_t got;
+  do
+    got = ::pread(fd, head, sizeof head, 0);
+  while (got < 0 && errno == EINTR);
+  ::close(fd);
+  static const unsigned char kMagic[4] = {0xfe, 0xfe, 0x07, 0x01};
+  if (got != static_cast<ssize_t>(sizeof head) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
+    return TableMark::kUnreadable;
+  const unsigned openCount = (unsigned(head[24]) << 8) | head[25];
+  const unsigned kCrashedFlags = 2 | 4; // crashed; crashed on repair
+  if (head[26] & kCrashedFlags)
+    return TableMark::kCrashed;
+  return openCount != 0 ? TableMark::kLeftOpen : TableMark::kClosed;
+}
+
 bool LockCacheFolder(const std::string& cacheFolder) {
   // Held for the life of the process; flock belongs to the open file, so
   // the descriptor stays open.

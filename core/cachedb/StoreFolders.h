@@ -59,6 +59,18 @@ bool MoveAside(const std::string& dataFolder, std::string* movedTo);
 /// did.
 bool Reinstall(const std::string& dataFolder);
 
+/// What a table's index file says of how the table was last closed.
+enum class TableMark {
+  kMissing,    ///< no index file
+  kClosed,     ///< closed properly
+  kLeftOpen,   ///< a writer did not close it (a run that died)
+  kCrashed,    ///< marked crashed, or its last repair failed
+  kUnreadable, ///< too short or not an index file
+};
+/// Reads the mark from the state at the start of a MyISAM index file
+/// (".MYI"), as a table not open in this process left it.
+TableMark ReadTableMark(const std::string& indexFile);
+
 /// Takes the process's lock on the cache folder. True when this process
 /// holds it (also when it already held it); false when another process
 /// does or the lock file cannot be made.

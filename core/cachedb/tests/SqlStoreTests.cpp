@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <iterator>
+#include <stdexcept>
 #include <thread>
 
 #include "core/cachedb/EmbeddedServer.h"
@@ -438,6 +439,46 @@ TEST_F(StoreTest, ARecordCutShortInATableLeftOpenIsRepairedBeforeAnyReadMeetsIt)
   const std::string printed = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(printed.find("Got an error"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("Checking table"), std::string::npos) << printed;
+  EXPECT_FALSE(StoreFolders::IsResetRequested(S(store->GetDataFolderPath())));
+  auto check = Rows("CHECK TABLE Ext_Nodes");
+  ASSERT_FALSE(check.empty());
+  EXPECT_EQ(check.back()[3], "OK");
+}
+
+TEST_F(StoreTest, AStartCutShortBeforeItsRepairLeavesTheTableToTheNextStart) {
+  for (const char* uri : {"kelvra:b:1", "kelvra:b:2"}) {
+    FakeRecord record(uri, "kelvra:b:");
+    record.extension = "other";
+    Insert(record);
+  }
+  store->ExecuteQuery("FLUSH TABLES");
+  store->Close();
+  const std::string table = S(store->GetDataFolderPath()) + "/KelvraStore/Ext_Nodes";
+  {
+    // Left open by a killed write, its first record cut.
+    std::fstream index(table + ".MYI", std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(index.good());
+    index.seekp(24);
+    index.write("\0\1", 2);
+    std::fstream data(table + ".MYD", std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(data.good());
+    data.seekp(0);
+    data.put('\x3f');
+  }
+  // The start ends as a kill would, before it repairs the table.
+  gBeforeTableRepairHook = [](const char* name) {
+    if (std::string(name) == "Ext_Nodes")
+      throw std::runtime_error("cut before the repair");
+  };
+  EXPECT_THROW(store->Open(), std::runtime_error);
+  gBeforeTableRepairHook = nullptr;
+  // The next start still finds the table left open and repairs it.
+  store->Open();
+  try {
+    Rows("SELECT path FROM Ext_Nodes");
+  } catch (const Tarvo::CError& e) {
+    FAIL() << "a read met the damage: " << ErrorOf(e);
+  }
   EXPECT_FALSE(StoreFolders::IsResetRequested(S(store->GetDataFolderPath())));
   auto check = Rows("CHECK TABLE Ext_Nodes");
   ASSERT_FALSE(check.empty());

@@ -80,6 +80,32 @@ TEST_F(StoreFoldersTest, ResetRequestIsKeptBesideTheFolder) {
   EXPECT_FALSE(StoreFolders::IsResetRequested(data));
 }
 
+TEST_F(StoreFoldersTest, TableMarksAreReadFromTheIndexFileState) {
+  using M = StoreFolders::TableMark;
+  const std::string magic("\xfe\xfe\x07\x01", 4);
+  // The 24-byte header, then the open count (high byte first) and flags.
+  auto index = [&](std::string count, char flags) { return magic + std::string(20, '\0') + count + flags; };
+  const struct {
+    const char* what;
+    std::string bytes;
+    M mark;
+  } cases[] = {
+      {"closed, changed since its last check", index(std::string(2, '\0'), 1), M::kClosed},
+      {"left open by one writer", index(std::string("\0\1", 2), 1), M::kLeftOpen},
+      {"left open by 256 writers", index(std::string("\1\0", 2), 1), M::kLeftOpen},
+      {"marked crashed", index(std::string(2, '\0'), 2), M::kCrashed},
+      {"crashed in its last repair", index(std::string(2, '\0'), 4), M::kCrashed},
+      {"cut inside the state", index(std::string("\0\1", 2), 1).substr(0, 26), M::kUnreadable},
+      {"not an index file", std::string(64, 'x'), M::kUnreadable},
+  };
+  for (const auto& c : cases) {
+    const std::string path = base + "/T.MYI";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    EXPECT_EQ(StoreFolders::ReadTableMark(path), c.mark) << c.what;
+  }
+  EXPECT_EQ(StoreFolders::ReadTableMark(base + "/none.MYI"), M::kMissing);
+}
+
 TEST_F(StoreFoldersTest, CustomLocations) {
   SqlStore other;
   // Missing: made, with a fresh data folder.
