@@ -8,7 +8,9 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -95,16 +97,19 @@ bool IsOurs(const std::string& dataFolder) {
 }
 
 bool MakeFresh(const std::string& dataFolder) {
+  // The marker comes first and "mysql" last: a run that dies on the way
+  // leaves a folder that is ours and not complete, which the next start
+  // replaces, or an empty one.
   if (::mkdir(dataFolder.c_str(), 0700) != 0)
-    return false;
-  if (::mkdir(JoinPath(dataFolder, "mysql").c_str(), 0700) != 0)
     return false;
   if (!WriteNewFile(JoinPath(dataFolder, kMarkerName), "Kelvra node store\n"))
     return false;
   std::string tag = std::string(kCacheDirTagSignature) +
                     "\n# This file is a cache directory tag created by Kelvra.\n"
                     "# For information about cache directory tags see https://bford.info/cachedir/\n";
-  return WriteNewFile(JoinPath(dataFolder, kCacheDirTagName), tag);
+  if (!WriteNewFile(JoinPath(dataFolder, kCacheDirTagName), tag))
+    return false;
+  return ::mkdir(JoinPath(dataFolder, "mysql").c_str(), 0700) == 0;
 }
 
 bool MoveAside(const std::string& dataFolder, std::string* movedTo) {
@@ -132,7 +137,44 @@ bool MoveAside(const std::string& dataFolder, std::string* movedTo) {
   return false;
 }
 
+namespace {
+
+/// The names in a folder but "." and ".."; false when it cannot be read.
+bool Entries(const std::string& folder, std::vector<std::string>& names) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir)
+    return false;
+  while (const dirent* entry = ::readdir(dir))
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      names.push_back(entry->d_name);
+  ::closedir(dir);
+  return true;
+}
+
+/// Removes a data folder that holds nothing, or nothing but an empty
+/// "mysql" folder: what a run that died while it made a fresh one leaves
+/// (before the marker was written). True when it was removed.
+bool RemoveUnfinished(const std::string& dataFolder) {
+  std::vector<std::string> names;
+  if (!Entries(dataFolder, names) || names.size() > 1 || (names.size() == 1 && names[0] != "mysql"))
+    return false;
+  if (!names.empty()) {
+    std::vector<std::string> inner;
+    const std::string mysql = JoinPath(dataFolder, "mysql");
+    struct stat st;
+    if (::lstat(mysql.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !Entries(mysql, inner) || !inner.empty() ||
+        ::rmdir(mysql.c_str()) != 0)
+      return false;
+  }
+  return ::rmdir(dataFolder.c_str()) == 0;
+}
+
+} // namespace
+
 bool Reinstall(const std::string& dataFolder) {
+  if (FileExists(dataFolder) && !IsOurs(dataFolder) && RemoveUnfinished(dataFolder))
+    KelvraCommon::LogString("The unfinished cache data folder %s was removed; a new one replaces it",
+                            dataFolder.c_str());
   if (FileExists(dataFolder)) {
     if (!IsOurs(dataFolder)) {
       KelvraCommon::LogString("The folder %s is not a Kelvra cache; it is left alone and the location is refused",

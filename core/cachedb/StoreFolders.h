@@ -9,7 +9,8 @@
 // Only a folder with the marker is ever replaced, and replacing moves it
 // aside under a dated name ("data-20240131-142502") beside it; nothing is
 // deleted. A folder without the marker is left alone and the location is
-// refused.
+// refused; only one that holds nothing, or nothing but an empty "mysql"
+// folder, is removed, as a fresh folder left unfinished.
 //
 // One process owns a cache folder at a time: it holds an exclusive lock
 // on "data.lock" beside the data folder until it exits. A second process
@@ -46,8 +47,9 @@ bool IsComplete(const std::string& dataFolder);
 /// The data folder carries the program's marker.
 bool IsOurs(const std::string& dataFolder);
 
-/// Makes a fresh data folder where none is: the folder, "mysql", the
-/// marker and CACHEDIR.TAG.
+/// Makes a fresh data folder where none is: the folder, the marker,
+/// CACHEDIR.TAG and "mysql", in that order, so that a complete folder is
+/// always marked ours.
 bool MakeFresh(const std::string& dataFolder);
 
 /// Renames dataFolder to a dated name beside it; movedTo receives the new
@@ -55,8 +57,10 @@ bool MakeFresh(const std::string& dataFolder);
 bool MoveAside(const std::string& dataFolder, std::string* movedTo);
 
 /// Replaces the data folder by a fresh one: an existing folder is moved
-/// aside when it is ours and refused (false) when it is not. Logs what it
-/// did.
+/// aside when it is ours and refused (false) when it is not, but for one
+/// that holds nothing, or nothing but an empty "mysql" folder (a fresh
+/// folder a run that died left unfinished), which is removed. Logs what
+/// it did.
 bool Reinstall(const std::string& dataFolder);
 
 /// What a table's index file says of how the table was last closed.

@@ -71,6 +71,40 @@ TEST_F(StoreFoldersTest, FolderNotOursIsRefusedUntouched) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"data"}));
 }
 
+TEST_F(StoreFoldersTest, AFreshFolderLeftUnfinishedIsReplacedAndAnythingMoreRefused) {
+  const std::string data = base + "/data";
+  const struct {
+    const char* what;
+    std::vector<const char*> folders, files;
+    bool replaced;
+  } cases[] = {
+      {"nothing in it", {}, {}, true},
+      {"an empty mysql folder", {"mysql"}, {}, true},
+      {"a file in mysql", {"mysql"}, {"mysql/user.frm"}, false},
+      {"a file beside mysql", {"mysql"}, {"notes.txt"}, false},
+      {"a folder of another name", {"photos"}, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(data);
+    for (const char* folder : c.folders)
+      fs::create_directories(data + "/" + folder);
+    for (const char* file : c.files)
+      std::ofstream(data + "/" + file) << "kept";
+    EXPECT_EQ(StoreFolders::Reinstall(data), c.replaced);
+    if (c.replaced) {
+      EXPECT_TRUE(StoreFolders::IsComplete(data));
+      EXPECT_TRUE(StoreFolders::IsOurs(data));
+    }
+    for (const char* folder : c.folders)
+      EXPECT_EQ(fs::exists(data + "/" + folder), !c.replaced || std::string(folder) == "mysql") << folder;
+    for (const char* file : c.files)
+      EXPECT_TRUE(fs::exists(data + "/" + file)) << file;
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"data"})) << "nothing moved aside";
+    fs::remove_all(data);
+  }
+}
+
 TEST_F(StoreFoldersTest, ResetRequestIsKeptBesideTheFolder) {
   std::string data = base + "/data";
   EXPECT_FALSE(StoreFolders::IsResetRequested(data));
