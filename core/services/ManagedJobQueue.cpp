@@ -8,17 +8,45 @@ namespace KelvraCore {
 
 using Lock = Tarvo::CMutexLocker;
 
-void ManagedJobQueue::RemoveLocked(const ManagedJob* job) {
-  fList.remove_if([job](const ManagedJobRef& entry) { return entry.get() == job; });
+void ManagedJobQueue::InsertLocked(Entry before, const ManagedJobRef& job) {
+  const Entry entry = fList.insert(before, job);
+  try {
+    fEntries.emplace(job.get(), entry);
+  } catch (...) {
+    fList.erase(entry);
+    throw;
+  }
+}
+
+ManagedJobRef ManagedJobQueue::EraseLocked(Entry entry) {
+  ManagedJobRef job = std::move(*entry);
+  auto [first, last] = fEntries.equal_range(job.get());
+  for (; first != last; ++first)
+    if (first->second == entry) {
+      fEntries.erase(first);
+      break;
+    }
+  fList.erase(entry);
+  return job;
+}
+
+void ManagedJobQueue::RemoveLocked(const ManagedJob* job, std::vector<ManagedJobRef>& dropped) {
+  auto [first, last] = fEntries.equal_range(job);
+  for (auto at = first; at != last; ++at) {
+    dropped.push_back(std::move(*at->second));
+    fList.erase(at->second);
+  }
+  fEntries.erase(first, last);
 }
 
 void ManagedJobQueue::Enqueue(const ManagedJobRef& job, bool replace) {
   const int32_t priority = job->GetPriority();
   Lock lock(fMutex);
+  std::vector<ManagedJobRef> dropped;
   if (replace)
-    RemoveLocked(job.get());
+    RemoveLocked(job.get(), dropped);
   if (fList.empty()) {
-    fList.push_back(job);
+    InsertLocked(fList.end(), job);
     return;
   }
   switch (priority) {
@@ -26,35 +54,35 @@ void ManagedJobQueue::Enqueue(const ManagedJobRef& job, bool replace) {
     ManagedJob* front = fList.front().get();
     if (front->GetPriority() == 4)
       front->SetPriority(3);
-    fList.push_front(job);
+    InsertLocked(fList.begin(), job);
     break;
   }
   case 3: {
     auto at = fList.begin();
     while (at != fList.end() && (*at)->GetPriority() > 3)
       ++at;
-    fList.insert(at, job);
+    InsertLocked(at, job);
     break;
   }
   case 2: {
     auto at = fList.end();
     while (std::prev(at) != fList.begin() && (*std::prev(at))->GetPriority() <= 1)
       --at;
-    fList.insert(at, job);
+    InsertLocked(at, job);
     break;
   }
-  default: fList.push_back(job); break;
+  default: InsertLocked(fList.end(), job); break;
   }
 }
 
 void ManagedJobQueue::PushFront(const ManagedJobRef& job) {
   Lock lock(fMutex);
-  fList.push_front(job);
+  InsertLocked(fList.begin(), job);
 }
 
 void ManagedJobQueue::PushBack(const ManagedJobRef& job) {
   Lock lock(fMutex);
-  fList.push_back(job);
+  InsertLocked(fList.end(), job);
 }
 
 int32_t ManagedJobQueue::CountPassing(const std::function<bool(const ManagedJobRef&)>& test, int32_t most) {
@@ -68,13 +96,9 @@ int32_t ManagedJobQueue::CountPassing(const std::function<bool(const ManagedJobR
 
 ManagedJobRef ManagedJobQueue::PopFirstPassing(const std::function<bool(const ManagedJobRef&)>& test) {
   Lock lock(fMutex);
-  for (auto it = fList.begin(); it != fList.end(); ++it) {
-    if (test(*it)) {
-      ManagedJobRef job = *it;
-      fList.erase(it);
-      return job;
-    }
-  }
+  for (auto it = fList.begin(); it != fList.end(); ++it)
+    if (test(*it))
+      return EraseLocked(it);
   return ManagedJobRef();
 }
 
@@ -87,14 +111,13 @@ ManagedJobRef ManagedJobQueue::PopFront() {
   Lock lock(fMutex);
   if (fList.empty())
     return ManagedJobRef();
-  ManagedJobRef job = fList.front();
-  fList.pop_front();
-  return job;
+  return EraseLocked(fList.begin());
 }
 
 void ManagedJobQueue::Remove(const ManagedJobRef& job) {
   Lock lock(fMutex);
-  RemoveLocked(job.get());
+  std::vector<ManagedJobRef> dropped;
+  RemoveLocked(job.get(), dropped);
 }
 
 int32_t ManagedJobQueue::GetCount() {
@@ -104,12 +127,20 @@ int32_t ManagedJobQueue::GetCount() {
 
 void ManagedJobQueue::Clear() {
   Lock lock(fMutex);
-  fList.clear();
+  std::list<ManagedJobRef> dropped;
+  dropped.swap(fList);
+  fEntries.clear();
 }
 
 void ManagedJobQueue::RemoveJobsBelowPriority(int32_t n) {
   Lock lock(fMutex);
-  fList.remove_if([n](const ManagedJobRef& entry) { return entry->GetPriority() < n; });
+  std::vector<ManagedJobRef> dropped;
+  for (auto it = fList.begin(); it != fList.end();) {
+    const auto next = std::next(it);
+    if ((*it)->GetPriority() < n)
+      dropped.push_back(EraseLocked(it));
+    it = next;
+  }
 }
 
 bool ManagedJobQueue::IsEmpty() {

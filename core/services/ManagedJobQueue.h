@@ -15,8 +15,11 @@
 //          the front job: jobs of priority 2 are served oldest first.
 //   other  at the end, in order of arrival.
 //
-// Insertion and removal walk the list; the lists are short next to the work
-// of one job, and only an insertion allocates (one list node).
+// Each entry is also indexed by its job, so that removing a job (and so a
+// replacing insertion) costs what the job's own entries cost, however long
+// the list: a folder of 100,000 new items queues as many store updates,
+// each enqueued with replacement. An insertion of priority 2 or 3 walks the
+// list to its place.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_SERVICES_MANAGEDJOBQUEUE_H
@@ -25,6 +28,8 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <unordered_map>
+#include <vector>
 
 #include "core/services/ManagedJob.h"
 #include "framework/support/CMutex.h"
@@ -64,10 +69,18 @@ public:
   virtual bool IsEmpty();
 
 private:
-  void RemoveLocked(const ManagedJob* job);
+  using Entry = std::list<ManagedJobRef>::iterator;
+  /// Takes every entry of the job out of the list and the index; the
+  /// references go into dropped, to be let go once both agree.
+  void RemoveLocked(const ManagedJob* job, std::vector<ManagedJobRef>& dropped);
+  /// Takes one entry out of the list and the index, and returns its reference.
+  ManagedJobRef EraseLocked(Entry entry);
+  void InsertLocked(Entry before, const ManagedJobRef& job);
 
   Tarvo::CMutex fMutex; // re-entrant
   std::list<ManagedJobRef> fList;
+  /// Every entry of fList by its job.
+  std::unordered_multimap<const ManagedJob*, Entry> fEntries;
 };
 
 } // namespace KelvraCore

@@ -117,6 +117,48 @@ TEST(ManagedJobQueueTest, RemovesByIdentityAndPriority) {
   EXPECT_EQ(Drain(queue), (Order{{0, 2}}));
 }
 
+// A job taken out one way is gone for every other: a later removal or
+// replacement finds only the entries still in the list.
+TEST(ManagedJobQueueTest, EveryWayOutForgetsTheEntryItTook) {
+  ManagedJobQueue queue;
+  auto jobs = Fill(queue, {1, 1, 1, 0});
+  queue.PushFront(jobs[0]);
+  EXPECT_EQ(queue.PopFront().get(), jobs[0].get()); // the first of its two entries
+  queue.Enqueue(jobs[0], true);                     // the other one goes, the job goes last
+  EXPECT_EQ(
+      queue.PopFirstPassing([&](const ManagedJobRef& j) { return j.get() == jobs[1].get(); }).get(),
+      jobs[1].get());
+  queue.Remove(jobs[1]); // taken already: nothing happens
+  queue.RemoveJobsBelowPriority(1);
+  queue.Enqueue(jobs[3], true); // taken by the priority sweep: queued once again
+  EXPECT_EQ(Drain(queue), (Order{{2, 1}, {0, 1}, {3, 0}}));
+
+  jobs = Fill(queue, {1, 1});
+  queue.Clear();
+  queue.Enqueue(jobs[1], true);
+  queue.Remove(jobs[0]);
+  EXPECT_EQ(Drain(queue), (Order{{1, 1}}));
+
+  // Many jobs, each replaced once while queued and some removed: every
+  // job stays once, in its new place.
+  std::vector<ManagedJobRef> many;
+  for (int i = 0; i < 1000; ++i) {
+    many.emplace_back(new TestJob(1, i));
+    queue.Enqueue(many.back(), true);
+  }
+  for (int i = 0; i < 1000; i += 2)
+    queue.Enqueue(many[static_cast<size_t>(i)], true);
+  for (int i = 1; i < 1000; i += 4)
+    queue.Remove(many[static_cast<size_t>(i)]);
+  const Order drained = Drain(queue);
+  Order expected;
+  for (int i = 3; i < 1000; i += 4)
+    expected.emplace_back(i, 1);
+  for (int i = 0; i < 1000; i += 2)
+    expected.emplace_back(i, 1);
+  EXPECT_EQ(drained, expected);
+}
+
 TEST(ManagedJobQueueTest, EmptyQueueAnswersEmptyReferences) {
   ManagedJobQueue queue;
   EXPECT_FALSE(queue.PeekFront());
