@@ -25,9 +25,10 @@
 #include <deque>
 #include <limits>
 #include <map>
-#include <unordered_map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/loop/PlatLoopInternal.h"
@@ -48,7 +49,11 @@ public:
 
   EventLoop* fLoop;
   std::mutex fLock; // also the condition's lock on threads other than main
+  /// Highest priority first, each priority in posting order.
   std::deque<Entry> fEntries;
+  /// The events of fEntries: an event is queued once, and a loop busy with
+  /// other work may have tens of thousands queued.
+  std::unordered_set<const Event*> fQueued;
 };
 
 class EventLoop {
@@ -190,8 +195,10 @@ bool TakeLocked(EventQueue& q, size_t count, const EventTypeSpec* list, bool pul
         return false;
       }
       out = it->event;
-      if (pull)
+      if (pull) {
+        q.fQueued.erase(it->event.get());
         q.fEntries.erase(it);
+      }
       return true;
     }
   }
@@ -443,13 +450,22 @@ OSStatus PostEventToQueue(EventQueueRef queue, const EventPtr& event, EventPrior
   {
     std::lock_guard<std::mutex> guard(queue->fLock);
     auto& entries = queue->fEntries;
-    for (const auto& e : entries)
-      if (e.event == event)
-        return eventAlreadyPostedErr;
-    auto at = std::find_if(entries.begin(), entries.end(), [priority](const EventQueue::Entry& e) {
-      return e.priority < priority;
-    });
-    entries.insert(at, EventQueue::Entry{event, priority});
+    if (!queue->fQueued.insert(event.get()).second)
+      return eventAlreadyPostedErr;
+    try {
+      // Behind the last of its priority or above: most often the end.
+      if (entries.empty() || entries.back().priority >= priority) {
+        entries.push_back(EventQueue::Entry{event, priority});
+      } else {
+        auto at =
+            std::find_if(entries.begin(), entries.end(),
+                         [priority](const EventQueue::Entry& e) { return e.priority < priority; });
+        entries.insert(at, EventQueue::Entry{event, priority});
+      }
+    } catch (...) {
+      queue->fQueued.erase(event.get());
+      throw;
+    }
   }
   WakeLoop(queue->fLoop);
   return noErr;
@@ -459,11 +475,14 @@ OSStatus RemoveEventFromQueue(EventQueueRef queue, EventRef event) {
   if (queue == nullptr || event == nullptr)
     return paramErr;
   std::lock_guard<std::mutex> guard(queue->fLock);
+  if (queue->fQueued.count(event) == 0)
+    return eventNotInQueueErr;
   auto& entries = queue->fEntries;
   auto it = std::find_if(entries.begin(), entries.end(),
                          [event](const EventQueue::Entry& e) { return e.event.get() == event; });
   if (it == entries.end())
     return eventNotInQueueErr;
+  queue->fQueued.erase(it->event.get());
   entries.erase(it);
   return noErr;
 }
@@ -475,6 +494,7 @@ void FlushEventQueue(EventQueueRef queue) {
   {
     std::lock_guard<std::mutex> guard(queue->fLock);
     dropped.swap(queue->fEntries);
+    queue->fQueued.clear();
   }
 }
 

@@ -85,6 +85,28 @@ TEST_F(LoopTest, PeekFilterRemoveAndDoublePost) {
   EXPECT_EQ(GetNumEventsInQueue(q), 0u);
 }
 
+// An event may be posted again once it has left the queue, whichever way
+// it left, and not before.
+TEST_F(LoopTest, AnEventThatLeftTheQueueMayBePostedAgain) {
+  EventQueueRef q = GetMainEventQueue();
+  EventPtr a = Make(kTest, 1), b = Make(kTest, 2);
+  EventPtr got;
+  ASSERT_EQ(PostEventToQueue(q, a, kEventPriorityStandard), noErr);
+  ASSERT_EQ(ReceiveNextEvent(0, nullptr, 0, true, got), noErr);
+  EXPECT_EQ(PostEventToQueue(q, a, kEventPriorityLow), noErr) << "received";
+  EXPECT_EQ(PostEventToQueue(q, a, kEventPriorityLow), eventAlreadyPostedErr);
+  ASSERT_EQ(RemoveEventFromQueue(q, a.get()), noErr);
+  EXPECT_EQ(RemoveEventFromQueue(q, b.get()), eventNotInQueueErr) << "never posted";
+  EXPECT_EQ(PostEventToQueue(q, a, kEventPriorityStandard), noErr) << "removed";
+  ASSERT_EQ(PostEventToQueue(q, b, kEventPriorityHigh), noErr);
+  FlushEventQueue(q);
+  EXPECT_EQ(PostEventToQueue(q, b, kEventPriorityLow), noErr) << "flushed";
+  EXPECT_EQ(PostEventToQueue(q, a, kEventPriorityHigh), noErr) << "flushed";
+  std::vector<uint32_t> order;
+  while (ReceiveNextEvent(0, nullptr, kEventDurationNoWait, true, got) == noErr)
+    order.push_back(got->Kind());
+  EXPECT_EQ(order, (std::vector<uint32_t>{1, 2}));
+}
 TEST_F(LoopTest, FindingAnEventLooksInReceivingOrderAndLeavesTheQueue) {
   EventQueueRef q = GetMainEventQueue();
   EventPtr low = Make(kTest, 7), high = Make(kTest, 7), other = Make(kTest, 8);
