@@ -79,6 +79,8 @@ BrowserCell::BrowserCell(BrowserPane& pane, const BrowserNodeRef& node)
   if (pane.IsPreselected(fNode))
     Tarvo::CCellSheetItem::SetSelected(true);
   AdoptCachedImage();
+  // Last: a cell that failed to be made is not looked up.
+  pane.NoteCellNode(this, nullptr, fNode.get());
 }
 
 BrowserPane& BrowserCell::GetPane() const { return static_cast<BrowserPane&>(Sheet()); }
@@ -93,11 +95,13 @@ BrowserCell::~BrowserCell() {
   ReleaseImage();
   GetPane().ForgetCellInStacks(this);
   GetPane().ForgetDestroyedCell(this);
+  GetPane().NoteCellNode(this, fNode.get(), nullptr);
 }
 
 void BrowserCell::SetNode(const BrowserNodeRef& node) {
   if (node == fNode)
     return;
+  GetPane().NoteCellNode(this, fNode.get(), node.get());
   fNode = node;
   fSortKey.reset();
 }

@@ -105,6 +105,8 @@ struct CellMeasures {
 };
 
 class BrowserCell : public Tarvo::CCellSheetItem, public Tarvo::CMessenger {
+  friend class BrowserPane;
+
 public:
   /// Rendition states the rendition prerequisites keep per cell.
   enum : uint8_t { kNotExamined = 0, kNoImage = 1, kWaitingForDraft = 2, kWaitingForQuality = 3 };
@@ -394,6 +396,8 @@ private:
   int32_t fImageWidth = 0;
   int32_t fImageHeight = 0;
   int32_t fCellNumber = 0;
+  /// Where the cell was last put or found in its block (BrowserPane::IndexOfCell).
+  mutable int32_t fPlaceHint = -1;
   // One bit each: every item of the pane has a cell.
   bool fLabelAndRatingLoaded : 1 = false;
   bool fMetadataRequested : 1 = false;

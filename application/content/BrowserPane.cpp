@@ -313,10 +313,54 @@ BrowserCell* BrowserPane::GetHiddenCell(long index) const {
 long BrowserPane::IndexOfCell(const Tarvo::CCellList* block, const BrowserCell* cell) {
   if (block == nullptr || cell == nullptr)
     return -1;
-  for (unsigned long i = 0; i < block->Count(); ++i)
-    if ((*block)[i] == cell)
-      return static_cast<long>(i);
-  return -1;
+  const long count = static_cast<long>(block->Count());
+  const long hint = cell->fPlaceHint;
+  if (hint >= 0) {
+    // Near where it was last put or found: cells placed or taken out
+    // before it move it by as many places.
+    constexpr long kReach = 8;
+    for (long d = 0; d <= kReach; ++d) {
+      if (hint + d < count && (*block)[static_cast<unsigned long>(hint + d)] == cell)
+        return cell->fPlaceHint = static_cast<int32_t>(hint + d);
+      if (d > 0 && hint - d >= 0 && hint - d < count &&
+          (*block)[static_cast<unsigned long>(hint - d)] == cell)
+        return cell->fPlaceHint = static_cast<int32_t>(hint - d);
+    }
+    // At that place in the pane's other block: a cell lies in one block.
+    const BrowserPane& pane = cell->GetPane();
+    const Tarvo::CCellList* other = block == pane.Cells()              ? pane.fHiddenCells.get()
+                                    : block == pane.fHiddenCells.get() ? pane.Cells()
+                                                                       : nullptr;
+    if (other != nullptr && hint < static_cast<long>(other->Count()) &&
+        (*other)[static_cast<unsigned long>(hint)] == cell)
+      return -1;
+  }
+  // The whole block, every cell's place noted on the way, so that the
+  // lookups that follow a change of many places find theirs at once.
+  long found = -1;
+  for (long i = 0; i < count; ++i) {
+    auto* at = static_cast<BrowserCell*>((*block)[static_cast<unsigned long>(i)]);
+    if (at == nullptr)
+      continue;
+    at->fPlaceHint = static_cast<int32_t>(i);
+    if (at == cell && found < 0)
+      found = i;
+  }
+  return found;
+}
+
+void BrowserPane::NoteCellNode(BrowserCell* cell, const KelvraCore::KelvraNode* was,
+                               const KelvraCore::KelvraNode* now) {
+  if (now != nullptr)
+    fCellsOfNode.emplace(now, cell);
+  if (was == nullptr)
+    return;
+  auto [first, last] = fCellsOfNode.equal_range(was);
+  for (; first != last; ++first)
+    if (first->second == cell) {
+      fCellsOfNode.erase(first);
+      return;
+    }
 }
 
 BrowserCell* BrowserPane::AddCell(const BrowserNodeRef& node, bool shown) {
@@ -324,6 +368,7 @@ BrowserCell* BrowserPane::AddCell(const BrowserNodeRef& node, bool shown) {
   if (block == nullptr)
     return nullptr;
   auto* cell = static_cast<BrowserCell*>(block->AppendOrDelete(new BrowserCell(*this, node)));
+  cell->fPlaceHint = static_cast<int32_t>(block->Count() - 1);
   cell->SetCellNumber(fSorting->TakeCellNumber());
   cell->SetInShownList(shown);
   cell->Subscribe();

@@ -27,6 +27,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "application/content/BrowserNodeAdapter.h"
@@ -176,6 +177,10 @@ public:
   /// null for a null node.
   BrowserCell* FindShownCell(const BrowserNodeRef& node, long* index = nullptr) const;
   BrowserCell* FindHiddenCell(const BrowserNodeRef& node, long* index = nullptr) const;
+  /// A cell of the pane changed its node: made (was null), given another
+  /// one, or destroyed (now null). The cells are looked up by node so.
+  void NoteCellNode(BrowserCell* cell, const KelvraCore::KelvraNode* was,
+                    const KelvraCore::KelvraNode* now);
   /// The cell's index among the visible shown cells; -1 when not visible.
   long FindVisibleCellIndex(const BrowserCell* cell) const;
   // Batched loading -------------------------------------------------------------------
@@ -569,6 +574,14 @@ private:
   int32_t fTextLineHeight = 14;
   int32_t fNameLineHeight = 14;
   std::unique_ptr<TextStyle[]> fCellTextStyles;
+  /// Where PlaceCell would put the shown cell at that index (outside the
+  /// stacks) were it taken out first.
+  long PlaceAgain(long shown);
+  /// The first cell of the block whose node is the node, with its index.
+  BrowserCell* FindIn(const Tarvo::CCellList* block, const BrowserNodeRef& node, long* index) const;
+  /// Every live cell of the pane by its node, whichever block holds it
+  /// (before the blocks: it outlives their cells).
+  std::unordered_multimap<const KelvraCore::KelvraNode*, BrowserCell*> fCellsOfNode;
   std::unique_ptr<Tarvo::CCellList> fHiddenCells;
   std::unique_ptr<XmlStack> fStacks;
   std::unique_ptr<FilterSet> fFilterSet;

@@ -30,30 +30,33 @@ bool NodeSortNameLess::operator()(const BrowserNodeRef& a, const BrowserNodeRef&
 
 // Lookups ---------------------------------------------------------------------------------
 
-namespace {
-BrowserCell* FindIn(const Tarvo::CCellList* block, const BrowserNodeRef& node, long* index) {
-  if (index != nullptr)
-    *index = -1;
-  if (!node || block == nullptr)
-    return nullptr;
-  for (unsigned long i = 0; i < block->Count(); ++i) {
-    auto* cell = static_cast<BrowserCell*>((*block)[i]);
-    if (cell != nullptr && cell->GetNode() == node) {
-      if (index != nullptr)
-        *index = static_cast<long>(i);
-      return cell;
-    }
-  }
-  return nullptr;
-}
-} // namespace
-
 BrowserCell* BrowserPane::FindShownCell(const BrowserNodeRef& node, long* index) const {
   return FindIn(Cells(), node, index);
 }
 
 BrowserCell* BrowserPane::FindHiddenCell(const BrowserNodeRef& node, long* index) const {
   return FindIn(fHiddenCells.get(), node, index);
+}
+
+BrowserCell* BrowserPane::FindIn(const Tarvo::CCellList* block, const BrowserNodeRef& node,
+                                 long* index) const {
+  if (index != nullptr)
+    *index = -1;
+  if (!node || block == nullptr)
+    return nullptr;
+  // The first in the block of the node's cells (most nodes have one).
+  BrowserCell* found = nullptr;
+  long foundAt = -1;
+  auto [first, last] = fCellsOfNode.equal_range(node.get());
+  for (; first != last; ++first)
+    if (const long at = IndexOfCell(block, first->second);
+        at >= 0 && (found == nullptr || at < foundAt)) {
+      found = first->second;
+      foundAt = at;
+    }
+  if (index != nullptr)
+    *index = foundAt;
+  return found;
 }
 
 void BrowserPane::GetAllNodes(KelvraCore::NodeList& nodes) const {

@@ -210,7 +210,21 @@ long BrowserPane::PlaceCell(Tarvo::CCellList* block, BrowserCell* cell, bool isN
     }
   }
   block->Insert(static_cast<unsigned long>(position), cell);
+  cell->fPlaceHint = static_cast<int32_t>(position);
   return position;
+}
+
+long BrowserPane::PlaceAgain(long shown) {
+  // PlaceCell's place for a shown cell outside the stacks, over the other
+  // shown cells.
+  BrowserCell* cell = GetShownCell(shown);
+  const long others = static_cast<long>(Cells()->Count()) - 1;
+  if (cell == nullptr || others <= 0)
+    return 0;
+  BrowserCell* lastOther = GetShownCell(shown == others ? others - 1 : others);
+  if (fSorting->Compare(lastOther, cell, false) < 0)
+    return others;
+  return fSorting->FindInsertPosition(Cells(), cell, shown);
 }
 
 long BrowserPane::InsertCell(Tarvo::CCellList* block, BrowserCell* cell) {
@@ -271,6 +285,10 @@ void BrowserPane::RefilterCell(BrowserCell* cell) {
       fUserOrderPart->ScheduleDeferredUpdate(true, false);
       return;
     }
+    // A cell outside the stacks that would be placed where it is stays
+    // there: taking it out and putting it back moves every cell after it.
+    if (stack == nullptr && PlaceAgain(shown) == shown)
+      return;
     Cells()->Remove(static_cast<unsigned long>(shown));
     const long now = PlaceCell(Cells(), cell, false);
     // The count stays: the sheet is told that cells changed, which redraws

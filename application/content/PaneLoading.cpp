@@ -81,8 +81,7 @@ void PaneLoading::NoteCompleteDraw() {
 }
 
 void PaneLoading::QueueRefresh(const BrowserNodeRef& node) {
-  if (!node || std::find(fPendingRefreshes.begin(), fPendingRefreshes.end(), node) !=
-                   fPendingRefreshes.end())
+  if (!node || !fRefreshQueued.insert(node.get()).second)
     return;
   fPendingRefreshes.push_back(node);
   StartPendingChangesTimer();
@@ -191,6 +190,7 @@ void PaneLoading::ProcessPendingChanges() {
     first = false;
     const BrowserNodeRef node = fPendingRefreshes.front();
     fPendingRefreshes.pop_front();
+    fRefreshQueued.erase(node.get());
     refreshed = true;
     BrowserCell* cell = fPane.FindShownCell(node);
     if (cell == nullptr)
@@ -268,6 +268,7 @@ void PaneLoading::ClearContent() {
   fPendingChangesTimer->StopTicking();
   fPendingChanges.clear();
   fPendingRefreshes.clear();
+  fRefreshQueued.clear();
   fIgnoredAdds.clear();
   fBatchSize = BrowserPane::kFirstBatchSize;
   fFirstCompleteDrawTime = fFirstBatchTime = 0;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <unordered_set>
 
 #include "application/content/BrowserNodeAdapter.h"
 #include "framework/runtime/CTimer.h"
@@ -79,6 +80,9 @@ private:
   BrowserPane& fPane;
   BrowserItemChanges fPendingChanges;
   std::list<BrowserNodeRef> fPendingRefreshes;
+  /// The nodes of fPendingRefreshes, each once: a cache build queues a
+  /// refresh for every item of the folder.
+  std::unordered_set<const KelvraCore::KelvraNode*> fRefreshQueued;
   std::list<BrowserNodeRef> fIgnoredAdds;
   uint32_t fBatchSize;
   std::unique_ptr<Tarvo::CTimer> fPendingChangesTimer;

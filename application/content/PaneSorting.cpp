@@ -379,14 +379,17 @@ int PaneSorting::Compare(BrowserCell* a, BrowserCell* b, bool hidden) {
   return fSortDescending ? -r : r;
 }
 
-long PaneSorting::FindInsertPosition(Tarvo::CCellList* list, BrowserCell* cell) {
+long PaneSorting::FindInsertPosition(Tarvo::CCellList* list, BrowserCell* cell, long skip) {
   if (list == nullptr)
     return 0;
   const bool hidden = list == fPane.fHiddenCells.get();
-  long low = 0, high = static_cast<long>(list->Count()) - 1;
+  if (skip >= static_cast<long>(list->Count()))
+    skip = -1;
+  long low = 0, high = static_cast<long>(list->Count()) - (skip >= 0 ? 2 : 1);
   while (low <= high) {
     const long middle = (low + high) / 2;
-    auto* other = static_cast<BrowserCell*>((*list)[static_cast<unsigned long>(middle)]);
+    const long place = skip >= 0 && middle >= skip ? middle + 1 : middle;
+    auto* other = static_cast<BrowserCell*>((*list)[static_cast<unsigned long>(place)]);
     const int r = Compare(other, cell, hidden);
     if (r == 0)
       return middle;

@@ -51,8 +51,9 @@ public:
   /// Negative when a goes before b. hidden compares by stack position.
   int Compare(BrowserCell* a, BrowserCell* b, bool hidden);
   /// Binary search: the index before the first cell that sorts after the
-  /// cell (before an equal one).
-  long FindInsertPosition(Tarvo::CCellList* list, BrowserCell* cell);
+  /// cell (before an equal one). With skip, the search runs as if the
+  /// list held no cell at that index.
+  long FindInsertPosition(Tarvo::CCellList* list, BrowserCell* cell, long skip = -1);
   /// Inserts every cell of source into target at its place, a stack's
   /// members right behind their top; answers how many.
   long MergeSorted(Tarvo::CCellList& source, Tarvo::CCellList& target);

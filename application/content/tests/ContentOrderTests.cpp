@@ -655,6 +655,86 @@ TEST_F(Order, HiddenCellsKeepThePanesOrderThroughRebuilds) {
   EXPECT_EQ(Hidden(*pane), rejected) << "hidden again from the whole list";
 }
 
+// The lookups by node answer what a walk of both blocks answers, after
+// cells arrive out of order, are hidden and shown, change their node and
+// leave.
+TEST_F(Order, CellsAreFoundByNodeInTheBlockThatHoldsThemThroughEveryMove) {
+  host.showRejects = false;
+  std::vector<BrowserNodeRef> nodes;
+  for (int i = 29; i >= 0; --i) { // each sorts before the ones placed already
+    nodes.push_back(Item("item" + std::to_string(100 + i) + ".jpg"));
+    if (i % 3 == 0) {
+      nodes.back()->RequestInfoset(KelvraCore::kQuickMetadataInfoset, KelvraCore::kPriorityLow,
+                                   KelvraCore::kLevelUnlimited);
+      nodes.back()->SetInfosetProperty(*nodes.back()->GetInfoset(KelvraCore::kQuickMetadataInfoset),
+                                       CString("rating"), int64_t{-1});
+    }
+  }
+  const BrowserNodeRef stranger = Item("stranger.jpg");
+  const auto expectFound = [&](const char* when) {
+    for (const BrowserNodeRef& node : nodes) {
+      SCOPED_TRACE(::testing::Message() << when << ": " << node->GetSortName().UTF8String());
+      long shownAt = -1, hiddenAt = -1;
+      for (int32_t i = 0; i < pane->GetShownCellCount() && shownAt < 0; ++i)
+        shownAt = pane->GetShownCell(i)->GetNode() == node ? i : -1;
+      for (int32_t i = 0; i < pane->GetHiddenCellCount() && hiddenAt < 0; ++i)
+        hiddenAt = pane->GetHiddenCell(i)->GetNode() == node ? i : -1;
+      long index = -2;
+      EXPECT_EQ(pane->FindShownCell(node, &index),
+                shownAt < 0 ? nullptr : pane->GetShownCell(shownAt));
+      EXPECT_EQ(index, shownAt);
+      EXPECT_EQ(pane->FindHiddenCell(node, &index),
+                hiddenAt < 0 ? nullptr : pane->GetHiddenCell(hiddenAt));
+      EXPECT_EQ(index, hiddenAt);
+      for (BrowserCell* cell : {pane->GetShownCell(shownAt), pane->GetHiddenCell(hiddenAt)})
+        if (cell != nullptr) {
+          EXPECT_EQ(BrowserPane::IndexOfCell(pane->Cells(), cell), shownAt);
+          EXPECT_EQ(BrowserPane::IndexOfCell(pane->GetHiddenBlock(), cell), hiddenAt);
+        }
+    }
+    long index = -2;
+    EXPECT_EQ(pane->FindShownCell(stranger, &index), nullptr) << when;
+    EXPECT_EQ(index, -1) << when;
+  };
+  Load(*pane, nodes);
+  ASSERT_EQ(pane->GetShownCellCount(), 20);
+  expectFound("loaded");
+  // Refreshed in place: nothing moves.
+  const ShownNames before = Shown(*pane);
+  for (const BrowserNodeRef& node : nodes)
+    if (BrowserCell* cell = pane->FindShownCell(node))
+      pane->RefilterCell(cell);
+  EXPECT_EQ(Shown(*pane), before);
+  expectFound("refreshed");
+  host.showRejects = true;
+  pane->RebuildContent();
+  expectFound("every one shown");
+  host.showRejects = false;
+  pane->RebuildContent();
+  expectFound("the rejected hidden again");
+
+  // A shown cell and a hidden one given other nodes.
+  BrowserCell* shown = pane->GetShownCell(4);
+  BrowserCell* hidden = pane->GetHiddenCell(2);
+  const BrowserNodeRef wasShown = shown->GetNode(), wasHidden = hidden->GetNode();
+  const BrowserNodeRef renamed = Item("item200.jpg"), renamedHidden = Item("item099.jpg");
+  pane->ReplaceCellNode(*shown, renamed);
+  pane->ReplaceCellNode(*hidden, renamedHidden);
+  std::replace(nodes.begin(), nodes.end(), wasShown, renamed);
+  std::replace(nodes.begin(), nodes.end(), wasHidden, renamedHidden);
+  EXPECT_EQ(pane->FindShownCell(wasShown), nullptr);
+  EXPECT_EQ(pane->FindHiddenCell(wasHidden), nullptr);
+  expectFound("two renamed");
+
+  // Two leave, one shown and one hidden: their cells are gone.
+  BrowserItemChanges gone{{BrowserItemChange::kRemove, nodes[1]},
+                          {BrowserItemChange::kRemove, nodes[3]}};
+  pane->AddItems(gone);
+  pane->FinishLoading();
+  EXPECT_EQ(pane->GetShownCellCount() + pane->GetHiddenCellCount(), 28);
+  expectFound("two removed");
+}
+
 TEST_F(Order, AStackCountsTheMembersTheHiddenTestLeavesOut) {
   host.showRejects = false;
   host.stored = std::string(kDirinfoHeader) +
