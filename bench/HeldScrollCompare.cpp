@@ -31,10 +31,12 @@
 // figures above it prints the time from the last step to the first frame
 // after it (goal: at most 100 ms): the frame that shows where the steps
 // ended, which must not wait for the cells' pictures. Later frames draw the
-// pictures as they arrive. The folder then holds COUNT distinct grainy
-// photos as a camera makes them (bench/BenchPhotos, 6000 x 4000 unless
-// HELD_SCROLL_PHOTO names another size), so that each takes a while to
-// read; a COUNT of a few hundred is enough.
+// pictures as they arrive. The folder then holds COUNT links to the 208
+// distinct camera photos of 2.5 to 6 megapixels that bench/BenchPhotos
+// makes once in the folder HELD_SCROLL_PHOTOS names (kept between runs;
+// else in the scratch folder), so that each takes a while to read; with
+// HELD_SCROLL_PHOTO set, COUNT distinct grainy photos of that size in their
+// place. COUNT must hold more pages than the steps reach (the default does).
 //
 // With HELD_SCROLL_PROFILE set to a file name, perf records the program's
 // threads during the first Page Down run into that file; with
@@ -341,16 +343,24 @@ int main(int argc, char** argv) {
     SkipFirstStartQuestion(home);
     const std::string folder = root + "/Pictures";
     fs::create_directories(folder);
-    int width = early ? 6000 : 96, height = early ? 4000 : 64;
-    if (const char* size = std::getenv("HELD_SCROLL_PHOTO");
-        size != nullptr && (std::sscanf(size, "%dx%d", &width, &height) != 2 || width < 16 || height < 16 ||
+    int width = 96, height = 64;
+    const char* size = std::getenv("HELD_SCROLL_PHOTO");
+    if (size != nullptr && (std::sscanf(size, "%dx%d", &width, &height) != 2 || width < 16 || height < 16 ||
                             width > 8000 || height > 8000))
       throw std::runtime_error("HELD_SCROLL_PHOTO is not WIDTHxHEIGHT (16 to 8000 each)");
-    if (early) {
+    if (early && size != nullptr) {
       benchphotos::PhotoShape shape;
       shape.width = width;
       shape.height = height;
       if (!benchphotos::MakeMissingPhotos(folder, count, shape)) throw std::runtime_error("the photos could not be made");
+    } else if (early) {
+      // The camera photos are made once and kept; the folder links to them.
+      const char* kept = std::getenv("HELD_SCROLL_PHOTOS");
+      const std::string photos =
+          kept && *kept ? std::string(kept) : std::string(KELVRA_BENCH_DIR) + "/camera-photos";
+      static constexpr auto kName = [](int i) { return "view-" + std::to_string(100000 + i) + ".jpg"; };
+      if (!benchphotos::MakeCameraFolder(KELVRA_SOURCE_DIR, photos, folder, count, +kName))
+        throw std::runtime_error("the camera photos could not be made");
     } else {
       MakePhoto(root + "/seed.jpg", Rgb{128, 128, 128}, width, height);
       // A few photos of their own colours among the copies, so that a page
@@ -369,9 +379,12 @@ int main(int argc, char** argv) {
       std::ifstream load("/proc/loadavg");
       std::string l1, l5, l15;
       load >> l1 >> l5 >> l15;
-      std::printf("held-scroll: %d photos of %d x %d, %d steps at %d a second, %d runs%s, the program on core %d%s,"
+      const std::string kind = early && size == nullptr ? std::string("camera photos (2.5 to 6 megapixels)")
+                                                        : "photos of " + std::to_string(width) + " x " +
+                                                              std::to_string(height);
+      std::printf("held-scroll: %d %s, %d steps at %d a second, %d runs%s, the program on core %d%s,"
                   " load %s %s %s\n",
-                  count, width, height, steps, rate, runs, early ? " from a fresh start" : "", core,
+                  count, kind.c_str(), steps, rate, runs, early ? " from a fresh start" : "", core,
                   shared ? " (shared with the display and us)" : "", l1.c_str(), l5.c_str(), l15.c_str());
       for (const auto& [name, list] : {std::pair{"Page Down", &keys}, std::pair{"wheel", &wheel}}) {
         std::vector<double> sent, fps, after, caught, first;
