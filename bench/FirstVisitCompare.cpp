@@ -2,9 +2,11 @@
 // camera photos, timed to every visible cell's thumbnail on screen, beside
 // vipsthumbnail making the thumbnails of the same files.
 //
-// The photos are COUNT 24-megapixel JPEGs (bench/BenchPhotos, made once in
-// bench/firstvisit-exif or, with --no-exif, bench/firstvisit-plain); with
-// EXIF each carries a camera's EXIF segment with a 160 x 120 thumbnail.
+// The photos are COUNT 24-megapixel JPEGs (bench/BenchPhotos, made in
+// firstvisit-exif or, with --no-exif, firstvisit-plain of the scratch
+// folder, or of the folder FIRSTVISIT_PHOTOS names, where they are kept
+// for the next run); with EXIF each carries a camera's EXIF segment with a
+// 160 x 120 thumbnail.
 //
 // Both sides are pinned by taskset to the same N cores (the first N this
 // benchmark may run on; N defaults to 2); the benchmark and the X server run
@@ -349,7 +351,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: firstvisit-compare [COUNT [RUNS [N]]] [--no-exif] [--quick] [--ours-only]\n");
     return 2;
   }
-  const std::string bench = KELVRA_BENCH_DIR;
+  const char* kept = std::getenv("FIRSTVISIT_PHOTOS");
+  const std::string bench = kept && *kept ? std::string(kept) : std::string(KELVRA_BENCH_DIR);
   const std::string source = bench + (exif ? "/firstvisit-exif" : "/firstvisit-plain");
   benchphotos::PhotoShape shape;
   if (exif) {
