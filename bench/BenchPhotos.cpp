@@ -201,7 +201,10 @@ bool MakeCameraFolder(const std::string& source, const std::string& scratch, con
   for (int i = 0; i < count; ++i) {
     // Sizes and kinds in turn, so any run of names mixes them.
     const std::string& from = photos[size_t(i % 8) * kEach + size_t(i / 8) % kEach];
-    fs::create_hard_link(from, folder + "/" + name(i), ec);
+    const std::string to = folder + "/" + name(i);
+    // A folder kept from an earlier run holds its links already.
+    if (fs::exists(to, ec)) continue;
+    fs::create_hard_link(from, to, ec);
     if (ec) {
       std::fprintf(stderr, "linking %s: %s\n", from.c_str(), ec.message().c_str());
       return false;

@@ -31,8 +31,9 @@ bool MakeMissingPhotos(const std::string& folder, int count, const PhotoShape& s
 /// each size carrying a camera's EXIF segment with its thumbnail and half a
 /// camera's EXIF segment without one (both from the camera JPEGs the tests
 /// hold, found under source), then fills folder with count hard links to
-/// them in turn, link i named name(i). False, with the reason on standard
-/// error, when a photo or a link cannot be made.
+/// them in turn, link i named name(i) (a link already there is kept).
+/// False, with the reason on standard error, when a photo or a link cannot
+/// be made.
 bool MakeCameraFolder(const std::string& source, const std::string& scratch, const std::string& folder,
                       int count, std::string (*name)(int));
 

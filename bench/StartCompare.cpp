@@ -38,6 +38,13 @@
 // KELVRA_ROAD_BIN names one), its starts take turns with this build's, RUNS
 // each, and both medians and their ratio are printed. START_COMPARE_PEERS=0
 // leaves the peers out.
+// START_COMPARE_KEEP names a folder for the photos, the homes and their
+// caches, kept at the end and reused by the next run with the same COUNT
+// (a cache of 50,000 photos takes long to make); it is made when missing.
+// Kelvra takes a photo whose change time moved for a changed one, and a
+// hard link to it made or removed anywhere moves that time: runs that
+// link the same START_COMPARE_PHOTOS while another's cache is in use
+// spoil that cache, so a kept folder wants distinct photos of its own.
 //
 // Usage: start-compare [COUNT [RUNS]]  (defaults 10,000 and 3)
 #include <fcntl.h>
@@ -277,10 +284,18 @@ int main(int argc, char** argv) {
   }
   std::string allCores;
   const std::string cores = TakeProgramCores(allCores);
+  const char* keep = std::getenv("START_COMPARE_KEEP");
+  const bool keeping = keep && *keep;
   std::string patternPath = std::string(KELVRA_BENCH_DIR) + "/start-compare.XXXXXX";
-  char* pattern = patternPath.data();
-  if (mkdtemp(pattern) == nullptr) return 1;
-  const std::string root = pattern;
+  if (keeping) {
+    std::error_code made;
+    fs::create_directories(keep, made);
+    if (made) return 1;
+    patternPath = keep;
+  } else if (mkdtemp(patternPath.data()) == nullptr) {
+    return 1;
+  }
+  const std::string root = patternPath;
   int status = 0;
   try {
     const std::string folder = root + "/Pictures";
@@ -426,6 +441,6 @@ int main(int argc, char** argv) {
     status = 1;
   }
   std::error_code ec;
-  fs::remove_all(root, ec);
+  fs::remove_all(keeping ? root + "/x" : root, ec);
   return status;
 }
