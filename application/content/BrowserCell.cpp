@@ -6,6 +6,7 @@
 #include "application/content/BrowserCellRenderer.h"
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
+#include "application/content/CellLayerSizes.h"
 #include "application/content/ContentSource.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/PaneLoading.h"
@@ -233,6 +234,7 @@ void BrowserCell::ReleaseImage() {
   // The size last drawn goes with the picture.
   fImageWidth = 0;
   fImageHeight = 0;
+  GetPane().GetCellLayerSizes().Forget(this);
   if (!fCachedImage)
     return;
   fCachedImage.reset();
@@ -376,6 +378,8 @@ bool BrowserCell::HandleOther(const Tarvo::CMessage& message) {
     case kThumbnailInfoset:
     case kPreviewInfoset: {
       const bool fromThumbnail = kind == kThumbnailInfoset;
+      // The pictures kept at other sizes show the rendition as it was.
+      GetPane().GetCellLayerSizes().Forget(this);
       if (fCachedImage && fFromThumbnail == fromThumbnail)
         ReleaseImage();
       const long visible = GetPane().FindVisibleCellIndex(this);

@@ -155,7 +155,10 @@ public:
   bool IsImageDimmed() const { return fDimmed; }
   int32_t GetImageWidth() const { return fImageWidth; }
   int32_t GetImageHeight() const { return fImageHeight; }
+  /// Drops the picture, and those kept at the cell's other sizes.
   void ReleaseImage();
+  /// The picture layers made from pixels since the program started.
+  static int64_t GetLayersMade();
   bool IsDrawn() const { return fDrawn; }
   void SetDrawn(bool drawn) { fDrawn = drawn; }
   /// Offers a drawn picture to the cache under the node's URI and the

@@ -16,6 +16,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/BrowserPanePrerequisites.h"
 #include "application/content/CellImageCache.h"
+#include "application/content/CellLayerSizes.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/StackScrubberTracker.h"
 #include "framework/menus/CMenuItem.h"
@@ -87,6 +88,8 @@ int32_t DraftFrameWidth(const CRectL& r) {
   return longer <= 127 ? 2 : longer <= 255 ? 3 : 4;
 }
 
+int64_t gLayersMade = 0;
+
 Velmira::PixelsCache& CacheOf(bool fromThumbnail) {
   return fromThumbnail ? Velmira::gThumbnailCache : Velmira::gPreviewCache;
 }
@@ -114,6 +117,8 @@ float BrowserCell::GetOnionSkinOpacity() const {
   return (stack->topCell == this || stack->displayCell == this) ? kOnionSkinOpacity : 1.0f;
 }
 
+int64_t BrowserCell::GetLayersMade() { return gLayersMade; }
+
 std::unique_ptr<Draw2DLayer> BrowserCell::MakeImageLayer(
     const boost::shared_ptr<Velmira::Pixels>& pixels, const CRectL& rect, bool draft, float opacity,
     Draw2DContext& context) {
@@ -136,9 +141,11 @@ std::unique_ptr<Draw2DLayer> BrowserCell::MakeImageLayer(
     const auto* b = reinterpret_cast<const uint8_t*>(&word);
     word = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
   }
-  return std::make_unique<Draw2DLayer>(1, opacity, static_cast<int32_t>(w), static_cast<int32_t>(h),
-                                       static_cast<int32_t>(w * 4),
-                                       reinterpret_cast<const uint8_t*>(words.data()), context);
+  auto layer = std::make_unique<Draw2DLayer>(1, opacity, static_cast<int32_t>(w),
+                                             static_cast<int32_t>(h), static_cast<int32_t>(w * 4),
+                                             reinterpret_cast<const uint8_t*>(words.data()), context);
+  ++gLayersMade;
+  return layer;
 }
 
 bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool plain) {
@@ -170,15 +177,41 @@ bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool pla
   // cell is being laid out anew, as while the window or the thumbnails are
   // resized, and will likely be drawn at yet another size next.
   const bool resized = fImageWidth != 0 && (fImageWidth != r.Width() || fImageHeight != r.Height());
-  if (fCachedImage && (resized || fDraft != draft || fFromThumbnail != fromThumbnail || onionSkin != fDimmed))
+  const bool sameKind = fDraft == draft && fFromThumbnail == fromThumbnail && onionSkin == fDimmed;
+  CellLayerSizes& sizes = GetPane().GetCellLayerSizes();
+  if (fCachedImage && resized && sameKind) {
+    // Kept at its size: laid out back at it, the cell draws it again
+    // instead of resizing and converting the pixels once more.
+    sizes.Keep(this,
+               CellLayerSizes::Key{fImageWidth, fImageHeight, orientation, fDraft, fFromThumbnail,
+                                   fDimmed},
+               std::move(fCachedImage));
+    fImageWidth = fImageHeight = 0;
+    fDrawn = false;
+  } else if (fCachedImage && (resized || !sameKind)) {
     ReleaseImage();
+  }
+  if (!fCachedImage && havePixels && !r.IsEmpty()) {
+    const bool dimmed = GetOnionSkinOpacity() < 1.0f;
+    if (std::unique_ptr<Draw2DLayer> kept = sizes.Take(
+            this, pixels,
+            CellLayerSizes::Key{r.Width(), r.Height(), orientation, draft, fromThumbnail, dimmed})) {
+      SetCachedImage(std::move(kept), r.Width(), r.Height(), fromThumbnail, draft);
+      fDimmed = dimmed;
+    }
+  }
 
   bool drawn = false;
   if (fCachedImage && !r.IsEmpty() && context.DrawLayer(fCachedImage.get(), r)) {
     fDrawn = true;
     drawn = true;
   } else if (havePixels && !r.IsEmpty()) {
-    ReleaseImage();
+    // The picture goes; those kept at the cell's other sizes stay.
+    fImageWidth = fImageHeight = 0;
+    if (fCachedImage) {
+      fCachedImage.reset();
+      fDrawn = false;
+    }
     fDimmed = false;
     const float opacity = GetOnionSkinOpacity();
     if (opacity < 1.0f)
@@ -192,6 +225,7 @@ bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool pla
         std::unique_ptr<Draw2DLayer> layer = MakeImageLayer(resident, r, draft, opacity, context);
         if (layer && context.DrawLayer(layer.get(), r)) {
           SetCachedImage(std::move(layer), r.Width(), r.Height(), fromThumbnail, draft);
+          sizes.Made(this, pixels);
           fDimmed = opacity < 1.0f;
           fDrawn = true;
           drawn = true;
@@ -324,6 +358,7 @@ bool BrowserCell::PrepareImageLayer() {
     if (!layer)
       return false;
     SetCachedImage(std::move(layer), r.Width(), r.Height(), fromThumbnail, draft);
+    GetPane().GetCellLayerSizes().Made(this, pixels);
     fDimmed = dimmed;
   } catch (const Tarvo::CException&) {
     return false;

@@ -10,6 +10,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/BrowserPanePrerequisites.h"
 #include "application/content/CellImageCache.h"
+#include "application/content/CellLayerSizes.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/ContentSource.h"
 #include "application/content/DevelopSettingsPaste.h"
@@ -175,6 +176,7 @@ void BrowserPane::TakeContentSource() {
 }
 
 void BrowserPane::Construct(BrowserPaneHost* host) {
+  fCellLayerSizes = std::make_unique<CellLayerSizes>();
   fDrags = std::make_unique<PaneDragDrop>(*this);
   fLayout = std::make_unique<PaneLayout>(*this);
   fCommands = std::make_unique<PaneSelectionCommands>(*this);

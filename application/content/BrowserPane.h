@@ -58,6 +58,7 @@ void RegisterContentClasses();
 void UnregisterContentClasses();
 class BrowserPaneHost;
 class BrowserPanePrerequisites;
+class CellLayerSizes;
 class ContentSource;
 class ClassicBrowserNodeAdapter;
 class Draw2DContext;
@@ -284,6 +285,8 @@ public:
   virtual void StartRenditionPrerequisites();
   /// Null only while the pane is made or taken down.
   BrowserPanePrerequisites* GetPrerequisites() const { return fPrerequisites.get(); }
+  /// The pictures cells drew at sizes they no longer have.
+  CellLayerSizes& GetCellLayerSizes() { return *fCellLayerSizes; }
 
   // Cell images ------------------------------------------------------------------------
   /// The shown cells the view covers: [first, end) of count; both 0 when
@@ -604,6 +607,7 @@ private:
   std::unique_ptr<BrowserCellRenderer> fRenderer;
   ListViewHeader* fListViewHeader = nullptr;
   std::unique_ptr<BrowserPanePrerequisites> fPrerequisites;
+  std::unique_ptr<CellLayerSizes> fCellLayerSizes;
   std::unique_ptr<PaneDragDrop> fDrags;
   std::unique_ptr<PaneLayout> fLayout;
   std::unique_ptr<PaneSelectionCommands> fCommands;

@@ -20,6 +20,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/BrowserPanePrerequisites.h"
 #include "application/content/CellImageCache.h"
+#include "application/content/CellLayerSizes.h"
 #include "application/content/Draw2DContext.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PPreferences.h"
@@ -93,6 +94,37 @@ TEST(CellImageCache, FullCachesReplaceInRotationAndPreferTheSlotATakeFreed) {
   EXPECT_EQ(cache.GetEntryCount(), 1);
   ASSERT_TRUE(cache.Take(CString("f"), entry));
   EXPECT_EQ(entry.cookie, CString("2"));
+}
+
+// Kept layers go oldest first past the budget, are handed out once and
+// only for the pixels they were made of, and go with their cell.
+TEST(CellLayerSizes, KeepsLayersWithinItsBudgetForTheirPixelsOnly) {
+  CellLayerSizes sizes(3 * 10 * 10 * 4);
+  const auto pixels = Velmira::Pixels::Make(4, 4, false, Velmira::kRGB, Velmira::Pixels::kChunky,
+                                            false, 3, true);
+  const auto other = Velmira::Pixels::Make(4, 4, false, Velmira::kRGB, Velmira::Pixels::kChunky,
+                                           false, 3, true);
+  int a = 0, b = 0;
+  const auto key = [](int32_t w) { return CellLayerSizes::Key{w, 10, 1, false, true, false}; };
+  sizes.Keep(&a, key(11), SmallLayer());
+  EXPECT_EQ(sizes.GetEntryCount(), 0) << "not known what the layer is made of";
+  sizes.Made(&a, pixels);
+  sizes.Made(&b, pixels);
+  for (int32_t w = 10; w >= 7; --w)
+    sizes.Keep(&a, key(w), SmallLayer());
+  sizes.Keep(&b, key(10), SmallLayer());
+  EXPECT_EQ(sizes.GetEntryCount(), 3) << "the two oldest went for the budget";
+  EXPECT_EQ(sizes.Take(&a, pixels, key(9)), nullptr);
+  CellLayerSizes::Key draft = key(8);
+  draft.draft = true;
+  EXPECT_EQ(sizes.Take(&a, pixels, draft), nullptr) << "another quality is another picture";
+  EXPECT_NE(sizes.Take(&a, pixels, key(8)), nullptr);
+  EXPECT_EQ(sizes.Take(&a, pixels, key(8)), nullptr) << "handed out once";
+  EXPECT_EQ(sizes.Take(&a, other, key(7)), nullptr) << "made of other pixels";
+  EXPECT_EQ(sizes.Take(&a, pixels, key(7)), nullptr) << "dropped with its old pixels";
+  sizes.Made(&b, other);
+  EXPECT_EQ(sizes.GetEntryCount(), 0) << "a new picture drops the old one's sizes";
+  EXPECT_EQ(sizes.GetBytes(), 0);
 }
 
 TEST(ImageBudget, CellsKeepPicturesWithinTheMemoryOfTheirPanes) {
@@ -575,6 +607,44 @@ TEST_F(Pictures, ACellWithoutAPictureAsksForAnIconNeverWorkedOut) {
       element->GetInfoset(KelvraCore::kIconInfoset, Tarvo::CString(), Tarvo::CString());
   ASSERT_TRUE(icon);
   EXPECT_TRUE(icon->IsRequestPending() || icon->GetStatus() != KelvraCore::kStatusUnknown);
+}
+
+// A cell laid out again and again at the same few sizes, as while the
+// window is resized and its cells stretch to the row, makes its picture
+// once for each size and draws the same pixels each time; a new thumbnail
+// or a released picture is made anew.
+TEST_F(Pictures, ACellLaidOutBackAtAnEarlierSizeDrawsThePictureItMadeAtIt) {
+  BrowserNodeRef node = WithThumbnail("sizes.jpg", 160, 120, true);
+  if (!node)
+    GTEST_SKIP() << "nodes of this build have no cache element";
+  BrowserCell* cell = pane->AddCell(node, true);
+  const CRectL large(10, 10, 130, 100), small(10, 10, 110, 85);
+  std::vector<std::vector<uint8_t>> drawn;
+  const auto draw = [&](const CRectL& r) {
+    Draw2DContext context(Draw2DContext::kBitmapARGB, 150, 120);
+    EXPECT_TRUE(cell->DrawImage(context, r, false)) << r.Width();
+    const uint8_t* bits = context.GetBitmapData();
+    drawn.emplace_back(bits, bits + static_cast<size_t>(context.GetBytesPerRow()) * 120);
+    return Red(context, r.left + r.Width() / 2, r.top + r.Height() / 2);
+  };
+  const int64_t before = BrowserCell::GetLayersMade();
+  for (int round = 0; round < 3; ++round) {
+    draw(large);
+    draw(small);
+  }
+  EXPECT_EQ(BrowserCell::GetLayersMade() - before, 2) << "one layer for each size";
+  for (size_t i = 2; i < drawn.size(); ++i)
+    EXPECT_EQ(drawn[i], drawn[i % 2]) << "draw " << i;
+
+  auto black = Velmira::Pixels::Make(160, 120, false, Velmira::kRGB, Velmira::Pixels::kChunky,
+                                     false, 3, true);
+  std::fill(black->Base(), black->Base() + black->rowBytes * 120, 0x00);
+  node->GetCacheElement()->GetThumbnailInfoset()->SetPixels(black);
+  EXPECT_LE(draw(large), 10u) << "the new thumbnail, not the kept picture";
+  EXPECT_EQ(BrowserCell::GetLayersMade() - before, 3);
+  cell->ReleaseImage();
+  draw(small);
+  EXPECT_EQ(BrowserCell::GetLayersMade() - before, 4) << "released with the cell's picture";
 }
 
 TEST_F(Pictures, ParkedPicturesComeBackToTheNewCellOfTheSameNode) {
