@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <pixman.h>
@@ -626,6 +628,44 @@ void Context::DrawLayerInRect(const CGRect& r, const Layer& layer) {
   fImpl->painter.drawImage(QRectF(r.x, r.y, r.width, r.height), layer.impl().image);
 }
 
+namespace {
+
+int64_t gTextAdvancesMeasured = 0;
+
+/// The advance of a line of text in a font. On the application's thread
+/// the advances measured are remembered (a few thousand, then forgotten
+/// at once): a line's advance depends on its text and font alone, and
+/// cells and rows draw the same texts on every paint.
+double TextAdvance(const Font& font, const QFontMetricsF& metrics, const std::string& utf8,
+                   const QString& text) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() != app->thread()) {
+    ++gTextAdvancesMeasured;
+    return metrics.horizontalAdvance(text);
+  }
+  constexpr size_t kKnownAdvances = 8192;
+  static auto* known = new std::unordered_map<std::string, double>;
+  std::string key = font.family;
+  key += '\0';
+  key += std::to_string(font.size);
+  key += '/';
+  key += std::to_string(font.style);
+  key += '\0';
+  key += utf8;
+  if (const auto found = known->find(key); found != known->end())
+    return found->second;
+  ++gTextAdvancesMeasured;
+  const double advance = metrics.horizontalAdvance(text);
+  if (known->size() >= kKnownAdvances)
+    known->clear();
+  known->emplace(std::move(key), advance);
+  return advance;
+}
+
+} // namespace
+
+int64_t TextAdvancesMeasured() { return gTextAdvancesMeasured; }
+
 void Context::DrawTextBox(const std::string& utf8, const CGRect& r, const Font& font,
                           int32_t hAlign, int32_t vAlign, int32_t truncation) {
   if (utf8.empty() || r.width <= 0 || r.height <= 0 || !HaveFontEngine())
@@ -635,11 +675,11 @@ void Context::DrawTextBox(const std::string& utf8, const CGRect& r, const Font& 
   const QFont qfont = LastFont(font);
   const QFontMetricsF metrics(qfont);
   QString text = FromUTF8(utf8);
-  double width = metrics.horizontalAdvance(text);
+  double width = TextAdvance(font, metrics, utf8, text);
   if (truncation != kTruncateNone && width > r.width) {
     text = metrics.elidedText(text, truncation == kTruncateMiddle ? Qt::ElideMiddle : Qt::ElideRight,
                               r.width);
-    width = metrics.horizontalAdvance(text);
+    width = TextAdvance(font, metrics, text.toStdString(), text);
   }
   const double height = metrics.height();
   double x = r.x, y = r.y;

@@ -223,6 +223,10 @@ private:
   std::unique_ptr<Impl> fImpl;
 };
 
+/// The advances of text lines laid out to draw them since the program
+/// started; a line drawn again in the same font is not laid out again.
+int64_t TextAdvancesMeasured();
+
 /// Width and height of the text in the font: one line when wrapWidth < 0,
 /// else wrapped at wrapWidth (inside a word that is wider); rounded up. False (0, 0) without a font
 /// engine.

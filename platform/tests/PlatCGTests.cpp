@@ -362,6 +362,31 @@ TEST(PlatCG, TextBoxesDrawTheSameWhicheverFontsCameBefore) {
     EXPECT_EQ(draw(Font{"", size, static_cast<int16_t>(size % 2)}), others[size - 9]) << size;
 }
 
+// A line drawn again in the same font and box is not laid out again to
+// place it, and draws the same pixels; another font is measured anew.
+TEST(PlatCG, TextBoxesDrawnAgainAreNotMeasuredAgain) {
+  plat::InitEventLoop(0, nullptr, true);
+  auto draw = [](const Font& f, double width) {
+    Bitmap b(120, 24);
+    b.context->SetRGBFillColor(0, 0, 0, 1);
+    b.context->DrawTextBox("IMG_04217 again.jpg", {2, 2, width, 20}, f, Context::kAlignCenter,
+                           Context::kAlignCenter, Context::kTruncateMiddle);
+    b.context.reset();
+    return b.pixels;
+  };
+  for (const double width : {116.0, 40.0}) {
+    const Font font{"", 12, 0};
+    const int64_t before = TextAdvancesMeasured();
+    const std::vector<uint32_t> first = draw(font, width);
+    const int64_t measured = TextAdvancesMeasured() - before;
+    EXPECT_GE(measured, 1) << width;
+    EXPECT_EQ(draw(font, width), first) << width;
+    EXPECT_EQ(TextAdvancesMeasured() - before, measured) << width;
+    draw(Font{"", 15, 0}, width);
+    EXPECT_GT(TextAdvancesMeasured() - before, measured) << width;
+  }
+}
+
 TEST(PlatCG, TextBoxesClipAndMeasure) {
   plat::InitEventLoop(0, nullptr, true);
   const Font font{"", 13, 0};
