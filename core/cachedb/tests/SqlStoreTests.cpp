@@ -405,28 +405,31 @@ TEST_F(StoreTest, DamagedIndexIsRepairedAndRecordsSurvive) {
   EXPECT_EQ(check.back()[3], "OK");
 }
 
+/// Closes the store with Ext_Nodes as a process killed while it wrote
+/// leaves it: open (the open count after the index file's 24-byte header)
+/// but not marked crashed, and the first record's block header no block
+/// type (its write was cut).
+void CloseWithExtNodesLeftOpenAndItsFirstRecordCut(SqlStore& store) {
+  store.ExecuteQuery("FLUSH TABLES");
+  store.Close();
+  const std::string table = S(store.GetDataFolderPath()) + "/KelvraStore/Ext_Nodes";
+  std::fstream index(table + ".MYI", std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(index.good());
+  index.seekp(24);
+  index.write("\0\1", 2);
+  std::fstream data(table + ".MYD", std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(data.good());
+  data.seekp(0);
+  data.put('\x3f');
+}
+
 TEST_F(StoreTest, ARecordCutShortInATableLeftOpenIsRepairedBeforeAnyReadMeetsIt) {
   for (const char* uri : {"kelvra:a:1", "kelvra:a:2"}) {
     FakeRecord record(uri, "kelvra:a:");
     record.extension = "other";
     Insert(record);
   }
-  store->ExecuteQuery("FLUSH TABLES");
-  store->Close();
-  const std::string table = S(store->GetDataFolderPath()) + "/KelvraStore/Ext_Nodes";
-  {
-    // Left open (the open count after the 24-byte header), as by a process
-    // killed while it wrote, but not marked crashed.
-    std::fstream index(table + ".MYI", std::ios::in | std::ios::out | std::ios::binary);
-    ASSERT_TRUE(index.good());
-    index.seekp(24);
-    index.write("\0\1", 2);
-    // The first record's block header is no block type: its write was cut.
-    std::fstream data(table + ".MYD", std::ios::in | std::ios::out | std::ios::binary);
-    ASSERT_TRUE(data.good());
-    data.seekp(0);
-    data.put('\x3f');
-  }
+  ASSERT_NO_FATAL_FAILURE(CloseWithExtNodesLeftOpenAndItsFirstRecordCut(*store));
   // Repaired without a word: the server prints no report of the damage.
   ::testing::internal::CaptureStderr();
   store->Open();
@@ -451,20 +454,7 @@ TEST_F(StoreTest, AStartCutShortBeforeItsRepairLeavesTheTableToTheNextStart) {
     record.extension = "other";
     Insert(record);
   }
-  store->ExecuteQuery("FLUSH TABLES");
-  store->Close();
-  const std::string table = S(store->GetDataFolderPath()) + "/KelvraStore/Ext_Nodes";
-  {
-    // Left open by a killed write, its first record cut.
-    std::fstream index(table + ".MYI", std::ios::in | std::ios::out | std::ios::binary);
-    ASSERT_TRUE(index.good());
-    index.seekp(24);
-    index.write("\0\1", 2);
-    std::fstream data(table + ".MYD", std::ios::in | std::ios::out | std::ios::binary);
-    ASSERT_TRUE(data.good());
-    data.seekp(0);
-    data.put('\x3f');
-  }
+  ASSERT_NO_FATAL_FAILURE(CloseWithExtNodesLeftOpenAndItsFirstRecordCut(*store));
   // The start ends as a kill would, before it repairs the table.
   gBeforeTableRepairHook = [](const char* name) {
     if (std::string(name) == "Ext_Nodes")
