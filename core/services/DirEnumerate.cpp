@@ -411,17 +411,31 @@ bool IsDirEnumerationThreadBusy() {
   return thread != nullptr && thread->IsBusy();
 }
 
-void ShutdownDirEnumeration() {
+namespace {
+
+bool StopEnumerationThread(std::optional<std::chrono::steady_clock::time_point> until) {
   gEnumerationStop.store(true);
   CJobQueue<CDirEnumerateRef>& queue = Queue();
   queue.fStop.store(true);
   queue.fEvent.Signal();
   std::lock_guard<std::mutex> lock(gThreadCreation);
   if (CDirEnumThread* thread = gThread.exchange(nullptr)) {
-    while (thread->HasTask())
+    while (thread->HasTask()) {
+      if (until && std::chrono::steady_clock::now() >= *until)
+        return false;
       sched_yield();
+    }
     delete thread;
   }
+  return true;
+}
+
+} // namespace
+
+void ShutdownDirEnumeration() { StopEnumerationThread(std::nullopt); }
+
+bool ShutdownDirEnumeration(std::chrono::milliseconds limit) {
+  return StopEnumerationThread(std::chrono::steady_clock::now() + limit);
 }
 
 } // namespace KelvraCore

@@ -35,6 +35,7 @@
 #define CORE_SERVICES_DIRENUMERATE_H
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -188,6 +189,9 @@ bool IsDirEnumerationThreadBusy();
 /// cancelled), waits for its task to end and deletes it. Final for the
 /// process.
 void ShutdownDirEnumeration();
+/// The same with a bounded wait: false when the thread's task still runs
+/// after limit (the thread is then left as it is, never deleted).
+bool ShutdownDirEnumeration(std::chrono::milliseconds limit);
 
 } // namespace KelvraCore
 

@@ -75,6 +75,33 @@ void WatchForHang() {
 
 } // namespace
 
+// The core's folder listings run on a worker thread of their own, which may
+// still read a listing when the last test ends; the function-local statics
+// it reaches are destroyed by exit. The program stops it first, as the
+// application's shutdown does. The reference is weak: a program that links
+// no folder listing (the platform's tests, say) has none, and no worker.
+namespace KelvraCore {
+bool ShutdownDirEnumeration(std::chrono::milliseconds limit) __attribute__((weak));
+} // namespace KelvraCore
+
+namespace {
+
+/// Stops the core's workers before the statics go. A worker that does not
+/// stop within the bounded wait ends the program with a failure naming it,
+/// without the static destructors it could race.
+void StopWorkersBeforeExit() {
+  constexpr std::chrono::seconds kStopWait{60};
+  if (KelvraCore::ShutdownDirEnumeration == nullptr || KelvraCore::ShutdownDirEnumeration(kStopWait))
+    return;
+  std::fprintf(stderr, "\n*** the folder listing worker (CDirEnumThread) did not stop within %lld s "
+               "after the tests ended\n", static_cast<long long>(kStopWait.count()));
+  std::fflush(stderr);
+  std::fflush(stdout);
+  std::_Exit(1);
+}
+
+} // namespace
+
 #if defined(__SANITIZE_THREAD__)
 // ThreadSanitizer builds read the project's suppressions (tools/tsan.supp)
 // in every test process, the child processes a test starts included;
@@ -99,5 +126,7 @@ extern "C" const char* __tsan_default_options() {
 int main(int argc, char** argv) {
   ::testing::InitGoogleMock(&argc, argv);
   WatchForHang();
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  StopWorkersBeforeExit();
+  return result;
 }

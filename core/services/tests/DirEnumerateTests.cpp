@@ -9,13 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -26,6 +34,8 @@
 #include "core/nodes/Callback.h"
 #include "core/services/tests/ControllerTestSupport.h"
 #include "framework/runtime/CError.h"
+
+extern char** environ;
 
 using namespace KelvraCore;
 using KelvraTest::WaitUntil;
@@ -494,6 +504,82 @@ TEST(DirEnumerateTest, AnUnreadableFolderAnswersWhyItCouldNotBeOpened) {
   const ZFileSpec spec(Tarvo::CString(locked.c_str()));
   EXPECT_EQ(CDirEnumerateRef(new CDirEnumerate(spec, false, false, true))->GetOpenError(), -54);
   ::chmod(locked.c_str(), 0700);
+}
+
+namespace {
+
+/// Set in the child program of the exit test below.
+constexpr const char* kExitProbe = "KELVRA_DIRENUM_EXIT_PROBE";
+constexpr const char* kOutlived = "the listing thread still ran when exit destroyed the statics";
+
+/// A static of the child program, destroyed by exit after main returned.
+struct ExitSentinel {
+  ~ExitSentinel() {
+    if (IsDirEnumerationThreadBusy()) {
+      std::fprintf(stderr, "%s\n", kOutlived);
+      std::fflush(stderr);
+      std::_Exit(3);
+    }
+  }
+};
+
+/// Holds the thread in its first notice until a shutdown takes the thread.
+void HoldUntilShutdown(int32_t, int32_t, const NoticeRef&, const UserDataRef& data) {
+  static_cast<std::atomic<bool>*>(data.get())->store(true);
+  WaitUntil([] { return !IsDirEnumerationThreadBusy(); });
+}
+
+} // namespace
+
+TEST(DirEnumerateTest, TheTestProgramStopsTheListingThreadBeforeExitDestroysItsStatics) {
+  if (std::getenv(kExitProbe) != nullptr) {
+    // The child: a listing still held on the thread when the last test
+    // ends.
+    static ExitSentinel sentinel;
+    TempFolder dir;
+    for (int i = 0; i < 20; ++i)
+      dir.File("f" + std::to_string(i));
+    CDirEnumerateRef held(new CDirEnumerate(dir.Spec(), false, false, true));
+    auto holding = boost::make_shared<std::atomic<bool>>(false);
+    held->SetListener(MakeCallback(HoldUntilShutdown, holding));
+    held->StartAsync();
+    ASSERT_TRUE(WaitUntil([&] { return holding->load(); })) << "the listing's first notice";
+    return;
+  }
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string output = std::filesystem::current_path().string() + "/exit-probe.log";
+  std::string filter = "--gtest_filter=";
+  filter += ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+  filter += std::string(".") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::vector<std::string> environment{std::string(kExitProbe) + "=1"};
+  for (char** e = environ; *e != nullptr; ++e)
+    environment.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : environment)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = self;
+  char* argv[] = {program.data(), filter.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_EQ(spawned, 0);
+  int status = 0;
+  const bool ended = WaitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; });
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the child test program did not end";
+  std::ifstream in(output);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+  EXPECT_EQ(log.find(kOutlived), std::string::npos) << log;
+  EXPECT_NE(log.find("[  PASSED  ] 1 test."), std::string::npos) << log;
 }
 
 // Shutdown is final for the process: keep this test last.
