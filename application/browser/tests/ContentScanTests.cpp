@@ -5,8 +5,10 @@
 // grouped windows moving each other once, and notices the window ignores.
 //
 //===----------------------------------------------------------------------===//
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include <boost/make_shared.hpp>
 
@@ -19,6 +21,7 @@
 #include "application/shell/tests/ServiceFakes.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
+#include "core/services/DirEnumerate.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -82,6 +85,23 @@ protected:
     notice->SetSourceNode(source);
     MakeWatchedNodeCallback(window)->Invoke(1, 0, notice);
   }
+  /// Waits until the folder's own listing, which the core's listing thread
+  /// reads when the window opens, has ended and its notices are handled:
+  /// the notices that thread posts come after the listing is known, while
+  /// it is still busy.
+  void SettleListing(const KelvraNodeRef& folder) {
+    const bool settled = [&] {
+      for (int i = 0; i < 60000; ++i) {
+        if (folder->GetInfosetStatus(KelvraCore::kChildrenInfoset) == KelvraCore::kStatusGood &&
+            !KelvraCore::IsDirEnumerationThreadBusy())
+          return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      return false;
+    }();
+    ASSERT_TRUE(settled) << "the listing of " << S(folder->GetName()) << " did not end";
+    Drain();
+  }
   static boost::shared_ptr<void> Added(const std::vector<KelvraNodeRef>& nodes) {
     auto list = boost::make_shared<KelvraCore::NodeChangeList>();
     for (const KelvraNodeRef& node : nodes)
@@ -100,7 +120,8 @@ TEST_F(ContentScanTest, AScanStillRunningTakesTheRestFromChildrenNoticesUntilCom
   KelvraNodeRef node = window->GetWatchedNode();
   ASSERT_EQ(node, Node(folder));
   ScanAdapter& scan = ScanOf(document);
-  Drain();
+  // Only the notices below may reach the window.
+  ASSERT_NO_FATAL_FAILURE(SettleListing(node));
   scan.added.clear();
   scan.finished = 0;
 
