@@ -547,7 +547,7 @@ TEST(DirEnumerateTest, TheTestProgramStopsTheListingThreadBeforeExitDestroysItsS
     return;
   }
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string output = std::filesystem::current_path().string() + "/exit-probe.log";
+  const std::string output = std::filesystem::temp_directory_path().string() + "/exit-probe.log";
   std::string filter = "--gtest_filter=";
   filter += ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
   filter += std::string(".") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
