@@ -300,6 +300,8 @@ public:
   CoreMessageEvent(int32_t kind, const boost::shared_ptr<MessageData>& message)
       : CProcessEvent(kind >= 11 && kind <= 13 ? 127 : -50), fKind(kind), fMessage(message) {}
   void Execute() override { HandleCoreMessage(fKind, fMessage); }
+  /// It serves no messenger.
+  int HeldMessengers(Tarvo::CMessenger**) const override { return 0; }
 
 private:
   int32_t fKind;

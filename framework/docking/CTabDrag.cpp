@@ -96,6 +96,13 @@ void CTabEvent::Post(CTabPane& pane, CTabDock& target, ETabDrag kind) {
   TabEventQueue(new CTabEvent(pane, target, kind));
 }
 
+int CTabEvent::HeldMessengers(CMessenger* held[kMaxHeld]) const {
+  held[0] = fPaneMessenger;
+  held[1] = fTargetMessenger;
+  held[2] = fSourceMessenger;
+  return 3;
+}
+
 void CTabEvent::VoidMessenger(CMessenger* m) {
   if (m == nullptr)
     return;

@@ -60,6 +60,8 @@ public:
   bool IsValid() const override { return fPane != nullptr; }
   /// A destroyed pane or dock of the move voids the event.
   void VoidMessenger(CMessenger* m) override;
+  /// The pane, the target and the source as messengers.
+  int HeldMessengers(CMessenger* held[kMaxHeld]) const override;
   /// Carries the move out once; nothing when the pane is gone.
   void Execute() override;
 

@@ -14,6 +14,7 @@
 #include "framework/runtime/CTask.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/FrameworkStatics.h"
+#include "framework/runtime/ProcessEventQueue.h"
 #include "platform/appevents/PlatAppEvents.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
@@ -60,7 +61,9 @@ static_assert(sizeof kProcessEventTypes / sizeof kProcessEventTypes[0] == 31);
 
 // Construction ----------------------------------------------------------------------
 
-CProcess::CProcess() : CExecutable(nullptr, kID_NULL, true, true, false, false), fQueue(0, 8) {
+CProcess::CProcess()
+    : CExecutable(nullptr, kID_NULL, true, true, false, false),
+      fQueue(std::make_unique<ProcessEventQueue>()) {
   LinkFrameworkStatics();
   gProcess = this;
   // A program that has just started is the one in front.
@@ -82,9 +85,9 @@ CProcess::~CProcess() {
     std::vector<std::unique_ptr<CProcessEvent>> left;
     {
       CMutexLocker lock(fQueueLock);
-      left.reserve(fQueue.Count());
-      while (fQueue.Count() > 0)
-        left.emplace_back(fQueue.Pop());
+      left.reserve(fQueue->Count());
+      while (CProcessEvent* event = fQueue->Pop())
+        left.emplace_back(event);
     }
     if (left.empty())
       break;
@@ -220,13 +223,8 @@ void CProcess::PostProcessEvent(CProcessEvent* event) {
   std::unique_ptr<CProcessEvent> owner(event);
   {
     CMutexLocker lock(fQueueLock);
-    // Ascending priority, the next to run last: a new event goes in front
-    // of its equals so that they run in posting order.
-    unsigned long index = 0;
-    const unsigned long count = fQueue.Count();
-    while (index < count && fQueue[index]->Priority() < event->Priority())
-      ++index;
-    fQueue.Insert(index, event);
+    // Highest priority first, equals in posting order.
+    fQueue->Push(event);
   }
   owner.release(); // the queue has it; a failed insert deletes it here, unlocked
   plat::EventPtr wake;
@@ -237,15 +235,14 @@ void CProcess::PostProcessEvent(CProcessEvent* event) {
 
 CProcessEvent* CProcess::NextProcessEvent() {
   CMutexLocker lock(fQueueLock);
-  return fQueue.Count() > 0 ? fQueue.Last() : nullptr;
+  return fQueue->Front();
 }
 
 void CProcess::DispatchProcessEvent() {
   CProcessEvent* event = nullptr;
   {
     CMutexLocker lock(fQueueLock);
-    if (fQueue.Count() > 0)
-      event = fQueue.Pop();
+    event = fQueue->Pop();
   }
   if (event == nullptr)
     return;
@@ -260,13 +257,7 @@ void CProcess::VoidMessenger(CMessenger* m) {
   std::vector<std::unique_ptr<CProcessEvent>> voided;
   {
     CMutexLocker lock(fQueueLock);
-    voided.reserve(fQueue.Count());
-    for (unsigned long i = fQueue.Count(); i > 0; --i) {
-      CProcessEvent* event = fQueue[i - 1];
-      event->VoidMessenger(m);
-      if (!event->IsValid())
-        voided.emplace_back(fQueue.Extract(i - 1));
-    }
+    fQueue->Void(m, voided);
   }
 }
 

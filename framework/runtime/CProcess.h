@@ -47,6 +47,7 @@
 #define FRAMEWORK_RUNTIME_CPROCESS_H
 
 #include <cstdint>
+#include <memory>
 
 #include "framework/runtime/CExecutable.h"
 #include "framework/runtime/CPoint.h"
@@ -76,6 +77,7 @@ class CMenuBar;
 class CMouseState;
 class CPixBufPool;
 class CProcessEvent;
+class ProcessEventQueue;
 class CRotateGesture;
 class CString;
 class CSwipeGesture;
@@ -323,7 +325,7 @@ private:
   CWindow* GestureWindow(const CPointL& where) const;
 
   uint32_t fState = 0;
-  CList<CProcessEvent, CMemoryBlock> fQueue;
+  std::unique_ptr<ProcessEventQueue> fQueue; // guarded by fQueueLock
   CMutex fQueueLock;
   plat::EventRecord fLastEvent;
   plat::EventHandler* fHandler = nullptr;

@@ -52,6 +52,12 @@ void CMessageEvent::VoidMessenger(CMessenger* m) {
     fTarget = nullptr;
 }
 
+int CMessageEvent::HeldMessengers(CMessenger* held[kMaxHeld]) const {
+  held[0] = fTarget;
+  held[1] = fMessage != nullptr ? fMessage->Messenger() : nullptr;
+  return 2;
+}
+
 void CMessageEvent::Execute() {
   if (fMessage == nullptr)
     return;

@@ -13,6 +13,11 @@
 // messenger it serves goes away, or with the process. The pointer that
 // Post answers is a token only: the event may already be gone.
 //
+// A messenger that goes away is made known to the queued events that
+// hold it. An event names the messengers it holds (HeldMessengers) so
+// that it is told only of those; one that names none is told of every
+// messenger that goes away.
+//
 //===----------------------------------------------------------------------===//
 #ifndef FRAMEWORK_RUNTIME_CPROCESSEVENT_H
 #define FRAMEWORK_RUNTIME_CPROCESSEVENT_H
@@ -41,6 +46,16 @@ public:
   /// m is going away; forget it.
   virtual void VoidMessenger(CMessenger*) {}
   virtual void Execute() = 0;
+  /// The most messengers an event names in HeldMessengers.
+  static constexpr int kMaxHeld = 4;
+  /// Writes the messengers whose going away VoidMessenger must hear of to
+  /// held (nulls may be among them) and answers how many, or -1 when the
+  /// event cannot say: then it hears of every one. Asked once, as it is
+  /// queued; the answer holds until it runs.
+  virtual int HeldMessengers(CMessenger* held[kMaxHeld]) const {
+    (void)held;
+    return -1;
+  }
 
 private:
   CSystemTime fTime;
@@ -67,6 +82,8 @@ public:
 
   bool IsValid() const override;
   void VoidMessenger(CMessenger* m) override;
+  /// The target and the message's messenger.
+  int HeldMessengers(CMessenger* held[kMaxHeld]) const override;
   /// Gives the clone to the recipient when it is still a live messenger.
   void Execute() override;
 

@@ -112,6 +112,51 @@ private:
   bool& fAnswered;
 };
 
+/// Logs its number when it runs; invalid once its messenger went away.
+/// Named, it tells the queue the messenger it holds (twice over); unnamed,
+/// it is told of every messenger that goes away.
+class HeldEvent : public CProcessEvent {
+public:
+  HeldEvent(std::vector<int>& ran, int number, CMessenger* held, bool named, signed char priority)
+      : CProcessEvent(priority), fRan(ran), fNumber(number), fHeld(held), fNamed(named) {}
+  std::function<void()> body;
+  bool IsValid() const override { return fHeld != nullptr; }
+  void VoidMessenger(CMessenger* m) override {
+    if (m == fHeld)
+      fHeld = nullptr;
+  }
+  int HeldMessengers(CMessenger* held[kMaxHeld]) const override {
+    if (!fNamed)
+      return -1;
+    held[0] = fHeld;
+    held[1] = fHeld;
+    return 2;
+  }
+  void Execute() override {
+    fRan.push_back(fNumber);
+    if (body)
+      body();
+  }
+
+private:
+  std::vector<int>& fRan;
+  int fNumber;
+  CMessenger* fHeld;
+  bool fNamed;
+};
+
+/// Keeps the messenger of the last command it received.
+class SenderKeeper : public CMessenger {
+public:
+  bool HandleCommand(const CCommandMessage& msg) override {
+    ++received;
+    sender = msg.Messenger();
+    return true;
+  }
+  int received = 0;
+  CMessenger* sender = nullptr;
+};
+
 /// Logs every test-class system event that reaches the application target.
 plat::OSStatus LogSystemEvent(plat::EventHandlerCall*, plat::EventRef e, void* log) {
   static_cast<ProcessLog*>(log)->push_back("system" + std::to_string(e->Kind()));
@@ -352,6 +397,93 @@ TEST_F(ProcessTest, EventsOfAGoneMessengerAreDeletedWithTheQueueUnlocked) {
   EXPECT_TRUE(answered);
   Drain();
   EXPECT_EQ(log, (ProcessLog{"kept"}));
+}
+
+// Thousands of events over a few priorities and messengers, named and
+// unnamed: they run in queue order; those of a messenger destroyed before
+// they run never do, whether it goes while they wait or while another
+// event runs, and a new messenger at a reused address gets its own.
+TEST_F(ProcessTest, ManyEventsRunInOrderAndThoseOfGoneMessengersNever) {
+  constexpr int kPosted = 6000;
+  constexpr signed char kPriorities[] = {2, 0, -3};
+  std::vector<std::unique_ptr<ProcessReceiver>> held;
+  for (int i = 0; i < 4; ++i)
+    held.push_back(std::make_unique<ProcessReceiver>(log, "m" + std::to_string(i)));
+
+  struct Posted {
+    int number;
+    signed char priority;
+    int holder; // index into held, or 4 for the messenger made later
+  };
+  std::vector<Posted> posted;
+  std::vector<int> ran;
+  std::vector<CMessenger*> holders(5, nullptr);
+  for (int i = 0; i < 4; ++i)
+    holders[i] = held[i].get();
+  const auto post = [&](int number, signed char priority, int holder) {
+    posted.push_back(Posted{number, priority, holder});
+    auto* e = new HeldEvent(ran, number, holders[holder], number % 5 != 0, priority);
+    process->PostProcessEvent(e);
+    return e;
+  };
+
+  // The first to run (priority 2, held by m0) posts more and destroys m2;
+  // the last it posts at priority 0 destroys m3 when only priority -3 is
+  // left, long after the queue began to forget the places of events run.
+  HeldEvent* first = post(0, 2, 0);
+  for (int i = 1; i < kPosted; ++i)
+    post(i, kPriorities[(i / 3) % 3], (i / 7) % 4);
+  first->body = [&] {
+    HeldEvent* last = nullptr;
+    for (int i = 0; i < 100; ++i)
+      last = post(kPosted + i, kPriorities[i % 2], 0);
+    last->body = [&] { held[3].reset(); };
+    held[2].reset();
+  };
+
+  held[1].reset();
+  auto later = std::make_unique<ProcessReceiver>(log, "later");
+  holders[4] = later.get();
+  for (int i = 0; i < 50; ++i)
+    post(kPosted + 1000 + i, kPriorities[i % 3], 4);
+
+  // Queue order: by priority, then in posting order (those posted by the
+  // first event come after everything posted before it ran).
+  const auto expectedOrder = [&] {
+    std::vector<Posted> order = posted;
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Posted& a, const Posted& b) { return a.priority > b.priority; });
+    std::vector<int> numbers;
+    for (const Posted& p : order)
+      if (p.holder != 1 && (p.holder != 2 || p.number == 0) && (p.holder != 3 || p.priority != -3))
+        numbers.push_back(p.number);
+    return numbers;
+  };
+
+  const size_t bound = 20 * kPosted;
+  size_t steps = 0;
+  while (steps < bound && process->Pending()) {
+    process->Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+    ++steps;
+  }
+  ASSERT_LT(steps, bound) << "the queue did not drain within " << bound << " steps";
+  EXPECT_EQ(process->NextProcessEvent(), nullptr);
+  ASSERT_EQ(posted.size(), size_t(kPosted + 150));
+  EXPECT_EQ(ran, expectedOrder());
+}
+
+// A posted message whose messenger (not its target) goes away is still
+// delivered, without that messenger.
+TEST_F(ProcessTest, PostedMessageForgetsItsGoneMessenger) {
+  SenderKeeper target;
+  auto sender = std::make_unique<ProcessReceiver>(log, "sender");
+  CCommandMessage cmd(sender.get(), CObjID(7));
+  for (int i = 0; i < 3; ++i)
+    ASSERT_NE(CMessageEvent::Post(cmd, &target, CMessageEvent::kRouteTarget, 0), nullptr);
+  sender.reset();
+  Drain();
+  EXPECT_EQ(target.received, 3);
+  EXPECT_EQ(target.sender, nullptr);
 }
 
 } // namespace
