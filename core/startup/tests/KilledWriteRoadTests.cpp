@@ -51,6 +51,7 @@
 #include "core/startup/CoreStartup.h"
 #include "core/startup/tests/RoadSupport.h"
 #include "formats/handlers/tests/RawTestSupport.h"
+#include "framework/runtime/KelvraLog.h"
 #include "platform/xmp/XmpFileFormats.h"
 
 namespace KelvraCore {
@@ -244,6 +245,18 @@ protected:
       std::printf("kept %s\n", fRoot.c_str());
   }
 
+  /// The cache's data folder, as the runs leave it.
+  std::string DataFolder() const { return fRoot + "/cache/kelvra/Cache/data"; }
+
+  /// Copies the data folder to leaf in the test's folder, in place of an
+  /// earlier copy: kept with the rest when the test fails.
+  void KeepDataFolder(const std::string& leaf) {
+    std::error_code error;
+    fs::remove_all(fRoot + "/" + leaf, error);
+    if (fs::exists(DataFolder()))
+      fs::copy(DataFolder(), fRoot + "/" + leaf, fs::copy_options::recursive, error);
+  }
+
   /// Starts the writer for run n, killed after killAfter seconds of its
   /// life, or once it said it is writing and writeFor seconds more have
   /// passed (negative: neither, it runs to its end).
@@ -361,9 +374,17 @@ TEST_F(KilledWriteRoad, EveryPhotoIsOldOrNewAndTheNextWriteReachesIt) {
   while (killed < kKilledRuns && n < kMostRuns) {
     ++n;
     std::uniform_real_distribution<double> anywhere(0, life), whileWriting(0, writing);
+    // What this run's start finds, kept until the next run.
+    KeepDataFolder("data-before-run");
     const WriterRun run = n % 2 ? Start(n, anywhere(random), -1) : Start(n, -1, whileWriting(random));
     killed += run.killed;
     const int written = Check(n, run);
+    if (HasFailure()) {
+      // The folder as the run found it and as it left it.
+      std::error_code error;
+      fs::rename(fRoot + "/data-before-run", fRoot + "/data-before-run-" + std::to_string(n), error);
+      KeepDataFolder("data-after-run-" + std::to_string(n));
+    }
     partway += run.killed && written > 0 && written < int(kPhotos.size());
     if (!run.killed) {
       life = std::min(life, run.endedAfter);
@@ -428,6 +449,10 @@ TEST_F(KilledWriteRoad, Writer) {
   const int n = std::atoi(std::getenv("KELVRA_KILLED_RUN"));
   const std::string folder = std::string(root) + "/Photos";
   ::setenv("XDG_CACHE_HOME", (std::string(root) + "/cache").c_str(), 1);
+  // The store's messages go to the run's own output, kept with it, each
+  // line as it is written: a kill loses none.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  KelvraCommon::CreateLog("stdout");
   SetApplicationFolder(std::string(root) + "/bin");
   SetApplicationMessageCallback(ReceiveMessage);
   MakeProcess();
