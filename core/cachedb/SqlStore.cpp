@@ -303,10 +303,24 @@ void SqlStore::Connect() {
   try {
     ExecuteQuery("SET NAMES utf8mb4");
     ExecuteQuery(kSqlStoreStrictMode);
-    if (create)
+    if (create) {
       CreateDatabase();
-    else
-      d.RepairTablesLeftOpen();
+    } else if (!d.RepairTablesLeftOpen()) {
+      // A table no repair mends: the cache starts empty, as for another
+      // schema, and its items are read again from their files. Should even
+      // that fail, a fresh data folder serves from the next start.
+      KelvraCommon::LogString("The cache tables could not be repaired; they are made afresh");
+      try {
+        if (ImageStore* images = GetImageStore())
+          images->PurgeAll();
+        ExecuteQuery("DROP TABLE IF EXISTS SchemaVersion");
+        ExecuteQuery(SS::kCreateSchemaVersion);
+        CreateTables(kSchemaVersion);
+      } catch (const CError&) {
+        StoreFolders::RequestReset(d.dataFolder.UTF8String());
+        throw;
+      }
+    }
     if (GetSchemaVersion() != kSchemaVersion) {
       KelvraCommon::LogString("Version out of date, creating new schema");
       if (ImageStore* images = GetImageStore())
@@ -620,18 +634,22 @@ void SqlStore::Impl::HandleTableDamage(unsigned code) {
     MYSQL_RES* result = mysql_store_result(connection);
     if (!result)
       continue;
-    // The last row is the outcome: "status" "OK", or an error.
-    std::string type, text;
+    // The last row is the outcome: "status" "OK", or an error; the rows
+    // before it say why.
+    std::string type, text, said;
     while (MYSQL_ROW row = mysql_fetch_row(result)) {
       if (mysql_num_fields(result) >= 4) {
         type = row[2] ? row[2] : "";
         text = row[3] ? row[3] : "";
+        said += (said.empty() ? "" : "; ") + type + ": " + text;
       }
     }
     mysql_free_result(result);
     bool missing = text.find("doesn't exist") != std::string::npos;
-    if (!missing && !(type == "status" && (text == "OK" || text == "Table is already up to date")))
+    if (!missing && !(type == "status" && (text == "OK" || text == "Table is already up to date"))) {
       failed = true;
+      KelvraCommon::LogString("The cache table %s could not be repaired: %s", table, said.c_str());
+    }
   }
   repairing = false;
   if (failed) {
@@ -647,9 +665,12 @@ void SqlStore::Impl::HandleTableDamage(unsigned code) {
 namespace {
 
 /// The outcome of a table statement (CHECK, REPAIR) per table: the last
-/// row's message type and text; false when the statement failed.
+/// row's message type and text; false when the statement failed. said,
+/// when given, takes every row's type and text per table: the rows before
+/// the last say why.
 bool TableOutcomes(MYSQL* connection, const std::string& statement,
-                   std::map<std::string, std::pair<std::string, std::string>>& outcomes) {
+                   std::map<std::string, std::pair<std::string, std::string>>& outcomes,
+                   std::map<std::string, std::string>* said = nullptr) {
   if (mysql_real_query(connection, statement.c_str(), statement.size()) != 0)
     return false;
   MYSQL_RES* result = mysql_store_result(connection);
@@ -662,7 +683,12 @@ bool TableOutcomes(MYSQL* connection, const std::string& statement,
       const std::size_t dot = table.find('.');
       if (dot != std::string::npos)
         table.erase(0, dot + 1);
-      outcomes[table] = {row[2] ? row[2] : "", row[3] ? row[3] : ""};
+      const std::string type = row[2] ? row[2] : "", text = row[3] ? row[3] : "";
+      if (said) {
+        std::string& all = (*said)[table];
+        all += (all.empty() ? "" : "; ") + type + ": " + text;
+      }
+      outcomes[table] = {type, text};
     }
   mysql_free_result(result);
   return true;
@@ -680,10 +706,10 @@ bool IsMissing(const std::pair<std::string, std::string>& outcome) {
 
 void (*gBeforeTableRepairHook)(const char* table) = nullptr;
 
-void SqlStore::Impl::RepairTablesLeftOpen() {
+bool SqlStore::Impl::RepairTablesLeftOpen() {
   MYSQL* connection = Connection();
   if (!connection)
-    return;
+    return true;
   std::vector<const char*> tables(std::begin(SS::kNodeTables), std::end(SS::kNodeTables));
   tables.push_back("SchemaVersion");
   const std::string folder = StoreFolders::JoinPath(dataFolder.UTF8String(), SS::kDatabaseName);
@@ -707,26 +733,49 @@ void SqlStore::Impl::RepairTablesLeftOpen() {
   bool failed = false;
   for (const char* table : tables) {
     const std::string path = StoreFolders::JoinPath(folder, table);
+    // A repair killed as it swapped the table's rebuilt file for the old
+    // one leaves the new file whole under its temporary name: put back,
+    // it is the table's, and the table is repaired (its index and state
+    // may be the old file's).
+    const bool restored = StoreFolders::RestoreReplacedFiles(path);
     const StoreFolders::TableMark mark = StoreFolders::ReadTableMark(path + ".MYI");
     // A table never made is left to the schema; one whose index file is
-    // gone is repaired (or, failing, the folder replaced) like a damaged one.
-    if (mark == StoreFolders::TableMark::kClosed ||
-        (mark == StoreFolders::TableMark::kMissing && !StoreFolders::FileExists(path + ".frm")))
+    // gone is repaired (or, failing, the tables made afresh) like a damaged one.
+    if (!restored && (mark == StoreFolders::TableMark::kClosed ||
+                      (mark == StoreFolders::TableMark::kMissing && !StoreFolders::FileExists(path + ".frm"))))
       continue;
     if (gBeforeTableRepairHook)
       gBeforeTableRepairHook(table);
-    std::map<std::string, std::pair<std::string, std::string>> repaired;
-    if (!TableOutcomes(connection, std::string("REPAIR TABLE ") + table, repaired) || !repaired.count(table) ||
-        (!IsWhole(repaired[table]) && !IsMissing(repaired[table]))) {
+    // Each form stronger than the one before: the plain repair rebuilds
+    // the data file and sorts the indexes anew, the extended one makes
+    // them row by row. An index file that is gone or is not one is made
+    // again from the table's definition first, as only that mends it.
+    const bool indexUnusable =
+        mark == StoreFolders::TableMark::kMissing || mark == StoreFolders::TableMark::kUnreadable;
+    std::vector<const char*> forms{"", " EXTENDED"};
+    if (indexUnusable)
+      forms.insert(forms.begin(), " USE_FRM");
+    std::string said;
+    bool whole = false;
+    for (const char* form : forms) {
+      std::map<std::string, std::pair<std::string, std::string>> repaired;
+      std::map<std::string, std::string> rows;
+      const bool ran = TableOutcomes(connection, std::string("REPAIR TABLE ") + table + form, repaired, &rows);
+      if (ran && repaired.count(table) && (IsWhole(repaired[table]) || IsMissing(repaired[table]))) {
+        whole = true;
+        break;
+      }
+      said += std::string(said.empty() ? "" : "; then ") + "REPAIR" + form + ": " +
+              (ran && repaired.count(table) ? rows[table] : std::string(mysql_error(connection)));
+    }
+    if (!whole) {
       failed = true;
-      KelvraCommon::LogString("The cache table %s could not be repaired: %s", table,
-                              repaired.count(table) ? repaired[table].second.c_str() : mysql_error(connection));
+      KelvraCommon::LogString("The cache table %s could not be repaired: %s", table, said.c_str());
     }
   }
-  if (failed) {
+  if (failed)
     records->ForgetAll();
-    StoreFolders::RequestReset(dataFolder.UTF8String());
-  }
+  return !failed;
 }
 
 // Statements ----------------------------------------------------------------------------

@@ -287,9 +287,11 @@ struct SqlStore::Impl {
   void HandleTableDamage(unsigned code);
   /// Repairs the tables a run that died left open or marked crashed, as
   /// their index files tell, before anything else opens them (which would
-  /// report the damage on the error output); logs only what could not be
-  /// repaired, and then asks for a new data folder at the next start.
-  void RepairTablesLeftOpen();
+  /// report the damage on the error output), each with a stronger form
+  /// when a weaker one fails; puts back first a file a repair cut short
+  /// left under its temporary name. Logs only what could not be repaired;
+  /// false then: the caller makes the tables afresh.
+  bool RepairTablesLeftOpen();
   void NoteError(unsigned code, const Tarvo::CString& message);
 };
 

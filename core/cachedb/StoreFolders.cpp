@@ -219,6 +219,25 @@ TableMark ReadTableMark(const std::string& indexFile) {
   return openCount != 0 ? TableMark::kLeftOpen : TableMark::kClosed;
 }
 
+bool RestoreReplacedFiles(const std::string& table) {
+  static const char* const kReplaced[][2] = {{".MYD", ".TMD"}, {".MYI", ".TMM"}};
+  bool restored = false;
+  for (const auto& [own, temporary] : kReplaced) {
+    const std::string file = table + own, replacement = table + temporary;
+    if (FileExists(file) || !FileExists(replacement))
+      continue;
+    if (::rename(replacement.c_str(), file.c_str()) == 0) {
+      restored = true;
+      KelvraCommon::LogString("The cache table file %s was put back from %s, where a repair cut short left it",
+                              file.c_str(), replacement.c_str());
+    } else {
+      KelvraCommon::LogString("Cannot put back the cache table file %s from %s: %s", file.c_str(),
+                              replacement.c_str(), std::strerror(errno));
+    }
+  }
+  return restored;
+}
+
 bool LockCacheFolder(const std::string& cacheFolder) {
   // Held for the life of the process; flock belongs to the open file, so
   // the descriptor stays open.

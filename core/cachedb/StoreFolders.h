@@ -75,6 +75,16 @@ enum class TableMark {
 /// (".MYI"), as a table not open in this process left it.
 TableMark ReadTableMark(const std::string& indexFile);
 
+/// Puts back a table's file that a repair cut short left replaced but not
+/// yet renamed: the engine writes a table's new data file (".TMD") or
+/// index file (".TMM") whole beside the old one, then deletes the old one
+/// and renames the new one to its name. A run killed between the two
+/// leaves the new file under its temporary name and none under the
+/// table's own. table: the table's path without an extension. Answers
+/// whether a file was put back; a temporary file whose original is still
+/// there is left alone (the old file is the one the table knows).
+bool RestoreReplacedFiles(const std::string& table);
+
 /// Takes the process's lock on the cache folder. True when this process
 /// holds it (also when it already held it); false when another process
 /// does or the lock file cannot be made.

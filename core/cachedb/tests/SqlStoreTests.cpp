@@ -407,9 +407,8 @@ TEST_F(StoreTest, DamagedIndexIsRepairedAndRecordsSurvive) {
 
 /// Closes the store with Ext_Nodes as a process killed while it wrote
 /// leaves it: open (the open count after the index file's 24-byte header)
-/// but not marked crashed, and the first record's block header no block
-/// type (its write was cut).
-void CloseWithExtNodesLeftOpenAndItsFirstRecordCut(SqlStore& store) {
+/// but not marked crashed.
+void CloseWithExtNodesLeftOpen(SqlStore& store) {
   store.ExecuteQuery("FLUSH TABLES");
   store.Close();
   const std::string table = S(store.GetDataFolderPath()) + "/KelvraStore/Ext_Nodes";
@@ -417,6 +416,13 @@ void CloseWithExtNodesLeftOpenAndItsFirstRecordCut(SqlStore& store) {
   ASSERT_TRUE(index.good());
   index.seekp(24);
   index.write("\0\1", 2);
+}
+
+/// As above, and the first record's block header holds no block type (its
+/// write was cut).
+void CloseWithExtNodesLeftOpenAndItsFirstRecordCut(SqlStore& store) {
+  ASSERT_NO_FATAL_FAILURE(CloseWithExtNodesLeftOpen(store));
+  const std::string table = S(store.GetDataFolderPath()) + "/KelvraStore/Ext_Nodes";
   std::fstream data(table + ".MYD", std::ios::in | std::ios::out | std::ios::binary);
   ASSERT_TRUE(data.good());
   data.seekp(0);
@@ -473,6 +479,76 @@ TEST_F(StoreTest, AStartCutShortBeforeItsRepairLeavesTheTableToTheNextStart) {
   auto check = Rows("CHECK TABLE Ext_Nodes");
   ASSERT_FALSE(check.empty());
   EXPECT_EQ(check.back()[3], "OK");
+}
+
+// The forms a kill leaves a table's files in, one case each: the start
+// mends the table before any read, or, where nothing can, makes the tables
+// afresh so that every read works (the cache starts empty). Either way no
+// read meets the damage and no fresh folder is asked for.
+TEST_F(StoreTest, EveryStartAfterAKillFindsItsTablesWhole) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& table)> leave;
+    bool recordsKept;
+  };
+  auto rename = [](const std::string& from, const std::string& to) {
+    ASSERT_EQ(std::rename(from.c_str(), to.c_str()), 0) << from;
+  };
+  const Case cases[] = {
+      {"a repair killed once the old data file was gone, the new one not yet renamed",
+       [&](const std::string& table) { rename(table + ".MYD", table + ".TMD"); }, true},
+      {"an index sort killed once the old index file was gone, the new one not yet renamed",
+       [&](const std::string& table) { rename(table + ".MYI", table + ".TMM"); }, true},
+      {"a repair killed while it wrote the new data file",
+       [&](const std::string& table) {
+         std::ofstream(table + ".TMD", std::ios::binary) << std::string(100, '\x3f');
+       },
+       true},
+      {"the index file gone", [](const std::string& table) { std::remove((table + ".MYI").c_str()); }, true},
+      {"the data file gone, nothing to put back",
+       [](const std::string& table) { std::remove((table + ".MYD").c_str()); }, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string parent = "kelvra:k" + std::to_string(++n) + ":";
+    store->ExecuteQuery("DELETE FROM Ext_Nodes");
+    for (const std::string leaf : {"1", "2"}) {
+      FakeRecord record(parent + leaf, parent);
+      record.extension = "other";
+      Insert(record);
+    }
+    // Left open by the run, then cut as the case says.
+    ASSERT_NO_FATAL_FAILURE(CloseWithExtNodesLeftOpen(*store));
+    const std::string table = S(store->GetDataFolderPath()) + "/KelvraStore/Ext_Nodes";
+    ASSERT_NO_FATAL_FAILURE(c.leave(table));
+    const int purges = PurgeCount();
+    store->Open();
+    std::vector<std::vector<std::string>> rows;
+    try {
+      rows = Rows("SELECT path FROM Ext_Nodes ORDER BY path");
+    } catch (const Tarvo::CError& e) {
+      ADD_FAILURE() << "a read met the damage: " << ErrorOf(e);
+    }
+    if (c.recordsKept) {
+      EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{parent + "1"}, {parent + "2"}}));
+      EXPECT_EQ(PurgeCount(), purges);
+    } else {
+      // Made afresh: empty, the images of the records gone with them.
+      EXPECT_TRUE(rows.empty());
+      EXPECT_EQ(PurgeCount(), purges + 1);
+      EXPECT_EQ(store->GetSchemaVersion(), SqlStore::kSchemaVersion);
+    }
+    EXPECT_FALSE(StoreFolders::IsResetRequested(S(store->GetDataFolderPath())));
+    for (const char* name : {"Ext_Nodes", "FileSystem_Nodes"}) {
+      auto check = Rows(std::string("CHECK TABLE ") + name);
+      ASSERT_FALSE(check.empty());
+      EXPECT_EQ(check.back()[3], "OK") << name;
+    }
+    // No file stays under a temporary name.
+    EXPECT_FALSE(StoreFolders::FileExists(table + ".TMD"));
+    EXPECT_FALSE(StoreFolders::FileExists(table + ".TMM"));
+  }
 }
 
 TEST_F(StoreTest, CountOptimiseAndClear) {
