@@ -523,13 +523,17 @@ TEST_F(StoreTest, EveryStartAfterAKillFindsItsTablesWhole) {
     const std::string table = S(store->GetDataFolderPath()) + "/KelvraStore/Ext_Nodes";
     ASSERT_NO_FATAL_FAILURE(c.leave(table));
     const int purges = PurgeCount();
-    store->Open();
+    ::testing::internal::CaptureStderr();
     std::vector<std::vector<std::string>> rows;
     try {
+      store->Open();
       rows = Rows("SELECT path FROM Ext_Nodes ORDER BY path");
     } catch (const Tarvo::CError& e) {
       ADD_FAILURE() << "a read met the damage: " << ErrorOf(e);
     }
+    // Nor did the server meet it when it opened the table.
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed.find("crashed"), std::string::npos) << printed;
     if (c.recordsKept) {
       EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{parent + "1"}, {parent + "2"}}));
       EXPECT_EQ(PurgeCount(), purges);
