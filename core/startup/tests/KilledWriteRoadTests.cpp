@@ -18,6 +18,9 @@
 // the others while they write. Nothing is timed: a run that ends before
 // its moment is a whole run, checked as one.
 //
+// A failure keeps the test's folder: each run's output with the store's
+// log, and the data folder as the failing run found it and as it left it.
+//
 //===----------------------------------------------------------------------===//
 
 #include <fcntl.h>
