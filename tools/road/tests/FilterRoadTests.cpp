@@ -148,13 +148,16 @@ TEST_F(FilterRoad, TheWorkspaceSwitcherSwitches) {
   Start(folder.path, folder.photos);
   const Image before = kelvra_->Shot();
   std::string why;
+  // The switch is a command the window takes in its turn: a busy window
+  // may not have begun it by the time its screen has held still a while.
   ASSERT_TRUE(ClickText(TopStrip(), "FILMSTRIP", &why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return DifferingFraction(before, kelvra_->Shot()) > 0.2; }, kLongWait))
+      << "the layout did not change";
   kelvra_->Settle();
-  EXPECT_GT(DifferingFraction(before, kelvra_->Shot()), 0.2) << "the layout did not change";
   Picture("filmstrip");
   ASSERT_TRUE(ClickText(TopStrip(), "ESSENTIALS", &why)) << why;
-  kelvra_->Settle();
-  EXPECT_LT(DifferingFraction(before, kelvra_->Shot()), 0.1) << "the layout did not come back";
+  EXPECT_TRUE(WaitUntil([&] { return DifferingFraction(before, kelvra_->Shot()) < 0.1; }, kLongWait))
+      << "the layout did not come back";
 }
 
 }  // namespace

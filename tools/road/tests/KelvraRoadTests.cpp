@@ -874,13 +874,16 @@ TEST_F(KelvraOnFolder, SwitchesWorkspaceAndOpensPreferencesAndCancels) {
   Open(3);
   const Image before = kelvra_->Shot();
   std::string why;
+  // Each switch is a command the window takes in its turn: wait for the
+  // layout, not for a screen that has held still a while.
   ASSERT_TRUE(kelvra_->Choose({"Window", "Workspace", "Light Table"}, &why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return DifferingFraction(before, kelvra_->Shot()) > 0.2; }, kLongWait))
+      << "the layout did not change";
   kelvra_->Settle();
-  const Image light = kelvra_->Shot();
-  EXPECT_GT(DifferingFraction(before, light), 0.2) << "the layout did not change";
   ASSERT_TRUE(kelvra_->Choose({"Window", "Workspace", "Essentials"}, &why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return DifferingFraction(before, kelvra_->Shot()) < 0.1; }, kLongWait))
+      << "the layout did not come back";
   kelvra_->Settle();
-  EXPECT_LT(DifferingFraction(before, kelvra_->Shot()), 0.1) << "the layout did not come back";
 
   ASSERT_TRUE(kelvra_->Choose({"Kelvra", "Preferences..."}, &why)) << why;
   auto prefs = kelvra_->WaitOtherWindow();
