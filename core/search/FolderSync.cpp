@@ -240,10 +240,6 @@ uint32_t FolderSyncWalker::SyncCurrentFolder() {
         HandleChild(child, fCurrentListedForWalk);
       ++fProcessed;
       ++handled;
-      // A full batch of the items' records may be ready to write.
-      if (handled % StoreUpdateManager::kBatchHeld == 0)
-        if (KelvraController* controller = GetKelvraController())
-          controller->GetStoreUpdateManager()->WakeForReady();
     }
     if (IsDetached())
       return handled;

@@ -24,8 +24,9 @@
 //
 // While it walks, the walker holds the store updates
 // (StoreUpdateManager::Hold): the new records of each folder's items wait
-// for their item content and go out together, the last of them written
-// by the walk itself before it searches the folder.
+// for their item content and are written by the walk itself, 64 to a
+// statement, before it searches the folder; the second controller thread
+// meanwhile writes only the updates of existing records.
 //
 // Threads: the walker belongs to the job's controller thread; Detach (the
 // model's cancel, any thread) only sets a flag the walk polls and lets the

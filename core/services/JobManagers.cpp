@@ -204,23 +204,26 @@ bool StoreUpdateManager::RunNextJob() {
 
 void StoreUpdateManager::Hold() { fHolds.fetch_add(1); }
 
+namespace {
+bool IsExistingWrite(const ManagedJobRef& job) {
+  return WriteOf(job) == StoreUpdateCalls::RecordWrite::kExisting;
+}
+} // namespace
 
 bool StoreUpdateManager::HasReadyBatch() {
   if (!IsHeld())
     return true;
   Tarvo::CMutexLocker lock(fMutex);
-  bool existing = false;
-  const int32_t ready = fQueue.CountPassing(
-      [&](const ManagedJobRef& job) {
-        const StoreUpdateCalls::RecordWrite write = WriteOf(job);
-        existing = existing || write == StoreUpdateCalls::RecordWrite::kExisting;
-        return write == StoreUpdateCalls::RecordWrite::kNewReady;
-      },
-      kBatchHeld);
-  return existing || ready >= kBatchHeld;
+  return fQueue.CountPassing(IsExistingWrite, 1) > 0;
 }
 
-void StoreUpdateManager::WakeForReady() { Wake(); }
+ManagedJobRef StoreUpdateManager::GetNextOfferedJob() {
+  Tarvo::CMutexLocker lock(fMutex);
+  ManagedJobRef job = IsHeld() ? fQueue.PopFirstPassing(IsExistingWrite) : fQueue.PopFront();
+  if (fQueue.IsEmpty())
+    ZeroCountsLocked();
+  return job;
+}
 
 void StoreUpdateManager::Release() {
   if (fHolds.fetch_sub(1) == 1 && HasJobs())

@@ -148,19 +148,21 @@ public:
   /// waits for its item content (StoreUpdateCalls::recordWriteOf) keeps its
   /// place while the jobs behind it are taken, until its content is marked
   /// or RunNextJob or RunJobsExcept runs it; and the second controller
-  /// thread takes the updates of new records only once kBatchHeld of them
-  /// are ready, those of existing records at once. So a folder walk's new
-  /// records are written kBatchHeld together, each with its item content,
-  /// rather than each as soon as its listing marked it; the walk writes
-  /// the rest of each folder's itself, and wakes the threads when more are
-  /// ready (WakeForReady).
+  /// thread is offered only the updates of existing records. So a folder
+  /// walk's new records are written by the walk itself once the folder's
+  /// children are handled (RunJobsExcept), 64 to a statement, each with its
+  /// item content: were the second thread to write some of them, the two
+  /// threads would only wait for each other's statements, and the walk for
+  /// the second thread before it searches the folder.
   void Hold();
   void Release();
   bool IsHeld() const { return fHolds.load() > 0; }
-  /// Whether the second thread may take an update now.
+  /// Whether the second thread may take an update now: any queued one,
+  /// or while held an existing record's.
   bool HasReadyBatch();
-  void WakeForReady();
-  static constexpr int32_t kBatchHeld = 64;
+  /// The update the second thread takes: the front one, or while held the
+  /// first existing record's (none when there is none).
+  ManagedJobRef GetNextOfferedJob();
   /// Runs the queued jobs on the calling thread until none is left or
   /// stop answers true, but those that keep answers true for: they leave
   /// the queue meanwhile (so that no update run here takes them with it)

@@ -207,7 +207,7 @@ ManagedJobRef KelvraController::GetNextJob(KelvraControllerThread* thread) {
     StoreUpdateManager* store = GetStoreUpdateManager();
     if (store->IsPaused() || !store->HasReadyBatch())
       return ManagedJobRef();
-    ManagedJobRef job = store->GetNextJob();
+    ManagedJobRef job = store->GetNextOfferedJob();
     if (!job) {
       fFirstThread->fWakeEvent.Signal();
       return ManagedJobRef();

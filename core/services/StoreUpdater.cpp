@@ -37,8 +37,13 @@ void StoreUpdater::Run() {
   if (gStoreUpdaterCalls.persistTogether && manager && !manager->IsPaused()) {
     std::vector<boost::shared_ptr<CacheElement>> elements{element};
     KelvraController* controller = GetKelvraController();
+    // While held, an existing record's update takes only others of its
+    // kind along: the new records are left to the thread that holds them.
+    const bool existingOnly =
+        manager->IsHeld() && gStoreUpdaterCalls.recordWriteOf &&
+        gStoreUpdaterCalls.recordWriteOf(element) == StoreUpdateCalls::RecordWrite::kExisting;
     while (elements.size() < kMostWrittenTogether && !manager->IsPaused()) {
-      ManagedJobRef next = manager->GetNextJob();
+      ManagedJobRef next = existingOnly ? manager->GetNextOfferedJob() : manager->GetNextJob();
       if (!next)
         break;
       auto* updater = dynamic_cast<StoreUpdater*>(next.get());

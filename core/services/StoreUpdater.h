@@ -71,8 +71,9 @@ public:
   /// Takes the element out of the job and persists it; a job already
   /// taken does nothing. The updates queued behind it (up to
   /// kMostWrittenTogether in all) are taken from the queue and written
-  /// with it, unless the queue is paused. Exceptions of persist reach the
-  /// caller.
+  /// with it, unless the queue is paused; while the queue is held, an
+  /// existing record's update takes only existing records' updates along
+  /// (StoreUpdateManager::Hold). Exceptions of persist reach the caller.
   void Run() override;
   static constexpr size_t kMostWrittenTogether = 64;
   /// Takes the element out of the job and leaves the queue; a job already

@@ -238,12 +238,17 @@ TEST_F(StoreUpdaterTest, DroppedJobsLetGoOfTheirElements) {
 
 // While held, an update of a new record still waiting for its item content
 // keeps its place while those behind it are taken; the second thread is
-// offered updates of existing records at once and those of new records 64
-// at a time; RunJobsExcept runs all but the kept ones, which go back to the
-// front in order; released, the queue is served in order again.
-TEST_F(StoreUpdaterTest, AHoldKeepsNewRecordsForTheirContentAndOffersFullBatches) {
+// offered the updates of existing records only, however many new records
+// are ready, and an existing record's update takes only its kind along;
+// RunJobsExcept runs all but the kept ones, which go back to the front in
+// order; released, the queue is served in order again.
+TEST_F(StoreUpdaterTest, AHoldLeavesNewRecordsToItsThreadAndOffersExistingOnes) {
   StoreUpdateCalls calls;
   calls.persist = FakePersist;
+  calls.persistTogether = [](const std::vector<boost::shared_ptr<CacheElement>>& elements) {
+    for (const auto& e : elements)
+      FakePersist(e);
+  };
   calls.recordWriteOf = [](const boost::shared_ptr<CacheElement>& e) {
     switch (e->name[0]) {
     case 'w': return StoreUpdateCalls::RecordWrite::kNewWaiting;
@@ -259,18 +264,33 @@ TEST_F(StoreUpdaterTest, AHoldKeepsNewRecordsForTheirContentAndOffersFullBatches
   for (const auto& e : {waiting, ready, existing})
     Schedule(e, 0x1);
   EXPECT_TRUE(fManager.HasReadyBatch()); // the existing record's
-  EXPECT_EQ(fManager.GetNextJob(), ready->job);
-  EXPECT_EQ(fManager.GetNextJob(), existing->job);
-  EXPECT_FALSE(fManager.GetNextJob());
+  EXPECT_EQ(fManager.GetNextOfferedJob(), existing->job);
   EXPECT_FALSE(fManager.HasReadyBatch());
+  EXPECT_FALSE(fManager.GetNextOfferedJob());
+  EXPECT_EQ(fManager.GetNextJob(), ready->job); // the holder's own take
+  EXPECT_FALSE(fManager.GetNextJob());
   EXPECT_EQ(fManager.GetJobCount(), 1);
 
+  // Many ready new records are still not offered; an existing record's
+  // update run among them writes the existing ones alone.
   std::vector<boost::shared_ptr<CacheElement>> batch;
-  for (int i = 0; i < StoreUpdateManager::kBatchHeld; ++i) {
+  for (int i = 0; i < 2 * static_cast<int>(StoreUpdater::kMostWrittenTogether); ++i) {
     batch.push_back(Element(("r" + std::to_string(i)).c_str()));
     Schedule(batch.back(), 0x1);
-    EXPECT_EQ(fManager.HasReadyBatch(), i + 1 == StoreUpdateManager::kBatchHeld) << i;
+    EXPECT_FALSE(fManager.HasReadyBatch()) << i;
   }
+  auto first = Element("x1.jpg");
+  auto second = Element("x2.jpg");
+  Schedule(first, 0x1);
+  Schedule(second, 0x1);
+  ManagedJobRef offered = fManager.GetNextOfferedJob();
+  ASSERT_EQ(offered, first->job);
+  offered->Run();
+  EXPECT_EQ(first->persists.load(), 1);
+  EXPECT_EQ(second->persists.load(), 1);
+  for (const auto& e : batch)
+    EXPECT_EQ(e->persists.load(), 0) << e->name;
+
   auto later = Element("w2.jpg");
   Schedule(later, 0x1);
   const ManagedJobRef kept = waiting->job;
@@ -283,7 +303,8 @@ TEST_F(StoreUpdaterTest, AHoldKeepsNewRecordsForTheirContentAndOffersFullBatches
   EXPECT_EQ(fManager.PeekNextJob(), kept);
 
   fManager.Release();
-  EXPECT_EQ(fManager.GetNextJob(), kept);
+  EXPECT_TRUE(fManager.HasReadyBatch());
+  EXPECT_EQ(fManager.GetNextOfferedJob(), kept);
   EXPECT_EQ(fManager.GetNextJob(), later->job);
   ready->job = existing->job = waiting->job = later->job = ManagedJobRef();
 }
