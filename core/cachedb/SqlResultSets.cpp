@@ -345,6 +345,11 @@ void BoundColumns::Finish() const {
                         true, false);
 }
 
+void Params::Reset() {
+  std::memset(fBind.data(), 0, static_cast<size_t>(fCount) * sizeof(MYSQL_BIND));
+  fCount = 0;
+}
+
 MYSQL_BIND& Params::Next() {
   if (fCount >= static_cast<int>(fBind.size()))
     throw Tarvo::CError("Too many statement parameters", true, false);

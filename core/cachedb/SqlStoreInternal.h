@@ -127,7 +127,10 @@ public:
   void Null();
 
   int Count() const { return fCount; }
+  int Capacity() const { return static_cast<int>(fBind.size()); }
   MYSQL_BIND* Binds() { return fBind.data(); }
+  /// Empty again, as made: the values bound so far are forgotten.
+  void Reset();
 
 private:
   MYSQL_BIND& Next();

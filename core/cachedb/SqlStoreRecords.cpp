@@ -564,7 +564,13 @@ bool SqlStore::InsertRecordsWithItemContent(const std::vector<const PersistentRe
   // Each record's values as one record's insert binds them, one record
   // after the other.
   const int columns = static_cast<int>(SS::Binds(SS::kInsertRecordWithContent).size());
-  Params params(columns * count);
+  // A full statement's values take a few hundred kilobytes: kept for the
+  // thread's next statement rather than mapped and faulted in afresh.
+  thread_local std::unique_ptr<Params> kept;
+  if (!kept || kept->Capacity() < columns * count)
+    kept = std::make_unique<Params>(columns * count);
+  Params& params = *kept;
+  params.Reset();
   for (const PersistentRecord* record : records) {
     BoundColumns row(params, SS::kInsertRecordWithContent);
     BindRecordValues(row, *record, SS::kFileSystem);

@@ -316,6 +316,32 @@ TEST_F(StoreTest, NewRecordsWrittenTogetherTakeTheirOwnIdsAndContent) {
   EXPECT_EQ(store->CountRecords(C("other"), false), 0u);
 }
 
+// A statement after a larger one takes nothing of its values: a column
+// given before and left empty now is stored empty.
+TEST_F(StoreTest, NewRecordsWrittenAfterALargerBatchKeepOnlyTheirOwnValues) {
+  std::vector<FakeRecord> first;
+  for (int i = 0; i < 3; ++i) {
+    FakeRecord r(std::string(kRecordRoot) + "before/" + std::to_string(i) + ".jpg",
+                 std::string(kRecordRoot) + "before");
+    r.fileFormat = "JPEG file";
+    r.mimeType = "image/jpeg";
+    r.pageCount = 7;
+    first.push_back(r);
+  }
+  std::vector<uint32_t> ids;
+  ASSERT_TRUE(store->InsertRecordsWithItemContent({&first[0], &first[1], &first[2]}, ids));
+  FakeRecord plain(std::string(kRecordRoot) + "after/plain", std::string(kRecordRoot) + "after");
+  ASSERT_TRUE(store->InsertRecordsWithItemContent({&plain}, ids));
+  ASSERT_EQ(ids.size(), 1u);
+  BasicResultSetRef set = store->LoadRecord(C("fileSystem"), 0, C(plain.path));
+  ASSERT_TRUE(set->Next());
+  EXPECT_EQ(Number(*set, &BasicResultSet::GetId), ids[0]);
+  EXPECT_EQ(Text(*set, &BasicResultSet::GetDocKind), "");
+  EXPECT_EQ(Text(*set, &BasicResultSet::GetMimeType), "");
+  EXPECT_EQ(Number(*set, &BasicResultSet::GetPageCount), plain.pageCount);
+  set->FreeResult();
+}
+
 TEST_F(StoreTest, ExtensionNameChoosesTheTables) {
   struct Case {
     const char* extension;
