@@ -154,6 +154,27 @@ void SortFilterValues(int32_t kind, std::vector<FilterValue>& values) {
   std::sort(found, values.end(), FilterValueTextLess);
 }
 
+namespace {
+
+/// The order SortFilterValues gives the values, as the index each place
+/// takes its value from; empty when they are in that order already.
+std::vector<uint32_t> SortedValueOrder(int32_t kind, const std::vector<FilterValue>& values) {
+  const bool dates = kind == kDateFilterCategory;
+  const auto first = dates ? values.begin() : std::find_if(values.begin(), values.end(), IsUnfixedFilterValue);
+  const auto less = [dates](const FilterValue& a, const FilterValue& b) {
+    return dates ? FilterValueDateLater(a, b) : FilterValueTextLess(a, b);
+  };
+  if (std::is_sorted(first, values.end(), less))
+    return {};
+  std::vector<uint32_t> order(values.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin() + (first - values.begin()), order.end(),
+            [&](uint32_t a, uint32_t b) { return less(values[a], values[b]); });
+  return order;
+}
+
+} // namespace
+
 // Categories ----------------------------------------------------------------------------------
 
 void FilterCategory::Reindex() {
@@ -912,13 +933,35 @@ FilterCategory* FilterSet::FindCategory(const char* name) {
 }
 
 void FilterSet::SortValues() {
-  // The records hold value indexes: they are moved with the values.
-  std::vector<std::vector<CString>> before(fCategories.size());
-  for (size_t c = 0; c < fCategories.size(); ++c)
-    for (const FilterValue& value : fCategories[c].values)
-      before[c].push_back(value.text);
-  for (FilterCategory& category : fCategories)
-    category.SortValues();
+  // The records hold value indexes: each category's values are sorted
+  // through a permutation, and the records are renumbered only when a
+  // value moved (the panel sorts at every rebuild; a folder's values are
+  // mostly in order by then).
+  bool moved = false;
+  std::vector<std::vector<uint32_t>> newIndex(fCategories.size());
+  for (size_t c = 0; c < fCategories.size(); ++c) {
+    FilterCategory& category = fCategories[c];
+    const std::vector<uint32_t> order = SortedValueOrder(category.kind, category.values);
+    if (order.empty()) {
+      if (category.fIndex.size() != category.values.size())
+        category.Reindex();
+      continue;
+    }
+    moved = true;
+    std::vector<FilterValue> sorted;
+    sorted.reserve(category.values.size());
+    newIndex[c].assign(order.size(), 0);
+    for (uint32_t i = 0; i < order.size(); ++i) {
+      newIndex[c][order[i]] = i;
+      sorted.push_back(std::move(category.values[order[i]]));
+    }
+    category.values.swap(sorted);
+    category.Reindex();
+  }
+  if (!moved) {
+    ++fChanges;
+    return;
+  }
   ++fValueOrder;
   // Every record is encoded afresh, into bytes of its own size.
   std::vector<uint8_t> old;
@@ -932,8 +975,8 @@ void FilterSet::SortValues() {
     while (at < end) {
       const auto c = static_cast<uint16_t>(GetNumber(at));
       uint32_t i = GetNumber(at);
-      if (FilterValue* value = fCategories[c].FindValue(before[c][i]))
-        i = static_cast<uint32_t>(value - fCategories[c].values.data());
+      if (c < newIndex.size() && i < newIndex[c].size())
+        i = newIndex[c][i];
       values.emplace_back(c, i);
     }
     record.offset = 0;

@@ -222,6 +222,54 @@ TEST_F(FilterSetTest, ManyItemsKeepTheirValuesThroughRecordingRemovingAndSorting
   EXPECT_TRUE(Counts(set, "aspect-ratio").empty());
 }
 
+TEST_F(FilterSetTest, SortingMovesEachRecordedItemWithItsValues) {
+  // Labels found in an order that sorting turns round in a cycle (no value
+  // keeps its place, and no two swap), then sorted again with nothing out
+  // of place, and again after a value that sorts first.
+  FilterSet set;
+  set.SetDescriptions(DefaultFilterDescriptions(), false);
+  const std::vector<Photo> photos = {{"p.jpg", 1, "Purple", 300, 200, {}, false},
+                                     {"b.jpg", 2, "Blue", 300, 200, {}, false},
+                                     {"g.jpg", 3, "Green", 300, 200, {}, false},
+                                     {"b2.jpg", 3, "Blue", 300, 200, {}, false}};
+  for (const Photo& photo : photos)
+    set.TestAndRecordNode(Make(photo));
+  const auto labels = [&] {
+    std::vector<std::string> out;
+    for (const FilterValue& value : set.FindCategory("label")->values)
+      out.push_back(value.text.UTF8String() + "=" + std::to_string(value.count));
+    return out;
+  };
+  const auto passingWith = [&](const char* label) {
+    set.ClearAll();
+    EXPECT_TRUE(set.SetChecked(CString("label"), CString(label), true)) << label;
+    std::vector<Photo> all = photos;
+    all.push_back({"a.jpg", 0, "Amber", 300, 200, {}, false});
+    std::vector<std::string> out;
+    for (const Photo& photo : all)
+      if (nodes.count(photo.name) != 0 && !set.TestNode(nodes[photo.name]))
+        out.push_back(photo.name);
+    set.ClearAll();
+    return out;
+  };
+  set.SortValues();
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Blue=2", "Green=1", "Purple=1"}));
+  EXPECT_EQ(passingWith("Blue"), (std::vector<std::string>{"b.jpg", "b2.jpg"}));
+  EXPECT_EQ(passingWith("Purple"), std::vector<std::string>{"p.jpg"});
+  set.SortValues();
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Blue=2", "Green=1", "Purple=1"}));
+  EXPECT_EQ(passingWith("Green"), std::vector<std::string>{"g.jpg"});
+  set.TestAndRecordNode(Make({"a.jpg", 0, "Amber", 300, 200, {}, false}));
+  set.SortValues();
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Amber=1", "Blue=2", "Green=1", "Purple=1"}));
+  EXPECT_EQ(passingWith("Amber"), std::vector<std::string>{"a.jpg"});
+  EXPECT_EQ(passingWith("Purple"), std::vector<std::string>{"p.jpg"});
+  // Counted again after the sort, an item leaves the value it held.
+  set.TestAndRecordNode(nodes["g.jpg"]);
+  set.RemoveNode(nodes["b.jpg"]);
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Amber=1", "Blue=1", "Green=1", "Purple=1"}));
+}
+
 TEST_F(FilterSetTest, RatingAndLabelOperationsOfTheKeys) {
   FilterSet set;
   set.SetDescriptions(DefaultFilterDescriptions(), false);
