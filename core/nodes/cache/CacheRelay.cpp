@@ -453,15 +453,27 @@ void CacheRelay::GiveBackHeapAtRest() {
       if (!relay->fHeapRestTimer)
         relay->fHeapRestTimer.reset(
             new Tarvo::CTimer(Tarvo::CSystemTime(1.0), &CacheRelay::OnHeapRestTimer, relay));
-      relay->fHeapInUse = Tarvo::HeapBytesInUse();
-      if (relay->fHeapRestTimer->IsTicking())
+      // A wait under way read the heap's use at its start or at its last
+      // tick, less than a second ago: a listing that ends meanwhile (a
+      // start ends a few, a folder of folders many) starts the wait again
+      // from that reading. A reading walks every free block of the heap,
+      // which grows with it.
+      if (relay->fHeapRestTimer->IsTicking()) {
         relay->fHeapRestTimer->ResetTime();
-      else
+      } else {
+        relay->fHeapInUse = Tarvo::HeapBytesInUse();
+        ++relay->fHeapReadings;
         relay->fHeapRestTimer->StartTicking();
+      }
     } catch (...) {
       // No timer: the free pages stay in the heap for its next blocks.
     }
   });
+}
+
+uint64_t CacheRelay::GetHeapReadingCount() {
+  CMutexLocker hold(fLock);
+  return fHeapReadings;
 }
 
 bool CacheRelay::IsHeapRestTimerTicking() {
@@ -478,6 +490,7 @@ void CacheRelay::OnHeapRestTick() {
   const size_t inUse = Tarvo::HeapBytesInUse();
   {
     CMutexLocker hold(fLock);
+    ++fHeapReadings;
     const size_t before = std::exchange(fHeapInUse, inUse);
     if ((inUse > before ? inUse - before : before - inUse) >= kHeapStillBytes)
       return;

@@ -129,11 +129,15 @@ public:
   /// A listing ended: once the heap's use holds still from one second to
   /// the next (the nodes, cells and notices of the listing made), the free
   /// pages that its rows and passing objects left among the live blocks go
-  /// back to the system. Each call starts the wait again.
+  /// back to the system. Each call starts the wait again; only a call
+  /// that begins a wait reads the heap's use (a reading walks the heap's
+  /// free blocks), a call during one keeps the wait's last reading.
   void GiveBackHeapAtRest();
   /// One tick of the wait (main thread).
   void OnHeapRestTick();
   bool IsHeapRestTimerTicking();
+  /// How many times the wait has read the heap's use.
+  uint64_t GetHeapReadingCount();
 
   // Pixel list ----------------------------------------------------------------------
   /// Charges row bytes x height + 40, evicting least recently used entries
@@ -201,6 +205,7 @@ private:
   // The heap's bytes in use at the rest timer's last tick (main thread).
   std::unique_ptr<Tarvo::CTimer> fHeapRestTimer;
   size_t fHeapInUse = 0;
+  uint64_t fHeapReadings = 0;
 };
 
 /// The relay, made on first use.

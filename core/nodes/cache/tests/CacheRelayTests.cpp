@@ -251,6 +251,25 @@ TEST_F(CacheRelayTest, TheHeapIsGivenBackOnceItsUseHoldsStillForATick) {
   EXPECT_FALSE(Relay().IsHeapRestTimerTicking());
 }
 
+TEST_F(CacheRelayTest, ListingsEndingDuringAWaitReadTheHeapNoMore) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the heap in use is not counted in sanitizer builds";
+#endif
+  const uint64_t before = Relay().GetHeapReadingCount();
+  Relay().GiveBackHeapAtRest();
+  EXPECT_EQ(Relay().GetHeapReadingCount(), before + 1) << "a wait begins with a reading";
+  // Many listings end one after another: the wait starts again each time,
+  // from the reading it has.
+  for (int i = 0; i < 500; ++i)
+    Relay().GiveBackHeapAtRest();
+  EXPECT_EQ(Relay().GetHeapReadingCount(), before + 1);
+  ASSERT_TRUE(Relay().IsHeapRestTimerTicking());
+  // A still heap at the next tick ends the wait, as after a single listing.
+  Relay().OnHeapRestTick();
+  EXPECT_EQ(Relay().GetHeapReadingCount(), before + 2);
+  EXPECT_FALSE(Relay().IsHeapRestTimerTicking());
+}
+
 // Foreground actions -------------------------------------------------------------------------
 
 class ForegroundTest : public CacheRelayTest {
