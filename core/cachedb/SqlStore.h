@@ -67,12 +67,13 @@ public:
   BasicResultSetRef GetChildrenWithThumbnails(const PersistentRecord& element,
                                               const Tarvo::CString& parentPath) override;
   boost::shared_ptr<Metadata> LoadXMP(const Tarvo::CString& extension, uint32_t id) override;
-  /// kXmpBatch ids a statement.
+  /// kXmpBatch ids a statement: the Filter panel reads a folder's packets
+  /// a few hundred at a time, and each statement costs its own execution.
   void LoadXMPs(const Tarvo::CString& extension, const std::vector<uint32_t>& ids,
                 std::vector<std::pair<uint32_t, boost::shared_ptr<Metadata>>>& out) override;
   bool LoadXMPPackets(const Tarvo::CString& extension, const std::vector<uint32_t>& ids,
                       std::vector<std::pair<uint32_t, std::string>>& out) override;
-  static constexpr size_t kXmpBatch = 64;
+  static constexpr size_t kXmpBatch = 256;
   QueryResultSetRef Search(const Tarvo::CString& extension, const Tarvo::CString& folder,
                            const std::vector<SearchCondition>& conditions, bool matchAny,
                            bool includeSubfolders) override;

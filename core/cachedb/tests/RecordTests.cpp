@@ -593,7 +593,9 @@ TEST_F(StoreTest, LoadXmpsReadsManyRecordsPacketsTogether) {
                              "</x:xmpmeta>";
   std::vector<uint32_t> ids;
   std::map<uint32_t, std::string> ratings;
-  for (int i = 0; i < 150; ++i) {
+  // More than one statement's ids, the last statement's places not all taken.
+  const int count = static_cast<int>(SqlStore::kXmpBatch) + 44;
+  for (int i = 0; i < count; ++i) {
     FakeRecord r("kelvra:fs:file:///many/" + std::to_string(i), "kelvra:fs:file:///many");
     const uint32_t id = Insert(r);
     ids.push_back(id);
