@@ -470,12 +470,22 @@ void BrowserPaneFilterBuilder::StartReadsAhead() {
       return;
     ReadAhead read;
     read.first = first;
+    std::vector<BrowserNodeRef> nodes = NodesAhead(first);
+    if (nodes.empty()) {
+      // Cells counted already (a pass begun again once the folder is
+      // loaded): nothing to read, and no thread to start for it.
+      std::promise<std::unique_ptr<FoundFilterValues>> none;
+      none.set_value(nullptr);
+      read.done = none.get_future();
+      fReadsAhead.push_back(std::move(read));
+      continue;
+    }
     // The values are found only where they are counted.
     FilterReading reading;
     if (fPane.GetHost().IsFiltering())
       reading = fPane.GetFilterSet().Reading();
     try {
-      read.done = std::async(std::launch::async, [nodes = NodesAhead(first), reading = std::move(reading)] {
+      read.done = std::async(std::launch::async, [nodes = std::move(nodes), reading = std::move(reading)] {
         std::unique_ptr<FoundFilterValues> found;
         try {
           if (reading.categories.empty())
