@@ -514,13 +514,28 @@ void BrowserPaneFilterBuilder::LoadAhead() {
   if (!fReadsAhead.empty() && fReadsAhead.front().first == fNextCell) {
     fFound = fReadsAhead.front().done.get();
     fReadsAhead.pop_front();
-  } else {
-    // The reads ahead, if any, were of cells that have moved on.
-    DropReadsAhead();
-    KelvraCore::KelvraNode::LoadStoredMetadata(NodesAhead(fNextCell));
+    fLoadedTo = fNextCell + kAhead;
+    StartReadsAhead();
+    return;
   }
+  // The reads ahead, if any, were of cells that have moved on (or a pass
+  // begins): the batches after this one are read on their threads while
+  // this one is read here, as they read it, its values found with it.
+  DropReadsAhead();
+  const std::vector<BrowserNodeRef> nodes = NodesAhead(fNextCell);
   fLoadedTo = fNextCell + kAhead;
   StartReadsAhead();
+  if (nodes.empty())
+    return;
+  try {
+    if (fPane.GetHost().IsFiltering())
+      fFound = FoundFilterValues::ReadStoredAndFind(fPane.GetFilterSet().Reading(), nodes);
+    else
+      KelvraCore::KelvraNode::LoadStoredMetadata(nodes);
+  } catch (...) {
+    // What was not read is read when its cell is counted.
+    fFound.reset();
+  }
 }
 
 bool BrowserPaneFilterBuilder::DoProcess() {

@@ -1644,9 +1644,10 @@ public:
   int parsed = 0;
 };
 
-// The cells ahead have their values found from their stored packets without
-// the packets' trees: the counts, order and shown texts are those of the
-// trees, each row is read once, and none of the metadata stays loaded.
+// The cells, those of the first batch too, have their values found from
+// their stored packets without the packets' trees: the counts, order and
+// shown texts are those of the trees, each row is read once, and none of
+// the metadata stays loaded.
 TEST_F(Order, TheFilterBuilderFindsTheValuesAheadFromTheStoredPacketsWithoutTheirTrees) {
   StoredPacketStore packets;
   KelvraCore::SetNodeStore(&packets);
@@ -1654,11 +1655,12 @@ TEST_F(Order, TheFilterBuilderFindsTheValuesAheadFromTheStoredPacketsWithoutThei
   ASSERT_NO_FATAL_FAILURE(BuildFilterValues(kCells, true));
   {
     std::lock_guard<std::mutex> hold(packets.lock);
-    EXPECT_EQ(packets.readers.size(), static_cast<size_t>(kCells - BrowserPaneFilterBuilder::kAhead))
-        << "past the first batch, every row is read as stored";
+    // The first batch too, read on this thread while the ones after it
+    // are read on their own.
+    EXPECT_EQ(packets.readers.size(), static_cast<size_t>(kCells)) << "every row is read as stored";
     for (const auto& [id, readers] : packets.readers)
       EXPECT_EQ(readers.size(), 1u) << "row " << id << " read more than once";
-    EXPECT_EQ(packets.parsed, BrowserPaneFilterBuilder::kAhead) << "the first batch alone is parsed whole";
+    EXPECT_EQ(packets.parsed, 0) << "no packet is parsed whole";
   }
   const auto counts = [&](const char* name) {
     std::vector<std::pair<std::string, int32_t>> counted;
