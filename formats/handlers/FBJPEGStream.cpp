@@ -310,6 +310,19 @@ PixelsPtr FBJPEGStream::Decompress(Tarvo::CContainer* in, unsigned long requeste
           break;
         }
       }
+    } else if (!reduced && requestedSize == 0 && fDrawnLong > 0 && fDrawnShort > 0) {
+      // An image of even sides to be drawn at a quarter to a half of its
+      // size: decoded at a half, which resampled to the drawing looks as
+      // the full image resampled so, within a level or two. Not otherwise:
+      // a quarter's two-sample transforms, a half of odd sides (its last
+      // row or column stands for one of the image's) and a half resampled
+      // by more than 2 each draw a busy picture a few levels apart.
+      const uint32_t longSide = std::max<uint32_t>(header.width, header.height);
+      const uint32_t shortSide = std::min<uint32_t>(header.width, header.height);
+      if (header.width % 2 == 0 && header.height % 2 == 0 && longSide / 2 >= fDrawnLong &&
+          shortSide / 2 >= fDrawnShort && longSide / 2 <= 2 * uint64_t(fDrawnLong) &&
+          shortSide / 2 <= 2 * uint64_t(fDrawnShort))
+        scale = 2;
     }
 
     std::unique_ptr<DexJPEG::Decoder> gridDecoder;
@@ -513,6 +526,16 @@ PixelsPtr BufferDecompress(Tarvo::CContainer* in, unsigned long size, bool readM
   }
 }
 
+PixelsPtr BufferDecompressToDraw(Tarvo::CContainer* in, uint32_t longSide, uint32_t shortSide) {
+  try {
+    FBJPEGStream stream;
+    stream.SetDrawnSize(longSide, shortSide);
+    return stream.Decompress(in, 0, nullptr, true, true);
+  } catch (...) {
+    return PixelsPtr();
+  }
+}
+
 bool BufferCompress(const PixelsPtr& pixels, Tarvo::CContainer* out, int quality, bool embedProfile) {
   try {
     FBJPEGStream stream;
@@ -528,6 +551,7 @@ extern "C" void VelmiraInstallJPEGStream(void) {
   JPEGStreamProcs procs;
   procs.decompress = &BufferDecompress;
   procs.compress = &BufferCompress;
+  procs.decompressToDraw = &BufferDecompressToDraw;
   SetJPEGStreamProcs(procs);
 }
 

@@ -124,6 +124,17 @@ public:
   /// the container's end, has fewer bytes than a whole frame of its size
   /// needs (a byte for each 512 pixels).
   void SetMaxPixels(uint64_t pixels) { fMaxPixels = pixels; }
+  /// A full-size decode (requestedSize 0) of an image that is to be drawn
+  /// at longSide x shortSide (its long side to longSide, its short side to
+  /// shortSide) comes at half its size when its sides are even and the
+  /// drawing is a quarter to a half of it on both sides: each pixel the
+  /// mean of the four it stands for, the caller resizes it the rest of the
+  /// way, and the picture drawn is the full image's within a level or two.
+  /// At full size otherwise; 0 0, the default, always at full size.
+  void SetDrawnSize(uint32_t longSide, uint32_t shortSide) {
+    fDrawnLong = longSide;
+    fDrawnShort = shortSide;
+  }
 
   bool HasColorProfile() const;
   /// False, leaving out alone, without a profile.
@@ -141,6 +152,7 @@ public:
 private:
   std::unique_ptr<MetaDataHandler> metaDataHandler;
   uint64_t fMaxPixels = 0;
+  uint32_t fDrawnLong = 0, fDrawnShort = 0;
 };
 
 /// The most pixels an embedded thumbnail or preview (EXIF, XMP, resource

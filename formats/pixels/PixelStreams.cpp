@@ -206,6 +206,16 @@ PixelsPtr Pixels::FromJPEGStream(Tarvo::CContainer* container, uint32_t size, bo
   return gJPEGStream.decompress(container, size, readMetadata, true, true);
 }
 
+PixelsPtr Pixels::FromJPEGStreamToDraw(Tarvo::CContainer* container, uint32_t longSide, uint32_t shortSide) {
+  if (gJPEGStream.decompressToDraw && container) {
+    const uint64_t start = container->GetPosition();
+    if (PixelsPtr pixels = gJPEGStream.decompressToDraw(container, longSide, shortSide))
+      return pixels;
+    container->SetReadPosition(start);
+  }
+  return FromJPEGStream(container, 0, false);
+}
+
 PixelsPtr Pixels::FromJPEGFile(const Tarvo::CString& path, uint32_t size) {
   if (!gJPEGStream.decompress)
     return PixelsPtr();

@@ -75,6 +75,11 @@ struct JPEGStreamProcs {
                           bool fourChannels) = nullptr;
   /// Writes the buffer as JPEG from position 0 of out; false on failure.
   bool (*compress)(const PixelsPtr& pixels, Tarvo::CContainer* out, int quality, bool embedProfile) = nullptr;
+  /// decompress at full size (native colour mode, a filler byte before
+  /// RGB) of an image to be drawn at longSide x shortSide: at half its size
+  /// when its sides are even and the drawing is a quarter to a half of it
+  /// on both sides, else at full size. Empty, never a throw, on failure.
+  PixelsPtr (*decompressToDraw)(Tarvo::CContainer* in, uint32_t longSide, uint32_t shortSide) = nullptr;
 };
 /// Installs procs and answers the ones they replace.
 JPEGStreamProcs SetJPEGStreamProcs(const JPEGStreamProcs& procs);

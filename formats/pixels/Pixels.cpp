@@ -146,12 +146,17 @@ uint64_t Pixels::ByteCount() const {
 }
 
 PixelsPtr Pixels::CreateInMemoryPixels(bool, int32_t* errorOut) const {
+  return CreateInMemoryPixelsToDraw(0, 0, errorOut);
+}
+
+PixelsPtr Pixels::CreateInMemoryPixelsToDraw(uint32_t longSide, uint32_t shortSide, int32_t* errorOut) const {
   if (path.IsEmpty())
     return PixelsPtr();
   try {
     Tarvo::CFile file(path);
     Tarvo::CFileContainer container(file, Tarvo::kFileRead, Tarvo::kDataFork, 0);
-    PixelsPtr decoded = FromJPEGStream(&container, 0, false);
+    PixelsPtr decoded = longSide > 0 && shortSide > 0 ? FromJPEGStreamToDraw(&container, longSide, shortSide)
+                                                      : FromJPEGStream(&container, 0, false);
     if (!decoded) {
       if (errorOut)
         *errorOut = -108;

@@ -127,6 +127,12 @@ public:
   /// it holds no image; empty and errorOut untouched without a path. Never
   /// throws; decodes anew each time.
   boost::shared_ptr<Pixels> CreateInMemoryPixels(bool flag, int32_t* errorOut) const;
+  /// The same for pixels to be drawn at longSide x shortSide (their long
+  /// side to longSide, their short side to shortSide): the file may be
+  /// decoded at half its size (FromJPEGStreamToDraw), so the result may be
+  /// smaller than the buffer's geometry. Decodes anew each time.
+  boost::shared_ptr<Pixels> CreateInMemoryPixelsToDraw(uint32_t longSide, uint32_t shortSide,
+                                                       int32_t* errorOut) const;
 
   // Single pixels. Positions are clamped into the buffer; false only
   // without samples in memory (a file-backed buffer is not loaded). Colour
@@ -192,6 +198,14 @@ public:
   /// the full image, 1 to 256 a thumbnail that may be decoded at a reduced
   /// scale; with readMetadata the colour-managed marker sets colorManaged.
   static boost::shared_ptr<Pixels> FromJPEGStream(Tarvo::CContainer* container, uint32_t size, bool readMetadata);
+  /// FromJPEGStream at full size, no metadata, of an image to be drawn at
+  /// longSide x shortSide (the long side to longSide): decoded at half its
+  /// size (each pixel the mean of the four it stands for) when its sides
+  /// are even and the drawing is a quarter to a half of it on both sides;
+  /// at full size otherwise, and whenever the halved decode gives nothing.
+  /// Resampled to the drawing, it looks as the full image resampled so.
+  static boost::shared_ptr<Pixels> FromJPEGStreamToDraw(Tarvo::CContainer* container, uint32_t longSide,
+                                                        uint32_t shortSide);
   /// A file-backed buffer of the JPEG file's geometry; empty on any failure.
   static boost::shared_ptr<Pixels> FromJPEGFile(const Tarvo::CString& path, uint32_t size);
   /// A chunky buffer of the pixmap's planes, alpha moved first (planar when

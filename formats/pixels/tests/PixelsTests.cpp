@@ -1,10 +1,13 @@
 // Tests of the image buffer: layouts, copies, file-backed buffers, the size cap.
 #include "formats/pixels/Pixels.h"
+#include "formats/pixels/Resize.h"
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -46,6 +49,36 @@ void WriteJpeg(const std::string& path, int width, int height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width * 3; ++x)
       row[size_t(x)] = JSAMPLE((x + y) * 4);
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&c, &p, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::fclose(f);
+}
+
+/// A photo-like JPEG with libjpeg: smooth waves of light in each channel
+/// (components 3, RGB, or 1, grey), quality 90.
+void WritePhoto(const std::string& path, int width, int height, int components) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  jpeg_compress_struct c;
+  jpeg_error_mgr e;
+  c.err = jpeg_std_error(&e);
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, f);
+  c.image_width = JDIMENSION(width);
+  c.image_height = JDIMENSION(height);
+  c.input_components = components;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 90, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> row(size_t(width) * size_t(components));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x)
+      for (int k = 0; k < components; ++k)
+        row[size_t(x * components + k)] =
+            JSAMPLE(128 + 60 * std::sin(x / (7.0 + 3 * k)) + 50 * std::cos(y / (5.0 + 2 * k) + x / 40.0));
     JSAMPROW p = row.data();
     jpeg_write_scanlines(&c, &p, 1);
   }
@@ -207,4 +240,104 @@ TEST(Pixels, CreateInMemoryPixelsDecodesTheFileOrReportsWhy) {
   ASSERT_TRUE(again);
   EXPECT_NE(again, decoded);
   EXPECT_EQ(0, std::memcmp(again->Base(), decoded->Base(), decoded->ByteCount()));
+}
+
+// Pixels of even sides to be drawn at a quarter to a half of their size
+// come from the file at half its size, the others at full size. Resampled
+// to the drawn size, they are the full decode's pixels resampled so, within
+// a level or two.
+TEST(Pixels, PixelsDrawnAtAQuarterToAHalfAreDecodedAtAHalf) {
+  struct Case {
+    uint32_t imageWidth, imageHeight;
+    int components;
+    uint32_t drawnLong, drawnShort;
+    uint32_t wantWidth, wantHeight;
+  } cases[] = {
+      {256, 170, 3, 73, 48, 128, 85},
+      {256, 170, 3, 128, 85, 128, 85},  // a half, just
+      {256, 170, 3, 64, 43, 128, 85},   // a quarter, rounded up
+      {256, 170, 3, 60, 40, 256, 170},  // below a quarter: full size
+      {256, 170, 3, 129, 85, 256, 170}, // the long side above a half: full size
+      {256, 170, 3, 120, 86, 256, 170}, // the short side above a half: full size
+      {256, 170, 3, 300, 200, 256, 170},
+      {256, 171, 3, 73, 48, 256, 171},  // an odd side: full size
+      {170, 256, 3, 73, 48, 85, 128},   // upright: the long side is the height
+      {160, 120, 3, 73, 54, 80, 60},
+      {256, 170, 1, 73, 48, 128, 85},   // grey stays grey
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.imageWidth) + " x " + std::to_string(c.imageHeight) + " drawn at " +
+                 std::to_string(c.drawnLong) + " x " + std::to_string(c.drawnShort));
+    const std::string jpeg = TempPath(("photo-" + std::to_string(c.imageWidth) + "x" + std::to_string(c.imageHeight) +
+                                       "-" + std::to_string(c.components) + ".jpg")
+                                          .c_str());
+    WritePhoto(jpeg, int(c.imageWidth), int(c.imageHeight), c.components);
+    PixelsPtr model = Pixels::Make(c.imageWidth, c.imageHeight, false, kRGB, Pixels::kChunky, true, -1, false);
+    PixelsPtr backed = Pixels::Make(model, Tarvo::CString(jpeg.c_str()));
+    int32_t error = 12345;
+    PixelsPtr full = backed->CreateInMemoryPixels(false, &error);
+    ASSERT_TRUE(full);
+    PixelsPtr drawn = backed->CreateInMemoryPixelsToDraw(c.drawnLong, c.drawnShort, &error);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(drawn->width, c.wantWidth);
+    EXPECT_EQ(drawn->height, c.wantHeight);
+    EXPECT_EQ(drawn->channels, full->channels);
+    EXPECT_EQ(drawn->colorSpace, full->colorSpace);
+    EXPECT_EQ(drawn->format, full->format);
+    EXPECT_TRUE(drawn->colorManaged); // from the file-backed buffer
+    EXPECT_FALSE(backed->data);
+    if (c.wantWidth == c.imageWidth) {
+      EXPECT_EQ(0, std::memcmp(drawn->Base(), full->Base(), full->ByteCount())) << "the full decode itself";
+      continue;
+    }
+    // Both resampled to the drawing, as a cell's layer is.
+    const bool wide = c.imageWidth >= c.imageHeight;
+    const uint32_t w = wide ? c.drawnLong : c.drawnShort, h = wide ? c.drawnShort : c.drawnLong;
+    auto fit = [&](const PixelsPtr& p) {
+      PixelsPtr resized = p->width == w && p->height == h ? p : p->ResizeAndAllowUpSampling(c.drawnLong, c.drawnShort, kBicubic);
+      EXPECT_TRUE(resized);
+      return resized ? resized : p;
+    };
+    const PixelsPtr a = fit(drawn), b = fit(full);
+    ASSERT_EQ(a->width, w);
+    ASSERT_EQ(a->height, h);
+    ASSERT_EQ(b->width, w);
+    ASSERT_EQ(b->height, h);
+    int worst = 0;
+    double sum = 0;
+    size_t samples = 0;
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) {
+        PixelValue va = 0, vb = 0;
+        ASSERT_TRUE(a->GetPixelValue(int32_t(x), int32_t(y), va));
+        ASSERT_TRUE(b->GetPixelValue(int32_t(x), int32_t(y), vb));
+        for (int shift : {0, 8, 16}) {
+          const int d = std::abs(int((va >> shift) & 0xFF) - int((vb >> shift) & 0xFF));
+          worst = std::max(worst, d);
+          sum += d;
+          ++samples;
+        }
+      }
+    EXPECT_LE(sum / double(samples), 0.5);
+    EXPECT_LE(worst, 4);
+  }
+}
+
+// A file that cannot be read or holds no image reports why, as a full decode does.
+TEST(Pixels, PixelsToDrawReportWhyAFileGivesNone) {
+  PixelsPtr model = Pixels::Make(40, 30, false, kRGB, Pixels::kChunky, false, -1, false);
+  int32_t error = 12345;
+  EXPECT_FALSE(model->CreateInMemoryPixelsToDraw(20, 15, &error)); // no path
+  EXPECT_EQ(error, 12345);
+  PixelsPtr missing = Pixels::Make(model, Tarvo::CString(TempPath("missing-drawn.jpg").c_str()));
+  EXPECT_FALSE(missing->CreateInMemoryPixelsToDraw(20, 15, &error));
+  EXPECT_EQ(error, -43);
+  const std::string text = TempPath("text-drawn.jpg");
+  FILE* f = std::fopen(text.c_str(), "wb");
+  std::fputs("no image in here", f);
+  std::fclose(f);
+  PixelsPtr noImage = Pixels::Make(model, Tarvo::CString(text.c_str()));
+  EXPECT_FALSE(noImage->CreateInMemoryPixelsToDraw(20, 15, &error));
+  EXPECT_EQ(error, -108);
 }
