@@ -41,7 +41,7 @@
 // With HELD_SCROLL_PROFILE set to a file name, perf records the program's
 // threads during the first Page Down run into that file; with
 // HELD_SCROLL_TRACE set, the time of every frame after the last step is
-// printed.
+// printed, and each run's figures.
 //
 // Usage: held-scroll [COUNT [STEPS [RATE [RUNS]]]] [--early]  (defaults 6,000, 100, 60, 3)
 #include <sched.h>
@@ -405,8 +405,9 @@ int main(int argc, char** argv) {
                       name, Median(sent), Median(fps), Median(after), Median(caught));
         if (std::getenv("HELD_SCROLL_TRACE") != nullptr)
           for (const Pass& r : *list)
-            std::printf("    run: first frame %.0f ms, last %.0f ms, caught up %.0f ms after the last step\n",
-                        r.firstFrameAfterMs, r.lastFrameAfterMs, r.caughtUpMs);
+            std::printf("    run: %.1f frames/s, first frame %.0f ms, last %.0f ms, caught up %.0f ms after the last"
+                        " step\n",
+                        r.framesPerSecond, r.firstFrameAfterMs, r.lastFrameAfterMs, r.caughtUpMs);
       }
     };
     if (early) {
