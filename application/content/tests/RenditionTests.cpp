@@ -5,6 +5,7 @@
 // draft picture's frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -675,14 +676,22 @@ TEST_F(Pictures, ParkedPicturesComeBackToTheNewCellOfTheSameNode) {
 // the image caching then rests instead of going round the cells for ever.
 // A picture drawn straight from its file, its pixels not in memory, looks
 // as the layer made once they are loaded: loading them changes nothing on
-// screen.
+// screen where the file is decoded at full size, and little where it is
+// decoded at half its size (a drawing a quarter to a half of it): this
+// pattern's hard steps of blue are the worst case, a few levels on average.
 TEST_F(Pictures, APictureDrawnFromItsFileLooksAsItsLayerOnceItsPixelsAreLoaded) {
   const OnDiskCell made = CellWithPixelsOnDisk("ramp", [](int x, int y) { return (x * y) % 251; });
   if (made.cell == nullptr)
     return;
   BrowserCell* cell = made.cell;
   const auto& pixels = made.pixels;
-  for (const CRectL r : {CRectL(10, 10, 130, 90), CRectL(5, 7, 29, 23)}) {
+  struct Case {
+    CRectL r;
+    int worst;
+    double mean;
+  } cases[] = {{CRectL(10, 10, 130, 90), 0, 0.0}, {CRectL(5, 7, 29, 23), 32, 3.0}};
+  for (const Case& c : cases) {
+    const CRectL r = c.r;
     Draw2DContext fromFile(Draw2DContext::kBitmapARGB, 150, 100), fromLayer(Draw2DContext::kBitmapARGB, 150, 100);
     ASSERT_TRUE(cell->DrawImage(fromFile, r, false));
     EXPECT_EQ(cell->GetCachedImage(), nullptr) << "a drawing from the file is not kept";
@@ -690,8 +699,15 @@ TEST_F(Pictures, APictureDrawnFromItsFileLooksAsItsLayerOnceItsPixelsAreLoaded) 
     ASSERT_TRUE(cell->DrawImage(fromLayer, r, false));
     EXPECT_NE(cell->GetCachedImage(), nullptr);
     const size_t bytes = static_cast<size_t>(fromFile.GetBytesPerRow()) * 100;
-    EXPECT_EQ(std::memcmp(fromFile.GetBitmapData(), fromLayer.GetBitmapData(), bytes), 0)
-        << r.Width() << " x " << r.Height();
+    int worst = 0;
+    double sum = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+      const int d = std::abs(int(fromFile.GetBitmapData()[i]) - int(fromLayer.GetBitmapData()[i]));
+      worst = std::max(worst, d);
+      sum += d;
+    }
+    EXPECT_LE(worst, c.worst) << r.Width() << " x " << r.Height();
+    EXPECT_LE(sum / (r.Width() * r.Height() * 3), c.mean) << r.Width() << " x " << r.Height();
     cell->ReleaseImage();
     Velmira::gThumbnailCache.Clear();
   }
