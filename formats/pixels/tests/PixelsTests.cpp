@@ -31,35 +31,10 @@ std::string TempPath(const char* name) {
   return folder + "/" + name;
 }
 
-/// A small RGB JPEG with libjpeg.
-void WriteJpeg(const std::string& path, int width, int height) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  jpeg_compress_struct c;
-  jpeg_error_mgr e;
-  c.err = jpeg_std_error(&e);
-  jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, f);
-  c.image_width = JDIMENSION(width);
-  c.image_height = JDIMENSION(height);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<JSAMPLE> row(size_t(width) * 3);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width * 3; ++x)
-      row[size_t(x)] = JSAMPLE((x + y) * 4);
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&c, &p, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::fclose(f);
-}
-
-/// A photo-like JPEG with libjpeg: smooth waves of light in each channel
-/// (components 3, RGB, or 1, grey), quality 90.
-void WritePhoto(const std::string& path, int width, int height, int components) {
+/// A JPEG with libjpeg of COMPONENTS (3, RGB, or 1, grey) at QUALITY (0:
+/// the library's default), each sample from SAMPLE(x, y, component).
+template <typename Sample>
+void WriteJpegOf(const std::string& path, int width, int height, int components, int quality, Sample sample) {
   FILE* f = std::fopen(path.c_str(), "wb");
   jpeg_compress_struct c;
   jpeg_error_mgr e;
@@ -71,20 +46,33 @@ void WritePhoto(const std::string& path, int width, int height, int components) 
   c.input_components = components;
   c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
+  if (quality > 0)
+    jpeg_set_quality(&c, quality, TRUE);
   jpeg_start_compress(&c, TRUE);
   std::vector<JSAMPLE> row(size_t(width) * size_t(components));
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x)
       for (int k = 0; k < components; ++k)
-        row[size_t(x * components + k)] =
-            JSAMPLE(128 + 60 * std::sin(x / (7.0 + 3 * k)) + 50 * std::cos(y / (5.0 + 2 * k) + x / 40.0));
+        row[size_t(x * components + k)] = JSAMPLE(sample(x, y, k));
     JSAMPROW p = row.data();
     jpeg_write_scanlines(&c, &p, 1);
   }
   jpeg_finish_compress(&c);
   jpeg_destroy_compress(&c);
   std::fclose(f);
+}
+
+/// A small RGB JPEG with libjpeg.
+void WriteJpeg(const std::string& path, int width, int height) {
+  WriteJpegOf(path, width, height, 3, 0, [](int x, int y, int k) { return (x * 3 + k + y) * 4; });
+}
+
+/// A photo-like JPEG with libjpeg: smooth waves of light in each channel
+/// (components 3, RGB, or 1, grey), quality 90.
+void WritePhoto(const std::string& path, int width, int height, int components) {
+  WriteJpegOf(path, width, height, components, 90, [](int x, int y, int k) {
+    return 128 + 60 * std::sin(x / (7.0 + 3 * k)) + 50 * std::cos(y / (5.0 + 2 * k) + x / 40.0);
+  });
 }
 
 } // namespace
