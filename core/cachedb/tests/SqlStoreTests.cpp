@@ -400,9 +400,7 @@ TEST_F(StoreTest, DamagedIndexIsRepairedAndRecordsSurvive) {
   set->GetId(found);
   EXPECT_EQ(found, id);
   EXPECT_FALSE(StoreFolders::IsResetRequested(S(store->GetDataFolderPath())));
-  auto check = Rows("CHECK TABLE Ext_Nodes");
-  ASSERT_FALSE(check.empty());
-  EXPECT_EQ(check.back()[3], "OK");
+  ExpectTableChecksOK("Ext_Nodes");
 }
 
 /// Closes the store with Ext_Nodes as a process killed while it wrote
@@ -430,11 +428,7 @@ void CloseWithExtNodesLeftOpenAndItsFirstRecordCut(SqlStore& store) {
 }
 
 TEST_F(StoreTest, ARecordCutShortInATableLeftOpenIsRepairedBeforeAnyReadMeetsIt) {
-  for (const char* uri : {"kelvra:a:1", "kelvra:a:2"}) {
-    FakeRecord record(uri, "kelvra:a:");
-    record.extension = "other";
-    Insert(record);
-  }
+  InsertTwoOtherRecords("kelvra:a:");
   ASSERT_NO_FATAL_FAILURE(CloseWithExtNodesLeftOpenAndItsFirstRecordCut(*store));
   // Repaired without a word: the server prints no report of the damage.
   ::testing::internal::CaptureStderr();
@@ -449,17 +443,11 @@ TEST_F(StoreTest, ARecordCutShortInATableLeftOpenIsRepairedBeforeAnyReadMeetsIt)
   EXPECT_EQ(printed.find("Got an error"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("Checking table"), std::string::npos) << printed;
   EXPECT_FALSE(StoreFolders::IsResetRequested(S(store->GetDataFolderPath())));
-  auto check = Rows("CHECK TABLE Ext_Nodes");
-  ASSERT_FALSE(check.empty());
-  EXPECT_EQ(check.back()[3], "OK");
+  ExpectTableChecksOK("Ext_Nodes");
 }
 
 TEST_F(StoreTest, AStartCutShortBeforeItsRepairLeavesTheTableToTheNextStart) {
-  for (const char* uri : {"kelvra:b:1", "kelvra:b:2"}) {
-    FakeRecord record(uri, "kelvra:b:");
-    record.extension = "other";
-    Insert(record);
-  }
+  InsertTwoOtherRecords("kelvra:b:");
   ASSERT_NO_FATAL_FAILURE(CloseWithExtNodesLeftOpenAndItsFirstRecordCut(*store));
   // The start ends as a kill would, before it repairs the table.
   gBeforeTableRepairHook = [](const char* name) {
@@ -476,9 +464,7 @@ TEST_F(StoreTest, AStartCutShortBeforeItsRepairLeavesTheTableToTheNextStart) {
     FAIL() << "a read met the damage: " << ErrorOf(e);
   }
   EXPECT_FALSE(StoreFolders::IsResetRequested(S(store->GetDataFolderPath())));
-  auto check = Rows("CHECK TABLE Ext_Nodes");
-  ASSERT_FALSE(check.empty());
-  EXPECT_EQ(check.back()[3], "OK");
+  ExpectTableChecksOK("Ext_Nodes");
 }
 
 // The forms a kill leaves a table's files in, one case each: the start
@@ -513,11 +499,7 @@ TEST_F(StoreTest, EveryStartAfterAKillFindsItsTablesWhole) {
     SCOPED_TRACE(c.what);
     const std::string parent = "kelvra:k" + std::to_string(++n) + ":";
     store->ExecuteQuery("DELETE FROM Ext_Nodes");
-    for (const std::string leaf : {"1", "2"}) {
-      FakeRecord record(parent + leaf, parent);
-      record.extension = "other";
-      Insert(record);
-    }
+    InsertTwoOtherRecords(parent);
     // Left open by the run, then cut as the case says.
     ASSERT_NO_FATAL_FAILURE(CloseWithExtNodesLeftOpen(*store));
     const std::string table = S(store->GetDataFolderPath()) + "/KelvraStore/Ext_Nodes";
@@ -544,11 +526,8 @@ TEST_F(StoreTest, EveryStartAfterAKillFindsItsTablesWhole) {
       EXPECT_EQ(store->GetSchemaVersion(), SqlStore::kSchemaVersion);
     }
     EXPECT_FALSE(StoreFolders::IsResetRequested(S(store->GetDataFolderPath())));
-    for (const char* name : {"Ext_Nodes", "FileSystem_Nodes"}) {
-      auto check = Rows(std::string("CHECK TABLE ") + name);
-      ASSERT_FALSE(check.empty());
-      EXPECT_EQ(check.back()[3], "OK") << name;
-    }
+    for (const char* name : {"Ext_Nodes", "FileSystem_Nodes"})
+      ExpectTableChecksOK(name);
     // No file stays under a temporary name.
     EXPECT_FALSE(StoreFolders::FileExists(table + ".TMD"));
     EXPECT_FALSE(StoreFolders::FileExists(table + ".TMM"));

@@ -153,6 +153,21 @@ protected:
     }
     return id;
   }
+  /// Two records of the extension "other" under PARENT, named PARENT1 and
+  /// PARENT2.
+  void InsertTwoOtherRecords(const std::string& parent) {
+    for (const char* leaf : {"1", "2"}) {
+      FakeRecord record(parent + leaf, parent);
+      record.extension = "other";
+      Insert(record);
+    }
+  }
+  /// The server's check of TABLE answers OK.
+  void ExpectTableChecksOK(const std::string& table) {
+    auto check = Rows("CHECK TABLE " + table);
+    ASSERT_FALSE(check.empty()) << table;
+    EXPECT_EQ(check.back()[3], "OK") << table;
+  }
 
   SqlStore* store = nullptr;
 };
