@@ -498,17 +498,13 @@ TEST_P(KillSeries, EveryKindOfWrite) {
         kelvra_.reset();
         continue;
       }
-      auto dialog = kelvra_->WaitOtherWindow(kShortWait);
-      if (!dialog) {
-        Fault("no folder dialog");
+      auto dialog = kelvra_->WaitDialog();
+      if (!dialog || !TypePathInFileDialog(*desk_, *dialog, sides[1 - from], &why)) {
+        Fault(dialog ? "the folder dialog: " + why : std::string("no folder dialog"));
         ::kill(kelvra_->Prog().Pid(), SIGKILL);
         kelvra_.reset();
         continue;
       }
-      WaitUntil([&] { return !SolidBox(desk_->Grab().Crop(dialog->frame), {255, 255, 255}, 2, 100).Empty(); }, kShortWait);
-      desk_->MoveTo(dialog->frame.x + dialog->frame.width / 2, dialog->frame.y + 10);
-      desk_->Type(sides[1 - from]);
-      desk_->Key("Return");
       // Half the kills at a random moment of the first 3 s, half just
       // after the first photo (or a partial copy of one) shows on the
       // other side.

@@ -96,6 +96,29 @@ unsigned long Desk::FocusWindow() const {
   return f ? f->focus : 0;
 }
 
+bool Desk::KeysGoTo(const Window& w) const {
+  auto f = Take(xcb_get_input_focus_reply(x_->c, xcb_get_input_focus(x_->c), nullptr));
+  if (!f || f->focus == XCB_NONE) return false;
+  xcb_window_t at = f->focus;
+  if (at == XCB_INPUT_FOCUS_POINTER_ROOT) {
+    // The keys go to the deepest window under the pointer.
+    at = x_->root;
+    for (int depth = 0; depth < 64; ++depth) {
+      auto p = Take(xcb_query_pointer_reply(x_->c, xcb_query_pointer(x_->c, at), nullptr));
+      if (!p || !p->same_screen || p->child == XCB_NONE) break;
+      at = p->child;
+    }
+  }
+  // W itself or one of the windows around the one that takes them.
+  for (int depth = 0; at != XCB_NONE && at != x_->root && depth < 64; ++depth) {
+    if (at == xcb_window_t(w.id)) return true;
+    auto tree = Take(xcb_query_tree_reply(x_->c, xcb_query_tree(x_->c, at), nullptr));
+    if (!tree) return false;
+    at = tree->parent;
+  }
+  return false;
+}
+
 std::optional<Window> Desk::Refresh(const Window& w) const {
   // The window's own place on the screen, its border's outer corner (a
   // window that a manager has framed is placed inside its frame, below the

@@ -58,6 +58,10 @@ public:
   /// The window that has the keyboard focus: the one keys go to (0 when
   /// none, 1 when keys go to the window under the pointer).
   unsigned long FocusWindow() const;
+  /// Whether keys pressed now go to window W: it or a window inside it has
+  /// the keyboard focus, or the focus follows the pointer and the pointer is
+  /// over it.
+  bool KeysGoTo(const Window& w) const;
 
   /// Asks for window W to be WIDTH x HEIGHT, as a person drags its corner.
   void Resize(const Window& w, int width, int height) const;

@@ -30,6 +30,9 @@ constexpr int kMenuBarHeight = 22;
 constexpr std::chrono::seconds kFocusWait{10};
 // The focus that sends keys to the window under the pointer.
 constexpr unsigned long kPointerRootFocus = 1;
+// The middle of the name field of the toolkit's file dialog, above its Files
+// of type row at the bottom.
+constexpr int kFileDialogFieldAboveBottom = 54;
 
 std::set<unsigned long> Ids(const std::vector<Window>& ws) {
   std::set<unsigned long> ids;
@@ -72,6 +75,23 @@ bool ClickText(const Desk& desk, const Window& window, const std::string& text, 
 
 bool ClickWindowText(const Desk& desk, const Window& window, const std::string& text, std::string* why) {
   return ClickText(desk, window, text, why);
+}
+
+bool TypePathInFileDialog(const Desk& desk, const Window& dialog, const std::string& path, std::string* why) {
+  // Keys pressed before the dialog has the focus go to the window that had
+  // it, which the dialog blocks: the field would get the path without its
+  // first characters.
+  if (!WaitUntil([&] { return desk.KeysGoTo(dialog); }, kShortWait, std::chrono::milliseconds(50))) {
+    if (why)
+      *why = "the file dialog \"" + dialog.name + "\" never took the keys (they go to window " +
+             std::to_string(desk.FocusWindow()) + ")";
+    return false;
+  }
+  desk.Click(dialog.frame.x + dialog.frame.width / 2, dialog.frame.Bottom() - kFileDialogFieldAboveBottom);
+  desk.Key("ctrl+a");
+  desk.Type(path);
+  desk.Key("Return");
+  return true;
 }
 
 Kelvra::Kelvra(const Desk& desk, const Home& home, const std::string& folder, const std::string& log,
@@ -149,6 +169,22 @@ std::optional<Window> Kelvra::WaitOtherWindow(std::chrono::milliseconds timeout)
       },
       timeout, std::chrono::milliseconds(150));
   if (found) WaitStill(desk_.Screen().FrameBuffer(), found->frame, 200ms, timeout);  // drawn a moment after it maps
+  return found;
+}
+
+std::optional<Window> Kelvra::WaitDialog(const Window* besides, std::chrono::milliseconds timeout) {
+  std::optional<Window> found;
+  WaitUntil(
+      [&] {
+        for (const Window& w : OtherWindows())
+          if ((besides == nullptr || w.id != besides->id) && desk_.KeysGoTo(w)) {
+            found = w;
+            return true;
+          }
+        return false;
+      },
+      timeout, std::chrono::milliseconds(50));
+  if (found) WaitStill(desk_.Screen().FrameBuffer(), found->frame, 200ms, timeout);
   return found;
 }
 

@@ -38,6 +38,12 @@ void SkipFirstStartQuestion(const Home& home);
 /// Clicks the text of WINDOW's picture that reads best as TEXT, in any
 /// program's window; false (with WHY) when nothing reads so.
 bool ClickWindowText(const Desk& desk, const Window& window, const std::string& text, std::string* why = nullptr);
+/// Names PATH in the file or folder dialog DIALOG (the toolkit's own, of
+/// any program) and presses Return, as a person does: once the dialog takes
+/// the keys, clicks into its name field (the row above Files of type, at
+/// its bottom), selects what the field holds and types PATH over it. False
+/// (with WHY) when the dialog never takes the keys.
+bool TypePathInFileDialog(const Desk& desk, const Window& dialog, const std::string& path, std::string* why = nullptr);
 
 class Kelvra {
 public:
@@ -73,6 +79,11 @@ public:
   std::vector<Window> OtherWindows();
   /// Waits for a window other than the browser to show; the largest.
   std::optional<Window> WaitOtherWindow(std::chrono::milliseconds timeout = kShortWait);
+  /// Waits for a dialog of Kelvra's other than BESIDES (the dialog that
+  /// opened it) to show and take the keyboard focus, and for it to be drawn;
+  /// the dialog. A menu takes no focus, so the menu whose item opened the
+  /// dialog, open still while Kelvra answers the click, is not taken for it.
+  std::optional<Window> WaitDialog(const Window* besides = nullptr, std::chrono::milliseconds timeout = kShortWait);
   /// Waits for a window other than the browser and than NOT (a menu that
   /// opened it) to show TEXT; the first such.
   std::optional<Window> WaitWindowShowing(const std::string& text, const Window& not_,

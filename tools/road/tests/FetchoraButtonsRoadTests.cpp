@@ -200,12 +200,8 @@ TEST_F(FetchoraButtonsRoad, TheGridsButtonsShowCheckAndTurnWhatIsCopied) {
     Press("Choose...");
     const auto chooser = desk_->WaitWindowNamed("Select directory", kShortWait);
     ASSERT_TRUE(chooser) << "Choose... opened no folder dialog";
-    WaitStill(display_->FrameBuffer(), chooser->frame, 700ms, kShortWait);
-    // Its Directory field, above Files of type at its bottom.
-    desk_->Click(chooser->frame.x + chooser->frame.width / 2, chooser->frame.Bottom() - 54);
-    desk_->Key("ctrl+a");
-    desk_->Type(landed);
-    desk_->Key("Return");
+    std::string why;
+    ASSERT_TRUE(TypePathInFileDialog(*desk_, *chooser, landed, &why)) << why;
     EXPECT_TRUE(WaitUntil([&] { return desk_->WindowsNamed("Select directory").empty(); }, kShortWait))
         << "the folder dialog stays";
     Settle();

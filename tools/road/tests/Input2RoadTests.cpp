@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <vector>
 
 #include "tools/road/RoadTest.h"
 #include "tools/road/tests/InputRoadFixture.h"
@@ -63,14 +65,6 @@ protected:
     EXPECT_FALSE(icon.Empty()) << "the content pane shows no folder";
     return {kContent.x + icon.x + icon.width / 2, kContent.y + icon.y + icon.height / 2};
   }
-  // Waits for the folder dialog, drawn with its list of folders (white).
-  std::optional<Window> FolderDialog() {
-    auto dialog = kelvra_->WaitOtherWindow(kShortWait);
-    if (dialog)
-      WaitUntil([&] { return !SolidBox(desk_->Grab().Crop(dialog->frame), {255, 255, 255}, 2, 100).Empty(); },
-                kShortWait);
-    return dialog;
-  }
 };
 
 // File > Add to Favorites with a folder selected in the content pane puts
@@ -104,20 +98,55 @@ TEST_P(Input2Road, CopyToAndMoveToAFolderChosenInTheDialog) {
     ClickPhoto(photo);
     std::string why;
     ASSERT_TRUE(kelvra_->Choose({"File", command, "Choose Folder..."}, &why)) << why;
-    auto dialog = FolderDialog();
+    auto dialog = kelvra_->WaitDialog();
     ASSERT_TRUE(dialog) << command << " > Choose Folder... opened no dialog";
     Picture(std::string("choose-folder-") + command);
-    // The keys go where the pointer is when no window manager gives the
-    // focus; the folder's field has it inside the dialog.
-    desk_->MoveTo(dialog->frame.x + dialog->frame.width / 2, dialog->frame.y + 10);
-    desk_->Type(target);
-    desk_->Key("Return");
+    ASSERT_TRUE(TypePathInFileDialog(*desk_, *dialog, target, &why)) << command << ": " << why;
     const std::string arrived = target + "/" + photo.name;
     EXPECT_TRUE(WaitUntil([&] { return Sha256(arrived) == sum; }, kShortWait)) << command << ": no " << arrived;
     EXPECT_TRUE(WaitUntil([&] { return fs::exists(photo.path) == stays; }, kShortWait))
         << command << ": " << photo.name << (stays ? " is gone" : " stays");
     EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
   }
+}
+
+// On a busy machine Kelvra may answer the click on Choose Folder... late,
+// its menus still up: here it is held still over the click. The menus are
+// not taken for the dialog, and the dialog, once it shows, gets the whole
+// folder typed into it.
+TEST_P(Input2Road, AFolderDialogThatOpensLateGetsTheWholeTypedFolder) {
+  Open();
+  const std::string target = root_ + "/Elsewhere";
+  fs::create_directories(target);
+  home_->Give();  // a folder of the user's, made while the program runs
+  const Photo& photo = folder_.photos[1];
+  ClickPhoto(photo);
+  std::string why;
+  ASSERT_TRUE(kelvra_->Choose({"File", "Move to"}, &why)) << why;
+  std::vector<Window> menus;
+  ASSERT_TRUE(WaitUntil([&] { return (menus = kelvra_->OtherWindows()).size() == 2; }, kShortWait))
+      << "Move to opened no submenu";
+  const Window& submenu = menus.back();  // the smaller
+  WaitStill(display_->FrameBuffer(), submenu.frame, 150ms, kShortWait);
+  bool clicked = false, dialogWhileHeld = false;
+  {
+    const pid_t pid = kelvra_->Prog().Pid();
+    ::kill(pid, SIGSTOP);
+    struct Resume {
+      pid_t pid;
+      ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{pid};
+    clicked = kelvra_->ClickText(submenu, "Choose Folder...", &why);
+    dialogWhileHeld = clicked && kelvra_->WaitDialog(nullptr, 2s).has_value();
+  }
+  ASSERT_TRUE(clicked) << why;
+  EXPECT_FALSE(dialogWhileHeld) << "a menu was taken for the dialog";
+  const auto dialog = kelvra_->WaitDialog();
+  ASSERT_TRUE(dialog) << "Choose Folder... opened no dialog";
+  ASSERT_TRUE(TypePathInFileDialog(*desk_, *dialog, target, &why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(target + "/" + photo.name) && !fs::exists(photo.path); }, kShortWait))
+      << photo.name << " was not moved into " << target;
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
 }
 
 // File > New Folder (Ctrl+Shift+N) makes a folder; F2 puts its name into

@@ -780,24 +780,10 @@ TEST_F(MenuBarRoad, MetadataPanelMenuAndTheTemplateDialogsMenu) {
     SCOPED_TRACE(std::string("Template dialog menu > ") + command + " > Choose...");
     ASSERT_TRUE(kelvra_->ClickText(*dialog, "Clear All", &why)) << why;
     ASSERT_TRUE(WaitUntil([&] { return !artistShows(); }, kShortWait, 300ms)) << "Clear All left the Artist";
-    const size_t before = kelvra_->OtherWindows().size();
     ASSERT_TRUE(dialogMenu({command, "Choose..."})) << why;
-    std::optional<Window> chooser;
-    WaitUntil(
-        [&] {
-          const auto others = kelvra_->OtherWindows();
-          if (others.size() <= before) return false;
-          for (const Window& w : others)
-            if (w.id != dialog->id) chooser = w;
-          return bool(chooser);
-        },
-        kShortWait, 200ms);
+    const std::optional<Window> chooser = kelvra_->WaitDialog(&*dialog);
     ASSERT_TRUE(chooser) << "Choose... opened no file dialog";
-    // Its field's caret blinks: the screen does not come to rest.
-    kelvra_->Settle(300ms, 3s);
-    desk_->MoveTo(chooser->frame.x + chooser->frame.width / 2, chooser->frame.y + 10);
-    desk_->Type(templates + "/Pier.xmp");
-    desk_->Key("Return");
+    ASSERT_TRUE(TypePathInFileDialog(*desk_, *chooser, templates + "/Pier.xmp", &why)) << why;
     EXPECT_TRUE(WaitUntil(artistShows, kShortWait, 300ms)) << "the Artist field does not show the chosen file's";
     Picture(std::string("chosen-") + command);
   }

@@ -105,17 +105,11 @@ protected:
   }
   // Names PATH in the file dialog that opens, as a person types it.
   void NameInFileDialog(const std::string& path) {
-    const std::optional<Window> dialog = kelvra_->WaitOtherWindow();
+    const std::optional<Window> dialog = kelvra_->WaitDialog();
     ASSERT_TRUE(dialog) << "no file dialog";
-    // Its name field's cursor blinks: the dialog is drawn once the rest
-    // stands still, or after a while.
-    kelvra_->Settle(std::chrono::milliseconds(700), std::chrono::seconds(8));
     Picture("file-dialog");
-    desk_->MoveTo(dialog->frame.x + dialog->frame.width / 2, dialog->frame.y + dialog->frame.height / 2);
-    desk_->Key("End");
-    desk_->Key("shift+Home");
-    desk_->Type(path);
-    desk_->Key("Return");
+    std::string why;
+    ASSERT_TRUE(TypePathInFileDialog(*desk_, *dialog, path, &why)) << why;
     EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the file dialog stays";
     kelvra_->Settle();
   }
