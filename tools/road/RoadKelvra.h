@@ -77,7 +77,9 @@ public:
   std::optional<Rect> FindText(const Window& window, const std::string& text);
   /// The program's windows other than the browser (alerts, dialogs, menus).
   std::vector<Window> OtherWindows();
-  /// Waits for a window other than the browser to show; the largest.
+  /// Waits for a window other than the browser to show; the largest. Just
+  /// after a click on a menu item that may be the menu still: a dialog the
+  /// item opens is waited for with WaitDialog.
   std::optional<Window> WaitOtherWindow(std::chrono::milliseconds timeout = kShortWait);
   /// Waits for a dialog of Kelvra's other than BESIDES (the dialog that
   /// opened it) to show and take the keyboard focus, and for it to be drawn;

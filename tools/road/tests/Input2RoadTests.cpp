@@ -1,7 +1,8 @@
 // Input2RoadTests.cpp - Kelvra's folder commands used as a person uses
-// them: Add to Favorites, Copy to and Move to a folder chosen in a dialog, a
-// new folder named by typing, and the Folders tree after opening a folder;
-// and Return in a Metadata panel field of many lines.
+// them: Add to Favorites, Copy to and Move to a folder chosen in a dialog
+// (also one that opens late), a new folder named by typing, and the Folders
+// tree after opening a folder; and Return in a Metadata panel field of many
+// lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
