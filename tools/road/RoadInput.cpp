@@ -119,6 +119,11 @@ bool Desk::KeysGoTo(const Window& w) const {
   return false;
 }
 
+bool Desk::Popup(const Window& w) const {
+  auto r = Take(xcb_get_window_attributes_reply(x_->c, xcb_get_window_attributes(x_->c, xcb_window_t(w.id)), nullptr));
+  return r && r->override_redirect;
+}
+
 std::optional<Window> Desk::Refresh(const Window& w) const {
   // The window's own place on the screen, its border's outer corner (a
   // window that a manager has framed is placed inside its frame, below the

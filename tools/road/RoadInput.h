@@ -62,6 +62,9 @@ public:
   /// the keyboard focus, or the focus follows the pointer and the pointer is
   /// over it.
   bool KeysGoTo(const Window& w) const;
+  /// Whether W is a window that no window manager frames or focuses (a
+  /// menu, a tooltip, a completion list: override-redirect).
+  bool Popup(const Window& w) const;
 
   /// Asks for window W to be WIDTH x HEIGHT, as a person drags its corner.
   void Resize(const Window& w, int width, int height) const;

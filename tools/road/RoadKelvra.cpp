@@ -177,7 +177,7 @@ std::optional<Window> Kelvra::WaitDialog(const Window* besides, std::chrono::mil
   WaitUntil(
       [&] {
         for (const Window& w : OtherWindows())
-          if ((besides == nullptr || w.id != besides->id) && desk_.KeysGoTo(w)) {
+          if ((besides == nullptr || w.id != besides->id) && !desk_.Popup(w) && desk_.KeysGoTo(w)) {
             found = w;
             return true;
           }

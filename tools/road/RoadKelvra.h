@@ -83,8 +83,9 @@ public:
   std::optional<Window> WaitOtherWindow(std::chrono::milliseconds timeout = kShortWait);
   /// Waits for a dialog of Kelvra's other than BESIDES (the dialog that
   /// opened it) to show and take the keyboard focus, and for it to be drawn;
-  /// the dialog. A menu takes no focus, so the menu whose item opened the
-  /// dialog, open still while Kelvra answers the click, is not taken for it.
+  /// the dialog. A menu is neither a dialog nor given the focus, so the menu
+  /// whose item opened the dialog, open still while Kelvra answers the
+  /// click, is not taken for it.
   std::optional<Window> WaitDialog(const Window* besides = nullptr, std::chrono::milliseconds timeout = kShortWait);
   /// Waits for a window other than the browser and than NOT (a menu that
   /// opened it) to show TEXT; the first such.
