@@ -320,18 +320,39 @@ Rect SolidBox(const Image& image, Rgb colour, int tolerance, int minHeight) {
   return {bestStart, bestTop, bestWidth, bestRows};
 }
 
+bool CaretBlink(const Image& before, const Image& last, const Image& now) {
+  constexpr int kTolerance = 2;
+  if (before.Empty() || DifferingFraction(now, before, kTolerance) > 0 ||
+      DifferingFraction(now, last, kTolerance) >= 1.0)
+    return false;
+  int left = now.Width(), right = -1, top = now.Height(), bottom = -1;
+  for (int y = 0; y < now.Height(); ++y)
+    for (int x = 0; x < now.Width(); ++x) {
+      const Rgb a = now.At(x, y), b = last.At(x, y);
+      if (std::abs(a.r - b.r) > kTolerance || std::abs(a.g - b.g) > kTolerance || std::abs(a.b - b.b) > kTolerance) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+  return right >= left && right - left < 3 && bottom - top < 40;
+}
+
 Image WaitStill(const std::string& frameBuffer, const Rect& r, std::chrono::milliseconds quiet,
                 std::chrono::milliseconds timeout, bool* settled) {
   const auto end = std::chrono::steady_clock::now() + timeout;
-  Image last = Grab(frameBuffer).Crop(r);
+  Image last = Grab(frameBuffer).Crop(r), before;
   auto since = std::chrono::steady_clock::now();
   for (;;) {
     Pause(50);
     Image now = Grab(frameBuffer).Crop(r);
     const auto t = std::chrono::steady_clock::now();
     if (DifferingFraction(now, last, 2) > 0) {
+      // A caret blinking in a field keeps the area changing: the changes
+      // back and forth after the first count as none.
+      const bool blink = CaretBlink(before, last, now);
+      before = std::move(last);
       last = std::move(now);
-      since = t;
+      if (!blink) since = t;
     } else if (t - since >= quiet) {
       if (settled) *settled = true;
       return last;

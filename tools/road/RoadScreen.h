@@ -104,9 +104,15 @@ Rect SolidBox(const Image& image, Rgb colour, int tolerance = 18, int minHeight 
 /// IMAGE (a slider's track, a rule): one row high. Empty when none.
 Rect LongestRun(const Image& image, Rgb colour, int tolerance);
 
+/// Whether the change from LAST to NOW is a text cursor's blink: NOW is
+/// again BEFORE, the picture LAST changed from, and what differs is a thin
+/// upright line (at most 3 pixels wide and 40 high). A field with the
+/// keyboard focus blinks so for as long as it has it.
+bool CaretBlink(const Image& before, const Image& last, const Image& now);
+
 /// Waits until the screen's area R stops changing for QUIET, or TIMEOUT
 /// passes; returns the last picture of the area either way, and says in
-/// SETTLED whether it did.
+/// SETTLED whether it did. A text cursor's blink (CaretBlink) is no change.
 Image WaitStill(const std::string& frameBuffer, const Rect& r, std::chrono::milliseconds quiet,
                 std::chrono::milliseconds timeout, bool* settled = nullptr);
 
