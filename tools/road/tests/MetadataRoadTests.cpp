@@ -370,16 +370,24 @@ void MetadataRoad::ShowsMakersPhoto(const MakersPhoto& camera, int colour) {
   const Window panel{kelvra.Browser().id, "the Metadata panel",
                      Rect{window.x + 8, window.y + int(window.height * 0.42), int(window.width * 0.24),
                           int(window.height * 0.54)}};
+  // Two notches of the wheel over the panel, then the pointer off it; the
+  // rows it shows once they have moved and hold still.
+  const auto scroll = [&] {
+    const Image before = desk_->Grab().Crop(panel.frame);
+    desk_->Wheel(panel.frame.x + panel.frame.width / 2, panel.frame.y + panel.frame.height / 2, 2);
+    desk_->MoveTo(window.x + window.width / 2, window.y + window.height - 40);
+    WaitUntil([&] { return DifferingFraction(desk_->Grab().Crop(panel.frame), before, 2) > 0; }, 3s, 50ms);
+    WaitStill(display_->FrameBuffer(), panel.frame, 300ms, kShortWait);
+  };
   bool filled = false;
   for (const std::string& value : camera.shown) {
     bool shown = false;
     for (int turn = 0; turn < 8 && !shown; ++turn) {
-      shown = WaitUntil([&] { return bool(kelvra.FindText(panel, value)); }, filled ? 3s : kShortWait, 500ms);
+      // The panel fills once; after that it changes only when scrolled.
+      shown = filled ? bool(kelvra.FindText(panel, value))
+                     : WaitUntil([&] { return bool(kelvra.FindText(panel, value)); }, kShortWait, 500ms);
       filled = true;
-      if (!shown) {
-        desk_->Wheel(panel.frame.x + panel.frame.width / 2, panel.frame.y + panel.frame.height / 2, 2);
-        desk_->MoveTo(window.x + window.width / 2, window.y + window.height - 40);
-      }
+      if (!shown) scroll();
     }
     EXPECT_TRUE(shown) << "the Metadata panel does not show " << value;
   }

@@ -123,7 +123,10 @@ protected:
           return bool(menu);
         },
         kShortWait, 100ms);
-    if (menu) kelvra_->Settle(400ms);
+    // Drawn a moment after it maps. The menu alone: the window under it
+    // may stay busy meanwhile (the Preview panel making the picture of the
+    // photo a right click selected).
+    if (menu) WaitStill(display_->FrameBuffer(), menu->frame, 400ms, kShortWait);
     return menu;
   }
   // Walks PATH from the menu MENU: each item clicked, each submenu waited for.
