@@ -159,9 +159,15 @@ cmd_test() {
   local rt
   rt=$(private_runtime_dir)
   trap 'rm -rf "$rt"' RETURN
+  # Three at once a core: a road test counts as two, and spends most of its
+  # time waiting for windows, files and the program's work (each takes as
+  # long on two cores as on fifteen), so that three of them side by side on
+  # two cores still leave about half of the cores' time to the unit tests
+  # and to what CI builds beside.
+  local jobs_now=${KELVRA_TEST_JOBS:-$((jobs * 3))}
   # A test program still running near its time-out prints its stacks.
   QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$rt" KELVRA_TEST_STACKS_AFTER=570 \
-    ctest --test-dir "build/$preset" --output-on-failure -j "$test_jobs" --timeout 600
+    ctest --test-dir "build/$preset" --output-on-failure -j "$jobs_now" --timeout 600
 }
 
 # The road tests of a preset: the programs started whole and driven through
