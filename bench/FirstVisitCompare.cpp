@@ -12,16 +12,23 @@
 // benchmark may run on; N defaults to 2); the benchmark and the X server run
 // on the others it may run on (run it on N + 2 cores). Reference: "vipsthumbnail -s 256"
 // of each file under xargs -P N with VIPS_CONCURRENCY=1. Ours, RUNS times,
-// each with a fresh private HOME whose cache has never seen the folder: a
-// start on an empty folder sizes the window to 1200 x 760 and is quit; then
-// Kelvra is started on the photos and the screen is looked at as often as
-// it can be grabbed. A cell counts as shown when its picture is on screen
-// (a colourful area of thumbnail size; the placeholder is grey). The time
-// is from the start to the first screen that shows as many pictures as the
-// screen shows once the program has gone quiet (CPU under 250 ms over 2 s,
-// at most 10 minutes), which is also timed. Printed: the medians, ours /
-// vips (goals: at most 0.15 with EXIF thumbnails, 0.5 without), the cache
-// on disk per item (what the HOME grew by, over the photos) and the load.
+// each with a fresh private HOME whose cache has never seen the folder:
+// starts on an empty folder size the window to 1200 x 760 and are quit
+// (until a start restores it at that size: a start may restore it smaller
+// by its edges than the last one left it); then Kelvra is started on the
+// photos and the screen is looked at as often as it can be grabbed. The
+// pictures of a screen are its colourful areas of thumbnail size (the
+// greys of windows, placeholders and texts are not; a picture with a dark
+// band across it may be two). The time is from the start to the first
+// screen with a picture in each place where the last screen has one, once
+// the program has gone quiet (CPU under 250 ms over 2 s, at most 10
+// minutes, also timed): at least half as many of the place's pixels
+// colourful as there. So each program is timed to its own visible cells,
+// a cell cut by the window's edge among them when enough of its picture
+// shows, and a quick thumbnail that a finer one replaces later counts as
+// shown. Printed: the medians, ours / vips (goals: at most 0.15 with EXIF
+// thumbnails, 0.5 without), the cache on disk per item (what the HOME grew
+// by, over the photos) and the load.
 //
 // With FIRSTVISIT_BASELINE set to another build's folder of programs (as
 // KELVRA_ROAD_BIN names one), that build's visits take turns with this
@@ -31,10 +38,12 @@
 // that has never seen it, its window made 1200 x 760 as soon as it shows,
 // and is timed as ours.
 //
-// With FIRSTVISIT_SHOTS set to a folder, the last run's screens of its
-// first 15 s (two a second, at-<tenths of seconds>.png) and its final
-// screen (final.png) are saved there; with FIRSTVISIT_TRACE set, each change of the
-// count of pictures on screen is printed with its time.
+// With FIRSTVISIT_SHOTS set to a folder, the last run's screens of each
+// program's first 15 s (two a second, at-<tenths of seconds>.png) and its
+// last screen (final.png) are saved in its own folder there (ours,
+// baseline, gthumb); with FIRSTVISIT_TRACE set, each change of the count of
+// pictures on screen is printed with its time, marked once each place of
+// the last screen has its picture, and the last screen's size and places.
 //
 // With --quick, the program's thumbnail quality is "draft" (quick
 // thumbnails), under which nothing asks for a preview of a listed item;
@@ -71,6 +80,9 @@
 namespace fs = std::filesystem;
 using namespace road;
 using Clock = std::chrono::steady_clock;
+
+// The size of each program's window on its visit.
+constexpr int kWidth = 1200, kHeight = 760;
 
 namespace {
 
@@ -117,21 +129,56 @@ uintmax_t TreeBytes(const std::string& root) {
   return total;
 }
 
-// The pictures a screen shows: areas of colourful pixels (the greys of the
-// window, its placeholders and texts have none) of at least thumbnail-ish
-// size, an area's parts within a few pixels of each other taken as one.
-int CountPictures(const Image& shot) {
-  const int w = shot.Width() / 2, h = shot.Height() / 2;
-  if (w <= 0 || h <= 0) return 0;
+// A screen at half scale, a bit for each pixel that is colourful (the
+// greys of the windows, their placeholders and texts are not).
+struct Colourful {
+  int w = 0, h = 0;
+  std::vector<uint64_t> bits;
+
+  bool At(int x, int y) const {
+    const size_t i = size_t(y) * size_t(w) + size_t(x);
+    return (bits[i / 64] >> (i % 64)) & 1;
+  }
+  bool operator==(const Colourful&) const = default;
+};
+
+Colourful ColourfulOf(const Image& shot) {
+  Colourful c;
+  c.w = shot.Width() / 2, c.h = shot.Height() / 2;
+  if (c.w <= 0 || c.h <= 0)
+    return Colourful{};
+  c.bits.assign((size_t(c.w) * size_t(c.h) + 63) / 64, 0);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) {
+      const Rgb p = shot.At(2 * x, 2 * y);
+      const int hi = std::max({p.r, p.g, p.b}), lo = std::min({p.r, p.g, p.b});
+      if (hi - lo > 40) {
+        const size_t i = size_t(y) * size_t(c.w) + size_t(x);
+        c.bits[i / 64] |= uint64_t(1) << (i % 64);
+      }
+    }
+  return c;
+}
+
+// An area of a screen at half scale, edges included, and how many of its
+// pixels are colourful.
+struct Box {
+  int l, t, r, b;
+  long n;
+};
+
+// The pictures a screen shows: areas of colourful pixels of at least
+// thumbnail-ish size, an area's parts within a few pixels of each other
+// taken as one.
+std::vector<Box> PicturesOf(const Colourful& screen) {
+  const int w = screen.w, h = screen.h;
+  std::vector<Box> boxes;
+  if (w <= 0 || h <= 0)
+    return boxes;
   std::vector<uint8_t> mask(size_t(w) * h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const Rgb c = shot.At(2 * x, 2 * y);
-      const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
-      mask[size_t(y) * w + x] = hi - lo > 40;
-    }
-  struct Box { int l, t, r, b; long n; };
-  std::vector<Box> boxes;
+    for (int x = 0; x < w; ++x)
+      mask[size_t(y) * w + x] = screen.At(x, y);
   std::vector<int> stack;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -170,12 +217,35 @@ int CountPictures(const Image& shot) {
         break;
       }
   }
-  int pictures = 0;
+  std::vector<Box> pictures;
   for (const Box& box : boxes) {
     const int bw = box.r - box.l + 1, bh = box.b - box.t + 1;
-    if (bw >= 16 && bh >= 12 && box.n * 4 >= long(bw) * bh) ++pictures;
+    if (bw >= 16 && bh >= 12 && box.n * 4 >= long(bw) * bh)
+      pictures.push_back(box);
   }
   return pictures;
+}
+
+// How many pixels of BOX are colourful on SCREEN.
+long ColourfulIn(const Colourful& screen, const Box& box) {
+  long n = 0;
+  for (int y = box.t; y <= box.b && y < screen.h; ++y)
+    for (int x = box.l; x <= box.r && x < screen.w; ++x)
+      n += screen.At(x, y);
+  return n;
+}
+
+// Whether SCREEN shows a picture in each of the places where the pictures
+// of the last screen are: at least half as many of the place's pixels are
+// colourful as there (a quick thumbnail that a finer one replaces later
+// counts; a grey placeholder does not).
+bool ShowsAll(const Colourful& screen, const std::vector<Box>& places) {
+  if (places.empty() || screen.w <= 0)
+    return false;
+  for (const Box& place : places)
+    if (ColourfulIn(screen, place) * 2 < place.n)
+      return false;
+  return true;
 }
 
 // A camera's EXIF segment with a 160 x 120 thumbnail, on a small JPEG.
@@ -208,6 +278,7 @@ double TimeVips(const std::string& folder, const std::string& out, const std::st
 struct Visit {
   double shown = -1, quiet = -1;
   int pictures = 0;
+  int width = 0, height = 0; // of the window's last screen
   double cachePerItemKB = -1;
 };
 
@@ -215,21 +286,28 @@ using benchphotos::FindOnPath;
 
 /// Looks at SHOT() as often as it can be had from START until the program
 /// of PID has gone quiet (CPU under 250 ms over 2 s, at most 10 minutes):
-/// the time of the first screen showing as many pictures as the last.
-Visit Watch(Clock::time_point start, pid_t pid, const std::function<Image()>& shot, bool last) {
+/// the time of the first screen with a picture in every place where the
+/// last screen has one. With SHOTS, the screens of the first 15 s (two a
+/// second) and the last are saved there.
+Visit Watch(Clock::time_point start, pid_t pid, const std::function<Image()>& shot,
+            const std::string& shots) {
   Visit visit;
-  std::vector<std::pair<double, int>> seen;
+  // Each screen that differs from the one before, from when it was seen.
+  std::vector<std::pair<double, Colourful>> seen;
   const long tick = sysconf(_SC_CLK_TCK);
   long cpu = long(road::CpuTicksOf(pid));
   Clock::time_point sampled = Clock::now();
+  int saved = -1;
   for (;;) {
     const double at = Seconds(Clock::now() - start);
     const Image screen = shot();
-    seen.emplace_back(at, CountPictures(screen));
-    if (const char* shots = std::getenv("FIRSTVISIT_SHOTS"); shots && last && at < 15 &&
-        int(at * 2) != int(seen.size() > 1 ? seen[seen.size() - 2].first * 2 : -1)) {
+    Colourful colourful = ColourfulOf(screen);
+    if (seen.empty() || !(seen.back().second == colourful))
+      seen.emplace_back(at, std::move(colourful));
+    if (!shots.empty() && at < 15 && int(at * 2) != saved) {
+      saved = int(at * 2);
       fs::create_directories(shots);
-      screen.SavePng(std::string(shots) + "/at-" + std::to_string(int(at * 10)) + ".png");
+      screen.SavePng(shots + "/at-" + std::to_string(int(at * 10)) + ".png");
     }
     if (Clock::now() - sampled >= std::chrono::seconds(2)) {
       const long now = long(road::CpuTicksOf(pid));
@@ -244,26 +322,41 @@ Visit Watch(Clock::time_point start, pid_t pid, const std::function<Image()>& sh
     std::this_thread::sleep_for(std::chrono::milliseconds(4));
   }
   const Image final = shot();
-  visit.pictures = CountPictures(final);
-  if (std::getenv("FIRSTVISIT_TRACE"))
-    for (size_t i = 0; i < seen.size(); ++i)
-      if (i == 0 || seen[i].second != seen[i - 1].second)
-        std::fprintf(stderr, "  %.3f s: %d pictures\n", seen[i].first, seen[i].second);
-  for (const auto& [at, pictures] : seen)
-    if (pictures >= visit.pictures && visit.pictures > 0) {
+  const std::vector<Box> places = PicturesOf(ColourfulOf(final));
+  visit.pictures = int(places.size());
+  visit.width = final.Width(), visit.height = final.Height();
+  if (std::getenv("FIRSTVISIT_TRACE")) {
+    std::pair<int, bool> before{-1, false};
+    for (const auto& [at, screen] : seen)
+      if (const std::pair now{int(PicturesOf(screen).size()), ShowsAll(screen, places)};
+          now != before) {
+        std::fprintf(stderr, "  %.3f s: %d pictures%s\n", at, now.first,
+                     now.second ? ", all places shown" : "");
+        before = now;
+      }
+    std::fprintf(stderr,
+                 "  last screen %d x %d, its pictures (left, top, width, height):", final.Width(),
+                 final.Height());
+    for (const Box& b : places)
+      std::fprintf(stderr, " %d,%d,%d,%d", 2 * b.l, 2 * b.t, 2 * (b.r - b.l + 1),
+                   2 * (b.b - b.t + 1));
+    std::fprintf(stderr, "\n");
+  }
+  for (const auto& [at, screen] : seen)
+    if (ShowsAll(screen, places)) {
       visit.shown = at;
       break;
     }
-  if (const char* shots = std::getenv("FIRSTVISIT_SHOTS"); shots && last) {
+  if (!shots.empty()) {
     fs::create_directories(shots);
-    final.SavePng(std::string(shots) + "/final.png");
+    final.SavePng(shots + "/final.png");
   }
   return visit;
 }
 
 /// The peer at PATH visiting FOLDER for the first time, timed as ours.
 Visit TimePeer(const std::string& root, const std::string& folder, const std::string& cores,
-               const std::string& path) {
+               const std::string& path, const std::string& shots) {
   fs::remove_all(root);
   fs::create_directories(root);
   Display display(root + "/x", 1600, 1000, WindowManager::None);
@@ -279,7 +372,7 @@ Visit TimePeer(const std::string& root, const std::string& folder, const std::st
     program.Proc().Stop();
     return Visit{};
   }
-  desk.Resize(windows.front(), 1200, 760);
+  desk.Resize(windows.front(), kWidth, kHeight);
   const Window window = windows.front();
   Visit visit = Watch(
       start, program.Pid(),
@@ -287,13 +380,13 @@ Visit TimePeer(const std::string& root, const std::string& folder, const std::st
         const std::optional<Window> now = desk.Refresh(window);
         return desk.Grab().Crop((now ? *now : window).frame);
       },
-      false);
+      shots);
   program.Proc().Stop();
   return visit;
 }
 
-Visit TimeOurs(const std::string& root, const std::string& folder, const std::string& cores, int count,
-               bool last, bool quick) {
+Visit TimeOurs(const std::string& root, const std::string& folder, const std::string& cores,
+               int count, const std::string& shots, bool quick) {
   Visit visit;
   fs::remove_all(root);
   fs::create_directories(root);
@@ -310,9 +403,25 @@ Visit TimeOurs(const std::string& root, const std::string& folder, const std::st
   const std::string empty = root + "/empty";
   fs::create_directories(empty);
   const std::vector<std::string> pin{"taskset", "-c", cores};
-  {
+  // Starts on an empty folder until one shows its window at 1200 x 760 (the
+  // size a start restores may differ from the size the last one kept by the
+  // window's edges, which the next size asked for makes up).
+  int width = kWidth, height = kHeight;
+  for (int start = 0;; ++start) {
     Kelvra kelvra(desk, home, empty, root + "/empty.log", pin);
-    kelvra.Resize(1200, 760);
+    const Rect frame = kelvra.Browser().frame;
+    if (start > 0 && frame.width == kWidth && frame.height == kHeight) {
+      kelvra.Quit();
+      break;
+    }
+    if (start == 3)
+      throw std::runtime_error("the window does not keep its size from one start to the next");
+    if (start > 0)
+      width += kWidth - frame.width, height += kHeight - frame.height;
+    // At the screen's top left, so that the whole window stays on the
+    // screen (a start shrinks one that would reach past its edge).
+    desk.Move(kelvra.Browser(), 0, 0);
+    kelvra.Resize(width, height);
     kelvra.Settle();
     kelvra.Quit();
   }
@@ -320,10 +429,12 @@ Visit TimeOurs(const std::string& root, const std::string& folder, const std::st
 
   const Clock::time_point start = Clock::now();
   Kelvra kelvra(desk, home, folder, root + "/run.log", pin);
-  const Visit seen = Watch(start, kelvra.Prog().Pid(), [&] { return kelvra.Shot(); }, last);
+  const Visit seen = Watch(
+      start, kelvra.Prog().Pid(), [&] { return kelvra.Shot(); }, shots);
   visit.shown = seen.shown;
   visit.quiet = seen.quiet;
   visit.pictures = seen.pictures;
+  visit.width = seen.width, visit.height = seen.height;
   kelvra.Quit();
   const uintmax_t after = TreeBytes(home.root);
   visit.cachePerItemKB = after > before ? double(after - before) / 1024.0 / count : 0;
@@ -382,10 +493,16 @@ int main(int argc, char** argv) {
   const std::string own = ownBin ? ownBin : "";
   const char* withPeers = std::getenv("FIRSTVISIT_PEERS");
   const std::string gthumb = withPeers && std::string(withPeers) == "0" ? "" : FindOnPath("gthumb");
+  const char* shotsRoot = std::getenv("FIRSTVISIT_SHOTS");
   try {
     for (int run = 0; run < runs; ++run) {
+      // The last run's screens, in a folder for each program.
+      const auto shotsOf = [&](const char* who) {
+        return shotsRoot && *shotsRoot && run == runs - 1 ? std::string(shotsRoot) + "/" + who
+                                                          : std::string();
+      };
       vips.push_back(withVips ? TimeVips(folder, root + "/vips", cores, n) : -1);
-      const Visit visit = TimeOurs(root + "/run", folder, cores, count, run == runs - 1, quick);
+      const Visit visit = TimeOurs(root + "/run", folder, cores, count, shotsOf("ours"), quick);
       if (visit.shown < 0) {
         std::fprintf(stderr, "firstvisit-compare: run %d never showed its pictures\n", run + 1);
         status = 1;
@@ -394,12 +511,15 @@ int main(int argc, char** argv) {
         quiet.push_back(visit.quiet);
         perItem.push_back(visit.cachePerItemKB);
         pictures = visit.pictures;
-        std::printf("  run %d: shown %.2f s (%d pictures), quiet %.1f s, vips %.2f s, cache %.1f KB/item\n",
-                    run + 1, visit.shown, visit.pictures, visit.quiet, vips.back(), visit.cachePerItemKB);
+        std::printf("  run %d: shown %.2f s (%d pictures, %d x %d), quiet %.1f s, vips %.2f s, "
+                    "cache %.1f KB/item\n",
+                    run + 1, visit.shown, visit.pictures, visit.width, visit.height, visit.quiet,
+                    vips.back(), visit.cachePerItemKB);
       }
       if (!baseline.empty()) {
         ::setenv("KELVRA_ROAD_BIN", baseline.c_str(), 1);
-        const Visit base = TimeOurs(root + "/run", folder, cores, count, false, quick);
+        const Visit base =
+            TimeOurs(root + "/run", folder, cores, count, shotsOf("baseline"), quick);
         if (own.empty()) ::unsetenv("KELVRA_ROAD_BIN");
         else ::setenv("KELVRA_ROAD_BIN", own.c_str(), 1);
         if (base.shown >= 0) {
@@ -407,18 +527,18 @@ int main(int argc, char** argv) {
           baseQuiet.push_back(base.quiet);
           basePictures = base.pictures;
         }
-        std::printf("  run %d: baseline shown %.2f s (%d pictures), quiet %.1f s\n", run + 1, base.shown,
-                    base.pictures, base.quiet);
+        std::printf("  run %d: baseline shown %.2f s (%d pictures, %d x %d), quiet %.1f s\n",
+                    run + 1, base.shown, base.pictures, base.width, base.height, base.quiet);
       }
       if (!gthumb.empty()) {
-        const Visit peer = TimePeer(root + "/peer", folder, cores, gthumb);
+        const Visit peer = TimePeer(root + "/peer", folder, cores, gthumb, shotsOf("gthumb"));
         if (peer.shown >= 0) {
           peerShown.push_back(peer.shown);
           peerQuiet.push_back(peer.quiet);
           peerPictures = peer.pictures;
         }
-        std::printf("  run %d: gThumb shown %.2f s (%d pictures), quiet %.1f s\n", run + 1, peer.shown,
-                    peer.pictures, peer.quiet);
+        std::printf("  run %d: gThumb shown %.2f s (%d pictures, %d x %d), quiet %.1f s\n", run + 1,
+                    peer.shown, peer.pictures, peer.width, peer.height, peer.quiet);
       }
       std::fflush(stdout);
     }
