@@ -115,9 +115,12 @@ bool BrowserWindow::HandleKeyboard(const Tarvo::CKeyboardMessage& msg) {
   if (!ready)
     return Tarvo::CWindow::HandleKeyboard(msg);
 
-  // The menu bar's key equivalents first.
+  // The menu bar's key equivalents first. The bar is brought up to date
+  // only for a key one of its items has: a held Page Down or arrow key
+  // would otherwise prepare every menu again at each repeat. A menu that
+  // opens is prepared as it opens.
   if (msg.ID() == Tarvo::kMsg_KeyDown.ID())
-    if (PBrowserMenuBar* bar = GetBrowserMenuBar()) {
+    if (PBrowserMenuBar* bar = GetBrowserMenuBar(); bar != nullptr && bar->HasKeyCommand(msg)) {
       bar->Update(true, false);
       if (bar->HandleKeyCommand(msg))
         return true;

@@ -411,16 +411,18 @@ bool CMenuBar::KeyProc(const plat::Event* keyDown, void* data) {
     const CKeyboardMessage message(keyDown);
     // The update for keys runs only when some item has the key, so typing
     // does not run the receiver chain's menu pass for every letter.
-    for (unsigned long i = 0; i < bar->Count(); ++i)
-      if (AnyItemHasKey(bar->MenuAt(i), message)) {
-        bar->Update(true, false);
-        break;
-      }
+    if (bar->HasKeyCommand(message))
+      bar->Update(true, false);
     return bar->HandleKeyCommand(message);
   } catch (...) {
     ReportCaughtException();
     return true;
   }
+}
+
+bool CMenuBar::HasKeyCommand(const CKeyboardMessage& message) const {
+  return std::any_of(fMenus.begin(), fMenus.end(),
+                     [&](const CMenu* menu) { return AnyItemHasKey(menu, message); });
 }
 
 bool CMenuBar::HandleKeyCommand(const CKeyboardMessage& message) {

@@ -170,6 +170,9 @@ public:
   virtual void Update(bool forKey, bool skip);
   /// The first menu that takes the key ends the search.
   virtual bool HandleKeyCommand(const CKeyboardMessage& message);
+  /// Whether some item of the bar has the key, enabled or not: only then
+  /// can HandleKeyCommand take it, so only then is the bar updated for it.
+  bool HasKeyCommand(const CKeyboardMessage& message) const;
 
   unsigned long IndexFromMenu(const CMenu* menu) const;
   unsigned long IndexFromID(CMenuID id) const;

@@ -64,8 +64,13 @@ public:
   FilterSet* GetFilter() override { return &filter; }
   void RebuildContent() override { calls.push_back("rebuild"); }
   BrowserNodeRef GetFocusNode() override { return focus; }
+  bool UpdateMenuBar(Tarvo::CMenuBar*) override {
+    ++menuBarUpdates;
+    return true;
+  }
 
   std::vector<std::string> calls;
+  int menuBarUpdates = 0;
   BrowserNodeRef focus;
   bool canRate = true;
   FilterSet filter;
@@ -473,6 +478,38 @@ TEST_F(WindowCommandTest, DigitKeysRateWithCommandAndPlainOnlyWhenTheLabelKeyNee
   ASSERT_NE(field, nullptr);
   field->BecomeBullseye(true);
   EXPECT_TRUE(pressed("4").empty());
+}
+
+TEST_F(WindowCommandTest, OnlyAKeyAMenuItemHasBringsTheMenuBarUpToDateBeforeItIsMatched) {
+  BrowserWindow* window = OpenWindow();
+  window->BecomeBullseye(true);
+  PPreferences* prefs = GetPreferences();
+  prefs->SetLabelCtrlKey(true, false);
+  const auto pressed = [&](const char* key) {
+    Calls(window).calls.clear();
+    Calls(window).menuBarUpdates = 0;
+    Key(window, key);
+    Drain();
+    return Calls(window).calls;
+  };
+  // Keys no item has, as a held Page Down or an arrow repeats them.
+  for (const char* key : {"pagedown", "pageup", "down", "a"}) {
+    pressed(key);
+    EXPECT_EQ(Calls(window).menuBarUpdates, 0) << key;
+  }
+  // A shortcut finds the items as they stand at that moment: what the
+  // selection allows changes between two presses and each press sees it.
+  ASSERT_TRUE(GetBrowserMenuBar()->HasKeyCommand(Tarvo::CKeyboardMessage(
+      Tarvo::kMsg_KeyDown,
+      Tarvo::CKeyboardKey(static_cast<uint32_t>(Tarvo::CKeyboard::KeyCode(Tarvo::CKeyCommand("cmd+4").Key())), 0),
+      Tarvo::CKeyCommand("cmd+4").Modifiers(), false)));
+  EXPECT_EQ(pressed("cmd+4"), std::vector<std::string>{"rating 4"});
+  EXPECT_GE(Calls(window).menuBarUpdates, 1);
+  Calls(window).canRate = false;
+  EXPECT_TRUE(pressed("cmd+4").empty()) << "a selection that cannot be rated";
+  EXPECT_GE(Calls(window).menuBarUpdates, 1);
+  Calls(window).canRate = true;
+  EXPECT_EQ(pressed("cmd+4"), std::vector<std::string>{"rating 4"});
 }
 
 TEST_F(WindowCommandTest, TheViewKeysAndCommandsSwitchTheContentPanesView) {
