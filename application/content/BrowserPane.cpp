@@ -886,9 +886,9 @@ constexpr unsigned long kDownKey = 143;
 constexpr unsigned long kPadClearKey = 166;
 constexpr unsigned long kPadEnterKey = 167;
 
-bool MatchesShortcut(const Tarvo::CKeyboardMessage& message, const char* first, const char* second) {
-  return Tarvo::CKeyCommand(first).Matches(message, true) ||
-         Tarvo::CKeyCommand(second).Matches(message, true);
+bool MatchesShortcut(const Tarvo::CKeyboardMessage& message, const Tarvo::CKeyCommand& first,
+                     const Tarvo::CKeyCommand& second) {
+  return first.Matches(message, true) || second.Matches(message, true);
 }
 
 } // namespace
@@ -949,9 +949,12 @@ bool BrowserPane::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
   const bool editing = IsEditFieldOpen();
   const KelvraCore::NodeList& selected = GetSelectedNodes(false);
   const bool anySelected = !selected.empty();
+  // The shortcuts are read once, as the window's are, not at every key.
+  static const Tarvo::CKeyCommand renameSpace("$$$/Kelvra/Shortcut/BrowserPane/RenameSpace=space");
+  static const Tarvo::CKeyCommand renameMode("$$$/Kelvra/Shortcut/BrowserWindow/RenameMode=F2");
   // 5. The space bar previews.
   if (fTypedTextState == 0 && !editing && anySelected &&
-      Tarvo::CKeyCommand("$$$/Kelvra/Shortcut/BrowserPane/RenameSpace=space").Matches(message, true)) {
+      renameSpace.Matches(message, true)) {
     uint32_t type = 0;
     const BrowserNodeRef& first = selected.front();
     if (first && (!first->GetDynamicMediaType(&type, KelvraCore::CallbackRef()) || type < 2))
@@ -1025,25 +1028,26 @@ bool BrowserPane::HandleKeyboard(const Tarvo::CKeyboardMessage& message) {
     }
   }
   // 16. F2 renames the first selected item.
-  if (hasSelection && Tarvo::CKeyCommand("$$$/Kelvra/Shortcut/BrowserWindow/RenameMode=F2").Matches(message, true)) {
+  if (hasSelection && renameMode.Matches(message, true)) {
     RenameNode(GetSelectedNodes(false).front());
     return true;
   }
   // 17. The thumbnail size keys, each with two default shortcuts.
   static const struct {
-    const char* first;
-    const char* second;
+    Tarvo::CKeyCommand first;
+    Tarvo::CKeyCommand second;
     void (PaneLayout::*step)();
   } kSizeKeys[] = {
-      {"$$$/Kelvra/Shortcut/DecreaseThumbnailSize=cmd+shift+minus",
-       "$$$/Kelvra/Shortcut/DecreaseThumbnailSize2=cmd+shift+padminus",
+      {Tarvo::CKeyCommand("$$$/Kelvra/Shortcut/DecreaseThumbnailSize=cmd+shift+minus"),
+       Tarvo::CKeyCommand("$$$/Kelvra/Shortcut/DecreaseThumbnailSize2=cmd+shift+padminus"),
        &PaneLayout::ShrinkThumbnails},
-      {"$$$/Kelvra/Shortcut/IncreaseThumbnailSize=cmd+shift+plus",
-       "$$$/Kelvra/Shortcut/IncreaseThumbnailSize2=cmd+shift+padplus", &PaneLayout::GrowThumbnails},
-      {"$$$/Kelvra/Shortcut/AddColumn=cmd+plus", "$$$/Kelvra/Shortcut/AddColumn2=cmd+padplus",
-       &PaneLayout::ZoomIn},
-      {"$$$/Kelvra/Shortcut/RemoveColumn=cmd+minus",
-       "$$$/Kelvra/Shortcut/RemoveColumn2=cmd+padminus", &PaneLayout::ZoomOut},
+      {Tarvo::CKeyCommand("$$$/Kelvra/Shortcut/IncreaseThumbnailSize=cmd+shift+plus"),
+       Tarvo::CKeyCommand("$$$/Kelvra/Shortcut/IncreaseThumbnailSize2=cmd+shift+padplus"),
+       &PaneLayout::GrowThumbnails},
+      {Tarvo::CKeyCommand("$$$/Kelvra/Shortcut/AddColumn=cmd+plus"),
+       Tarvo::CKeyCommand("$$$/Kelvra/Shortcut/AddColumn2=cmd+padplus"), &PaneLayout::ZoomIn},
+      {Tarvo::CKeyCommand("$$$/Kelvra/Shortcut/RemoveColumn=cmd+minus"),
+       Tarvo::CKeyCommand("$$$/Kelvra/Shortcut/RemoveColumn2=cmd+padminus"), &PaneLayout::ZoomOut},
   };
   for (const auto& key : kSizeKeys)
     if (MatchesShortcut(message, key.first, key.second)) {
