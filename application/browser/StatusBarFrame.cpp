@@ -3,6 +3,7 @@
 #include "application/browser/FramePaneBuilder.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "framework/controls/CStaticImage.h"
 #include "framework/drawing/CIcon.h"
@@ -152,11 +153,19 @@ void StatusBarFrame::StopBusy() {
 void StatusBarFrame::Tick() {
   auto* icon = dynamic_cast<Tarvo::CStaticImage*>(
       FindChildPane(CObjID("Kelvra/BrowserWindow/StatusBar/BusyIcon"), true));
+  // The frames are read once, at the first tick, and kept for the run.
+  static const std::vector<Tarvo::CIconSet> frames = [] {
+    std::vector<Tarvo::CIconSet> sets;
+    for (int32_t i = 1; i <= kFrames; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "Busy_%02d", static_cast<int>(i));
+      sets.emplace_back(name);
+    }
+    return sets;
+  }();
   auto showFrame = [&] {
-    char name[32];
-    std::snprintf(name, sizeof name, "Busy_%02d", static_cast<int>(gFrame) + 1);
     if (icon != nullptr)
-      icon->SetIcon(Tarvo::CIconSet(name), true);
+      icon->SetIcon(frames[static_cast<size_t>(gFrame)], true);
     gFrame = (gFrame + 1) % kFrames;
   };
   switch (fBusyState) {
