@@ -3,11 +3,13 @@
 
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "common/ZFileInformation.h"
 #include "formats/handlers/ExifParser.h"
 #include "formats/handlers/FBJPEGFormat.h"
+#include "formats/handlers/GloamConverter.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/pluginruntime/RuntimeInternal.h"
 #include "framework/files/CVolEntry.h"
@@ -235,6 +237,15 @@ RawSupportType GloamFormat::IsGloamHandledFile(const ZFileSpec& spec,
   if (message.record.supportBits & kGLOtherFile)
     return jpeg ? kRawJPEG : kRawTIFF;
   return kRawNone;
+}
+
+bool GloamFormat::ChecksJpegNamesByTheirBytes() {
+  GloamFormat* current = sGloamFormat;
+  // A handler of another kind answers IsGloamHandledFile its own way.
+  if (!current || typeid(*current) != typeid(GloamFormat))
+    return false;
+  const GloamLibrarySuite* suite = Suite();
+  return suite && suite->ProcessRequest == GloamConverterSuite().ProcessRequest;
 }
 
 bool GloamFormat::HasMinimumRequiredVersion() { return Suite() != nullptr; }

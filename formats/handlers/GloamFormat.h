@@ -70,6 +70,13 @@ public:
 
   /// The current raw handler, or null.
   static GloamFormat* Instance() { return sGloamFormat; }
+  /// Whether the current handler's check of a file named as a JPEG (.jpg,
+  /// .jpeg, .jpe) answers kRawJPEG or kRawNone alone, from the file's
+  /// first bytes: true of the built-in converter, whose check never takes
+  /// such a file for a raw one nor rejects it. A caller that takes the
+  /// JPEG handler for either answer may then ask the check when it needs
+  /// the answer itself.
+  static bool ChecksJpegNamesByTheirBytes();
   /// Makes handler current (tests and start-up); null clears.
   static void SetInstance(GloamFormat* handler);
 

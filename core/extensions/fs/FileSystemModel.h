@@ -563,6 +563,14 @@ private:
   /// GetFileFormat for a caller that has just found whether the item is
   /// special.
   Velmira::FBFileFormat* GetFileFormat(bool special);
+  /// Whether the item's handler is the JPEG one whatever the raw
+  /// converter's check of its first bytes says, so that the check can wait
+  /// until its answer is asked for.
+  bool TakesJpegWhateverItsBytes();
+  /// ApplyFileFormat, with the raw converter's answer left to RawSupport.
+  void ApplyFormat(Velmira::FBFileFormat* format, bool force, Velmira::RawSupportType raw, bool rawPending);
+  /// fRawSupport, asked of the raw converter first when it is pending.
+  Velmira::RawSupportType RawSupport();
   /// Folders, items without a name of their own and files over the size
   /// limit: their Metadata and QuickMetadata are stamped, never read.
   bool HasNoMetadataOfItsOwn();
@@ -668,6 +676,9 @@ private:
   void DropFolderLinksLocked();
   Velmira::FBFileFormat* fFileFormat = nullptr;
   Velmira::RawSupportType fRawSupport = Velmira::kRawNone;
+  /// fRawSupport is not known yet: the handler is the JPEG one whatever
+  /// the raw converter's check says (RawSupport asks it at first need).
+  bool fRawSupportPending = false;
   /// KeptChangeMarks' nanoseconds.
   int32_t fMarkNanoseconds = 0;
   RCPtr<NewExtractor> fExtractionJob;

@@ -140,7 +140,7 @@ void FileSystemModel::CheckForChanges(int32_t* error) {
       Velmira::RawSupportType raw = Velmira::kRawNone;
       if (!container && !change.replaced) {
         FBFileFormat* format = GetFileFormat();
-        raw = fRawSupport;
+        raw = RawSupport();
         const bool firstFlag = GetFirstNonRawHandlingFlag();
         const bool secondFlag = GetSecondNonRawHandlingFlag();
         if (IsRawHandler(format)) {
@@ -229,12 +229,12 @@ void FileSystemModel::CheckForChanges(int32_t* error) {
                 best = nullptr;
               }
             }
-            if (best && (best != fFileFormat || bestRaw != fRawSupport)) {
+            if (best && (best != fFileFormat || bestRaw != RawSupport())) {
               ApplyFileFormat(best, true, bestRaw);
               format = nullptr;
             }
           } else if (format) {
-            ApplyFileFormat(format, true, fRawSupport);
+            ApplyFileFormat(format, true, RawSupport());
             format = nullptr;
           }
           if (format && format->CanHandleMultiplePages()) {

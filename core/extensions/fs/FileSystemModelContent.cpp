@@ -22,6 +22,7 @@
 #include "core/services/CoreSettings.h"
 #include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"
+#include "formats/handlers/GloamFormat.h"
 
 namespace KelvraCore {
 
@@ -179,6 +180,13 @@ FBFileFormat* FileSystemModel::GetFileFormat(bool special) {
     ModelMutexLocker hold(fMutex);
     return fFileFormat;
   }
+  if (TakesJpegWhateverItsBytes()) {
+    // The converter's check opens the file for its first bytes; a listing
+    // asks this of every photo and seldom needs the answer.
+    ApplyFormat(Jpeg(), false, Velmira::kRawNone, true);
+    ModelMutexLocker hold(fMutex);
+    return fFileFormat;
+  }
   try {
     format = Velmira::FileFormatManager::GetBestFormatForFile(
         GetContentSpec(), GetFirstNonRawHandlingFlag(), GetSecondNonRawHandlingFlag(), &raw);
@@ -190,21 +198,67 @@ FBFileFormat* FileSystemModel::GetFileFormat(bool special) {
   return fFileFormat;
 }
 
+bool FileSystemModel::TakesJpegWhateverItsBytes() {
+  // With the JPEG names' flag set, a JPEG the converter takes goes to the
+  // converter; a name starting "._" goes to the null handler unless the
+  // converter takes the file.
+  if (GetFirstNonRawHandlingFlag() || !Velmira::GloamFormat::ChecksJpegNamesByTheirBytes())
+    return false;
+  const ZFileSpec spec = GetContentSpec();
+  const std::string extension = ContentLower(spec.GetExtension().UTF8String());
+  if (!OneOf(extension, {"jpg", "jpeg", "jpe"}))
+    return false;
+  return !spec.GetBaseName(true, false).StartsWithASCII("._", true);
+}
+
+Velmira::RawSupportType FileSystemModel::RawSupport() {
+  {
+    ModelMutexLocker hold(fMutex);
+    if (!fRawSupportPending)
+      return fRawSupport;
+  }
+  // The question GetBestFormatForFile would have asked for the handler.
+  Velmira::RawSupportType raw = Velmira::kRawNone;
+  if (Velmira::GloamFormat* converter = Velmira::GloamFormat::Instance()) {
+    const ZFileSpec spec = GetContentSpec();
+    try {
+      raw = converter->IsGloamHandledFile(spec, spec.GetExtension());
+    } catch (...) {
+      raw = Velmira::kRawNone;
+    }
+  }
+  ModelMutexLocker hold(fMutex);
+  if (fRawSupportPending) {
+    fRawSupport = raw;
+    fRawSupportPending = false;
+  }
+  return fRawSupport;
+}
+
 void FileSystemModel::SetFileFormat(FBFileFormat* format, bool force, Velmira::RawSupportType raw) {
   ApplyFileFormat(format, force, raw);
 }
 
 void FileSystemModel::ApplyFileFormat(FBFileFormat* format, bool force,
                                       Velmira::RawSupportType raw) {
+  // Compared with the answer itself, as when it was asked at once.
+  if (format && !force)
+    RawSupport();
+  ApplyFormat(format, force, raw, false);
+}
+
+void FileSystemModel::ApplyFormat(FBFileFormat* format, bool force, Velmira::RawSupportType raw,
+                                  bool rawPending) {
   if (!format)
     return;
   CacheElementRef element;
   {
     ModelMutexLocker hold(fMutex);
-    if (format == fFileFormat && raw == fRawSupport && !force)
+    if (format == fFileFormat && raw == fRawSupport && rawPending == fRawSupportPending && !force)
       return;
     fFileFormat = format;
     fRawSupport = raw;
+    fRawSupportPending = rawPending;
     element = fElement;
   }
   if (!element)
@@ -336,6 +390,8 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
     record.level = static_cast<int16_t>(level);
     format = fFileFormat;
   }
+  // A pending answer is never read here: its handler, the JPEG one, is
+  // asked for again below with the converter's answer.
   Velmira::RawSupportType raw;
   {
     ModelMutexLocker hold(fMutex);

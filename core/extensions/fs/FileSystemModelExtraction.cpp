@@ -204,8 +204,7 @@ void FileSystemModel::ReleaseClientJob(int32_t kind, KelvraNode* client, NewExtr
 
 Velmira::RawSupportType FileSystemModel::GetRawSupportType() {
   GetFileFormat();
-  ModelMutexLocker hold(fMutex);
-  return fRawSupport;
+  return RawSupport();
 }
 
 bool FileSystemModel::NeedsThumbnail(bool highQuality) {

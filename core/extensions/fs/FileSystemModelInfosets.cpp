@@ -346,11 +346,7 @@ void FileSystemModel::ComputeGloamInfoset(const CacheElementRef& given) {
   if (!element)
     return;
   GetFileFormat();
-  Velmira::RawSupportType raw;
-  {
-    ModelMutexLocker hold(fMutex);
-    raw = fRawSupport;
-  }
+  const Velmira::RawSupportType raw = RawSupport();
   element->SetRawSupportType(static_cast<uint32_t>(raw));
   element->SetGloamStatus(InfosetStatus(GetStamp(), kStatusGood, 0));
 }

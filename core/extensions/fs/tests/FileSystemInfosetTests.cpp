@@ -35,6 +35,10 @@
 #include "core/services/DirEnumerate.h"
 #include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"
+#include "formats/handlers/FormatHostSuites.h"
+#include "formats/handlers/GloamConverter.h"
+#include "formats/handlers/GloamFormat.h"
+#include "formats/handlers/tests/PluginTestSupport.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pluginhost/RaveloCache.h"
 #include "platform/fs/PlatFS.h"
@@ -664,6 +668,122 @@ TEST_F(FileSystemInfosetTest, ProvisionalKindsKnowTheNoImageNamesInEitherCase) {
     EXPECT_EQ(model->GetFileFormat() == Velmira::FBNullFileFormat::Instance().get(), c.noImage)
         << c.name;
   }
+}
+
+/// The built-in raw converter, started as the plug-in host starts it.
+class BuiltInConverterTest : public FileSystemInfosetTest {
+protected:
+  void SetUp() override {
+    FileSystemInfosetTest::SetUp();
+    ASSERT_EQ(Velmira::StartupFileFormatSuite(), 0);
+    ASSERT_NE(Velmira::AddGloamConverterPlugin(), nullptr);
+    ASSERT_EQ(QZStartupPlugins(), 0);
+    converter = Velmira::GloamFormat::Instance();
+    ASSERT_NE(converter, nullptr);
+  }
+  void TearDown() override {
+    if (converter)
+      Velmira::FileFormatManager::Instance()->RemoveFormat(converter);
+    FileSystemInfosetTest::TearDown();
+  }
+  handlers_test::TestRuntime runtime;
+  Velmira::GloamFormat* converter = nullptr;
+};
+
+/// What the item content says of a file, for comparing two models of it.
+std::string ContentOf(const CacheElementRef& element) {
+  auto content = element->GetItemContentInfoset();
+  std::ostringstream out;
+  out << std::hex << "status " << content->GetStatus() << " capabilities " << content->GetCapabilities()
+      << " media " << content->GetDynamicMediaType() << " mime " << S(content->GetMimeType()) << " cookie "
+      << FileSystemInfosetCookie(content);
+  return out.str();
+}
+
+TEST_F(BuiltInConverterTest, JpegNamesGetTheHandlerAndRawAnswerOfTheConvertersCheck) {
+  ASSERT_TRUE(Velmira::GloamFormat::ChecksJpegNamesByTheirBytes());
+  const std::string jpeg("\xFF\xD8\xFF\xE0" + std::string(60, 'j'));
+  const std::string tiff = std::string("II*\0", 4) + std::string(60, 't');
+  const std::string png("\x89PNG\r\n\x1A\n" + std::string(60, 'p'));
+  struct Case {
+    const char* name;
+    std::string bytes; // a link to the first case when empty and link is set
+    bool link;
+    Velmira::RawSupportType raw;
+  } cases[] = {
+      {"jpeg.jpg", jpeg, false, Velmira::kRawJPEG},
+      {"tiff.JPG", tiff, false, Velmira::kRawJPEG},
+      {"png.jpeg", png, false, Velmira::kRawNone},
+      {"short.jpe", jpeg.substr(0, 31), false, Velmira::kRawNone},
+      {"empty.jpg", "", false, Velmira::kRawNone},
+      {"._dot.jpg", jpeg, false, Velmira::kRawJPEG},
+      {"._png.jpg", png, false, Velmira::kRawNone},
+      {"link.jpg", "", true, Velmira::kRawJPEG},
+      {"gone.jpg", "", true, Velmira::kRawNone},
+      {"raw.nef", png, false, Velmira::kRawFile},
+      {"scan.tif", tiff, false, Velmira::kRawTIFF},
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder.Path() + "/" + c.name;
+    if (!c.link) {
+      std::ofstream(path, std::ios::binary) << c.bytes;
+    } else {
+      const std::string target = std::string(c.name) == "gone.jpg" ? "missing.jpg" : "jpeg.jpg";
+      ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << c.name;
+    }
+  }
+  // Listed, as a walk lists a folder, then asked for each answer.
+  FileSystemInfosetItem dir = FileSystemInfosetOpen(folder.Path());
+  dir.model->ComputeChildrenInfoset(dir.element, 2);
+  ASSERT_TRUE(WaitForChildren(dir.element));
+  for (const Case& c : cases) {
+    const std::string path = folder.Path() + "/" + c.name;
+    Velmira::RawSupportType direct = Velmira::kRawNone;
+    Velmira::FBFileFormat* handler =
+        Velmira::FileFormatManager::GetBestFormatForFile(ZFileSpec(C(path)), false, false, &direct);
+    EXPECT_EQ(direct, c.raw) << c.name;
+    // A "._" name is left out of listings: a model of its own then.
+    FileSystemInfosetItem own;
+    CacheElementRef element = FileSystemInfosetChildElement(dir.element, c.name);
+    if (std::string(c.name).rfind("._", 0) == 0) {
+      EXPECT_FALSE(element) << c.name;
+      own = FileSystemInfosetOpen(path);
+      own.model->GetFileFormat();
+      element = own.element;
+    }
+    ASSERT_TRUE(element) << c.name;
+    auto* model = dynamic_cast<FileSystemModel*>(element->GetModel().get());
+    ASSERT_TRUE(model) << c.name;
+    // The item content made with the handler, before the raw answer is
+    // asked for.
+    const std::string listed = ContentOf(element);
+    EXPECT_EQ(model->GetFileFormat(), handler) << c.name;
+    EXPECT_EQ(model->GetRawSupportType(), direct) << c.name;
+    model->ComputeGloamInfoset(element);
+    ASSERT_TRUE(element->GetGloamInfoset()) << c.name;
+    EXPECT_EQ(element->GetGloamInfoset()->GetRawSupportType(), static_cast<uint32_t>(direct)) << c.name;
+    // Made again with the converter's answer, as a listing that asked for
+    // it at once made it (listed names only: the others asked at once).
+    if (!own.model) {
+      model->ApplyFileFormat(handler, true, direct);
+      EXPECT_EQ(ContentOf(element), listed) << c.name;
+    }
+  }
+}
+
+TEST_F(FileSystemInfosetTest, OnlyTheBuiltInConverterAnswersJpegNamesByTheirBytes) {
+  // No converter, then one of another make: the check is asked at once.
+  EXPECT_FALSE(Velmira::GloamFormat::ChecksJpegNamesByTheirBytes());
+  handlers_test::TestRuntime runtime;
+  static const Velmira::GloamLibrarySuite suite{[](Velmira::TGLRequest*) { return int32_t(0); }, nullptr, nullptr, nullptr};
+  QZPlugin* plugin = handlers_test::TestRuntime::AddPlugin(
+      "Gloam", [](QZWord, QZWord, void*) -> QZErr { return 0; }, {"piPF", "ffbs", "rscp"});
+  QZSuite* ref = nullptr;
+  ASSERT_EQ(Velmira::qz::kSuitesSuite.AddSuite(nullptr, plugin, Velmira::kGloamSuiteName, 4, 4, &suite, &ref), 0);
+  boost::shared_ptr<Velmira::GloamFormat> other(new Velmira::GloamFormat(plugin, CString("Gloam"), 0));
+  Velmira::GloamFormat::SetInstance(other.get());
+  EXPECT_FALSE(Velmira::GloamFormat::ChecksJpegNamesByTheirBytes());
+  Velmira::GloamFormat::SetInstance(nullptr);
 }
 
 /// What a listing or a model of its own computes for an item.
