@@ -137,14 +137,28 @@ ManagedJobRef StoreUpdateManager::GetNextJob() {
   return job;
 }
 
+void StoreUpdateManager::WakeFor(const ManagedJobRef& job) {
+  // No worker takes a held walk's new record waiting for its item content
+  // (the walk writes it); woken for each item the walk lists, the second
+  // thread would only look and sleep again. The hold's release wakes them
+  // for whatever is left. The hold is read after the job was queued, and
+  // Release reads the queue after it ends the hold: one of them wakes.
+  if (IsHeld() && WriteOf(job) == StoreUpdateCalls::RecordWrite::kNewWaiting) {
+    if (KelvraController* controller = GetKelvraController())
+      controller->NoteJobQueuedForLater();
+    return;
+  }
+  Wake();
+}
+
 void StoreUpdateManager::AddJob(const ManagedJobRef& job, bool replace) {
   fQueue.Enqueue(job, replace);
-  Wake();
+  WakeFor(job);
 }
 
 void StoreUpdateManager::AddJobAtFront(const ManagedJobRef& job) {
   fQueue.PushFront(job);
-  Wake();
+  WakeFor(job);
 }
 
 void StoreUpdateManager::RemoveJob(const ManagedJobRef& job) {

@@ -180,6 +180,8 @@ public:
 
 private:
   void ZeroCountsLocked();
+  /// Wakes the workers for a queued job, unless none of them may take it.
+  void WakeFor(const ManagedJobRef& job);
 
   ManagedJobQueue fQueue;
   std::atomic<int32_t> fHolds{0};

@@ -375,6 +375,11 @@ void KelvraController::WakeThreads() {
     observer();
 }
 
+void KelvraController::NoteJobQueuedForLater() {
+  if (void (*observer)() = gJobsQueuedObserver.load(std::memory_order_acquire))
+    observer();
+}
+
 bool KelvraController::AreThreadsRunning() const {
   return fFirstThread->IsStarted() || (fSecondThread && fSecondThread->IsStarted());
 }

@@ -134,6 +134,9 @@ public:
   virtual bool WaitForSignal();
   virtual void WaitUntilIdle();
   virtual void WakeThreads();
+  /// For a job queued that no worker may take yet: the workers sleep on,
+  /// and the observer of queued jobs hears of it as from WakeThreads.
+  virtual void NoteJobQueuedForLater();
   virtual bool AreThreadsRunning() const;
   virtual bool IsBusy() const;
   virtual bool IsSecondThreadBusy() const;

@@ -114,6 +114,9 @@ void CacheElement::MarkDirty(uint32_t flags, const CString& thumbnailPath,
     }
     return;
   }
+  // The marks come first: the queue asks what the job writes (a held
+  // walk's new record waiting for its item content wakes no worker).
+  const uint32_t dirty = fDirtyFlags.fetch_or(flags);
   // Without a controller the marks wait for the next one made with one: a
   // job nobody runs would only keep this element alive.
   if (!fStoreUpdateJob.get() && manager) {
@@ -123,11 +126,9 @@ void CacheElement::MarkDirty(uint32_t flags, const CString& thumbnailPath,
       manager->AddJob(fStoreUpdateJob, true);
     }
   }
-  const uint32_t dirty = fDirtyFlags.load();
   if (manager)
     manager->AddPendingCounts((flags & kDirtyPreview) && !(dirty & kDirtyPreview),
                               (flags & kDirtyFullsize) && !(dirty & kDirtyFullsize));
-  fDirtyFlags.fetch_or(flags);
 }
 
 void CacheElement::RemoveFromStore() {

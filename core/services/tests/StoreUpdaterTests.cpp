@@ -9,14 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
 
 #include "common/GlobalHaltSignal.h"
+#include "core/services/KelvraController.h"
+#include "core/services/tests/ControllerTestSupport.h"
 #include "core/services/tests/FakeCacheElement.h"
 #include "framework/support/CException.h"
 
@@ -307,6 +312,67 @@ TEST_F(StoreUpdaterTest, AHoldLeavesNewRecordsToItsThreadAndOffersExistingOnes) 
   EXPECT_EQ(fManager.GetNextOfferedJob(), kept);
   EXPECT_EQ(fManager.GetNextJob(), later->job);
   ready->job = existing->job = waiting->job = later->job = ManagedJobRef();
+}
+
+// While held, a new record's update still waiting for its item content
+// wakes no worker (none may take it: the walk writes it); the second
+// thread, woken for each, would only look through the queue and sleep
+// again. An existing record's update wakes it, and the release wakes the
+// workers for the rest.
+TEST_F(StoreUpdaterTest, AHeldNewRecordWaitingForItsContentWakesNoWorker) {
+  static std::atomic<int> askedElsewhere{0};
+  static std::thread::id self;
+  self = std::this_thread::get_id();
+  askedElsewhere = 0;
+  StoreUpdateCalls calls;
+  calls.persist = FakePersist;
+  calls.recordWriteOf = [](const boost::shared_ptr<CacheElement>& e) {
+    if (std::this_thread::get_id() != self)
+      ++askedElsewhere;
+    return e->name[0] == 'w' ? StoreUpdateCalls::RecordWrite::kNewWaiting
+                             : StoreUpdateCalls::RecordWrite::kExisting;
+  };
+  SetStoreUpdateCalls(calls);
+  KelvraController controller(2);
+  SetKelvraController(&controller);
+  controller.StartThreads();
+  StoreUpdateManager& manager = *controller.GetStoreUpdateManager();
+  gManager = &manager;
+  // An update written first takes the workers' wake signals of their start.
+  auto first = Element("x0.jpg");
+  {
+    std::lock_guard<std::mutex> lock(first->mutex);
+    ScheduleStoreUpdate(manager, first, 0x1, first->pending, first->job);
+  }
+  ASSERT_TRUE(KelvraTest::WaitUntil([&] { return first->persists.load() == 1 && !controller.IsBusy(); }))
+      << "the first update";
+  askedElsewhere = 0;
+  manager.Hold();
+  std::vector<boost::shared_ptr<CacheElement>> waiting;
+  for (int i = 0; i < 20; ++i) {
+    waiting.push_back(Element(("w" + std::to_string(i)).c_str()));
+    std::lock_guard<std::mutex> lock(waiting.back()->mutex);
+    ScheduleStoreUpdate(manager, waiting.back(), 0x1, waiting.back()->pending, waiting.back()->job);
+  }
+  // A woken second thread asks what each queued update writes at once.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(askedElsewhere.load(), 0);
+  auto existing = Element("x.jpg");
+  {
+    std::lock_guard<std::mutex> lock(existing->mutex);
+    ScheduleStoreUpdate(manager, existing, 0x1, existing->pending, existing->job);
+  }
+  EXPECT_TRUE(KelvraTest::WaitUntil([&] { return existing->persists.load() == 1; })) << "the existing record";
+  for (const auto& e : waiting)
+    EXPECT_EQ(e->persists.load(), 0) << e->name;
+  manager.Release();
+  EXPECT_TRUE(KelvraTest::WaitUntil([&] { return manager.GetJobCount() == 0 && !controller.IsBusy(); }))
+      << "the released updates";
+  for (const auto& e : waiting)
+    EXPECT_EQ(e->persists.load(), 1) << e->name;
+  controller.Shutdown();
+  SetKelvraController(nullptr);
+  gManager = &fManager;
 }
 
 } // namespace
