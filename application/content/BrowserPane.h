@@ -222,6 +222,15 @@ public:
   // Placement --------------------------------------------------------------------------
   /// A new cell for the node at its place; its shown index or -1.
   long CreateCellForNode(const BrowserNodeRef& node);
+  /// CreateCellForNode for a run of new cells: while the pane holds no
+  /// stacks, a new shown cell is kept in batch for PlaceBatch rather than
+  /// placed now, which moves every cell after its place, and a hidden one
+  /// is placed. False, creating nothing, while the pane holds a stack.
+  bool CreateCellForBatch(const BrowserNodeRef& node, std::vector<BrowserCell*>& batch);
+  /// The kept cells sorted once and merged into the shown cells: the order
+  /// one placing at a time gives. The first changed shown index, or -1
+  /// for an empty batch; selected tells whether a kept cell was selected.
+  long PlaceBatch(std::vector<BrowserCell*>& batch, bool& selected);
   /// The node's shown index, -1 for a hidden cell, else CreateCellForNode.
   long AddNode(const BrowserNodeRef& node);
   virtual BrowserCell* EnsureCellForNode(const BrowserNodeRef& node);

@@ -97,6 +97,76 @@ long BrowserPane::CreateCellForNode(const BrowserNodeRef& node) {
   }
 }
 
+bool BrowserPane::CreateCellForBatch(const BrowserNodeRef& node, std::vector<BrowserCell*>& batch) {
+  // A cell may join a stack only when the pane holds one: otherwise no
+  // block is chosen for it and only the hidden test places it.
+  if (fStacks->CountStacks() > 0)
+    return false;
+  auto* cell = new BrowserCell(*this, node);
+  cell->SetCellNumber(fSorting->TakeCellNumber());
+  cell->Subscribe();
+  try {
+    if (IsCellExcluded(cell, true)) {
+      cell->SetInShownList(false);
+      PlaceCell(fHiddenCells.get(), cell, true);
+      fSelectionDirty = true;
+      return true;
+    }
+    cell->SetInShownList(true);
+    batch.push_back(cell);
+  } catch (...) {
+    if (IndexOfCell(fHiddenCells.get(), cell) < 0 &&
+        std::find(batch.begin(), batch.end(), cell) == batch.end())
+      delete cell;
+    throw;
+  }
+  fSelectionDirty = true;
+  return true;
+}
+
+long BrowserPane::PlaceBatch(std::vector<BrowserCell*>& batch, bool& selected) {
+  selected = false;
+  if (batch.empty())
+    return -1;
+  std::vector<BrowserCell*> cells;
+  cells.swap(batch);
+  for (BrowserCell* cell : cells)
+    selected = selected || cell->IsSelected();
+  Tarvo::CCellList* block = Cells();
+  // Every two cells outside the stacks differ by name or address, so one
+  // sort and a merge give the places one at a time would; an equal pair
+  // keeps the order it came in, after an equal shown cell.
+  std::stable_sort(cells.begin(), cells.end(), [this](BrowserCell* a, BrowserCell* b) {
+    return fSorting->Compare(a, b, false) < 0;
+  });
+  const long shown = static_cast<long>(block->Count());
+  const long count = static_cast<long>(cells.size());
+  long first = shown;
+  if (shown > 0) {
+    auto* last = static_cast<BrowserCell*>((*block)[static_cast<unsigned long>(shown - 1)]);
+    if (fSorting->Compare(last, cells.front(), false) > 0)
+      first = fSorting->FindInsertPosition(block, cells.front());
+  }
+  block->Resize(static_cast<unsigned long>(shown + count));
+  // Merged from the back, in place: each shown cell moves once.
+  long from = shown - 1, take = count - 1;
+  for (long to = shown + count - 1; take >= 0; --to) {
+    auto* old = from >= first
+                    ? static_cast<BrowserCell*>((*block)[static_cast<unsigned long>(from)])
+                    : nullptr;
+    if (old != nullptr &&
+        fSorting->Compare(old, cells[static_cast<unsigned long>(take)], false) > 0) {
+      (*block)[static_cast<unsigned long>(to)] = old;
+      --from;
+    } else {
+      BrowserCell* cell = cells[static_cast<unsigned long>(take--)];
+      (*block)[static_cast<unsigned long>(to)] = cell;
+      cell->fPlaceHint = static_cast<int32_t>(to);
+    }
+  }
+  return first;
+}
+
 long BrowserPane::AddNode(const BrowserNodeRef& node) {
   long index = -1;
   if (FindShownCell(node, &index) != nullptr)

@@ -137,45 +137,66 @@ void PaneLoading::ProcessPendingChanges() {
   // A large first batch: the first screen is made and drawn before the
   // rest, which is placed after it.
   size_t firstScreen = BeginFirstScreen(), taken = 0;
-  while (!fPendingChanges.empty() && (first || !overBudget())) {
-    if (firstScreen > 0 && taken++ == firstScreen) {
-      // Told at once, the sheet draws the first screen now.
-      firstScreen = 0;
-      fPane.SetCellCount(fPane.GetShownCellCount(), firstChanged, true, false);
-      firstChanged = fPane.GetShownCellCount();
+  // New shown cells wait here and are placed together: placed one at a
+  // time, each moved every cell after its place.
+  std::vector<BrowserCell*> batch;
+  auto placeBatch = [&] {
+    bool selected = false;
+    if (const long index = fPane.PlaceBatch(batch, selected); index >= 0) {
+      firstChanged = std::min(firstChanged, index);
+      selectionChanged = selectionChanged || selected;
     }
-    first = false;
-    anyChange = true;
-    const BrowserItemChange change = std::move(fPendingChanges.front());
-    fPendingChanges.pop_front();
-    if (change.kind == BrowserItemChange::kAdd) {
-      const auto ignored = std::find(fIgnoredAdds.begin(), fIgnoredAdds.end(), change.node);
-      if (ignored != fIgnoredAdds.end()) {
-        fIgnoredAdds.erase(ignored);
-        continue;
+  };
+  try {
+    while (!fPendingChanges.empty() && (first || !overBudget())) {
+      if (firstScreen > 0 && taken++ == firstScreen) {
+        // Told at once, the sheet draws the first screen now.
+        firstScreen = 0;
+        placeBatch();
+        fPane.SetCellCount(fPane.GetShownCellCount(), firstChanged, true, false);
+        firstChanged = fPane.GetShownCellCount();
       }
-      const long index = fPane.CreateCellForNode(change.node);
-      if (BrowserCell* cell = fPane.GetShownCell(index)) {
-        firstChanged = std::min(firstChanged, index);
-        selectionChanged = selectionChanged || cell->IsSelected();
-      }
-      added = true;
-    } else if (change.kind == BrowserItemChange::kRemove) {
-      long index = -1;
-      if (BrowserCell* cell = fPane.FindShownCell(change.node, &index)) {
-        firstChanged = std::min(firstChanged, index);
-        if (cell->IsSelected()) {
-          cell->SetSelected(false);
-          selectionChanged = true;
+      first = false;
+      anyChange = true;
+      const BrowserItemChange change = std::move(fPendingChanges.front());
+      fPendingChanges.pop_front();
+      if (change.kind == BrowserItemChange::kAdd) {
+        const auto ignored = std::find(fIgnoredAdds.begin(), fIgnoredAdds.end(), change.node);
+        if (ignored != fIgnoredAdds.end()) {
+          fIgnoredAdds.erase(ignored);
+          continue;
         }
-        fPane.RemoveCellAt(cell, true, index);
-      } else if (BrowserCell* hidden = fPane.FindHiddenCell(change.node, &index)) {
-        fPane.RemoveCellAt(hidden, false, index);
+        added = true;
+        if (fPane.CreateCellForBatch(change.node, batch))
+          continue;
+        placeBatch();
+        const long index = fPane.CreateCellForNode(change.node);
+        if (BrowserCell* cell = fPane.GetShownCell(index)) {
+          firstChanged = std::min(firstChanged, index);
+          selectionChanged = selectionChanged || cell->IsSelected();
+        }
+      } else if (change.kind == BrowserItemChange::kRemove) {
+        placeBatch();
+        long index = -1;
+        if (BrowserCell* cell = fPane.FindShownCell(change.node, &index)) {
+          firstChanged = std::min(firstChanged, index);
+          if (cell->IsSelected()) {
+            cell->SetSelected(false);
+            selectionChanged = true;
+          }
+          fPane.RemoveCellAt(cell, true, index);
+        } else if (BrowserCell* hidden = fPane.FindHiddenCell(change.node, &index)) {
+          fPane.RemoveCellAt(hidden, false, index);
+        }
+        fPane.ForgetNodeInFilter(change.node, false);
+        if (fPane.IsListView())
+          fPane.RefreshCellSizes();
       }
-      fPane.ForgetNodeInFilter(change.node, false);
-      if (fPane.IsListView())
-        fPane.RefreshCellSizes();
     }
+    placeBatch();
+  } catch (...) {
+    placeBatch();
+    throw;
   }
   if (anyChange) {
     fPane.SetCellCount(fPane.GetShownCellCount(), firstChanged, true, false);

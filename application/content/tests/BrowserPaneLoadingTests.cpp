@@ -214,6 +214,91 @@ TEST_F(Loading, ALargeFirstBatchDrawsItsFirstScreenBeforeTheRestAndEndsInOrder) 
   }
 }
 
+// A flush places its new cells together; the pane ends as one that placed
+// them one at a time: the same cells, shown and hidden, in the same order,
+// with the same ones selected.
+TEST_F(Loading, AFlushPlacesItsCellsAsOneAtATimeWould) {
+  auto names = [](std::initializer_list<const char*> list) {
+    return std::vector<std::string>(list.begin(), list.end());
+  };
+  std::vector<std::string> many;
+  for (int i = 0; i < 600; ++i)
+    many.push_back("m" + std::to_string((i * 389) % 600));
+  struct Case {
+    const char* what;
+    std::vector<std::string> existing, added;
+    std::function<void(BrowserPane&)> prepare;
+    bool removeFirstAdded = false;
+  };
+  const std::function<void(BrowserPane&)> none = [](BrowserPane&) {};
+  const Case cases[] = {
+      {"a scattered first batch", {}, many, none},
+      {"between and around shown cells", names({"c", "g", "m"}),
+       names({"z", "a", "h", "d", "c1", "n", "b", "m1"}), none},
+      // Names whose sort keys tie: the addresses decide.
+      {"ties of the sort key", names({"x1", "Photo 2"}),
+       names({"x01", "X1", "x001", "photo 2", "Photo 02", "x1 ", "PHOTO 2"}), none},
+      {"all after the shown cells", names({"a", "b"}), names({"d", "c", "e"}), none},
+      {"descending", names({"k", "e"}), names({"a", "q", "f", "z", "e1"}),
+       [](BrowserPane& p) {
+         p.Sorting().SetSortCriterion(p.Sorting().GetSortCriterion(), true, false);
+       }},
+      {"a remove among the adds", names({"b", "n"}), names({"q", "a", "m", "c"}), none, true},
+      {"every cell hidden by the Filter panel", names({"k"}), names({"d", "w", "a"}),
+       [this](BrowserPane& p) {
+         host.filtering = true;
+         p.GetFilterSet().SetDescriptions(DefaultFilterDescriptions(), false);
+         ASSERT_TRUE(
+             p.GetFilterSet().SetChecked(Tarvo::CString("rating"), Tarvo::CString("5"), true));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto make = [&] {
+      host.filtering = false;
+      auto p = std::make_unique<BrowserPane>(context, CRectL(0, 0, 400, 300), &host);
+      p->SetCellSize(CPointL(49, 39), true, true);
+      p->SetLoadPhase(BrowserPane::kLoading);
+      c.prepare(*p);
+      for (const std::string& name : c.existing)
+        p->AddNode(Node(name));
+      // Every other shown cell selected.
+      for (long i = 0; i < p->GetShownCellCount(); i += 2)
+        p->GetShownCell(i)->SetSelected(true);
+      return p;
+    };
+    std::unique_ptr<BrowserPane> one = make();
+    for (const std::string& name : c.added)
+      one->AddNode(Node(name));
+    if (c.removeFirstAdded)
+      if (long at = -1; BrowserCell* cell = one->FindShownCell(Node(c.added.front()), &at)) {
+        cell->SetSelected(false);
+        one->RemoveCellAt(cell, true, at);
+      }
+    pane = make();
+    BrowserItemChanges changes;
+    for (const std::string& name : c.added)
+      changes.push_back({BrowserItemChange::kAdd, Node(name)});
+    if (c.removeFirstAdded)
+      changes.push_back({BrowserItemChange::kRemove, Node(c.added.front())});
+    pane->AddItems(changes);
+    pane->Loading().ProcessPendingChanges();
+    ASSERT_EQ(pane->Loading().GetPendingChangeCount(), 0u);
+    ASSERT_EQ(pane->GetShownCellCount(), one->GetShownCellCount());
+    for (long i = 0; i < one->GetShownCellCount(); ++i) {
+      ASSERT_EQ(pane->GetShownCell(i)->GetNode(), one->GetShownCell(i)->GetNode()) << i;
+      EXPECT_EQ(pane->GetShownCell(i)->IsSelected(), one->GetShownCell(i)->IsSelected()) << i;
+      EXPECT_TRUE(pane->GetShownCell(i)->IsSubscribed()) << i;
+    }
+    ASSERT_EQ(pane->GetHiddenCellCount(), one->GetHiddenCellCount());
+    for (int32_t i = 0; i < one->GetHiddenCellCount(); ++i)
+      ASSERT_EQ(pane->GetHiddenCell(i)->GetNode(), one->GetHiddenCell(i)->GetNode()) << i;
+    one.reset();
+    pane.reset();
+  }
+  host.filtering = false;
+}
+
 TEST_F(Loading, AfterAFinishedLoadOneAddAppliesAtOnce) {
   BrowserItemChanges batch = Adds(3);
   pane->AddItems(batch);
