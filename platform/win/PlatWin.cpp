@@ -476,6 +476,10 @@ void ApplyContent(Window* w, const IRect& r, bool fromQt) {
   const IRect old = w->content;
   w->content = r;
   w->placedMargins.reset();
+  // Placed anew by the program, the window forgets the structure it waited
+  // to fit (a placement by its structure asks for it again afterwards).
+  if (!fromQt)
+    w->pendingStructure.reset();
   if (r.Width() != old.Width() || r.Height() != old.Height())
     AttachPixels(w, r.Width(), r.Height());
   else
@@ -489,6 +493,26 @@ void ApplyContent(Window* w, const IRect& r, bool fromQt) {
       FollowParent(child, r.left - old.left, r.top - old.top);
   if (LiveWindow(w))
     MoveGroupAlong(w, r.left - old.left, r.top - old.top, fromQt);
+}
+
+/// Once a window placed by its structure while hidden shows framed (the
+/// window manager frames a window before it maps it, so its first exposure
+/// knows the frame), its content is fitted inside that structure by the
+/// margins the window system reports: a frame saved and placed again at
+/// the next start keeps its size and place, whatever the guess before.
+void FitPendingStructure(Window* w) {
+  if (!w->pendingStructure || !w->visible || w->qt == nullptr || w->qt->handle() == nullptr)
+    return;
+  const IRect s = *w->pendingStructure;
+  w->pendingStructure.reset();
+  if (w->maximized || w->fullScreen || w->collapsed)
+    return;
+  std::array<int16_t, 4> m = FrameMargins(w);
+  m[1] = Clamp16(m[1] - w->barHeight);
+  const IRect r{s.left - m[0], s.top - m[1], std::max(s.right - m[2], s.left - m[0]),
+                std::max(s.bottom - m[3], s.top - m[1])};
+  if (r != w->content)
+    ApplyContent(w, r, false);
 }
 
 /// Takes the window out of the group it joined.
@@ -1375,6 +1399,11 @@ bool QtWindow::event(QEvent* e) {
     }
     switch (e->type()) {
     case QEvent::Expose:
+      FitPendingStructure(w);
+      if (!LiveWindow(owner))
+        return true;
+      PresentAll(w);
+      break;
     case QEvent::UpdateRequest: PresentAll(w); break; // Qt keeps its own books of both
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -2272,8 +2301,11 @@ OSStatus SetWindowBounds(WindowRef window, uint16_t region, const Rect& bounds) 
   r.right = std::max(r.right, r.left);
   r.bottom = std::max(r.bottom, r.top);
   ApplyContent(w, r, false);
-  if (region == kWindowStructureRgn && LiveWindow(window))
+  if (region == kWindowStructureRgn && LiveWindow(window)) {
     w->placedMargins = placed;
+    if (!w->visible && w->overlayParent == nullptr && !IsFrameless(w->windowClass))
+      w->pendingStructure = FromRect(bounds);
+  }
   return noErr;
 }
 

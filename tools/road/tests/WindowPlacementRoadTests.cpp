@@ -1,0 +1,63 @@
+// WindowPlacementRoadTests.cpp - The browser window comes back where it was left.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "tools/road/RoadTest.h"
+
+using namespace road;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Describe(const Rect& r) {
+  std::ostringstream out;
+  out << r.width << "x" << r.height << " at " << r.x << "," << r.y;
+  return out.str();
+}
+
+class WindowPlacementRoad : public RoadTestWithManagers {};
+
+// Sized and moved before the first quit, the browser window comes back at
+// that size and place at each of the next two starts: it neither shrinks by
+// the frame's edges nor creeps by the title bar's height.
+TEST_P(WindowPlacementRoad, ComesBackAtTheSizeAndPlaceItWasLeft) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 2, false);
+  SkipFirstStartQuestion(*home_);
+  Rect left;
+  {
+    auto kelvra = StartKelvra(folder.path, "kelvra-1");
+    kelvra->Resize(1200, 760);
+    // The window follows the move (a manager may place its frame there
+    // rather than the window itself), then stays.
+    const Rect before = kelvra->Browser().frame;
+    desk_->Move(kelvra->Browser(), 130, 90);
+    ASSERT_TRUE(WaitUntil([&] {
+      const Rect now = kelvra->Browser().frame;
+      return now.x != before.x || now.y != before.y;
+    }, kShortWait)) << "the window did not move from " << Describe(before);
+    kelvra->Settle();
+    left = kelvra->Browser().frame;
+    ASSERT_EQ(left.width, 1200) << Describe(left);
+    ASSERT_EQ(left.height, 760) << Describe(left);
+    const Ending end = kelvra->Quit();
+    ASSERT_TRUE(end.Clean()) << end.Describe();
+  }
+  for (int start = 2; start <= 3; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    auto kelvra = StartKelvra("", "kelvra-" + std::to_string(start));
+    kelvra->Settle();
+    const Rect now = kelvra->Browser().frame;
+    EXPECT_EQ(Describe(now), Describe(left)) << "the window came back elsewhere or at another size";
+    if (HasFailure()) Picture("start-" + std::to_string(start));
+    const Ending end = kelvra->Quit();
+    ASSERT_TRUE(end.Clean()) << end.Describe();
+    ExpectQuiet(kelvra->Prog(), "kelvra");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, WindowPlacementRoad,
+                         ::testing::Values(WindowManager::None, WindowManager::Openbox), ManagerName);
+
+}  // namespace
