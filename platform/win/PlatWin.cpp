@@ -22,7 +22,6 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -193,6 +192,35 @@ Qt::WindowFlags LayerFlags(const Window* w) {
   return f;
 }
 
+/// Whether a window manager runs on the X display (it names its check
+/// window on the root window); true where that cannot be told.
+bool HaveWindowManager() {
+#if QT_CONFIG(xcb)
+  auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  if (c == nullptr)
+    return true;
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+  if (screens.rem == 0)
+    return true;
+  static const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kCheck - 1, kCheck), nullptr);
+  bool have = false;
+  if (atom != nullptr && atom->atom != XCB_ATOM_NONE) {
+    xcb_get_property_reply_t* check = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, screens.data->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    have = check != nullptr && check->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(check) >= 4;
+    std::free(check);
+  }
+  std::free(atom);
+  return have;
+#else
+  return true;
+#endif
+}
+
 /// The window manager's frame around the Qt window.
 std::array<int16_t, 4> FrameMargins(const Window* w) {
   // An overlay child lies inside its parent's window, framed by nothing
@@ -211,7 +239,8 @@ std::array<int16_t, 4> FrameMargins(const Window* w) {
   auto it = gMargins.find(w->windowClass);
   if (it != gMargins.end())
     return it->second;
-  if (IsFrameless(w->windowClass))
+  // Without a window manager no window has a frame.
+  if (IsFrameless(w->windowClass) || !HaveWindowManager())
     return {0, 0, 0, 0};
   return {-1, -22, 1, 1};
 }
@@ -219,7 +248,8 @@ std::array<int16_t, 4> FrameMargins(const Window* w) {
 /// Whether FrameMargins can only guess: no window of the class was shown.
 bool MarginsGuessed(const Window* w) {
   return !gTestMargins && !(w->qt != nullptr && w->qt->handle() != nullptr && w->visible) &&
-         gMargins.find(w->windowClass) == gMargins.end() && !IsFrameless(w->windowClass);
+         gMargins.find(w->windowClass) == gMargins.end() && !IsFrameless(w->windowClass) &&
+         HaveWindowManager();
 }
 
 /// Structure minus content per side: the frame, and the menu bar above the
@@ -2303,7 +2333,7 @@ OSStatus SetWindowBounds(WindowRef window, uint16_t region, const Rect& bounds) 
   ApplyContent(w, r, false);
   if (region == kWindowStructureRgn && LiveWindow(window)) {
     w->placedMargins = placed;
-    if (!w->visible && w->overlayParent == nullptr && !IsFrameless(w->windowClass))
+    if (!w->visible && placed && w->overlayParent == nullptr)
       w->pendingStructure = FromRect(bounds);
   }
   return noErr;
