@@ -114,6 +114,9 @@ protected:
     desk_->Click(x, y);
     const std::optional<Window> menu = WaitMenu(owner);
     ASSERT_TRUE(menu) << "no menu opened for " << item;
+    // The menu opens with its current line under the pointer, which hides
+    // that line's text: the pointer goes beside the menu before it is read.
+    desk_->MoveTo(menu->frame.Right() + 20, menu->frame.y + 4);
     kelvra_->Settle(400ms);
     Picture("menu-for-" + item);
     if (fromEnd <= 0) {
