@@ -3,7 +3,6 @@
 #include "application/browser/FramePaneBuilder.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "framework/controls/CStaticImage.h"
 #include "framework/drawing/CIcon.h"
@@ -153,19 +152,18 @@ void StatusBarFrame::StopBusy() {
 void StatusBarFrame::Tick() {
   auto* icon = dynamic_cast<Tarvo::CStaticImage*>(
       FindChildPane(CObjID("Kelvra/BrowserWindow/StatusBar/BusyIcon"), true));
-  // The frames are read once, at the first tick, and kept for the run.
-  static const std::vector<Tarvo::CIconSet> frames = [] {
-    std::vector<Tarvo::CIconSet> sets;
+  if (fBusyFrames.empty()) {
+    std::vector<Tarvo::CIconSet> frames;
     for (int32_t i = 1; i <= kFrames; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "Busy_%02d", static_cast<int>(i));
-      sets.emplace_back(name);
+      frames.emplace_back(name);
     }
-    return sets;
-  }();
+    fBusyFrames = std::move(frames);
+  }
   auto showFrame = [&] {
     if (icon != nullptr)
-      icon->SetIcon(frames[static_cast<size_t>(gFrame)], true);
+      icon->SetIcon(fBusyFrames[static_cast<size_t>(gFrame)], true);
     gFrame = (gFrame + 1) % kFrames;
   };
   switch (fBusyState) {

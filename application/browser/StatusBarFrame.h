@@ -22,11 +22,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/views/CFramePane.h"
 
 namespace Tarvo {
 class CSystemTime;
+class CIconSet;
 class CTimer;
 class CViewBuilderBase;
 } // namespace Tarvo
@@ -73,6 +75,8 @@ private:
                         void* data);
 
   BusyState fBusyState = kIdle;
+  /// The busy icon's frames, read at the first tick and kept with the bar.
+  std::vector<Tarvo::CIconSet> fBusyFrames;
   std::unique_ptr<Tarvo::CTimer> fBusyTimer;
   bool fCompact = false;
   bool fSliderShown = true;

@@ -194,8 +194,13 @@ Qt::WindowFlags LayerFlags(const Window* w) {
 }
 
 /// Whether a window manager runs on the X display (it names its check
-/// window on the root window); true where that cannot be told.
+/// window on the root window); true where that cannot be told. A manager
+/// found is taken to stay: the X server is asked again only while none
+/// has been seen, so that one started after the program is still found.
 bool HaveWindowManager() {
+  static bool seen = false;
+  if (seen)
+    return true;
 #if QT_CONFIG(xcb)
   auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
@@ -216,6 +221,7 @@ bool HaveWindowManager() {
     std::free(check);
   }
   std::free(atom);
+  seen = have;
   return have;
 #else
   return true;
