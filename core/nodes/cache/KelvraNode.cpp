@@ -675,8 +675,41 @@ NodeRef WellKnownNode(NodeRef WellKnownNodes::*slot, int32_t location) {
 NodeRef KelvraNode::GetComputerNode() { return WellKnownNode(&WellKnownNodes::computer, 3); }
 NodeRef KelvraNode::GetHomeNode() { return WellKnownNode(&WellKnownNodes::home, 5); }
 NodeRef KelvraNode::GetDesktopNode() { return WellKnownNode(&WellKnownNodes::desktop, 1); }
-bool KelvraNode::IsComputerNode() { return GetComputerNode().get() == this; }
-bool KelvraNode::IsDesktopNode() { return GetDesktopNode().get() == this; }
+bool KelvraNode::IsComputerNode() { return IsWellKnownNode(3); }
+bool KelvraNode::IsDesktopNode() { return IsWellKnownNode(1); }
+
+bool KelvraNode::IsWellKnownNode(int32_t location) {
+  NodeRef WellKnownNodes::*const slot = location == 3 ? &WellKnownNodes::computer : &WellKnownNodes::desktop;
+  {
+    CMutexLocker hold(RegistryMutex());
+    if (const NodeRef& made = WellKnown().*slot)
+      return made.get() == this;
+  }
+  // Not made yet: the look-up that makes it finds the node entered under
+  // the key of the location's URI, or makes a new one, so a node entered
+  // under another key is not it, and asking about one (a walk asks about
+  // each folder it meets) makes nothing.
+  const CString uri = WellKnownLocationNodeUri(location);
+  ExtensionHandlerRef handler = uri.IsEmpty() ? ExtensionHandlerRef() : FindExtensionHandler(uri);
+  const CString canonical = handler ? handler->GetKelvraUriForPath(uri) : CString();
+  if (canonical.IsEmpty())
+    return false;
+  // The key is the URI or the URI in lower case (ASCII): a key that differs
+  // from it in more than case is another's, found without the key's own
+  // look at the file system.
+  CString mine;
+  {
+    CMutexLocker hold(RegistryMutex());
+    mine = fKey;
+  }
+  CString lowered = canonical;
+  lowered.SetLowercaseASCII();
+  CString mineLowered = mine;
+  mineLowered.SetLowercaseASCII();
+  if (mineLowered != lowered || mine != NodeRegistryKey(canonical))
+    return false;
+  return WellKnownNode(slot, location).get() == this;
+}
 
 // Identity and accessors ---------------------------------------------------------------------
 

@@ -444,6 +444,9 @@ private:
   mutable SharedKey fSortNameKey;
   mutable uint64_t fSortNameKeyEpoch = 0;
   void RememberSortNameKey(const SharedKey& key, uint64_t epoch) const;
+  // Whether this is the node of the well-known location (1 the desktop, 3
+  // the computer), made only when this node may be it.
+  bool IsWellKnownNode(int32_t location);
   // The registry key this node was entered under (under the registry mutex).
   Tarvo::CString fKey;
   bool fRegistered = false;

@@ -44,6 +44,24 @@ TEST_F(NodeTest, WellKnownNamesAreExactAndThePathAndItsUriGiveOneNode) {
   EXPECT_FALSE(computer->IsComputerNode() && byPath->IsComputerNode());
 }
 
+TEST_F(NodeTest, AskingWhetherANodeIsTheComputerMakesTheComputerNodeOnlyForItsKey) {
+  // The computer node is not made yet. A file's node is not it, and asking
+  // makes no node.
+  KelvraNodeRef file = KelvraNode::GetNode(C(File("a.jpg")));
+  ASSERT_TRUE(file);
+  const uint32_t nodes = KelvraNode::GetNodeCount();
+  EXPECT_FALSE(file->IsComputerNode());
+  EXPECT_FALSE(file->IsDesktopNode());
+  EXPECT_EQ(KelvraNode::GetNodeCount(), nodes);
+  // A node looked up by the computer's URI before anything asked for the
+  // computer node is that node.
+  KelvraNodeRef computer = KelvraNode::GetNode(C("kelvra:special:computer"));
+  ASSERT_TRUE(computer);
+  EXPECT_TRUE(computer->IsComputerNode());
+  EXPECT_EQ(KelvraNode::GetComputerNode(), computer);
+  EXPECT_FALSE(file->IsComputerNode());
+}
+
 TEST_F(NodeTest, FilesDifferingInCaseOnACaseKeepingVolumeAreTwoNodes) {
   Tarvo::FSRef ref;
   ZFileSpec spec(C(folder.path));
