@@ -32,8 +32,10 @@ using Tarvo::CString;
 
 namespace {
 
+/// Looked up once: the lookup folds the name's letter case each time.
 const NbCore::Encoder& UTF8() {
-  return *NbCore::Encoder::get("UTF-8");
+  static const NbCore::Encoder& utf8 = *NbCore::Encoder::get("UTF-8");
+  return utf8;
 }
 
 bool SymbolName(const String& name) {
@@ -89,7 +91,7 @@ CString ToCString(const std::string& utf8) {
 }
 
 String ToNbString(const CString& text) {
-  return UTF8().decode(text.UTF8String());
+  return UTF8().decode(text.UTF8View());
 }
 
 String ToNbString(const std::string& utf8) {

@@ -322,7 +322,7 @@ int32_t Thumbnail::initialize(const Array& arguments, NbCore::Error*) {
 
 void Thumbnail::SetUp() {
   const CString handler = NodeHandlerName(fNode);
-  if (!handler.IsEmpty() && handler.UTF8String() != "core") {
+  if (!handler.IsEmpty() && handler.UTF8View() != "core") {
     uint32_t id = 0;
     if (createIDForName(ToNbString(handler), id) == 0) {
       fHandlerMember = id;
