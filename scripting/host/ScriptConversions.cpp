@@ -322,58 +322,73 @@ bool IsDateProperty(const std::string& ns, const std::string& path) {
 
 Variant GetMetadataValue(const boost::shared_ptr<KelvraCore::KelvraNode>& node,
                          const boost::shared_ptr<KelvraCore::Metadata>& metadata, const CString& key) {
-  const std::string text = key.UTF8String();
+  const std::string_view text = key.UTF8View();
   const std::size_t hash = text.find('#');
+  if (hash == std::string_view::npos || text.find('#', hash + 1) != std::string_view::npos) {
+    Variant value;
+    value.setString(ToNbString(
+        KelvraCore::GetFieldDisplayString(node, metadata, key, KelvraCore::FieldDisplayMode::ValueOnly)));
+    return value;
+  }
+  return GetMetadataValue(node, metadata, text.substr(0, hash), text.substr(hash + 1));
+}
+
+Variant GetMetadataValue(const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+                         const boost::shared_ptr<KelvraCore::Metadata>& metadata, std::string_view nsPart,
+                         std::string_view pathPart) {
   Variant value;
+  const std::string ns(nsPart);
+  const std::string path(pathPart);
+  // A '#' in either part makes a key that names no property of the two.
+  const bool oneKey = ns.find('#') == std::string::npos && path.find('#') == std::string::npos;
+  if (oneKey && ns.empty()) {
+    value.setString(ToNbString(KelvraCore::GetMetadataDisplayStringForKey(node, metadata, path.c_str())));
+    return value;
+  }
   bool set = false;
-  if (hash != std::string::npos && text.find('#', hash + 1) == std::string::npos) {
-    const std::string ns = text.substr(0, hash);
-    const std::string path = text.substr(hash + 1);
-    if (ns.empty()) {
-      value.setString(ToNbString(KelvraCore::GetMetadataDisplayStringForKey(node, metadata, path.c_str())));
-      return value;
-    }
-    std::string simple;
-    unsigned options = 0;
-    if (metadata && metadata->GetXMP().GetProperty(ns.c_str(), path.c_str(), &simple, &options)) {
-      if (options & kXMP_PropValueIsStruct) {
-        RiReravi::Engine* engine = RiReravi::Engine::getCurrent();
-        Variant object(0, String("Object"), nullptr);
-        if (engine && engine->createObject(object, 1)) {
-          SXMPIterator fields(metadata->GetXMP(), ns.c_str(), path.c_str(), kXMP_IterJustChildren);
-          std::string fieldNs;
-          std::string fieldPath;
-          std::string fieldValue;
-          while (fields.Next(&fieldNs, &fieldPath, &fieldValue, nullptr)) {
-            Variant field;
-            field.setString(ToNbString(fieldValue));
-            Variant name;
-            name.setString(ToNbString(fieldPath));
-            engine->putProperty(object, name, field, 0);
-          }
-          value = object;
-          set = true;
+  std::string simple;
+  unsigned options = 0;
+  if (oneKey && metadata && metadata->GetXMP().GetProperty(ns.c_str(), path.c_str(), &simple, &options)) {
+    if (options & kXMP_PropValueIsStruct) {
+      RiReravi::Engine* engine = RiReravi::Engine::getCurrent();
+      Variant object(0, String("Object"), nullptr);
+      if (engine && engine->createObject(object, 1)) {
+        SXMPIterator fields(metadata->GetXMP(), ns.c_str(), path.c_str(), kXMP_IterJustChildren);
+        std::string fieldNs;
+        std::string fieldPath;
+        std::string fieldValue;
+        while (fields.Next(&fieldNs, &fieldPath, &fieldValue, nullptr)) {
+          Variant field;
+          field.setString(ToNbString(fieldValue));
+          Variant name;
+          name.setString(ToNbString(fieldPath));
+          engine->putProperty(object, name, field, 0);
         }
-      } else if (options & kXMP_PropValueIsArray) {
-        Array items;
-        std::string item;
-        for (int i = 1; metadata->GetXMP().GetArrayItem(ns.c_str(), path.c_str(), i, &item, nullptr); ++i) {
-          AppendString(items, ToNbString(item));
-        }
-        value.setArray(items);
+        value = object;
         set = true;
-      } else if (IsDateProperty(ns, path)) {
-        const CString date = metadata->GetProperty(ns.c_str(), path.c_str());
-        if (date.NotEmpty()) {
-          value.setString(ToNbString(date));
-          set = true;
-        }
+      }
+    } else if (options & kXMP_PropValueIsArray) {
+      Array items;
+      std::string item;
+      for (int i = 1; metadata->GetXMP().GetArrayItem(ns.c_str(), path.c_str(), i, &item, nullptr); ++i) {
+        AppendString(items, ToNbString(item));
+      }
+      value.setArray(items);
+      set = true;
+    } else if (IsDateProperty(ns, path)) {
+      const CString date = metadata->GetProperty(ns.c_str(), path.c_str());
+      if (date.NotEmpty()) {
+        value.setString(ToNbString(date));
+        set = true;
       }
     }
   }
   if (!set) {
-    value.setString(ToNbString(
-        KelvraCore::GetFieldDisplayString(node, metadata, key, KelvraCore::FieldDisplayMode::ValueOnly)));
+    std::string key;
+    key.reserve(ns.size() + 1 + path.size());
+    key.append(ns).append(1, '#').append(path);
+    value.setString(ToNbString(KelvraCore::GetFieldDisplayString(node, metadata, CString::FromUTF8(key),
+                                                                 KelvraCore::FieldDisplayMode::ValueOnly)));
   }
   return value;
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -98,6 +99,10 @@ std::list<Tarvo::CString> ArrayToStringList(const NbCore::Array& array);
 NbCore::Variant GetMetadataValue(const boost::shared_ptr<KelvraCore::KelvraNode>& node,
                                  const boost::shared_ptr<KelvraCore::Metadata>& metadata,
                                  const Tarvo::CString& key);
+/// GetMetadataValue of the key "ns#path", given in its two parts.
+NbCore::Variant GetMetadataValue(const boost::shared_ptr<KelvraCore::KelvraNode>& node,
+                                 const boost::shared_ptr<KelvraCore::Metadata>& metadata, std::string_view ns,
+                                 std::string_view path);
 
 /// Reports the engine's current error: an alert (a script file's always, an
 /// extension's at most once every 300 seconds) and the log's heading, stack

@@ -114,11 +114,16 @@ int32_t XMP::GetMember(uint32_t id, Variant& result) {
       result.setString(ToNbString(fNamespace));
       return 0;
     }
+    // The row keeps its name's bytes: read them in place.
+    if (const NbCore::LivePropertyInfo* row = fProperties ? fProperties->findByID(id) : nullptr; row && row->name) {
+      result = GetMetadataValue(fNode, fMetadata, fNamespace, row->name);
+      return 0;
+    }
     NbCore::String name;
     if (getNameForID(id, name, 0x10000) != 0) {
       return 0;
     }
-    result = GetMetadataValue(fNode, fMetadata, Tarvo::CString::FromUTF8(fNamespace + "#" + ToStdString(name)));
+    result = GetMetadataValue(fNode, fMetadata, fNamespace, ToStdString(name));
     return 0;
   });
 }

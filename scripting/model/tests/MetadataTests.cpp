@@ -67,6 +67,50 @@ TEST_F(MetadataScripts, PacketsNamespacesAndMembers) {
   }
 }
 
+// Members read as the key "namespace#name" reads: dates as their text,
+// bags as arrays, structures as objects, other values (also missing ones)
+// as their display text; a namespace that holds '#' is the library's
+// error.
+TEST_F(MetadataScripts, MembersReadAsTheirNamespacedKeys) {
+  const char packet[] =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'"
+      " xmlns:dc='http://purl.org/dc/elements/1.1/' xmlns:exif='http://ns.adobe.com/exif/1.0/'"
+      " xmlns:h='http://example.com/h#'"
+      " xmlns:Iptc4xmpCore='http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/'>"
+      "<xmp:CreateDate>2007-03-05T14:07:09</xmp:CreateDate><xmp:Label>plain</xmp:Label>"
+      "<exif:DateTimeOriginal>2006-01-02T03:04:05</exif:DateTimeOriginal><h:Kind>hashed</h:Kind>"
+      "<dc:subject><rdf:Bag><rdf:li>one</rdf:li><rdf:li>two</rdf:li></rdf:Bag></dc:subject>"
+      "<Iptc4xmpCore:CreatorContactInfo rdf:parseType='Resource'>"
+      "<Iptc4xmpCore:CiAdrCity>Oslo</Iptc4xmpCore:CiAdrCity></Iptc4xmpCore:CreatorContactInfo>"
+      "</rdf:Description></rdf:RDF></x:xmpmeta>";
+  const struct {
+    const char* ns;
+    const char* name;
+    const char* expected;
+  } cases[] = {
+      {"http://ns.adobe.com/xap/1.0/", "CreateDate", "string 2007-03-05T14:07:09"},
+      {"http://ns.adobe.com/xap/1.0/", "Label", "string plain"},
+      {"http://ns.adobe.com/xap/1.0/", "Missing", "string "},
+      {"http://ns.adobe.com/exif/1.0/", "DateTimeOriginal", "string 2006-01-02T03:04:05"},
+      // The display text of a missing original date: the best creation date.
+      {"http://ns.adobe.com/exif/1.0/", "DateTimeDigitized", "string 2007-03-05T14:07:09"},
+      {"http://purl.org/dc/elements/1.1/", "subject", "object one,two"},
+      {"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/", "CreatorContactInfo", "object Oslo"},
+      {"http://example.com/h#", "Kind", "ERROR 54"},
+      {"", "Label", "string "},
+      {"", "xmp:Label", "string "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(engine.Call("function (p, ns, name) { var m = new Metadata(p); m.namespace = ns; var v = m[name];"
+                          " var city = v && v['Iptc4xmpCore:CreatorContactInfo/Iptc4xmpCore:CiAdrCity'];"
+                          " return typeof v + ' ' + (city || String(v)); }",
+                          {Text(packet), Text(c.ns), Text(c.name)}),
+              c.expected)
+        << c.ns << "#" << c.name;
+  }
+}
+
 TEST_F(MetadataScripts, PacketTextThatIsNoXMPLeavesAnObject) {
   for (const char* text : {"", "<", "not xml at all", "<x:xmpmeta xmlns:x='adobe:ns:meta/'>"}) {
     EXPECT_NE(engine.Call("function (t) { var m = new Metadata(t); m.namespace = 'http://ns.adobe.com/xap/1.0/';"
