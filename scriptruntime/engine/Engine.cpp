@@ -228,6 +228,10 @@ struct Engine::Impl {
   };
   std::unordered_map<void*, ProxyEntry> proxies;
   double nextGeneration = 1;
+  /// The proxy handler and the targets' finalizer, which the heap stash
+  /// keeps for the heap's life: pushed by address, not looked up.
+  void* proxyHandler = nullptr;
+  void* targetFinalizer = nullptr;
 
   // Script objects held for the program
   uint32_t nextSlot = 1;
@@ -539,15 +543,12 @@ void PushLive(duk_context* ctx, Engine::Impl& impl, LiveObject* obj) {
   duk_push_pointer(ctx, obj);
   duk_put_prop_literal(ctx, target, kLiveKey);
   obj->addRef();
-  // [ target ] -> [ target stash ]: the finalizer and the proxy handler.
-  duk_push_heap_stash(ctx);
-  duk_get_prop_literal(ctx, -1, kFinalizerKey);
+  duk_push_heapptr(ctx, impl.targetFinalizer);
   duk_set_finalizer(ctx, target);
-  // [ target stash ] -> [ target proxy ]: the target stays to be told its proxy.
+  // [ target ] -> [ target proxy ]: the target stays to be told its proxy.
   duk_dup(ctx, target);
-  duk_get_prop_literal(ctx, -2, kHandlerKey);
+  duk_push_heapptr(ctx, impl.proxyHandler);
   duk_push_proxy(ctx, 0);
-  duk_remove(ctx, -2);
   void* proxy = duk_get_heapptr(ctx, -1);
   const double generation = impl.nextGeneration++;
   impl.proxies[proxy] = Engine::Impl::ProxyEntry{obj, generation};
@@ -1440,8 +1441,10 @@ Engine* Engine::createEngine(int32_t) {
     duk_push_c_function(ctx, trap.fn, trap.nargs);
     duk_put_prop_string(ctx, -2, trap.name);
   }
+  impl.proxyHandler = duk_get_heapptr(ctx, -1);
   duk_put_prop_literal(ctx, -2, kHandlerKey);
   duk_push_c_function(ctx, FinalizeTarget, 2);
+  impl.targetFinalizer = duk_get_heapptr(ctx, -1);
   duk_put_prop_literal(ctx, -2, kFinalizerKey);
   duk_pop(ctx);
   Engines().push_back(&impl);
