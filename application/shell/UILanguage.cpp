@@ -453,16 +453,20 @@ bool MakeCollationKey(const CString& text, std::string& key, unsigned long maxLe
   const Collator* c = GetCollator(true);
   if (c == nullptr || text.Count() > maxLength)
     return false;
-  Tarvo::CArray<unsigned short> units;
-  text.GetUTF16(units);
-  if (units.Count() > 256 || units.Count() > maxLength)
+  // The units go in a buffer on the stack, which GetUTF16 wants a unit a
+  // byte of: a text of at most 256 units takes at most 768 bytes (three a
+  // unit), so a longer one is refused as it was.
+  constexpr long kRoom = 768;
+  unsigned short units[kRoom];
+  const long count = text.GetUTF16(units, kRoom);
+  if (count < 0 || count > 256 || static_cast<unsigned long>(count) > maxLength)
     return false;
   std::string made;
-  if (!c->SortKey(reinterpret_cast<const uint16_t*>(units.Base()), units.Count(), made))
+  if (!c->SortKey(reinterpret_cast<const uint16_t*>(units), static_cast<std::size_t>(count), made))
     return false;
   if (made.size() > 255 || made.size() > maxLength)
     return false;
-  key = made;
+  key = std::move(made);
   return true;
 }
 

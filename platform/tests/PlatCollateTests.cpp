@@ -64,6 +64,29 @@ TEST(LocaleCollator, SortKeysOrderAsTheComparisonDoes) {
     }
 }
 
+// A key longer than the room a short one is made in comes whole: two long
+// texts that differ only at their ends keep their order and their
+// difference.
+TEST(LocaleCollator, LongSortKeysComeWhole) {
+  Collator::Settings numeric;
+  numeric.numeric = true;
+  auto c = Collator::Create("en_US", numeric);
+  ASSERT_TRUE(c);
+  std::u16string stem;
+  for (int i = 0; i < 300; ++i)
+    stem += i % 2 ? u'\u00E4' : u'B';
+  const std::u16string a = stem + u"a", b = stem + u"B";
+  std::string ka, kb, shortKey;
+  ASSERT_TRUE(c->SortKey(P(a), a.size(), ka));
+  ASSERT_TRUE(c->SortKey(P(b), b.size(), kb));
+  EXPECT_GT(ka.size(), 512u) << "the key is made again in room of its size";
+  EXPECT_EQ(ka.find('\0'), std::string::npos);
+  EXPECT_NE(ka, kb);
+  EXPECT_EQ(ka < kb ? -1 : 1, Compare(*c, a, b));
+  ASSERT_TRUE(c->SortKey(P(stem), stem.size(), shortKey));
+  EXPECT_LT(shortKey, ka) << "a text sorts before itself with more after it";
+}
+
 TEST(LocaleCollator, FindsByCollationNotByUnits) {
   auto c = Collator::Create("en_US", Collator::Settings());
   ASSERT_TRUE(c);

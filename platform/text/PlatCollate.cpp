@@ -191,12 +191,21 @@ int Collator::Compare(const uint16_t* a, std::size_t aLength, const uint16_t* b,
 
 bool Collator::SortKey(const uint16_t* text, std::size_t length, std::string& key) const {
   const icu::UnicodeString s = Units(text, length);
-  const int32_t size = fImpl->collator->getSortKey(s, nullptr, 0);
+  // One pass makes a key that fits the buffer (a file name's nearly
+  // always does); ICU answers the whole key's size either way, and a
+  // longer key is made again into room of that size.
+  uint8_t room[512];
+  const int32_t size = fImpl->collator->getSortKey(s, room, static_cast<int32_t>(sizeof room));
   if (size <= 0)
     return false;
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-  fImpl->collator->getSortKey(s, bytes.data(), size);
   // The key ends in one zero byte.
+  if (static_cast<std::size_t>(size) <= sizeof room) {
+    key.assign(reinterpret_cast<const char*>(room), static_cast<std::size_t>(size - 1));
+    return true;
+  }
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+  if (fImpl->collator->getSortKey(s, bytes.data(), size) != size)
+    return false;
   key.assign(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(size - 1));
   return true;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"
@@ -214,6 +215,42 @@ TEST_F(Language, NamesSortByTheLanguagesCollation) {
   std::string kept = "kept";
   EXPECT_FALSE(MakeCollationKey(CString("file10"), kept, 5)) << "longer than the limit";
   EXPECT_FALSE(MakeCollationKey(longA, kept, 1000)) << "over 256 units";
+  EXPECT_EQ(kept, "kept");
+}
+
+// Names sort by their keys exactly as the collation compares them: case,
+// digits, accents, punctuation, and names that differ only in how an accent
+// is written (one key for both).
+TEST_F(Language, NameKeysOrderAsTheCollationDoes) {
+  UseLanguage("en_US");
+  const char* const names[] = {"img 10.jpg", "IMG_2.jpg", "img_2.jpg", "img-2.jpg", "img2.jpg",
+                               "img9.jpg",   "Img10.jpg", "caf\xC3\xA9.jpg", "cafe\xCC\x81.jpg",
+                               "cafe.jpg",   "Cafe.jpg",  "\xC3\x89t\xC3\xA9 1.jpg", "(1).jpg",
+                               "_a.jpg",     "a.jpg",     "a.JPG", "a (2).jpg", "a.jpg.jpg", ""};
+  std::vector<std::string> keys;
+  for (const char* name : names) {
+    std::string key;
+    ASSERT_TRUE(MakeCollationKey(CString::FromUTF8(name), key, 80) || !*name) << name;
+    keys.push_back(key);
+  }
+  for (size_t i = 0; i < keys.size(); ++i)
+    for (size_t j = 0; j < keys.size(); ++j) {
+      if (!*names[i] || !*names[j])
+        continue;
+      const int byKey = keys[i] < keys[j] ? -1 : keys[i] == keys[j] ? 0 : 1;
+      EXPECT_EQ(byKey, CollateCompare(CString::FromUTF8(names[i]), CString::FromUTF8(names[j]), true))
+          << names[i] << " against " << names[j];
+    }
+  EXPECT_EQ(keys[7], keys[8]) << "a composed and a decomposed accent make one key";
+  std::string kept = "kept";
+  std::string accents;
+  for (int i = 0; i < 257; ++i)
+    accents += "\xC3\xA9"; // 257 units in 514 bytes
+  EXPECT_FALSE(MakeCollationKey(CString::FromUTF8(accents), kept, 1000)) << "over 256 units";
+  std::string wide;
+  for (int i = 0; i < 300; ++i)
+    wide += "\xE4\xB8\x80"; // 300 units in 900 bytes
+  EXPECT_FALSE(MakeCollationKey(CString::FromUTF8(wide), kept, 1000)) << "over 256 units";
   EXPECT_EQ(kept, "kept");
 }
 
