@@ -140,7 +140,12 @@ void FileSystemModel::CheckForChanges(int32_t* error) {
       Velmira::RawSupportType raw = Velmira::kRawNone;
       if (!container && !change.replaced) {
         FBFileFormat* format = GetFileFormat();
-        raw = RawSupport();
+        // An answer still pending is one the built-in converter gives a
+        // JPEG name without the JPEG names' flag: "a JPEG it can also
+        // take" or "not its own", neither of which changes anything below.
+        // It is left to the reader that needs it, unasked: asking opens
+        // the file.
+        raw = fRawSupportPending ? Velmira::kRawNone : RawSupport();
         const bool firstFlag = GetFirstNonRawHandlingFlag();
         const bool secondFlag = GetSecondNonRawHandlingFlag();
         if (IsRawHandler(format)) {

@@ -771,6 +771,52 @@ TEST_F(BuiltInConverterTest, JpegNamesGetTheHandlerAndRawAnswerOfTheConvertersCh
   }
 }
 
+// A change check of listed JPEG names whose converter answer is still to
+// be asked finds an unchanged file unchanged, leaves its handler and item
+// content as they were, and the answer asked afterwards is the converter's
+// own; a file rewritten meanwhile is still found changed.
+TEST_F(BuiltInConverterTest, AChangeCheckOfJpegNamesKeepsTheirHandlerAndRawAnswer) {
+  const std::string jpeg("\xFF\xD8\xFF\xE0" + std::string(60, 'j'));
+  const std::string tiff = std::string("II*\0", 4) + std::string(60, 't');
+  const std::string png("\x89PNG\r\n\x1A\n" + std::string(60, 'p'));
+  const struct {
+    const char* name;
+    std::string bytes;
+    Velmira::RawSupportType raw;
+  } cases[] = {
+      {"jpeg.jpg", jpeg, Velmira::kRawJPEG},
+      {"tiff.JPG", tiff, Velmira::kRawJPEG},
+      {"png.jpeg", png, Velmira::kRawNone},
+      {"empty.jpe", "", Velmira::kRawNone},
+  };
+  for (const auto& c : cases)
+    std::ofstream(folder.Path() + "/" + c.name, std::ios::binary) << c.bytes;
+  FileSystemInfosetItem dir = FileSystemInfosetOpen(folder.Path());
+  dir.model->ComputeChildrenInfoset(dir.element, 2);
+  ASSERT_TRUE(WaitForChildren(dir.element));
+  for (const auto& c : cases) {
+    CacheElementRef element = FileSystemInfosetChildElement(dir.element, c.name);
+    ASSERT_TRUE(element) << c.name;
+    auto* model = dynamic_cast<FileSystemModel*>(element->GetModel().get());
+    ASSERT_TRUE(model) << c.name;
+    Velmira::FBFileFormat* handler = model->GetFileFormat();
+    const std::string listed = ContentOf(element);
+    model->CheckForChanges(nullptr);
+    EXPECT_EQ(model->GetFileFormat(), handler) << c.name;
+    EXPECT_EQ(ContentOf(element), listed) << c.name;
+    EXPECT_EQ(model->GetRawSupportType(), c.raw) << c.name;
+  }
+  // Rewritten longer: the check finds the new content.
+  CacheElementRef element = FileSystemInfosetChildElement(dir.element, "png.jpeg");
+  ASSERT_TRUE(element);
+  auto* model = dynamic_cast<FileSystemModel*>(element->GetModel().get());
+  ASSERT_TRUE(model);
+  EXPECT_EQ(element->GetImmediateInfoset()->GetSize(), png.size());
+  std::ofstream(folder.Path() + "/png.jpeg", std::ios::binary) << jpeg << jpeg;
+  model->CheckForChanges(nullptr);
+  EXPECT_EQ(element->GetImmediateInfoset()->GetSize(), 2 * jpeg.size());
+}
+
 TEST_F(FileSystemInfosetTest, OnlyTheBuiltInConverterAnswersJpegNamesByTheirBytes) {
   // No converter, then one of another make: the check is asked at once.
   EXPECT_FALSE(Velmira::GloamFormat::ChecksJpegNamesByTheirBytes());
