@@ -140,13 +140,13 @@ void FileSystemModel::CheckForChanges(int32_t* error) {
       Velmira::RawSupportType raw = Velmira::kRawNone;
       if (!container && !change.replaced) {
         FBFileFormat* format = GetFileFormat();
+        const bool firstFlag = GetFirstNonRawHandlingFlag();
         // An answer still pending is one the built-in converter gives a
         // JPEG name without the JPEG names' flag: "a JPEG it can also
         // take" or "not its own", neither of which changes anything below.
         // It is left to the reader that needs it, unasked: asking opens
-        // the file.
-        raw = fRawSupportPending ? Velmira::kRawNone : RawSupport();
-        const bool firstFlag = GetFirstNonRawHandlingFlag();
+        // the file. Should the flag be on now, it is asked.
+        raw = fRawSupportPending && !firstFlag ? Velmira::kRawNone : RawSupport();
         const bool secondFlag = GetSecondNonRawHandlingFlag();
         if (IsRawHandler(format)) {
           if ((raw == Velmira::kRawJPEG && !firstFlag) || (raw == Velmira::kRawTIFF && !secondFlag)) {
