@@ -32,6 +32,7 @@
 #include <thread>
 
 #include "tools/road/tests/InputRoadFixture.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -418,9 +419,10 @@ TEST_P(KillSeries, EveryKindOfWrite) {
       desk_->Key("ctrl+a");
       kelvra_->Settle(250ms);
       desk_->Key("ctrl+shift+r");
-      auto dialog = kelvra_->WaitOtherWindow(kShortWait);
+      std::string why;
+      auto dialog = kelvra_->WaitWindow(kBatchRename, &why);
       if (!dialog) {
-        Fault("no Batch Rename dialog");
+        Fault(why);
         ::kill(kelvra_->Prog().Pid(), SIGKILL);
         kelvra_.reset();
         continue;
@@ -428,9 +430,9 @@ TEST_P(KillSeries, EveryKindOfWrite) {
       WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
       // The names' text, typed anew each run: every run renames every file.
       desk_->MoveTo(dialog->frame.x + dialog->frame.width / 2, dialog->frame.y + 10);
+      if (!WaitKeysGoTo(*desk_, *dialog, &why)) Fault(why);
       desk_->Key("ctrl+a");
       desk_->Type("run" + std::to_string(run) + "-");
-      std::string why;
       if (!kelvra_->ClickText(*dialog, "Rename", &why)) Fault("no Rename button: " + why);
       // Half the kills at a random moment of the first 2 s, half just
       // after the first file takes its new name.

@@ -71,7 +71,29 @@ bool ClickText(const Desk& desk, const Window& window, const std::string& text, 
   return true;
 }
 
+// A window as a failure names it: its name, place and kind.
+std::string Described(const Desk& desk, const Window& w) {
+  std::string out = "\"" + w.name + "\" " + w.frame.Describe();
+  if (desk.Popup(w)) out += " (a popup)";
+  if (desk.KeysGoTo(w)) out += " (has the keys)";
+  return out;
+}
+
+std::string Seconds(std::chrono::milliseconds t) {
+  std::ostringstream out;
+  out << double(t.count()) / 1000 << " s";
+  return out.str();
+}
+
 }  // namespace
+
+bool WaitKeysGoTo(const Desk& desk, const Window& window, std::string* why) {
+  if (WaitUntil([&] { return desk.KeysGoTo(window); }, kShortWait, std::chrono::milliseconds(50))) return true;
+  if (why)
+    *why = "the keys never went to \"" + window.name + "\" in " + Seconds(kShortWait) + " (they go to window " +
+           std::to_string(desk.FocusWindow()) + ")";
+  return false;
+}
 
 bool ClickWindowText(const Desk& desk, const Window& window, const std::string& text, std::string* why) {
   return ClickText(desk, window, text, why);
@@ -81,12 +103,7 @@ bool TypePathInFileDialog(const Desk& desk, const Window& dialog, const std::str
   // Keys pressed before the dialog has the focus go to the window that had
   // it, which the dialog blocks: the field would get the path without its
   // first characters.
-  if (!WaitUntil([&] { return desk.KeysGoTo(dialog); }, kShortWait, std::chrono::milliseconds(50))) {
-    if (why)
-      *why = "the file dialog \"" + dialog.name + "\" never took the keys (they go to window " +
-             std::to_string(desk.FocusWindow()) + ")";
-    return false;
-  }
+  if (!WaitKeysGoTo(desk, dialog, why)) return false;
   desk.Click(dialog.frame.x + dialog.frame.width / 2, dialog.frame.Bottom() - kFileDialogFieldAboveBottom);
   desk.Key("ctrl+a");
   desk.Type(path);
@@ -172,20 +189,48 @@ std::optional<Window> Kelvra::WaitOtherWindow(std::chrono::milliseconds timeout)
   return found;
 }
 
-std::optional<Window> Kelvra::WaitDialog(const Window* besides, std::chrono::milliseconds timeout) {
+std::optional<Window> Kelvra::WaitWindow(const Awaited& awaited, std::string* why, std::chrono::milliseconds timeout) {
+  const std::regex name(awaited.name);
+  const auto is = [&](const Window& w) {
+    return (awaited.besides == nullptr || w.id != awaited.besides->id) && !desk_.Popup(w) &&
+           w.frame.width >= awaited.minWidth && w.frame.height >= awaited.minHeight &&
+           (awaited.name.empty() || std::regex_search(w.name, name)) && (!awaited.keys || desk_.KeysGoTo(w));
+  };
   std::optional<Window> found;
   WaitUntil(
       [&] {
         for (const Window& w : OtherWindows())
-          if ((besides == nullptr || w.id != besides->id) && !desk_.Popup(w) && desk_.KeysGoTo(w)) {
+          if (is(w)) {
             found = w;
             return true;
           }
         return false;
       },
       timeout, std::chrono::milliseconds(50));
-  if (found) WaitStill(desk_.Screen().FrameBuffer(), found->frame, 200ms, timeout);
-  return found;
+  if (found) {
+    WaitStill(desk_.Screen().FrameBuffer(), found->frame, 200ms, timeout);  // drawn a moment after it maps
+    return desk_.Refresh(*found).value_or(*found);
+  }
+  if (why) {
+    std::ostringstream out;
+    out << "no " << awaited.what << " showed in " << Seconds(timeout) << " (a window of Kelvra's, not a popup";
+    if (!awaited.name.empty()) out << ", named /" << awaited.name << "/";
+    if (awaited.minWidth > 0 || awaited.minHeight > 0)
+      out << ", at least " << awaited.minWidth << "x" << awaited.minHeight;
+    if (awaited.besides) out << ", not \"" << awaited.besides->name << "\"";
+    if (awaited.keys) out << ", with the keys";
+    out << "); its windows besides the browser:";
+    const std::vector<Window> others = OtherWindows();
+    if (others.empty()) out << " none";
+    for (const Window& w : others) out << " " << Described(desk_, w) << ";";
+    out << " the keys go to window " << desk_.FocusWindow();
+    *why = out.str();
+  }
+  return std::nullopt;
+}
+
+std::optional<Window> Kelvra::WaitDialog(const Window* besides, std::chrono::milliseconds timeout) {
+  return WaitWindow({.what = "dialog", .besides = besides, .keys = true}, nullptr, timeout);
 }
 
 std::optional<Window> Kelvra::WaitWindowShowing(const std::string& text, const Window& not_,

@@ -45,6 +45,33 @@ bool ClickWindowText(const Desk& desk, const Window& window, const std::string& 
 /// (with WHY) when the dialog never takes the keys.
 bool TypePathInFileDialog(const Desk& desk, const Window& dialog, const std::string& path, std::string* why = nullptr);
 
+/// Waits until keys pressed go to WINDOW (it or a window inside it has the
+/// keyboard focus, or the focus follows the pointer over it): a person
+/// types into a dialog once it shows its focus. False, saying in WHY where
+/// the keys go instead, when they never do.
+bool WaitKeysGoTo(const Desk& desk, const Window& window, std::string* why = nullptr);
+
+/// One of Kelvra's own windows that a step opens (a dialog, an alert, a
+/// question, the review, slideshow or full-screen window), as a wait looks
+/// for it. A popup (a menu, a tooltip, a completion list) never is one, nor
+/// the browser window.
+struct Awaited {
+  /// What it is, for the failure: "the Batch Rename dialog".
+  std::string what = {};
+  /// A pattern (ECMAScript) its name matches; empty: any name.
+  std::string name = {};
+  /// Its least size.
+  int minWidth = 0, minHeight = 0;
+  /// A window of Kelvra's that it is not: the dialog whose button opened
+  /// it, which may still be up while Kelvra answers the click.
+  const Window* besides = nullptr;
+  /// Whether keys pressed go to it too (the step types into it next).
+  bool keys = false;
+};
+
+/// The name of Kelvra's alerts and questions.
+inline constexpr const char* kAlertName = "^Tovik Kelvra$";
+
 class Kelvra {
 public:
   /// Starts Kelvra on FOLDER (empty: as the user's last start left it), its
@@ -77,10 +104,18 @@ public:
   std::optional<Rect> FindText(const Window& window, const std::string& text);
   /// The program's windows other than the browser (alerts, dialogs, menus).
   std::vector<Window> OtherWindows();
-  /// Waits for a window other than the browser to show; the largest. Just
-  /// after a click on a menu item that may be the menu still: a dialog the
-  /// item opens is waited for with WaitDialog.
+  /// Waits for a window other than the browser to show; the largest: a
+  /// menu that a click opens. Just after a click on a menu item that may be
+  /// the menu still, and a tooltip may show at any time: a window the
+  /// program opens is waited for with WaitWindow.
   std::optional<Window> WaitOtherWindow(std::chrono::milliseconds timeout = kShortWait);
+  /// Waits for a window that AWAITED describes to show, mapped, and to be
+  /// drawn (still for a moment); the window. When none shows within
+  /// TIMEOUT, says in WHY what was awaited and which windows Kelvra showed
+  /// instead. The menu whose item opened it, open still while Kelvra
+  /// answers the click, is a popup and never taken for it.
+  std::optional<Window> WaitWindow(const Awaited& awaited, std::string* why,
+                                   std::chrono::milliseconds timeout = kShortWait);
   /// Waits for a dialog of Kelvra's other than BESIDES (the dialog that
   /// opened it) to show and take the keyboard focus, and for it to be drawn;
   /// the dialog. A menu is neither a dialog nor given the focus, so the menu

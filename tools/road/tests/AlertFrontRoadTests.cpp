@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 using namespace road;
 using namespace std::chrono_literals;
@@ -57,8 +58,9 @@ protected:
         << "the xmessage window did not become active";
     Mark("go");
     std::ofstream(go) << "go\n";
-    auto alert = kelvra_->WaitOtherWindow(kShortWait);
-    ASSERT_TRUE(alert) << "the script's alert did not show";
+    std::string why;
+    auto alert = kelvra_->WaitWindow(Alert("script's alert"), &why);
+    ASSERT_TRUE(alert) << why;
     alert_ = *alert;
     Mark("alert shown");
     // The alert drawn whole. Only its own area: the browser behind it may

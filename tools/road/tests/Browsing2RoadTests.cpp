@@ -16,6 +16,7 @@
 
 #include "tools/road/RoadTest.h"
 #include "tools/road/tests/InputRoadFixture.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -240,11 +241,11 @@ TEST_F(Browsing2Road, TheNamesTypedAndTheOrderShownAreKept) {
   desk_->Key("ctrl+a");
   kelvra_->Settle();
   desk_->Key("ctrl+shift+r");
-  const std::optional<Window> dialog = kelvra_->WaitWindowShowing("Preview...", kelvra_->Browser());
-  ASSERT_TRUE(dialog) << "no batch rename dialog";
+  const std::optional<Window> dialog = kelvra_->WaitWindow(kBatchRename, &why);
+  ASSERT_TRUE(dialog) << why;
   ASSERT_TRUE(kelvra_->ClickText(*dialog, "Preview...", &why)) << why;
-  const std::optional<Window> preview = kelvra_->WaitWindowShowing("OK", *dialog);
-  ASSERT_TRUE(preview) << "no preview";
+  const std::optional<Window> preview = kelvra_->WaitWindow({.what = "preview of the names", .besides = &*dialog}, &why);
+  ASSERT_TRUE(preview) << why;
   Picture("preview");
   ASSERT_TRUE(kelvra_->ClickText(*preview, "OK", &why)) << why;
   WaitUntil([&] { return !desk_->Refresh(*preview) || desk_->Refresh(*preview)->frame.width == 0; }, kShortWait,

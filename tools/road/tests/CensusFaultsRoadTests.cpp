@@ -14,6 +14,7 @@
 #include <set>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/tests/KelvraWindows.h"
 #include "tools/road/RoadText.h"
 
 namespace fs = std::filesystem;
@@ -105,8 +106,8 @@ TEST_F(CensusFaultRoad, BuildCacheManualOrderAndBringAllToFront) {
   {
     SCOPED_TRACE("Tools > Cache > Build and Export Cache...");
     ASSERT_TRUE(kelvra_->Choose({"Tools", "Cache", "Build and Export Cache..."}, &why)) << why;
-    auto dialog = kelvra_->WaitOtherWindow();
-    ASSERT_TRUE(dialog) << "Build and Export Cache... opened no dialog";
+    auto dialog = kelvra_->WaitWindow(road::kBuildCache, &why);
+    ASSERT_TRUE(dialog) << why;
     kelvra_->Settle();
     Picture("build-cache-dialog");
     ASSERT_TRUE(kelvra_->ClickText(*dialog, "OK", &why)) << why;

@@ -19,6 +19,7 @@
 
 #include "tools/road/RoadScreen.h"
 #include "tools/road/RoadTest.h"
+#include "tools/road/tests/KelvraWindows.h"
 #include "tools/road/RoadText.h"
 
 namespace fs = std::filesystem;
@@ -219,8 +220,8 @@ TEST_F(CensusRoad, CreateMetadataTemplateSavesTheTypedTemplate) {
   Start(2);
   std::string why;
   ASSERT_TRUE(kelvra_->Choose({"Tools", "Create Metadata Template..."}, &why)) << why;
-  auto dialog = kelvra_->WaitOtherWindow();
-  ASSERT_TRUE(dialog) << "Create Metadata Template... opened no dialog";
+  auto dialog = kelvra_->WaitWindow(kNewTemplate, &why);
+  ASSERT_TRUE(dialog) << why;
   kelvra_->Settle();
   // The name field, as a person clicks into it, right of its label.
   auto name = kelvra_->FindText(*dialog, "Template Name:");
@@ -235,6 +236,7 @@ TEST_F(CensusRoad, CreateMetadataTemplateSavesTheTypedTemplate) {
   EXPECT_TRUE(core) << "the first heading, of a closed group, shows no title";
   ASSERT_TRUE(audio) << "no heading names the Audio group";
   desk_->Click(name->Right() + 120, name->y + name->height / 2);
+  ASSERT_TRUE(WaitKeysGoTo(*desk_, *dialog, &why)) << why;
   desk_->Key("ctrl+a");
   desk_->Type("Pier");
   // A value typed into the Artist field, the first row under the open
@@ -276,8 +278,8 @@ TEST_F(CensusRoad, CreateMetadataTemplateSavesTheTypedTemplate) {
   {
     SCOPED_TRACE("Tools > Edit Metadata Template > Pier");
     ASSERT_TRUE(kelvra_->Choose({"Tools", "Edit Metadata Template", "Pier"}, &why)) << why;
-    auto edit = kelvra_->WaitOtherWindow();
-    ASSERT_TRUE(edit) << "no dialog opened";
+    auto edit = kelvra_->WaitWindow(kEditTemplate, &why);
+    ASSERT_TRUE(edit) << why;
     kelvra_->Settle();
     // The Artist field, inside its frame, in the row under the Audio heading.
     const auto label = kelvra_->FindText(*edit, "Template Name:");
@@ -301,8 +303,8 @@ TEST_F(CensusRoad, ANewWorkspaceIsListedInTheWorkspaceMenu) {
   Start(2);
   std::string why;
   ASSERT_TRUE(kelvra_->Choose({"Window", "Workspace", "New Workspace..."}, &why)) << why;
-  auto dialog = kelvra_->WaitOtherWindow();
-  ASSERT_TRUE(dialog) << "New Workspace... opened no dialog";
+  auto dialog = kelvra_->WaitWindow(WithKeys(kNewWorkspace), &why);
+  ASSERT_TRUE(dialog) << why;
   kelvra_->Settle();
   // The proposed name is selected: typing replaces it.
   desk_->Type("Pier");
@@ -512,12 +514,11 @@ TEST_F(CensusRoad, ThumbnailMenuDuplicatesAndTrashes) {
     SCOPED_TRACE("Thumbnail menu > Move to Trash, then Edit > Undo (Ctrl+Z)");
     const Photo& p = photos[2];
     const std::string sum = Sha256(p.path);
-    Window menu;
-    ASSERT_TRUE(ChooseOnPhoto(p, "Move to Trash", &why, &menu)) << why;
+    ASSERT_TRUE(ChooseOnPhoto(p, "Move to Trash", &why)) << why;
     // A photo goes to the Trash once its question is answered OK (the
     // question has a don't-ask-again box, left unticked).
-    const std::optional<Window> question = kelvra_->WaitWindowShowing("OK", menu);
-    ASSERT_TRUE(question) << "Move to Trash did not ask whether to move " << p.name;
+    const std::optional<Window> question = kelvra_->WaitWindow(Alert("question of Move to Trash"), &why);
+    ASSERT_TRUE(question) << p.name << ": " << why;
     ASSERT_TRUE(kelvra_->ClickText(*question, "OK", &why)) << why;
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(p.path); }, kShortWait)) << p.name << " is still in its folder";
     EXPECT_TRUE(fs::exists(home_->data + "/Trash/files/" + p.name)) << "not in the Trash";

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 using namespace road;
 using namespace std::chrono_literals;
@@ -73,8 +74,8 @@ TEST_F(ContextMenuRoad, APhotosMenuOffersItsItemsAndFileInfoOpensTheDialog) {
     EXPECT_TRUE(kelvra_->FindText(*menu, item)) << "the photo's menu has no " << item;
   std::string why;
   ASSERT_TRUE(kelvra_->ClickText(*menu, "File Info...", &why)) << why;
-  const std::optional<Window> dialog = kelvra_->WaitWindowShowing("Cancel", *menu);
-  ASSERT_TRUE(dialog) << "File Info... showed no dialog";
+  const std::optional<Window> dialog = kelvra_->WaitWindow(kFileInfo, &why);
+  ASSERT_TRUE(dialog) << why;
   Picture("file-info");
   ASSERT_TRUE(kelvra_->ClickText(*dialog, "Cancel", &why)) << why;
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -30,7 +31,7 @@ TEST_F(FetchoraRoad, DownloadsACardFromKelvra) {
   ASSERT_TRUE(kelvra->Choose({"File", "Get Photos from Camera..."}, &why)) << why;
   // The first time, Kelvra asks whether the download program should start
   // by itself when a card is put in.
-  if (auto ask = kelvra->WaitOtherWindow(10s)) {
+  if (auto ask = kelvra->WaitWindow(Alert("question"), nullptr, 10s)) {
     Picture("launch-question");
     EXPECT_TRUE(kelvra->ClickText(*ask, "No", &why)) << why;
   }

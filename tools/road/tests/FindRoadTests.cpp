@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -219,8 +220,9 @@ TEST_F(FindRoad, FindsKeywordAndRatingAcrossSubfoldersAndSavesASmartCollection) 
   const Rect b = kelvra_->Browser().frame;
   desk_->Click(b.x + b.width / 2, b.y + b.height - 60);
   desk_->Key("ctrl+f");
-  std::optional<Window> dialog = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(dialog) << "no Find dialog";
+  std::string why;
+  std::optional<Window> dialog = kelvra_->WaitWindow(kFind, &why);
+  ASSERT_TRUE(dialog) << why;
   kelvra_->Settle();
   Picture("find-dialog");
   const std::optional<Rect> criteria = kelvra_->FindText(*dialog, "Criteria");
@@ -231,6 +233,7 @@ TEST_F(FindRoad, FindsKeywordAndRatingAcrossSubfoldersAndSavesASmartCollection) 
   // value once the field is chosen).
   ASSERT_NO_FATAL_FAILURE(ChooseFromPopup(*dialog, x0 + kFieldX, row1, "Keywords"));
   desk_->Click(x0 + kValueX, row1);
+  ASSERT_TRUE(WaitKeysGoTo(*desk_, *dialog, &why)) << why;
   desk_->Type("Paris");
   // A second row after it: Rating, is greater than or equal to (the last
   // of its operators), three stars (the third of its values from the last:
@@ -248,7 +251,6 @@ TEST_F(FindRoad, FindsKeywordAndRatingAcrossSubfoldersAndSavesASmartCollection) 
   ASSERT_NO_FATAL_FAILURE(ChooseFromPopup(*dialog, x0 + kFieldX, row2, "Rating"));
   ASSERT_NO_FATAL_FAILURE(ChooseFromPopup(*dialog, x0 + kOperatorX, row2, "at-least", 1));
   ASSERT_NO_FATAL_FAILURE(ChooseFromPopup(*dialog, x0 + kValueX, row2, "three-stars", 3));
-  std::string why;
   Picture("criteria");
   ASSERT_TRUE(kelvra_->ClickText(*dialog, "Find", &why)) << why;
   ASSERT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
@@ -258,8 +260,8 @@ TEST_F(FindRoad, FindsKeywordAndRatingAcrossSubfoldersAndSavesASmartCollection) 
   // Save As Smart Collection, named by the user.
   ASSERT_TRUE(WaitUntil([&] { return ClickInSearchBar("Save As Smart Collection"); }, kShortWait))
       << "no Save As Smart Collection in the window at " << kelvra_->Browser().frame.Describe();
-  auto name = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(name) << "no name asked";
+  auto name = kelvra_->WaitWindow(WithKeys(kSmartCollectionName), &why);
+  ASSERT_TRUE(name) << why;
   desk_->Key("ctrl+a");
   desk_->Type("Paris-trip");
   desk_->Key("Return");
@@ -393,8 +395,8 @@ TEST_F(FindRoad, TheRefineTaskDropDownOpensBatchRename) {
     EXPECT_TRUE(kelvra_->FindText(*menu, item)) << "the menu has no " << item;
   std::string why;
   ASSERT_TRUE(kelvra_->ClickText(*menu, "Batch Rename...", &why)) << why;
-  const std::optional<Window> dialog = kelvra_->WaitWindowShowing("New filename:", *menu);
-  ASSERT_TRUE(dialog) << "no Batch Rename dialog";
+  const std::optional<Window> dialog = kelvra_->WaitWindow(kBatchRename, &why);
+  ASSERT_TRUE(dialog) << why;
   Picture("batch-rename");
   desk_->Key("Escape");
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";

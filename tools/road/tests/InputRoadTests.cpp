@@ -8,6 +8,7 @@
 
 #include "tools/road/RoadTest.h"
 #include "tools/road/tests/InputRoadFixture.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -109,10 +110,12 @@ TEST_P(InputRoad, BatchRenameTakesATextAndASequenceNumber) {
   ClickPhoto(folder_.photos[0]);
   desk_->Key("ctrl+a");
   desk_->Key("ctrl+shift+r");
-  auto dialog = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(dialog) << "no Batch Rename dialog";
+  std::string why;
+  auto dialog = kelvra_->WaitWindow(kBatchRename, &why);
+  ASSERT_TRUE(dialog) << why;
   WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
   const auto click = [&](Point p) { desk_->Click(dialog->frame.x + p.x, dialog->frame.y + p.y); };
+  ASSERT_TRUE(WaitKeysGoTo(*desk_, *dialog, &why)) << why;
   // Without the date: Text "Trip", Text "-", Sequence Number 7.
   click(kRenameSecondMinus);
   WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
@@ -128,7 +131,6 @@ TEST_P(InputRoad, BatchRenameTakesATextAndASequenceNumber) {
   Keep("batch-rename", shot);
   double score = 0;
   EXPECT_GE(BestReading(shot, TextBoxes(shot), "Trip-0007.jpg", &score), 0) << "the dialog does not preview Trip-0007.jpg";
-  std::string why;
   ASSERT_TRUE(kelvra_->ClickText(*dialog, "Rename", &why)) << why;
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
   for (size_t i = 0; i < sums.size(); ++i) {
@@ -148,22 +150,23 @@ TEST_P(InputRoad, FileInfoEditsReachXmpExifAndIptc) {
   const std::string sum = Sha256(p.path);
   ClickPhoto(p);
   desk_->Key("ctrl+i");
-  auto dialog = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(dialog) << "Ctrl+I showed no File Info dialog";
-  Picture("file-info");
   std::string why;
+  auto dialog = kelvra_->WaitWindow(kFileInfo, &why);
+  ASSERT_TRUE(dialog) << "Ctrl+I: " << why;
+  Picture("file-info");
   ASSERT_TRUE(kelvra_->ClickText(*dialog, "Cancel", &why)) << why;
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
   kelvra_->Settle(1000ms);
   EXPECT_EQ(Sha256(p.path), sum) << "Cancel changed the photo";
 
   ASSERT_TRUE(kelvra_->Choose({"File", "File Info..."}, &why)) << why;
-  dialog = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(dialog) << "File > File Info... showed no dialog";
+  dialog = kelvra_->WaitWindow(kFileInfo, &why);
+  ASSERT_TRUE(dialog) << "File > File Info...: " << why;
   WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
   // The keys go where the pointer is when no window manager gives the
   // focus; the first field has it inside the dialog.
   desk_->MoveTo(dialog->frame.x + dialog->frame.width / 2, dialog->frame.y + 10);
+  ASSERT_TRUE(WaitKeysGoTo(*desk_, *dialog, &why)) << why;
   // In the IPTC Core tab the description is the twelfth field and the
   // copyright notice the twenty-ninth.
   for (int i = 0; i < 11; ++i) desk_->Key("Tab");

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -341,8 +342,9 @@ TEST_F(KelvraOnFolder, ReviewModeAndTheSlideshowShowStepAndEnd) {
   Open(5);
   desk_->Key("ctrl+a");
   desk_->Key("ctrl+b");
-  auto review = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(review) << "no review window";
+  std::string why;
+  auto review = kelvra_->WaitWindow(FullScreen(*display_, "review window"), &why);
+  ASSERT_TRUE(review) << why;
   EXPECT_TRUE(WaitUntil([&] { return SolidBox(desk_->Grab().Crop(review->frame), folder_.photos[0].signature).width > 40; },
                         kShortWait))
       << "review mode does not show the first photo";
@@ -356,8 +358,8 @@ TEST_F(KelvraOnFolder, ReviewModeAndTheSlideshowShowStepAndEnd) {
 
   desk_->Key("ctrl+a");
   desk_->Key("ctrl+l");
-  auto show = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(show) << "no slideshow window";
+  auto show = kelvra_->WaitWindow(FullScreen(*display_, "slideshow window"), &why);
+  ASSERT_TRUE(show) << why;
   const Image first = Load(folder_.photos[0].path);
   EXPECT_TRUE(WaitUntil([&] { return ShowsPhoto(desk_->Grab().Crop(show->frame), first) > 0.8; }, kShortWait))
       << "the slideshow does not show the first photo";
@@ -375,8 +377,9 @@ TEST_F(KelvraOnFolder, TheLoupeMagnifiesWhereClickedInReviewMode) {
   Open(3);
   desk_->Key("ctrl+a");
   desk_->Key("ctrl+b");
-  auto review = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(review) << "no review window";
+  std::string why;
+  auto review = kelvra_->WaitWindow(FullScreen(*display_, "review window"), &why);
+  ASSERT_TRUE(review) << why;
   Rect front;
   ASSERT_TRUE(WaitUntil(
       [&] {
@@ -403,8 +406,9 @@ TEST_F(KelvraOnFolder, FullScreenPreviewStepsWithTheArrows) {
   Open(3);
   ClickPhoto(folder_.photos[0]);
   desk_->Key("space");
-  auto full = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(full) << "no full-screen window";
+  std::string why;
+  auto full = kelvra_->WaitWindow(FullScreen(*display_, "full-screen window"), &why);
+  ASSERT_TRUE(full) << why;
   for (size_t i = 0; i < 3; ++i) {
     const Image photo = Load(folder_.photos[i].path);
     EXPECT_TRUE(WaitUntil([&] { return ShowsPhoto(desk_->Grab().Crop(full->frame), photo) > 0.8; }, kShortWait))
@@ -576,10 +580,10 @@ TEST_F(KelvraOnFolder, BatchRenameRenamesTheFiles) {
   Open(3);
   desk_->Key("ctrl+a");
   desk_->Key("ctrl+shift+r");
-  auto dialog = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(dialog) << "no Batch Rename dialog";
-  Picture("batch-rename");
   std::string why;
+  auto dialog = kelvra_->WaitWindow(kBatchRename, &why);
+  ASSERT_TRUE(dialog) << why;
+  Picture("batch-rename");
   ASSERT_TRUE(kelvra_->ClickText(*dialog, "Rename", &why)) << why;
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
   EXPECT_TRUE(WaitUntil(
@@ -606,7 +610,7 @@ TEST_F(KelvraOnFolder, DeleteAsksToRejectOrDelete) {
   std::string why;
   ClickPhoto(p[0]);
   desk_->Key("Delete");
-  ASSERT_TRUE(kelvra_->WaitOtherWindow()) << "Delete asked nothing";
+  ASSERT_TRUE(kelvra_->WaitWindow(Alert("question of Delete"), &why)) << why;
   desk_->Key("Escape");
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the question stays";
   WaitScreenStill(2000ms);
@@ -615,17 +619,18 @@ TEST_F(KelvraOnFolder, DeleteAsksToRejectOrDelete) {
 
   ClickPhoto(p[1]);
   desk_->Key("Delete");
-  auto ask = kelvra_->WaitOtherWindow();
-  ASSERT_TRUE(ask);
+  auto ask = kelvra_->WaitWindow(Alert("question of Delete"), &why);
+  ASSERT_TRUE(ask) << why;
   EXPECT_TRUE(kelvra_->ClickText(*ask, "Reject", &why)) << why;
   EXPECT_TRUE(WaitTag(p[1].path, "-XMP:Rating", "-1"));
 
   ClickPhoto(p[2]);
   desk_->Key("Delete");
-  ask = kelvra_->WaitOtherWindow();
-  ASSERT_TRUE(ask);
+  ask = kelvra_->WaitWindow(Alert("question of Delete"), &why);
+  ASSERT_TRUE(ask) << why;
   EXPECT_TRUE(kelvra_->ClickText(*ask, "Delete", &why)) << why;
-  if (auto confirm = kelvra_->WaitOtherWindow(3s)) desk_->Key("Return");
+  if (kelvra_->WaitWindow(Alert("confirmation", &*ask), nullptr, 3s))
+    desk_->Key("Return");
   EXPECT_TRUE(WaitUntil([&] { return !fs::exists(p[2].path); }, kShortWait)) << "Delete left the file";
   EXPECT_TRUE(fs::exists(home_->data + "/Trash/files/" + p[2].name)) << "not in the Trash";
 }
@@ -758,8 +763,8 @@ TEST_F(KelvraOnFolder, DuplicatesAPhoto) {
   ClickPhoto(folder_.photos[0]);
   desk_->Key("ctrl+d");
   // The first Ctrl+D asks what the key should do from now on.
-  if (auto ask = kelvra_->WaitOtherWindow(5s)) {
-    std::string why;
+  std::string why;
+  if (auto ask = kelvra_->WaitWindow(Alert("question"), nullptr, 5s)) {
     EXPECT_TRUE(kelvra_->ClickText(*ask, "Duplicate", &why)) << why;
   }
   const std::string copy = folder_.path + "/photo-01 copy.jpg";
@@ -777,7 +782,7 @@ TEST_F(KelvraOnFolder, MovesToTrashAndUndoes) {
   ClickPhoto(p);
   desk_->Key("ctrl+BackSpace");
   // The move may ask first.
-  if (auto ask = kelvra_->WaitOtherWindow(3s)) {
+  if (kelvra_->WaitWindow(Alert("question"), nullptr, 3s)) {
     Picture("trash-question");
     desk_->Key("Return");
   }
@@ -886,8 +891,8 @@ TEST_F(KelvraOnFolder, SwitchesWorkspaceAndOpensPreferencesAndCancels) {
   kelvra_->Settle();
 
   ASSERT_TRUE(kelvra_->Choose({"Kelvra", "Preferences..."}, &why)) << why;
-  auto prefs = kelvra_->WaitOtherWindow();
-  ASSERT_TRUE(prefs) << "no Preferences window";
+  auto prefs = kelvra_->WaitWindow(kPreferences, &why);
+  ASSERT_TRUE(prefs) << why;
   Picture("preferences");
   EXPECT_GT(prefs->frame.width, 400) << "too small for the preferences: " << prefs->frame.Describe();
   ASSERT_TRUE(kelvra_->ClickText(*prefs, "Cancel", &why)) << why;

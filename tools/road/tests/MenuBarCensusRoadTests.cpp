@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/tests/KelvraWindows.h"
 #include "tools/road/RoadText.h"
 
 namespace fs = std::filesystem;
@@ -516,15 +517,15 @@ TEST_F(MenuBarRoad, WindowMenuShowsAndHidesPanelsAndResetsWorkspaces) {
   {
     SCOPED_TRACE("Window > Workspace > Delete Workspace...");
     ASSERT_TRUE(Choose({"Window", "Workspace", "New Workspace..."}, &why)) << why;
-    ASSERT_TRUE(kelvra_->WaitOtherWindow()) << "New Workspace... opened no dialog";
+    ASSERT_TRUE(kelvra_->WaitWindow(WithKeys(kNewWorkspace), &why)) << why;
     kelvra_->Settle();
     desk_->Type("Pier");
     desk_->Key("Return");
     kelvra_->WaitGone(kelvra_->Prog().Proc().Pid());
     ASSERT_FALSE(FilesEndingIn("Pier.workspace").empty()) << "no workspace file named Pier";
     ASSERT_TRUE(ChooseTicked({"Window", "Workspace", "Delete Workspace..."}, &why)) << why;
-    auto dialog = kelvra_->WaitOtherWindow();
-    ASSERT_TRUE(dialog) << "Delete Workspace... opened no dialog";
+    auto dialog = kelvra_->WaitWindow(kDeleteWorkspace, &why);
+    ASSERT_TRUE(dialog) << why;
     kelvra_->Settle();
     Picture("delete-dialog");
     EXPECT_TRUE(kelvra_->FindText(*dialog, "Pier")) << "the dialog does not offer Pier";
@@ -624,8 +625,9 @@ TEST_F(MenuBarRoad, ColorSettingsApplyTheClickedSettingsToTheSuite) {
                              "'wGry' profile code GG22\n'cInt' u32 1\n'kpc ' u32 1\n";
   Start(1);
   desk_->Key("ctrl+shift+k");
-  auto dialog = kelvra_->WaitOtherWindow();
-  ASSERT_TRUE(dialog) << "Zandria Color Settings... opened no dialog";
+  std::string why;
+  auto dialog = kelvra_->WaitWindow(kColorSettings, &why);
+  ASSERT_TRUE(dialog) << why;
   kelvra_->Settle();
   Picture("color-settings");
   const auto press = kelvra_->FindText(*dialog, "Harbour Press");
@@ -725,8 +727,8 @@ TEST_F(MenuBarRoad, MetadataPanelMenuAndTheTemplateDialogsMenu) {
         << "the placard did not come back";
   }
   ASSERT_TRUE(panelMenu({"Create Metadata Template..."})) << why;
-  auto dialog = kelvra_->WaitOtherWindow();
-  ASSERT_TRUE(dialog) << "Create Metadata Template... opened no dialog";
+  auto dialog = kelvra_->WaitWindow(kNewTemplate, &why);
+  ASSERT_TRUE(dialog) << why;
   kelvra_->Settle();
   ASSERT_TRUE(kelvra_->FindText(*dialog, "Template Name:")) << "no template dialog";
   // The dialog's menu button, right of its name field.

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -242,15 +243,16 @@ TEST_F(MetadataWriteRoad, AFileInfoCreatorOfATiffReachesArtistAndByLine) {
   desk_->Click(at->x, at->y);
   kelvra_->Settle(250ms);
   desk_->Key("ctrl+i");
-  auto dialog = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(dialog) << "Ctrl+I showed no File Info dialog";
+  std::string why;
+  auto dialog = kelvra_->WaitWindow(kFileInfo, &why);
+  ASSERT_TRUE(dialog) << "Ctrl+I: " << why;
   WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
   // The keys go where the pointer is; the first field of the IPTC Core tab,
   // the Creator, has the focus.
   desk_->MoveTo(dialog->frame.x + dialog->frame.width / 2, dialog->frame.y + 10);
+  ASSERT_TRUE(WaitKeysGoTo(*desk_, *dialog, &why)) << why;
   desk_->Type("Ana Lima");
   Picture("file-info-creator");
-  std::string why;
   ASSERT_TRUE(kelvra_->ClickText(*dialog, "OK", &why)) << why;
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
   ASSERT_TRUE(WaitUntil([&] { return ExifTag(scan.path, "-XMP-dc:Creator") == "Ana Lima"; }, kLongWait, 500ms))
@@ -292,15 +294,15 @@ TEST_F(MetadataWriteRoad, ABatchRenameKeepsTheOldNamesInTheRenamedPhotos) {
   kelvra_->Settle(250ms);
   desk_->Key("ctrl+a");
   desk_->Key("ctrl+shift+r");
-  auto dialog = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(dialog) << "no Batch Rename dialog";
+  std::string why;
+  auto dialog = kelvra_->WaitWindow(kBatchRename, &why);
+  ASSERT_TRUE(dialog) << why;
   WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
   // The check box left of "Preserve current filename in XMP Metadata"; the
   // rows keep the default names (a text, the date, a sequence number).
   desk_->Click(dialog->frame.x + kPreserveCheck.x, dialog->frame.y + kPreserveCheck.y);
   WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
   Picture("batch-rename-preserve");
-  std::string why;
   ASSERT_TRUE(kelvra_->ClickText(*dialog, "Rename", &why)) << why;
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
   // Each old name leaves the folder; the files under new names carry it.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 using namespace road;
 using namespace std::chrono_literals;
@@ -130,8 +131,9 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
   desk_->Click(at->x, at->y);
   kelvra_->Settle(250ms);
   desk_->Key("space");
-  auto full = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(full) << "no full-screen window";
+  std::string why;
+  auto full = kelvra_->WaitWindow(FullScreen(*display_, "full-screen window"), &why);
+  ASSERT_TRUE(full) << why;
   for (int n = 1; n <= 8; ++n) {
     EXPECT_TRUE(WaitUpright("full", n, [&] { return desk_->Grab().Crop(full->frame); }))
         << "full screen does not show orientation " << n << " upright";
@@ -143,8 +145,8 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
   // stepping with Right, round to the first again.
   desk_->Key("ctrl+a");
   desk_->Key("ctrl+b");
-  auto review = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(review) << "no review window";
+  auto review = kelvra_->WaitWindow(FullScreen(*display_, "review window"), &why);
+  ASSERT_TRUE(review) << why;
   Rect first;
   for (int n = 1; n <= 8; ++n) {
     Rect where;
@@ -184,8 +186,8 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
   // each photo is to be seen upright once.
   desk_->Key("ctrl+a");
   desk_->Key("ctrl+l");
-  auto show = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(show) << "no slideshow window";
+  auto show = kelvra_->WaitWindow(FullScreen(*display_, "slideshow window"), &why);
+  ASSERT_TRUE(show) << why;
   std::vector<bool> seen(8, false);
   WaitUntil(
       [&] {

@@ -16,6 +16,7 @@
 #include "tools/road/RoadTest.h"
 #include "tools/road/RoadText.h"
 #include "tools/road/tests/PanelMenuRoadFixture.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -207,11 +208,11 @@ protected:
   }
   // Answers the question that opens with its button BUTTON.
   void Answer(const std::string& button) {
-    const std::optional<Window> ask = kelvra_->WaitOtherWindow();
-    ASSERT_TRUE(ask) << "no question opened";
+    std::string why;
+    const std::optional<Window> ask = kelvra_->WaitWindow(Alert("question"), &why);
+    ASSERT_TRUE(ask) << why;
     kelvra_->Settle();
     Picture("question-" + button);
-    std::string why;
     ASSERT_TRUE(kelvra_->ClickText(*ask, button, &why)) << why;
     EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the question stays";
     kelvra_->Settle();
@@ -266,8 +267,9 @@ protected:
   // starts from.
   void FindWithoutSubfolders() {
     desk_->Key("ctrl+f");
-    const std::optional<Window> dialog = kelvra_->WaitOtherWindow();
-    ASSERT_TRUE(dialog) << "no Find dialog for Ctrl+F";
+    std::string why;
+    const std::optional<Window> dialog = kelvra_->WaitWindow(kFind, &why);
+    ASSERT_TRUE(dialog) << "Ctrl+F: " << why;
     kelvra_->Settle();
     Rect box;
     ASSERT_EQ(SubfoldersTicked(*dialog, &box), std::optional<bool>(true))
@@ -279,6 +281,7 @@ protected:
     const std::optional<Rect> criteria = kelvra_->FindText(*dialog, "Criteria");
     ASSERT_TRUE(criteria) << "no criteria in the dialog";
     desk_->Click(dialog->frame.x + kValueX, criteria->y + kRowY);
+    ASSERT_TRUE(WaitKeysGoTo(*desk_, *dialog, &why)) << why;
     desk_->Type("beach");
     ASSERT_NO_FATAL_FAILURE(RunFind(*dialog));
     ASSERT_TRUE(WaitUntil([&] { return ClickInSearchBar("Close"); }, kShortWait)) << "no Close in the search bar";
@@ -435,8 +438,8 @@ TEST_F(PanelMenu2Road, TheKeywordsMenuFindsAKeywordAndRemovesTheSelectionsKeywor
     ASSERT_TRUE(beach) << "the Keywords list shows no beach";
     SelectKeywordRow(beach->y + beach->height / 2);
     ASSERT_TRUE(ChooseInKeywordsMenu("Find...", &why)) << why;
-    const std::optional<Window> dialog = kelvra_->WaitOtherWindow();
-    ASSERT_TRUE(dialog) << "no Find dialog";
+    const std::optional<Window> dialog = kelvra_->WaitWindow(kFind, &why);
+    ASSERT_TRUE(dialog) << why;
     kelvra_->Settle();
     Picture("find-dialog");
     EXPECT_TRUE(CriterionReads(*dialog, "Keywords", "contains", "beach", &why)) << why;
@@ -498,8 +501,8 @@ TEST_F(PanelMenu2Road, TheMetadataMenuOpensFindAndPreferencesOnTheirContent) {
   {
     SCOPED_TRACE("Find...");
     ASSERT_TRUE(panelMenu("Find...")) << why;
-    const std::optional<Window> dialog = kelvra_->WaitOtherWindow();
-    ASSERT_TRUE(dialog) << "no Find dialog";
+    const std::optional<Window> dialog = kelvra_->WaitWindow(kFind, &why);
+    ASSERT_TRUE(dialog) << why;
     kelvra_->Settle();
     Picture("find-dialog");
     EXPECT_TRUE(CriterionReads(*dialog, "All Metadata", "contains", "", &why)) << why;
@@ -507,6 +510,7 @@ TEST_F(PanelMenu2Road, TheMetadataMenuOpensFindAndPreferencesOnTheirContent) {
     const std::optional<Rect> criteria = kelvra_->FindText(*dialog, "Criteria");
     ASSERT_TRUE(criteria);
     desk_->Click(dialog->frame.x + kValueX, criteria->y + kRowY);
+    ASSERT_TRUE(WaitKeysGoTo(*desk_, *dialog, &why)) << why;
     desk_->Type("mountain");
     ASSERT_NO_FATAL_FAILURE(RunFind(*dialog));
     EXPECT_TRUE(WaitShowsOnly({&mountain})) << "not the photo whose metadata holds mountain";
@@ -526,8 +530,8 @@ TEST_F(PanelMenu2Road, TheMetadataMenuOpensFindAndPreferencesOnTheirContent) {
     ClickPhoto(folder_.photos[0]);
     const std::vector<int> placard = tops();
     ASSERT_TRUE(panelMenu("Preferences...")) << why;
-    const std::optional<Window> prefs = kelvra_->WaitOtherWindow();
-    ASSERT_TRUE(prefs) << "no Preferences window";
+    const std::optional<Window> prefs = kelvra_->WaitWindow(kPreferences, &why);
+    ASSERT_TRUE(prefs) << why;
     kelvra_->Settle();
     Picture("preferences");
     // The page chosen in the list of pages on the left: its row is the
@@ -610,7 +614,7 @@ TEST_F(PanelMenu2Road, UndoTakesBackTheFoldersMenusRenameAndMoveToTrash) {
     const std::string trashed = home_->data + "/Trash/files/Nets";
     ASSERT_TRUE(ChooseOnRow(2, "Move to Trash", &why)) << why;
     kelvra_->Settle();
-    if (auto ask = kelvra_->WaitOtherWindow(3s)) {
+    if (auto ask = kelvra_->WaitWindow(Alert("question"), nullptr, 3s)) {
       Picture("trash-question");
       kelvra_->ClickText(*ask, "OK", &why);
     }

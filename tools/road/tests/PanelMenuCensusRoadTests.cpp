@@ -15,6 +15,7 @@
 
 #include "tools/road/RoadTest.h"
 #include "tools/road/tests/PanelMenuRoadFixture.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -99,7 +100,7 @@ TEST_F(PanelMenuRoad, TheFoldersMenuActsOnTheFolderClicked) {
     SCOPED_TRACE("Move to Trash");
     ASSERT_TRUE(ChooseOnRow(2, "Move to Trash", &why)) << why;
     kelvra_->Settle();
-    if (auto ask = kelvra_->WaitOtherWindow(3s)) {
+    if (auto ask = kelvra_->WaitWindow(Alert("question"), nullptr, 3s)) {
       Picture("trash-question");
       kelvra_->ClickText(*ask, "OK", &why);
     }
@@ -177,15 +178,17 @@ TEST_F(PanelMenuRoad, TheCollectionsMenuMakesNamesEditsAndDeletesCollections) {
   {
     SCOPED_TRACE("New Smart Collection");
     ASSERT_TRUE(ChooseInPanel(kCollectionsEmpty, "New Smart Collection", &why)) << why;
-    auto dialog = kelvra_->WaitOtherWindow();
-    ASSERT_TRUE(dialog) << "no dialog for the smart collection";
+    auto dialog = kelvra_->WaitWindow(kSmartCollection, &why);
+    ASSERT_TRUE(dialog) << why;
     kelvra_->Settle();
     Picture("smart-dialog");
     // The criterion's value: file names containing "photo-01".
     desk_->Click(dialog->frame.x + kCriterionValue.x, dialog->frame.y + kCriterionValue.y);
+    ASSERT_TRUE(WaitKeysGoTo(*desk_, *dialog, &why)) << why;
     desk_->Type("photo-01");
     ASSERT_TRUE(kelvra_->ClickText(*dialog, "Save", &why)) << why;
-    if (auto name = kelvra_->WaitOtherWindow(10s)) {
+    // By its name: the smart collection's dialog may still be up.
+    if (auto name = kelvra_->WaitWindow(WithKeys(kSmartCollectionName), nullptr, 10s)) {
       Picture("smart-name");
       desk_->MoveTo(name->frame.x + name->frame.width / 2, name->frame.y + name->frame.height / 2);
       desk_->Key("End");
@@ -214,16 +217,17 @@ TEST_F(PanelMenuRoad, TheCollectionsMenuMakesNamesEditsAndDeletesCollections) {
   {
     SCOPED_TRACE("Edit");
     ASSERT_TRUE(ChooseInPanel(CollectionRow(0), "Edit", &why)) << why;
-    auto dialog = kelvra_->WaitOtherWindow();
-    ASSERT_TRUE(dialog) << "Edit opened no dialog";
+    auto dialog = kelvra_->WaitWindow(kSmartCollection, &why);
+    ASSERT_TRUE(dialog) << "Edit: " << why;
     kelvra_->Settle();
     Picture("edit-dialog");
     desk_->Click(dialog->frame.x + kCriterionValue.x, dialog->frame.y + kCriterionValue.y);
+    ASSERT_TRUE(WaitKeysGoTo(*desk_, *dialog, &why)) << why;
     desk_->Key("End");
     desk_->Key("BackSpace");
     desk_->Type("2");
     ASSERT_TRUE(kelvra_->ClickText(*dialog, "Save", &why)) << why;
-    if (auto more = kelvra_->WaitOtherWindow(5s)) {
+    if (auto more = kelvra_->WaitWindow(Alert("question", &*dialog), nullptr, 5s)) {
       Picture("edit-question");
       desk_->Key("Return");
     }
@@ -250,7 +254,7 @@ TEST_F(PanelMenuRoad, TheCollectionsMenuMakesNamesEditsAndDeletesCollections) {
   {
     SCOPED_TRACE("Delete");
     ASSERT_TRUE(ChooseInPanel(CollectionRow(1), "Delete", &why)) << why;
-    if (auto ask = kelvra_->WaitOtherWindow(5s)) {
+    if (auto ask = kelvra_->WaitWindow(Alert("question"), nullptr, 5s)) {
       Picture("delete-question");
       kelvra_->ClickText(*ask, "Delete", &why) || kelvra_->ClickText(*ask, "OK", &why) || kelvra_->ClickText(*ask, "Yes", &why);
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/road/tests/InputRoadFixture.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 using namespace road;
 using namespace std::chrono_literals;
@@ -22,8 +23,9 @@ TEST_P(ReviewRoad, RatesLabelsAndTurnsTheShownPhotoIntoItsFile) {
   ClickPhoto(p[0]);
   desk_->Key("ctrl+a");
   desk_->Key("ctrl+b");
-  auto review = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(review) << "no review window";
+  std::string why;
+  auto review = kelvra_->WaitWindow(FullScreen(*display_, "review window"), &why);
+  ASSERT_TRUE(review) << why;
   ASSERT_TRUE(WaitUntil([&] { return SolidBox(desk_->Grab().Crop(review->frame), p[0].signature).width > 40; },
                         kShortWait))
       << "review mode does not show the first photo";

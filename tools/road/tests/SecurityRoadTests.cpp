@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -79,8 +80,9 @@ protected:
   // Double-clicks at P and expects exactly one question; Escape answers it.
   void OpenAndRefuse(Point p, const std::string& what) {
     desk_->DoubleClick(p.x, p.y);
-    auto ask = kelvra_->WaitOtherWindow(kShortWait);
-    ASSERT_TRUE(ask) << "opening " << what << " asked nothing";
+    std::string why;
+    auto ask = kelvra_->WaitWindow(Alert("question"), &why);
+    ASSERT_TRUE(ask) << "opening " << what << ": " << why;
     WaitScreenStill(1000ms);
     EXPECT_EQ(kelvra_->OtherWindows().size(), 1u) << "opening " << what << " asked more than once";
     Picture("question-" + what);
@@ -191,8 +193,9 @@ TEST_F(OwnFolderRoad, NamesShowTheirMarksAndTheWindowAnswersAfterYesToAScript) {
   EXPECT_GT(DifferingFraction(name(After(1)), name(After(2))), 0.06) << "the disguised name reads as the other";
 
   desk_->DoubleClick(After(3).x, After(3).y);
-  const auto question = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(question) << "opening the script asked nothing";
+  std::string why;
+  const auto question = kelvra_->WaitWindow(Alert("question"), &why);
+  ASSERT_TRUE(question) << "opening the script: " << why;
   WaitScreenStill(1000ms);
   Picture("question");
   desk_->Key("Return"); // Yes, the default

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -96,8 +97,8 @@ TEST_P(AboutRoad, AboutBoxShowsItsTextOverThePicture) {
   Start();
   std::string why;
   ASSERT_TRUE(kelvra_->Choose({"Kelvra", "About Kelvra..."}, &why)) << why;
-  auto box = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(box) << "no about box";
+  auto box = kelvra_->WaitWindow(kAboutBox, &why);
+  ASSERT_TRUE(box) << why;
   kelvra_->Settle();
   // Over the picture lies the text window with its lines: the version,
   // the credits and the legal notices, not the artwork alone; under it the

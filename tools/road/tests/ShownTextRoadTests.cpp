@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 using namespace road;
 using namespace std::chrono_literals;
@@ -51,8 +52,9 @@ TEST_P(ShownTextRoad, RatedCellsMenusAndTheCtrlDQuestionReadAsFinished) {
 
   // Ctrl+D asks once what it should mean.
   desk_->Key("ctrl+d");
-  auto question = kelvra->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(question) << "Ctrl+D asked nothing";
+  std::string why;
+  auto question = kelvra->WaitWindow(Alert("question of Ctrl+D"), &why);
+  ASSERT_TRUE(question) << why;
   WaitScreenStill(300ms);
   Keep("ctrl-d-question", desk_->Grab().Crop(question->frame));
   desk_->Key("Escape");
@@ -61,8 +63,8 @@ TEST_P(ShownTextRoad, RatedCellsMenusAndTheCtrlDQuestionReadAsFinished) {
   // Help, with no web browser on this machine, says so.
   if (!OnPath("x-www-browser") && !OnPath("www-browser")) {
     desk_->Key("ctrl+slash");
-    auto alert = kelvra->WaitOtherWindow(kShortWait);
-    ASSERT_TRUE(alert) << "Help showed nothing";
+    auto alert = kelvra->WaitWindow(Alert("alert of Help"), &why);
+    ASSERT_TRUE(alert) << why;
     WaitScreenStill(300ms);
     Keep("help-alert", desk_->Grab().Crop(alert->frame));
     desk_->Key("Return");

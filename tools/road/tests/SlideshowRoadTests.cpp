@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -97,8 +98,8 @@ TEST_F(Slideshow, TheOptionsDialogShapesTheShowItStarts) {
   desk_->Key("ctrl+a");
   std::string why;
   ASSERT_TRUE(kelvra_->Choose({"View", "Slideshow Options..."}, &why)) << why;
-  auto dialog = kelvra_->WaitOtherWindow(kShortWait);
-  ASSERT_TRUE(dialog) << "no options dialog";
+  auto dialog = kelvra_->WaitWindow(kSlideshowOptions, &why);
+  ASSERT_TRUE(dialog) << why;
   WaitStill(display_->FrameBuffer(), dialog->frame, 500ms, kShortWait);
   const auto fill = LastEmptyButtonOfTheFullestRow(desk_->Grab().Crop(dialog->frame));
   ASSERT_TRUE(fill) << "no border buttons in the dialog";
@@ -125,12 +126,8 @@ TEST_F(Slideshow, TheOptionsDialogShapesTheShowItStarts) {
   const Rect play = BoxOfColour(desk_->Grab().Crop(foot), Rgb{0x6B, 0xA4, 0xE7}, 6);
   ASSERT_GT(play.width, 20) << "no default button in the dialog";
   desk_->Click(foot.x + play.x + play.width / 2, foot.y + play.y + play.height / 2);
-  std::optional<Window> show;
-  ASSERT_TRUE(WaitUntil([&] {
-    for (const Window& w : kelvra_->OtherWindows())
-      if (w.frame.width > dialog->frame.width * 2) show = w;
-    return show.has_value();
-  }, kShortWait)) << "Play starts no slideshow";
+  const std::optional<Window> show = kelvra_->WaitWindow(FullScreen(*display_, "slideshow window"), &why);
+  ASSERT_TRUE(show) << "Play: " << why;
   const Photo& first = folder_.photos[0];
   auto filled = [&] {
     const Image shown = desk_->Grab().Crop(show->frame);

@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/tests/KelvraWindows.h"
 #include "tools/road/RoadText.h"
 
 namespace fs = std::filesystem;
@@ -506,8 +507,8 @@ TEST_F(ThumbnailMenuRoad, FilesCopiedLockedRenamedAndLabelled) {
     desk_->Click(at.x, at.y);
     kelvra_->Settle();
     ASSERT_TRUE(ChooseAt(at.x, at.y, {"Install"}, &why)) << why;
-    const auto question = kelvra_->WaitOtherWindow();
-    ASSERT_TRUE(question) << "Install did not ask";
+    const auto question = kelvra_->WaitWindow(Alert("question of Install"), &why);
+    ASSERT_TRUE(question) << why;
     kelvra_->Settle();
     Picture("install-question");
     ASSERT_TRUE(kelvra_->ClickText(*question, "Yes", &why)) << why;
@@ -519,8 +520,8 @@ TEST_F(ThumbnailMenuRoad, FilesCopiedLockedRenamedAndLabelled) {
     SCOPED_TRACE("Thumbnail menu > Batch Rename...");
     SelectRange(p[0], photo);
     ASSERT_TRUE(ChooseOnPhoto(photo, {"Batch Rename..."}, &why, true)) << why;
-    const auto dialog = kelvra_->WaitOtherWindow();
-    ASSERT_TRUE(dialog) << "no Batch Rename dialog";
+    const auto dialog = kelvra_->WaitWindow(kBatchRename, &why);
+    ASSERT_TRUE(dialog) << why;
     kelvra_->Settle();
     ASSERT_TRUE(kelvra_->ClickText(*dialog, "Rename", &why)) << why;
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(p[0].path) && !fs::exists(photo.path); }, kShortWait, 300ms))
