@@ -1,6 +1,7 @@
 // Input2RoadTests.cpp - Kelvra's folder commands used as a person uses
 // them: Add to Favorites, Copy to and Move to a folder chosen in a dialog
-// (also one that opens late), a new folder named by typing, and the Folders
+// (also one that opens late, as does a workspace's name dialog in another
+// test), a new folder named by typing, and the Folders
 // tree after opening a folder; and Return in a Metadata panel field of many
 // lines.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "tools/road/RoadTest.h"
 #include "tools/road/tests/InputRoadFixture.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -148,6 +150,59 @@ TEST_P(Input2Road, AFolderDialogThatOpensLateGetsTheWholeTypedFolder) {
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(target + "/" + photo.name) && !fs::exists(photo.path); }, kShortWait))
       << photo.name << " was not moved into " << target;
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
+}
+
+// Held still over the click on Window > Workspace > New Workspace..., as a
+// busy machine may hold it, Kelvra still shows its menus: they are not
+// taken for the dialog, and the name typed once the dialog takes the keys
+// is the new workspace's whole name.
+TEST_P(Input2Road, AWorkspaceDialogThatOpensLateGetsTheWholeTypedName) {
+  Open();
+  std::string why;
+  const std::optional<Window> menu = kelvra_->OpenMenu("Window", &why);
+  ASSERT_TRUE(menu) << why;
+  // "Workspace" right of the menu's column of ticks, where no other item
+  // reads as it.
+  const Window items{menu->id, menu->name,
+                     Rect{menu->frame.x + 22, menu->frame.y, menu->frame.width - 22, menu->frame.height}};
+  ASSERT_TRUE(kelvra_->ClickText(items, "Workspace", &why)) << why;
+  std::optional<Window> submenu;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const Window& w : kelvra_->OtherWindows())
+          if (w.id != menu->id) submenu = w;
+        return submenu.has_value();
+      },
+      kShortWait))
+      << "Workspace opened no submenu";
+  WaitStill(display_->FrameBuffer(), submenu->frame, 150ms, kShortWait);
+  bool clicked = false, dialogWhileHeld = false;
+  {
+    const pid_t pid = kelvra_->Prog().Pid();
+    ::kill(pid, SIGSTOP);
+    struct Resume {
+      pid_t pid;
+      ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{pid};
+    clicked = kelvra_->ClickText(*submenu, "New Workspace...", &why);
+    dialogWhileHeld = clicked && kelvra_->WaitWindow(kNewWorkspace, nullptr, 2s).has_value();
+  }
+  ASSERT_TRUE(clicked) << why;
+  EXPECT_FALSE(dialogWhileHeld) << "a menu was taken for the dialog";
+  const auto dialog = kelvra_->WaitWindow(WithKeys(kNewWorkspace), &why);
+  ASSERT_TRUE(dialog) << why;
+  // The proposed name is selected: typing replaces it.
+  desk_->Type("Pier");
+  desk_->Key("Return");
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
+  const auto named = [&](const std::string& leaf) {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(home_->root, error); it != fs::recursive_directory_iterator();
+         it.increment(error))
+      if (it->is_regular_file() && it->path().filename() == leaf) return true;
+    return false;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return named("Pier.workspace"); }, kShortWait)) << "no workspace file Pier.workspace";
 }
 
 // File > New Folder (Ctrl+Shift+N) makes a folder; F2 puts its name into
