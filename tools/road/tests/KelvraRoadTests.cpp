@@ -610,7 +610,7 @@ TEST_F(KelvraOnFolder, DeleteAsksToRejectOrDelete) {
   std::string why;
   ClickPhoto(p[0]);
   desk_->Key("Delete");
-  ASSERT_TRUE(kelvra_->WaitWindow(Alert("question of Delete"), &why)) << why;
+  ASSERT_TRUE(kelvra_->WaitWindow(WithKeys(Alert("question of Delete")), &why)) << why;
   desk_->Key("Escape");
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the question stays";
   WaitScreenStill(2000ms);
@@ -629,7 +629,7 @@ TEST_F(KelvraOnFolder, DeleteAsksToRejectOrDelete) {
   ask = kelvra_->WaitWindow(Alert("question of Delete"), &why);
   ASSERT_TRUE(ask) << why;
   EXPECT_TRUE(kelvra_->ClickText(*ask, "Delete", &why)) << why;
-  if (kelvra_->WaitWindow(Alert("confirmation", &*ask), nullptr, 3s))
+  if (kelvra_->WaitWindow(WithKeys(Alert("confirmation", &*ask)), nullptr, 3s))
     desk_->Key("Return");
   EXPECT_TRUE(WaitUntil([&] { return !fs::exists(p[2].path); }, kShortWait)) << "Delete left the file";
   EXPECT_TRUE(fs::exists(home_->data + "/Trash/files/" + p[2].name)) << "not in the Trash";
@@ -782,7 +782,7 @@ TEST_F(KelvraOnFolder, MovesToTrashAndUndoes) {
   ClickPhoto(p);
   desk_->Key("ctrl+BackSpace");
   // The move may ask first.
-  if (kelvra_->WaitWindow(Alert("question"), nullptr, 3s)) {
+  if (kelvra_->WaitWindow(WithKeys(Alert("question")), nullptr, 3s)) {
     Picture("trash-question");
     desk_->Key("Return");
   }

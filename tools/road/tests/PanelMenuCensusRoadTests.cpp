@@ -227,7 +227,7 @@ TEST_F(PanelMenuRoad, TheCollectionsMenuMakesNamesEditsAndDeletesCollections) {
     desk_->Key("BackSpace");
     desk_->Type("2");
     ASSERT_TRUE(kelvra_->ClickText(*dialog, "Save", &why)) << why;
-    if (auto more = kelvra_->WaitWindow(Alert("question", &*dialog), nullptr, 5s)) {
+    if (auto more = kelvra_->WaitWindow(WithKeys(Alert("question", &*dialog)), nullptr, 5s)) {
       Picture("edit-question");
       desk_->Key("Return");
     }

@@ -81,7 +81,7 @@ protected:
   void OpenAndRefuse(Point p, const std::string& what) {
     desk_->DoubleClick(p.x, p.y);
     std::string why;
-    auto ask = kelvra_->WaitWindow(Alert("question"), &why);
+    auto ask = kelvra_->WaitWindow(WithKeys(Alert("question")), &why);
     ASSERT_TRUE(ask) << "opening " << what << ": " << why;
     WaitScreenStill(1000ms);
     EXPECT_EQ(kelvra_->OtherWindows().size(), 1u) << "opening " << what << " asked more than once";
@@ -194,7 +194,7 @@ TEST_F(OwnFolderRoad, NamesShowTheirMarksAndTheWindowAnswersAfterYesToAScript) {
 
   desk_->DoubleClick(After(3).x, After(3).y);
   std::string why;
-  const auto question = kelvra_->WaitWindow(Alert("question"), &why);
+  const auto question = kelvra_->WaitWindow(WithKeys(Alert("question")), &why);
   ASSERT_TRUE(question) << "opening the script: " << why;
   WaitScreenStill(1000ms);
   Picture("question");

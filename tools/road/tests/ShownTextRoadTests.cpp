@@ -53,7 +53,7 @@ TEST_P(ShownTextRoad, RatedCellsMenusAndTheCtrlDQuestionReadAsFinished) {
   // Ctrl+D asks once what it should mean.
   desk_->Key("ctrl+d");
   std::string why;
-  auto question = kelvra->WaitWindow(Alert("question of Ctrl+D"), &why);
+  auto question = kelvra->WaitWindow(WithKeys(Alert("question of Ctrl+D")), &why);
   ASSERT_TRUE(question) << why;
   WaitScreenStill(300ms);
   Keep("ctrl-d-question", desk_->Grab().Crop(question->frame));
@@ -63,7 +63,7 @@ TEST_P(ShownTextRoad, RatedCellsMenusAndTheCtrlDQuestionReadAsFinished) {
   // Help, with no web browser on this machine, says so.
   if (!OnPath("x-www-browser") && !OnPath("www-browser")) {
     desk_->Key("ctrl+slash");
-    auto alert = kelvra->WaitWindow(Alert("alert of Help"), &why);
+    auto alert = kelvra->WaitWindow(WithKeys(Alert("alert of Help")), &why);
     ASSERT_TRUE(alert) << why;
     WaitScreenStill(300ms);
     Keep("help-alert", desk_->Grab().Crop(alert->frame));
