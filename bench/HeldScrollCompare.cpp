@@ -18,12 +18,16 @@
 // due N periods after the first, whatever the sender's own cost per step),
 // so that the rate sent is the rate asked for. Meanwhile the grid's part of
 // the frame buffer is read every 2 ms, and each change of it counts as a
-// frame. Prints, as medians, the steps a second that were sent, the frames
-// a second shown while they came, the time from the last step sent to the
-// last frame (goals: at least 60 steps a second kept up with, the last frame
-// within 100 ms of the last step), and to the end of the frames that follow
-// the last step closely (where the scrolling caught up; later frames redraw
-// cells in place, as better pictures of them arrive).
+// frame. A frame moves the grid when the names it shows changed (NameLines:
+// the rows moved, or other cells took their place), else it redraws cells
+// in place, as their pictures arrive. Prints, as medians, the steps a
+// second that were sent, the frames a second shown while they came, the
+// time from the last step sent to the last frame, and to the end of the
+// frames that follow the last step closely; then the frames a second that
+// moved the grid while the steps came and the time from the last step to
+// the last frame that moved it, where the scrolling caught up (goals: at
+// least 60 steps a second kept up with, the grid's last move within 100 ms
+// of the last step), with the worst run's.
 //
 // With --early, each run starts the program afresh on the folder with an
 // empty cache and holds Page Down (or turns the wheel) as soon as the
@@ -40,8 +44,10 @@
 //
 // With HELD_SCROLL_PROFILE set to a file name, perf records the program's
 // threads during the first Page Down run into that file; with
-// HELD_SCROLL_TRACE set, the time of every frame after the last step is
-// printed, and each run's figures.
+// HELD_SCROLL_TRACE set, the time and kind of every frame after the last
+// step is printed, and each run's figures; with HELD_SCROLL_FRAMES naming a
+// folder, each run's frames from 100 ms before the last step on are saved
+// in a folder of their own there, as PNG files named by time and kind.
 //
 // Usage: held-scroll [COUNT [STEPS [RATE [RUNS]]]] [--early]  (defaults 6,000, 100, 60, 3)
 #include <sched.h>
@@ -74,6 +80,7 @@
 #include "tools/road/RoadKelvra.h"
 #include "tools/road/RoadProcess.h"
 #include "tools/road/RoadProgram.h"
+#include "tools/road/RoadScreen.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -109,6 +116,7 @@ public:
     height_ = big(20);
     bytesPerPixel_ = big(44) / 8;
     bytesPerLine_ = big(48);
+    lsbFirst_ = big(28) == 0;
     start_ = size_t(big(0)) + 12 * size_t(big(76));
     if ((bytesPerPixel_ != 3 && bytesPerPixel_ != 4) || start_ + size_t(bytesPerLine_) * height_ > size_)
       throw std::runtime_error("an unknown frame buffer layout");
@@ -133,19 +141,88 @@ public:
     return h;
   }
 
+  /// The pixels of R (clipped to the screen) as they are now.
+  Image Grab(const Rect& r) const {
+    const int x0 = std::max(0, r.x), x1 = std::min(int(width_), r.Right());
+    const int y0 = std::max(0, r.y), y1 = std::min(int(height_), r.Bottom());
+    if (x1 <= x0 || y1 <= y0) return {};
+    Image out(x1 - x0, y1 - y0);
+    uint8_t* o = out.Bytes().data();
+    const int k = int(bytesPerPixel_) - 3;
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* p = data_ + start_ + size_t(y) * bytesPerLine_ + size_t(x0) * bytesPerPixel_;
+      for (int x = x0; x < x1; ++x, p += bytesPerPixel_, o += 3) {
+        if (lsbFirst_)
+          o[0] = p[2], o[1] = p[1], o[2] = p[0];
+        else
+          o[0] = p[k], o[1] = p[k + 1], o[2] = p[k + 2];
+      }
+    }
+    return out;
+  }
+
 private:
   const uint8_t* data_ = nullptr;
   size_t size_ = 0, start_ = 0;
   uint32_t width_ = 0, height_ = 0, bytesPerPixel_ = 0, bytesPerLine_ = 0;
+  bool lsbFirst_ = true;
 };
+
+// What a frame of the grid shows of the cells' names: a hash of the lines
+// of pixels that only names cross, with where they lie. Such a line is
+// grey all along (the names are drawn in grey shades over the grey
+// backdrop), changes shade often and in many shades, as anti-aliased
+// glyphs do; a line through a picture has colour, one through the empty
+// backdrop, a placeholder box or the dark frame of a draft picture few
+// changes of shade, and of two or three shades. A picture that arrives
+// draws over its own box and leaves these lines as they were; a scroll
+// moves the names or shows others in their place (a wheel notch moves the
+// grid by one row, so the rows lie where they did, with the next names),
+// so the hash changes exactly when the grid moved.
+uint64_t NameLines(const Image& frame) {
+  // A name crosses at least a few glyphs of two edges each, in every
+  // column the area shows; the boxes and frames of a row give 2 to 4
+  // changes each.
+  constexpr int kGlyphEdges = 48;
+  constexpr int kGlyphShades = 8;
+  constexpr int kGreyTolerance = 6;
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  const int w = frame.Width();
+  for (int y = 0; y < frame.Height(); ++y) {
+    const uint8_t* line = frame.Bytes().data() + size_t(y) * w * 3;
+    bool grey = true;
+    int edges = 0;
+    uint64_t seen[4] = {0, 0, 0, 0}; // the green levels met
+    for (int x = 0; x < w && grey; ++x) {
+      const uint8_t* p = line + 3 * x;
+      grey = std::abs(p[0] - p[1]) <= kGreyTolerance && std::abs(p[1] - p[2]) <= kGreyTolerance;
+      seen[p[1] >> 6] |= uint64_t(1) << (p[1] & 63);
+      if (x > 0 && std::memcmp(p, p - 3, 3) != 0) ++edges;
+    }
+    int shades = 0;
+    for (uint64_t s : seen) shades += __builtin_popcountll(s);
+    if (!grey || edges < kGlyphEdges || shades < kGlyphShades) continue;
+    mix(uint64_t(y) + 1);
+    for (int i = 0; i < w * 3; i += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, line + i, size_t(std::min(8, w * 3 - i)));
+      mix(word);
+    }
+  }
+  return h;
+}
 
 struct Pass {
   // caughtUpMs: from the last step to the end of the frames that follow it
-  // closely (none more than 100 ms after the one before): where the
-  // scrolling itself ended; what comes later redraws cells in place.
+  // closely (none more than 100 ms after the one before).
   // firstFrameAfterMs: from the last step to the first frame after it.
-  double sentPerSecond = 0, framesPerSecond = 0, lastFrameAfterMs = 0, caughtUpMs = 0, firstFrameAfterMs = -1;
-  int frames = 0;
+  // lastMoveAfterMs: from the last step to the last frame that moved the
+  // grid (the scrolling caught up); later frames only redraw cells in
+  // place. Negative when the grid moved last before the last step.
+  double sentPerSecond = 0, framesPerSecond = 0, movesPerSecond = 0, lastFrameAfterMs = 0, caughtUpMs = 0,
+         firstFrameAfterMs = -1, lastMoveAfterMs = 0;
+  int frames = 0, moves = 0;
 };
 
 // Runs one xdotool reading its commands from its standard input, waits
@@ -204,19 +281,37 @@ std::string SendPaced(const std::string& command, int steps, std::chrono::nanose
 // Sends the steps (SEND, which gives the times of the first and the last
 // and returns once they are all sent) while watching AREA; the frames are
 // the changes of the area from the first step to a second of stillness
-// after the last. The last step's time is when it was handed to the
-// sender, so that the sender's own delay counts against the program.
+// after the last, each one a move of the grid or a redraw in place (by the
+// names it shows, NameLines). The last step's time is when it was handed
+// to the sender, so that the sender's own delay counts against the
+// program. With FRAMES named, the frames from 100 ms before the last step
+// on are written there as PNG files named by their time and kind.
 template <typename Send>
-Pass Watch(const Screen& screen, const Rect& area, Send&& send, int steps) {
+Pass Watch(const Screen& screen, const Rect& area, Send&& send, int steps, const std::string& frames = {}) {
+  struct Change {
+    Clock::time_point at;
+    bool moves = false;
+  };
   std::atomic<bool> stop{false};
   std::atomic<size_t> changed{0};
-  std::vector<Clock::time_point> changes; // the watcher's until it is joined
+  std::vector<Change> changes; // the watcher's until it is joined
+  std::vector<std::pair<Clock::time_point, Image>> shots; // the last frames, when they are kept
+  constexpr size_t kShotsKept = 200;
   std::thread watcher([&] {
     uint64_t last = screen.Hash(area);
+    uint64_t names = NameLines(screen.Grab(area));
     while (!stop.load()) {
       const uint64_t now = screen.Hash(area);
       if (now != last) {
-        changes.push_back(Clock::now());
+        const Clock::time_point at = Clock::now();
+        Image shot = screen.Grab(area);
+        const uint64_t shown = NameLines(shot);
+        changes.push_back({at, shown != names});
+        names = shown;
+        if (!frames.empty()) {
+          if (shots.size() == kShotsKept) shots.erase(shots.begin());
+          shots.emplace_back(at, std::move(shot));
+        }
         changed.fetch_add(1);
         last = now;
       }
@@ -240,26 +335,48 @@ Pass Watch(const Screen& screen, const Rect& area, Send&& send, int steps) {
   if (!failed.empty()) throw std::runtime_error(failed);
   Pass r;
   // The steps span STEPS - 1 periods.
-  r.sentPerSecond = (steps - 1) / (Millis(sent - start) / 1000.0);
-  for (const Clock::time_point& t : changes)
-    if (t <= sent) ++r.frames;
-  r.framesPerSecond = r.frames / (Millis(sent - start) / 1000.0);
-  r.lastFrameAfterMs = changes.empty() ? -1 : Millis(changes.back() - sent);
+  const double seconds = Millis(sent - start) / 1000.0;
+  r.sentPerSecond = (steps - 1) / seconds;
+  Clock::time_point lastMove = start;
+  for (const Change& c : changes) {
+    if (c.at <= sent) {
+      ++r.frames;
+      if (c.moves) ++r.moves;
+    }
+    if (c.moves) lastMove = c.at;
+  }
+  r.framesPerSecond = r.frames / seconds;
+  r.movesPerSecond = r.moves / seconds;
+  r.lastFrameAfterMs = changes.empty() ? -1 : Millis(changes.back().at - sent);
+  r.lastMoveAfterMs = Millis(lastMove - sent);
   Clock::time_point caught = sent;
-  for (const Clock::time_point& t : changes)
-    if (t > caught && t - caught > std::chrono::milliseconds(100))
+  for (const Change& c : changes)
+    if (c.at > caught && c.at - caught > std::chrono::milliseconds(100))
       break;
-    else if (t > caught)
-      caught = t;
+    else if (c.at > caught)
+      caught = c.at;
   r.caughtUpMs = Millis(caught - sent);
-  for (const Clock::time_point& t : changes)
-    if (t > sent) {
-      r.firstFrameAfterMs = Millis(t - sent);
+  for (const Change& c : changes)
+    if (c.at > sent) {
+      r.firstFrameAfterMs = Millis(c.at - sent);
       break;
     }
   if (std::getenv("HELD_SCROLL_TRACE") != nullptr)
-    for (const Clock::time_point& t : changes)
-      if (t > sent - std::chrono::milliseconds(100)) std::fprintf(stderr, "  change at %+.0f ms\n", Millis(t - sent));
+    for (const Change& c : changes)
+      if (c.at > sent - std::chrono::milliseconds(100))
+        std::fprintf(stderr, "  change at %+.0f ms%s\n", Millis(c.at - sent), c.moves ? ", moves the grid" : "");
+  if (!frames.empty()) {
+    fs::create_directories(frames);
+    size_t k = 0;
+    for (const auto& [at, shot] : shots)
+      if (at > sent - std::chrono::milliseconds(100)) {
+        const auto moved = std::find_if(changes.begin(), changes.end(), [&](const Change& c) { return c.at == at; });
+        char name[96];
+        std::snprintf(name, sizeof name, "/%03zu-%+05.0fms-%s.png", k++, Millis(at - sent),
+                      moved != changes.end() && moved->moves ? "moves" : "in-place");
+        shot.SavePng(frames + name);
+      }
+  }
   return r;
 }
 
@@ -387,13 +504,15 @@ int main(int argc, char** argv) {
                   count, kind.c_str(), steps, rate, runs, early ? " from a fresh start" : "", core,
                   shared ? " (shared with the display and us)" : "", l1.c_str(), l5.c_str(), l15.c_str());
       for (const auto& [name, list] : {std::pair{"Page Down", &keys}, std::pair{"wheel", &wheel}}) {
-        std::vector<double> sent, fps, after, caught, first;
+        std::vector<double> sent, fps, mps, after, caught, first, moved;
         for (const Pass& r : *list) {
           sent.push_back(r.sentPerSecond);
           fps.push_back(r.framesPerSecond);
+          mps.push_back(r.movesPerSecond);
           after.push_back(r.lastFrameAfterMs);
           caught.push_back(r.caughtUpMs);
           first.push_back(r.firstFrameAfterMs);
+          moved.push_back(r.lastMoveAfterMs);
         }
         if (early)
           std::printf("  %-9s  %5.1f steps/s sent  %5.1f frames/s  first frame %6.0f ms after the last step"
@@ -403,12 +522,23 @@ int main(int argc, char** argv) {
           std::printf("  %-9s  %5.1f steps/s sent  %5.1f frames/s  last frame %6.0f ms after the last step"
                       " (goal: at most 100), scrolling caught up %4.0f ms after it\n",
                       name, Median(sent), Median(fps), Median(after), Median(caught));
+        std::printf("  %-9s  %5.1f moves/s   last move of the grid %6.0f ms after the last step (goal: at most"
+                      " 100; worst %.0f)\n",
+                    "", Median(mps), Median(moved), *std::max_element(moved.begin(), moved.end()));
         if (std::getenv("HELD_SCROLL_TRACE") != nullptr)
           for (const Pass& r : *list)
-            std::printf("    run: %.1f frames/s, first frame %.0f ms, last %.0f ms, caught up %.0f ms after the last"
-                        " step\n",
-                        r.framesPerSecond, r.firstFrameAfterMs, r.lastFrameAfterMs, r.caughtUpMs);
+            std::printf("    run: %.1f frames/s, %.1f moves/s, first frame %.0f ms, last move %.0f ms, last frame"
+                        " %.0f ms, caught up %.0f ms after the last step\n",
+                        r.framesPerSecond, r.movesPerSecond, r.firstFrameAfterMs, r.lastMoveAfterMs,
+                        r.lastFrameAfterMs, r.caughtUpMs);
       }
+    };
+    // With HELD_SCROLL_FRAMES naming a folder, each run's last frames go to
+    // a folder of their own in it.
+    const char* framesRoot = std::getenv("HELD_SCROLL_FRAMES");
+    auto framesOf = [&](const char* what, int run) {
+      return framesRoot && *framesRoot ? std::string(framesRoot) + "/" + what + "-" + std::to_string(run)
+                                       : std::string();
     };
     if (early) {
       // Each run on a cache that has never seen the folder: the steps come
@@ -431,7 +561,7 @@ int main(int argc, char** argv) {
               [&](Clock::time_point& first, Clock::time_point& last) {
                 return SendPaced(command, steps, period, env, first, last);
               },
-              steps));
+              steps, framesOf(list == &keys ? "keys" : "wheel", run)));
           StopProfile(perf);
           kelvra.Quit();
         }
@@ -475,7 +605,7 @@ int main(int argc, char** argv) {
             [&](Clock::time_point& first, Clock::time_point& last) {
               return SendPaced("key --delay 0 Next", steps, period, env, first, last);
             },
-            steps));
+            steps, framesOf("keys", run)));
         StopProfile(perf);
         desk.Key("Home");
         kelvra.Settle();
@@ -485,7 +615,7 @@ int main(int argc, char** argv) {
             [&](Clock::time_point& first, Clock::time_point& last) {
               return SendPaced("click --delay 0 5", steps, period, env, first, last);
             },
-            steps));
+            steps, framesOf("wheel", run)));
       }
       report(keys, wheel);
       kelvra.Quit();
