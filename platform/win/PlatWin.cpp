@@ -514,8 +514,11 @@ void ApplyContent(Window* w, const IRect& r, bool fromQt) {
   w->content = r;
   w->placedMargins.reset();
   // Placed anew by the program, the window forgets the structure it waited
-  // to fit (a placement by its structure asks for it again afterwards).
-  if (!fromQt)
+  // to fit (a placement by its structure asks for it again afterwards); so
+  // it does when resized by the window manager or a person before its first
+  // exposure (a busy program reads that late): fitting then would put the
+  // old size back.
+  if (!fromQt || r.Width() != old.Width() || r.Height() != old.Height())
     w->pendingStructure.reset();
   if (r.Width() != old.Width() || r.Height() != old.Height())
     AttachPixels(w, r.Width(), r.Height());

@@ -1,6 +1,7 @@
 // WindowPlacementRoadTests.cpp - The browser window comes back where it was left.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sstream>
 #include <string>
 
@@ -55,6 +56,38 @@ TEST_P(WindowPlacementRoad, ComesBackAtTheSizeAndPlaceItWasLeft) {
     ASSERT_TRUE(end.Clean()) << end.Describe();
     ExpectQuiet(kelvra->Prog(), "kelvra");
   }
+}
+
+// Resized while the program is too busy to take in that its window showed
+// (it has not read the window's first exposure yet), the browser window
+// keeps the new size once the program goes on, and its contents follow it.
+TEST_P(WindowPlacementRoad, KeepsASizeGivenBeforeTheProgramSawItShow) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 2, false);
+  SkipFirstStartQuestion(*home_);
+  auto kelvra = StartKelvra(folder.path);
+  const pid_t pid = kelvra->Prog().Pid();
+  {
+    // Held as soon as its window maps, the program reads nothing; the
+    // resize is the window manager's (or the server's) alone.
+    ::kill(pid, SIGSTOP);
+    struct Resume {
+      pid_t pid;
+      ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{pid};
+    desk_->Resize(kelvra->Browser(), 1400, 900);
+    ASSERT_TRUE(WaitUntil([&] {
+      const Rect now = kelvra->Browser().frame;
+      return now.width == 1400 && now.height == 900;
+    }, kShortWait)) << "the held window did not take the size 1400x900: " << Describe(kelvra->Browser().frame);
+  }
+  kelvra->Settle();
+  const Rect now = kelvra->Browser().frame;
+  EXPECT_EQ(Describe(now), Describe({now.x, now.y, 1400, 900})) << "the window went back to another size";
+  const Image bottom = kelvra->Shot().Crop({0, 900 - 24, 1400, 24});
+  EXPECT_GT(LumaSpread(bottom), 2) << "the status bar is not along the window's bottom";
+  if (HasFailure()) Picture("after-resize");
+  const Ending end = kelvra->Quit();
+  ASSERT_TRUE(end.Clean()) << end.Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, WindowPlacementRoad,
