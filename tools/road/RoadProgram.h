@@ -10,6 +10,7 @@
 #define TOOLS_ROAD_ROADPROGRAM_H
 
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,19 @@ public:
 private:
   std::string log_;
   Process process_;
+};
+
+/// Holds a program still (SIGSTOP) while it lives, as a busy machine may
+/// hold it between two events, and lets it go on (SIGCONT) when it ends.
+class Held {
+public:
+  explicit Held(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
+  ~Held() { ::kill(pid_, SIGCONT); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+private:
+  pid_t pid_;
 };
 
 }  // namespace road

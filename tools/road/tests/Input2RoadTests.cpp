@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <vector>
 
@@ -133,12 +132,7 @@ TEST_P(Input2Road, AFolderDialogThatOpensLateGetsTheWholeTypedFolder) {
   WaitStill(display_->FrameBuffer(), submenu.frame, 150ms, kShortWait);
   bool clicked = false, dialogWhileHeld = false;
   {
-    const pid_t pid = kelvra_->Prog().Pid();
-    ::kill(pid, SIGSTOP);
-    struct Resume {
-      pid_t pid;
-      ~Resume() { ::kill(pid, SIGCONT); }
-    } resume{pid};
+    const Held held(kelvra_->Prog().Pid());
     clicked = kelvra_->ClickText(submenu, "Choose Folder...", &why);
     dialogWhileHeld = clicked && kelvra_->WaitDialog(nullptr, 2s).has_value();
   }
@@ -178,12 +172,7 @@ TEST_P(Input2Road, AWorkspaceDialogThatOpensLateGetsTheWholeTypedName) {
   WaitStill(display_->FrameBuffer(), submenu->frame, 150ms, kShortWait);
   bool clicked = false, dialogWhileHeld = false;
   {
-    const pid_t pid = kelvra_->Prog().Pid();
-    ::kill(pid, SIGSTOP);
-    struct Resume {
-      pid_t pid;
-      ~Resume() { ::kill(pid, SIGCONT); }
-    } resume{pid};
+    const Held held(kelvra_->Prog().Pid());
     clicked = kelvra_->ClickText(*submenu, "New Workspace...", &why);
     dialogWhileHeld = clicked && kelvra_->WaitWindow(kNewWorkspace, nullptr, 2s).has_value();
   }

@@ -1,7 +1,6 @@
 // WindowPlacementRoadTests.cpp - The browser window comes back where it was left.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sstream>
 #include <string>
 
@@ -69,11 +68,7 @@ TEST_P(WindowPlacementRoad, KeepsASizeGivenBeforeTheProgramSawItShow) {
   {
     // Held as soon as its window maps, the program reads nothing; the
     // resize is the window manager's (or the server's) alone.
-    ::kill(pid, SIGSTOP);
-    struct Resume {
-      pid_t pid;
-      ~Resume() { ::kill(pid, SIGCONT); }
-    } resume{pid};
+    const Held held(pid);
     desk_->Resize(kelvra->Browser(), 1400, 900);
     ASSERT_TRUE(WaitUntil([&] {
       const Rect now = kelvra->Browser().frame;
