@@ -116,13 +116,16 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
   Open();
   const auto& photos = folder_.photos;
 
-  // The Preview panel, each photo selected in turn.
+  // The Preview panel, each photo selected in turn. Each view's steps
+  // stop at its first failure: the ones after it would each wait out
+  // their time on a view that no longer answers.
   for (int n = 1; n <= 8; ++n) {
     auto at = kelvra_->CellOf(photos[size_t(n - 1)]);
     ASSERT_TRUE(at) << photos[size_t(n - 1)].name << " has no cell";
     desk_->Click(at->x, at->y);
-    EXPECT_TRUE(WaitUpright("preview", n, [&] { return PreviewSide(); }))
-        << "the Preview panel does not show orientation " << n << " upright";
+    const bool upright = WaitUpright("preview", n, [&] { return PreviewSide(); });
+    EXPECT_TRUE(upright) << "the Preview panel does not show orientation " << n << " upright";
+    if (!upright) break;
   }
 
   // Full screen (Space) from the first photo, stepping with Right.
@@ -135,8 +138,9 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
   auto full = kelvra_->WaitWindow(FullScreen(*display_, "full-screen window"), &why);
   ASSERT_TRUE(full) << why;
   for (int n = 1; n <= 8; ++n) {
-    EXPECT_TRUE(WaitUpright("full", n, [&] { return desk_->Grab().Crop(full->frame); }))
-        << "full screen does not show orientation " << n << " upright";
+    const bool upright = WaitUpright("full", n, [&] { return desk_->Grab().Crop(full->frame); });
+    EXPECT_TRUE(upright) << "full screen does not show orientation " << n << " upright";
+    if (!upright) break;
     desk_->Key("Right");
   }
   Close("full screen");
@@ -150,8 +154,9 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
   Rect first;
   for (int n = 1; n <= 8; ++n) {
     Rect where;
-    EXPECT_TRUE(WaitUpright("review", n, [&] { return desk_->Grab().Crop(review->frame); }, &where))
-        << "review mode does not show orientation " << n << " upright";
+    const bool upright = WaitUpright("review", n, [&] { return desk_->Grab().Crop(review->frame); }, &where);
+    EXPECT_TRUE(upright) << "review mode does not show orientation " << n << " upright";
+    if (!upright) break;
     if (n == 1) first = where;
     desk_->Key("Right");
   }
@@ -162,7 +167,8 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
   WaitStill(display_->FrameBuffer(), review->frame, 700ms, kShortWait);
   const Point plain{review->frame.x + first.x + first.width / 4, review->frame.y + first.y + first.height / 4};
   const Point white{plain.x, review->frame.y + first.y + first.height * 3 / 4};
-  for (int n = 1; n <= 8; ++n) {
+  bool loupeShows = true;
+  for (int n = 1; n <= 8 && loupeShows; ++n) {
     for (const auto& [spot, colour, what] : {std::tuple{plain, photos[size_t(n - 1)].signature, "plain"},
                                               std::tuple{white, Rgb{255, 255, 255}, "white"}}) {
       desk_->Click(spot.x, spot.y);
@@ -175,8 +181,13 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
           kShortWait);
       EXPECT_TRUE(shown) << "the loupe over the " << what << " quarter of orientation " << n << " shows "
                          << int(seen.r) << "," << int(seen.g) << "," << int(seen.b);
-      if (!shown) Keep("loupe-" + std::to_string(n) + "-" + what, desk_->Grab().Crop(review->frame));
+      if (!shown) {
+        Keep("loupe-" + std::to_string(n) + "-" + what, desk_->Grab().Crop(review->frame));
+        loupeShows = false;
+        break;
+      }
     }
+    if (!loupeShows) break;
     desk_->Key("Right");
     WaitStill(display_->FrameBuffer(), review->frame, 500ms, kShortWait);
   }
