@@ -34,6 +34,15 @@ double ShowsUpright(const Image& area, const Image& picture, Rgb colour, int qx 
   return Correlation(area.Crop(part), picture.Scaled(part.width, part.height));
 }
 
+// Whether PART of AREA is where a presentation window shows its picture:
+// across the middle of the window and at least a third of its width. A
+// window drawn late still shows what lay under it (the browser's cells)
+// for a moment, and review mode's carousel shows its neighbours small at
+// the sides and moving: neither counts.
+bool InTheMiddle(const Rect& part, const Image& area) {
+  return std::abs(part.x + part.width / 2 - area.Width() / 2) <= 4 && part.width * 3 >= area.Width();
+}
+
 // PICTURE turned a quarter clockwise.
 Image TurnedClockwise(const Image& picture) {
   Image out(picture.Height(), picture.Width());
@@ -81,19 +90,23 @@ protected:
     const Image shot = kelvra_->Shot();
     return shot.Crop({shot.Width() * 3 / 4, 0, shot.Width() / 4, shot.Height()});
   }
-  // Waits until SHOT () shows photo N (1 to 8) upright; keeps the last
-  // picture as NAME when it does not.
+  // Waits until SHOT () shows photo N (1 to 8) upright, and with MIDDLE
+  // in the middle of it (InTheMiddle); keeps the last picture as NAME
+  // when it does not. WHERE gets its place.
   template <class Shot>
-  bool WaitUpright(const std::string& name, int n, Shot shot, Rect* where = nullptr) {
+  bool WaitUpright(const std::string& name, int n, Shot shot, bool middle = false, Rect* where = nullptr) {
     Image last;
+    Rect part;
     const bool shown = WaitUntil(
         [&] {
           last = shot();
-          return ShowsUpright(last, upright_[size_t(n - 1)], folder_.photos[size_t(n - 1)].signature, 0, 0, where) >
-                 0.8;
+          return ShowsUpright(last, upright_[size_t(n - 1)], folder_.photos[size_t(n - 1)].signature, 0, 0, &part) >
+                     0.8 &&
+                 (!middle || InTheMiddle(part, last));
         },
         kShortWait);
     if (!shown) Keep(name + "-" + std::to_string(n), last);
+    if (shown && where) *where = part;
     return shown;
   }
   // Closes the presentation window and waits until only the browser shows.
@@ -138,7 +151,7 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
   auto full = kelvra_->WaitWindow(FullScreen(*display_, "full-screen window"), &why);
   ASSERT_TRUE(full) << why;
   for (int n = 1; n <= 8; ++n) {
-    const bool upright = WaitUpright("full", n, [&] { return desk_->Grab().Crop(full->frame); });
+    const bool upright = WaitUpright("full", n, [&] { return desk_->Grab().Crop(full->frame); }, true);
     EXPECT_TRUE(upright) << "full screen does not show orientation " << n << " upright";
     if (!upright) break;
     desk_->Key("Right");
@@ -151,20 +164,20 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
   desk_->Key("ctrl+b");
   auto review = kelvra_->WaitWindow(FullScreen(*display_, "review window"), &why);
   ASSERT_TRUE(review) << why;
-  Rect first;
+  const auto reviewShot = [&] { return desk_->Grab().Crop(review->frame); };
   for (int n = 1; n <= 8; ++n) {
-    Rect where;
-    const bool upright = WaitUpright("review", n, [&] { return desk_->Grab().Crop(review->frame); }, &where);
-    EXPECT_TRUE(upright) << "review mode does not show orientation " << n << " upright";
+    const bool upright = WaitUpright("review", n, reviewShot, true);
+    EXPECT_TRUE(upright) << "review mode does not show orientation " << n << " upright in the middle";
     if (!upright) break;
-    if (n == 1) first = where;
     desk_->Key("Right");
   }
   // The loupe, clicked on the plain quarter and then on the white one of
   // each picture (all eight show the same size in the same place), shows
-  // what lies there.
-  ASSERT_FALSE(first.Empty()) << "review mode never showed the first photo";
-  WaitStill(display_->FrameBuffer(), review->frame, 700ms, kShortWait);
+  // what lies there. The place is the first photo's once the carousel has
+  // come round to it and stopped there.
+  Rect first;
+  ASSERT_TRUE(WaitUpright("review-round", 1, reviewShot, true, &first))
+      << "review mode does not come round to the first photo in the middle";
   const Point plain{review->frame.x + first.x + first.width / 4, review->frame.y + first.y + first.height / 4};
   const Point white{plain.x, review->frame.y + first.y + first.height * 3 / 4};
   bool loupeShows = true;
@@ -187,9 +200,12 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
         break;
       }
     }
-    if (!loupeShows) break;
+    if (!loupeShows || n == 8) break;
+    // The next photo where this one was, before the next clicks.
     desk_->Key("Right");
-    WaitStill(display_->FrameBuffer(), review->frame, 500ms, kShortWait);
+    const bool next = WaitUpright("review-loupe", n + 1, reviewShot, true);
+    EXPECT_TRUE(next) << "Right with the loupe shown does not bring orientation " << n + 1 << " to the middle";
+    if (!next) break;
   }
   Close("review mode");
 
@@ -203,12 +219,15 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
   WaitUntil(
       [&] {
         const Image shot = desk_->Grab().Crop(show->frame);
-        for (int n = 1; n <= 8; ++n)
+        for (int n = 1; n <= 8; ++n) {
+          Rect part;
           if (!seen[size_t(n - 1)] &&
-              ShowsUpright(shot, upright_[size_t(n - 1)], photos[size_t(n - 1)].signature) > 0.8) {
+              ShowsUpright(shot, upright_[size_t(n - 1)], photos[size_t(n - 1)].signature, 0, 0, &part) > 0.8 &&
+              InTheMiddle(part, shot)) {
             seen[size_t(n - 1)] = true;
             desk_->Key("Right");
           }
+        }
         return std::find(seen.begin(), seen.end(), false) == seen.end();
       },
       kLongWait, 200ms);
