@@ -348,10 +348,16 @@ TEST_F(KelvraOnFolder, ReviewModeAndTheSlideshowShowStepAndEnd) {
   EXPECT_TRUE(WaitUntil([&] { return SolidBox(desk_->Grab().Crop(review->frame), folder_.photos[0].signature).width > 40; },
                         kShortWait))
       << "review mode does not show the first photo";
+  // The next photo in the carousel's middle, its plain half ending at the
+  // window's middle: it shows beside the first from the start.
   desk_->Key("Right");
-  EXPECT_TRUE(WaitUntil([&] { return SolidBox(desk_->Grab().Crop(review->frame), folder_.photos[1].signature).width > 40; },
-                        kShortWait))
-      << "Right does not step to the next photo in review mode";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const Rect plain = SolidBox(desk_->Grab().Crop(review->frame), folder_.photos[1].signature);
+        return plain.width > 40 && std::abs(plain.Right() - review->frame.width / 2) <= 6;
+      },
+      kShortWait))
+      << "Right does not bring the next photo to the middle in review mode";
   desk_->Key("Escape");
   ASSERT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "review mode did not end";
   kelvra_->Settle(250ms);
