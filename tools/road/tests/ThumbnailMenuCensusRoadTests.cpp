@@ -80,6 +80,13 @@ protected:
     if (box.width < 20 || box.height < 20) return std::nullopt;
     return Point{f.x + area.x + box.x + box.width / 2, f.y + area.y + box.y + box.height / 2};
   }
+  // PHOTO's cell, waited for: a menu that closed a moment ago, or cells
+  // rebuilt after a change, can hide it for a while under load.
+  std::optional<Point> WaitCellOf(const Photo& photo) {
+    std::optional<Point> at;
+    WaitUntil([&] { return bool(at = CellOf(photo)); }, kShortWait, 100ms);
+    return at;
+  }
   // Whether PHOTO's picture shows in a cell of the Content panel.
   bool Shows(const Photo& photo, int tolerance = 30) { return CellOf(photo, tolerance).has_value(); }
   static bool ShowsIn(const Image& shot, Rgb signature) {
@@ -97,7 +104,7 @@ protected:
 
   // Clicks PHOTO's cell, which selects it alone.
   void ClickPhoto(const Photo& photo) {
-    const auto at = CellOf(photo);
+    const auto at = WaitCellOf(photo);
     ASSERT_TRUE(at) << "no cell shows " << photo.name;
     desk_->Click(at->x, at->y);
     kelvra_->Settle();
@@ -105,7 +112,7 @@ protected:
   // Selects the cells of FIRST to LAST, as a click and a shift-click do.
   void SelectRange(const Photo& first, const Photo& last) {
     ClickPhoto(first);
-    const auto at = CellOf(last);
+    const auto at = WaitCellOf(last);
     ASSERT_TRUE(at) << "no cell shows " << last.name;
     desk_->ClickWith("shift", at->x, at->y);
     kelvra_->Settle();
@@ -188,7 +195,7 @@ protected:
   // Right-clicks PHOTO's cell (clicked first unless KEEP, which keeps the
   // selection) and chooses PATH of its menu.
   bool ChooseOnPhoto(const Photo& photo, const std::vector<std::string>& path, std::string* why, bool keep = false) {
-    const auto at = CellOf(photo);
+    const auto at = WaitCellOf(photo);
     if (!at) {
       *why = "no cell shows " + photo.name;
       return false;
@@ -344,7 +351,7 @@ TEST_F(ThumbnailMenuRoad, StacksGroupOpenPromoteAndUngroup) {
     EXPECT_TRUE(WaitStacksHold("framerate='25.0'")) << Stacks();
   }
   // Faded, the top is found where it was.
-  const auto top = CellOf(p[0]);
+  const auto top = WaitCellOf(p[0]);
   ASSERT_TRUE(top) << "the stack's top does not show";
   {
     SCOPED_TRACE("Thumbnail menu > Stack > Enable Onion Skin");
@@ -473,8 +480,8 @@ TEST_F(ThumbnailMenuRoad, FilesCopiedLockedRenamedAndLabelled) {
   }
   {
     SCOPED_TRACE("Thumbnail menu > Add to Favorites, then Remove from Favorites");
-    const auto at = CellOf(p[0]);
-    ASSERT_TRUE(at);
+    const auto at = WaitCellOf(p[0]);
+    ASSERT_TRUE(at) << "no cell shows " << p[0].name;
     ASSERT_TRUE(ChooseOnPhoto(p[0], {"Add to Favorites"}, &why)) << why;
     kelvra_->Settle();
     Picture("favourite-added");
@@ -579,8 +586,8 @@ TEST_F(ThumbnailMenuRoad, OpenRevealNewWindowAndThumbnails) {
     // Before anything is selected: the Preview panel makes a selected
     // photo's preview, and its thumbnail with it, of high quality.
     SCOPED_TRACE("Thumbnail menu > Generate High Quality Thumbnail");
-    const auto at = CellOf(turned);
-    ASSERT_TRUE(at);
+    const auto at = WaitCellOf(turned);
+    ASSERT_TRUE(at) << "no cell shows " << turned.name;
     ASSERT_TRUE(ChooseOnPhoto(turned, {"Generate High Quality Thumbnail"}, &why, true)) << why;
     EXPECT_TRUE(kelvra_->WaitRested(kLongWait)) << "still working";
     EXPECT_TRUE(WaitShows(turned, true)) << "the photo's thumbnail does not show";
@@ -595,8 +602,8 @@ TEST_F(ThumbnailMenuRoad, OpenRevealNewWindowAndThumbnails) {
   {
     SCOPED_TRACE("Thumbnail menu > Reveal in File Manager");
     // The row above Add to Favorites.
-    const auto at = CellOf(p[1]);
-    ASSERT_TRUE(at);
+    const auto at = WaitCellOf(p[1]);
+    ASSERT_TRUE(at) << "no cell shows " << p[1].name;
     desk_->Click(at->x, at->y);
     kelvra_->Settle();
     ASSERT_TRUE(ChooseRowNear(at->x, at->y, "Add to Favorites", -1, "Add to Favorites", "Rename", &why)) << why;
@@ -743,8 +750,8 @@ TEST_F(ThumbnailMenuRoad, CollectionRevealAndRemove) {
   {
     SCOPED_TRACE("Thumbnail menu > Reveal in Kelvra");
     // The row above Add to Favorites.
-    const auto at = CellOf(p[1]);
-    ASSERT_TRUE(at);
+    const auto at = WaitCellOf(p[1]);
+    ASSERT_TRUE(at) << "no cell shows " << p[1].name;
     desk_->Click(at->x, at->y);
     kelvra_->Settle();
     ASSERT_TRUE(ChooseRowNear(at->x, at->y, "Add to Favorites", -1, "Add to Favorites", "Rename", &why)) << why;
