@@ -158,7 +158,7 @@ void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row, ui
 
   uint64_t key = Key(family, id);
   std::lock_guard<std::mutex> guard(fLock);
-  if (generation != fGeneration)
+  if (generation != fGeneration && !UntouchedSinceLocked(generation, family, *record))
     return;
   auto found = fById.find(key);
   if (found != fById.end())
@@ -175,9 +175,47 @@ void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row, ui
   TrimLocked();
 }
 
+void RecordCache::NoteForgottenLocked(Forgotten::Kind kind, SS::Family family, uint32_t id, std::string path) {
+  ++fGeneration;
+  if (fForgotten.size() >= kForgottenKept)
+    fForgotten.pop_front();
+  fForgotten.push_back(Forgotten{fGeneration, kind, family, id, std::move(path)});
+}
+
+bool RecordCache::UntouchedSinceLocked(uint64_t generation, SS::Family family, const KeptRecord& record) const {
+  // Every forgetting since the read began must be remembered.
+  if (fForgotten.empty() || fForgotten.front().generation > generation + 1)
+    return false;
+  const uint32_t id = record.Id();
+  for (auto it = fForgotten.rbegin(); it != fForgotten.rend() && it->generation > generation; ++it) {
+    if (it->kind == Forgotten::kAll)
+      return false;
+    if (it->family != family)
+      continue;
+    switch (it->kind) {
+    case Forgotten::kId:
+      if (it->id == id)
+        return false;
+      break;
+    case Forgotten::kPath:
+      if (record.TextIs(1, it->path.data(), it->path.size()))
+        return false;
+      break;
+    case Forgotten::kChildren:
+      if (record.TextIs(3, it->path.data(), it->path.size()))
+        return false;
+      break;
+    case Forgotten::kFamily:
+    case Forgotten::kAll:
+      return false;
+    }
+  }
+  return true;
+}
+
 void RecordCache::Forget(SS::Family family, uint32_t id) {
   std::lock_guard<std::mutex> guard(fLock);
-  ++fGeneration;
+  NoteForgottenLocked(Forgotten::kId, family, id, std::string());
   auto found = fById.find(Key(family, id));
   if (found != fById.end())
     EraseLocked(found->second);
@@ -193,7 +231,7 @@ void RecordCache::Release(SS::Family family, uint32_t id) {
 void RecordCache::ForgetPath(SS::Family family, const std::string& path) {
   const size_t hash = std::hash<std::string>()(PathKey(family, path));
   std::lock_guard<std::mutex> guard(fLock);
-  ++fGeneration;
+  NoteForgottenLocked(Forgotten::kPath, family, 0, path);
   const size_t place = FindPathLocked(family, path.data(), path.size(), hash);
   if (place == SIZE_MAX)
     return;
@@ -206,7 +244,7 @@ void RecordCache::ForgetPath(SS::Family family, const std::string& path) {
 
 void RecordCache::ForgetChildren(SS::Family family, const std::string& parentPath) {
   std::lock_guard<std::mutex> guard(fLock);
-  ++fGeneration;
+  NoteForgottenLocked(Forgotten::kChildren, family, 0, parentPath);
   for (auto it = fOrder.begin(); it != fOrder.end();) {
     auto next = std::next(it);
     if ((it->key >> 32) == static_cast<uint64_t>(family) &&
@@ -218,7 +256,7 @@ void RecordCache::ForgetChildren(SS::Family family, const std::string& parentPat
 
 void RecordCache::ForgetFamily(SS::Family family) {
   std::lock_guard<std::mutex> guard(fLock);
-  ++fGeneration;
+  NoteForgottenLocked(Forgotten::kFamily, family, 0, std::string());
   for (auto it = fOrder.begin(); it != fOrder.end();) {
     auto next = std::next(it);
     if ((it->key >> 32) == static_cast<uint64_t>(family))
@@ -229,7 +267,7 @@ void RecordCache::ForgetFamily(SS::Family family) {
 
 void RecordCache::ForgetAll() {
   std::lock_guard<std::mutex> guard(fLock);
-  ++fGeneration;
+  NoteForgottenLocked(Forgotten::kAll, SS::Family{}, 0, std::string());
   fOrder.clear();
   ReleaseIdMap();
   fByPath.Clear();

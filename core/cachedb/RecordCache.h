@@ -9,11 +9,13 @@
 //
 // Coherence is the store's part: each write that may change rows forgets
 // their records before it runs and again after it ran or failed
-// (ForgetAround), and a read keeps its row only when nothing was forgotten
-// since it began (Keep's generation). So a row read before or during a
-// write is never kept past it, whichever store of the process wrote: all
-// stores share one cache, as they share the server and its tables.
-// Lookups take only the cache's lock.
+// (ForgetAround), and a read keeps its row only when nothing that row
+// answers to (its id, its path, its parent's children, its family) was
+// forgotten since it began (Keep's generation). So a row read before or
+// during a write is never kept past it, whichever store of the process
+// wrote: all stores share one cache, as they share the server and its
+// tables. The last forgettings are remembered for that; a read older than
+// the oldest of them keeps nothing. Lookups take only the cache's lock.
 //
 // Memory is bounded: past the capacity (bytes of cells, text and keys)
 // the least recently used records go. A record that a live element was
@@ -26,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -101,8 +104,10 @@ public:
   /// Counts the forgetting: a read takes it before it runs.
   uint64_t Generation();
   /// Keeps row `row` of rows (record columns; its id first, its path
-  /// second), replacing what was kept for its id; nothing when anything
-  /// was forgotten since the read took generation.
+  /// second, its parent's path fourth), replacing what was kept for its
+  /// id; nothing when the row's record was forgotten since the read took
+  /// generation (by its id, path or parent, or with its family), or when
+  /// more was forgotten since than is remembered.
   void Keep(SqlStatements::Family family, const StoredRows& rows, size_t row, uint64_t generation);
   void Forget(SqlStatements::Family family, uint32_t id);
   /// Lets the record kept for id go because its reader holds all of it
@@ -175,8 +180,26 @@ private:
   void ReleaseIdMap();
   void TrimLocked();
 
+  /// One forgetting, with the generation it made.
+  struct Forgotten {
+    enum Kind : uint8_t { kId, kPath, kChildren, kFamily, kAll };
+    uint64_t generation;
+    Kind kind;
+    SqlStatements::Family family;
+    uint32_t id;
+    std::string path;
+  };
+  /// The forgettings remembered, so that a long read (a large folder's
+  /// children) overlapping a few writes keeps the rows they did not touch.
+  static constexpr size_t kForgottenKept = 64;
+  /// Counts a forgetting and remembers it.
+  void NoteForgottenLocked(Forgotten::Kind kind, SqlStatements::Family family, uint32_t id, std::string path);
+  /// Whether nothing forgotten since generation touches the record.
+  bool UntouchedSinceLocked(uint64_t generation, SqlStatements::Family family, const KeptRecord& record) const;
+
   std::mutex fLock;
   uint64_t fGeneration = 0;
+  std::deque<Forgotten> fForgotten; // oldest first
   size_t fCapacity;
   size_t fBytes = 0;
   List fOrder; // most recently used first

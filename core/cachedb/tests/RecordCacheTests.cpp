@@ -397,23 +397,66 @@ void OneRow(StoredRows& rows, const std::string& path) {
   AddRow(rows, 7, path);
 }
 
-TEST(RecordCacheUnitTest, AReadThatOverlappedAnyForgettingKeepsNothing) {
+// A read that overlapped writes keeps its row unless one of them forgot
+// what the row answers to: its id, its path, its parent's children, its
+// family, everything; or more was forgotten than is remembered.
+TEST(RecordCacheUnitTest, AReadKeepsItsRowUnlessAnOverlappingForgettingTouchedIt) {
+  const std::string path = "kelvra:fs:file:///f/a.jpg", parent = "kelvra:fs:file:///f";
+  const auto fs = SqlStatements::kFileSystem, ext = SqlStatements::kExt;
+  const struct {
+    const char* meanwhile;
+    std::function<void(RecordCache&)> forget;
+    bool kept;
+  } cases[] = {
+      {"nothing", [](RecordCache&) {}, true},
+      {"another id", [&](RecordCache& c) { c.Forget(fs, 12345); }, true},
+      {"its id", [&](RecordCache& c) { c.Forget(fs, 7); }, false},
+      {"its id in the other family", [&](RecordCache& c) { c.Forget(ext, 7); }, true},
+      {"its path", [&](RecordCache& c) { c.ForgetPath(fs, path); }, false},
+      {"another path", [&](RecordCache& c) { c.ForgetPath(fs, path + "x"); }, true},
+      {"its parent's children", [&](RecordCache& c) { c.ForgetChildren(fs, parent); }, false},
+      {"another folder's children", [&](RecordCache& c) { c.ForgetChildren(fs, parent + "/g"); }, true},
+      {"its family", [&](RecordCache& c) { c.ForgetFamily(fs); }, false},
+      {"the other family", [&](RecordCache& c) { c.ForgetFamily(ext); }, true},
+      {"everything", [&](RecordCache& c) { c.ForgetAll(); }, false},
+      {"its id among many", [&](RecordCache& c) {
+         c.Forget(fs, 7);
+         for (uint32_t id = 100; id < 120; ++id)
+           c.Forget(fs, id);
+       }, false},
+      {"more than is remembered", [&](RecordCache& c) {
+         for (uint32_t id = 100; id < 100 + 65; ++id)
+           c.Forget(fs, id);
+       }, false},
+  };
+  for (const auto& test : cases) {
+    RecordCache cache;
+    // Forgettings before the read began do not count.
+    for (uint32_t id = 200; id < 300; ++id)
+      cache.Forget(fs, id);
+    StoredRows rows;
+    OneRow(rows, path);
+    StoredRows::Cell* cells = const_cast<StoredRows::Cell*>(&rows.At(0, 3));
+    *cells = StoredRows::Cell{0, rows.KeepText(parent.data(), parent.size()), static_cast<uint32_t>(parent.size()),
+                              false};
+    const uint64_t before = cache.Generation();
+    test.forget(cache);
+    cache.Keep(fs, rows, 0, before);
+    EXPECT_EQ(cache.Find(fs, 7) != nullptr, test.kept) << test.meanwhile;
+    EXPECT_EQ(cache.FindByPath(fs, path) != nullptr, test.kept) << test.meanwhile;
+  }
+
+  // A read that began afterwards keeps its row; the other family and
+  // another path's bytes find nothing.
   RecordCache cache;
   StoredRows rows;
-  const std::string path = "kelvra:fs:file:///a.jpg";
   OneRow(rows, path);
-
-  uint64_t before = cache.Generation();
-  cache.Forget(SqlStatements::kFileSystem, 12345); // any id: a write ran meanwhile
-  cache.Keep(SqlStatements::kFileSystem, rows, 0, before);
-  EXPECT_EQ(cache.Find(SqlStatements::kFileSystem, 7), nullptr);
-
-  cache.Keep(SqlStatements::kFileSystem, rows, 0, cache.Generation());
-  ASSERT_NE(cache.Find(SqlStatements::kFileSystem, 7), nullptr);
-  EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, path)->Id(), 7u);
-  // The other family and another path's bytes find nothing.
-  EXPECT_EQ(cache.Find(SqlStatements::kExt, 7), nullptr);
-  EXPECT_EQ(cache.FindByPath(SqlStatements::kFileSystem, "kelvra:fs:file:///A.jpg"), nullptr);
+  cache.Forget(fs, 7);
+  cache.Keep(fs, rows, 0, cache.Generation());
+  ASSERT_NE(cache.Find(fs, 7), nullptr);
+  EXPECT_EQ(cache.FindByPath(fs, path)->Id(), 7u);
+  EXPECT_EQ(cache.Find(ext, 7), nullptr);
+  EXPECT_EQ(cache.FindByPath(fs, "kelvra:fs:file:///f/A.jpg"), nullptr);
 }
 
 TEST(RecordCacheUnitTest, AReleasedRecordGoesAndAReadOverlappingTheReleaseStillKeepsItsRow) {
