@@ -312,6 +312,10 @@ SqlBasicResultSet::SqlBasicResultSet(SqlStore::Impl& store, MYSQL_STMT* statemen
   store.StoreRows(statement, kRecordColumns, kRecordColumnCount, fCursor.Rows());
 }
 
+SqlBasicResultSet::SqlBasicResultSet(SqlStore::Impl& store, MYSQL_STMT* statement, FetchPlaces& places) {
+  store.StoreRows(places, statement, kRecordColumns, kRecordColumnCount, fCursor.Rows());
+}
+
 // Parameters ----------------------------------------------------------------
 
 Params::Params(int capacity)

@@ -100,6 +100,8 @@ class SqlBasicResultSet : public BasicResultSet {
 public:
   /// As SqlSimpleResultSet, with up to the 44 record columns.
   SqlBasicResultSet(SqlStore::Impl& store, MYSQL_STMT* statement);
+  /// The rows of a read beside the store's lock, copied through its places.
+  SqlBasicResultSet(SqlStore::Impl& store, MYSQL_STMT* statement, FetchPlaces& places);
   /// The one row of a kept record.
   explicit SqlBasicResultSet(std::shared_ptr<const KeptRecord> record) { fCursor.UseKept(std::move(record)); }
   /// The rows as copied (none read yet), for the store to keep.

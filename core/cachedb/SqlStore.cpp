@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <map>
 #include <optional>
 
@@ -369,6 +370,9 @@ SqlStore::Impl::ThreadConnection* SqlStore::Impl::Current() {
     // The thread's end closes the connection should the thread not.
     EmbeddedServer::BeginThreadUse();
   }
+  // The opening thread's connection was made before any statement.
+  if (!entry.places)
+    entry.places = std::make_unique<FetchPlaces>();
   return &entry;
 }
 
@@ -405,6 +409,7 @@ void SqlStore::Impl::CloseConnection(ThreadConnection& entry) {
   if (entry.connection)
     mysql_close(entry.connection);
   entry.connection = nullptr;
+  entry.places.reset();
 }
 
 void SqlStore::Impl::CloseThreadConnection() {
@@ -416,8 +421,14 @@ void SqlStore::Impl::CloseThreadConnection() {
   threads.erase(it);
 }
 
+void SqlStore::Impl::WaitForReadsBeside() {
+  std::unique_lock<std::mutex> guard(readsLock);
+  readsEnded.wait(guard, [this] { return readsRunning == 0; });
+}
+
 void SqlStore::Impl::CloseAll() {
   ServerLock lock(mutex);
+  WaitForReadsBeside();
   for (auto& [key, entry] : threads)
     CloseConnection(entry);
   threads.clear();
@@ -883,6 +894,11 @@ MYSQL_STMT* SqlStore::Impl::XmpBatchHandle(SS::Family family) {
 void SqlStore::Impl::ThrowStatementError(MYSQL_STMT* statement, const char* context) {
   unsigned code = mysql_stmt_errno(statement);
   CString message = ErrorMessage(mysql_stmt_error(statement), context);
+  if (BesideRead* read = BesideRead::Running(*this)) {
+    read->KeepFailure(code, message);
+    throw CError(message, true, false);
+  }
+  ServerLock lock(mutex);
   NoteError(code, message);
   throw CError(message, true, false);
 }
@@ -898,21 +914,85 @@ void SqlStore::Impl::BindAndExecute(MYSQL_STMT* statement, Params& params) {
     ThrowStatementError(statement, "mysql_stmt_execute() failed");
 }
 
+void (*gWhileReadingBesideHook)(SS::Id id) = nullptr;
+
+BesideRead::BesideRead(SqlStore::Impl& store, SS::Id id, SS::Family family) : fStore(store) {
+  ServerLock lock(store.mutex);
+  fStatement = store.Handle(id, family);
+  Begin();
+}
+
+BesideRead::BesideRead(SqlStore::Impl& store, SS::Family xmpBatchFamily) : fStore(store) {
+  ServerLock lock(store.mutex);
+  fStatement = store.XmpBatchHandle(xmpBatchFamily);
+  Begin();
+}
+
+namespace {
+thread_local BesideRead* tBesideRead = nullptr;
+} // namespace
+
+void BesideRead::Begin() {
+  // Under the lock: Close, which takes it, waits for the read from here on.
+  fPlaces = fStore.Session().places.get();
+  {
+    std::lock_guard<std::mutex> guard(fStore.readsLock);
+    ++fStore.readsRunning;
+  }
+  fOuter = tBesideRead;
+  tBesideRead = this;
+}
+
+BesideRead::~BesideRead() {
+  tBesideRead = fOuter;
+  {
+    std::lock_guard<std::mutex> guard(fStore.readsLock);
+    --fStore.readsRunning;
+  }
+  fStore.readsEnded.notify_all();
+  if (!fFailed)
+    return;
+  try {
+    ServerLock lock(fStore.mutex);
+    fStore.NoteError(fFailureCode, fFailure);
+  } catch (...) {
+    // The read's own failure is what its caller is told.
+  }
+}
+
+BesideRead* BesideRead::Running(const SqlStore::Impl& store) {
+  for (BesideRead* read = tBesideRead; read != nullptr; read = read->fOuter)
+    if (&read->fStore == &store)
+      return read;
+  return nullptr;
+}
+
+void BesideRead::KeepFailure(unsigned code, const CString& message) {
+  fFailed = true;
+  fFailureCode = code;
+  fFailure = message;
+}
+
 void SqlStore::Impl::StoreRows(MYSQL_STMT* statement, const ColumnSpec* specs, int specCount, StoredRows& rows) {
   ServerLock lock(mutex);
+  StoreRows(*Session().places, statement, specs, specCount, rows);
+}
+
+void SqlStore::Impl::StoreRows(FetchPlaces& places, MYSQL_STMT* statement, const ColumnSpec* specs, int specCount,
+                               StoredRows& rows) {
   int columns = static_cast<int>(mysql_stmt_field_count(statement));
   if (columns > specCount)
     columns = specCount;
-  MYSQL_BIND* binds = fetchBinds;
-  unsigned long* lengths = fetchLengths;
-  my_bool* nulls = fetchNulls;
-  my_bool* errors = fetchErrors;
-  MYSQL_TIME* times = fetchTimes;
-  std::memset(fetchBinds, 0, sizeof(fetchBinds));
+  MYSQL_BIND* binds = places.binds;
+  unsigned long* lengths = places.lengths;
+  my_bool* nulls = places.nulls;
+  my_bool* errors = places.errors;
+  MYSQL_TIME* times = places.times;
+  std::memset(places.binds, 0, sizeof(places.binds));
   for (int i = 0; i < columns; ++i) {
     const ColumnSpec& spec = specs[i];
     MYSQL_BIND& bind = binds[i];
-    std::vector<char>& buffer = fetchBuffers[i];
+    std::vector<char>& buffer = places.buffers[i];
     size_t size = spec.bufferSize < 8 ? 8 : spec.bufferSize;
     if (buffer.size() < size)
       buffer.resize(size);
@@ -966,7 +1046,7 @@ void SqlStore::Impl::StoreRows(MYSQL_STMT* statement, const ColumnSpec* specs, i
       cell = StoredRows::Cell{};
       cell.isNull = nulls[i] != 0;
       if (!cell.isNull) {
-        const char* buffer = fetchBuffers[i].data();
+        const char* buffer = places.buffers[i].data();
         switch (specs[i].kind) {
         case ColumnKind::kUInt32: {
           uint32_t v;

@@ -8,8 +8,11 @@
 // when they are missing or of another schema version (34).
 //
 // Each thread has its own connection (the server ties a session to its
-// thread); the store's re-entrant mutex serialises all work with the
-// server and guards the connections and statement handles. Outside text
+// thread); the store's re-entrant mutex serialises the work with the
+// server and guards the connections and statement handles, but the reads
+// of records (by id, path or parent) and of stored packets, which hold it
+// only to find their connection and statement and run beside each other
+// and beside the writes; Close waits for them. Outside text
 // reaches the server only as bound parameters. Statements are prepared on
 // first use and kept until Close, which closes them with the connections;
 // a later Open connects and prepares them afresh. The server itself ends

@@ -6,16 +6,20 @@
 // This is the only header that includes the client library's.
 //
 // Locking: every member that touches the connection or a handle runs
-// under `mutex` (re-entrant); the stored rows of a set are its own.
+// under `mutex` (re-entrant), but a read beside the lock (BesideRead),
+// which holds it only to find its connection and statement; the stored
+// rows of a set are its own.
 //
 //===----------------------------------------------------------------------===//
 #ifndef CORE_CACHEDB_SQLSTOREINTERNAL_H
 #define CORE_CACHEDB_SQLSTOREINTERNAL_H
 
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -191,6 +195,19 @@ std::string FolderPrefix(const Tarvo::CString& folder);
 /// call.
 std::time_t LocalMidnight(int year, int month, int day);
 
+/// Where one connection's statements put the values they fetch. A
+/// statement keeps the places its results were last bound to until it is
+/// bound again, so they live as long as the connection, never on a stack.
+struct FetchPlaces {
+  std::vector<char> buffers[kRecordColumnCount];
+  MYSQL_BIND binds[kRecordColumnCount];
+  unsigned long lengths[kRecordColumnCount];
+  my_bool nulls[kRecordColumnCount];
+  my_bool errors[kRecordColumnCount];
+  MYSQL_TIME times[kRecordColumnCount];
+  std::vector<char> packet;
+};
+
 struct SqlStore::Impl {
   explicit Impl(SqlStore& owner) : owner(owner) {}
 
@@ -206,6 +223,8 @@ struct SqlStore::Impl {
     /// Cache searches by their text (a folder walk runs the same one for
     /// every folder); at most kKeptSearches.
     std::map<std::string, MYSQL_STMT*> searches;
+    /// Made with the connection; its statements' only fetch places.
+    std::unique_ptr<FetchPlaces> places;
   };
   static constexpr size_t kKeptSearches = 16;
 
@@ -218,16 +237,11 @@ struct SqlStore::Impl {
   Tarvo::CString defaultCacheFolder;
   Tarvo::CString cacheFolder;
   Tarvo::CString dataFolder;
-  /// Fetch buffers shared by every statement, used under the mutex. A
-  /// statement keeps the places its results were last bound to until it is
-  /// bound again, so they live as long as the store, never on a stack.
-  std::vector<char> fetchBuffers[kRecordColumnCount];
-  MYSQL_BIND fetchBinds[kRecordColumnCount];
-  unsigned long fetchLengths[kRecordColumnCount];
-  my_bool fetchNulls[kRecordColumnCount];
-  my_bool fetchErrors[kRecordColumnCount];
-  MYSQL_TIME fetchTimes[kRecordColumnCount];
-  std::vector<char> packetBuffer;
+  /// The reads running beside the lock (BesideRead): connections close
+  /// only when none runs.
+  std::mutex readsLock;
+  std::condition_variable readsEnded;
+  int readsRunning = 0;
   bool repairing = false;
   /// Records read by id or path, kept coherent by every write: each
   /// forgets what it may change, under the mutex, before it runs.
@@ -275,8 +289,16 @@ struct SqlStore::Impl {
   void BindAndExecute(MYSQL_STMT* statement, Params& params);
   /// Copies every row of an executed statement; frees its result.
   void StoreRows(MYSQL_STMT* statement, const ColumnSpec* specs, int specCount, StoredRows& rows);
-  /// Closes every thread's statements and connection.
+  /// StoreRows without the lock, for a read beside it: the statement's
+  /// connection's places, which no other thread uses.
+  void StoreRows(FetchPlaces& places, MYSQL_STMT* statement, const ColumnSpec* specs, int specCount,
+                 StoredRows& rows);
+  /// Closes every thread's statements and connection, once the reads
+  /// running beside the lock have ended.
   void CloseAll();
+  /// Waits until no read runs beside the lock; the caller holds the lock,
+  /// so that none begins.
+  void WaitForReadsBeside();
 
   // Text statements
   /// Sends one fixed statement that changes no record; answers the
@@ -297,6 +319,52 @@ struct SqlStore::Impl {
   bool RepairTablesLeftOpen();
   void NoteError(unsigned code, const Tarvo::CString& message);
 };
+
+/// A read that runs beside the store's lock, on the calling thread's own
+/// connection: the lock is held only while the connection and the
+/// statement are found (or made, on first use), not while the statement
+/// runs and its rows are copied into the connection's own places, so that
+/// reads on other threads (a folder's children, stored packets) and the
+/// one thread's writes run at once; the server keeps each statement whole
+/// with its table locks. The thread's server state is held as long as the
+/// read. The records kept in memory stay coherent as they do with several
+/// stores (RecordCache): a read keeps its rows only when nothing was
+/// forgotten since it began. Close waits for the reads that run.
+class BesideRead {
+public:
+  /// Throws when the store is closed or the statement cannot be prepared.
+  BesideRead(SqlStore::Impl& store, SqlStatements::Id id, SqlStatements::Family family);
+  /// The read of SqlStore::kXmpBatch records' packets.
+  BesideRead(SqlStore::Impl& store, SqlStatements::Family xmpBatchFamily);
+  ~BesideRead();
+  BesideRead(const BesideRead&) = delete;
+  BesideRead& operator=(const BesideRead&) = delete;
+
+  MYSQL_STMT* Statement() const { return fStatement; }
+  FetchPlaces& Places() const { return *fPlaces; }
+
+  /// The read of the store running on the calling thread; null without.
+  static BesideRead* Running(const SqlStore::Impl& store);
+  /// Keeps a failure of the read, noted under the lock (as the last error,
+  /// an alert, a repair) once the read has ended: a Close waiting for it
+  /// holds the lock meanwhile.
+  void KeepFailure(unsigned code, const Tarvo::CString& message);
+
+private:
+  void Begin();
+  EmbeddedServer::ThreadScope fScope;
+  SqlStore::Impl& fStore;
+  MYSQL_STMT* fStatement = nullptr;
+  FetchPlaces* fPlaces = nullptr;
+  BesideRead* fOuter = nullptr;
+  bool fFailed = false;
+  unsigned fFailureCode = 0;
+  Tarvo::CString fFailure;
+};
+
+/// Called by a read beside the lock once its statement ran, before its
+/// rows are copied; null but in tests, which hold a read there.
+extern void (*gWhileReadingBesideHook)(SqlStatements::Id id);
 
 /// The error numbers of a damaged table.
 bool IsTableDamage(unsigned code);

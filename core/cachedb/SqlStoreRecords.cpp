@@ -2,7 +2,9 @@
 //
 // Every operation binds its values outside the store's mutex (reading the
 // record's getters there), then takes the mutex to bind, execute and, for
-// reads, copy the rows into the set it hands back.
+// reads, copy the rows into the set it hands back. The reads of records by
+// id, path and parent and of stored packets run beside the mutex instead
+// (BesideRead), each on its thread's own connection.
 //
 //===----------------------------------------------------------------------===//
 
@@ -222,13 +224,16 @@ BasicResultSetRef SqlStore::LoadRecord(const CString& extension, uint32_t id, co
     params.UInt32(PathHash(bytes));
     params.Bytes(std::move(bytes));
   }
-  ServerLock lock(d.mutex);
   // A write that forgets anything from here on keeps the row from being kept.
   uint64_t generation = d.records->Generation();
-  MYSQL_STMT* handle = d.Handle(statement, family);
-  d.BindAndExecute(handle, params);
+  // Beside the lock: a folder's children read on another thread meanwhile
+  // do not hold this read up.
+  BesideRead read(d, statement, family);
+  d.BindAndExecute(read.Statement(), params);
+  if (gWhileReadingBesideHook)
+    gWhileReadingBesideHook(statement);
   // The set and its count in one block.
-  auto set = boost::make_shared<SqlBasicResultSet>(d, handle);
+  auto set = boost::make_shared<SqlBasicResultSet>(d, read.Statement(), read.Places());
   const StoredRows& rows = set->CopiedRows();
   if (rows.rows == 1)
     d.records->Keep(family, rows, 0, generation);
@@ -246,13 +251,16 @@ BasicResultSetRef SqlStore::LoadChildRecords(const CString& extension, const CSt
   const SS::Family family = FamilyOf(extension);
   Params params;
   PathKey(params, parentPath);
-  ServerLock lock(d.mutex);
   // As LoadRecord: a write that forgets anything from here on keeps the
   // rows from being kept.
   const uint64_t generation = d.records->Generation();
-  MYSQL_STMT* handle = d.Handle(SS::kSelectChildRecords, family);
-  d.BindAndExecute(handle, params);
-  boost::shared_ptr<SqlBasicResultSet> set(new SqlBasicResultSet(d, handle));
+  // Beside the lock, as LoadRecord: a large folder's rows take long to
+  // read, and the other threads' reads and writes go on meanwhile.
+  BesideRead read(d, SS::kSelectChildRecords, family);
+  d.BindAndExecute(read.Statement(), params);
+  if (gWhileReadingBesideHook)
+    gWhileReadingBesideHook(SS::kSelectChildRecords);
+  boost::shared_ptr<SqlBasicResultSet> set(new SqlBasicResultSet(d, read.Statement(), read.Places()));
   const StoredRows& rows = set->CopiedRows();
   // The rows are kept on the listing's thread, each in its cells, its text
   // and its entries (about 1.5 KB beside the cells): the heap's room for
@@ -329,25 +337,26 @@ boost::shared_ptr<Metadata> SqlStore::LoadXMP(const CString& extension, uint32_t
   Impl& d = *fImpl;
   std::string packet;
   {
-    ServerLock lock(d.mutex);
-    MYSQL_STMT* statement = d.Handle(SS::kSelectXmpBlobById, family);
+    BesideRead read(d, SS::kSelectXmpBlobById, family);
+    MYSQL_STMT* statement = read.Statement();
     d.BindAndExecute(statement, params);
-    if (d.packetBuffer.size() < kSqlStoreRecordsMaxPacketBytes)
-      d.packetBuffer.resize(kSqlStoreRecordsMaxPacketBytes);
-    // The statement keeps the places it was bound to: the store's own.
-    unsigned long& length = d.fetchLengths[0];
-    my_bool& isNull = d.fetchNulls[0];
+    FetchPlaces& places = read.Places();
+    if (places.packet.size() < kSqlStoreRecordsMaxPacketBytes)
+      places.packet.resize(kSqlStoreRecordsMaxPacketBytes);
+    // The statement keeps the places it was bound to: its connection's.
+    unsigned long& length = places.lengths[0];
+    my_bool& isNull = places.nulls[0];
     length = 0;
     isNull = 1;
-    d.fetchErrors[0] = 0;
-    MYSQL_BIND& bind = d.fetchBinds[0];
+    places.errors[0] = 0;
+    MYSQL_BIND& bind = places.binds[0];
     std::memset(&bind, 0, sizeof(bind));
     bind.buffer_type = MYSQL_TYPE_MEDIUM_BLOB;
-    bind.buffer = d.packetBuffer.data();
+    bind.buffer = places.packet.data();
     bind.buffer_length = kSqlStoreRecordsMaxPacketBytes;
     bind.length = &length;
     bind.is_null = &isNull;
-    bind.error = &d.fetchErrors[0];
+    bind.error = &places.errors[0];
     if (mysql_stmt_bind_result(statement, &bind) != 0)
       d.ThrowStatementError(statement, "mysql_stmt_bind_result failed()");
     if (mysql_stmt_store_result(statement) != 0) {
@@ -357,7 +366,7 @@ boost::shared_ptr<Metadata> SqlStore::LoadXMP(const CString& extension, uint32_t
     int rc = mysql_stmt_fetch(statement);
     bool fetched = rc == 0 || rc == MYSQL_DATA_TRUNCATED;
     if (fetched && !isNull && length != 0 && length <= kSqlStoreRecordsMaxPacketBytes)
-      packet.assign(d.packetBuffer.data(), length);
+      packet.assign(places.packet.data(), length);
     if (mysql_stmt_free_result(statement) != 0)
       d.ThrowStatementError(statement, "mysql_stmt_free_result() failed");
   }
@@ -388,10 +397,12 @@ bool SqlStore::LoadXMPPackets(const CString& extension, const std::vector<uint32
       params.UInt32(i < ids.size() ? ids[i] : 0);
     StoredRows rows;
     {
-      ServerLock lock(d.mutex);
-      MYSQL_STMT* statement = d.XmpBatchHandle(family);
-      d.BindAndExecute(statement, params);
-      d.StoreRows(statement, kIdAndPacket, 2, rows);
+      // Beside the lock: the reads of several threads run at once.
+      BesideRead read(d, family);
+      d.BindAndExecute(read.Statement(), params);
+      if (gWhileReadingBesideHook)
+        gWhileReadingBesideHook(SS::kSelectXmpBlobById);
+      d.StoreRows(read.Places(), read.Statement(), kIdAndPacket, 2, rows);
     }
     for (size_t row = 0; row < rows.rows; ++row) {
       const StoredRows::Cell& id = rows.At(row, 0);

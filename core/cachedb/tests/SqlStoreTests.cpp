@@ -9,10 +9,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <iterator>
 #include <stdexcept>
 #include <thread>
@@ -20,6 +25,7 @@
 #include "core/cachedb/EmbeddedServer.h"
 #include "core/cachedb/SqlStoreInternal.h"
 #include "core/cachedb/StoreFolders.h"
+#include "core/metadata/Metadata.h"
 #include "framework/runtime/CError.h"
 #include "platform/thread/PlatThread.h"
 
@@ -595,6 +601,156 @@ TEST_F(StoreTest, ThreadsBeginAndEndTheirUse) {
   // Ending a thread that never began does nothing.
   std::thread([] { EmbeddedServer::EndThreadUse(); }).join();
   EXPECT_EQ(EmbeddedServer::CountThreadsInUse(), before);
+}
+
+/// A read held where its statement has run, until let go: a folder's
+/// children read on another thread, as the listing reads them.
+class HeldRead {
+public:
+  explicit HeldRead(const std::string& folder) {
+    gHeld = this;
+    gWhileReadingBesideHook = [](SqlStatements::Id id) {
+      if (id != SqlStatements::kSelectChildRecords || gHeld == nullptr)
+        return;
+      std::unique_lock<std::mutex> guard(gHeld->fLock);
+      gHeld->fHeld = true;
+      gHeld->fChanged.notify_all();
+      gHeld->fChanged.wait(guard, [] { return gHeld->fLetGo; });
+    };
+    fThread = std::thread([this, folder] {
+      SqlStore* s = GetSqlStore(false);
+      s->BeginThreadUse();
+      try {
+        BasicResultSetRef set = s->LoadChildRecords(C("fileSystem"), C(folder));
+        while (set && set->Next())
+          ++fRows;
+      } catch (const Tarvo::CError& e) {
+        ADD_FAILURE() << ErrorText(e);
+      }
+      EndStoreThreadUse();
+    });
+  }
+  ~HeldRead() {
+    Join();
+    gWhileReadingBesideHook = nullptr;
+    gHeld = nullptr;
+  }
+  /// Lets the read go and waits for its end.
+  void Join() {
+    LetGo();
+    if (fThread.joinable())
+      fThread.join();
+  }
+  /// False, with a failure, when the read never got there.
+  bool WaitUntilHeld() {
+    std::unique_lock<std::mutex> guard(fLock);
+    if (fChanged.wait_for(guard, std::chrono::seconds(60), [this] { return fHeld; }))
+      return true;
+    ADD_FAILURE() << "the children's read never ran its statement";
+    return false;
+  }
+  void LetGo() {
+    std::lock_guard<std::mutex> guard(fLock);
+    fLetGo = true;
+    fChanged.notify_all();
+  }
+  int Rows() const { return fRows; }
+
+private:
+  static inline HeldRead* gHeld = nullptr;
+  std::mutex fLock;
+  std::condition_variable fChanged;
+  bool fHeld = false, fLetGo = false;
+  std::thread fThread;
+  int fRows = 0;
+};
+
+/// What on another thread until it ends; false, with a failure naming
+/// what, when it has not ended while the held read waits.
+bool EndsWhileHeld(HeldRead& held, const char* what, std::function<void()> work) {
+  auto done = std::async(std::launch::async, [work = std::move(work)] {
+    GetSqlStore(false)->BeginThreadUse();
+    work();
+    EndStoreThreadUse();
+  });
+  if (done.wait_for(std::chrono::seconds(60)) == std::future_status::ready)
+    return true;
+  ADD_FAILURE() << what << " waited for the folder's read to end";
+  held.LetGo();
+  done.wait();
+  return false;
+}
+
+TEST_F(StoreTest, RecordAndPacketReadsRunBesideAFoldersRead) {
+  const std::string folder = "kelvra:fs:file:///beside";
+  for (int i = 0; i < 3; ++i)
+    Insert(FakeRecord(folder + "/" + std::to_string(i), folder));
+  FakeRecord desk("kelvra:fs:file:///desk", "kelvra:fs:file:///");
+  const uint32_t deskId = Insert(desk);
+  store->ExecuteQuery(("UPDATE FileSystem_Nodes SET xmpBlob = '<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                       "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+                       "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"4\"/></rdf:RDF></x:xmpmeta>' "
+                       "WHERE id = " + std::to_string(deskId)).c_str());
+  store->ForgetKeptRecords();
+  HeldRead held(folder);
+  ASSERT_TRUE(held.WaitUntilHeld());
+  std::string path, rating;
+  if (EndsWhileHeld(held, "a record's read", [&] {
+        BasicResultSetRef row = GetSqlStore(false)->LoadRecord(C("fileSystem"), 0, C(desk.path));
+        if (row && row->Next()) {
+          Tarvo::CString text;
+          row->GetPath(text);
+          path = S(text);
+        }
+      })) {
+    EXPECT_EQ(path, desk.path);
+  }
+  if (EndsWhileHeld(held, "a read of stored packets", [&] {
+        std::vector<std::pair<uint32_t, boost::shared_ptr<Metadata>>> packets;
+        GetSqlStore(false)->LoadXMPs(C("fileSystem"), {deskId}, packets);
+        if (packets.size() == 1 && packets[0].second)
+          rating = S(packets[0].second->GetProperty("http://ns.adobe.com/xap/1.0/", "Rating"));
+      })) {
+    EXPECT_EQ(rating, "4");
+  }
+  held.LetGo();
+}
+
+/// Whether the thread of the process is asleep (waiting on a lock).
+bool IsAsleep(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t end = text.rfind(')');
+  return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'S';
+}
+
+TEST_F(StoreTest, CloseWaitsForAReadBesideTheLock) {
+  const std::string folder = "kelvra:fs:file:///closing";
+  for (int i = 0; i < 5; ++i)
+    Insert(FakeRecord(folder + "/" + std::to_string(i), folder));
+  std::atomic<pid_t> closing{0};
+  std::atomic<bool> closed{false};
+  std::thread closer;
+  {
+    HeldRead held(folder);
+    ASSERT_TRUE(held.WaitUntilHeld());
+    closer = std::thread([&] {
+      closing = static_cast<pid_t>(syscall(SYS_gettid));
+      GetSqlStore(false)->Close();
+      closed = true;
+    });
+    // Close asleep: waiting for the read, which holds no lock it needs.
+    while (!closed && !(closing != 0 && IsAsleep(closing)))
+      std::this_thread::yield();
+    EXPECT_FALSE(closed.load()) << "the store closed under a running read";
+    held.LetGo();
+    closer.join();
+    EXPECT_TRUE(closed.load());
+    held.Join();
+    // The read's rows came whole from its connection before it closed.
+    EXPECT_EQ(held.Rows(), 5);
+  }
+  store->Open();
 }
 
 /// Runs what below depth bytes of frames of its own.
