@@ -176,6 +176,11 @@ std::vector<std::string> EmbeddedServer::StartOptions(const std::string& dataFol
       // outside the buffer is read by a call of its own: a folder's rows,
       // read at start-up, took several calls each with the default 128 KB.
       "--read-buffer-size=64M",
+      // A write waits for the table's readers without holding up the reads
+      // asked for after it: a large folder's rows take long to read, and a
+      // record read meanwhile (the window's) would otherwise wait behind a
+      // background write for the folder's read to end.
+      "--low-priority-updates=1",
   };
 }
 

@@ -299,7 +299,10 @@ void SqlStore::Connect() {
       throw CError(message, true, false);
     }
   }
-  d.threads[SqlStoreThreadKey()].connection = connection;
+  {
+    std::lock_guard<std::mutex> guard(d.readsLock);
+    d.threads[SqlStoreThreadKey()].connection = connection;
+  }
   d.open = true;
   try {
     ExecuteQuery("SET NAMES utf8mb4");
@@ -335,6 +338,19 @@ void SqlStore::Connect() {
     d.open = false;
     throw;
   }
+  // The opening thread (the program's main thread) reads records and
+  // packets while a listing reads a folder's: prepared now, its reads find
+  // their statements without the store's lock (BesideRead), which a write
+  // waiting for a table meanwhile holds.
+  for (SS::Family family : {SS::kFileSystem, SS::kExt}) {
+    try {
+      for (SS::Id id : {SS::kSelectRecordByPath, SS::kSelectRecordById, SS::kSelectChildRecords})
+        d.Handle(id, family);
+      d.XmpBatchHandle(family);
+    } catch (const CError&) {
+      // Prepared on first use instead.
+    }
+  }
 }
 
 MYSQL* SqlStore::Impl::NewConnection() {
@@ -364,7 +380,13 @@ SqlStore::Impl::ThreadConnection* SqlStore::Impl::Current() {
   ServerLock lock(mutex);
   if (!open)
     return nullptr;
-  ThreadConnection& entry = threads[SqlStoreThreadKey()];
+  ThreadConnection* found;
+  {
+    // Reads beside the lock look their connection up under readsLock.
+    std::lock_guard<std::mutex> guard(readsLock);
+    found = &threads[SqlStoreThreadKey()];
+  }
+  ThreadConnection& entry = *found;
   if (!entry.connection) {
     entry.connection = NewConnection();
     // The thread's end closes the connection should the thread not.
@@ -418,11 +440,14 @@ void SqlStore::Impl::CloseThreadConnection() {
   if (it == threads.end())
     return;
   CloseConnection(it->second);
+  std::lock_guard<std::mutex> guard(readsLock);
   threads.erase(it);
 }
 
 void SqlStore::Impl::WaitForReadsBeside() {
   std::unique_lock<std::mutex> guard(readsLock);
+  // No read begins beside the lock from here on.
+  closingAll = true;
   readsEnded.wait(guard, [this] { return readsRunning == 0; });
 }
 
@@ -431,7 +456,9 @@ void SqlStore::Impl::CloseAll() {
   WaitForReadsBeside();
   for (auto& [key, entry] : threads)
     CloseConnection(entry);
+  std::lock_guard<std::mutex> guard(readsLock);
   threads.clear();
+  closingAll = false;
 }
 
 void SqlStore::CreateDatabase() {
@@ -916,21 +943,48 @@ void SqlStore::Impl::BindAndExecute(MYSQL_STMT* statement, Params& params) {
 
 void (*gWhileReadingBesideHook)(SS::Id id) = nullptr;
 
+namespace {
+thread_local BesideRead* tBesideRead = nullptr;
+} // namespace
+
 BesideRead::BesideRead(SqlStore::Impl& store, SS::Id id, SS::Family family) : fStore(store) {
+  if (BeginFound(SS::HandleIndex(id, family), -1))
+    return;
   ServerLock lock(store.mutex);
   fStatement = store.Handle(id, family);
   Begin();
 }
 
 BesideRead::BesideRead(SqlStore::Impl& store, SS::Family xmpBatchFamily) : fStore(store) {
+  if (BeginFound(-1, xmpBatchFamily))
+    return;
   ServerLock lock(store.mutex);
   fStatement = store.XmpBatchHandle(xmpBatchFamily);
   Begin();
 }
 
-namespace {
-thread_local BesideRead* tBesideRead = nullptr;
-} // namespace
+bool BesideRead::BeginFound(int handleIndex, int xmpFamily) {
+  // Only this thread makes its connection and prepares its handles; the
+  // map of connections changes, and a closing of all begins, under
+  // readsLock.
+  std::lock_guard<std::mutex> guard(fStore.readsLock);
+  // Once every connection closed the map is empty.
+  if (fStore.closingAll)
+    return false;
+  const auto found = fStore.threads.find(SqlStoreThreadKey());
+  if (found == fStore.threads.end() || !found->second.connection || !found->second.places)
+    return false;
+  SqlStore::Impl::ThreadConnection& session = found->second;
+  MYSQL_STMT* statement = handleIndex >= 0 ? session.handles[handleIndex] : session.xmpBatches[xmpFamily];
+  if (statement == nullptr)
+    return false;
+  fStatement = statement;
+  fPlaces = session.places.get();
+  ++fStore.readsRunning;
+  fOuter = tBesideRead;
+  tBesideRead = this;
+  return true;
+}
 
 void BesideRead::Begin() {
   // Under the lock: Close, which takes it, waits for the read from here on.

@@ -231,6 +231,7 @@ struct SqlStore::Impl {
   SqlStore& owner;
   /// The store is open: threads may connect.
   bool open = false;
+  /// Changed under the mutex and readsLock both; read under either.
   std::map<uint64_t, ThreadConnection> threads;
   Tarvo::CMutex mutex;
   Tarvo::CString lastError;
@@ -242,6 +243,8 @@ struct SqlStore::Impl {
   std::mutex readsLock;
   std::condition_variable readsEnded;
   int readsRunning = 0;
+  /// Set while every connection closes: no read begins beside the lock.
+  bool closingAll = false;
   bool repairing = false;
   /// Records read by id or path, kept coherent by every write: each
   /// forgets what it may change, under the mutex, before it runs.
@@ -351,6 +354,12 @@ public:
   void KeepFailure(unsigned code, const Tarvo::CString& message);
 
 private:
+  /// Begins the read on the calling thread's connection and its handle of
+  /// the statement when both exist, without the store's lock, which a
+  /// write waiting for the server's table lock may hold meanwhile; false
+  /// otherwise.
+  bool BeginFound(int handleIndex, int xmpFamily);
+  /// Begins the read under the store's lock (the caller holds it).
   void Begin();
   EmbeddedServer::ThreadScope fScope;
   SqlStore::Impl& fStore;

@@ -716,6 +716,53 @@ TEST_F(StoreTest, RecordAndPacketReadsRunBesideAFoldersRead) {
   held.LetGo();
 }
 
+// A write waiting for the server's table lock holds the store's lock
+// meanwhile: a thread's read of a statement it has run before goes on.
+TEST_F(StoreTest, AReadRunBeforeDoesNotWaitForTheStoresLock) {
+  FakeRecord desk("kelvra:fs:file:///desk2", "kelvra:fs:file:///");
+  const uint32_t deskId = Insert(desk);
+  std::promise<void> primed, holding, letGo;
+  std::promise<std::string> read;
+  std::shared_future<void> released = letGo.get_future().share();
+  auto readPath = [&] {
+    BasicResultSetRef row = GetSqlStore(false)->LoadRecord(C("fileSystem"), 0, C(desk.path));
+    Tarvo::CString text;
+    if (row && row->Next())
+      row->GetPath(text);
+    return S(text);
+  };
+  std::thread reader([&] {
+    SqlStore* s = GetSqlStore(false);
+    s->BeginThreadUse();
+    std::vector<std::pair<uint32_t, std::string>> packets;
+    readPath();
+    s->LoadXMPPackets(C("fileSystem"), {deskId}, packets);
+    primed.set_value();
+    holding.get_future().wait();
+    s->ForgetKeptRecords();
+    std::string path = readPath();
+    s->LoadXMPPackets(C("fileSystem"), {deskId}, packets);
+    read.set_value(path);
+    released.wait();
+    EndStoreThreadUse();
+  });
+  std::thread holder([&] {
+    primed.get_future().wait();
+    store->GetImpl().mutex.Enter();
+    holding.set_value();
+    released.wait();
+    store->GetImpl().mutex.Leave();
+  });
+  std::future<std::string> done = read.get_future();
+  if (done.wait_for(std::chrono::seconds(60)) == std::future_status::ready)
+    EXPECT_EQ(done.get(), desk.path);
+  else
+    ADD_FAILURE() << "a read run before waited for the store's lock";
+  letGo.set_value();
+  holder.join();
+  reader.join();
+}
+
 /// Whether the thread of the process is asleep (waiting on a lock).
 bool IsAsleep(pid_t thread) {
   std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
