@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -97,6 +98,30 @@ TEST(PlatThread, LowerWeightRaisesTheNiceValue) {
   probe.release = true;
   ASSERT_TRUE(queue->Wait(5000, nullptr));
   EXPECT_EQ(task->Nice(), 0); // no thread any more
+}
+
+// A task of the normal weight runs below the thread that started it (the
+// main thread's nice value, 0 here), so that the main thread keeps the
+// processor it shares with workers.
+TEST(PlatThread, TasksRunBelowTheMainThread) {
+  errno = 0;
+  const int main = getpriority(PRIO_PROCESS, 0);
+  ASSERT_EQ(errno, 0);
+  if (main != 0)
+    GTEST_SKIP() << "the tests run at nice " << main;
+  Probe probe;
+  auto queue = std::make_shared<EndQueue>();
+  auto task = Task::Make();
+  ASSERT_EQ(task->Start(&HoldUntilReleasedOrStopped, &probe, 0, queue), 0);
+  const uint64_t until = UpTime() + 10'000'000'000ull;
+  while (probe.stackSize == 0 && UpTime() < until)
+    Yield();
+  ASSERT_NE(probe.stackSize, 0u) << "the task's entry never ran";
+  EXPECT_EQ(task->Weight(), kNormalWeight);
+  EXPECT_EQ(task->Nice(), NiceForWeight(kNormalWeight) + kTaskNiceOffset);
+  EXPECT_GT(task->Nice(), main);
+  probe.release = true;
+  ASSERT_TRUE(queue->Wait(5000, nullptr));
 }
 
 TEST(PlatThread, EndNoticeReachesTheQueueAfterTheTaskIsDropped) {

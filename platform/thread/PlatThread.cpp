@@ -153,7 +153,7 @@ void Task::ApplyWeight() {
   int tid = fTid;
   if (tid == 0)
     return;
-  int wanted = NiceForWeight(fWeight);
+  int wanted = std::min(NiceForWeight(fWeight) + kTaskNiceOffset, 19);
   if (setpriority(PRIO_PROCESS, static_cast<id_t>(tid), wanted) == 0)
     return;
   if (errno != EACCES && errno != EPERM)

@@ -24,6 +24,12 @@
 //   RLIMIT_NICE): such a request leaves the thread at the lowest value it
 //   is allowed, so a weight above 100 usually runs as 100 and a weight that
 //   was lowered cannot be raised again. Weight() answers the weight asked.
+//   Every task runs kTaskNiceOffset steps above the value its weight gives,
+//   so below the program's main thread, which stays at 0 and draws the
+//   windows: a worker that decodes photos on the core the main thread
+//   needs leaves it the time to follow the user's input, and takes that
+//   time back as soon as the main thread waits. The ratio between tasks
+//   stays that of their weights.
 //
 // - No task is ever killed. Terminating a task sets its stop request
 //   (StopRequested, and CurrentTaskStopRequested inside the task), which
@@ -75,6 +81,8 @@ constexpr uint32_t kNormalWeight = 100;
 
 /// The nice value that gives a task of this weight its share (see banner).
 int NiceForWeight(uint32_t weight);
+/// How many nice steps every task runs below the main thread (see banner).
+constexpr int kTaskNiceOffset = 5;
 
 /// The task's entry; its answer is the task's result.
 using TaskProc = long (*)(void* param);
