@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include "tools/road/RoadText.h"
 
 using namespace std::chrono_literals;
@@ -85,6 +87,23 @@ std::string Seconds(std::chrono::milliseconds t) {
   return out.str();
 }
 
+// Waits until WINDOW, just shown, is drawn: still for QUIET within TIMEOUT.
+// When it is not, says so in WHY (WHAT names it) or, without WHY, fails
+// the test: a step that went on would read or click a half-drawn window.
+bool WaitDrawn(const Desk& desk, const Window& window, const std::string& what, std::chrono::milliseconds quiet,
+               std::chrono::milliseconds timeout, std::string* why) {
+  bool still = false;
+  WaitStill(desk.Screen().FrameBuffer(), window.frame, quiet, timeout, &still);
+  if (still) return true;
+  const std::string said = what + " showed as " + Described(desk, window) + " but was not still for " +
+                           Seconds(quiet) + " within " + Seconds(timeout) + ": it was not drawn";
+  if (why)
+    *why = said;
+  else
+    ADD_FAILURE() << said;
+  return false;
+}
+
 }  // namespace
 
 bool WaitKeysGoTo(const Desk& desk, const Window& window, std::string* why) {
@@ -143,14 +162,22 @@ Kelvra::Kelvra(const Desk& desk, const Home& home, const std::string& folder, co
   }
 }
 
-void Kelvra::WaitGone(pid_t pid) {
-  WaitUntil(
+bool Kelvra::WaitGone(pid_t pid) {
+  const bool gone = WaitUntil(
       [&] {
         for (auto& w : desk_.WindowsOf(pid))
           if (w.id != browser_.id) return false;
         return true;
       },
       kShortWait, std::chrono::milliseconds(200));
+  if (!gone) {
+    std::string left;
+    for (auto& w : desk_.WindowsOf(pid))
+      if (w.id != browser_.id) left += " " + Described(desk_, w) + ";";
+    ADD_FAILURE() << "Kelvra's windows besides the browser did not go in " << Seconds(kShortWait)
+                  << "; still up:" << left;
+  }
+  return gone;
 }
 
 bool Kelvra::ClickText(const Window& window, const std::string& text, std::string* why) {
@@ -185,7 +212,8 @@ std::optional<Window> Kelvra::WaitOtherWindow(std::chrono::milliseconds timeout)
         return true;
       },
       timeout, std::chrono::milliseconds(150));
-  if (found) WaitStill(desk_.Screen().FrameBuffer(), found->frame, 200ms, timeout);  // drawn a moment after it maps
+  // Drawn a moment after it maps.
+  if (found && !WaitDrawn(desk_, *found, "a window of Kelvra's", 200ms, timeout, nullptr)) return std::nullopt;
   return found;
 }
 
@@ -208,7 +236,8 @@ std::optional<Window> Kelvra::WaitWindow(const Awaited& awaited, std::string* wh
       },
       timeout, std::chrono::milliseconds(50));
   if (found) {
-    WaitStill(desk_.Screen().FrameBuffer(), found->frame, 200ms, timeout);  // drawn a moment after it maps
+    // Drawn a moment after it maps.
+    if (!WaitDrawn(desk_, *found, "the " + awaited.what, 200ms, timeout, why)) return std::nullopt;
     return desk_.Refresh(*found).value_or(*found);
   }
   if (why) {
@@ -282,7 +311,11 @@ std::optional<Window> Kelvra::OpenMenu(const std::string& title, std::string* wh
     // The menu opens under the pointer, which hides and highlights its
     // first item: the pointer moves off it, as a person's hand does.
     desk_.MoveTo(menu->frame.x + menu->frame.width + 40, menu->frame.y + menu->frame.height + 40);
-    WaitStill(desk_.Screen().FrameBuffer(), menu->frame, 150ms, kShortWait);  // drawn a moment after it maps
+    // Drawn a moment after it maps.
+    if (!WaitDrawn(desk_, *menu, "the menu \"" + title + "\"", 150ms, kShortWait, why)) {
+      desk_.Key("Escape");
+      return std::nullopt;
+    }
   }
   return menu;
 }
@@ -304,7 +337,10 @@ bool Kelvra::Choose(const std::vector<std::string>& path, std::string* why) {
         desk_.Key("Escape");
         return false;
       }
-      WaitStill(desk_.Screen().FrameBuffer(), sub->frame, 150ms, kShortWait);
+      if (!WaitDrawn(desk_, *sub, "the submenu \"" + path[i] + "\"", 150ms, kShortWait, why)) {
+        desk_.Key("Escape");
+        return false;
+      }
       menu = sub;
     }
   }
@@ -350,8 +386,17 @@ bool Kelvra::WaitThumbnails(const std::vector<Photo>& photos, std::chrono::milli
   return all;
 }
 
-void Kelvra::Settle(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
-  WaitStill(desk_.Screen().FrameBuffer(), Browser().frame, quiet, timeout);
+bool Kelvra::Settle(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
+  if (LetSettle(quiet, timeout)) return true;
+  ADD_FAILURE() << "the browser window " << Described(desk_, Browser()) << " was not still for " << Seconds(quiet)
+                << " within " << Seconds(timeout);
+  return false;
+}
+
+bool Kelvra::LetSettle(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
+  bool settled = false;
+  WaitStill(desk_.Screen().FrameBuffer(), Browser().frame, quiet, timeout, &settled);
+  return settled;
 }
 
 // The CPU time PID has used, in clock ticks: utime and stime, the 14th and

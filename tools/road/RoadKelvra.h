@@ -126,8 +126,9 @@ public:
   /// opened it) to show TEXT; the first such.
   std::optional<Window> WaitWindowShowing(const std::string& text, const Window& not_,
                                           std::chrono::milliseconds timeout = kShortWait);
-  /// Waits until only the browser window shows.
-  void WaitGone(pid_t pid);
+  /// Waits until only the browser window shows; false, failing the test
+  /// with the windows still up, when others stay.
+  bool WaitGone(pid_t pid);
   /// Makes the browser window WIDTH x HEIGHT, as a person drags its corner.
   void Resize(int width, int height);
 
@@ -141,9 +142,16 @@ public:
   /// did not.
   bool WaitThumbnails(const std::vector<Photo>& photos, std::chrono::milliseconds timeout,
                       std::string* missing = nullptr);
-  /// Waits until the window stops changing for QUIET.
-  void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(700),
+  /// Waits until the window stops changing for QUIET: a step then reads
+  /// what it shows. A window that does not within TIMEOUT fails the test,
+  /// saying so; the answer says whether it settled.
+  bool Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(700),
               std::chrono::milliseconds timeout = kShortWait);
+  /// Waits as Settle does where nothing that follows depends on it, or the
+  /// window may rightly keep moving (a movie playing, a busy indicator): a
+  /// window still moving after TIMEOUT is no failure. Whether it settled.
+  bool LetSettle(std::chrono::milliseconds quiet = std::chrono::milliseconds(700),
+                 std::chrono::milliseconds timeout = kShortWait);
 
   /// Waits until the program's work is done: it spends under 40 ms of CPU
   /// in 2 s; false when it is still working after TIMEOUT.

@@ -98,6 +98,17 @@ bool RoadTest::WaitScreenStill(std::chrono::milliseconds quiet) {
   return settled;
 }
 
+Image RoadTest::WaitAreaStill(const std::string& what, const Rect& r, std::chrono::milliseconds quiet) {
+  bool settled = false;
+  Image last = WaitStill(display_->FrameBuffer(), r, quiet, kShortWait, &settled);
+  if (!settled) {
+    ADD_FAILURE() << what << " (" << r.Describe() << ") was not still for " << quiet.count() << " ms within "
+                  << std::chrono::duration_cast<std::chrono::seconds>(kShortWait).count() << " s";
+    Picture("not-still");
+  }
+  return last;
+}
+
 void RoadTest::ExpectQuiet(const Program& program, const std::string& what) {
   for (const auto& line : program.Complaints()) ADD_FAILURE() << what << " complained: " << line;
 }

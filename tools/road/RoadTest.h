@@ -44,6 +44,11 @@ protected:
   /// screen that does not settle within the short wait fails the test,
   /// saying so; the answer says whether it settled.
   bool WaitScreenStill(std::chrono::milliseconds quiet);
+  /// Waits until the screen's area R, which shows WHAT ("the Batch Rename
+  /// dialog"), stops changing for QUIET, as a step does before it reads or
+  /// clicks what the area shows. An area still moving after the short wait
+  /// fails the test, naming WHAT; the area's last picture either way.
+  Image WaitAreaStill(const std::string& what, const Rect& r, std::chrono::milliseconds quiet);
   /// Fails the test for each complaint in PROGRAM's log.
   void ExpectQuiet(const Program& program, const std::string& what);
   /// Starts Kelvra on FOLDER with this test's user.
