@@ -427,7 +427,7 @@ TEST_P(KillSeries, EveryKindOfWrite) {
         kelvra_.reset();
         continue;
       }
-      WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
+      WaitAreaStill("the Batch Rename dialog", dialog->frame, 700ms);
       // The names' text, typed anew each run: every run renames every file.
       desk_->MoveTo(dialog->frame.x + dialog->frame.width / 2, dialog->frame.y + 10);
       if (!WaitKeysGoTo(*desk_, *dialog, &why)) Fault(why);

@@ -248,8 +248,9 @@ TEST_F(Browsing2Road, TheNamesTypedAndTheOrderShownAreKept) {
   ASSERT_TRUE(preview) << why;
   Picture("preview");
   ASSERT_TRUE(kelvra_->ClickText(*preview, "OK", &why)) << why;
-  WaitUntil([&] { return !desk_->Refresh(*preview) || desk_->Refresh(*preview)->frame.width == 0; }, kShortWait,
-            200ms);
+  EXPECT_TRUE(WaitUntil([&] { return !desk_->Refresh(*preview) || desk_->Refresh(*preview)->frame.width == 0; },
+                        kShortWait, 200ms))
+      << "the preview of the names stays after OK";
   kelvra_->Settle();
   ASSERT_TRUE(kelvra_->ClickText(*dialog, "Rename", &why)) << why;
   const std::set<std::string> renamed = {"trip-001.jpg", "trip-002.jpg", "trip-003.jpg", "trip-004.jpg",
@@ -396,7 +397,7 @@ TEST_P(BatchEdit, ADescriptionGivenToTwentyPhotosSortedBySizeLeavesEachShownOnce
   ASSERT_TRUE(kelvra_->WaitThumbnails(first, kLongWait, &why)) << "no thumbnail for " << why;
   kelvra_->Settle();
   WidenPanels();
-  kelvra_->WaitRested(kLongWait);
+  ASSERT_TRUE(kelvra_->WaitRested(kLongWait)) << "Kelvra is still busy with the folder";
   ASSERT_TRUE(kelvra_->InReadingOrder(first)) << "the grid does not show the smallest photos first";
 
   // The twenty smallest: a click on the first, a shift-click on the last.
@@ -419,7 +420,7 @@ TEST_P(BatchEdit, ADescriptionGivenToTwentyPhotosSortedBySizeLeavesEachShownOnce
                           500ms))
         << p.name << " holds the description " << ExifTag(p.path, "-XMP-dc:Description");
   ASSERT_GT(fs::file_size(photos[19].path), fs::file_size(photos[20].path)) << "the edit did not reorder the sizes";
-  kelvra_->WaitRested(kLongWait);
+  ASSERT_TRUE(kelvra_->WaitRested(kLongWait)) << "Kelvra is still busy with the folder";
   kelvra_->Settle();
   Picture("after-the-edit");
 
@@ -443,7 +444,7 @@ TEST_P(BatchEdit, ADescriptionGivenToTwentyPhotosSortedBySizeLeavesEachShownOnce
     // The cells alone: the rest of the window may go on changing.
     const Point corner = At({kCells.x, kCells.y});
     const Image now =
-        WaitStill(display_->FrameBuffer(), Rect{corner.x, corner.y, kCells.width, kCells.height}, 400ms, kShortWait);
+        WaitAreaStill("the grid's cells after a scroll", Rect{corner.x, corner.y, kCells.width, kCells.height}, 400ms);
     if (DifferingFraction(before, now) < 0.0005) break;  // the end of the grid
     before = now;
   }

@@ -116,7 +116,8 @@ TEST_F(CensusFaultRoad, BuildCacheManualOrderAndBringAllToFront) {
         << "no exported cache pair .KelvraCache and .KelvraCacheT in " << folder_.path;
     EXPECT_TRUE(kelvra_->WaitRested(road::kLongWait)) << "still building";
     // The status dialog closes by itself once the build is over.
-    road::WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, road::kShortWait, 200ms);
+    EXPECT_TRUE(road::WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, road::kShortWait, 200ms))
+        << "the status dialog stays after the build";
     kelvra_->Settle();
   }
   {

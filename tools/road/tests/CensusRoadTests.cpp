@@ -170,7 +170,7 @@ protected:
       *why = "a right click on " + photo.name + " opened no menu";
       return false;
     }
-    WaitStill(desk_->Screen().FrameBuffer(), menu->frame, 400ms, kShortWait);
+    WaitAreaStill("the context menu of " + photo.name, menu->frame, 400ms);
     if (chosen) *chosen = *menu;
     if (kelvra_->ClickText(*menu, item, why)) return true;
     desk_->Key("Escape");

@@ -43,6 +43,7 @@ protected:
     if (fetchora_ && fetchora_->Running() && dialog_) {
       std::string why;
       ClickWindowText(*desk_, *dialog_, "Cancel", &why);
+      // May miss: the test is over, and the end stops what still runs.
       WaitUntil([&] { return !fetchora_->Running(); }, kShortWait);
     }
     RoadTest::TearDown();
@@ -109,8 +110,8 @@ protected:
     if (auto now = desk_->Refresh(*dialog_)) dialog_ = now;
     const Rect f = dialog_->frame;
     const int bottom = stillAbove_ > f.y ? std::min(stillAbove_, f.Bottom()) : f.Bottom();
-    WaitStill(display_->FrameBuffer(), Rect{f.x, f.y, f.width * 55 / 100, bottom - f.y},
-              std::chrono::milliseconds(700), kShortWait);
+    WaitAreaStill("the download dialog's grid side", Rect{f.x, f.y, f.width * 55 / 100, bottom - f.y},
+                  std::chrono::milliseconds(700));
   }
   void Press(const std::string& text) {
     std::string why;

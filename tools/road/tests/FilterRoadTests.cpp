@@ -61,7 +61,7 @@ protected:
   // whatever it last clicked (the pointer over a text hides it).
   bool ClickText(const Window& part, const std::string& text, std::string* why) {
     desk_->MoveTo(5, 5);
-    WaitStill(display_->FrameBuffer(), part.frame, 150ms, kShortWait);
+    WaitAreaStill("the window \"" + part.name + "\"", part.frame, 150ms);
     return kelvra_->ClickText(part, text, why);
   }
   bool WaitShown(const std::vector<Photo>& photos, const std::set<std::string>& want) {

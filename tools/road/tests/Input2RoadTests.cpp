@@ -129,7 +129,7 @@ TEST_P(Input2Road, AFolderDialogThatOpensLateGetsTheWholeTypedFolder) {
   ASSERT_TRUE(WaitUntil([&] { return (menus = kelvra_->OtherWindows()).size() == 2; }, kShortWait))
       << "Move to opened no submenu";
   const Window& submenu = menus.back();  // the smaller
-  WaitStill(display_->FrameBuffer(), submenu.frame, 150ms, kShortWait);
+  WaitAreaStill("the Move to submenu", submenu.frame, 150ms);
   bool clicked = false, dialogWhileHeld = false;
   {
     const Held held(kelvra_->Prog().Pid());
@@ -169,7 +169,7 @@ TEST_P(Input2Road, AWorkspaceDialogThatOpensLateGetsTheWholeTypedName) {
       },
       kShortWait))
       << "Workspace opened no submenu";
-  WaitStill(display_->FrameBuffer(), submenu->frame, 150ms, kShortWait);
+  WaitAreaStill("the Workspace submenu", submenu->frame, 150ms);
   bool clicked = false, dialogWhileHeld = false;
   {
     const Held held(kelvra_->Prog().Pid());
@@ -305,7 +305,8 @@ TEST_P(Input2Road, NavigatingLeavesTheFoldersTreesTopLevelRowsAsTheyAre) {
   ASSERT_EQ(topLevel(start), 1) << "the tree shows other top-level folders than the Desktop";
   // The folder just reached by HOW shows selected and indented.
   const auto check = [&](const std::string& how) {
-    WaitUntil([&] { return !SelectedRow(kelvra_->Shot().Crop(kLeftPanel)).Empty(); }, kLongWait);
+    EXPECT_TRUE(WaitUntil([&] { return !SelectedRow(kelvra_->Shot().Crop(kLeftPanel)).Empty(); }, kLongWait))
+        << "no row of the Folders panel shows selected after " << how;
     kelvra_->Settle();
     Picture("after-" + how);
     const Image panel = kelvra_->Shot().Crop(kLeftPanel);

@@ -113,21 +113,21 @@ TEST_P(InputRoad, BatchRenameTakesATextAndASequenceNumber) {
   std::string why;
   auto dialog = kelvra_->WaitWindow(kBatchRename, &why);
   ASSERT_TRUE(dialog) << why;
-  WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
+  WaitAreaStill("the Batch Rename dialog", dialog->frame, 700ms);
   const auto click = [&](Point p) { desk_->Click(dialog->frame.x + p.x, dialog->frame.y + p.y); };
   ASSERT_TRUE(WaitKeysGoTo(*desk_, *dialog, &why)) << why;
   // Without the date: Text "Trip", Text "-", Sequence Number 7.
   click(kRenameSecondMinus);
-  WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
+  WaitAreaStill("the Batch Rename dialog after a row went", dialog->frame, 700ms);
   const std::pair<Point, const char*> typed[] = {
       {kRenameFirstText, "Trip"}, {kRenameSecondText, "-"}, {kRenameThirdText, "7"}};
   for (const auto& [at, text] : typed) {
     click(at);
-    WaitStill(display_->FrameBuffer(), dialog->frame, 200ms, kShortWait);
+    WaitAreaStill("the Batch Rename dialog after a click in a field", dialog->frame, 200ms);
     desk_->Key("ctrl+a");
     desk_->Type(text);
   }
-  const Image shot = WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
+  const Image shot = WaitAreaStill("the Batch Rename dialog with the names typed", dialog->frame, 700ms);
   Keep("batch-rename", shot);
   double score = 0;
   EXPECT_GE(BestReading(shot, TextBoxes(shot), "Trip-0007.jpg", &score), 0) << "the dialog does not preview Trip-0007.jpg";
@@ -162,7 +162,7 @@ TEST_P(InputRoad, FileInfoEditsReachXmpExifAndIptc) {
   ASSERT_TRUE(kelvra_->Choose({"File", "File Info..."}, &why)) << why;
   dialog = kelvra_->WaitWindow(kFileInfo, &why);
   ASSERT_TRUE(dialog) << "File > File Info...: " << why;
-  WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
+  WaitAreaStill("the File Info dialog", dialog->frame, 700ms);
   // The keys go where the pointer is when no window manager gives the
   // focus; the first field has it inside the dialog.
   desk_->MoveTo(dialog->frame.x + dialog->frame.width / 2, dialog->frame.y + 10);
@@ -231,7 +231,7 @@ TEST_P(FetchoraInputRoad, CustomMetadataFromFileInfoIsStampedOnTheDownload) {
   // The card's search shows its progress over the dialog until it ends.
   const pid_t pid = desk_->PidOf(*dialog);
   EXPECT_TRUE(WaitUntil([&] { return desk_->WindowsOf(pid).size() == 1; }, kLongWait)) << "the search does not end";
-  WaitStill(display_->FrameBuffer(), {0, 0, display_->Width(), display_->Height()}, 1000ms, kShortWait);
+  WaitScreenStill(1000ms);
   dialog = desk_->Refresh(*dialog);
   ASSERT_TRUE(dialog);
   const auto before = desk_->WindowsOf(pid);
@@ -246,13 +246,13 @@ TEST_P(FetchoraInputRoad, CustomMetadataFromFileInfoIsStampedOnTheDownload) {
       },
       kShortWait))
       << "the template list does not open";
-  WaitStill(display_->FrameBuffer(), popup->frame, 500ms, kShortWait);
+  WaitAreaStill("the template list", popup->frame, 500ms);
   Picture("template-list");
   std::string why;
   ASSERT_TRUE(ClickText(*desk_, *popup, "Custom Metadata", &why)) << why;
   auto info = desk_->WaitWindowOf(pid, "^Custom Metadata$", kShortWait);
   ASSERT_TRUE(info) << "Custom Metadata opened no File Info dialog";
-  WaitStill(display_->FrameBuffer(), info->frame, 700ms, kShortWait);
+  WaitAreaStill("the Custom Metadata dialog", info->frame, 700ms);
   desk_->MoveTo(info->frame.x + info->frame.width / 2, info->frame.y + 10);
   // Document Title has the keys; Description is the third field, the
   // copyright notice the fifth, the template's name the seventh.

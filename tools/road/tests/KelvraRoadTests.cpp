@@ -314,6 +314,8 @@ TEST_F(KelvraOnFolder, SpacePlaysAndPausesTheMovieInThePreviewPanel) {
   ASSERT_TRUE(WaitUntil(
       [&] {
         const Image before = PreviewPicture(kelvra_->Shot());
+        // May miss: a movie that plays by itself never stills, which the
+        // comparison after it finds.
         WaitStill(display_->FrameBuffer(), preview, 700ms, kShortWait);
         poster = PreviewPicture(kelvra_->Shot());
         return same(before, poster);
@@ -325,8 +327,11 @@ TEST_F(KelvraOnFolder, SpacePlaysAndPausesTheMovieInThePreviewPanel) {
       << "Space does not play the movie";
   // It goes on playing before the second Space.
   const Image playing = PreviewPicture(kelvra_->Shot());
-  WaitUntil([&] { return !same(playing, PreviewPicture(kelvra_->Shot())); }, kShortWait);
+  EXPECT_TRUE(WaitUntil([&] { return !same(playing, PreviewPicture(kelvra_->Shot())); }, kShortWait))
+      << "the movie in the Preview panel does not go on playing";
   desk_->Key("space");
+  // These may miss: a movie that does not pause never stills, which the
+  // comparison after them finds.
   WaitStill(display_->FrameBuffer(), preview, 500ms, kShortWait);
   const Image paused = PreviewPicture(kelvra_->Shot());
   WaitStill(display_->FrameBuffer(), preview, 800ms, kShortWait);
@@ -394,7 +399,7 @@ TEST_F(KelvraOnFolder, TheLoupeMagnifiesWhereClickedInReviewMode) {
       },
       kShortWait))
       << "review mode does not show the first photo";
-  WaitStill(display_->FrameBuffer(), review->frame, 700ms, kShortWait);
+  WaitAreaStill("the review window", review->frame, 700ms);
   // The photo's patterned half, right of its plain one.
   const int x = review->frame.x + front.Right() + front.width / 2, y = review->frame.y + front.y + front.height / 2;
   const Rect around{x, y, 120, 120};
@@ -487,7 +492,7 @@ TEST_F(KelvraOnFolder, WheelPageDownAndTheScrollBarScrollTheGrid) {
   // The folder's 2,000 photos are listed, sorted and given their thumbnails
   // first: a sort that settles later keeps the selected photo in view, and
   // would scroll the grid between the steps below on a slow machine.
-  kelvra_->WaitRested(kLongWait);
+  ASSERT_TRUE(kelvra_->WaitRested(kLongWait)) << "Kelvra is still busy with the folder's photos";
   // Open's click into the full grid selected a photo, which the narrower
   // grid keeps in view: the wheel goes back to the top and leaves the
   // selection where it was.

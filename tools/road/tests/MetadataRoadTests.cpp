@@ -376,8 +376,9 @@ void MetadataRoad::ShowsMakersPhoto(const MakersPhoto& camera, int colour) {
     const Image before = desk_->Grab().Crop(panel.frame);
     desk_->Wheel(panel.frame.x + panel.frame.width / 2, panel.frame.y + panel.frame.height / 2, 2);
     desk_->MoveTo(window.x + window.width / 2, window.y + window.height - 40);
+    // May miss: at the end of the list a scroll moves nothing.
     WaitUntil([&] { return DifferingFraction(desk_->Grab().Crop(panel.frame), before, 2) > 0; }, 3s, 50ms);
-    WaitStill(display_->FrameBuffer(), panel.frame, 300ms, kShortWait);
+    WaitAreaStill("the Metadata panel after a scroll", panel.frame, 300ms);
   };
   bool filled = false;
   for (const std::string& value : camera.shown) {

@@ -246,7 +246,7 @@ TEST_F(MetadataWriteRoad, AFileInfoCreatorOfATiffReachesArtistAndByLine) {
   std::string why;
   auto dialog = kelvra_->WaitWindow(kFileInfo, &why);
   ASSERT_TRUE(dialog) << "Ctrl+I: " << why;
-  WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
+  WaitAreaStill("the File Info dialog", dialog->frame, 700ms);
   // The keys go where the pointer is; the first field of the IPTC Core tab,
   // the Creator, has the focus.
   desk_->MoveTo(dialog->frame.x + dialog->frame.width / 2, dialog->frame.y + 10);
@@ -297,11 +297,11 @@ TEST_F(MetadataWriteRoad, ABatchRenameKeepsTheOldNamesInTheRenamedPhotos) {
   std::string why;
   auto dialog = kelvra_->WaitWindow(kBatchRename, &why);
   ASSERT_TRUE(dialog) << why;
-  WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
+  WaitAreaStill("the Batch Rename dialog", dialog->frame, 700ms);
   // The check box left of "Preserve current filename in XMP Metadata"; the
   // rows keep the default names (a text, the date, a sequence number).
   desk_->Click(dialog->frame.x + kPreserveCheck.x, dialog->frame.y + kPreserveCheck.y);
-  WaitStill(display_->FrameBuffer(), dialog->frame, 700ms, kShortWait);
+  WaitAreaStill("the Batch Rename dialog with its check box clicked", dialog->frame, 700ms);
   Picture("batch-rename-preserve");
   ASSERT_TRUE(kelvra_->ClickText(*dialog, "Rename", &why)) << why;
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";

@@ -461,7 +461,7 @@ TEST_F(PanelMenu2Road, TheKeywordsMenuFindsAKeywordAndRemovesTheSelectionsKeywor
     for (const Photo* p : {&first, &second}) {
       EXPECT_TRUE(WaitUntil([&] { return ExifTag(p->path, "-XMP-dc:Subject").empty(); }, kLongWait, 500ms))
           << p->name << " keeps " << ExifTag(p->path, "-XMP-dc:Subject");
-      kelvra_->WaitRested(kShortWait);
+      EXPECT_TRUE(kelvra_->WaitRested(kShortWait)) << "Kelvra is still busy writing the keywords";
       EXPECT_EQ(ExifTag(p->path, "-IPTC:Keywords"), "") << p->name;
       EXPECT_EQ(ExifTag(p->path, "-XMP-lr:HierarchicalSubject"), "") << p->name;
       EXPECT_EQ(KeptTags(p->path), p == &first ? kept : kept2) << p->name << ": a tag besides its keywords changed";

@@ -47,7 +47,8 @@ TEST_P(ShownTextRoad, RatedCellsMenusAndTheCtrlDQuestionReadAsFinished) {
     EXPECT_TRUE(menu) << why;
     if (menu) Keep(std::string("menu-") + title, desk_->Grab().Crop(menu->frame));
     desk_->Key("Escape");
-    WaitUntil([&] { return kelvra->OtherWindows().empty(); }, kShortWait);
+    EXPECT_TRUE(WaitUntil([&] { return kelvra->OtherWindows().empty(); }, kShortWait))
+        << "the menu " << title << " stays open after Escape";
   }
 
   // Ctrl+D asks once what it should mean.

@@ -100,7 +100,7 @@ TEST_F(Slideshow, TheOptionsDialogShapesTheShowItStarts) {
   ASSERT_TRUE(kelvra_->Choose({"View", "Slideshow Options..."}, &why)) << why;
   auto dialog = kelvra_->WaitWindow(kSlideshowOptions, &why);
   ASSERT_TRUE(dialog) << why;
-  WaitStill(display_->FrameBuffer(), dialog->frame, 500ms, kShortWait);
+  WaitAreaStill("the Slideshow Options dialog", dialog->frame, 500ms);
   const auto fill = LastEmptyButtonOfTheFullestRow(desk_->Grab().Crop(dialog->frame));
   ASSERT_TRUE(fill) << "no border buttons in the dialog";
   desk_->Click(dialog->frame.x + fill->x, dialog->frame.y + fill->y);

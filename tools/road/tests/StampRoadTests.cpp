@@ -83,7 +83,7 @@ TEST_F(StampRoad, FetchoraStampsIptcThatExiftoolReads) {
   // The card's search shows its progress over the dialog until it ends.
   const pid_t pid = desk_->PidOf(*dialog);
   EXPECT_TRUE(WaitUntil([&] { return desk_->WindowsOf(pid).size() == 1; }, kLongWait)) << "the search does not end";
-  WaitStill(display_->FrameBuffer(), {0, 0, display_->Width(), display_->Height()}, 1000ms, kShortWait);
+  WaitScreenStill(1000ms);
   dialog = desk_->Refresh(*dialog);
   ASSERT_TRUE(dialog);
   const auto before = desk_->WindowsOf(pid);
@@ -97,11 +97,11 @@ TEST_F(StampRoad, FetchoraStampsIptcThatExiftoolReads) {
       },
       kShortWait))
       << "the template list does not open";
-  WaitStill(display_->FrameBuffer(), popup->frame, 500ms, kShortWait);
+  WaitAreaStill("the template list", popup->frame, 500ms);
   Picture("template-list");
   std::string why;
   ASSERT_TRUE(ClickWindowText(*desk_, *popup, "Pier", &why)) << why;
-  WaitStill(display_->FrameBuffer(), dialog->frame, 500ms, kShortWait);
+  WaitAreaStill("the download dialog with the template chosen", dialog->frame, 500ms);
   Picture("template-chosen");
   ASSERT_TRUE(ClickWindowText(*desk_, *dialog, "Get Photos", &why)) << why;
   for (size_t i = 0; i < originals.size(); ++i) {

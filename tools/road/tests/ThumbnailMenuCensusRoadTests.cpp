@@ -134,7 +134,7 @@ protected:
     // Drawn a moment after it maps. The menu alone: the window under it
     // may stay busy meanwhile (the Preview panel making the picture of the
     // photo a right click selected).
-    if (menu) WaitStill(display_->FrameBuffer(), menu->frame, 400ms, kShortWait);
+    if (menu) WaitAreaStill("the menu", menu->frame, 400ms);
     return menu;
   }
   // Walks PATH from the menu MENU: each item clicked, each submenu waited for.

@@ -162,7 +162,7 @@ TEST_F(Viewing, TheControlBarPlaysPausesAndMovesThroughTheMovie) {
   EXPECT_TRUE(WaitUntil([&] { return !Same(start, Movie(bar)); }, kShortWait)) << "the play button does not play";
   // It goes on playing before the second click.
   const Image playing = Movie(bar);
-  WaitUntil([&] { return !Same(playing, Movie(bar)); }, kShortWait);
+  EXPECT_TRUE(WaitUntil([&] { return !Same(playing, Movie(bar)); }, kShortWait)) << "the movie does not go on playing";
   desk_->Click(play.x, play.y);
   const Image paused = Still(bar);
   EXPECT_FALSE(Same(paused, start)) << "the movie did not move on before the pause";
