@@ -159,7 +159,8 @@ protected:
                 const std::function<bool()>& begun = nullptr) {
     std::uniform_int_distribution<int> coin(0, 9);
     if (begun) {
-      // 0 to 40 ms after the work shows its first step (within 10 s).
+      // 0 to 40 ms after the work shows its first step (within 10 s). May
+      // miss: a kill at any moment is one, and is counted as it falls.
       WaitUntil(begun, 10s, 1ms);
       std::uniform_int_distribution<int> ms(0, 40);
       std::this_thread::sleep_for(std::chrono::milliseconds(ms(random_)));
@@ -167,6 +168,7 @@ protected:
       std::uniform_int_distribution<int> ms(100, int(latest.count()));
       std::this_thread::sleep_for(std::chrono::milliseconds(ms(random_)));
     } else {
+      // May miss, as above.
       WaitUntil([&] { return !Temporaries(folder).empty(); }, 6s, 2ms);
       std::uniform_int_distribution<int> ms(0, 40);
       std::this_thread::sleep_for(std::chrono::milliseconds(ms(random_)));
@@ -174,6 +176,7 @@ protected:
     const bool temporary = !Temporaries(folder).empty();
     const bool changed = NowNs() - NewestChange(folder) < 1000000000;
     ::kill(kelvra_->Prog().Pid(), SIGKILL);
+    // May miss: the reset below stops and reaps what is left.
     WaitUntil([&] { return !kelvra_->Prog().Running(); }, kShortWait);
     kelvra_.reset();
     ++figures_.kills;
@@ -358,7 +361,9 @@ TEST_P(KillSeries, EveryKindOfWrite) {
       ClickPhoto(folder.photos[0]);
       desk_->Key("ctrl+a");
       desk_->Key("ctrl+2");
-      WaitUntil([&] { return ExifTag(folder.photos.back().path, "-XMP:Rating") == "2"; }, kLongWait, 500ms);
+      if (!WaitUntil([&] { return ExifTag(folder.photos.back().path, "-XMP:Rating") == "2"; }, kLongWait, 500ms))
+        Fault("the last run did not rate " + folder.photos.back().name + " 2");
+      // May miss: Quit waits for the end, and its end is checked.
       kelvra_->WaitRested(kLongWait);
     }
     const Ending end = kelvra_->Quit();
@@ -412,7 +417,7 @@ TEST_P(KillSeries, EveryKindOfWrite) {
     for (int run = 0; run < renameKills; ++run) {
       const std::set<std::string> namesBefore = names();
       Start(many);
-      kelvra_->WaitRested(kLongWait);
+      if (!kelvra_->WaitRested(kLongWait)) Fault("Kelvra was still busy with the 2,000 files before the click");
       const Rect frame = kelvra_->Browser().frame;
       desk_->Click(frame.x + 400, frame.y + 300);
       kelvra_->Settle(250ms);
