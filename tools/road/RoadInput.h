@@ -38,6 +38,8 @@ public:
   const Display& Screen() const { return display_; }
   /// The screen as it is now.
   Image Grab() const { return road::Grab(display_.FrameBuffer()); }
+  /// The screen's area R as it is now (clipped to the screen).
+  Image Grab(const Rect& r) const { return road::Grab(display_.FrameBuffer(), r); }
 
   // Windows.
   /// The mapped windows of process PID, largest first.

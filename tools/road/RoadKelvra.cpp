@@ -61,7 +61,7 @@ std::optional<Window> WaitNewWindow(const Desk& desk, pid_t pid, const std::set<
 
 // Clicks the text of WINDOW's picture that reads best as TEXT.
 bool ClickText(const Desk& desk, const Window& window, const std::string& text, std::string* why) {
-  const Image pic = desk.Grab().Crop(window.frame);
+  const Image pic = desk.Grab(window.frame);
   const std::vector<Rect> boxes = TextBoxes(pic);
   const int best = BestReading(pic, boxes, text);
   if (best < 0) {
@@ -185,7 +185,7 @@ bool Kelvra::ClickText(const Window& window, const std::string& text, std::strin
 }
 
 std::optional<Rect> Kelvra::FindText(const Window& window, const std::string& text) {
-  const Image pic = desk_.Grab().Crop(window.frame);
+  const Image pic = desk_.Grab(window.frame);
   const std::vector<Rect> boxes = TextBoxes(pic);
   const int best = BestReading(pic, boxes, text);
   if (best < 0) return std::nullopt;
@@ -283,7 +283,7 @@ const Window& Kelvra::Browser() {
   return browser_;
 }
 
-Image Kelvra::Shot() { return desk_.Grab().Crop(Browser().frame); }
+Image Kelvra::Shot() { return desk_.Grab(Browser().frame); }
 
 std::optional<Window> Kelvra::OpenMenu(const std::string& title, std::string* why) {
   const Window& b = Browser();
@@ -292,7 +292,7 @@ std::optional<Window> Kelvra::OpenMenu(const std::string& title, std::string* wh
   int best = -1;
   WaitUntil(
       [&] {
-        const Image bar = desk_.Grab().Crop({b.frame.x, b.frame.y, b.frame.width, kMenuBarHeight});
+        const Image bar = desk_.Grab({b.frame.x, b.frame.y, b.frame.width, kMenuBarHeight});
         runs = InkRuns(bar, 8);
         best = BestReading(bar, runs, title);
         return best >= 0;
@@ -349,7 +349,7 @@ bool Kelvra::Choose(const std::vector<std::string>& path, std::string* why) {
 
 std::optional<Point> Kelvra::CellOf(const Photo& photo) {
   const Window& b = Browser();
-  const Rect box = SolidBox(desk_.Grab().Crop(b.frame), photo.signature);
+  const Rect box = SolidBox(desk_.Grab(b.frame), photo.signature);
   if (box.Empty() || box.width * box.height < 60) return std::nullopt;
   return Point{b.frame.x + box.x + box.width / 2, b.frame.y + box.y + box.height / 2};
 }

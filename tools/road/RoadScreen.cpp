@@ -108,7 +108,9 @@ bool Image::SavePng(const std::string& path) const {
   return std::fclose(f) == 0 && ok;
 }
 
-Image Grab(const std::string& frameBuffer) {
+Image Grab(const std::string& frameBuffer) { return Grab(frameBuffer, {0, 0, 20000, 20000}); }
+
+Image Grab(const std::string& frameBuffer, const Rect& r) {
   // Xvfb keeps the file mapped and writes into it; a copy of what it holds
   // now is one picture of the screen.
   const int fd = open(frameBuffer.c_str(), O_RDONLY | O_CLOEXEC);
@@ -129,20 +131,17 @@ Image Grab(const std::string& frameBuffer) {
   const size_t start = size_t(headerSize) + 12 * size_t(ncolors);
   if (format == 2 && (bpp == 24 || bpp == 32) && width > 0 && height > 0 && width < 20000 && height < 20000 &&
       start + size_t(bpl) * height <= size) {
+    const Rect c = r.Intersect({0, 0, int(width), int(height)});
     const int step = int(bpp / 8);
-    out = Image(int(width), int(height));
+    // The bytes of a pixel that hold red, green and blue.
+    const int k = step - 3;
+    const int ri = byteOrder == 0 ? 2 : k, gi = byteOrder == 0 ? 1 : k + 1, bi = byteOrder == 0 ? 0 : k + 2;
+    out = Image(c.width, c.height);
     auto& px = out.Bytes();
-    for (uint32_t y = 0; y < height; ++y) {
-      const uint8_t* line = d + start + size_t(y) * bpl;
-      uint8_t* o = &px[size_t(y) * width * 3];
-      for (uint32_t x = 0; x < width; ++x, line += step, o += 3) {
-        if (byteOrder == 0) {
-          o[0] = line[2], o[1] = line[1], o[2] = line[0];
-        } else {
-          const int k = step - 3;
-          o[0] = line[k], o[1] = line[k + 1], o[2] = line[k + 2];
-        }
-      }
+    for (int y = 0; y < c.height; ++y) {
+      const uint8_t* line = d + start + size_t(c.y + y) * bpl + size_t(c.x) * step;
+      uint8_t* o = &px[size_t(y) * c.width * 3];
+      for (int x = 0; x < c.width; ++x, line += step, o += 3) o[0] = line[ri], o[1] = line[gi], o[2] = line[bi];
     }
   }
   munmap(map, size);
@@ -169,6 +168,8 @@ double DifferingFraction(const Image& a, const Image& b, int tolerance) {
   if (a.Width() != b.Width() || a.Height() != b.Height() || a.Empty()) return 1.0;
   const auto& pa = a.Bytes();
   const auto& pb = b.Bytes();
+  // Most looks of a wait find the picture as it was.
+  if (pa == pb) return 0.0;
   size_t differ = 0;
   for (size_t i = 0; i < pa.size(); i += 3) {
     if (std::abs(pa[i] - pb[i]) > tolerance || std::abs(pa[i + 1] - pb[i + 1]) > tolerance ||
@@ -340,11 +341,11 @@ bool CaretBlink(const Image& before, const Image& last, const Image& now) {
 Image WaitStill(const std::string& frameBuffer, const Rect& r, std::chrono::milliseconds quiet,
                 std::chrono::milliseconds timeout, bool* settled) {
   const auto end = std::chrono::steady_clock::now() + timeout;
-  Image last = Grab(frameBuffer).Crop(r), before;
+  Image last = Grab(frameBuffer, r), before;
   auto since = std::chrono::steady_clock::now();
   for (;;) {
     Pause(50);
-    Image now = Grab(frameBuffer).Crop(r);
+    Image now = Grab(frameBuffer, r);
     const auto t = std::chrono::steady_clock::now();
     if (DifferingFraction(now, last, 2) > 0) {
       // A caret blinking in a field keeps the area changing: the changes

@@ -66,6 +66,9 @@ private:
 
 /// The screen now, from Xvfb's frame buffer file. Empty when unreadable.
 Image Grab(const std::string& frameBuffer);
+/// The part of the screen inside R now (clipped to the screen), as
+/// Grab(frameBuffer).Crop(R) but reading only that part.
+Image Grab(const std::string& frameBuffer, const Rect& r);
 
 /// A picture file (anything ImageMagick reads) as RGB; empty when it cannot.
 Image Load(const std::string& path);
