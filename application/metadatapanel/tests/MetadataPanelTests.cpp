@@ -457,10 +457,7 @@ TEST_F(MetadataPanel, MetadataNoticesRecalculateAfterAQuarterSecondButNotWhileWr
   ASSERT_EQ(S(headline->GetValueText()), "Harbour");
 
   // The core reports new metadata for the file, twice in a burst.
-  ASSERT_EQ(std::system(("exiftool -q -overwrite_original -XMP-photoshop:Headline=Quay '" + a +
-                         "' >/dev/null")
-                            .c_str()),
-            0);
+  ASSERT_EQ(kelvra_testing::System("exiftool -q -overwrite_original -XMP-photoshop:Headline=Quay '" + a + "'"), 0);
   const auto node = list->Selection().front();
   auto announce = [&] {
     const std::string packet = RunShell("exiftool -b -xmp '" + a + "'");

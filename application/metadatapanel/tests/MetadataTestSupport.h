@@ -27,19 +27,12 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetStatus.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "Exiftool.h"
 
 namespace KelvraUI::testing {
 
 inline std::string RunShell(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
+  return kelvra_testing::ShellOutput(command, kelvra_testing::ErrTo::Discard);
 }
 
 inline bool HaveJPEGTools() {
@@ -59,10 +52,7 @@ inline void MakeTaggedJPEG(const std::string& path, const std::string& exiftoolA
   ASSERT_EQ(std::system(("cjpeg -quality 85 '" + ppm + "' > '" + path + "'").c_str()), 0);
   std::filesystem::remove(ppm);
   if (!exiftoolArguments.empty())
-    ASSERT_EQ(std::system(("exiftool -q -overwrite_original " + exiftoolArguments + " '" + path +
-                           "' >/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_EQ(kelvra_testing::System("exiftool -q -overwrite_original " + exiftoolArguments + " '" + path + "'"), 0);
 }
 
 /// One tag as exiftool reads it back ("-XMP-dc:Description").

@@ -56,6 +56,7 @@
 #include "formats/handlers/tests/RawTestSupport.h"
 #include "framework/runtime/KelvraLog.h"
 #include "platform/xmp/XmpFileFormats.h"
+#include "Exiftool.h"
 
 namespace KelvraCore {
 namespace killed_write_road {
@@ -88,15 +89,7 @@ std::string Slurp(const std::string& path) {
 
 /// What a command prints.
 std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
+  return kelvra_testing::ShellOutput(command, kelvra_testing::ErrTo::Discard);
 }
 
 bool HaveTools() {

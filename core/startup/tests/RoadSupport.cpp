@@ -13,6 +13,7 @@
 #include "core/services/KelvraController.h"
 #include "framework/runtime/CProcess.h"
 #include "platform/loop/PlatLoop.h"
+#include "Exiftool.h"
 
 namespace KelvraCore::road {
 namespace {
@@ -28,7 +29,7 @@ std::chrono::seconds HangGuard() {
   return std::chrono::seconds(text ? std::atoi(text) : 300);
 }
 
-int Shell(const std::string& command) { return std::system(command.c_str()); }
+int Shell(const std::string& command) { return kelvra_testing::System(command); }
 
 std::string Self() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 

@@ -20,6 +20,7 @@
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/XMPClient.h"
 #include "platform/xmp/XmpFileFormats.h"
+#include "Exiftool.h"
 
 namespace {
 
@@ -30,17 +31,7 @@ bool HaveTool(const char* name) {
   return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-      out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+std::string Shell(const std::string& cmd) { return kelvra_testing::ShellOutput(cmd, kelvra_testing::ErrTo::Output); }
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/xmp/XMPClient.h"
+#include "Exiftool.h"
 
 namespace {
 
@@ -27,16 +28,7 @@ bool XmpInteropHaveTool(const char* name) {
 
 // Runs `tool` with `args` on `file` (a path we made: no quotes in it).
 std::string RunTool(const std::string& tool, const std::string& args, const fs::path& file) {
-  std::string cmd = tool + " " + args + " '" + file.string() + "' 2>&1";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-      out.append(buf, n);
-    pclose(p);
-  }
-  return out;
+  return kelvra_testing::ShellOutput(tool + " " + args + " '" + file.string() + "'", kelvra_testing::ErrTo::Output);
 }
 
 class XmpInterop : public ::testing::Test {

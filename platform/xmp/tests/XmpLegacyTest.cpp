@@ -19,6 +19,7 @@
 
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/XMPClient.h"
+#include "Exiftool.h"
 
 namespace {
 
@@ -28,15 +29,7 @@ using Files = TXMPFiles<std::string>;
 bool HaveExiftool() { return std::system("command -v exiftool >/dev/null 2>&1") == 0; }
 
 std::string LegacyShell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-      out.append(buf, n);
-    pclose(p);
-  }
-  return out;
+  return kelvra_testing::ShellOutput(command, kelvra_testing::ErrTo::Output);
 }
 
 /// exiftool's listing of every tag but the file system's and the XMP's, one

@@ -19,6 +19,7 @@
 #include "platform/xmp/TXMPMeta.h"
 #include "platform/xmp/XMPClient.h"
 #include "platform/xmp/XmpNative.h"
+#include "Exiftool.h"
 
 namespace fs = std::filesystem;
 using namespace plat::xmp::files;
@@ -28,14 +29,7 @@ namespace {
 bool NativeHaveExiftool() { return std::system("command -v exiftool >/dev/null 2>&1") == 0; }
 
 std::string NativeShell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen((command + " 2>/dev/null").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-      out.append(buf, n);
-    pclose(p);
-  }
+  std::string out = kelvra_testing::ShellOutput(command, kelvra_testing::ErrTo::Discard);
   while (!out.empty() && out.back() == '\n')
     out.pop_back();
   return out;

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,6 +46,7 @@
 #include "formats/handlers/FileFormatManager.h"
 #include "platform/xmp/XMPTypes.h"
 #include "platform/xmp/XmpFileFormats.h"
+#include "Exiftool.h"
 
 namespace {
 
@@ -183,17 +185,13 @@ bool HaveCjpegAndExiftool() {
 }
 
 /// What a shell command prints, line by line.
-std::vector<std::string> Lines(const std::string& command) {
+std::vector<std::string> Lines(const std::string& command, kelvra_testing::ErrTo err) {
   std::vector<std::string> lines;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) {
-      std::string line = buffer;
-      while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-      lines.push_back(line);
-    }
-    ::pclose(pipe);
+  std::istringstream text(kelvra_testing::ShellOutput(command, err));
+  for (std::string line; std::getline(text, line);) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+      line.pop_back();
+    lines.push_back(line);
   }
   return lines;
 }
@@ -372,7 +370,7 @@ protected:
     std::string command = "exiftool -T -f -n -" + tag;
     for (const std::string& name : names)
       command += " '" + fFiles + "/" + name + "'";
-    const std::vector<std::string> values = Lines(command + " 2>/dev/null");
+    const std::vector<std::string> values = Lines(command, kelvra_testing::ErrTo::Discard);
     ASSERT_EQ(values.size(), names.size()) << "exiftool cannot read every file";
     int changed = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -33,6 +33,7 @@
 #include "formats/handlers/FileFormatManager.h"
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/XMPTypes.h"
+#include "Exiftool.h"
 
 namespace KelvraCore {
 namespace {
@@ -48,14 +49,7 @@ bool HaveImageTools() {
 
 /// What a shell command prints, without the last line break.
 std::string Output(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      text.append(buffer, got);
-    ::pclose(pipe);
-  }
+  std::string text = kelvra_testing::ShellOutput(command, kelvra_testing::ErrTo::Stderr);
   while (!text.empty() && text.back() == '\n')
     text.pop_back();
   return text;
@@ -90,7 +84,7 @@ protected:
     EXPECT_EQ(std::system(("cjpeg -quality 85 '" + ppm + "' > '" + jpg + "'").c_str()), 0);
     std::remove(ppm.c_str());
     if (!tags.empty())
-      EXPECT_EQ(std::system(("exiftool -q -overwrite_original " + tags + " '" + jpg + "'").c_str()),
+      EXPECT_EQ(kelvra_testing::System("exiftool -q -overwrite_original " + tags + " '" + jpg + "'"),
                 0);
     return jpg;
   }

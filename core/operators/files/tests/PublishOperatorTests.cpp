@@ -21,6 +21,7 @@
 #include "core/operators/files/PublishOperatorTesting.h"
 #include "core/operators/files/tests/FileOperatorTestSupport.h"
 #include "formats/pixels/Pixels.h"
+#include "Exiftool.h"
 
 namespace KelvraCore {
 namespace {
@@ -84,15 +85,8 @@ PixelsPtr Image(uint32_t width, uint32_t height) {
 }
 
 std::string Exiftool(const std::string& args, const std::string& path) {
-  const std::string command = "exiftool -s3 -n " + args + " '" + path + "' 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      out.append(buffer, n);
-    ::pclose(pipe);
-  }
+  std::string out =
+      kelvra_testing::ShellOutput("exiftool -s3 -n " + args + " '" + path + "'", kelvra_testing::ErrTo::Discard);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
     out.pop_back();
   return out;
