@@ -2,6 +2,8 @@
 
 #include "tools/road/RoadProcess.h"
 
+#include "Exiftool.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -312,6 +314,24 @@ Output Run(const std::vector<std::string>& argv, const Environment& env, std::ch
 }
 
 Output Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+  // exiftool, run dozens of times a test to read what the programs wrote,
+  // answers from the one kept open for this process: each start of it
+  // costs a tenth of a second of a core. Standard input ("-") is the
+  // session's own.
+  if (!argv.empty() && argv[0] == "exiftool" && std::find(argv.begin() + 1, argv.end(), "-") == argv.end()) {
+    const kelvra_testing::ExiftoolResult r = kelvra_testing::Exiftool({argv.begin() + 1, argv.end()}, timeout);
+    Output result;
+    result.out = r.out;
+    result.err = r.err;
+    if (r.status >= 0) {
+      result.ending.exited = true;
+      result.ending.status = r.status;
+    } else {
+      result.ending.signal = SIGKILL;
+      result.err += "\n(killed after the time-out)";
+    }
+    return result;
+  }
   return Run(argv, CurrentEnvironment(), timeout);
 }
 

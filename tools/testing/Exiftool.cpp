@@ -2,6 +2,7 @@
 #include "Exiftool.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,13 @@ public:
     return true;
   }
 
+  // Ends it at once (a command it did not answer).
+  void Kill() {
+    if (pid_ > 0 && owner_ == ::getpid())
+      ::kill(pid_, SIGKILL);
+    Stop();
+  }
+
   void Stop() {
     if (pid_ <= 0)
       return;
@@ -131,9 +139,10 @@ public:
     pid_ = -1;
   }
 
-  // Runs one command; false when the session broke off (its result then
-  // says so).
-  bool Run(const std::vector<std::string>& args, ExiftoolResult& result) {
+  // Runs one command; false when the session broke off or gave no answer
+  // within TIMEOUT (negative: none).
+  bool Run(const std::vector<std::string>& args, std::chrono::milliseconds timeout, ExiftoolResult& result) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
     const unsigned n = ++count_;
     std::string lines;
     for (const std::string& arg : args)
@@ -148,7 +157,17 @@ public:
     size_t statusAt = std::string::npos;
     while (!outDone || !errDone) {
       pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) {
+      int wait = -1;
+      if (timeout.count() >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+          return false;
+        wait = int(left.count());
+      }
+      const int polled = ::poll(fds, 2, wait);
+      if (polled == 0)
+        continue;
+      if (polled < 0) {
         if (errno == EINTR)
           continue;
         return false;
@@ -217,7 +236,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 } // namespace
 
-ExiftoolResult Exiftool(const std::vector<std::string>& args) {
+ExiftoolResult Exiftool(const std::vector<std::string>& args, std::chrono::milliseconds timeout) {
   // A write to a pipe that exiftool left fails rather than ending the test.
   static const bool ignored = [] {
     struct sigaction sa {};
@@ -241,14 +260,15 @@ ExiftoolResult Exiftool(const std::vector<std::string>& args) {
     }
     gSession = fresh.release();
   }
-  if (!gSession->Run(args, result)) {
-    // It ended under this command (its starting thread ended): the next
-    // command gets a fresh one; this one reports the break.
-    gSession->Stop();
+  if (!gSession->Run(args, timeout, result)) {
+    // It ended under this command (its starting thread ended) or did not
+    // answer in time: the next command gets a fresh one; this one reports
+    // the break.
+    gSession->Kill();
     delete gSession;
     gSession = nullptr;
     result = {};
-    result.err = "exiftool: the session ended during the command\n";
+    result.err = "exiftool: the command got no whole answer\n";
   }
   return result;
 }

@@ -15,6 +15,7 @@
 // later call starts another).
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +29,10 @@ struct ExiftoolResult {
 };
 
 /// Runs exiftool with ARGS, its command line after the program's name.
-ExiftoolResult Exiftool(const std::vector<std::string>& args);
+/// Given a TIMEOUT, a command that has not answered within it ends its
+/// session (killed, as a tool run for it would be): status -1.
+ExiftoolResult Exiftool(const std::vector<std::string>& args,
+                        std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
 
 /// The arguments of COMMAND, a shell command line, when it runs exiftool and
 /// nothing else: words, plain or quoted ('...', "..." without $ or `, and

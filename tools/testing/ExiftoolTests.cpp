@@ -124,4 +124,23 @@ TEST(Exiftool, AnswersAsAFreshStart) {
   fs::remove_all(dir);
 }
 
+// A command that gets no answer in its time ends its session; the next
+// command is answered by a fresh one.
+TEST(Exiftool, ACommandPastItsTimeOutEndsItsSession) {
+  if (!HaveExiftool())
+    GTEST_SKIP() << "exiftool not installed";
+  char made[] = "/tmp/kelvra-exiftool-XXXXXX";
+  ASSERT_NE(::mkdtemp(made), nullptr);
+  const std::string dir = made, file = dir + "/a.txt";
+  std::ofstream(file) << "text\n";
+  // The condition sleeps for a minute before it lets the file through.
+  const auto stuck = Exiftool({"-if", "sleep 60; 1", "-s3", "-FileType", file}, std::chrono::milliseconds(300));
+  EXPECT_EQ(stuck.status, -1);
+  EXPECT_EQ(stuck.out, "");
+  const auto next = Exiftool({"-ver"});
+  EXPECT_EQ(next.status, 0);
+  EXPECT_EQ(next.out, BySh("exiftool -ver", dir).out);
+  fs::remove_all(dir);
+}
+
 } // namespace
