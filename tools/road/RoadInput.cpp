@@ -228,59 +228,66 @@ void Desk::Move(const Window& w, int x, int y) const {
   Xdo({"windowmove", std::to_string(w.id), std::to_string(x), std::to_string(y)});
 }
 
-void Desk::MoveTo(int x, int y) const {
+std::vector<std::string> Desk::MoveArgs(int x, int y) const {
   // xdotool's --sync waits for the pointer to move; with the pointer
   // already at the place (a second click on the same cell, after the
   // program had answered the first) it waited about 15 s before it gave up,
   // and the click's button went down that late.
   auto at = Take(xcb_query_pointer_reply(x_->c, xcb_query_pointer(x_->c, x_->root), nullptr));
-  if (at && at->same_screen && at->root_x == x && at->root_y == y) return;
-  Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+  if (at && at->same_screen && at->root_x == x && at->root_y == y) return {};
+  return {"mousemove", "--sync", std::to_string(x), std::to_string(y)};
 }
 
+void Desk::MoveTo(int x, int y) const {
+  if (auto move = MoveArgs(x, y); !move.empty()) Xdo(move);
+}
+
+// The steps of a gesture go to one xdotool as a chain of its commands, its
+// own "sleep" keeping the pauses between them: a start of the tool for each
+// step cost more than the pause itself on a loaded machine.
 void Desk::Click(int x, int y, int button) const {
-  MoveTo(x, y);
-  Pause(60);
-  Xdo({"click", std::to_string(button)});
+  std::vector<std::string> chain = MoveArgs(x, y);
+  chain.insert(chain.end(), {"sleep", "0.06", "click", std::to_string(button)});
+  Xdo(chain);
 }
 
 void Desk::DoubleClick(int x, int y) const {
-  MoveTo(x, y);
-  Pause(60);
-  Xdo({"click", "--repeat", "2", "--delay", "80", "1"});
+  std::vector<std::string> chain = MoveArgs(x, y);
+  chain.insert(chain.end(), {"sleep", "0.06", "click", "--repeat", "2", "--delay", "80", "1"});
+  Xdo(chain);
 }
 
 void Desk::ClickWith(const std::string& modifiers, int x, int y) const {
-  MoveTo(x, y);
-  Pause(60);
-  Xdo({"keydown", modifiers});
-  Pause(100);
-  Xdo({"click", "1"});
-  Pause(100);
-  Xdo({"keyup", modifiers});
+  std::vector<std::string> chain = MoveArgs(x, y);
+  chain.insert(chain.end(), {"sleep", "0.06", "keydown", modifiers, "sleep", "0.1", "click", "1", "sleep", "0.1",
+                             "keyup", modifiers});
+  Xdo(chain);
 }
 
 void Desk::Drag(int fromX, int fromY, int toX, int toY) const {
-  MoveTo(fromX, fromY);
-  Pause(60);
-  Xdo({"mousedown", "1"});
+  std::vector<std::string> chain = MoveArgs(fromX, fromY);
+  chain.insert(chain.end(), {"sleep", "0.06", "mousedown", "1"});
   const int steps = 10;
+  int atX = fromX, atY = fromY;
   for (int i = 1; i <= steps; ++i) {
-    Pause(30);
-    MoveTo(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
+    chain.insert(chain.end(), {"sleep", "0.03"});
+    const int x = fromX + (toX - fromX) * i / steps, y = fromY + (toY - fromY) * i / steps;
+    // A step to where the pointer is already would wait for a move that
+    // never comes.
+    if (x == atX && y == atY) continue;
+    chain.insert(chain.end(), {"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+    atX = x, atY = y;
   }
-  Pause(60);
-  Xdo({"mouseup", "1"});
+  chain.insert(chain.end(), {"sleep", "0.06", "mouseup", "1"});
+  Xdo(chain);
 }
 
 void Desk::Wheel(int x, int y, int notches) const {
-  MoveTo(x, y);
-  Pause(60);
-  const int button = notches > 0 ? 5 : 4;
-  for (int i = 0; i < std::abs(notches); ++i) {
-    Xdo({"click", std::to_string(button)});
-    Pause(40);
-  }
+  std::vector<std::string> chain = MoveArgs(x, y);
+  chain.insert(chain.end(), {"sleep", "0.06"});
+  const std::string button = notches > 0 ? "5" : "4";
+  for (int i = 0; i < std::abs(notches); ++i) chain.insert(chain.end(), {"click", button, "sleep", "0.04"});
+  Xdo(chain);
 }
 
 void Desk::Key(const std::string& combination) const { Xdo({"key", "--delay", "60", combination}); }

@@ -95,6 +95,9 @@ private:
   /// MATCHES takes (it reads their properties through the connection).
   std::vector<Window> Search(bool (*matches)(XConnection&, unsigned long, const void*), const void* with) const;
   void Xdo(const std::vector<std::string>& args) const;
+  /// xdotool's arguments that move the pointer to (X, Y): none when it is
+  /// there already.
+  std::vector<std::string> MoveArgs(int x, int y) const;
 
   const Display& display_;
   Environment env_;
