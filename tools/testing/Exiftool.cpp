@@ -76,8 +76,20 @@ class Session {
 public:
   ~Session() { Stop(); }
 
-  // Whether this session may run a command of this process now.
-  bool Fits() const { return pid_ > 0 && owner_ == ::getpid() && surroundings_ == Surroundings(); }
+  // Whether this session may run a command of this process now: it is
+  // this process's, started in the same surroundings, and still there (it
+  // ends with the thread that started it).
+  bool Fits() {
+    if (pid_ <= 0 || owner_ != ::getpid() || surroundings_ != Surroundings())
+      return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      ::close(in_), ::close(out_), ::close(err_);
+      pid_ = -1;
+      return false;
+    }
+    return true;
+  }
 
   bool Start() {
     const std::string program = FindOnPath("exiftool");
