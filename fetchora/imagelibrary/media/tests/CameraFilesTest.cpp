@@ -38,6 +38,7 @@
 #include "fetchora/imagelibrary/metadata/MDLibrary.h"
 #include "fetchora/support/ZQMemory.h"
 #include "fetchora/support/ZQStartup.h"
+#include "Exiftool.h"
 
 namespace camerafiles {
 
@@ -240,11 +241,12 @@ QStringList FetchedCameraFiles() {
 // exiftool -a -G1 -s over the files: per file, its lines "[group] tag" -> value.
 using Listing = std::map<std::string, std::multiset<std::string>>;
 std::map<QString, Listing> Exiftool(const QStringList& files) {
-  QProcess tool;
-  tool.start(QStringLiteral("exiftool"), QStringList{QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-s")} + files);
-  tool.waitForFinished(120000);
+  std::vector<std::string> args{"-a", "-G1", "-s"};
+  for (const QString& file : files)
+    args.push_back(file.toStdString());
+  const kelvra_testing::ExiftoolResult listed = kelvra_testing::Exiftool(args, std::chrono::milliseconds(120000));
   std::map<QString, Listing> out;
-  const QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
+  const QList<QByteArray> lines = QByteArray::fromStdString(listed.out).split('\n');
   QString current = files.size() == 1 ? files[0] : QString();
   for (const QByteArray& line : lines) {
     if (line.startsWith("======== ")) {
@@ -294,10 +296,8 @@ std::string Sha(const Bytes& b) {
 
 // exiftool's binary value of a tag, or empty.
 Bytes Binary(const QString& file, const char* tag) {
-  QProcess tool;
-  tool.start(QStringLiteral("exiftool"), {QStringLiteral("-b"), QStringLiteral("-") + QLatin1String(tag), file});
-  tool.waitForFinished(60000);
-  return tool.readAllStandardOutput();
+  return QByteArray::fromStdString(
+      kelvra_testing::Exiftool({"-b", std::string("-") + tag, file.toStdString()}, std::chrono::milliseconds(60000)).out);
 }
 
 // Reading TIFF structures back ------------------------------------------------------------
