@@ -422,7 +422,7 @@ Visit TimeOurs(const std::string& root, const std::string& folder, const std::st
     // screen (a start shrinks one that would reach past its edge).
     desk.Move(kelvra.Browser(), 0, 0);
     kelvra.Resize(width, height);
-    kelvra.LetSettle();  // a bench records no failures; nothing after it measures
+    kelvra.Settle();
     kelvra.Quit();
   }
   const uintmax_t before = TreeBytes(home.root);

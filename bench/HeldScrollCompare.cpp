@@ -596,7 +596,7 @@ int main(int argc, char** argv) {
       std::vector<Pass> keys, wheel;
       for (int run = 0; run < runs; ++run) {
         desk.Key("Home");
-        kelvra.LetSettle();  // a bench records no failures; a run starts as still as it gets
+        kelvra.Settle();
         const pid_t perf = run == 0 ? StartProfile(kelvra.Prog().Pid()) : -1;
         if (perf > 0)
           std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -608,7 +608,7 @@ int main(int argc, char** argv) {
             steps, framesOf("keys", run)));
         StopProfile(perf);
         desk.Key("Home");
-        kelvra.LetSettle();  // as above
+        kelvra.Settle();
         desk.MoveTo(cx, cy);
         wheel.push_back(Watch(
             screen, grid,

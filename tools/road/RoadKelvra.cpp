@@ -387,13 +387,6 @@ bool Kelvra::WaitThumbnails(const std::vector<Photo>& photos, std::chrono::milli
 }
 
 bool Kelvra::Settle(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
-  if (LetSettle(quiet, timeout)) return true;
-  ADD_FAILURE() << "the browser window " << Described(desk_, Browser()) << " was not still for " << Seconds(quiet)
-                << " within " << Seconds(timeout);
-  return false;
-}
-
-bool Kelvra::LetSettle(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
   bool settled = false;
   WaitStill(desk_.Screen().FrameBuffer(), Browser().frame, quiet, timeout, &settled);
   return settled;

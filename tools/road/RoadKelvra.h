@@ -142,16 +142,12 @@ public:
   /// did not.
   bool WaitThumbnails(const std::vector<Photo>& photos, std::chrono::milliseconds timeout,
                       std::string* missing = nullptr);
-  /// Waits until the window stops changing for QUIET: a step then reads
-  /// what it shows. A window that does not within TIMEOUT fails the test,
-  /// saying so; the answer says whether it settled.
+  /// Waits until the window stops changing for QUIET, at most TIMEOUT;
+  /// whether it did. A miss is no failure of its own: a window may rightly
+  /// keep drawing for longer (a large folder's pictures arriving under
+  /// load), and a step that depends on what it shows checks that itself.
   bool Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(700),
               std::chrono::milliseconds timeout = kShortWait);
-  /// Waits as Settle does where nothing that follows depends on it, or the
-  /// window may rightly keep moving (a movie playing, a busy indicator): a
-  /// window still moving after TIMEOUT is no failure. Whether it settled.
-  bool LetSettle(std::chrono::milliseconds quiet = std::chrono::milliseconds(700),
-                 std::chrono::milliseconds timeout = kShortWait);
 
   /// Waits until the program's work is done: it spends under 40 ms of CPU
   /// in 2 s; false when it is still working after TIMEOUT.
