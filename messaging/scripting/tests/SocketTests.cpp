@@ -2,9 +2,12 @@
 // and counts under time-outs, polling listeners, and the failures.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,12 +25,28 @@ using NbCore::Variant;
 class ScriptSockets : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The checks own the ports they listen on: another run of these tests
+    // on the machine (a second checkout's suite) takes its turn, since a
+    // port it frees and takes up again would answer this run's checks.
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string lock = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelvra-script-socket-tests.lock";
+    fLock = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(fLock, 0) << "cannot open " << lock;
+    bool mine = false;
+    for (int i = 0; i < 12000 && !(mine = ::flock(fLock, LOCK_EX | LOCK_NB) == 0); ++i)
+      ::usleep(10000);
+    ASSERT_TRUE(mine) << "another run of the socket tests held " << lock << " for two minutes";
     NbCore::InitTerm::init();
     RiReravi::InitTerm::init();
     fEngine = RiReravi::Engine::createEngine(0x10000);
     fEngine->addDispatcher(&fDispatcher, 0);
   }
-  void TearDown() override { fEngine->release(); }
+  void TearDown() override {
+    if (fEngine)
+      fEngine->release();
+    if (fLock >= 0)
+      ::close(fLock);
+  }
   std::string Eval(const std::string& text) { return testing::EvalIn(fEngine, text); }
   /// A listening socket "server" on a free port of every interface, a
   /// client "client" connected to it at host and "peer", the accepted end.
@@ -42,6 +61,7 @@ protected:
 
   SocketDispatcher fDispatcher;
   RiReravi::Engine* fEngine = nullptr;
+  int fLock = -1;
 };
 
 TEST_F(ScriptSockets, LinesAndCountsOverIPv4) {
