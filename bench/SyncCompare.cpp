@@ -25,7 +25,12 @@
 // cache search finds nothing, then the synchronisation walks the tree
 // depth first, writes each item's record and publishes the folder's
 // matches. Timed from the first request to the first child published and
-// to the search's end with every photo found.
+// to the search's end with every photo found. The search node's children
+// notices end the main loop's wait at once, as a window's posted notice
+// would, so that the search is asked again as soon as the cache search is
+// over and its end is stamped when the notice that the list is complete
+// came, not at the next turn of a 1 ms poll: ours is timed by its own
+// events as the bare client is by its own return.
 //
 // The bare client (SyncBareClient.cpp), each round in a child process with
 // an empty data folder of its own: the embedded server started with the
@@ -89,19 +94,43 @@ std::string Tree() { return BenchDir() + "/sync-tree"; }
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 std::atomic<bool> gMainThreadRequest{false};
+/// A children notice of the search node came since the main loop last looked.
+std::atomic<bool> gNotice{false};
+/// When the last "complete" notice since the synchronisation was asked for
+/// came (steady clock ticks; 0 before).
+std::atomic<Clock::rep> gCompleteAt{0};
 
 void Receive(int32_t kind, const boost::shared_ptr<MessageData>&) {
-  if (kind == kAppMessageMainThreadRequest)
+  if (kind == kAppMessageMainThreadRequest) {
     gMainThreadRequest = true;
+    plat::QuitEventLoop(plat::GetMainEventLoop());
+  }
 }
 
-/// One turn of the main loop, as the program serves the core between turns.
+/// The search node's children notices, on the thread that made them.
+void OnChildrenNotice(int32_t, int32_t, const NoticeRef& notice, const UserDataRef&) {
+  const Clock::rep now = Clock::now().time_since_epoch().count();
+  if (const auto* change = dynamic_cast<const CacheMessageData*>(notice.get()))
+    if (change->GetChangeKind() == kChangeChildrenComplete)
+      gCompleteAt.store(now);
+  gNotice = true;
+  plat::QuitEventLoop(plat::GetMainEventLoop());
+}
+
+/// One turn of the main loop, as the program serves the core between turns;
+/// it waits up to 1 ms unless a notice came meanwhile (a notice during the
+/// wait ends it).
 void Pump(Tarvo::CProcess& process) {
   if (gMainThreadRequest.exchange(false))
     ServeMainThreadRequest();
   for (int n = 0; n < 100 && process.Pending(); ++n)
     process.Execute(Tarvo::CProcess::kExecuteNoWait | Tarvo::CProcess::kExecuteNoMouse);
-  plat::RunCurrentEventLoop(0.001);
+  if (!gNotice.exchange(false) && !gMainThreadRequest.load())
+    plat::RunCurrentEventLoop(0.001);
+}
+
+double SecondsAt(Clock::rep ticks, Clock::time_point start) {
+  return Seconds(Clock::time_point(Clock::duration(ticks)) - start);
 }
 
 /// One round in this process: prints "first F whole W found N" and exits.
@@ -134,6 +163,7 @@ int RunOurs(const std::string& tree, const std::string& cache) {
     count = children ? children->GetChildCount() : 0;
     return element->GetChildrenCookie().UTF8String();
   };
+  node->AddChildrenCallback(MakeCallback(&OnChildrenNotice, UserDataRef()));
   const auto start = Clock::now();
   node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
   bool syncing = false;
@@ -147,13 +177,15 @@ int RunOurs(const std::string& tree, const std::string& cache) {
     if (!syncing && cookie == "sync-cache-and-search") {
       // The cache search is over; the synchronisation comes next.
       syncing = true;
+      gCompleteAt.store(0);
       node->RequestInfoset(kChildrenInfoset, kPriorityHigh, kLevelUnlimited);
     } else if (syncing && cookie != "sync-cache-and-search" &&
                node->GetInfosetStatus(kChildrenInfoset) == kStatusGood) {
       break;
     }
   }
-  const double whole = Seconds(Clock::now() - start);
+  const Clock::rep completeAt = gCompleteAt.load();
+  const double whole = completeAt ? SecondsAt(completeAt, start) : Seconds(Clock::now() - start);
   std::printf("first %.4f whole %.4f found %d\n", first, whole, static_cast<int>(found));
   std::fflush(stdout);
   element.reset();
