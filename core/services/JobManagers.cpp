@@ -126,12 +126,26 @@ StoreUpdateCalls::RecordWrite WriteOf(const ManagedJobRef& job) {
 }
 } // namespace
 
+namespace {
+/// The manager whose RunJobsExcept runs on this thread, and the jobs it
+/// keeps: a job queued while one of its jobs runs is kept out of that job's
+/// batch too.
+thread_local const StoreUpdateManager* tExceptManager = nullptr;
+thread_local const std::function<bool(const ManagedJobRef&)>* tExceptKeep = nullptr;
+} // namespace
+
+const std::function<bool(const ManagedJobRef&)>* StoreUpdateManager::KeptHere() const {
+  return tExceptManager == this ? tExceptKeep : nullptr;
+}
+
 ManagedJobRef StoreUpdateManager::GetNextJob() {
   Tarvo::CMutexLocker lock(fMutex);
-  ManagedJobRef job = IsHeld() ? fQueue.PopFirstPassing([](const ManagedJobRef& j) {
-    return WriteOf(j) != StoreUpdateCalls::RecordWrite::kNewWaiting;
+  const bool held = IsHeld();
+  const auto* keep = KeptHere();
+  ManagedJobRef job = held || keep ? fQueue.PopFirstPassing([held, keep](const ManagedJobRef& j) {
+    return !(keep && (*keep)(j)) && !(held && WriteOf(j) == StoreUpdateCalls::RecordWrite::kNewWaiting);
   })
-                               : fQueue.PopFront();
+                                   : fQueue.PopFront();
   if (fQueue.IsEmpty())
     ZeroCountsLocked();
   return job;
@@ -205,7 +219,9 @@ void StoreUpdateManager::RunAllJobs() {
 
 bool StoreUpdateManager::RunNextJob() {
   bool more = false;
-  if (ManagedJobRef job = fQueue.PopFront()) {
+  const auto* keep = KeptHere();
+  if (ManagedJobRef job = keep ? fQueue.PopFirstPassing([keep](const ManagedJobRef& j) { return !(*keep)(j); })
+                               : fQueue.PopFront()) {
     job->Run();
     more = bool(fQueue.PeekFront());
   }
@@ -233,7 +249,12 @@ bool StoreUpdateManager::HasReadyBatch() {
 
 ManagedJobRef StoreUpdateManager::GetNextOfferedJob() {
   Tarvo::CMutexLocker lock(fMutex);
-  ManagedJobRef job = IsHeld() ? fQueue.PopFirstPassing(IsExistingWrite) : fQueue.PopFront();
+  ManagedJobRef job;
+  if (const auto* keep = KeptHere())
+    job = fQueue.PopFirstPassing(
+        [this, keep](const ManagedJobRef& j) { return !(*keep)(j) && (!IsHeld() || IsExistingWrite(j)); });
+  else
+    job = IsHeld() ? fQueue.PopFirstPassing(IsExistingWrite) : fQueue.PopFront();
   if (fQueue.IsEmpty())
     ZeroCountsLocked();
   return job;
@@ -267,6 +288,17 @@ void StoreUpdateManager::RunJobsExcept(const std::function<bool(const ManagedJob
       if (others.empty())
         return;
     }
+    // A kept job queued while this one runs stays out of its batch.
+    struct Keeping {
+      const StoreUpdateManager* manager = tExceptManager;
+      const std::function<bool(const ManagedJobRef&)>* keep = tExceptKeep;
+      ~Keeping() {
+        tExceptManager = manager;
+        tExceptKeep = keep;
+      }
+    } keeping;
+    tExceptManager = this;
+    tExceptKeep = &keep;
     RunNextJob();
   }
 }

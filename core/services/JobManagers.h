@@ -167,7 +167,9 @@ public:
   /// stop answers true, but those that keep answers true for: they leave
   /// the queue meanwhile (so that no update run here takes them with it)
   /// and go back to its front afterwards, in their order, also when a
-  /// job throws.
+  /// job throws. One queued while a job runs here is not taken either
+  /// (GetNextJob, GetNextOfferedJob and RunNextJob pass it over on this
+  /// thread), and is kept at the next look.
   void RunJobsExcept(const std::function<bool(const ManagedJobRef&)>& keep,
                      const std::function<bool()>& stop);
 
@@ -180,6 +182,9 @@ public:
 
 private:
   void ZeroCountsLocked();
+  /// The keep test of this manager's RunJobsExcept while it runs a job on
+  /// the calling thread; null otherwise.
+  const std::function<bool(const ManagedJobRef&)>* KeptHere() const;
   /// Wakes the workers for a queued job, unless none of them may take it.
   void WakeFor(const ManagedJobRef& job);
 

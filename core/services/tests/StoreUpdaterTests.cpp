@@ -314,6 +314,52 @@ TEST_F(StoreUpdaterTest, AHoldLeavesNewRecordsToItsThreadAndOffersExistingOnes) 
   ready->job = existing->job = waiting->job = later->job = ManagedJobRef();
 }
 
+// A job RunJobsExcept keeps stays out of the batch of the update it runs
+// also when it is queued while that update runs (as a listing queues the
+// next folder's items meanwhile), and goes back to the queue's front.
+TEST_F(StoreUpdaterTest, AJobKeptFromRunsStaysOutWhenQueuedDuringOne) {
+  static boost::shared_ptr<CacheElement> trigger, next;
+  static bool armed;
+  trigger = Element("r-trigger.jpg");
+  next = Element("r-next.jpg");
+  armed = false;
+  StoreUpdateCalls calls;
+  calls.persist = FakePersist;
+  calls.persistTogether = [](const std::vector<boost::shared_ptr<CacheElement>>& elements) {
+    for (const auto& e : elements)
+      FakePersist(e);
+  };
+  // Asked once by the running update about its own element, before it
+  // takes the others along: the next folder's item is queued then.
+  calls.recordWriteOf = [](const boost::shared_ptr<CacheElement>& e) {
+    if (armed && e == trigger) {
+      armed = false;
+      std::lock_guard<std::mutex> lock(next->mutex);
+      ScheduleStoreUpdate(*gManager, next, 0x1, next->pending, next->job);
+    }
+    return StoreUpdateCalls::RecordWrite::kNewReady;
+  };
+  SetStoreUpdateCalls(calls);
+  fManager.Hold();
+  auto other = Element("r-other.jpg");
+  Schedule(trigger, 0x1);
+  Schedule(other, 0x1);
+  armed = true;
+  fManager.RunJobsExcept([](const ManagedJobRef& job) { return next && job == next->job; },
+                         [] { return false; });
+  EXPECT_FALSE(armed) << "the running update never asked about its element";
+  EXPECT_EQ(trigger->persists.load(), 1);
+  EXPECT_EQ(other->persists.load(), 1);
+  EXPECT_EQ(next->persists.load(), 0);
+  ASSERT_EQ(fManager.GetJobCount(), 1);
+  EXPECT_EQ(fManager.PeekNextJob(), next->job);
+  fManager.Release();
+  fManager.RunAllJobs();
+  EXPECT_EQ(next->persists.load(), 1);
+  trigger.reset();
+  next.reset();
+}
+
 // While held, a new record's update still waiting for its item content
 // wakes no worker (none may take it: the walk writes it); the second
 // thread, woken for each, would only look through the queue and sleep
