@@ -2,6 +2,7 @@
 // the test server of tests/threed.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -503,6 +505,54 @@ TEST(ThreeDServer, TheMovieTurnsTheModelOnceRound) {
   EXPECT_EQ(client.UnloadFile(), 0);
   EXPECT_EQ(client.Render(Tarvo::CString::FromUTF8(SandboxRoot() + "/none.mov"), 512, 512, true),
             kRender3DFailed);
+  client.Quit();
+}
+
+// The program may open the movie at any time, also while the model is
+// drawn again: the name shows only a whole movie, renamed into place, never
+// one being written, and nothing else stays in the folder.
+TEST(ThreeDServer, TheMovieShowsAtItsPathOnlyWhole) {
+  ServerSetup setup("", OSTREVAN_SERVER);
+  Render3DClient client;
+  ASSERT_EQ(client.Initialize(), 0);
+  ASSERT_EQ(client.LoadFile(SpecFor(WriteFile("cube.obj", kCubeObj))), 0);
+  const std::string folder = SandboxRoot() + "/whole-movies";
+  std::filesystem::create_directories(folder);
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_ALL_EVENTS), 0);
+  // Into an empty folder, then over the movie already there.
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(client.Render(Tarvo::CString::FromUTF8(folder + "/cube.mov"), 64, 64, true), 0) << "render " << i;
+  // The server answered: every event of its writing is queued.
+  std::set<std::string> seen;
+  int renamedInto = 0;
+  alignas(inotify_event) char buffer[64 * 1024];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+    for (char* p = buffer; p < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(p);
+      p += sizeof(inotify_event) + event->len;
+      if (event->len == 0 || std::string(event->name) != "cube.mov")
+        continue;
+      if (event->mask & IN_MOVED_TO)
+        ++renamedInto;
+      for (const auto& [mask, what] : {std::pair{IN_CREATE, "created"}, std::pair{IN_OPEN, "opened"},
+                                       std::pair{IN_MODIFY, "written"}, std::pair{IN_CLOSE_WRITE, "closed"}})
+        if (event->mask & mask)
+          seen.insert(what);
+    }
+  ::close(watch);
+  EXPECT_EQ(renamedInto, 2);
+  std::string kinds;
+  for (const std::string& what : seen)
+    kinds += " " + what;
+  EXPECT_TRUE(seen.empty()) << "cube.mov itself was" << kinds;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"cube.mov"});
+  std::unique_ptr<plat::movie::Movie> movie;
+  EXPECT_EQ(plat::movie::Movie::OpenFile(folder + "/cube.mov", {}, movie), plat::movie::kMovieNoErr);
   client.Quit();
 }
 

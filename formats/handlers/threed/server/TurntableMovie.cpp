@@ -1,8 +1,12 @@
 //===- formats/handlers/threed/server/TurntableMovie.cpp ------------------===//
 #include "TurntableMovie.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 extern "C" {
@@ -109,9 +113,27 @@ bool WriteTurntableMovie(const Mesh& mesh, int width, int height, int frames, in
     return false;
   width = std::max(2, width & ~1);
   height = std::max(2, height & ~1);
-  if (Write(mesh, width, height, frames, rate, degrees, path))
+  // The program plays the movie at path as soon as it is there, and may
+  // look while a model is drawn again: the frames go to a temporary beside
+  // it (named as the program's image store names its temporaries, which a
+  // start clears) and only the whole movie is renamed over path. A failure
+  // leaves what was there.
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (leaf.empty())
+    return false;
+  std::string temp = folder + "/." + leaf + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  bool written = ::fchmod(fd, 0644) == 0 && Write(mesh, width, height, frames, rate, degrees, temp) &&
+                 ::fsync(fd) == 0;
+  if (::close(fd) != 0)
+    written = false;
+  if (written && ::rename(temp.c_str(), path.c_str()) == 0)
     return true;
-  std::remove(path.c_str());
+  ::unlink(temp.c_str());
   return false;
 }
 

@@ -15,9 +15,10 @@
 
 namespace Ostrevan {
 
-/// Writes the movie of width x height (made even); false when frames or
-/// rate is not 1 to 3600, or the file cannot be written whole (what was
-/// written is removed).
+/// Writes the movie of width x height (made even) to path, which shows
+/// only the whole movie: it is written beside it and renamed over it.
+/// False when frames or rate is not 1 to 3600 or the movie cannot be
+/// written whole; path then stays as it was.
 bool WriteTurntableMovie(const Mesh& mesh, int width, int height, int frames, int rate, float degrees,
                          const std::string& path);
 
