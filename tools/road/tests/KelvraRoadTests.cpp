@@ -501,6 +501,12 @@ TEST_F(KelvraOnFolder, WheelPageDownAndTheScrollBarScrollTheGrid) {
     desk_->Wheel(b.x + b.width / 2, b.y + b.height / 2, -30);
   }
   ASSERT_TRUE(kelvra_->WaitThumbnails(marked, kLongWait));
+  // The grid scrolls smoothly: the marked photos show before it stops at
+  // its top, and the steps below measure from where the first one stands.
+  {
+    const Rect b = kelvra_->Browser().frame;
+    WaitAreaStill("the grid scrolled back to its top", {b.x, b.y + 150, b.width, b.height - 180}, 500ms);
+  }
   const auto start = kelvra_->CellOf(folder_.photos[0]);
   ASSERT_TRUE(start);
   // The cell under the first one is a row further down.

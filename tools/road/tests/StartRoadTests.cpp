@@ -53,13 +53,16 @@ TEST_F(StartRoad, ACachedFolderOpensOnItsFirstPhotosByName) {
   kelvra_->Resize(1200, 760);
   std::string missing;
   ASSERT_TRUE(kelvra_->WaitThumbnails(first, kLongWait, &missing)) << missing;
+  // The first screen is drawn before the rest of the folder is listed and
+  // cached: the start below is on the folder the cache holds whole.
+  ASSERT_TRUE(kelvra_->WaitRested(kLongWait)) << "Kelvra is still busy with the folder's 2,004 photos";
   EXPECT_TRUE(kelvra_->Quit().Clean());
   ExpectQuiet(kelvra_->Prog(), "kelvra");
   kelvra_.reset();
 
   kelvra_ = StartKelvra(folder, "kelvra-again");
   // A hang check, not a measure of speed.
-  EXPECT_TRUE(WaitUntil([&] { return kelvra_->InReadingOrder(first); }, std::chrono::seconds(60)))
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->InReadingOrder(first); }, kLongWait))
       << "the first photos by name are not at the top in name order";
 }
 
