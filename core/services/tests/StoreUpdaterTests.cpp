@@ -175,6 +175,17 @@ void FakePersistTogether(const std::vector<boost::shared_ptr<CacheElement>>& ele
   gWrittenTogether.push_back(names);
 }
 
+/// Fake writes of one record and of several, the batches not noted.
+StoreUpdateCalls FakeWrites() {
+  StoreUpdateCalls calls;
+  calls.persist = FakePersist;
+  calls.persistTogether = [](const std::vector<boost::shared_ptr<CacheElement>>& elements) {
+    for (const auto& e : elements)
+      FakePersist(e);
+  };
+  return calls;
+}
+
 // A running update takes the updates queued behind it and writes them
 // with its own, at most kMostWrittenTogether in all, skipping cancelled
 // ones; a paused queue keeps its updates.
@@ -248,12 +259,7 @@ TEST_F(StoreUpdaterTest, DroppedJobsLetGoOfTheirElements) {
 // RunJobsExcept runs all but the kept ones, which go back to the front in
 // order; released, the queue is served in order again.
 TEST_F(StoreUpdaterTest, AHoldLeavesNewRecordsToItsThreadAndOffersExistingOnes) {
-  StoreUpdateCalls calls;
-  calls.persist = FakePersist;
-  calls.persistTogether = [](const std::vector<boost::shared_ptr<CacheElement>>& elements) {
-    for (const auto& e : elements)
-      FakePersist(e);
-  };
+  StoreUpdateCalls calls = FakeWrites();
   calls.recordWriteOf = [](const boost::shared_ptr<CacheElement>& e) {
     switch (e->name[0]) {
     case 'w': return StoreUpdateCalls::RecordWrite::kNewWaiting;
@@ -323,12 +329,7 @@ TEST_F(StoreUpdaterTest, AJobKeptFromRunsStaysOutWhenQueuedDuringOne) {
   trigger = Element("r-trigger.jpg");
   next = Element("r-next.jpg");
   armed = false;
-  StoreUpdateCalls calls;
-  calls.persist = FakePersist;
-  calls.persistTogether = [](const std::vector<boost::shared_ptr<CacheElement>>& elements) {
-    for (const auto& e : elements)
-      FakePersist(e);
-  };
+  StoreUpdateCalls calls = FakeWrites();
   // Asked once by the running update about its own element, before it
   // takes the others along: the next folder's item is queued then.
   calls.recordWriteOf = [](const boost::shared_ptr<CacheElement>& e) {
