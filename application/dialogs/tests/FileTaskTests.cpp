@@ -351,6 +351,15 @@ protected:
     process->GetTaskStack()->Do(new RenameFolderTask(document->GetWindow(), op));
     WaitForDialogs();
   }
+  /// The rename's end reaches the window as an event of its own, which
+  /// may come after its dialog has closed: pumps until the window is idle.
+  bool WaitIdle(BrowserWindow* window) {
+    for (int i = 0; i < 20000 && window->GetOperationState() != 0; ++i) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return window->GetOperationState() == 0;
+  }
   static std::string Uri(const std::string& path) { return S(KelvraCore::MakeFileSystemUri(C(path))); }
   std::vector<std::string> RecentPaths() {
     std::vector<std::string> out;
@@ -368,7 +377,7 @@ TEST_F(RenameFolder, UndoRenamesBackAndTheRecentFoldersFollow) {
   EXPECT_FALSE(fs::exists(before));
   ASSERT_FALSE(RecentPaths().empty());
   EXPECT_EQ(RecentPaths().front(), Uri(after));
-  EXPECT_EQ(document->GetWindow()->GetOperationState(), 0) << "the window is idle again";
+  EXPECT_TRUE(WaitIdle(document->GetWindow())) << "the window is not idle again within 20 s";
   BrowserNodeAdapter* adapter = document->GetWindow()->GetNodeAdapter();
   ASSERT_TRUE(document->GetWindow()->GetSpareNode());
   EXPECT_EQ(PathOf(document->GetWindow()->GetSpareNode()), after)
@@ -444,7 +453,7 @@ TEST_F(FoldersListRename, ANameTypedInTheTreeRunsTheFolderRenameTask) {
   WaitForDialogs();
   EXPECT_TRUE(fs::is_directory(root + "/typed again"));
   EXPECT_FALSE(fs::exists(before));
-  EXPECT_EQ(shown->GetWindow()->GetOperationState(), 0) << "the window is idle again";
+  EXPECT_TRUE(WaitIdle(shown->GetWindow())) << "the window is not idle again within 20 s";
 }
 
 // The content pane's file tasks run with their progress dialogs ------------------------------
