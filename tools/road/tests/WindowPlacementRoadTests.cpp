@@ -75,11 +75,17 @@ TEST_P(WindowPlacementRoad, KeepsASizeGivenBeforeTheProgramSawItShow) {
       return now.width == 1400 && now.height == 900;
     }, kShortWait)) << "the held window did not take the size 1400x900: " << Describe(kelvra->Browser().frame);
   }
+  // Let go, the program may take a while to draw the window it never drew
+  // (a window not drawn yet is black, and as still as a drawn one): wait
+  // for the status bar along the new bottom.
+  double spread = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    spread = LumaSpread(kelvra->Shot().Crop({0, 900 - 24, 1400, 24}));
+    return spread > 2;
+  }, kLongWait)) << "the status bar is not along the window's bottom (luma spread " << spread << ")";
   kelvra->Settle();
   const Rect now = kelvra->Browser().frame;
   EXPECT_EQ(Describe(now), Describe({now.x, now.y, 1400, 900})) << "the window went back to another size";
-  const Image bottom = kelvra->Shot().Crop({0, 900 - 24, 1400, 24});
-  EXPECT_GT(LumaSpread(bottom), 2) << "the status bar is not along the window's bottom";
   if (HasFailure()) Picture("after-resize");
   const Ending end = kelvra->Quit();
   ASSERT_TRUE(end.Clean()) << end.Describe();
