@@ -2,6 +2,7 @@
 
 #include "core/cachedb/RecordCache.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace KelvraCore {
@@ -85,6 +86,19 @@ std::shared_ptr<const KeptRecord> RecordCache::FindByPath(SS::Family family, con
 }
 
 void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row, uint64_t generation) {
+  KeepRow(family, rows, row, generation, nullptr);
+}
+
+void RecordCache::KeepAll(SS::Family family, const StoredRows& rows, uint64_t generation) {
+  size_t listed = 0;
+  for (size_t row = 0; row < rows.rows; ++row)
+    KeepRow(family, rows, row, generation, &listed);
+  std::lock_guard<std::mutex> guard(fLock);
+  TrimLocked();
+}
+
+void RecordCache::KeepRow(SS::Family family, const StoredRows& rows, size_t row, uint64_t generation,
+                          size_t* listed) {
   if (row >= rows.rows || rows.columns < 2)
     return;
   const size_t columns = static_cast<size_t>(rows.columns);
@@ -153,11 +167,11 @@ void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row, ui
   const size_t pathHash = std::hash<std::string>()(pathKey);
   size_t bytes = kEntryOverhead + numberWords * sizeof(uint64_t) + textBytes;
   record->bytes = bytes;
-  if (bytes > fCapacity)
-    return;
 
   uint64_t key = Key(family, id);
   std::lock_guard<std::mutex> guard(fLock);
+  if (bytes > fCapacity && listed == nullptr)
+    return;
   if (generation != fGeneration && !UntouchedSinceLocked(generation, family, *record))
     return;
   auto found = fById.find(key);
@@ -172,7 +186,13 @@ void RecordCache::Keep(SS::Family family, const StoredRows& rows, size_t row, ui
   fOrder.push_front(Entry{key, pathHash, std::move(record), bytes});
   fById[key] = fOrder.begin();
   fBytes += bytes;
-  TrimLocked();
+  if (listed == nullptr) {
+    TrimLocked();
+  } else {
+    // The listing's rows so far fit, whatever another thread keeps meanwhile.
+    *listed += bytes;
+    fCapacity = std::max(fCapacity, *listed);
+  }
 }
 
 void RecordCache::NoteForgottenLocked(Forgotten::Kind kind, SS::Family family, uint32_t id, std::string path) {

@@ -18,7 +18,9 @@
 // the oldest of them keeps nothing. Lookups take only the cache's lock.
 //
 // Memory is bounded: past the capacity (bytes of cells, text and keys)
-// the least recently used records go. A record that a live element was
+// the least recently used records go. The capacity grows to the rows of
+// the largest folder whose children were read together, so that all of
+// them stay until their elements are built. A record that a live element was
 // built from goes at once (Release): the element holds all of it, and a
 // folder's listing reads its children's rows afresh.
 //
@@ -109,6 +111,12 @@ public:
   /// generation (by its id, path or parent, or with its family), or when
   /// more was forgotten since than is remembered.
   void Keep(SqlStatements::Family family, const StoredRows& rows, size_t row, uint64_t generation);
+  /// Keeps every row of a folder's children as Keep does, the capacity
+  /// grown to hold them all when they would not fit: their reader builds
+  /// each child from its row and lets it go then, in its own order, so a
+  /// listing trimmed to the capacity would lose rows it is about to read,
+  /// and each child read again alone would push out another.
+  void KeepAll(SqlStatements::Family family, const StoredRows& rows, uint64_t generation);
   void Forget(SqlStatements::Family family, uint32_t id);
   /// Lets the record kept for id go because its reader holds all of it
   /// now; unlike a forgetting, a read that overlaps this still keeps its
@@ -176,6 +184,10 @@ private:
     return (static_cast<uint64_t>(family) << 32) | id;
   }
   static std::string PathKey(SqlStatements::Family family, const std::string& path);
+  /// Keep's work; with LISTED, adds the row's bytes to it and grows the
+  /// capacity to it in place of trimming.
+  void KeepRow(SqlStatements::Family family, const StoredRows& rows, size_t row, uint64_t generation,
+               size_t* listed);
   void EraseLocked(List::iterator it);
   void ReleaseIdMap();
   void TrimLocked();

@@ -267,8 +267,7 @@ BasicResultSetRef SqlStore::LoadChildRecords(const CString& extension, const CSt
   // all of them is made at once.
   if (rows.rows > 1)
     Tarvo::MakeHeapRoom(rows.rows * (static_cast<size_t>(rows.columns) * sizeof(StoredRows::Cell) + 1536));
-  for (size_t row = 0; row < rows.rows; ++row)
-    d.records->Keep(family, rows, row, generation);
+  d.records->KeepAll(family, rows, generation);
   return set;
 }
 

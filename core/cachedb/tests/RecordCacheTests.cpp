@@ -1,6 +1,7 @@
 // Tests of the records the store keeps in memory: every write, delete,
 // move and clear is seen by the next read by id or path, from any thread,
-// and the kept records stay within their capacity.
+// and the kept records stay within their capacity, which a folder's
+// children read together may grow.
 #include "StoreTestSupport.h"
 
 #include <algorithm>
@@ -373,6 +374,27 @@ TEST_F(RecordCacheTest, KeptRecordsStayWithinTheirCapacity) {
   EXPECT_LT(Kept().Count(), records.size());
   // The most recently read record is among those kept.
   EXPECT_NE(Kept().Find(SqlStatements::kFileSystem, records.back().recordId), nullptr);
+}
+
+// A folder whose children's rows are more than the capacity holds keeps
+// them all from its one read, for its listing to build each child from,
+// in whatever order it finds them; each goes once released.
+TEST_F(RecordCacheTest, AFolderOfMoreChildRecordsThanTheCapacityKeepsThemAll) {
+  constexpr size_t kCapacity = 16 * 1024;
+  const std::string folder = std::string(kRecordCacheRoot) + "large";
+  std::vector<FakeRecord> children;
+  for (int i = 0; i < 60; ++i)
+    children.push_back(Record("f" + std::to_string(i) + ".jpg", folder));
+  Kept().ForgetAll();
+  Kept().SetCapacity(kCapacity);
+  store->LoadChildRecords(C("fileSystem"), C(folder));
+  EXPECT_EQ(Kept().Count(), children.size());
+  EXPECT_GT(Kept().Bytes(), kCapacity);
+  for (auto child = children.rbegin(); child != children.rend(); ++child) {
+    EXPECT_NE(Kept().Find(SqlStatements::kFileSystem, child->recordId), nullptr) << child->path;
+    store->ReleaseKeptRecord(C("fileSystem"), child->recordId);
+  }
+  EXPECT_EQ(Kept().Count(), 0u);
 }
 
 } // namespace
