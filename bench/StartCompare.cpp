@@ -18,7 +18,8 @@
 // window. The screen is looked at every 4 ms; the window is settled at the
 // last change before it stays unchanged for 3 s (grid and panels filled).
 // Prints the medians and the load; everything written but the distinct
-// photos is removed at the end.
+// photos is removed at the end. Kelvra's memory is read at its settled
+// window: the most it held (VmHWM) and what it holds then (VmRSS).
 //
 // With START_COMPARE_PROFILE set to a file name, perf records the last
 // start whole, from before the program is started to its settled window,
@@ -241,6 +242,16 @@ bool TimePeer(const Desk& desk, const Home& home, const std::string& folder, con
   return true;
 }
 
+/// A figure of process PID's status (VmHWM, VmRSS) in MiB; -1 when
+/// it cannot be read.
+double StatusMiB(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.compare(0, field.size() + 1, field + ":") == 0)
+      return std::atof(line.c_str() + field.size() + 1) / 1024;
+  return -1;
+}
+
 /// With START_COMPARE_PROFILE set, perf recording every thread on CORES
 /// into that file with SUFFIX, begun a moment before the start it records;
 /// else -1.
@@ -354,6 +365,7 @@ int main(int argc, char** argv) {
     const char* ownFolder = std::getenv("KELVRA_ROAD_BIN");
     const std::string own = ownFolder ? ownFolder : "";
     std::vector<double> window, sorted, settled, baseWindow, baseSorted, baseSettled;
+    std::vector<double> peak, resident, basePeak, baseResident;
     for (int turn = 0; turn < (baseline ? 2 * runs : runs); ++turn) {
       const bool base = baseline && turn % 2 == 0;
       const int run = baseline ? turn / 2 : turn;
@@ -381,6 +393,10 @@ int main(int argc, char** argv) {
       const bool logging = logChanges && *logChanges && std::string(logChanges) != "0";
       if (logging) watch.LogChanges(display.Width());
       const double still = watch.Settled(start, Quiet(), kLimit);
+      if (const double hwm = StatusMiB(kelvra.Prog().Pid(), "VmHWM"); hwm >= 0) {
+        (base ? basePeak : peak).push_back(hwm);
+        (base ? baseResident : resident).push_back(StatusMiB(kelvra.Prog().Pid(), "VmRSS"));
+      }
       EndProfile(perf);
       if (logging) {
         // The last changes before the window settled, each with its rows.
@@ -416,6 +432,9 @@ int main(int argc, char** argv) {
       std::printf("  sorted first screen median %.3f s (%s; goal: at most 0.5 s)\n", Median(sorted),
                   List(sorted).c_str());
       std::printf("  settled window      median %.3f s (%s)\n", Median(settled), List(settled).c_str());
+      if (!peak.empty())
+        std::printf("  memory when settled median peak %.1f MiB (%s), resident %.1f MiB (%s)\n", Median(peak),
+                    List(peak).c_str(), Median(resident), List(resident).c_str());
       double fastest = 0;
       for (const Peer& peer : peers) {
         if (peer.settled.empty()) continue;
@@ -434,6 +453,9 @@ int main(int argc, char** argv) {
         if (!baseSettled.empty() && !settled.empty())
           std::printf("  baseline settled    median %.3f s (%s); this build / baseline %.3f\n",
                       Median(baseSettled), List(baseSettled).c_str(), Median(settled) / Median(baseSettled));
+        if (!basePeak.empty())
+          std::printf("  baseline memory     median peak %.1f MiB (%s), resident %.1f MiB (%s)\n",
+                      Median(basePeak), List(basePeak).c_str(), Median(baseResident), List(baseResident).c_str());
       }
     }
   } catch (const std::exception& e) {
