@@ -64,6 +64,9 @@ public:
   virtual bool NavPreview(void*) { return false; }
   /// Answers whether the item shows; the base shows everything.
   virtual bool NavFilter(const plat::nav::Item& item) { (void)item; return true; }
+  /// Whether NavFilter may hide an item: without, the dialog lists the
+  /// folder as the file system gives it, through no filter of ours.
+  virtual bool Filters() const { return true; }
 
   const std::optional<CString>& Title() const { return fTitle; }
   const std::optional<CString>& ClientName() const { return fClient; }
@@ -130,7 +133,9 @@ public:
     fShowData = userData;
   }
   virtual bool ChooseFolder(CDirectory& folder);
+  /// A subclass that overrides it says so in Filters too.
   virtual bool ShowFolder(const CDirectory&) { return true; }
+  bool Filters() const override { return fShowFolder != nullptr; }
 
 private:
   ShowFolderProc fShowFolder = nullptr;

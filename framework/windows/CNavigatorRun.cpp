@@ -49,8 +49,8 @@ bool CNavigator::RunDialog(int kind, const CString& saveName, uint32_t expectedA
   } leave{desktop};
   uint32_t action = 0;
   plat::nav::Reply reply;
-  RSThrow(plat::nav::Run(static_cast<plat::nav::EKind>(kind), options, &CNavigator::FilterProc,
-                         this, &action, &reply));
+  RSThrow(plat::nav::Run(static_cast<plat::nav::EKind>(kind), options,
+                         Filters() ? &CNavigator::FilterProc : nullptr, this, &action, &reply));
   if (action != expectedAction || !reply.valid)
     return false;
   path = reply.path;

@@ -212,7 +212,10 @@ OSStatus Run(EKind kind, const Options& options, FilterProc filter, void* userDa
   }
   if (options.noNewFolder)
     dialog.setOption(QFileDialog::ReadOnly, true);
-  if (kind != kPutFile)
+  // A proxy only where it filters: the file system model's rows reach the
+  // views straight otherwise (a folder in a busy folder, such as /tmp,
+  // inserting rows while the proxy maps them has crashed the proxy).
+  if (kind != kPutFile && filter != nullptr)
     dialog.setProxyModel(new FilterProxy(filter, userData));
   // The place and size kept under the preference key; a default folder
   // given by the caller comes first.
