@@ -74,12 +74,18 @@ protected:
     DeleteItemProgressDialog::SetLocationProbe(nullptr);
     DialogTest::TearDown();
   }
-  /// Runs the main thread's events until every operation dialog has gone.
-  void WaitForDialogs() {
-    for (int i = 0; i < 20000 && CountOperationDialogs() > 0; ++i) {
+  /// Runs the main thread's events until done answers true, for at most
+  /// 20 s; answers done's last answer.
+  template <typename Done> bool PumpUntil(Done done) {
+    for (int i = 0; i < 20000 && !done(); ++i) {
       Pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    return done();
+  }
+  /// Runs the main thread's events until every operation dialog has gone.
+  void WaitForDialogs() {
+    PumpUntil([&] { return CountOperationDialogs() == 0; });
     ASSERT_EQ(CountOperationDialogs(), 0u);
     Pump();
   }
@@ -354,11 +360,7 @@ protected:
   /// The rename's end reaches the window as an event of its own, which
   /// may come after its dialog has closed: pumps until the window is idle.
   bool WaitIdle(BrowserWindow* window) {
-    for (int i = 0; i < 20000 && window->GetOperationState() != 0; ++i) {
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return window->GetOperationState() == 0;
+    return PumpUntil([&] { return window->GetOperationState() == 0; });
   }
   static std::string Uri(const std::string& path) { return S(KelvraCore::MakeFileSystemUri(C(path))); }
   std::vector<std::string> RecentPaths() {
