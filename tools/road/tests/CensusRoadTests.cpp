@@ -177,6 +177,22 @@ protected:
     return false;
   }
 
+  // Whether PHOTO's cell marks it a reject: the red "Reject" drawn in the
+  // line between its thumbnail and its name, once the window holds the
+  // rating it wrote.
+  bool MarkedRejected(const Photo& photo) {
+    const Image shot = kelvra_->Shot();
+    const Rect plain = SolidBox(shot, photo.signature, 30);
+    if (plain.Empty()) return false;
+    int red = 0;
+    for (int y = plain.Bottom() + 2; y < std::min(shot.Height(), plain.Bottom() + 20); ++y)
+      for (int x = plain.x; x < std::min(shot.Width(), plain.x + 2 * plain.width); ++x) {
+        const Rgb c = shot.At(x, y);
+        red += c.r >= 170 && c.g <= 110 && c.b <= 110;
+      }
+    return red >= 20;
+  }
+
   // Clicks PHOTO's cell, which selects it alone.
   void ClickPhoto(const Photo& photo) {
     const auto at = kelvra_->CellOf(photo);
@@ -380,6 +396,12 @@ TEST_F(CensusRoad, ThreePhotosRefreshSelectShowRejectsAndSort) {
     ClickPhoto(photos[1]);
     desk_->Key("alt+BackSpace");
     ASSERT_TRUE(WaitTag(photos[1].path, "-XMP:Rating", "-1")) << ExifTag(photos[1].path, "-XMP:Rating");
+    // The window takes the written rating a moment after the file holds
+    // it; hiding the rejects before that hides the photo only once the
+    // rating arrives, and then as a change of its own, which moves the
+    // selection on to the next photo.
+    ASSERT_TRUE(WaitUntil([&] { return MarkedRejected(photos[1]); }, kShortWait, 300ms))
+        << photos[1].name << "'s cell never shows it rejected";
     ASSERT_TRUE(ChooseTicked({"View", "Show Reject Files"}, &why)) << why;
     // The status bar counts the rejected photo as hidden; the Preview
     // panel may still show it.
