@@ -235,14 +235,19 @@ bool BrowserCell::DrawImage(Draw2DContext& context, const CRectL& rect, bool pla
       }
     } else if (!pixels->path.IsEmpty()) {
       // Only the file holds the picture: drawn from it, not kept. It is
-      // decoded for the rectangle (at half its size where that gives the
-      // same picture) and resized as a kept layer would be, so that the
-      // layer made once the pixels are in memory draws the same picture in
-      // its place.
+      // decoded whole and resized as a kept layer is, so that the layer
+      // made once the pixels are in memory draws the same picture in its
+      // place: loading them changes nothing on screen. While the pane
+      // scrolls, the screen changes anyway and each new cell is drawn on
+      // the main thread: the file is then decoded for the rectangle, at
+      // half its size where that gives nearly the same picture.
       const auto longer = static_cast<uint32_t>(std::max(r.Width(), r.Height()));
       const auto shorter = static_cast<uint32_t>(std::min(r.Width(), r.Height()));
       int32_t error = 0;
-      if (auto decoded = pixels->CreateInMemoryPixelsToDraw(longer, shorter, &error); decoded && error == 0) {
+      const boost::shared_ptr<Velmira::Pixels> decoded =
+          GetPane().IsScrolling() ? pixels->CreateInMemoryPixelsToDraw(longer, shorter, &error)
+                                  : pixels->CreateInMemoryPixels(false, &error);
+      if (decoded && error == 0) {
         try {
           const std::unique_ptr<Draw2DLayer> layer = MakeImageLayer(decoded, r, draft, opacity, context);
           drawn = layer && context.DrawLayer(layer.get(), r);

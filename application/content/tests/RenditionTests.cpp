@@ -676,9 +676,11 @@ TEST_F(Pictures, ParkedPicturesComeBackToTheNewCellOfTheSameNode) {
 // the image caching then rests instead of going round the cells for ever.
 // A picture drawn straight from its file, its pixels not in memory, looks
 // as the layer made once they are loaded: loading them changes nothing on
-// screen where the file is decoded at full size, and little where it is
-// decoded at half its size (a drawing a quarter to a half of it): this
-// pattern's hard steps of blue are the worst case, a few levels on average.
+// screen, at a drawing a quarter to a half of the file's picture too. Only
+// while the pane scrolls is the file decoded at half its size there, which
+// differs a little: this pattern's hard steps of blue are the worst case, a
+// few levels on average. The scrolling case comes last: nothing ends the
+// pane's scroll here.
 TEST_F(Pictures, APictureDrawnFromItsFileLooksAsItsLayerOnceItsPixelsAreLoaded) {
   const OnDiskCell made = CellWithPixelsOnDisk("ramp", [](int x, int y) { return (x * y) % 251; });
   if (made.cell == nullptr)
@@ -687,11 +689,18 @@ TEST_F(Pictures, APictureDrawnFromItsFileLooksAsItsLayerOnceItsPixelsAreLoaded) 
   const auto& pixels = made.pixels;
   struct Case {
     CRectL r;
+    bool scrolling;
     int worst;
     double mean;
-  } cases[] = {{CRectL(10, 10, 130, 90), 0, 0.0}, {CRectL(5, 7, 29, 23), 32, 3.0}};
+  } cases[] = {{CRectL(10, 10, 130, 90), false, 0, 0.0},
+               {CRectL(5, 7, 29, 23), false, 0, 0.0},
+               {CRectL(5, 7, 29, 23), true, 32, 3.0}};
   for (const Case& c : cases) {
     const CRectL r = c.r;
+    if (c.scrolling) {
+      pane->ScrollView(0, 10, false, false);
+      ASSERT_TRUE(pane->IsScrolling());
+    }
     Draw2DContext fromFile(Draw2DContext::kBitmapARGB, 150, 100), fromLayer(Draw2DContext::kBitmapARGB, 150, 100);
     ASSERT_TRUE(cell->DrawImage(fromFile, r, false));
     EXPECT_EQ(cell->GetCachedImage(), nullptr) << "a drawing from the file is not kept";
@@ -706,8 +715,9 @@ TEST_F(Pictures, APictureDrawnFromItsFileLooksAsItsLayerOnceItsPixelsAreLoaded) 
       worst = std::max(worst, d);
       sum += d;
     }
-    EXPECT_LE(worst, c.worst) << r.Width() << " x " << r.Height();
-    EXPECT_LE(sum / (r.Width() * r.Height() * 3), c.mean) << r.Width() << " x " << r.Height();
+    EXPECT_LE(worst, c.worst) << r.Width() << " x " << r.Height() << (c.scrolling ? ", scrolling" : "");
+    EXPECT_LE(sum / (r.Width() * r.Height() * 3), c.mean) << r.Width() << " x " << r.Height()
+                                                          << (c.scrolling ? ", scrolling" : "");
     cell->ReleaseImage();
     Velmira::gThumbnailCache.Clear();
   }
