@@ -175,8 +175,11 @@ protected:
     for (int i : indexes)
       pane->GetShownCell(i)->SetSelected(true);
   }
-  // Cells for three of the filter builder's batches ahead and some more.
-  static constexpr int32_t kCells = 3 * BrowserPaneFilterBuilder::kAhead + 17;
+  // Cells for more of the filter builder's batches than it reads ahead at
+  // once, so that reads start again as the first ones are counted, and
+  // some more.
+  static constexpr int32_t kCells =
+      static_cast<int32_t>(BrowserPaneFilterBuilder::kReadsAhead + 2) * BrowserPaneFilterBuilder::kAhead + 17;
   // Loads the nodes into the pane as elements read from rows 10, 11, ...,
   // their metadata good and still in the store, and gives that metadata
   // node by node.
