@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
     for (int turn = 0; turn < 2; ++turn) {
       const bool oursNow = (turn == 0) == (round % 2 == 0);
       const Round r = TimeRound(self, oursNow ? "ours" : "bare", round + 1);
-      std::printf("round %d, %s: first batch %.3f s, whole %.3f s, %d found\n", round + 1,
+      std::printf("round %d, %s: first batch %.4f s, whole %.4f s, %d found\n", round + 1,
                   oursNow ? "ours" : "bare client", r.first, r.whole, r.found);
       allFound = allFound && r.found == count;
       Round& best = oursNow ? bestOurs : bestBare;
@@ -312,8 +312,8 @@ int main(int argc, char** argv) {
   fs::remove_all(CacheOf("ours"));
   fs::remove_all(CacheOf("bare"));
   const double medianOurs = Median(ours), medianBare = Median(bare);
-  std::printf("SyncCompare/%d photo files (%d photos): whole walk median %.3f s (best %.3f), bare client "
-              "median %.3f s (best %.3f), ratio %.2f (best %.2f, goal <= 1.5); find %.4f s, ratio %.1f; "
+  std::printf("SyncCompare/%d photo files (%d photos): whole walk median %.4f s (best %.4f), bare client "
+              "median %.4f s (best %.4f), ratio %.2f (best %.2f, goal <= 1.5); find %.4f s, ratio %.1f; "
               "first batch %.3f s (goal <= 0.5)\n",
               count, photos, medianOurs, bestOurs.whole, medianBare, bestBare.whole,
               medianOurs > 0 && medianBare > 0 ? medianOurs / medianBare : -1.0,
