@@ -29,6 +29,7 @@
 #include "core/services/KelvraController.h"
 #include "core/services/StoreUpdater.h"
 #include "framework/support/CException.h"
+#include "framework/text/UTF8.h"
 #include "platform/fs/PlatFS.h"
 
 namespace KelvraCore {
@@ -110,6 +111,17 @@ namespace {
 std::optional<std::string> IndexingBaseOf(const KelvraNodeRef& target) {
   if (!target || target->IsComputerNode() || target->IsVolume())
     return std::nullopt;
+  // A file-system folder's parent shows the path of the folder that holds
+  // it, as its own node would: no node (with the reading and writing of
+  // its record) is made just to ask it.
+  if (auto model = boost::dynamic_pointer_cast<FileSystemModel>(target->GetModel())) {
+    const std::string path = model->GetFullPath().UTF8String();
+    const std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && slash + 1 < path.size()) {
+      const std::string_view base(path.data(), slash);
+      return Tarvo::IsWellFormedUTF8(base) ? std::string(base) : Tarvo::WellFormedUTF8(base);
+    }
+  }
   KelvraNodeRef parent = target->GetParent();
   std::string base = parent ? parent->GetFilePath().UTF8String() : std::string();
   while (base.size() > 1 && base.back() == '/')
