@@ -40,7 +40,8 @@ namespace {
 
 // Short steps: a folder's children and the record writes are usually
 // ready within a few milliseconds, and each step waited past that point
-// is lost to the whole walk.
+// is lost to the whole walk. The wait for a folder's children also ends
+// with the end of any listing.
 constexpr int kWaitStepMicroseconds = 250;
 std::atomic<uint32_t> gExtractions{0};
 
@@ -220,12 +221,19 @@ uint32_t FolderSyncWalker::SyncCurrentFolder() {
   }
   if (fState == kWaitingForChildren) {
     RequestChildren(fCurrent);
-    while (!Good(fCurrent, kChildrenInfoset)) {
+    for (;;) {
+      // Read before the status: a listing that ends after the look ends
+      // the wait at once.
+      const uint64_t ended = CountEndedListings();
+      if (Good(fCurrent, kChildrenInfoset))
+        break;
       if (IsDetached())
         return 0;
       if (MustYield())
         throw Tarvo::CAbort(true, false);
-      Pause();
+      // Woken by the end of any listing, the folder's among them; the step
+      // bounds the wait for the checks above.
+      WaitForListingEnd(ended, std::chrono::microseconds(kWaitStepMicroseconds));
     }
     NodeList children;
     if (CacheElementRef element = fCurrent->GetCacheElement())

@@ -23,6 +23,7 @@
 #ifndef CORE_NODES_CACHE_CHILDRENINFOSET_H
 #define CORE_NODES_CACHE_CHILDRENINFOSET_H
 
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -232,6 +233,16 @@ private:
   std::unique_ptr<Listing> fListing;
   uint8_t fObsoleteCheckPending = 0;
 };
+
+/// The listings that ended in the process: each children infoset that
+/// becomes good (CacheElement::SetChildrenStatus) counts one more and wakes
+/// the threads waiting past a count they saw, so that a thread waiting for
+/// one folder's children (a search's walk) looks again as soon as a
+/// listing ends, with no listener on the folder.
+uint64_t CountEndedListings();
+/// Waits until CountEndedListings() differs from seen or limit has passed;
+/// true when it differs.
+bool WaitForListingEnd(uint64_t seen, std::chrono::microseconds limit);
 
 } // namespace KelvraCore
 

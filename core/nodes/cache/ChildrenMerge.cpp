@@ -13,6 +13,10 @@
 
 #include "core/nodes/cache/CacheElement.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/ExtensionLayer.h"
@@ -33,6 +37,22 @@ boost::shared_ptr<CacheMessageData> ChildrenNotice(int32_t change,
   for (const auto& record : records)
     list->push_back(NewNodeChangeInfo{record.first, record.second});
   return CacheMessageData::Create(change, kChildrenInfoset, list);
+}
+
+std::atomic<uint64_t> gEndedListings{0};
+/// The threads in WaitForListingEnd: a listing's end takes the lock to
+/// wake them only when there are some.
+std::atomic<int> gListingWaiters{0};
+std::mutex gListingEndLock;
+std::condition_variable gListingEnded;
+
+void NoteListingEnded() {
+  gEndedListings.fetch_add(1);
+  if (gListingWaiters.load() > 0) {
+    // Under the lock: a waiter between its check and its wait holds it.
+    std::lock_guard<std::mutex> hold(gListingEndLock);
+    gListingEnded.notify_all();
+  }
 }
 
 void StoreChildrenRecord(Infoset& infoset, const InfosetStatus& status) {
@@ -60,6 +80,21 @@ template <typename Work> void KeepOrRun(bool held, Work work) {
 }
 
 } // namespace
+
+uint64_t CountEndedListings() { return gEndedListings.load(); }
+
+bool WaitForListingEnd(uint64_t seen, std::chrono::microseconds limit) {
+  // Counted before the count is read under the lock: a listing that ends
+  // after the read sees the waiter and wakes it.
+  gListingWaiters.fetch_add(1);
+  bool ended;
+  {
+    std::unique_lock<std::mutex> hold(gListingEndLock);
+    ended = gListingEnded.wait_for(hold, limit, [seen] { return gEndedListings.load() != seen; });
+  }
+  gListingWaiters.fetch_sub(1);
+  return ended;
+}
 
 ListingAftermathScope::ListingAftermathScope() { ++tKept.depth; }
 
@@ -166,6 +201,8 @@ void CacheElement::SetChildrenStatus(const InfosetStatus& status) {
       parentListener = children->GetParentListener();
     }
   }
+  if (incoming == kStatusGood)
+    NoteListingEnded();
 
   boost::shared_ptr<CacheElement> self = Self();
   KeepOrRun(bool(self), [this, self, vanished = std::move(vanished), parentListener, batch, removals,

@@ -7,6 +7,8 @@
 //===----------------------------------------------------------------------===//
 #include "NodeModelTestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "framework/runtime/CProcess.h"
@@ -107,6 +109,28 @@ TEST_F(ChildrenMergeTest, BatchesThenACommittedList) {
   EXPECT_TRUE(log->changes[2].empty());
   EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(folder->GetChildrenInfoset()->GetStatus(), kStatusGood);
+}
+
+// A thread waiting for some listing to end (a walk waiting for a folder's
+// children) is woken by the good record that ends one, and only by that.
+TEST_F(ChildrenMergeTest, AListingsEndWakesTheThreadsWaitingForOne) {
+  a = Find("a");
+  const uint64_t before = CountEndedListings();
+  Status(kStatusInProgress);
+  Status(kStatusBad);
+  EXPECT_EQ(CountEndedListings(), before) << "a record that ends no listing counted";
+  EXPECT_FALSE(WaitForListingEnd(before, std::chrono::microseconds(0)));
+
+  b = Find("b");
+  Status(kStatusInProgress);
+  std::atomic<bool> woken{false};
+  std::thread waiter([&] { woken = WaitForListingEnd(before, std::chrono::seconds(60)); });
+  Status(kStatusGood);
+  waiter.join();
+  EXPECT_TRUE(woken.load()) << "the waiter was not woken by the listing's end";
+  EXPECT_EQ(CountEndedListings(), before + 1);
+  // A count passed already ends a wait at once.
+  EXPECT_TRUE(WaitForListingEnd(before, std::chrono::seconds(60)));
 }
 
 TEST_F(ChildrenMergeTest, ARelistingThatFindsTheSameChildrenChangesNothing) {
