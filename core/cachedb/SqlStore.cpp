@@ -1227,6 +1227,15 @@ void SqlStore::ThreadEnd() {
   EmbeddedServer::EndThreadUse();
 }
 
+void SqlStore::ConnectThread() {
+  BeginThreadUse();
+  try {
+    fImpl->Current();
+  } catch (const CError&) {
+    // Made on first use instead.
+  }
+}
+
 // Counting, optimising, clearing --------------------------------------------------------
 
 uint32_t SqlStore::CountRecords(const CString& extension, bool foldersOnly) {

@@ -108,6 +108,11 @@ public:
   Tarvo::CString GetCacheLocation() override;
   void ThreadInit() override;
   void ThreadEnd() override;
+  /// Makes the calling thread's connection (its session set) now: a worker
+  /// thread that does this as it starts does not connect in its first job.
+  /// Its statements are still prepared on first use. Nothing when the store
+  /// is closed; a failure leaves the connection to its first use.
+  void ConnectThread();
 
   // Data folders
   /// Uses the default cache folder; false when it cannot serve.

@@ -87,6 +87,12 @@ CString GetSqlStorePath() {
   return store ? store->GetCacheLocation() : CString();
 }
 
+void BeginStoreThreadUse() {
+  // Only a store that is open already: a worker thread never opens one.
+  if (SqlStore* open = gStore.load(std::memory_order_acquire))
+    open->ConnectThread();
+}
+
 void EndStoreThreadUse() {
   SqlStore* store;
   {

@@ -45,6 +45,9 @@ bool IsSqlStoreAvailable();
 Tarvo::CString GetSqlStorePath();
 /// Ends the calling worker thread's use of the store.
 void EndStoreThreadUse();
+/// Makes the calling thread's connection to the open store ahead of its
+/// first use (SqlStore::ConnectThread); nothing without an open store.
+void BeginStoreThreadUse();
 /// Core shutdown: closes and deletes the store.
 void ShutdownSqlStore();
 /// The one file database, by the same rules as GetSqlStore: with create

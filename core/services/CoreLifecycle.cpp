@@ -106,6 +106,7 @@ void FBCoreInitalize(void* imageBlockClient, const CoreInitParams& params, bool 
   // The core's worker threads end with the clean-up below.
   CoreServiceHooks hooks = GetCoreServiceHooks();
   if (!hooks.cleanupThreadResources) {
+    hooks.prepareThreadResources = PrepareThreadResources;
     hooks.cleanupThreadResources = CleanupThreadResources;
     SetCoreServiceHooks(hooks);
   }
@@ -145,6 +146,7 @@ void CoreLateStart() {
     gCoreLifecycleCalls.lateInitializePlugIns();
   if (KelvraController* controller = GetKelvraController())
     controller->StartThreads();
+  StartDirEnumerationThread();
 }
 
 void CoreShutdown() {
@@ -182,6 +184,15 @@ void CoreShutdown() {
 }
 
 // Worker threads ---------------------------------------------------------------------
+
+void PrepareThreadResources() {
+  try {
+    if (gCoreLifecycleCalls.beginStoreThreadUse)
+      gCoreLifecycleCalls.beginStoreThreadUse();
+  } catch (...) {
+    // The first job connects instead.
+  }
+}
 
 void CleanupThreadResources() {
   if (gCoreLifecycleCalls.endStoreThreadUse)

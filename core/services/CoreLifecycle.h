@@ -49,6 +49,9 @@ struct CoreLifecycleCalls {
   /// The late plug-ins of the format library (CoreLateStart).
   void (*lateInitializePlugIns)() = nullptr;
 
+  /// Connects the calling thread to the open node store, so that its first
+  /// job does not (PrepareThreadResources).
+  void (*beginStoreThreadUse)() = nullptr;
   /// Ends the calling thread's use of the node store (CleanupThreadResources).
   void (*endStoreThreadUse)() = nullptr;
 
@@ -81,6 +84,9 @@ void CoreLateStart();
 /// Nothing while not initialised.
 void CoreShutdown();
 
+/// The first thing every worker thread of the core does: it connects to
+/// the node store while it has no job yet.
+void PrepareThreadResources();
 /// The last thing every worker thread of the core does.
 void CleanupThreadResources();
 

@@ -29,6 +29,8 @@
 namespace KelvraCore {
 
 struct CoreServiceHooks {
+  /// Run by every worker thread of the core as the first thing it does.
+  void (*prepareThreadResources)() = nullptr;
   /// Run by every worker thread of the core as the last thing it does.
   void (*cleanupThreadResources)() = nullptr;
   /// The cache relay's test of free space on the cache volume.

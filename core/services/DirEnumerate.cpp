@@ -203,16 +203,21 @@ void CDirEnumerate::StartAsync() {
       fState = kQueued;
     }
   }
-  {
-    std::lock_guard<std::mutex> lock(gThreadCreation);
-    CDirEnumThread* thread = gThread.load();
-    if (thread == nullptr) {
-      thread = new CDirEnumThread(&queue);
-      gThread.store(thread);
-    }
-    thread->Start(kEnumThreadStackSize);
-  }
+  StartDirEnumerationThread();
   queue.fEvent.Signal();
+}
+
+void StartDirEnumerationThread() {
+  std::lock_guard<std::mutex> lock(gThreadCreation);
+  // Checked under the lock, which the shutdown takes to end the thread.
+  if (gEnumerationStop.load())
+    return;
+  CDirEnumThread* thread = gThread.load();
+  if (thread == nullptr) {
+    thread = new CDirEnumThread(&Queue());
+    gThread.store(thread);
+  }
+  thread->Start(kEnumThreadStackSize);
 }
 
 void CDirEnumerate::Cancel() {
@@ -383,6 +388,8 @@ CDirEnumThread::~CDirEnumThread() {
 }
 
 long CDirEnumThread::Run() {
+  if (auto prepare = GetCoreServiceHooks().prepareThreadResources)
+    prepare();
   long result = 0;
   try {
     result = CWorkerThread::Run();

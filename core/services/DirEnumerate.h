@@ -185,6 +185,10 @@ public:
 
 /// True while the enumeration thread exists and reads an enumeration.
 bool IsDirEnumerationThreadBusy();
+/// Starts the enumeration thread, when it does not run, ahead of the first
+/// listing (at the core's late start): the thread and its connection to
+/// the store are then ready for it. Nothing after the shutdown.
+void StartDirEnumerationThread();
 /// Core shutdown: stops the enumeration thread (queued enumerations are
 /// cancelled), waits for its task to end and deletes it. Final for the
 /// process.

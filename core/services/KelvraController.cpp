@@ -55,6 +55,8 @@ bool KelvraControllerThread::IsHalted() const { return fHalted.load() || fOwner-
 void KelvraControllerThread::OnThreadStart() {
   if (fOwner->FirstThread() == this)
     gFirstThreadId.store(std::this_thread::get_id());
+  if (auto prepare = GetCoreServiceHooks().prepareThreadResources)
+    prepare();
 }
 
 void KelvraControllerThread::OnThreadEnd() {

@@ -349,6 +349,7 @@ bool StartCore() {
     RegisterFileSystemExtension();
     RegisterSearchExtensions();
   };
+  calls.beginStoreThreadUse = startup::BeginNodeStoreUse;
   calls.endStoreThreadUse = startup::EndNodeStoreUse;
   calls.closeSqlStore = startup::CloseNodeStore;
   calls.shutdownFolderCaches = ShutdownFolderCaches;

@@ -20,6 +20,8 @@ bool OpenNodeStore() {
   return true;
 }
 
+void BeginNodeStoreUse() { StoreServices::BeginStoreThreadUse(); }
+
 void EndNodeStoreUse() { StoreServices::EndStoreThreadUse(); }
 
 void CloseNodeStore() {

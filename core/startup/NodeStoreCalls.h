@@ -23,6 +23,8 @@ namespace startup {
 /// Makes and opens the node store, begun for the calling thread; false
 /// when it cannot be opened.
 bool OpenNodeStore();
+/// Connects the calling thread to the open node store ahead of its first use.
+void BeginNodeStoreUse();
 /// Ends the calling thread's use of the node store.
 void EndNodeStoreUse();
 /// Closes and deletes the file database, then the node store.

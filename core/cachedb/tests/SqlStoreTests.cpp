@@ -681,6 +681,54 @@ bool EndsWhileHeld(HeldRead& held, const char* what, std::function<void()> work)
   return false;
 }
 
+// A worker thread connects as it starts, before its first job: the
+// connection is there with none of its statements, which its first read
+// prepares; a closed store makes none, and the thread's end closes it.
+TEST_F(StoreTest, AThreadConnectedAheadPreparesItsStatementsOnFirstUse) {
+  FakeRecord record("kelvra:fs:file:///x", "kelvra:fs:file:///");
+  const uint32_t id = Insert(record);
+  SqlStore::Impl& d = store->GetImpl();
+  auto newEntries = [&](const std::map<uint64_t, SqlStore::Impl::ThreadConnection>& before) {
+    std::vector<const SqlStore::Impl::ThreadConnection*> made;
+    ServerLock lock(d.mutex);
+    for (const auto& [key, entry] : d.threads)
+      if (!before.count(key))
+        made.push_back(&entry);
+    return made;
+  };
+  std::map<uint64_t, SqlStore::Impl::ThreadConnection> before;
+  {
+    ServerLock lock(d.mutex);
+    for (const auto& [key, entry] : d.threads)
+      before[key];
+  }
+  std::thread([&] {
+    BeginStoreThreadUse();
+    const auto made = newEntries(before);
+    ASSERT_EQ(made.size(), 1u) << "no connection made ahead";
+    EXPECT_NE(made[0]->connection, nullptr);
+    EXPECT_TRUE(std::all_of(std::begin(made[0]->handles), std::end(made[0]->handles),
+                            [](MYSQL_STMT* handle) { return handle == nullptr; }))
+        << "a statement was prepared before its first use";
+    // The session is the store's: a read by id finds the record.
+    EXPECT_TRUE(store->LoadRecord(C("fileSystem"), id, C(""))->Next());
+    EXPECT_NE(made[0]->handles[SqlStatements::HandleIndex(SqlStatements::kSelectRecordById,
+                                                          SqlStatements::kFileSystem)],
+              nullptr);
+    EndStoreThreadUse();
+    EXPECT_TRUE(newEntries(before).empty()) << "the thread's connection outlived its use";
+  }).join();
+
+  store->Close();
+  std::thread([&] {
+    BeginStoreThreadUse();
+    ServerLock lock(d.mutex);
+    EXPECT_TRUE(d.threads.empty()) << "a closed store made a connection";
+  }).join();
+  store->Open();
+  EXPECT_TRUE(store->LoadRecord(C("fileSystem"), id, C(""))->Next());
+}
+
 TEST_F(StoreTest, RecordAndPacketReadsRunBesideAFoldersRead) {
   const std::string folder = "kelvra:fs:file:///beside";
   for (int i = 0; i < 3; ++i)
