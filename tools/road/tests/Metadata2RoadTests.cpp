@@ -125,7 +125,14 @@ TEST_F(Metadata2Road, TickedKeywordsReachIptcAndXmp) {
   // The workspace's left column, below the Favorites panel.
   const Rect window = kelvra_->Browser().frame;
   const Rect column{30, int(window.height * 0.45), window.width / 4 - 60, int(window.height * 0.35)};
+  // The panel ignores clicks while it counts the selection's keywords: at
+  // first, and again once the file is written. Its count is done when the
+  // program rests; only then does a person's click on a box take.
+  const auto waitCounted = [&] {
+    EXPECT_TRUE(kelvra_->WaitRested(kLongWait)) << "kelvra never rested for the Keywords panel to count";
+  };
   for (const std::string keyword : {"Birthday", "Paris"}) {
+    waitCounted();
     Rect name;
     ASSERT_TRUE(WaitUntil([&] { return !(name = FindText(kelvra_->Shot(), column, keyword)).Empty(); }, kShortWait))
         << "the Keywords panel does not list " << keyword;
@@ -135,6 +142,7 @@ TEST_F(Metadata2Road, TickedKeywordsReachIptcAndXmp) {
                           kLongWait, 500ms))
         << keyword << " is not in dc:subject: " << ExifTag(photo.path, "-XMP-dc:Subject");
   }
+  waitCounted();
   Picture("keywords-ticked");
   for (const std::string tag : {"-IPTC:Keywords", "-XMP-dc:Subject"}) {
     const std::string read = ExifTag(photo.path, tag);
