@@ -326,10 +326,19 @@ bool Kelvra::Choose(const std::vector<std::string>& path, std::string* why) {
   if (!menu) return false;
   for (size_t i = 1; i < path.size(); ++i) {
     const auto before = Ids(desk_.WindowsOf(Prog().Pid()));
-    if (!road::ClickText(desk_, *menu, path[i], why)) {
+    // A menu maps before it paints and shows till then what lies beneath
+    // it, as still as a drawn menu: it is read until its item shows.
+    std::optional<Rect> item;
+    WaitUntil([&] { return (item = FindText(*menu, path[i])).has_value(); }, kShortWait,
+              std::chrono::milliseconds(100));
+    if (!item) {
+      if (why)
+        *why = "nothing in the menu " + Described(desk_, *menu) + " read \"" + path[i] + "\" in " +
+               Seconds(kShortWait);
       desk_.Key("Escape");
       return false;
     }
+    desk_.Click(item->x + item->width / 2, item->y + item->height / 2);
     if (i + 1 < path.size()) {
       auto sub = WaitNewWindow(desk_, Prog().Pid(), before, kShortWait);
       if (!sub) {
