@@ -430,10 +430,21 @@ bool Kelvra::WaitRested(std::chrono::milliseconds timeout) {
 void Kelvra::Resize(int width, int height) {
   // A person resizes a window once it shows what it holds.
   Settle();
+  // Each size the window shows meanwhile, for a failure to tell a request
+  // never answered from a size taken and then put back.
+  std::vector<std::string> seen{Browser().frame.Describe()};
+  const auto took = [&] {
+    const Rect now = Browser().frame;
+    if (now.Describe() != seen.back()) seen.push_back(now.Describe());
+    return now.width == width && now.height == height;
+  };
   desk_.Resize(Browser(), width, height);
-  if (!WaitUntil([&] { return Browser().frame.width == width && Browser().frame.height == height; }, kShortWait))
+  if (!WaitUntil(took, kShortWait, std::chrono::milliseconds(20))) {
+    std::string sizes;
+    for (const std::string& s : seen) sizes += (sizes.empty() ? "" : ", then ") + s;
     throw std::runtime_error("road: the browser window did not take the size " + std::to_string(width) + "x" +
-                             std::to_string(height));
+                             std::to_string(height) + "; it showed " + sizes);
+  }
   // Its contents follow: the status bar along the bottom is drawn, not the
   // window's bare ground.
   const bool follows = WaitUntil(
