@@ -21,8 +21,16 @@ protected:
     ShowPanel();
     if (HasFatalFailure()) return;
     const size_t shown = InkLines(kelvra_->Shot().Crop(panel_)).size();
+    // Each key waits for the page to ring the control it is meant for: the
+    // click reaches the page's field only once the engine has handled it,
+    // and a key sent before goes to the browser window instead.
+    const Rect field = {saveIn_.x - 6, saveIn_.y - 6, saveIn_.width + 12, saveIn_.height + 12};
+    const Rect above = {panel_.x, panel_.y, panel_.width, saveIn_.y - 8 - panel_.y};
     ClickSaveIn();
+    ASSERT_TRUE(WaitUntil([&] { return Ringed(field, 100); }, kShortWait)) << "Save In shows no focus ring";
     desk_->Key("shift+Tab");
+    ASSERT_TRUE(WaitUntil([&] { return Ringed(above, 60) && !Ringed(field, 20); }, kShortWait))
+        << "shift+Tab from Save In rings no Clear above it";
     desk_->Key("Return");
     std::vector<Rect> lines;
     ASSERT_TRUE(WaitUntil([&] { return (lines = InkLines(kelvra_->Shot().Crop(panel_))).size() < shown; },
@@ -30,6 +38,11 @@ protected:
         << "the files stay in the panel";
     // Save In now lies below "No files".
     saveIn_ = {panel_.x + 110, panel_.y + lines[1].Bottom() + 6, 150, 14};
+  }
+  // Whether AREA of the browser window shows at least COUNT pixels of the
+  // web engine's orange ring round the control with the page's keyboard.
+  bool Ringed(const Rect& area, int count) {
+    return CountNear(kelvra_->Shot().Crop(area), Rgb{0xe5, 0x97, 0x00}, 24) >= count;
   }
   // File opens its menu.
   void ExpectFileOpens(const std::string& when) {
