@@ -55,11 +55,19 @@ TEST_F(ScriptWorkspaceRoad, AScriptsDocumentAndTabShowInTheWorkspaceWindow) {
   // The browser window came up over it; without a window manager the test
   // raises it, as a person's click would.
   road::Run({"xdotool", "windowraise", std::to_string(workspace->id)}, display_->With(BaseEnvironment()));
-  WaitScreenStill(300ms);
+  // A window raised over another shows what lay there until the program
+  // paints it again, which under load comes after the screen has been still
+  // for a while: it is read again until its texts show.
+  std::optional<Rect> title, line, tab;
+  WaitUntil(
+      [&] {
+        title = kelvra->FindText(*workspace, "Logbook");
+        line = kelvra->FindText(*workspace, "Harbour survey at dawn");
+        tab = kelvra->FindText(*workspace, "Swatches");
+        return title && line && tab;
+      },
+      kShortWait, 200ms);
   Keep("workspace", desk_->Grab().Crop(workspace->frame));
-  const std::optional<Rect> title = kelvra->FindText(*workspace, "Logbook");
-  const std::optional<Rect> line = kelvra->FindText(*workspace, "Harbour survey at dawn");
-  const std::optional<Rect> tab = kelvra->FindText(*workspace, "Swatches");
   ASSERT_TRUE(title) << "the document's title does not show";
   ASSERT_TRUE(line) << "the document's text does not show";
   ASSERT_TRUE(tab) << "the tab's title does not show";
