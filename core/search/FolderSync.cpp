@@ -120,7 +120,7 @@ std::optional<std::string> IndexingBaseOf(const KelvraNodeRef& target) {
     const std::size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && slash + 1 < path.size()) {
       const std::string_view base(path.data(), slash);
-      return Tarvo::IsWellFormedUTF8(base) ? std::string(base) : Tarvo::WellFormedUTF8(base);
+      return Tarvo::WellFormedUTF8(base);
     }
   }
   KelvraNodeRef parent = target->GetParent();
