@@ -214,6 +214,8 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+  // Before the toolkit and the platform start their threads.
+  KelvraCore::KeepOneHeapArena();
   KelvraUI::InstallDialogs();
   KelvraUI::InstallBatchRename();
   KelvraUI::InstallSidePanels();

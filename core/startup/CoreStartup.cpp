@@ -192,26 +192,6 @@ public:
   }
 };
 
-// Memory of large pictures ----------------------------------------------------------------
-
-/// The core decodes, resizes and frees pictures of tens of megapixels one
-/// after another (a 24 MP picture decodes into 96 MB). glibc gives each
-/// thread an arena of its own whose heaps hold no block over 64 MB, so
-/// every such block was mapped afresh and faulted in page by page: on a
-/// virtual machine that costs several times the decoding. One arena that
-/// keeps blocks up to 512 MB in its heap and up to 256 MB of freed memory
-/// at its top serves the next picture from the memory of the last. Set
-/// before the core's threads first allocate; an option the C library
-/// refuses leaves its default.
-void KeepPictureMemoryForReuse() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    ::mallopt(M_ARENA_MAX, 1);
-    ::mallopt(M_MMAP_THRESHOLD, 512 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  });
-}
-
 // The monitors' colour transforms -----------------------------------------------------
 
 /// The late start's first step, the transforms from the working spaces to
@@ -328,13 +308,31 @@ void SetApplicationFolder(const std::string& folder) {
 
 void SetApplicationMessageCallback(AppMessageCallback callback) { gApplicationMessages.store(callback); }
 
+// Memory of large pictures ----------------------------------------------------------------
+
+// The core decodes, resizes and frees pictures of tens of megapixels one
+// after another (a 24 MP picture decodes into 96 MB). glibc gives each
+// thread an arena of its own whose heaps hold no block over 64 MB, so
+// every such block was mapped afresh and faulted in page by page: on a
+// virtual machine that costs several times the decoding. One arena that
+// keeps blocks up to 512 MB in its heap and up to 256 MB of freed memory
+// at its top serves the next picture from the memory of the last.
+void KeepOneHeapArena() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    ::mallopt(M_ARENA_MAX, 1);
+    ::mallopt(M_MMAP_THRESHOLD, 512 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  });
+}
+
 bool StartCore() {
   if (gStarted.load())
     return true;
   // The zone is read once here, before any core thread turns times to
   // local ones; localtime_r on those threads then only reads it.
   tzset();
-  KeepPictureMemoryForReuse();
+  KeepOneHeapArena();
   MonitorTransformsAhead transforms;
   InstallFileOperators();
   CoreLifecycleCalls calls;

@@ -58,6 +58,15 @@
 
 namespace KelvraCore {
 
+/// Makes the threads of the process allocate from one heap arena that
+/// keeps large freed blocks for reuse (StartCore does it too). A thread
+/// that allocated before has an arena of its own, and the threads after
+/// are then dealt among both, so that memory one of them frees serves
+/// only those that share its arena: a program calls this first in main,
+/// before anything starts a thread. An option the C library refuses
+/// leaves its default.
+void KeepOneHeapArena();
+
 /// Starts the core; false (and the reason logged) when the node store or
 /// the image store cannot be opened. A second call while started does
 /// nothing and answers true.
