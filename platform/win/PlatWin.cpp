@@ -535,19 +535,21 @@ void ApplyContent(Window* w, const IRect& r, bool fromQt) {
     MoveGroupAlong(w, r.left - old.left, r.top - old.top, fromQt);
 }
 
-/// Once a window placed by its structure while hidden shows framed (the
-/// window manager frames a window before it maps it, so its first exposure
-/// knows the frame), its content is fitted inside that structure by the
-/// margins the window system reports: a frame saved and placed again at
-/// the next start keeps its size and place, whatever the guess before.
-void FitPendingStructure(Window* w) {
+/// A window placed by its structure while hidden has its content fitted
+/// inside that structure by the frame's real margins: FRAME, the margins the
+/// window manager said before the window mapped that it will give it, or
+/// else, once the window shows framed (the manager frames a window before
+/// it maps it, so its first exposure knows the frame), the margins the
+/// window system reports. A frame saved and placed again at the next start
+/// keeps its size and place, whatever the guess before.
+void FitPendingStructure(Window* w, std::optional<std::array<int16_t, 4>> frame = std::nullopt) {
   if (!w->pendingStructure || !w->visible || w->qt == nullptr || w->qt->handle() == nullptr)
     return;
   const IRect s = *w->pendingStructure;
   w->pendingStructure.reset();
   if (w->maximized || w->fullScreen || w->collapsed)
     return;
-  std::array<int16_t, 4> m = FrameMargins(w);
+  std::array<int16_t, 4> m = frame ? *frame : FrameMargins(w);
   m[1] = Clamp16(m[1] - w->barHeight);
   const IRect r{s.left - m[0], s.top - m[1], std::max(s.right - m[2], s.left - m[0]),
                 std::max(s.bottom - m[3], s.top - m[1])};
@@ -663,6 +665,65 @@ xcb_window_t RootOf(xcb_connection_t* c) {
   return it.rem > 0 ? it.data->root : 0;
 }
 #endif
+
+/// The frame the window manager will give window W once it maps, as
+/// FrameMargins gives margins: the manager is asked
+/// (_NET_REQUEST_FRAME_EXTENTS) and its answer, the window's
+/// _NET_FRAME_EXTENTS, read for at most a second. None when no manager that
+/// answers such a request runs, or when it has not answered in that time.
+/// Creates W's native window.
+std::optional<std::array<int16_t, 4>> AskFrameMargins(Window* w) {
+#if QT_CONFIG(xcb)
+  auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  if (c == nullptr || w->qt == nullptr || !HaveWindowManager())
+    return std::nullopt;
+  const xcb_window_t root = RootOf(c);
+  const xcb_atom_t supported = InternAtom(c, "_NET_SUPPORTED");
+  const xcb_atom_t request = InternAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+  const xcb_atom_t extents = InternAtom(c, "_NET_FRAME_EXTENTS");
+  if (root == 0 || supported == XCB_ATOM_NONE || request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE)
+    return std::nullopt;
+  bool answers = false;
+  if (xcb_get_property_reply_t* list = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr)) {
+    if (list->format == 32) {
+      const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list));
+      const int n = xcb_get_property_value_length(list) / 4;
+      answers = std::find(atoms, atoms + n, request) != atoms + n;
+    }
+    std::free(list);
+  }
+  if (!answers)
+    return std::nullopt;
+  const auto id = static_cast<xcb_window_t>(w->qt->winId());
+  xcb_client_message_event_t ask{};
+  ask.response_type = XCB_CLIENT_MESSAGE;
+  ask.format = 32;
+  ask.window = id;
+  ask.type = request;
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&ask));
+  xcb_flush(c);
+  // The answer is a property, not a reply: it is read until it is there.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  do {
+    xcb_get_property_reply_t* got =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    std::optional<std::array<int16_t, 4>> m;
+    if (got != nullptr && got->format == 32 && xcb_get_property_value_length(got) == 16) {
+      const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(got)); // left, right, top, bottom
+      m = std::array<int16_t, 4>{Clamp16(-static_cast<int32_t>(v[0])), Clamp16(-static_cast<int32_t>(v[2])),
+                                 Clamp16(static_cast<int32_t>(v[1])), Clamp16(static_cast<int32_t>(v[3]))};
+    }
+    std::free(got);
+    if (m)
+      return m;
+    ::usleep(2000);
+  } while (std::chrono::steady_clock::now() < until);
+#endif
+  return std::nullopt;
+}
 
 /// The window the manager holds active (_NET_ACTIVE_WINDOW), 0 when none.
 unsigned long RootActiveWindow() {
@@ -2010,6 +2071,18 @@ void ShowHide(WindowRef window, bool show) {
   if (show && !IsFloatingClass(w->windowClass) && w->overlayParent == nullptr)
     gHandingBack = false;
   if (show) {
+    // A window placed by its structure is fitted inside it before it maps,
+    // by the frame the manager says it will give it: a placement of the
+    // program's own sent once the window shows would be answered after a
+    // resize asked for meanwhile (by a person, or a program through the
+    // manager), and put the window back. Without an answer it is fitted at
+    // its first exposure.
+    if (w->pendingStructure)
+      if (const std::optional<std::array<int16_t, 4>> frame = AskFrameMargins(w)) {
+        FitPendingStructure(w, frame);
+        if (!LiveWindow(window))
+          return;
+      }
     w->qt->setGeometry(QtGeometry(w));
     if (w->fullScreen)
       w->qt->setWindowStates(Qt::WindowFullScreen);

@@ -67,8 +67,9 @@ public:
   /// bounds read back are the bounds given.
   std::optional<std::array<int16_t, 4>> placedMargins;
   /// A structure placed while the window was hidden, its margins then
-  /// perhaps not the window system's: once the window shows framed, its
-  /// content is fitted inside this structure by the margins it really has.
+  /// perhaps not the window system's: its content is fitted inside this
+  /// structure by the margins it really has, before it maps when the window
+  /// manager tells them, else once the window shows framed.
   std::optional<IRect> pendingStructure;
   RgnHandle update = nullptr; // port coordinates (0 at the content's top-left)
   bool visible = false;

@@ -1,6 +1,7 @@
 // WindowPlacementRoadTests.cpp - The browser window comes back where it was left.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -78,6 +79,58 @@ TEST_P(WindowPlacementRoad, KeepsASizeGivenBeforeTheProgramSawItShow) {
   // Let go, the program may take a while to draw the window it never drew
   // (a window not drawn yet is black, and as still as a drawn one): wait
   // for the status bar along the new bottom.
+  double spread = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    spread = LumaSpread(kelvra->Shot().Crop({0, 900 - 24, 1400, 24}));
+    return spread > 2;
+  }, kLongWait)) << "the status bar is not along the window's bottom (luma spread " << spread << ")";
+  kelvra->Settle();
+  const Rect now = kelvra->Browser().frame;
+  EXPECT_EQ(Describe(now), Describe({now.x, now.y, 1400, 900})) << "the window went back to another size";
+  if (HasFailure()) Picture("after-resize");
+  const Ending end = kelvra->Quit();
+  ASSERT_TRUE(end.Clean()) << end.Describe();
+}
+
+// Resized through the window manager before the program has drawn its
+// window, the resize being answered only after the program went on to draw
+// it (the manager held meanwhile), the browser window keeps the new size:
+// the program sends no placement of its own after the window maps that the
+// manager would answer after the resize.
+TEST_P(WindowPlacementRoad, KeepsASizeTheManagerAnswersAfterTheFirstDrawing) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 2, false);
+  SkipFirstStartQuestion(*home_);
+  auto kelvra = StartKelvra(folder.path);
+  const pid_t pid = kelvra->Prog().Pid();
+  struct ManagerHeld {
+    Display& display;
+    explicit ManagerHeld(Display& d) : display(d) { display.HoldManager(true); }
+    ~ManagerHeld() { display.HoldManager(false); }
+  };
+  {
+    std::optional<ManagerHeld> manager;
+    {
+      // Held as soon as its window maps, the program has read nothing when
+      // the request reaches the manager.
+      const Held held(pid);
+      manager.emplace(*display_);
+      desk_->Resize(kelvra->Browser(), 1400, 900);
+    }
+    // The program draws its window at the size it has (the status bar
+    // along its bottom) before the manager answers anything.
+    const Rect first = kelvra->Browser().frame;
+    double spread = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      spread = LumaSpread(kelvra->Shot().Crop({0, first.height - 24, first.width, 24}));
+      return spread > 2;
+    }, kLongWait)) << "the program drew no status bar along the bottom of its window at "
+                   << Describe(first) << " (luma spread " << spread << ")";
+  }
+  // Let go, the manager answers what it was asked, in order.
+  ASSERT_TRUE(WaitUntil([&] {
+    const Rect now = kelvra->Browser().frame;
+    return now.width == 1400 && now.height == 900;
+  }, kShortWait)) << "the window did not take the size 1400x900: " << Describe(kelvra->Browser().frame);
   double spread = 0;
   EXPECT_TRUE(WaitUntil([&] {
     spread = LumaSpread(kelvra->Shot().Crop({0, 900 - 24, 1400, 24}));
