@@ -431,19 +431,31 @@ void Kelvra::Resize(int width, int height) {
   // A person resizes a window once it shows what it holds.
   Settle();
   // Each size the window shows meanwhile, for a failure to tell a request
-  // never answered from a size taken and then put back.
+  // never answered from a size taken and then put back, and the looks at
+  // which the window could not be read at all (gone, or the desk's
+  // connection lost), which would show its last size read as never changing.
   std::vector<std::string> seen{Browser().frame.Describe()};
+  int looks = 0, unread = 0;
   const auto took = [&] {
-    const Rect now = Browser().frame;
-    if (now.Describe() != seen.back()) seen.push_back(now.Describe());
-    return now.width == width && now.height == height;
+    ++looks;
+    const std::optional<Window> now = desk_.Refresh(browser_);
+    if (!now) {
+      ++unread;
+      return false;
+    }
+    browser_ = *now;
+    if (now->frame.Describe() != seen.back()) seen.push_back(now->frame.Describe());
+    return now->frame.width == width && now->frame.height == height;
   };
   desk_.Resize(Browser(), width, height);
   if (!WaitUntil(took, kShortWait, std::chrono::milliseconds(20))) {
     std::string sizes;
     for (const std::string& s : seen) sizes += (sizes.empty() ? "" : ", then ") + s;
     throw std::runtime_error("road: the browser window did not take the size " + std::to_string(width) + "x" +
-                             std::to_string(height) + "; it showed " + sizes);
+                             std::to_string(height) + "; it showed " + sizes +
+                             (unread > 0 ? " (it could not be read at " + std::to_string(unread) + " of " +
+                                               std::to_string(looks) + " looks)"
+                                         : ""));
   }
   // Its contents follow: the status bar along the bottom is drawn, not the
   // window's bare ground.
