@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/road/RoadTest.h"
 
@@ -52,6 +54,13 @@ inline std::optional<Rect> RunAfter(const Image& shot, const Rect& area, const s
     }
   }
   return after;
+}
+
+// LINES as a failure message shows them: each line's top and height.
+inline std::string LinesDescribed(const std::vector<Rect>& lines) {
+  std::string text = " (lines at";
+  for (const Rect& line : lines) text += " " + std::to_string(line.y) + "+" + std::to_string(line.height);
+  return text + ")";
 }
 
 class ExportPanelRoad : public RoadTestWithManagers {
@@ -116,14 +125,54 @@ protected:
     ASSERT_TRUE(tab) << "no Export tab beside Collections";
     desk_->Click(window_.x + tab->x + tab->width / 2, window_.y + tab->y + tab->height / 2);
     panel_ = {0, tab->Bottom() + 2, splitter + 250, window_.height - tab->Bottom() - 40};
-    std::vector<Rect> lines;
-    ASSERT_TRUE(
-        WaitUntil([&] { return (lines = InkLines(kelvra_->Shot().Crop(panel_))).size() >= 6; }, kShortWait))
-        << "the Export panel shows no files and fields";
+    // The page lays itself out anew after each change of the panel's size,
+    // and may show a while in a smaller frame with a scroll bar, whose ink
+    // joins its lines into one band: the lines count once two pictures in
+    // a row show the same lines of text, the title, the three files and
+    // the Export button (the pointer, left on the tab, reads as the first).
+    std::vector<Rect> lines, last;
+    const auto same = [](const std::vector<Rect>& a, const std::vector<Rect>& b) {
+      if (a.size() != b.size()) return false;
+      for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].y != b[i].y || a[i].height != b[i].height) return false;
+      return true;
+    };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          last = std::exchange(lines, InkLines(kelvra_->Shot().Crop(panel_)));
+          bool text = lines.size() >= 7;
+          for (const Rect& line : lines) text = text && line.height <= 24;
+          return text && same(lines, last);
+        },
+        kShortWait))
+        << "the Export panel shows no files and fields at its full size" << LinesDescribed(lines);
     Picture("panel");
+    shown_ = lines;
     // Save In is the field below the last file's name.
     const Rect file = lines[5];
+    files_ = {panel_.x, panel_.y + lines[2].Bottom(), panel_.width, file.Bottom() - lines[2].Bottom()};
     saveIn_ = {panel_.x + 110, panel_.y + file.Bottom() + 6, 150, 14};
+  }
+  // Presses the button with the keys, Clear, and waits for the files to go
+  // from the panel: no line of text left amid the rows of their names (the
+  // ring of a button may reach into them), with the pointer away from the
+  // panel. Save In moves up below "No files".
+  void ClearFiles() {
+    desk_->Key("Return");
+    desk_->MoveTo(window_.x + window_.width / 2, window_.y + window_.height - 80);
+    std::vector<Rect> lines;
+    const auto gone = [&] {
+      lines = InkLines(kelvra_->Shot().Crop(panel_));
+      if (lines.size() < 3) return false;
+      for (const Rect& line : lines)
+        if (const int middle = panel_.y + line.y + line.height / 2; middle > files_.y && middle < files_.Bottom())
+          return false;
+      return true;
+    };
+    ASSERT_TRUE(WaitUntil(gone, kShortWait))
+        << "the files stay in the panel: lines before Clear" << LinesDescribed(shown_) << ", after"
+        << LinesDescribed(lines) << ", the files' rows " << files_.Describe();
+    saveIn_ = {panel_.x + 110, panel_.y + lines[1].Bottom() + 6, 150, 14};
   }
   void ClickSaveIn() {
     desk_->Click(window_.x + saveIn_.x + saveIn_.width / 2, window_.y + saveIn_.y + saveIn_.height / 2);
@@ -152,6 +201,8 @@ protected:
   Rect window_{};
   Rect panel_{};
   Rect saveIn_{};
+  Rect files_{};             // the rows of the files' names
+  std::vector<Rect> shown_;  // the panel's lines as first shown
 };
 
 }  // namespace road

@@ -130,12 +130,10 @@ TEST_P(ExportRoad, APresetSavedInThePanelIsOfferedAgainInTheNextRun) {
   EXPECT_NE(ReadFile(preset).find("\"200\""), std::string::npos) << ReadFile(preset);
   // Clear, the stop before Save In, empties the queue, so that quitting
   // asks nothing: the file names go from the panel.
-  const size_t shown = InkLines(kelvra_->Shot().Crop(panel_)).size();
   ClickSaveIn();
   desk_->Key("shift+Tab");
-  desk_->Key("Return");
-  ASSERT_TRUE(WaitUntil([&] { return InkLines(kelvra_->Shot().Crop(panel_)).size() < shown; }, kShortWait))
-      << "the files stay in the panel";
+  ClearFiles();
+  if (HasFatalFailure()) return;
   // A click back in the browser: the keys are its own again.
   desk_->Click(window_.x + window_.width / 2, window_.y + window_.height - 80);
   const Ending first = kelvra_->Quit();

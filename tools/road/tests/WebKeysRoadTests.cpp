@@ -20,7 +20,6 @@ protected:
     if (HasFatalFailure()) return;
     ShowPanel();
     if (HasFatalFailure()) return;
-    const size_t shown = InkLines(kelvra_->Shot().Crop(panel_)).size();
     // Each key waits for the page to ring the control it is meant for: the
     // click reaches the page's field only once the engine has handled it,
     // and a key sent before goes to the browser window instead.
@@ -31,13 +30,7 @@ protected:
     desk_->Key("shift+Tab");
     ASSERT_TRUE(WaitUntil([&] { return Ringed(above, 60) && !Ringed(field, 20); }, kShortWait))
         << "shift+Tab from Save In rings no Clear above it";
-    desk_->Key("Return");
-    std::vector<Rect> lines;
-    ASSERT_TRUE(WaitUntil([&] { return (lines = InkLines(kelvra_->Shot().Crop(panel_))).size() < shown; },
-                          kShortWait))
-        << "the files stay in the panel";
-    // Save In now lies below "No files".
-    saveIn_ = {panel_.x + 110, panel_.y + lines[1].Bottom() + 6, 150, 14};
+    ClearFiles();
   }
   // Whether AREA of the browser window shows at least COUNT pixels of the
   // web engine's orange ring round the control with the page's keyboard.
