@@ -18,7 +18,24 @@ std::string Describe(const Rect& r) {
   return out.str();
 }
 
-class WindowPlacementRoad : public RoadTestWithManagers {};
+class WindowPlacementRoad : public RoadTestWithManagers {
+protected:
+  // The window resized to 1400 x 900 keeps that size once the program has
+  // drawn it there (its status bar along the new bottom), and quits cleanly.
+  void ExpectKeeps1400x900(Kelvra& kelvra) {
+    double spread = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+      spread = LumaSpread(kelvra.Shot().Crop({0, 900 - 24, 1400, 24}));
+      return spread > 2;
+    }, kLongWait)) << "the status bar is not along the window's bottom (luma spread " << spread << ")";
+    kelvra.Settle();
+    const Rect now = kelvra.Browser().frame;
+    EXPECT_EQ(Describe(now), Describe({now.x, now.y, 1400, 900})) << "the window went back to another size";
+    if (HasFailure()) Picture("after-resize");
+    const Ending end = kelvra.Quit();
+    ASSERT_TRUE(end.Clean()) << end.Describe();
+  }
+};
 
 // Sized and moved before the first quit, the browser window comes back at
 // that size and place at each of the next two starts: it neither shrinks by
@@ -79,17 +96,7 @@ TEST_P(WindowPlacementRoad, KeepsASizeGivenBeforeTheProgramSawItShow) {
   // Let go, the program may take a while to draw the window it never drew
   // (a window not drawn yet is black, and as still as a drawn one): wait
   // for the status bar along the new bottom.
-  double spread = 0;
-  EXPECT_TRUE(WaitUntil([&] {
-    spread = LumaSpread(kelvra->Shot().Crop({0, 900 - 24, 1400, 24}));
-    return spread > 2;
-  }, kLongWait)) << "the status bar is not along the window's bottom (luma spread " << spread << ")";
-  kelvra->Settle();
-  const Rect now = kelvra->Browser().frame;
-  EXPECT_EQ(Describe(now), Describe({now.x, now.y, 1400, 900})) << "the window went back to another size";
-  if (HasFailure()) Picture("after-resize");
-  const Ending end = kelvra->Quit();
-  ASSERT_TRUE(end.Clean()) << end.Describe();
+  ExpectKeeps1400x900(*kelvra);
 }
 
 // Resized through the window manager before the program has drawn its
@@ -131,17 +138,7 @@ TEST_P(WindowPlacementRoad, KeepsASizeTheManagerAnswersAfterTheFirstDrawing) {
     const Rect now = kelvra->Browser().frame;
     return now.width == 1400 && now.height == 900;
   }, kShortWait)) << "the window did not take the size 1400x900: " << Describe(kelvra->Browser().frame);
-  double spread = 0;
-  EXPECT_TRUE(WaitUntil([&] {
-    spread = LumaSpread(kelvra->Shot().Crop({0, 900 - 24, 1400, 24}));
-    return spread > 2;
-  }, kLongWait)) << "the status bar is not along the window's bottom (luma spread " << spread << ")";
-  kelvra->Settle();
-  const Rect now = kelvra->Browser().frame;
-  EXPECT_EQ(Describe(now), Describe({now.x, now.y, 1400, 900})) << "the window went back to another size";
-  if (HasFailure()) Picture("after-resize");
-  const Ending end = kelvra->Quit();
-  ASSERT_TRUE(end.Clean()) << end.Describe();
+  ExpectKeeps1400x900(*kelvra);
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, WindowPlacementRoad,
