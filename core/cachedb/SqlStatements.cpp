@@ -240,6 +240,14 @@ const Entry kEntries[kStatementCount] = {
      " FROM FileSystem_Nodes WHERE parentPathHash = ? AND parentPath = BINARY ?"},
     {"ForgetMetadataCookies", true,
      "UPDATE FileSystem_Nodes SET metadataCookie = NULL, quickMetadataCookie = NULL WHERE id = ?"},
+    // From the parent index alone, and the count a table keeps.
+    {"CountChildRecords", true,
+     "SELECT COUNT(*), (SELECT COUNT(*) FROM FileSystem_Nodes) FROM FileSystem_Nodes WHERE parentPathHash = ?"},
+    // A row found through the index is read from where it lies, by calls of
+    // its own; a read of the whole table goes through the read buffer.
+    {"ScanChildRecords", true,
+     "SELECT " RECORD_COLUMNS_39 ", previewCookie, fullsizeCookie, " RECORD_MARK_COLUMNS
+     " FROM FileSystem_Nodes IGNORE INDEX (parentPath_index) WHERE parentPathHash = ? AND parentPath = BINARY ?"},
 };
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {

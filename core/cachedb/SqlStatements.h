@@ -64,6 +64,8 @@ enum Id {
   kInsertRecordWithContent, // a new record with its item content, in one write
   kSelectChildRecords,      // the children's whole records, as a read by id gives them
   kForgetMetadataCookies,   // before a file is rewritten
+  kCountChildRecords,       // a parent's rows by hash, and the table's
+  kScanChildRecords,        // kSelectChildRecords read end to end
   kStatementCount
 };
 

@@ -181,6 +181,30 @@ void ParentPath(const PersistentRecord& element, SS::Family family, std::string&
   }
 }
 
+/// Whether the children of the parent path of hash PARENTHASH are read
+/// faster by a scan of the whole table than through the parent index: a row
+/// found through the index takes three calls of its own (a seek and a read
+/// of its header, a read of the rest), which cost about twice what a row
+/// read end to end through the read buffer does. So a folder that holds
+/// half of the table's rows or more is read end to end; a small one through
+/// the index either way.
+bool ReadsWholeTable(SqlStore::Impl& d, SS::Family family, uint32_t parentHash) {
+  constexpr uint64_t kFewChildren = 512;
+  static const ColumnSpec kCounts[2] = {{ColumnKind::kUInt64, 8, 0}, {ColumnKind::kUInt64, 8, 0}};
+  Params hash(1);
+  hash.UInt32(parentHash);
+  StoredRows rows;
+  {
+    BesideRead read(d, SS::kCountChildRecords, family);
+    d.BindAndExecute(read.Statement(), hash);
+    d.StoreRows(read.Places(), read.Statement(), kCounts, 2, rows);
+  }
+  if (rows.rows != 1 || rows.At(0, 0).isNull || rows.At(0, 1).isNull)
+    return false;
+  const uint64_t children = rows.At(0, 0).value, all = rows.At(0, 1).value;
+  return children >= kFewChildren && children * 2 >= all;
+}
+
 template <typename Set> boost::shared_ptr<Set> SqlStoreRecordsRun(SqlStore::Impl& d, SS::Id id, SS::Family family, Params& params) {
   ServerLock lock(d.mutex);
   MYSQL_STMT* statement = d.Handle(id, family);
@@ -249,17 +273,21 @@ BasicResultSetRef SqlStore::LoadChildren(const CString& extension, const CString
 BasicResultSetRef SqlStore::LoadChildRecords(const CString& extension, const CString& parentPath) {
   Impl& d = *fImpl;
   const SS::Family family = FamilyOf(extension);
+  std::string bytes = parentPath.UTF8String();
+  const uint32_t hash = PathHash(bytes);
   Params params;
-  PathKey(params, parentPath);
+  params.UInt32(hash);
+  params.Bytes(std::move(bytes));
   // As LoadRecord: a write that forgets anything from here on keeps the
   // rows from being kept.
   const uint64_t generation = d.records->Generation();
   // Beside the lock, as LoadRecord: a large folder's rows take long to
   // read, and the other threads' reads and writes go on meanwhile.
-  BesideRead read(d, SS::kSelectChildRecords, family);
+  const SS::Id statement = ReadsWholeTable(d, family, hash) ? SS::kScanChildRecords : SS::kSelectChildRecords;
+  BesideRead read(d, statement, family);
   d.BindAndExecute(read.Statement(), params);
   if (gWhileReadingBesideHook)
-    gWhileReadingBesideHook(SS::kSelectChildRecords);
+    gWhileReadingBesideHook(statement);
   boost::shared_ptr<SqlBasicResultSet> set(new SqlBasicResultSet(d, read.Statement(), read.Places()));
   const StoredRows& rows = set->CopiedRows();
   // The rows are kept on the listing's thread, each in its cells, its text

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <thread>
+#include <tuple>
 
 #include "core/cachedb/RecordCache.h"
 #include "core/cachedb/SqlStoreInternal.h"
@@ -188,6 +190,62 @@ TEST_F(RecordCacheTest, AFoldersChildRecordsAreKeptFromOneRead) {
   store->UpdatePreview(children[1]);
   EXPECT_EQ(ById(children[1].recordId), Fresh(children[1].recordId));
   EXPECT_NE(ById(children[1].recordId), fresh[1]);
+}
+
+// A folder that holds most of the table's rows is read end to end, a
+// small one through the parent index: both give their children's records
+// whole and nothing else, a record that grew into pieces after it was
+// written and one deleted among them too.
+TEST_F(RecordCacheTest, AFoldersChildRecordsAreTheSameReadEitherWay) {
+  static std::vector<SqlStatements::Id> reads;
+  reads.clear();
+  gWhileReadingBesideHook = [](SqlStatements::Id id) { reads.push_back(id); };
+  struct HookGone {
+    ~HookGone() { gWhileReadingBesideHook = nullptr; }
+  } hookGone;
+  const std::string big = std::string(kRecordCacheRoot) + "big", small = std::string(kRecordCacheRoot) + "small";
+  std::map<uint32_t, std::string> bigPaths, smallPaths;
+  for (int i = 0; i < 600; ++i) {
+    const FakeRecord r = Record("photo-" + std::to_string(i) + ".jpg", big);
+    bigPaths[r.recordId] = r.path;
+  }
+  for (int i = 0; i < 5; ++i) {
+    const FakeRecord r = Record("photo-" + std::to_string(i) + ".jpg", small);
+    smallPaths[r.recordId] = r.path;
+  }
+  // A sibling whose name starts as the folder's does, and a record below it.
+  Record("photo.jpg", big + "ger");
+  Record("photo.jpg", big + "/inner");
+  FakeRecord grown = Record("grown.jpg", big);
+  grown.previewCookie = std::string(3000, 'p');
+  store->UpdatePreview(grown);
+  bigPaths[grown.recordId] = grown.path;
+  const uint32_t gone = bigPaths.begin()->first;
+  ASSERT_TRUE(store->DeleteRecord(C("fileSystem"), gone));
+  bigPaths.erase(gone);
+  const std::string grownFresh = Fresh(grown.recordId);
+
+  for (const auto& [folder, paths, statement] :
+       {std::tuple{big, bigPaths, SqlStatements::kScanChildRecords},
+        std::tuple{small, smallPaths, SqlStatements::kSelectChildRecords}}) {
+    SCOPED_TRACE(folder);
+    Kept().ForgetAll();
+    reads.clear();
+    BasicResultSetRef set = store->LoadChildRecords(C("fileSystem"), C(folder));
+    std::map<uint32_t, std::string> read;
+    while (set->Next()) {
+      uint32_t id = 0;
+      Tarvo::CString path;
+      set->GetId(id);
+      set->GetPath(path);
+      read[id] = S(path);
+    }
+    EXPECT_EQ(read, paths);
+    EXPECT_EQ(reads, std::vector<SqlStatements::Id>{statement});
+  }
+  Kept().ForgetAll();
+  store->LoadChildRecords(C("fileSystem"), C(big));
+  EXPECT_EQ(ById(grown.recordId), grownFresh);
 }
 
 // A child's element built from its kept record holds all of it: the
