@@ -244,9 +244,12 @@ const Entry kEntries[kStatementCount] = {
     {"CountChildRecords", true,
      "SELECT COUNT(*), (SELECT COUNT(*) FROM FileSystem_Nodes) FROM FileSystem_Nodes WHERE parentPathHash = ?"},
     // A row found through the index is read from where it lies, by calls of
-    // its own; a read of the whole table goes through the read buffer.
+    // its own; a read of the whole table goes through the read buffer. Its
+    // own buffer is smaller than the server's: each page of a buffer made
+    // afresh for the read is faulted in once, and over 64 MB that cost more
+    // than the copies into it.
     {"ScanChildRecords", true,
-     "SELECT " RECORD_COLUMNS_39 ", previewCookie, fullsizeCookie, " RECORD_MARK_COLUMNS
+     "SET STATEMENT read_buffer_size = 4194304 FOR SELECT " RECORD_COLUMNS_39 ", previewCookie, fullsizeCookie, " RECORD_MARK_COLUMNS
      " FROM FileSystem_Nodes IGNORE INDEX (parentPath_index) WHERE parentPathHash = ? AND parentPath = BINARY ?"},
 };
 
