@@ -344,7 +344,8 @@ void SqlStore::Connect() {
   // waiting for a table meanwhile holds.
   for (SS::Family family : {SS::kFileSystem, SS::kExt}) {
     try {
-      for (SS::Id id : {SS::kSelectRecordByPath, SS::kSelectRecordById, SS::kSelectChildRecords})
+      for (SS::Id id : {SS::kSelectRecordByPath, SS::kSelectRecordById, SS::kSelectChildRecords,
+                        SS::kCountChildRecords, SS::kScanChildRecords})
         d.Handle(id, family);
       d.XmpBatchHandle(family);
     } catch (const CError&) {

@@ -811,6 +811,121 @@ TEST_F(StoreTest, AReadRunBeforeDoesNotWaitForTheStoresLock) {
   reader.join();
 }
 
+/// A read of the nodes table on a connection of its own that holds the
+/// table's read lock until let go, as a large folder's read holds it while
+/// its rows are found: it waits for a user lock the holder keeps, and gives
+/// up after 60 s.
+class TableReadHeld {
+public:
+  TableReadHeld() : fHolder(Connect()) {
+    Query(fHolder, "SELECT GET_LOCK('table-read-held', 60)");
+    fThread = std::thread([this] {
+      EmbeddedServer::ThreadScope scope;
+      MYSQL* reader = Connect();
+      Query(reader, "SELECT GET_LOCK('table-read-held', 60) FROM FileSystem_Nodes LIMIT 1");
+      fEnded = true;
+      Query(reader, "SELECT RELEASE_LOCK('table-read-held')");
+      mysql_close(reader);
+    });
+  }
+  ~TableReadHeld() {
+    LetGo();
+    fThread.join();
+    mysql_close(fHolder);
+  }
+  /// Whether the read has ended.
+  bool Ended() const { return fEnded; }
+  void LetGo() {
+    if (!fLetGo)
+      Query(fHolder, "SELECT RELEASE_LOCK('table-read-held')");
+    fLetGo = true;
+  }
+  /// Whether a statement of the server is in the state.
+  bool StatementsInState(const std::string& state) {
+    const std::string text = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE STATE = '" + state + "'";
+    return Query(fHolder, text.c_str()) != "0";
+  }
+
+private:
+  static MYSQL* Connect() {
+    MYSQL* connection = mysql_init(nullptr);
+    if (!mysql_real_connect(connection, nullptr, "root", "", SqlStatements::kDatabaseName, 0, nullptr, 0))
+      ADD_FAILURE() << mysql_error(connection);
+    return connection;
+  }
+  /// The first value of the statement's result; empty without one.
+  static std::string Query(MYSQL* connection, const char* text) {
+    std::string value;
+    if (mysql_query(connection, text) != 0) {
+      ADD_FAILURE() << text << ": " << mysql_error(connection);
+      return value;
+    }
+    if (MYSQL_RES* result = mysql_store_result(connection)) {
+      if (MYSQL_ROW row = mysql_fetch_row(result); row && row[0])
+        value = row[0];
+      mysql_free_result(result);
+    }
+    return value;
+  }
+  EmbeddedServer::ThreadScope fScope;
+  MYSQL* fHolder;
+  std::thread fThread;
+  std::atomic<bool> fEnded{false};
+  bool fLetGo = false;
+};
+
+// A write that comes while a large folder's read runs waits for the table
+// with the store's lock held. The opening thread's reads of a record, a
+// folder's children and stored packets (the window's, before it shows)
+// come after both and must not wait for the folder's read to end.
+TEST_F(StoreTest, TheOpeningThreadsReadsPassAWriteWaitingForAFoldersRead) {
+  const std::string folder = "kelvra:fs:file:///shown";
+  for (int i = 0; i < 3; ++i)
+    Insert(FakeRecord(folder + "/" + std::to_string(i), folder));
+  FakeRecord desk("kelvra:fs:file:///desk3", "kelvra:fs:file:///");
+  desk.recordId = Insert(desk);
+  FakeRecord written("kelvra:fs:file:///written", "kelvra:fs:file:///");
+  written.recordId = Insert(written);
+  store->ForgetKeptRecords();
+  std::thread writer;
+  {
+    TableReadHeld held;
+    while (!held.StatementsInState("User lock") && !held.Ended())
+      std::this_thread::yield();
+    EXPECT_FALSE(held.Ended()) << "the folder's read did not wait for the user lock";
+    std::atomic<bool> writeEnded{false};
+    writer = std::thread([&] {
+      GetSqlStore(false)->BeginThreadUse();
+      written.previewCookie = "preview";
+      GetSqlStore(false)->UpdatePreview(written);
+      writeEnded = true;
+      EndStoreThreadUse();
+    });
+    while (!held.StatementsInState("Waiting for table level lock") && !writeEnded)
+      std::this_thread::yield();
+    EXPECT_FALSE(writeEnded.load()) << "the write did not wait for the folder's read";
+    // This thread opened the store. A read that waits for the folder's
+    // read ends only once the user lock's wait gives up, after the folder's
+    // read has ended.
+    BasicResultSetRef row = store->LoadRecord(C("fileSystem"), 0, C(desk.path));
+    EXPECT_FALSE(held.Ended()) << "a record's read waited for the folder's read to end";
+    EXPECT_TRUE(row && row->Next());
+    BasicResultSetRef children = store->LoadChildRecords(C("fileSystem"), C(folder));
+    EXPECT_FALSE(held.Ended()) << "a folder's children's read waited for the folder's read to end";
+    int rows = 0;
+    while (children && children->Next())
+      ++rows;
+    EXPECT_EQ(rows, 3);
+    std::vector<std::pair<uint32_t, std::string>> packets;
+    store->LoadXMPPackets(C("fileSystem"), {desk.recordId}, packets);
+    EXPECT_FALSE(held.Ended()) << "a read of stored packets waited for the folder's read to end";
+    held.LetGo();
+  }
+  writer.join();
+  EXPECT_EQ(Value("SELECT previewCookie FROM FileSystem_Nodes WHERE id = " + std::to_string(written.recordId)),
+            "preview");
+}
+
 /// Whether the thread of the process is asleep (waiting on a lock).
 bool IsAsleep(pid_t thread) {
   std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
