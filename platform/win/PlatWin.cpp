@@ -73,6 +73,14 @@ unsigned long gFrontGivenAfterPress = 0;
 bool gHandingBack = false;
 /// Frame margins last seen per class (left, top, right, bottom).
 std::map<uint32_t, std::array<int16_t, 4>> gMargins;
+/// Frame margins per class known to be the frame's: those a window of the
+/// class had when it showed (exposed, so framed), or those the window
+/// manager said it would give one. Margins read before then may be those
+/// of a window the manager has not framed yet.
+std::map<uint32_t, std::array<int16_t, 4>> gFrames;
+/// Set once the window manager, asked for the frame it will give a window
+/// (AskFrameMargins), did not answer in time: it is not asked again.
+bool gFrameAskUnanswered = false;
 std::optional<std::vector<MonitorInfo>> gTestMonitors;
 std::optional<Point> gTestMouse;
 std::optional<std::array<int16_t, 4>> gTestMargins;
@@ -557,6 +565,15 @@ void FitPendingStructure(Window* w, std::optional<std::array<int16_t, 4>> frame 
     ApplyContent(w, r, false);
 }
 
+/// Keeps the margins of exposed window W's frame for the windows of its
+/// class placed later (gFrames); a maximised or full-screen window's frame
+/// may have no edges, and is not kept.
+void KeepFrame(const Window* w) {
+  if (w->overlayParent == nullptr && w->visible && !w->maximized && !w->fullScreen &&
+      !w->collapsed && w->qt != nullptr && w->qt->handle() != nullptr && !gTestMargins)
+    gFrames[w->windowClass] = FrameMargins(w);
+}
+
 /// Takes the window out of the group it joined.
 void LeaveGroup(Window* w) {
   if (WindowGroup* g = w->group) {
@@ -670,13 +687,13 @@ xcb_window_t RootOf(xcb_connection_t* c) {
 /// FrameMargins gives margins: the manager is asked
 /// (_NET_REQUEST_FRAME_EXTENTS) and its answer, the window's
 /// _NET_FRAME_EXTENTS, read for at most a second. None when no manager that
-/// answers such a request runs, or when it has not answered in that time.
-/// Creates W's native window.
+/// answers such a request runs, or when it did not answer in that time (it
+/// is then not asked again). Creates W's native window.
 std::optional<std::array<int16_t, 4>> AskFrameMargins(Window* w) {
 #if QT_CONFIG(xcb)
   auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
-  if (c == nullptr || w->qt == nullptr || !HaveWindowManager())
+  if (c == nullptr || w->qt == nullptr || gFrameAskUnanswered || !HaveWindowManager())
     return std::nullopt;
   const xcb_window_t root = RootOf(c);
   const xcb_atom_t supported = InternAtom(c, "_NET_SUPPORTED");
@@ -721,6 +738,7 @@ std::optional<std::array<int16_t, 4>> AskFrameMargins(Window* w) {
       return m;
     ::usleep(2000);
   } while (std::chrono::steady_clock::now() < until);
+  gFrameAskUnanswered = true;
 #endif
   return std::nullopt;
 }
@@ -1503,6 +1521,7 @@ bool QtWindow::event(QEvent* e) {
       FitPendingStructure(w);
       if (!LiveWindow(owner))
         return true;
+      KeepFrame(w);
       PresentAll(w);
       break;
     case QEvent::UpdateRequest: PresentAll(w); break; // Qt keeps its own books of both
@@ -2075,14 +2094,21 @@ void ShowHide(WindowRef window, bool show) {
     // by the frame the manager says it will give it: a placement of the
     // program's own sent once the window shows would be answered after a
     // resize asked for meanwhile (by a person, or a program through the
-    // manager), and put the window back. Without an answer it is fitted at
-    // its first exposure.
-    if (w->pendingStructure)
-      if (const std::optional<std::array<int16_t, 4>> frame = AskFrameMargins(w)) {
+    // manager), and put the window back. The manager is asked only while
+    // the class's frame is not known, and its answer kept for the class.
+    // Without an answer the window is fitted at its first exposure.
+    if (w->pendingStructure) {
+      std::optional<std::array<int16_t, 4>> frame;
+      if (const auto known = gFrames.find(w->windowClass); known != gFrames.end())
+        frame = known->second;
+      else if ((frame = AskFrameMargins(w)))
+        gFrames[w->windowClass] = gMargins[w->windowClass] = *frame;
+      if (frame) {
         FitPendingStructure(w, frame);
         if (!LiveWindow(window))
           return;
       }
+    }
     w->qt->setGeometry(QtGeometry(w));
     if (w->fullScreen)
       w->qt->setWindowStates(Qt::WindowFullScreen);
