@@ -525,9 +525,14 @@ void ApplyContent(Window* w, const IRect& r, bool fromQt) {
   // to fit (a placement by its structure asks for it again afterwards); so
   // it does when resized by the window manager or a person before its first
   // exposure (a busy program reads that late): fitting then would put the
-  // old size back.
-  if (!fromQt || r.Width() != old.Width() || r.Height() != old.Height())
+  // old size back. Bounds the program itself gave the window while hidden,
+  // reported after it maps by a manager that answers late, are no resize.
+  const bool echo = fromQt && std::find(w->placedHidden.begin(), w->placedHidden.end(), r) !=
+                                  w->placedHidden.end();
+  if (!fromQt || ((r.Width() != old.Width() || r.Height() != old.Height()) && !echo))
     w->pendingStructure.reset();
+  if (!fromQt && !w->visible && w->placedHidden.size() < 16)
+    w->placedHidden.push_back(r);
   if (r.Width() != old.Width() || r.Height() != old.Height())
     AttachPixels(w, r.Width(), r.Height());
   else
@@ -543,6 +548,8 @@ void ApplyContent(Window* w, const IRect& r, bool fromQt) {
     MoveGroupAlong(w, r.left - old.left, r.top - old.top, fromQt);
 }
 
+std::optional<std::array<int16_t, 4>> FrameSetByManager(const Window* w, bool* toCome);
+
 /// A window placed by its structure while hidden has its content fitted
 /// inside that structure by the frame's real margins: FRAME, the margins the
 /// window manager said before the window mapped that it will give it, or
@@ -553,8 +560,15 @@ void ApplyContent(Window* w, const IRect& r, bool fromQt) {
 void FitPendingStructure(Window* w, std::optional<std::array<int16_t, 4>> frame = std::nullopt) {
   if (!w->pendingStructure || !w->visible || w->qt == nullptr || w->qt->handle() == nullptr)
     return;
+  if (!frame && !w->maximized && !w->fullScreen && !w->collapsed) {
+    bool toCome = false;
+    frame = FrameSetByManager(w, &toCome);
+    if (toCome)
+      return; // fitted at a later report, once framed
+  }
   const IRect s = *w->pendingStructure;
   w->pendingStructure.reset();
+  w->placedHidden.clear();
   if (w->maximized || w->fullScreen || w->collapsed)
     return;
   std::array<int16_t, 4> m = frame ? *frame : FrameMargins(w);
@@ -683,6 +697,71 @@ xcb_window_t RootOf(xcb_connection_t* c) {
 }
 #endif
 
+#if QT_CONFIG(xcb)
+/// Window ID's _NET_FRAME_EXTENTS (atom EXTENTS) as FrameMargins gives
+/// margins; none when it has none.
+std::optional<std::array<int16_t, 4>> ReadFrameExtents(xcb_connection_t* c, xcb_window_t id,
+                                                       xcb_atom_t extents) {
+  xcb_get_property_reply_t* got = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+  std::optional<std::array<int16_t, 4>> m;
+  if (got != nullptr && got->format == 32 && xcb_get_property_value_length(got) == 16) {
+    const auto* v =
+        static_cast<const uint32_t*>(xcb_get_property_value(got)); // left, right, top, bottom
+    m = std::array<int16_t, 4>{
+        Clamp16(-static_cast<int32_t>(v[0])), Clamp16(-static_cast<int32_t>(v[2])),
+        Clamp16(static_cast<int32_t>(v[1])), Clamp16(static_cast<int32_t>(v[3]))};
+  }
+  std::free(got);
+  return m;
+}
+
+/// Whether the window manager lists ATOM among what it does (_NET_SUPPORTED).
+bool ManagerLists(xcb_connection_t* c, xcb_atom_t atom) {
+  const xcb_window_t root = RootOf(c);
+  const xcb_atom_t supported = InternAtom(c, "_NET_SUPPORTED");
+  if (root == 0 || supported == XCB_ATOM_NONE || atom == XCB_ATOM_NONE)
+    return false;
+  bool listed = false;
+  if (xcb_get_property_reply_t* list = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr)) {
+    if (list->format == 32) {
+      const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list));
+      const int n = xcb_get_property_value_length(list) / 4;
+      listed = std::find(atoms, atoms + n, atom) != atoms + n;
+    }
+    std::free(list);
+  }
+  return listed;
+}
+#endif
+
+/// The frame the window manager has set on shown window W
+/// (_NET_FRAME_EXTENTS), read now: it sets it as it frames the window, while
+/// the margins the window system reports may still be those of the window
+/// unframed. None without such a frame; *TO_COME then says whether the
+/// manager sets one (it has not framed the window yet).
+std::optional<std::array<int16_t, 4>> FrameSetByManager(const Window* w, bool* toCome) {
+  *toCome = false;
+#if QT_CONFIG(xcb)
+  auto* x11 =
+      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  if (c == nullptr || w->qt == nullptr || w->qt->handle() == nullptr ||
+      w->overlayParent != nullptr || gTestMargins || !HaveWindowManager())
+    return std::nullopt;
+  const xcb_atom_t extents = InternAtom(c, "_NET_FRAME_EXTENTS");
+  if (extents == XCB_ATOM_NONE)
+    return std::nullopt;
+  std::optional<std::array<int16_t, 4>> m =
+      ReadFrameExtents(c, static_cast<xcb_window_t>(w->qt->winId()), extents);
+  *toCome = !m && ManagerLists(c, extents);
+  return m;
+#else
+  return std::nullopt;
+#endif
+}
+
 /// The frame the window manager will give window W once it maps, as
 /// FrameMargins gives margins: the manager is asked
 /// (_NET_REQUEST_FRAME_EXTENTS) and its answer, the window's
@@ -696,22 +775,9 @@ std::optional<std::array<int16_t, 4>> AskFrameMargins(Window* w) {
   if (c == nullptr || w->qt == nullptr || gFrameAskUnanswered || !HaveWindowManager())
     return std::nullopt;
   const xcb_window_t root = RootOf(c);
-  const xcb_atom_t supported = InternAtom(c, "_NET_SUPPORTED");
   const xcb_atom_t request = InternAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
   const xcb_atom_t extents = InternAtom(c, "_NET_FRAME_EXTENTS");
-  if (root == 0 || supported == XCB_ATOM_NONE || request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE)
-    return std::nullopt;
-  bool answers = false;
-  if (xcb_get_property_reply_t* list = xcb_get_property_reply(
-          c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr)) {
-    if (list->format == 32) {
-      const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list));
-      const int n = xcb_get_property_value_length(list) / 4;
-      answers = std::find(atoms, atoms + n, request) != atoms + n;
-    }
-    std::free(list);
-  }
-  if (!answers)
+  if (extents == XCB_ATOM_NONE || !ManagerLists(c, request))
     return std::nullopt;
   const auto id = static_cast<xcb_window_t>(w->qt->winId());
   xcb_client_message_event_t ask{};
@@ -725,16 +791,7 @@ std::optional<std::array<int16_t, 4>> AskFrameMargins(Window* w) {
   // The answer is a property, not a reply: it is read until it is there.
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   do {
-    xcb_get_property_reply_t* got =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
-    std::optional<std::array<int16_t, 4>> m;
-    if (got != nullptr && got->format == 32 && xcb_get_property_value_length(got) == 16) {
-      const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(got)); // left, right, top, bottom
-      m = std::array<int16_t, 4>{Clamp16(-static_cast<int32_t>(v[0])), Clamp16(-static_cast<int32_t>(v[2])),
-                                 Clamp16(static_cast<int32_t>(v[1])), Clamp16(static_cast<int32_t>(v[3]))};
-    }
-    std::free(got);
-    if (m)
+    if (std::optional<std::array<int16_t, 4>> m = ReadFrameExtents(c, id, extents))
       return m;
     ::usleep(2000);
   } while (std::chrono::steady_clock::now() < until);
@@ -1522,6 +1579,8 @@ bool QtWindow::event(QEvent* e) {
       if (!LiveWindow(owner))
         return true;
       KeepFrame(w);
+      if (!w->pendingStructure)
+        w->placedHidden.clear();
       PresentAll(w);
       break;
     case QEvent::UpdateRequest: PresentAll(w); break; // Qt keeps its own books of both
@@ -1551,6 +1610,12 @@ bool QtWindow::event(QEvent* e) {
       // window system reports on the way there.
       if (isVisible() && !w->fullScreen) {
         ApplyContent(w, ContentOfQt(w, geometry()), true);
+        // A structure still waiting for the frame (not set at the window's
+        // exposure) is fitted once the manager reports the window framed.
+        if (LiveWindow(owner) && w->pendingStructure)
+          FitPendingStructure(w);
+        if (!LiveWindow(owner))
+          return true;
         PresentAll(w);
       }
       break;

@@ -71,6 +71,10 @@ public:
   /// structure by the margins it really has, before it maps when the window
   /// manager tells them, else once the window shows framed.
   std::optional<IRect> pendingStructure;
+  /// The content bounds the program gave the window while it was hidden,
+  /// until it is exposed: a manager that answers late reports them after
+  /// the window maps, and they are no resize of its own.
+  std::vector<IRect> placedHidden;
   RgnHandle update = nullptr; // port coordinates (0 at the content's top-left)
   bool visible = false;
   bool hilited = false;

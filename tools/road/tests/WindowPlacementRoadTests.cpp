@@ -1,9 +1,15 @@
 // WindowPlacementRoadTests.cpp - The browser window comes back where it was left.
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "tools/road/RoadTest.h"
 
@@ -18,8 +24,69 @@ std::string Describe(const Rect& r) {
   return out.str();
 }
 
+// Watches a display for a program's question to the window manager about the
+// frame it will give a window before the window maps
+// (_NET_REQUEST_FRAME_EXTENTS, sent to the root window).
+class FrameQuestionWatch {
+public:
+  explicit FrameQuestionWatch(const std::string& display)
+      : c_(xcb_connect(display.c_str(), nullptr), &xcb_disconnect) {
+    if (xcb_connection_has_error(c_.get())) return;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_.get())).data->root;
+    static const char kName[] = "_NET_REQUEST_FRAME_EXTENTS";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c_.get(), xcb_intern_atom(c_.get(), 0, sizeof kName - 1, kName), nullptr), &std::free);
+    if (atom) question_ = atom->atom;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    std::free(xcb_request_check(
+        c_.get(), xcb_change_window_attributes_checked(c_.get(), root, XCB_CW_EVENT_MASK, &mask)));
+  }
+  // Whether the question came within TIMEOUT.
+  bool Wait(std::chrono::milliseconds timeout) {
+    if (question_ == XCB_ATOM_NONE) return false;
+    return WaitUntil(
+        [&] {
+          bool asked = false;
+          while (xcb_generic_event_t* e = xcb_poll_for_event(c_.get())) {
+            if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+                reinterpret_cast<xcb_client_message_event_t*>(e)->type == question_)
+              asked = true;
+            std::free(e);
+          }
+          return asked;
+        },
+        timeout, std::chrono::milliseconds(10));
+  }
+
+private:
+  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c_;
+  xcb_atom_t question_ = XCB_ATOM_NONE;
+};
+
 class WindowPlacementRoad : public RoadTestWithManagers {
 protected:
+  // At a first start, the browser window sized to 1200 x 760 and moved, then
+  // the program quit: where the window was left.
+  Rect LeaveSizedAndMoved(const PhotoFolder& folder) {
+    auto kelvra = StartKelvra(folder.path, "kelvra-1");
+    kelvra->Resize(1200, 760);
+    // The window follows the move (a manager may place its frame there
+    // rather than the window itself), then stays.
+    const Rect before = kelvra->Browser().frame;
+    desk_->Move(kelvra->Browser(), 130, 90);
+    EXPECT_TRUE(WaitUntil([&] {
+      const Rect now = kelvra->Browser().frame;
+      return now.x != before.x || now.y != before.y;
+    }, kShortWait)) << "the window did not move from " << Describe(before);
+    kelvra->Settle();
+    const Rect left = kelvra->Browser().frame;
+    EXPECT_EQ(left.width, 1200) << Describe(left);
+    EXPECT_EQ(left.height, 760) << Describe(left);
+    const Ending end = kelvra->Quit();
+    EXPECT_TRUE(end.Clean()) << end.Describe();
+    return left;
+  }
+
   // The window resized to 1400 x 900 keeps that size once the program has
   // drawn it there (its status bar along the new bottom), and quits cleanly.
   void ExpectKeeps1400x900(Kelvra& kelvra) {
@@ -43,25 +110,8 @@ protected:
 TEST_P(WindowPlacementRoad, ComesBackAtTheSizeAndPlaceItWasLeft) {
   const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 2, false);
   SkipFirstStartQuestion(*home_);
-  Rect left;
-  {
-    auto kelvra = StartKelvra(folder.path, "kelvra-1");
-    kelvra->Resize(1200, 760);
-    // The window follows the move (a manager may place its frame there
-    // rather than the window itself), then stays.
-    const Rect before = kelvra->Browser().frame;
-    desk_->Move(kelvra->Browser(), 130, 90);
-    ASSERT_TRUE(WaitUntil([&] {
-      const Rect now = kelvra->Browser().frame;
-      return now.x != before.x || now.y != before.y;
-    }, kShortWait)) << "the window did not move from " << Describe(before);
-    kelvra->Settle();
-    left = kelvra->Browser().frame;
-    ASSERT_EQ(left.width, 1200) << Describe(left);
-    ASSERT_EQ(left.height, 760) << Describe(left);
-    const Ending end = kelvra->Quit();
-    ASSERT_TRUE(end.Clean()) << end.Describe();
-  }
+  const Rect left = LeaveSizedAndMoved(folder);
+  ASSERT_FALSE(HasFailure());
   for (int start = 2; start <= 3; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
     auto kelvra = StartKelvra("", "kelvra-" + std::to_string(start));
@@ -73,6 +123,45 @@ TEST_P(WindowPlacementRoad, ComesBackAtTheSizeAndPlaceItWasLeft) {
     ASSERT_TRUE(end.Clean()) << end.Describe();
     ExpectQuiet(kelvra->Prog(), "kelvra");
   }
+}
+
+// Placed again at its saved frame at the next start while the window
+// manager is too busy to answer the program's question about the frame it
+// will give the window before the window maps (the manager held from before
+// the start until a while after the question), the browser window still
+// comes back at the size and place it was left: fitted once framed, by the
+// frame the manager gave it.
+TEST_P(WindowPlacementRoad, ComesBackWhereItWasLeftWhenTheManagerAnswersLate) {
+  if (GetParam() == WindowManager::None) GTEST_SKIP() << "no window manager to answer";
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 2, false);
+  SkipFirstStartQuestion(*home_);
+  const Rect left = LeaveSizedAndMoved(folder);
+  ASSERT_FALSE(HasFailure());
+  FrameQuestionWatch watch(display_->Name());
+  display_->HoldManager(true);
+  bool asked = false;
+  // The program waits a second for the answer, then maps its window
+  // unanswered; the manager goes on well after that.
+  std::thread letGo([&] {
+    asked = watch.Wait(kLongWait);
+    if (asked) std::this_thread::sleep_for(3s);
+    display_->HoldManager(false);
+  });
+  std::unique_ptr<Kelvra> kelvra;
+  try {
+    kelvra = StartKelvra("", "kelvra-2");
+  } catch (...) {
+    letGo.join();
+    throw;
+  }
+  letGo.join();
+  EXPECT_TRUE(asked) << "the program did not ask the manager for the frame of its window";
+  kelvra->Settle();
+  const Rect now = kelvra->Browser().frame;
+  EXPECT_EQ(Describe(now), Describe(left)) << "the window came back elsewhere or at another size";
+  if (HasFailure()) Picture("late-answer");
+  const Ending end = kelvra->Quit();
+  ASSERT_TRUE(end.Clean()) << end.Describe();
 }
 
 // Resized while the program is too busy to take in that its window showed
