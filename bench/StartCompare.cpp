@@ -17,6 +17,23 @@
 // order, and to the settled window; a peer to its window and its settled
 // window. The screen is looked at every 4 ms; the window is settled at the
 // last change before it stays unchanged for 3 s (grid and panels filled).
+// The same looks also time, for every program alike, its grid and panels
+// settled: the last change before that quiet inside the program's window
+// (its place as the X server has it when it shows) above the strip of its
+// status bar at the bottom, where a busy indicator may wind down after the
+// work is done. Each strip is the program's own status bar, found in a
+// screenshot of its window on this benchmark's 1600 x 1000 screen (the
+// frame buffer converted by ImageMagick's convert, its rows read up from
+// the window's bottom edge to the line that tops the bar):
+//   Kelvra  24 px: the bar, between its white top and bottom lines and
+//           holding the busy icon, fills the bottom 24 rows of its window
+//           (1200 x 760 as the first start leaves it);
+//   geeqie  45 px: the bar's top line lies 45 rows above the window's
+//           bottom edge (of its default 720 x 540 window);
+//   gThumb  45 px: the bar (the count of files and the free space, with
+//           the tips button) fills the bottom 45 rows of its window.
+// These heights follow the desktop's font and theme, which the benchmark's
+// screen does not change.
 // Prints the medians and the load; everything written but the distinct
 // photos is removed at the end. Kelvra's memory is read at its settled
 // window: the most it held (VmHWM) and what it holds then (VmRSS).
@@ -127,10 +144,18 @@ std::string TakeProgramCores(std::string& all) {
   return list;
 }
 
+/// When a window settled: the whole screen's last change, and the last
+/// change inside the window above its status bar (its grid and panels),
+/// both before the screen stayed unchanged; -1 when it never stayed.
+struct Settling {
+  double whole = -1, inside = -1;
+};
+
 /// The frame buffer of a display, mapped, to tell when the screen changes.
 class ScreenWatch {
 public:
-  explicit ScreenWatch(const std::string& path) {
+  /// Watches the frame buffer at PATH, of a screen WIDTH pixels wide.
+  ScreenWatch(const std::string& path, int width) : width_(width) {
     const int fd = open(path.c_str(), O_RDONLY);
     struct stat st{};
     if (fd < 0 || fstat(fd, &st) != 0) throw std::runtime_error("start-compare: no frame buffer at " + path);
@@ -140,13 +165,32 @@ public:
     if (at == MAP_FAILED) throw std::runtime_error("start-compare: the frame buffer cannot be mapped");
     frame_ = static_cast<const unsigned char*>(at);
     last_.assign(frame_, frame_ + size_);
+    row_ = size_t(width_) * 4;
+    header_ = size_ % row_;
   }
   ~ScreenWatch() { munmap(const_cast<unsigned char*>(frame_), size_); }
   ScreenWatch(const ScreenWatch&) = delete;
   ScreenWatch& operator=(const ScreenWatch&) = delete;
 
-  /// Whether the screen differs from the last look; remembers it, and the
-  /// first and last bytes of the frame buffer that changed.
+  /// From now on a change counts as inside when it touches WINDOW (on the
+  /// screen) above its bottom STRIP rows; the part off the screen never does.
+  void Inside(const Rect& window, int strip) {
+    const int rows = int((size_ - header_) / row_);
+    insideLeft_ = std::clamp(window.x, 0, width_);
+    insideRight_ = std::clamp(window.Right(), insideLeft_, width_);
+    insideTop_ = std::clamp(window.y, 0, rows);
+    insideBottom_ = std::clamp(window.Bottom() - strip, insideTop_, rows);
+  }
+  /// The rows and columns Inside chose, for the log.
+  std::string InsideArea() const {
+    return "columns " + std::to_string(insideLeft_) + " to " + std::to_string(insideRight_) + ", rows " +
+           std::to_string(insideTop_) + " to " + std::to_string(insideBottom_);
+  }
+
+  /// Whether the screen differs from the last look; remembers it, the
+  /// first and last bytes of the frame buffer that changed, and whether
+  /// the change touched the inside (the rows of it that the changed bytes
+  /// span, compared within its columns).
   bool Changed() {
     if (std::memcmp(last_.data(), frame_, size_) == 0) return false;
     size_t first = 0, last = size_;
@@ -154,46 +198,59 @@ public:
     while (last > first && last_[last - 1] == frame_[last - 1]) --last;
     changedFrom_ = first;
     changedTo_ = last;
+    changedInside_ = false;
+    const size_t columns = size_t(insideRight_ - insideLeft_) * 4;
+    const size_t top = std::max(size_t(insideTop_), RowOf(first));
+    const size_t bottom = std::min(size_t(insideBottom_), RowOf(last - 1) + 1);
+    for (size_t y = top; columns > 0 && y < bottom && !changedInside_; ++y) {
+      const size_t at = header_ + y * row_ + size_t(insideLeft_) * 4;
+      changedInside_ = std::memcmp(last_.data() + at, frame_ + at, columns) != 0;
+    }
     std::memcpy(last_.data(), frame_, size_);
     return true;
   }
-  /// The rows of the screen (of WIDTH 32-bit pixels, the frame buffer's
-  /// header before them) between which the last change lay.
-  std::string LastChange(int width) const {
-    const size_t row = size_t(width) * 4, header = size_ % row;
-    auto rowOf = [&](size_t at) { return at < header ? 0 : (at - header) / row; };
-    return "rows " + std::to_string(rowOf(changedFrom_)) + " to " + std::to_string(rowOf(changedTo_));
+  /// The rows of the screen (of 32-bit pixels, the frame buffer's header
+  /// before them) between which the last change lay.
+  std::string LastChange() const {
+    return "rows " + std::to_string(RowOf(changedFrom_)) + " to " + std::to_string(RowOf(changedTo_));
   }
 
   /// Looks every 4 ms until the screen has stayed as it is for QUIET (at
-  /// most until LIMIT after START); the time from START to its last change,
-  /// or -1 when it never stayed.
-  double Settled(Clock::time_point start, Clock::duration quiet, Clock::duration limit) {
-    Clock::time_point changed = Clock::now();
+  /// most until LIMIT after START); the times from START to its last change
+  /// and to the last change inside (to when it began looking, when none
+  /// was), or -1 for both when it never stayed.
+  Settling Settled(Clock::time_point start, Clock::duration quiet, Clock::duration limit) {
+    Clock::time_point changed = Clock::now(), inside = changed;
     Changed();
     changes_.clear();
     for (;;) {
       const Clock::time_point now = Clock::now();
       if (Changed()) {
         changed = now;
-        if (logWidth_ > 0) changes_.emplace_back(Seconds(now - start), LastChange(logWidth_));
+        if (changedInside_) inside = now;
+        if (logging_)
+          changes_.emplace_back(Seconds(now - start), LastChange() + (changedInside_ ? ", inside" : ""));
       }
-      if (now - changed >= quiet) return Seconds(changed - start);
-      if (now - start >= limit) return -1;
+      if (now - changed >= quiet) return {Seconds(changed - start), Seconds(inside - start)};
+      if (now - start >= limit) return {};
       std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
   }
 
-  /// From now on Settled notes each change it sees, for a screen WIDTH wide.
-  void LogChanges(int width) { logWidth_ = width; }
+  /// From now on Settled notes each change it sees.
+  void LogChanges() { logging_ = true; }
   /// The changes the last Settled saw: when after its START, and where.
   const std::vector<std::pair<double, std::string>>& Changes() const { return changes_; }
 
 private:
-  int logWidth_ = 0;
+  size_t RowOf(size_t at) const { return at < header_ ? 0 : (at - header_) / row_; }
+
+  int width_;
+  bool logging_ = false, changedInside_ = false;
+  int insideLeft_ = 0, insideRight_ = 0, insideTop_ = 0, insideBottom_ = 0;
   std::vector<std::pair<double, std::string>> changes_;
   const unsigned char* frame_ = nullptr;
-  size_t size_ = 0, changedFrom_ = 0, changedTo_ = 0;
+  size_t size_ = 0, row_ = 0, header_ = 0, changedFrom_ = 0, changedTo_ = 0;
   std::vector<unsigned char> last_;
 };
 
@@ -212,10 +269,32 @@ constexpr auto kLimit = std::chrono::seconds(180);
 
 using benchphotos::FindOnPath;
 
+// The height of each program's status bar at the bottom of its window, in
+// pixels on the benchmark's screen (see the file's header).
+constexpr int kKelvraStatusBar = 24;
+constexpr int kGeeqieStatusBar = 45;
+constexpr int kGthumbStatusBar = 45;
+
+/// Whether START_COMPARE_CHANGES asks for each start's last changes.
+bool LoggingChanges() {
+  const char* given = std::getenv("START_COMPARE_CHANGES");
+  return given && *given && std::string(given) != "0";
+}
+
+/// Prints the last changes WATCH saw before the window of WHO settled.
+void PrintChanges(const ScreenWatch& watch, const std::string& who, const char* after) {
+  const auto& changes = watch.Changes();
+  std::fprintf(stderr, "start-compare: %s start, %zu changes after %s (inside: %s); the last:\n", who.c_str(),
+               changes.size(), after, watch.InsideArea().c_str());
+  for (size_t i = changes.size() > 12 ? changes.size() - 12 : 0; i < changes.size(); ++i)
+    std::fprintf(stderr, "  %.3f s  %s\n", changes[i].first, changes[i].second.c_str());
+}
+
 /// A peer viewer this benchmark starts beside Kelvra.
 struct Peer {
   std::string name, path;
-  std::vector<double> window, settled;
+  int statusBar;
+  std::vector<double> window, settled, inside;
 };
 
 /// Starts PEER on FOLDER as the user of HOME, pinned to CORES, and times
@@ -223,22 +302,30 @@ struct Peer {
 /// none or never settled.
 bool TimePeer(const Desk& desk, const Home& home, const std::string& folder, const std::string& log,
               const std::string& cores, Peer& peer) {
-  ScreenWatch watch(desk.Screen().FrameBuffer());
+  ScreenWatch watch(desk.Screen().FrameBuffer(), desk.Screen().Width());
   const Clock::time_point start = Clock::now();
   Program program(desk.Screen(), home, {peer.path, folder}, log, {"taskset", "-c", cores});
-  const bool shown = WaitUntil([&] { return !desk.WindowsOf(program.Pid()).empty(); }, std::chrono::seconds(120),
-                               std::chrono::milliseconds(4));
+  std::vector<Window> windows;
+  const bool shown = WaitUntil([&] { return !(windows = desk.WindowsOf(program.Pid())).empty(); },
+                               std::chrono::seconds(120), std::chrono::milliseconds(4));
   const double window = Seconds(Clock::now() - start);
-  const double settled = shown ? watch.Settled(start, Quiet(), kLimit) : -1;
+  Settling settled;
+  if (shown) {
+    watch.Inside(windows.front().frame, peer.statusBar);
+    if (LoggingChanges()) watch.LogChanges();
+    settled = watch.Settled(start, Quiet(), kLimit);
+    if (LoggingChanges()) PrintChanges(watch, peer.name + "'s", "its window showed");
+  }
   program.Proc().Stop();
-  if (!shown || settled < 0) {
+  if (!shown || settled.whole < 0) {
     std::fprintf(stderr, "start-compare: %s %s\n", peer.name.c_str(),
-                 shown ? ("never settled; the last change in " + watch.LastChange(desk.Screen().Width())).c_str()
+                 shown ? ("never settled; the last change in " + watch.LastChange()).c_str()
                        : "showed no window within 120 s");
     return false;
   }
   peer.window.push_back(window);
-  peer.settled.push_back(settled);
+  peer.settled.push_back(settled.whole);
+  peer.inside.push_back(settled.inside);
   return true;
 }
 
@@ -348,7 +435,8 @@ int main(int argc, char** argv) {
     if (!(withPeers && std::string(withPeers) == "0"))
       for (const char* name : {"geeqie", "gthumb"})
         if (const std::string path = FindOnPath(name); !path.empty()) {
-          peers.push_back(Peer{name, path, {}, {}});
+          const int strip = name == std::string("geeqie") ? kGeeqieStatusBar : kGthumbStatusBar;
+          peers.push_back(Peer{name, path, strip, {}, {}, {}});
           peerHomes.push_back(std::make_unique<Home>(root + "/" + name));
           if (!TimePeer(desk, *peerHomes.back(), folder, root + "/" + name + ".log", cores, peers.back())) {
             peers.pop_back();
@@ -357,6 +445,7 @@ int main(int argc, char** argv) {
           }
           peers.back().window.clear();
           peers.back().settled.clear();
+          peers.back().inside.clear();
         }
 
     // With a baseline, its starts and this build's take turns.
@@ -364,7 +453,7 @@ int main(int argc, char** argv) {
     const bool baseline = baselineFolder && *baselineFolder;
     const char* ownFolder = std::getenv("KELVRA_ROAD_BIN");
     const std::string own = ownFolder ? ownFolder : "";
-    std::vector<double> window, sorted, settled, baseWindow, baseSorted, baseSettled;
+    std::vector<double> window, sorted, settled, inside, baseWindow, baseSorted, baseSettled, baseInside;
     std::vector<double> peak, resident, basePeak, baseResident;
     for (int turn = 0; turn < (baseline ? 2 * runs : runs); ++turn) {
       const bool base = baseline && turn % 2 == 0;
@@ -376,7 +465,7 @@ int main(int argc, char** argv) {
       else
         setenv("KELVRA_ROAD_BIN", own.c_str(), 1);
       const pid_t perf = run == runs - 1 ? StartProfile(cores, base ? ".baseline" : "") : -1;
-      ScreenWatch watch(display.FrameBuffer());
+      ScreenWatch watch(display.FrameBuffer(), display.Width());
       const Clock::time_point start = Clock::now();
       Kelvra kelvra(desk, home, folder, root + "/run.log", pin);
       (base ? baseWindow : window).push_back(Seconds(Clock::now() - start));
@@ -389,31 +478,26 @@ int main(int argc, char** argv) {
         status = 1;
         break;
       }
-      const char* logChanges = std::getenv("START_COMPARE_CHANGES");
-      const bool logging = logChanges && *logChanges && std::string(logChanges) != "0";
-      if (logging) watch.LogChanges(display.Width());
-      const double still = watch.Settled(start, Quiet(), kLimit);
+      const bool logging = LoggingChanges();
+      if (logging) watch.LogChanges();
+      watch.Inside(kelvra.Browser().frame, kKelvraStatusBar);
+      const Settling still = watch.Settled(start, Quiet(), kLimit);
       if (const double hwm = StatusMiB(kelvra.Prog().Pid(), "VmHWM"); hwm >= 0) {
         (base ? basePeak : peak).push_back(hwm);
         (base ? baseResident : resident).push_back(StatusMiB(kelvra.Prog().Pid(), "VmRSS"));
       }
       EndProfile(perf);
-      if (logging) {
-        // The last changes before the window settled, each with its rows.
-        const auto& changes = watch.Changes();
-        std::fprintf(stderr, "start-compare: %s start, %zu changes after the sorted first screen; the last:\n",
-                     base ? "the baseline's" : "this build's", changes.size());
-        for (size_t i = changes.size() > 12 ? changes.size() - 12 : 0; i < changes.size(); ++i)
-          std::fprintf(stderr, "  %.3f s  %s\n", changes[i].first, changes[i].second.c_str());
-      }
+      // The last changes before the window settled, each with its rows.
+      if (logging) PrintChanges(watch, base ? "the baseline's" : "this build's", "the sorted first screen");
       // A start whose window never settles is told, and left out of the
       // settled medians; the others go on.
-      if (still < 0) {
+      if (still.whole < 0) {
         std::fprintf(stderr, "start-compare: %s window never settled; the last change in %s\n",
-                     base ? "the baseline's" : "this build's", watch.LastChange(display.Width()).c_str());
+                     base ? "the baseline's" : "this build's", watch.LastChange().c_str());
         status = 1;
       } else {
-        (base ? baseSettled : settled).push_back(still);
+        (base ? baseSettled : settled).push_back(still.whole);
+        (base ? baseInside : inside).push_back(still.inside);
       }
       kelvra.Quit();
       // The peers take their turns after this build's start.
@@ -432,20 +516,27 @@ int main(int argc, char** argv) {
       std::printf("  sorted first screen median %.3f s (%s; goal: at most 0.5 s)\n", Median(sorted),
                   List(sorted).c_str());
       std::printf("  settled window      median %.3f s (%s)\n", Median(settled), List(settled).c_str());
+      std::printf("  grid and panels     median %.3f s (%s)\n", Median(inside), List(inside).c_str());
       if (!peak.empty())
         std::printf("  memory when settled median peak %.1f MiB (%s), resident %.1f MiB (%s)\n", Median(peak),
                     List(peak).c_str(), Median(resident), List(resident).c_str());
-      double fastest = 0;
+      double fastest = 0, fastestInside = 0;
       for (const Peer& peer : peers) {
         if (peer.settled.empty()) continue;
         std::printf("  %-7s window      median %.3f s (%s)\n", peer.name.c_str(), Median(peer.window),
                     List(peer.window).c_str());
         std::printf("  %-7s settled     median %.3f s (%s)\n", peer.name.c_str(), Median(peer.settled),
                     List(peer.settled).c_str());
+        std::printf("  %-7s grid and panels median %.3f s (%s)\n", peer.name.c_str(), Median(peer.inside),
+                    List(peer.inside).c_str());
         if (fastest == 0 || Median(peer.settled) < fastest) fastest = Median(peer.settled);
+        if (fastestInside == 0 || Median(peer.inside) < fastestInside) fastestInside = Median(peer.inside);
       }
       if (fastest > 0 && !settled.empty())
         std::printf("  settled / the faster peer's %.3f (goal: at most 0.5)\n", Median(settled) / fastest);
+      if (fastestInside > 0 && !inside.empty())
+        std::printf("  grid and panels / the faster peer's grid and panels %.3f (goal: at most 0.5)\n",
+                    Median(inside) / fastestInside);
       if (!baseSorted.empty()) {
         std::printf("  baseline window     median %.3f s (%s)\n", Median(baseWindow), List(baseWindow).c_str());
         std::printf("  baseline sorted     median %.3f s (%s); this build / baseline %.3f\n", Median(baseSorted),
@@ -453,6 +544,9 @@ int main(int argc, char** argv) {
         if (!baseSettled.empty() && !settled.empty())
           std::printf("  baseline settled    median %.3f s (%s); this build / baseline %.3f\n",
                       Median(baseSettled), List(baseSettled).c_str(), Median(settled) / Median(baseSettled));
+        if (!baseInside.empty() && !inside.empty())
+          std::printf("  baseline grid and panels median %.3f s (%s); this build / baseline %.3f\n",
+                      Median(baseInside), List(baseInside).c_str(), Median(inside) / Median(baseInside));
         if (!basePeak.empty())
           std::printf("  baseline memory     median peak %.1f MiB (%s), resident %.1f MiB (%s)\n",
                       Median(basePeak), List(basePeak).c_str(), Median(baseResident), List(baseResident).c_str());
