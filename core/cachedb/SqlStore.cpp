@@ -277,6 +277,7 @@ uint64_t SqlStoreThreadKey() {
 void SqlStore::Connect() {
   Impl& d = *fImpl;
   ServerLock lock(d.mutex);
+  d.ForgetRowCounts();
   MYSQL* connection = mysql_init(nullptr);
   if (!connection) {
     KelvraCommon::LogString("mysql_init Failed");
@@ -515,6 +516,9 @@ void SqlStore::CreateTables(int version) {
   const SS::TableDefinition* tables = SS::NodeTableDefinitions(&count);
   for (int i = 0; i < count; ++i)
     ExecuteQuery(tables[i].text.c_str());
+  // Empty, as after Clear.
+  for (SS::Family family : {SS::kFileSystem, SS::kExt})
+    d.NoteRowsCounted(family, 0, d.rowsInserted[family].load());
   ExecuteQuery("DELETE FROM SchemaVersion");
   std::string insert = "INSERT INTO SchemaVersion VALUES (" + std::to_string(version) + ")";
   ExecuteQuery(insert.c_str());
@@ -1291,6 +1295,8 @@ bool SqlStore::Clear() {
       return false;
     }
   }
+  for (SS::Family family : {SS::kFileSystem, SS::kExt})
+    d.NoteRowsCounted(family, 0, d.rowsInserted[family].load());
   return true;
 }
 

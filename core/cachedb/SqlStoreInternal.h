@@ -14,6 +14,7 @@
 #ifndef CORE_CACHEDB_SQLSTOREINTERNAL_H
 #define CORE_CACHEDB_SQLSTOREINTERNAL_H
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -251,6 +252,36 @@ struct SqlStore::Impl {
   std::shared_ptr<RecordCache> records;
   /// Closes the connection before the server ends at exit; owned.
   EmbeddedServer::ShutdownHook* shutdownHook = nullptr;
+
+  // Rows of the node tables
+  /// At most how many rows the family's node table holds, so that a
+  /// folder's listing skips the count of its rows where the table is too
+  /// small for any folder to be read end to end: the table's last count
+  /// (or none, when made or emptied) plus the rows inserted since. Deletes
+  /// leave it high; until the tables of a store opened on existing ones are
+  /// counted it is unknown, and so high.
+  int64_t RowsAtMost(SqlStatements::Family family) const {
+    return rowsInserted[family].load() + countedLessInserted[family].load();
+  }
+  /// A statement added rows to the family's table; it has ended.
+  void NoteRowsInserted(SqlStatements::Family family, uint64_t rows) {
+    rowsInserted[family].fetch_add(static_cast<int64_t>(rows));
+  }
+  /// The family's table held rows when counted, by a count that began after
+  /// insertedBefore = rowsInserted was read: any insert after that read is
+  /// added once more, which leaves the figure high, never low.
+  void NoteRowsCounted(SqlStatements::Family family, uint64_t rows, int64_t insertedBefore) {
+    countedLessInserted[family].store(static_cast<int64_t>(rows) - insertedBefore);
+  }
+  /// The tables' rows are not known (a store opens on existing tables).
+  void ForgetRowCounts() {
+    for (auto& offset : countedLessInserted)
+      offset.store(kRowsUnknown);
+  }
+  static constexpr int64_t kRowsUnknown = int64_t(1) << 62;
+  /// Rows every insert added since the store was made, by family.
+  std::atomic<int64_t> rowsInserted[2] = {};
+  std::atomic<int64_t> countedLessInserted[2] = {kRowsUnknown, kRowsUnknown};
 
   // Connections
   /// The calling thread's connection, made on its first use while the

@@ -190,10 +190,14 @@ void ParentPath(const PersistentRecord& element, SS::Family family, std::string&
 /// the index either way.
 bool ReadsWholeTable(SqlStore::Impl& d, SS::Family family, uint32_t parentHash) {
   constexpr uint64_t kFewChildren = 512;
+  // A table this small holds no folder that is read end to end.
+  if (d.RowsAtMost(family) < static_cast<int64_t>(kFewChildren))
+    return false;
   static const ColumnSpec kCounts[2] = {{ColumnKind::kUInt64, 8, 0}, {ColumnKind::kUInt64, 8, 0}};
   Params hash(1);
   hash.UInt32(parentHash);
   StoredRows rows;
+  const int64_t insertedBefore = d.rowsInserted[family].load();
   {
     BesideRead read(d, SS::kCountChildRecords, family);
     d.BindAndExecute(read.Statement(), hash);
@@ -202,6 +206,7 @@ bool ReadsWholeTable(SqlStore::Impl& d, SS::Family family, uint32_t parentHash) 
   if (rows.rows != 1 || rows.At(0, 0).isNull || rows.At(0, 1).isNull)
     return false;
   const uint64_t children = rows.At(0, 0).value, all = rows.At(0, 1).value;
+  d.NoteRowsCounted(family, all, insertedBefore);
   return children >= kFewChildren && children * 2 >= all;
 }
 
@@ -571,11 +576,13 @@ bool RunInsert(SqlStore::Impl& d, const PersistentRecord& element, SS::Id insert
   MYSQL_STMT* statement = d.Handle(insert, family);
   d.BindAndExecute(statement, params);
   id = static_cast<uint32_t>(mysql_stmt_insert_id(statement));
+  const uint64_t changed = mysql_stmt_affected_rows(statement);
+  d.NoteRowsInserted(family, changed);
   // Nothing is kept for a new id (reads that overlapped the insert keep
   // nothing either); an existing row is unchanged.
   d.records->Forget(family, id);
   // 1: inserted. An existing row is left as it was (0 rows changed).
-  return mysql_stmt_affected_rows(statement) == 1;
+  return changed == 1;
 }
 
 } // namespace
@@ -624,6 +631,7 @@ bool SqlStore::InsertRecordsWithItemContent(const std::vector<const PersistentRe
   // last, so the new rows took the ids from the first on, one after the
   // other.
   const uint64_t inserted = mysql_stmt_affected_rows(statement);
+  d.NoteRowsInserted(SS::kFileSystem, inserted);
   const uint32_t first = static_cast<uint32_t>(mysql_stmt_insert_id(statement));
   if (inserted != static_cast<uint64_t>(count) || first == 0)
     return false;

@@ -248,6 +248,53 @@ TEST_F(RecordCacheTest, AFoldersChildRecordsAreTheSameReadEitherWay) {
   EXPECT_EQ(ById(grown.recordId), grownFresh);
 }
 
+// Whether a folder is read end to end follows the rows written since the
+// store was made or cleared, many to a statement or one by one, in either
+// family, and those of a store opened again on its tables.
+TEST_F(RecordCacheTest, ALargeFolderIsReadEndToEndHoweverItsRowsCame) {
+  static std::vector<SqlStatements::Id> reads;
+  gWhileReadingBesideHook = [](SqlStatements::Id id) { reads.push_back(id); };
+  struct HookGone {
+    ~HookGone() { gWhileReadingBesideHook = nullptr; }
+  } hookGone;
+  const std::string many = std::string(kRecordCacheRoot) + "many", single = std::string(kRecordCacheRoot) + "single";
+  std::vector<FakeRecord> batch;
+  for (int i = 0; i < 600; ++i) {
+    batch.emplace_back(many + "/photo-" + std::to_string(i) + ".jpg", many);
+    if (batch.size() == 64 || i == 599) {
+      std::vector<const PersistentRecord*> records;
+      for (const FakeRecord& r : batch)
+        records.push_back(&r);
+      std::vector<uint32_t> ids;
+      ASSERT_TRUE(store->InsertRecordsWithItemContent(records, ids));
+      batch.clear();
+    }
+  }
+  for (int i = 0; i < 600; ++i) {
+    FakeRecord r(single + "/node-" + std::to_string(i), single);
+    r.extension = "other";
+    Insert(r);
+  }
+  for (const char* when : {"as written", "opened again"}) {
+    SCOPED_TRACE(when);
+    if (std::string(when) == "opened again") {
+      store->Close();
+      store->Open();
+    }
+    for (const auto& [extension, folder] : {std::pair{"fileSystem", many}, std::pair{"other", single}}) {
+      SCOPED_TRACE(folder);
+      Kept().ForgetAll();
+      reads.clear();
+      BasicResultSetRef set = store->LoadChildRecords(C(extension), C(folder));
+      size_t rows = 0;
+      while (set->Next())
+        ++rows;
+      EXPECT_EQ(rows, 600u);
+      EXPECT_EQ(reads, std::vector<SqlStatements::Id>{SqlStatements::kScanChildRecords});
+    }
+  }
+}
+
 // A child's element built from its kept record holds all of it: the
 // store lets that record go, and the child's next read asks the server.
 TEST_F(RecordCacheTest, AReleasedChildRecordIsReadFromTheServerAgain) {
