@@ -1216,6 +1216,10 @@ SETS += [(name, metadata_button(kind), NPRD)
                             ("PMetadataJPNCancel.png", "cancel"), ("PMetadataJPNApply.png", "apply"))]
 
 
+# The Filter panel's clear button shows the rating clear glyph as an icon set.
+SETS += [("P_RatingClear_N.png", rating_clear, N)]
+
+
 def main():
     lines = []
     next_id = {}

@@ -38,8 +38,10 @@
 #include "core/search/Collections.h"
 #include "core/search/SearchExtensions.h"
 #include "core/search/SmartCollection.h"
+#include "framework/controls/CButton.h"
 #include "framework/controls/CEditString.h"
 #include "framework/controls/CRadioPopup.h"
+#include "framework/drawing/CIcon.h"
 #include "framework/windows/CWindowBuilder.h"
 #include "application/browser/WindowHangers.h"
 
@@ -162,6 +164,16 @@ protected:
       KelvraCore::UnregisterCollectionHandler();
     }
     BrowserTest::TearDown();
+  }
+  /// A window 1000 pixels wide with the panels installed as the program
+  /// installs them.
+  BrowserWindow* OpenWithPanels() {
+    InstallSidePanels();
+    InstallMetadataPanel();
+    InstallFind();
+    BrowserWindow* window = Open(root)->GetWindow();
+    window->Position(Tarvo::CRectL(40, 60, 1040, 760));
+    return window;
   }
   std::unique_ptr<PSearchDialog> Dialog(BrowserWindow* window) {
     PSearchDialog::GetBuilder();
@@ -683,6 +695,71 @@ TEST_F(FindTest, EveryStandardPanelIsMadeByItsOwnClass) {
     PBrowserTabPanel* panel = hub.FindPanel(C(name));
     ASSERT_NE(panel, nullptr) << name;
     EXPECT_NE(typeid(*panel), typeid(PBrowserTabPanel)) << name << " is a plain panel";
+  }
+}
+
+// The icon buttons of the panels' button rows, with the images their
+// layouts name; "right": right of the row's spacer.
+struct PanelButton {
+  const char* id;
+  const char* image;
+  bool right;
+};
+struct PanelButtons {
+  const char* panel;
+  std::vector<PanelButton> buttons;
+};
+const PanelButtons kPanelButtons[] = {
+    {"metadataTab",
+     {{"Kelvra/MetadataPane/CancelButton", "PMetadataCancel.png", true},
+      {"Kelvra/MetadataPane/ApplyButton", "PMetadataApply.png", true}}},
+    {"filterTab", {{"Kelvra/FilterTabPane/ClearFilter", "P_RatingClear_N.png", true}}},
+    {"keywordsTab",
+     {{"Kelvra/KeywordsPane/LookupPreviousButton", "PopupLfArrowSm.png", true},
+      {"Kelvra/KeywordsPane/LookupNextButton", "PopupRtArrowSm.png", true},
+      {"Kelvra/KeywordsPane/NewKeyButton", "New.png", true},
+      {"Kelvra/KeywordsPane/NewSubKeyButton", "New.png", true},
+      {"Kelvra/KeywordsPane/DeleteKeyButton", "PopupDnArrowSm.png", true}}},
+    {"collectionTab",
+     {{"Kelvra/CollectionPane/NewSmartCollectionButton", "New.png", false},
+      {"Kelvra/CollectionPane/EditSmartCollectionButton", "PopupDnArrowSm.png", false},
+      {"Kelvra/CollectionPane/NewArbitraryCollectionButton", "New.png", true},
+      {"Kelvra/CollectionPane/DeleteCollectionButton", "Trash.png", true}}},
+};
+
+/// The panel's buttons, its pane shown in a dock; empty (with a failure)
+/// when a button is missing.
+std::vector<Tarvo::CIconButton*> ShowButtons(BrowserWindow& window, const PanelButtons& p) {
+  PBrowserTabHub* hub = window.GetTabHub();
+  PBrowserTabPanel* panel = hub->FindPanel(C(p.panel));
+  if (panel == nullptr) {
+    ADD_FAILURE() << "no panel " << p.panel;
+    return {};
+  }
+  hub->InsertPanelIntoDock(panel, panel->Enclosure() == kNoEnclosure ? 2 : panel->Enclosure(), true, false);
+  std::vector<Tarvo::CIconButton*> out;
+  for (const PanelButton& b : p.buttons) {
+    auto* button = dynamic_cast<Tarvo::CIconButton*>(window.FindChildPane(Tarvo::CObjID(b.id), true));
+    if (button == nullptr) {
+      ADD_FAILURE() << "no button " << b.id;
+      return {};
+    }
+    out.push_back(button);
+  }
+  return out;
+}
+
+TEST_F(FindTest, PanelButtonsShowTheImagesTheirLayoutsName) {
+  BrowserWindow* window = OpenWithPanels();
+  for (const PanelButtons& p : kPanelButtons) {
+    const std::vector<Tarvo::CIconButton*> buttons = ShowButtons(*window, p);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      const PanelButton& b = p.buttons[i];
+      const Tarvo::CIconSet named(b.image);
+      EXPECT_GT(named.Width(), 0) << "no icon set " << b.image;
+      EXPECT_EQ(buttons[i]->GetBestIconSet().Width(), named.Width()) << b.id << " shows no " << b.image;
+      EXPECT_EQ(buttons[i]->GetBestIconSet().Height(), named.Height()) << b.id;
+    }
   }
 }
 
