@@ -763,6 +763,39 @@ TEST_F(FindTest, PanelButtonsShowTheImagesTheirLayoutsName) {
   }
 }
 
+// Right of a row's spacer, a button keeps its distance to the row's right
+// edge as the panel narrows and widens; left of it, to the row's left edge.
+TEST_F(FindTest, PanelButtonsKeepToTheirRowsEdgesAsThePanelNarrowsAndWidens) {
+  BrowserWindow* window = OpenWithPanels();
+  for (const PanelButtons& p : kPanelButtons) {
+    const std::vector<Tarvo::CIconButton*> buttons = ShowButtons(*window, p);
+    if (buttons.empty())
+      continue;
+    std::vector<std::pair<int32_t, int32_t>> first; // from the left, from the right
+    for (Tarvo::CIconButton* button : buttons)
+      first.emplace_back(button->EnclosureView().left,
+                         button->GetParent()->View().Width() - button->EnclosureView().right);
+    Tarvo::CView* pane = buttons[0]->GetParent()->GetParent();
+    const int32_t width = pane->View().Width(), height = pane->View().Height();
+    for (const int32_t change : {-20, 80, 0}) {
+      pane->SetViewSize(width + change, height);
+      for (size_t i = 0; i < buttons.size(); ++i) {
+        const PanelButton& b = p.buttons[i];
+        const Tarvo::CRectL now = buttons[i]->EnclosureView();
+        const int32_t row = buttons[i]->GetParent()->View().Width();
+        if (b.right)
+          EXPECT_EQ(row - now.right, first[i].second) << b.id << ", the panel " << width + change << " wide";
+        else
+          EXPECT_EQ(now.left, first[i].first) << b.id << ", the panel " << width + change << " wide";
+      }
+    }
+    // The layout's first width is 206 and the dock made the panel narrower
+    // or wider since: the buttons lie inside the row.
+    for (size_t i = 0; i < buttons.size(); ++i)
+      EXPECT_GE(first[i].second, 0) << p.buttons[i].id << " reaches past the row's right edge";
+  }
+}
+
 // The dialogs the window's commands open by name are registered by the
 // components that own them.
 TEST_F(FindTest, TheWindowsDialogsAreRegisteredByTheirOwners) {
