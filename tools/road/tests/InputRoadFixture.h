@@ -24,11 +24,12 @@ constexpr Point kRightDivider{1256, 650}, kWideDivider{860, 650};
 // With the divider there: the Metadata panel's list, the column right of
 // its values (where its group heads show their shading), where a value is
 // clicked and a head's disclosure triangle, the Metadata panel's Apply
-// button, the Keywords tab, the Keywords panel's list, its New Keyword
-// button and the column of its check boxes.
+// button (at the panel's right edge), the Keywords tab, the Keywords
+// panel's list, its New Keyword button (the third from the right edge) and
+// the column of its check boxes.
 constexpr Rect kMetadataList{862, 500, 500, 340};
 constexpr int kShadeX = 1300, kValueX = 1120, kDisclosureX = 872, kKeywordBoxX = 891;
-constexpr Point kApply{1052, 862}, kKeywordsTab{968, 425}, kNewKeyword{992, 862};
+constexpr Point kApply{1385, 862}, kKeywordsTab{968, 425}, kNewKeyword{1325, 862};
 constexpr Rect kKeywordList{898, 440, 300, 400};
 // The selected row's colour in the panels' lists.
 constexpr Rgb kSelectionBlue{0, 100, 167};

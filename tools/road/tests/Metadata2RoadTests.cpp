@@ -1,7 +1,10 @@
 // Metadata2RoadTests.cpp - The Metadata panel at the window's first layout,
-// and keywords ticked in the Keywords panel as other programs read them.
+// its Cancel and Apply buttons through a resize, and keywords ticked in the
+// Keywords panel as other programs read them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "tools/road/RoadTest.h"
@@ -95,6 +98,116 @@ TEST_F(Metadata2Road, TheMetadataPanelShowsValuesAtTheFirstLayout) {
   }
   Keep("metadata-column", kelvra_->Shot().Crop(column));
   EXPECT_TRUE(shown) << "the Filename row shows no value beside its label";
+}
+
+int Luma(Rgb c) { return (int(c.r) + c.g + c.b) / 3; }
+
+// The grey boxes of icon buttons in AREA of SHOT (a top and a bottom edge
+// of mid grey, 18 to 32 pixels wide, 16 to 28 apart), left to right, in
+// SHOT's coordinates.
+std::vector<Rect> ButtonBoxes(const Image& shot, const Rect& area) {
+  const auto edge = [&](int x, int y) {
+    const Rgb c = shot.At(x, y);
+    return Luma(c) >= 0x70 && Luma(c) <= 0xA8 && std::abs(int(c.r) - c.b) < 8;
+  };
+  std::vector<Rect> boxes;
+  const Rect a = area.Intersect(shot.Bounds());
+  for (int y = a.y; y < a.Bottom(); ++y)
+    for (int x = a.x; x < a.Right();) {
+      int end = x;
+      while (end < a.Right() && edge(end, y)) ++end;
+      const int width = end - x;
+      if (width >= 18 && width <= 32) {
+        for (int h = 16; h <= 28 && y + h < a.Bottom(); ++h) {
+          bool bottom = true;
+          for (int i = x; i < end && bottom; ++i) bottom = edge(i, y + h);
+          bool sides = true;
+          for (int j = y; j <= y + h && sides; ++j) sides = edge(x, j) && edge(end - 1, j);
+          if (bottom && sides) {
+            const Rect box{x, y, width, h + 1};
+            bool known = false;
+            for (const Rect& b : boxes) known = known || !b.Intersect(box).Empty();
+            if (!known) boxes.push_back(box);
+            break;
+          }
+        }
+      }
+      x = end > x ? end : x + 1;
+    }
+  std::sort(boxes.begin(), boxes.end(), [](const Rect& l, const Rect& r) { return l.x < r.x; });
+  return boxes;
+}
+
+// The pixels inside BOX, within its edge, clearly darker than its face:
+// the ink of the icon drawn on it.
+int InkInside(const Image& shot, const Rect& box) {
+  const Image inside = shot.Crop(box.Inset(2));
+  int ink = 0;
+  for (int y = 0; y < inside.Height(); ++y)
+    for (int x = 0; x < inside.Width(); ++x) ink += Luma(inside.At(x, y)) < 0xD0;
+  return ink;
+}
+
+// Where the panel around BOX ends on the right: the first dark column right
+// of it on its middle row (the panel's frame, or the desk beyond the window).
+int PanelRightOf(const Image& shot, const Rect& box) {
+  const int y = box.y + box.height / 2;
+  int x = box.Right();
+  while (x < shot.Width() && Luma(shot.At(x, y)) >= 0x70) ++x;
+  return x;
+}
+
+// The Metadata panel's Cancel and Apply buttons show their ring and tick at
+// the foot of the panel, the Apply button at the panel's right edge; after
+// the window narrows so far that the panel gives way, they keep that place
+// and lie wholly inside the panel.
+TEST_F(Metadata2Road, TheMetadataButtonsShowTheirImagesAndKeepToThePanelsRightEdge) {
+  const std::string folder = root_ + "/Pictures";
+  fs::create_directories(folder);
+  const Photo photo{"a.jpg", folder + "/a.jpg", SignatureColours()[0], ""};
+  MakePhoto(photo.path, photo.signature);
+  SkipFirstStartQuestion(*home_);
+  kelvra_ = StartKelvra(folder);
+  kelvra_->Resize(1400, 900);
+  ASSERT_TRUE(kelvra_->WaitThumbnails({photo}, kLongWait));
+  // The pointer away from the buttons, whose rollover would change them.
+  desk_->MoveTo(kelvra_->Browser().frame.x + 400, kelvra_->Browser().frame.y + 300);
+  struct Foot {
+    Rect cancel, apply;
+    int right = 0;
+  };
+  // The two rightmost button boxes in the right column's foot, above the
+  // status bar.
+  const auto foot = [&](const Image& shot, Foot* out) {
+    const Rect band{shot.Width() * 3 / 5, shot.Height() - 90, shot.Width() - shot.Width() * 3 / 5, 66};
+    const std::vector<Rect> boxes = ButtonBoxes(shot, band);
+    if (boxes.size() < 2) return false;
+    out->cancel = boxes[boxes.size() - 2];
+    out->apply = boxes.back();
+    out->right = PanelRightOf(shot, out->apply);
+    return InkInside(shot, out->cancel) >= 20 && InkInside(shot, out->apply) >= 20;
+  };
+  Foot wide;
+  Image shot;
+  const bool drawn = WaitUntil([&] { return foot(shot = kelvra_->Shot(), &wide); }, kShortWait);
+  Keep("metadata-foot-wide", shot.Crop({shot.Width() * 3 / 5, shot.Height() - 90, shot.Width() * 2 / 5, 90}));
+  ASSERT_TRUE(drawn) << "no Cancel and Apply buttons with their images at the Metadata panel's foot (Apply at "
+                     << wide.apply.Describe() << ", ink " << InkInside(shot, wide.apply) << ")";
+  const int gap = wide.right - wide.apply.Right();
+  EXPECT_GE(gap, 0);
+  EXPECT_LE(gap, 8) << "the Apply button stands " << gap << " pixels short of the panel's right edge";
+
+  // Narrow enough that the middle column would fall below its least width:
+  // both side columns give way.
+  kelvra_->Resize(620, 700);
+  desk_->MoveTo(kelvra_->Browser().frame.x + 300, kelvra_->Browser().frame.y + 200);
+  Foot narrow;
+  const bool kept = WaitUntil([&] { return foot(shot = kelvra_->Shot(), &narrow) &&
+                                           narrow.right - narrow.apply.Right() == gap; }, kShortWait);
+  Keep("metadata-foot-narrow", shot.Crop({shot.Width() * 3 / 5, shot.Height() - 90, shot.Width() * 2 / 5, 90}));
+  EXPECT_TRUE(kept) << "after narrowing, the Apply button (" << narrow.apply.Describe()
+                    << ") is not " << gap << " pixels left of the panel's right edge (" << narrow.right << ")";
+  EXPECT_LT(narrow.apply.Right(), shot.Width()) << "the Apply button is cut off by the window's edge";
 }
 
 // The run of AREA in SHOT that reads best as TEXT; empty when none does.
