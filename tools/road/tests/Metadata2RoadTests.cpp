@@ -158,10 +158,11 @@ int PanelRightOf(const Image& shot, const Rect& box) {
 }
 
 // The Metadata panel's Cancel and Apply buttons show their ring and tick at
-// the foot of the panel, the Apply button at the panel's right edge; after
-// the window narrows so far that the panel gives way, they keep that place
-// and lie wholly inside the panel.
-TEST_F(Metadata2Road, TheMetadataButtonsShowTheirImagesAndKeepToThePanelsRightEdge) {
+// the foot of the panel, the Apply button at the panel's right edge, as the
+// Filter panel's clear button shows its glyph at that panel's edge; after
+// the window narrows so far that the panels give way, Cancel and Apply
+// keep their place and lie wholly inside the panel.
+TEST_F(Metadata2Road, ThePanelButtonsShowTheirImagesAndKeepToThePanelsRightEdges) {
   const std::string folder = root_ + "/Pictures";
   fs::create_directories(folder);
   const Photo photo{"a.jpg", folder + "/a.jpg", SignatureColours()[0], ""};
@@ -196,6 +197,16 @@ TEST_F(Metadata2Road, TheMetadataButtonsShowTheirImagesAndKeepToThePanelsRightEd
   const int gap = wide.right - wide.apply.Right();
   EXPECT_GE(gap, 0);
   EXPECT_LE(gap, 8) << "the Apply button stands " << gap << " pixels short of the panel's right edge";
+  // The Filter panel's clear button, the last box of the left column's
+  // foot, shows its glyph at that panel's right edge.
+  const std::vector<Rect> left =
+      ButtonBoxes(shot, {0, shot.Height() - 90, shot.Width() * 2 / 5, 66});
+  ASSERT_FALSE(left.empty()) << "no button at the Filter panel's foot";
+  EXPECT_GE(InkInside(shot, left.back()), 10) << "the Filter panel's clear button (" << left.back().Describe()
+                                              << ") shows no glyph";
+  const int clearGap = PanelRightOf(shot, left.back()) - left.back().Right();
+  EXPECT_GE(clearGap, 0);
+  EXPECT_LE(clearGap, 8) << "the clear button stands " << clearGap << " pixels short of the Filter panel's edge";
 
   // Narrow enough that the middle column would fall below its least width:
   // both side columns give way.
