@@ -234,23 +234,28 @@ CinemaBrowserCell::CinemaBrowserCell(CinemaBrowser& browser, CinemaNodeRef node)
     fMovie = browser.NewMovie(fNode, kCinemaSceneLayer);
     fItem = fMovie;
   } else {
-    CinemaSlide slide;
-    const CinemaPixelSize view = browser.GetViewSizeInPixels();
     fOrientation = source.Orientation(fNode);
-    if (source.Fetch(fNode, std::max(view.width, 64), std::max(view.height, 64), slide) && slide.width > 0 &&
-        slide.height > 0) {
-      fItem = browser.NewImageFromPixels(reinterpret_cast<const uint8_t*>(slide.pixels.data()), slide.width,
-                                         slide.height, false, kCinemaSceneLayer);
-      if (fItem != nullptr)
-        fItem->SetName(slide.name);
-    } else {
-      // Shown once its picture is made.
+    if (!FetchPicture()) {
+      // Shown once its picture is made. It may be made on another thread
+      // after the fetch above: before the wait begins (nothing is awaited
+      // then), or while it is set up, when the call back comes before this
+      // cell is among the browser's cells and finds none to reload. Either
+      // way the picture is fetched again here.
       std::weak_ptr<CinemaBrowser*> shown = browser.fSelf;
       CinemaNodeRef node = fNode;
-      source.AwaitPicture(fNode, [shown, node] {
+      auto settingUp = std::make_shared<bool>(true);
+      auto arrivedEarly = std::make_shared<bool>(false);
+      const bool waiting = source.AwaitPicture(fNode, [shown, node, settingUp, arrivedEarly] {
+        if (*settingUp) {
+          *arrivedEarly = true;
+          return;
+        }
         if (std::shared_ptr<CinemaBrowser*> alive = shown.lock())
           (*alive)->ReloadCellWithoutPicture(node);
       });
+      *settingUp = false;
+      if (!waiting || *arrivedEarly)
+        FetchPicture();
     }
   }
   fCaption = browser.NewCaption(kCinemaSceneLayer);
@@ -275,6 +280,19 @@ CinemaBrowserCell::CinemaBrowserCell(CinemaBrowser& browser, CinemaNodeRef node)
       if (cell->GetNode() == followed)
         cell->ShowRatingAndLabel();
   });
+}
+
+bool CinemaBrowserCell::FetchPicture() {
+  CinemaSlide slide;
+  const CinemaPixelSize view = fBrowser.GetViewSizeInPixels();
+  if (!fBrowser.GetSource().Fetch(fNode, std::max(view.width, 64), std::max(view.height, 64), slide) ||
+      slide.width <= 0 || slide.height <= 0)
+    return false;
+  fItem = fBrowser.NewImageFromPixels(reinterpret_cast<const uint8_t*>(slide.pixels.data()), slide.width,
+                                      slide.height, false, kCinemaSceneLayer);
+  if (fItem != nullptr)
+    fItem->SetName(slide.name);
+  return true;
 }
 
 void CinemaBrowserCell::ShowRatingAndLabel() {

@@ -59,7 +59,8 @@ public:
   virtual bool IsDynamicMedia(const CinemaNodeRef& node) = 0;
   /// For an item whose picture Fetch could not give: asks for the picture
   /// to be made and calls arrived on the main thread once it is made or
-  /// cannot be; false (and no call) when nothing is on its way.
+  /// cannot be, which may be before it returns; false (and no call) when
+  /// nothing is on its way, also when the picture was made meanwhile.
   virtual bool AwaitPicture(const CinemaNodeRef& node, std::function<void()> arrived);
   /// The item's rating (-1 rejected, 0..5) and label text for its caption;
   /// false when the item has none to show.
@@ -114,6 +115,10 @@ public:
   void ShowRatingAndLabel();
 
 private:
+  /// The item's picture as the source gives it now, in a new picture item;
+  /// false when the source has none.
+  bool FetchPicture();
+
   CinemaBrowser& fBrowser;
   CinemaNodeRef fNode;
   CinemaImage* fItem = nullptr;

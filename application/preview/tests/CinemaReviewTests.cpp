@@ -334,6 +334,39 @@ TEST_F(Review, AReloadMakesTheNodesCellAnewAndARefreshEveryCellWithTheCurrentKep
   EXPECT_FALSE(browser->Cells()[0]->IsActive());
 }
 
+/// A picture made while the cell sets up its wait, as a preview made on
+/// another thread lands between the cell's fetch and the wait: nothing to
+/// fetch until AwaitPicture, which makes it and calls back before it
+/// returns, or finds it made and awaits nothing.
+struct LateSource : ReviewSource {
+  bool made = false;
+  bool callsBack = true;
+  bool Fetch(const CinemaNodeRef& node, int32_t width, int32_t height, CinemaSlide& out) override {
+    return made && ReviewSource::Fetch(node, width, height, out);
+  }
+  bool AwaitPicture(const CinemaNodeRef&, std::function<void()> arrived) override {
+    made = true;
+    if (!callsBack)
+      return false;
+    arrived();
+    return true;
+  }
+};
+
+TEST_F(Review, APictureMadeWhileTheCellSetsUpItsWaitIsShown) {
+  for (const bool callsBack : {true, false}) {
+    auto source = std::make_shared<LateSource>();
+    source->callsBack = callsBack;
+    auto late = std::make_unique<CinemaBrowser>(app->Services(), context, CRectL(0, 0, 800, 400), 0, 0,
+                                                Tarvo::CObjID(), source);
+    late->InitializeHierarchy();
+    late->SetItems(Nodes(1), false, true);
+    ASSERT_EQ(late->Cells().size(), 1u);
+    EXPECT_NE(late->Cells()[0]->GetItem(), nullptr)
+        << (callsBack ? "called back before the wait was set up" : "made before the wait began");
+  }
+}
+
 TEST_F(Review, KeysRateLabelAndRotateTheCurrentItemAndHideTheMessage) {
   browser->SetItems(Nodes(2), true, true);
   EXPECT_FALSE(browser->IsCarousel());
