@@ -26,6 +26,17 @@ protected:
     if (kelvra_) ExpectQuiet(kelvra_->Prog(), "kelvra");
     RoadTest::TearDown();
   }
+  /// Kelvra started past its first-start question on a folder of one photo,
+  /// a.jpg in Pictures; the photo.
+  Photo StartOnOnePhoto() {
+    const std::string folder = root_ + "/Pictures";
+    fs::create_directories(folder);
+    const Photo photo{"a.jpg", folder + "/a.jpg", SignatureColours()[0], ""};
+    MakePhoto(photo.path, photo.signature);
+    SkipFirstStartQuestion(*home_);
+    kelvra_ = StartKelvra(folder);
+    return photo;
+  }
   std::unique_ptr<Kelvra> kelvra_;
 };
 
@@ -70,12 +81,7 @@ bool ShowsValueBesideLabel(const Image& shot, const Rect& area, const std::strin
 // column, under the preview) shows the selected photo's values beside their
 // labels, not only the labels.
 TEST_F(Metadata2Road, TheMetadataPanelShowsValuesAtTheFirstLayout) {
-  const std::string folder = root_ + "/Pictures";
-  fs::create_directories(folder);
-  const Photo photo{"a.jpg", folder + "/a.jpg", SignatureColours()[0], ""};
-  MakePhoto(photo.path, photo.signature);
-  SkipFirstStartQuestion(*home_);
-  kelvra_ = StartKelvra(folder);
+  const Photo photo = StartOnOnePhoto();
   ASSERT_TRUE(kelvra_->WaitThumbnails({photo}, kLongWait));
   auto at = kelvra_->CellOf(photo);
   ASSERT_TRUE(at);
@@ -163,12 +169,7 @@ int PanelRightOf(const Image& shot, const Rect& box) {
 // the window narrows so far that the panels give way, Cancel and Apply
 // keep their place and lie wholly inside the panel.
 TEST_F(Metadata2Road, ThePanelButtonsShowTheirImagesAndKeepToThePanelsRightEdges) {
-  const std::string folder = root_ + "/Pictures";
-  fs::create_directories(folder);
-  const Photo photo{"a.jpg", folder + "/a.jpg", SignatureColours()[0], ""};
-  MakePhoto(photo.path, photo.signature);
-  SkipFirstStartQuestion(*home_);
-  kelvra_ = StartKelvra(folder);
+  const Photo photo = StartOnOnePhoto();
   kelvra_->Resize(1400, 900);
   ASSERT_TRUE(kelvra_->WaitThumbnails({photo}, kLongWait));
   // The pointer away from the buttons, whose rollover would change them.
