@@ -516,9 +516,7 @@ void SqlStore::CreateTables(int version) {
   const SS::TableDefinition* tables = SS::NodeTableDefinitions(&count);
   for (int i = 0; i < count; ++i)
     ExecuteQuery(tables[i].text.c_str());
-  // Empty, as after Clear.
-  for (SS::Family family : {SS::kFileSystem, SS::kExt})
-    d.NoteRowsCounted(family, 0, d.rowsInserted[family].load());
+  d.NoteTablesEmptied();
   ExecuteQuery("DELETE FROM SchemaVersion");
   std::string insert = "INSERT INTO SchemaVersion VALUES (" + std::to_string(version) + ")";
   ExecuteQuery(insert.c_str());
@@ -1295,8 +1293,7 @@ bool SqlStore::Clear() {
       return false;
     }
   }
-  for (SS::Family family : {SS::kFileSystem, SS::kExt})
-    d.NoteRowsCounted(family, 0, d.rowsInserted[family].load());
+  d.NoteTablesEmptied();
   return true;
 }
 

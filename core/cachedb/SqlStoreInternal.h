@@ -273,6 +273,11 @@ struct SqlStore::Impl {
   void NoteRowsCounted(SqlStatements::Family family, uint64_t rows, int64_t insertedBefore) {
     countedLessInserted[family].store(static_cast<int64_t>(rows) - insertedBefore);
   }
+  /// The tables were made or emptied: they hold no rows.
+  void NoteTablesEmptied() {
+    for (SqlStatements::Family family : {SqlStatements::kFileSystem, SqlStatements::kExt})
+      NoteRowsCounted(family, 0, rowsInserted[family].load());
+  }
   /// The tables' rows are not known (a store opens on existing tables).
   void ForgetRowCounts() {
     for (auto& offset : countedLessInserted)
