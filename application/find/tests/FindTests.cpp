@@ -42,6 +42,7 @@
 #include "framework/controls/CEditString.h"
 #include "framework/controls/CRadioPopup.h"
 #include "framework/drawing/CIcon.h"
+#include "framework/layout/CExpressView.h"
 #include "framework/windows/CWindowBuilder.h"
 #include "application/browser/WindowHangers.h"
 
@@ -793,6 +794,87 @@ TEST_F(FindTest, PanelButtonsKeepToTheirRowsEdgesAsThePanelNarrowsAndWidens) {
     // or wider since: the buttons lie inside the row.
     for (size_t i = 0; i < buttons.size(); ++i)
       EXPECT_GE(first[i].second, 0) << p.buttons[i].id << " reaches past the row's right edge";
+  }
+}
+
+// The controls of the layouts whose dialog or pane a person can resize that
+// stand in a row with a filling spacer; "right": right of the spacer.
+struct EdgeControl {
+  const char* id;
+  bool right;
+};
+struct ResizableLayout {
+  const char* layout;
+  bool dialog; // else a pane built in the browser window
+  std::vector<EdgeControl> controls;
+};
+const ResizableLayout kResizableLayouts[] = {
+    {"DebugPane.yvo",
+     false,
+     {{"Kelvra/DebugPane/RefreshValuesButton", false}, {"Kelvra/DebugPane/RecordValuesButton", true}}},
+    {"ShowDetailsDialog.yvo",
+     true,
+     {{"Kelvra/ShowDetailsDialog/ExportButton", true}, {"Kelvra/ShowDetailsDialog/OKButton", true}}},
+    {"PCreateTemplateDialog.yvo",
+     true,
+     {{"Kelvra/CreateTemplateDialog/FlyoutMenu", true},
+      {"Kelvra/CreateTemplateDialog/InfoNoteIcon", false},
+      {"Kelvra/CreateTemplateDialog/ClearAllValuesButton", true},
+      {"Kelvra/CreateTemplateDialog/CancelButton", true},
+      {"Kelvra/CreateTemplateDialog/SaveButton", true}}},
+};
+
+// As such a dialog or pane narrows and widens, its rows follow its width,
+// and a control right of the spacer keeps its distance to its row's right
+// edge, one left of it to its row's left edge.
+TEST_F(FindTest, ResizableLayoutsKeepTheirControlsToTheirRowsEdges) {
+  BrowserWindow* window = OpenWithPanels();
+  InstallDialogs();
+  for (const ResizableLayout& l : kResizableLayouts) {
+    SCOPED_TRACE(l.layout);
+    std::unique_ptr<Tarvo::CWindow> dialog;
+    Tarvo::CView* resized = nullptr;
+    if (l.dialog) {
+      dialog.reset(Tarvo::MakeWindowFromResourceName(l.layout, window));
+      ASSERT_NE(dialog, nullptr);
+      dialog->Open();
+      resized = dialog.get();
+    } else {
+      resized = Tarvo::MakeYvoPaneFromResourceName(l.layout, *window, nullptr);
+      ASSERT_NE(resized, nullptr);
+    }
+    std::vector<Tarvo::CView*> controls;
+    for (const EdgeControl& c : l.controls) {
+      controls.push_back(resized->FindChildPane(Tarvo::CObjID(c.id), true));
+      ASSERT_NE(controls.back(), nullptr) << c.id;
+    }
+    struct Place {
+      int32_t left, fromRight, row;
+    };
+    const auto place = [](Tarvo::CView* control) {
+      const int32_t row = control->GetParent()->View().Width();
+      return Place{control->EnclosureView().left, row - control->EnclosureView().right, row};
+    };
+    std::vector<Place> first;
+    for (Tarvo::CView* control : controls)
+      first.push_back(place(control));
+    const int32_t width = resized->View().Width(), height = resized->View().Height();
+    for (const int32_t change : {-20, 80, 0}) {
+      if (dialog != nullptr)
+        dialog->Size(width + change, height);
+      else
+        resized->SetViewSize(width + change, height);
+      ASSERT_EQ(resized->View().Width(), width + change);
+      for (size_t i = 0; i < controls.size(); ++i) {
+        const EdgeControl& c = l.controls[i];
+        const Place now = place(controls[i]);
+        EXPECT_EQ(now.row, first[i].row + change) << "the row of " << c.id << " keeps its width";
+        if (c.right)
+          EXPECT_EQ(now.fromRight, first[i].fromRight) << c.id << ", " << width + change << " wide";
+        else
+          EXPECT_EQ(now.left, first[i].left) << c.id << ", " << width + change << " wide";
+      }
+    }
   }
 }
 
