@@ -798,10 +798,12 @@ TEST_F(FindTest, PanelButtonsKeepToTheirRowsEdgesAsThePanelNarrowsAndWidens) {
 }
 
 // The controls of the layouts whose dialog or pane a person can resize that
-// stand in a row with a filling spacer; "right": right of the spacer.
+// stand in a row with a filling spacer; "right": right of the spacer;
+// "foot": the row stands at the layout's foot.
 struct EdgeControl {
   const char* id;
   bool right;
+  bool foot;
 };
 struct ResizableLayout {
   const char* layout;
@@ -811,22 +813,24 @@ struct ResizableLayout {
 const ResizableLayout kResizableLayouts[] = {
     {"DebugPane.yvo",
      false,
-     {{"Kelvra/DebugPane/RefreshValuesButton", false}, {"Kelvra/DebugPane/RecordValuesButton", true}}},
+     {{"Kelvra/DebugPane/RefreshValuesButton", false, true},
+      {"Kelvra/DebugPane/RecordValuesButton", true, true}}},
     {"ShowDetailsDialog.yvo",
      true,
-     {{"Kelvra/ShowDetailsDialog/ExportButton", true}, {"Kelvra/ShowDetailsDialog/OKButton", true}}},
+     {{"Kelvra/ShowDetailsDialog/ExportButton", true, true}, {"Kelvra/ShowDetailsDialog/OKButton", true, true}}},
     {"PCreateTemplateDialog.yvo",
      true,
-     {{"Kelvra/CreateTemplateDialog/FlyoutMenu", true},
-      {"Kelvra/CreateTemplateDialog/InfoNoteIcon", false},
-      {"Kelvra/CreateTemplateDialog/ClearAllValuesButton", true},
-      {"Kelvra/CreateTemplateDialog/CancelButton", true},
-      {"Kelvra/CreateTemplateDialog/SaveButton", true}}},
+     {{"Kelvra/CreateTemplateDialog/FlyoutMenu", true, false},
+      {"Kelvra/CreateTemplateDialog/InfoNoteIcon", false, true},
+      {"Kelvra/CreateTemplateDialog/ClearAllValuesButton", true, true},
+      {"Kelvra/CreateTemplateDialog/CancelButton", true, true},
+      {"Kelvra/CreateTemplateDialog/SaveButton", true, true}}},
 };
 
-// As such a dialog or pane narrows and widens, its rows follow its width,
-// and a control right of the spacer keeps its distance to its row's right
-// edge, one left of it to its row's left edge.
+// As such a dialog or pane changes size, its rows follow its width, a
+// control right of the spacer keeps its distance to its row's right edge,
+// one left of it to its row's left edge, and a row at the foot its
+// distance to the foot.
 TEST_F(FindTest, ResizableLayoutsKeepTheirControlsToTheirRowsEdges) {
   BrowserWindow* window = OpenWithPanels();
   InstallDialogs();
@@ -849,30 +853,39 @@ TEST_F(FindTest, ResizableLayoutsKeepTheirControlsToTheirRowsEdges) {
       ASSERT_NE(controls.back(), nullptr) << c.id;
     }
     struct Place {
-      int32_t left, fromRight, row;
+      int32_t left, fromRight, row, fromFoot;
     };
     const auto place = [](Tarvo::CView* control) {
-      const int32_t row = control->GetParent()->View().Width();
-      return Place{control->EnclosureView().left, row - control->EnclosureView().right, row};
+      Tarvo::CView* row = control->GetParent();
+      const int32_t width = row->View().Width();
+      return Place{control->EnclosureView().left, width - control->EnclosureView().right, width,
+                   row->GetParent()->View().Height() - row->EnclosureView().bottom};
     };
     std::vector<Place> first;
     for (Tarvo::CView* control : controls)
       first.push_back(place(control));
     const int32_t width = resized->View().Width(), height = resized->View().Height();
-    for (const int32_t change : {-20, 80, 0}) {
+    for (const auto& [dw, dh] : {std::pair{-20, -10}, std::pair{80, 60}, std::pair{0, 0}}) {
       if (dialog != nullptr)
-        dialog->Size(width + change, height);
+        dialog->Size(width + dw, height + dh);
       else
-        resized->SetViewSize(width + change, height);
-      ASSERT_EQ(resized->View().Width(), width + change);
+        resized->SetViewSize(width + dw, height + dh);
+      ASSERT_EQ(resized->View().Width(), width + dw);
+      ASSERT_EQ(resized->View().Height(), height + dh);
       for (size_t i = 0; i < controls.size(); ++i) {
         const EdgeControl& c = l.controls[i];
         const Place now = place(controls[i]);
-        EXPECT_EQ(now.row, first[i].row + change) << "the row of " << c.id << " keeps its width";
-        if (c.right)
-          EXPECT_EQ(now.fromRight, first[i].fromRight) << c.id << ", " << width + change << " wide";
-        else
-          EXPECT_EQ(now.left, first[i].left) << c.id << ", " << width + change << " wide";
+        std::ostringstream at;
+        at << c.id << ", " << width + dw << " x " << height + dh;
+        EXPECT_EQ(now.row, first[i].row + dw) << "the row does not follow the width: " << at.str();
+        if (c.right) {
+          EXPECT_EQ(now.fromRight, first[i].fromRight) << at.str();
+        } else {
+          EXPECT_EQ(now.left, first[i].left) << at.str();
+        }
+        if (c.foot) {
+          EXPECT_EQ(now.fromFoot, first[i].fromFoot) << "the row leaves the foot: " << at.str();
+        }
       }
     }
   }
