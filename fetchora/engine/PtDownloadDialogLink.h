@@ -112,6 +112,10 @@ public:
   // cleared by the dialog once it has told the failure.
   std::atomic<uint32_t> mDeviceReadFailed{0};
   std::atomic<uint32_t> mFolderCreateFailed{0};
+  // The folder the copy could not make or write in, written by the worker
+  // before it sets mFolderCreateFailed and posts the failure; empty when the
+  // failure names no folder of its own (the target folder is told).
+  QString mFailedFolder;
   // A file of the copy could not be made under the new name it was given.
   std::atomic<uint32_t> mRenamedFileCreateFailed{0};
   // A file of the copy could not be made under its own name.

@@ -527,6 +527,7 @@ void PtMediaAcquisition::cleanUp()
 int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
 {
   mDialog.mCopyIndex.store(0);
+  mDialog.mFailedFolder.clear();
   mSequence = mSettings.sequenceStart;
   const int count = static_cast<int>(items.size());
   const bool fourDigits = mSettings.sequenceStartEditable || count >= 1000;
@@ -568,6 +569,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       break;
     }
     if (!FileUtils::mkdirFromAbsPath(target)) {
+      mDialog.mFailedFolder = target;
       mDialog.mFolderCreateFailed.store(1);
       fail(j, QStringLiteral("The folder \"%1\" could not be created.").arg(Shown(target)), false);
       break;
@@ -639,6 +641,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       break;
     QString hidden;
     if (!prepareHidden(target, hidden)) {
+      mDialog.mFailedFolder = target;
       mDialog.mFolderCreateFailed.store(1);
       fail(j, QStringLiteral("The folder \"%1\" is not writable.").arg(Shown(target)), false);
       break;

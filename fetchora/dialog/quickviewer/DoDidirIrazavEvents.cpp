@@ -620,8 +620,10 @@ void DoDidirIrazav::onCopyFailed() {
         ok, QString(), 0, -1);
     mStopImport.store(1);
   } else if (mFolderCreateFailed.load()) {
-    const QString name =
-        QuickViewerRules::shortenName(QFileInfo(QDir::cleanPath(mTargetFolder)).fileName());
+    // The folder that failed: a subfolder of the target when the copy made
+    // one for the file.
+    const QString folder = mFailedFolder.isEmpty() ? mTargetFolder : mFailedFolder;
+    const QString name = QuickViewerRules::shortenName(QFileInfo(QDir::cleanPath(folder)).fileName());
     ask(DoDidirIrazavEventsZ("$$$/DoDidirIrazav/FolderCreationFailedCaption=Folder Cannot be Created"),
         DoDidirIrazavEventsZ("$$$/DoDidirIrazav/CannotCreateSpecifiedFolder=%1\n\nCannot create the specified "
           "folder. The folder name is invalid or you do not have the permission to save to the "

@@ -448,6 +448,7 @@ TEST_F(Acquisition, ATargetFolderThatCannotHoldNewFilesIsAFolderFailure)
   EXPECT_EQ(run.run(items), 0);
   EXPECT_EQ(dialog.mDeviceReadFailed.load(), 1u);
   EXPECT_EQ(dialog.mFolderCreateFailed.load(), 1u);
+  EXPECT_EQ(dialog.mFailedFolder, deep) << "the folder told is not the one that failed";
   EXPECT_EQ(dialog.mLowDiskSpace.load(), 0u);
   EXPECT_EQ(posted, std::vector<int>{kPtEvCopyFailed});
   expectOriginalsUntouched();

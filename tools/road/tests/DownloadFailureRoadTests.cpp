@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/RoadText.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -87,6 +88,63 @@ TEST_F(DownloadFailureRoad, TheFilesCopiedBeforeAnUnreadableOneAreSentOnAsTheMes
     EXPECT_EQ(Sha256(originals[i]), sums[i]) << "a photo not copied left the card or changed";
     EXPECT_FALSE(fs::exists(target + "/" + fs::path(originals[i]).filename().string()));
   }
+}
+
+// How well the best text box of PICTURE reads as TEXT.
+double BestScore(const Image& picture, const std::string& text) {
+  double score = 0;
+  BestReading(picture, TextBoxes(picture), text, &score);
+  return score;
+}
+
+// With Shot Date subfolders, the folder of the second photo's date is there
+// already and cannot be written. The first photo lands in its own date's
+// folder; the message then names the folder that failed, not Pictures,
+// which was written; the second photo stays on the card alone.
+TEST_F(DownloadFailureRoad, AFolderThatCannotBeWrittenIsTheOneTheMessageNames) {
+  if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
+  const std::string card = root_ + "/card";
+  const std::vector<std::string> originals = MakeCard(card, 2);  // shot on 1 and 2 July 2025
+  std::vector<std::string> sums;
+  for (const auto& f : originals) sums.push_back(Sha256(f));
+  fs::create_directories(home_->config + "/fetchora");
+  std::ofstream(home_->config + "/fetchora/FolderSink.plist")
+      << "<plist><dict><key>SubfolderPreset</key><integer>3</integer></dict></plist>\n";
+  const std::string target = home_->home + "/Pictures";
+  const std::string closed = target + "/2025 07 02";
+  fs::create_directories(closed);
+  fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+
+  Program fetchora(*display_, *home_, {"fetchora"}, LogFile("fetchora"), OnCard(card));
+  auto dialog = desk_->WaitWindowNamed("Fetchora$", kLongWait);
+  ASSERT_TRUE(dialog) << "the download program showed no window";
+  EXPECT_TRUE(WaitUntil([&] { return ShowsCardThumbnails(desk_->Grab().Crop(dialog->frame), originals.size()); },
+                        kLongWait))
+      << "not every photo of the card shows its thumbnail";
+  std::string why;
+  ASSERT_TRUE(ClickWindowText(*desk_, *dialog, "Get Photos", &why)) << why;
+  auto failure = desk_->WaitWindowNamed("Folder Cannot be Created", kLongWait);
+  ASSERT_TRUE(failure) << "no word of the folder that failed";
+  Image message;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        if (auto now = desk_->Refresh(*failure)) failure = now;
+        message = desk_->Grab().Crop(failure->frame);
+        return BestScore(message, "2025 07 02") > 0.5;
+      },
+      kLongWait))
+      << "the message does not name the folder 2025 07 02";
+  Picture("folder-message");
+  EXPECT_GT(BestScore(message, "2025 07 02"), BestScore(message, "Pictures"))
+      << "the message names Pictures, which was written";
+  desk_->Key("Return");
+  EXPECT_TRUE(WaitUntil([&] { return !fetchora.Running(); }, kLongWait)) << "the download program stays";
+
+  const std::string first = target + "/2025 07 01/" + fs::path(originals[0]).filename().string();
+  EXPECT_TRUE(fs::exists(first) && Sha256(first) == sums[0]) << first << " is missing or differs from its original";
+  EXPECT_TRUE(fs::is_empty(closed)) << "something was written into the folder that cannot be written";
+  for (size_t i = 0; i < originals.size(); ++i) EXPECT_EQ(Sha256(originals[i]), sums[i]) << "the card changed";
 }
 
 }  // namespace

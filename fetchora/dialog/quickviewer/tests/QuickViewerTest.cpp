@@ -645,6 +645,14 @@ TEST_F(QuickViewer, CopyFailuresTellTheFolderOrTheDevice) {
   const QString failed = dialog->questionsAsked().back();
   EXPECT_TRUE(failed.contains(QStringLiteral("Cannot create the specified folder"))) << failed.toStdString();
   EXPECT_FALSE(failed.contains(QStringLiteral("battery")));
+
+  // A subfolder that failed is the folder named.
+  dialog->mFailedFolder = folder + QStringLiteral("/2025 07 02");
+  dialog->mFolderCreateFailed.store(1);
+  send(new QCustomEvent(kPtEvCopyFailed));
+  const QString sub = dialog->questionsAsked().back();
+  EXPECT_TRUE(sub.startsWith(QStringLiteral("2025 07 02\n"))) << sub.toStdString();
+  dialog->mFailedFolder.clear();
 }
 
 //===-- A real download: a fake card on the volume source into the folder sink -------===//
