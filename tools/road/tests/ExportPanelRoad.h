@@ -117,12 +117,30 @@ protected:
     const int splitter = ContentLeft(kelvra_->Shot(), row) - 3;
     ASSERT_GT(splitter, 0) << "no content pane in the middle row";
     desk_->Drag(window_.x + splitter, window_.y + row, window_.x + splitter + 260, window_.y + row);
+    // Under load the program can take the drag after the screen has been
+    // still for a settle: the column is read until it shows wider (the
+    // content's grey no longer begins where it did, or not in the window's
+    // left half).
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const int left = ContentLeft(kelvra_->Shot(), row);
+          return left < 0 || left - 3 > splitter + 20;
+        },
+        kShortWait))
+        << "the left column does not widen from " << splitter << " px";
     kelvra_->Settle();
     Picture("widened");
-    // The lower group's tabs read FILTER, COLLECTIONS, EXPORT.
-    const std::optional<Rect> tab =
-        RunAfter(kelvra_->Shot(), {0, 0, splitter + 260, window_.height}, "COLLECTIONS");
-    ASSERT_TRUE(tab) << "no Export tab beside Collections";
+    // The lower group's tabs read FILTER, COLLECTIONS, EXPORT. Under load
+    // the column's new width can be drawn after the settle, the tabs laid
+    // out again on the way: they are read until a picture shows them.
+    std::optional<Rect> tab;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          tab = RunAfter(kelvra_->Shot(), {0, 0, splitter + 260, window_.height}, "COLLECTIONS");
+          return tab.has_value();
+        },
+        kShortWait))
+        << "no Export tab beside Collections";
     desk_->Click(window_.x + tab->x + tab->width / 2, window_.y + tab->y + tab->height / 2);
     panel_ = {0, tab->Bottom() + 2, splitter + 250, window_.height - tab->Bottom() - 40};
     // The page lays itself out anew after each change of the panel's size,
