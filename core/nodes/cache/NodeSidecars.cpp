@@ -3,8 +3,10 @@
 // Which masters of a selection are searched for which companion files: raw
 // files for XMP sidecars, camera thumbnails, JPEGs taken with them, lock
 // files and voice memos; JPEGs (not the raw files' own) for thumbnails and
-// lock files; MPEG video for XMP sidecars and lock files; everything else
-// for lock files. The search itself is the extension handler's.
+// lock files; MPEG video and DNG files for XMP sidecars and lock files;
+// everything else for lock files. A DNG is no raw master here, but its
+// edited metadata goes into its sidecar, which must travel with it. The
+// search itself is the extension handler's.
 //
 //===----------------------------------------------------------------------===//
 
@@ -64,7 +66,7 @@ SidecarMapRef KelvraNode::GetSidecars(const NodeList& nodes) {
     return result;
 
   const bool rawConverter = Velmira::GloamFormat::Instance() != nullptr;
-  NodeList raws, jpegs, videos, others;
+  NodeList raws, jpegs, withXmp, others;
   for (const NodeRef& node : nodes) {
     if (!node)
       continue;
@@ -95,8 +97,8 @@ SidecarMapRef KelvraNode::GetSidecars(const NodeList& nodes) {
       raws.push_back(node);
     else if (mime.EqualsASCII("image/jpeg"))
       jpegs.push_back(node);
-    else if (mime.EqualsASCII("video/mpeg"))
-      videos.push_back(node);
+    else if (mime.EqualsASCII("video/mpeg") || extension.EqualsASCII("dng"))
+      withXmp.push_back(node);
     else
       others.push_back(node);
   }
@@ -115,8 +117,8 @@ SidecarMapRef KelvraNode::GetSidecars(const NodeList& nodes) {
       }
     Merge(*result, handler->GetSidecars(jpegs, Texts({"thm", "lck"})));
   }
-  if (!videos.empty())
-    Merge(*result, handler->GetSidecars(videos, Texts({"xmp", "lck"})));
+  if (!withXmp.empty())
+    Merge(*result, handler->GetSidecars(withXmp, Texts({"xmp", "lck"})));
   if (!others.empty())
     Merge(*result, handler->GetSidecars(others, Texts({"lck"})));
   return result;

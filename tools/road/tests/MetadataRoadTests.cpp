@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "tools/road/RoadTest.h"
+#include "tools/road/tests/KelvraWindows.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -465,6 +466,83 @@ TEST_F(MetadataRoad, RatingARawWritesItsSidecar) {
   desk_->Click(b.x + b.width / 2, b.y + b.height - 60);
   EXPECT_TRUE(showStars({5, 3, 5})) << "stars: " << shown();
   for (size_t i = 0; i < raws.size(); ++i) EXPECT_EQ(Sha256(raws[i].path), sums[i]) << raws[i].name << " changed";
+}
+
+// What a person finds in FOLDER: each raw with the rating its sidecar of
+// the same base name gives ("IMG_1.dng 3", "IMG_1.dng no sidecar"), and
+// each sidecar that no raw goes with ("lone IMG_1.xmp"), in name order.
+std::vector<std::string> RawsWithSidecars(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const fs::path path = entry.path();
+    const std::string name = path.filename().string();
+    if (!entry.is_regular_file() || name.front() == '.') continue;
+    if (path.extension() == ".xmp") {
+      bool owned = false;
+      for (const auto& other : fs::directory_iterator(folder, error))
+        owned = owned || (other.path() != path && other.path().stem() == path.stem());
+      if (!owned) out.push_back("lone " + name);
+      continue;
+    }
+    const std::string sidecar = fs::path(path).replace_extension(".xmp").string();
+    out.push_back(name + " " + (fs::exists(sidecar) ? ExifTag(sidecar, "-XMP:Rating") : std::string("no sidecar")));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += (out.empty() ? "" : ", ") + line;
+  return out;
+}
+
+// Batch Rename with a sequence, then Move to another folder: each raw (the
+// DNG too) keeps its sidecar beside it under its new name, so the rating
+// the sidecar holds goes wherever the raw goes, and no sidecar stays behind.
+TEST_F(MetadataRoad, ABatchRenameAndAMoveTakeEachRawsSidecarAlong) {
+  const std::string raws = root_ + "/Raws", picked = root_ + "/Picked";
+  const std::vector<Photo> photos = MakeRawFolder(raws);
+  fs::create_directories(picked);
+  Start(raws);
+  std::string missing, why;
+  ASSERT_TRUE(kelvra_->WaitThumbnails(photos, kLongWait, &missing)) << "no thumbnail for " << missing;
+  ASSERT_EQ(RawsWithSidecars(raws).size(), 3u) << Joined(RawsWithSidecars(raws));
+
+  desk_->Key("ctrl+a");
+  desk_->Key("ctrl+shift+r");
+  const auto dialog = kelvra_->WaitWindow(kBatchRename, &why);
+  ASSERT_TRUE(dialog) << why;
+  ASSERT_TRUE(kelvra_->ClickText(*dialog, "Rename", &why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the dialog stays";
+  const auto renamed = [&] {
+    for (const Photo& p : photos)
+      if (fs::exists(p.path)) return false;
+    return true;
+  };
+  ASSERT_TRUE(WaitUntil(renamed, kShortWait)) << "the raws keep their names: " << Joined(RawsWithSidecars(raws));
+  // Three raws, each rated 3 by the sidecar beside it, and no lone sidecar.
+  const auto pairedAndRated = [](const std::vector<std::string>& lines) {
+    return lines.size() == 3 && std::all_of(lines.begin(), lines.end(), [](const std::string& line) {
+             return line.size() > 2 && line.compare(line.size() - 2, 2, " 3") == 0;
+           });
+  };
+  EXPECT_TRUE(WaitUntil([&] { return pairedAndRated(RawsWithSidecars(raws)); }, kShortWait))
+      << "after the rename: " << Joined(RawsWithSidecars(raws));
+  const std::vector<std::string> after = RawsWithSidecars(raws);
+  kelvra_->Settle();
+
+  desk_->Key("ctrl+a");
+  ASSERT_TRUE(kelvra_->Choose({"File", "Move to", "Choose Folder..."}, &why)) << why;
+  const auto chooser = kelvra_->WaitDialog();
+  ASSERT_TRUE(chooser) << "Move to > Choose Folder... opened no dialog";
+  ASSERT_TRUE(TypePathInFileDialog(*desk_, *chooser, picked, &why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return RawsWithSidecars(picked).size() == after.size(); }, kShortWait))
+      << "the raws were not moved: " << Joined(RawsWithSidecars(picked));
+  EXPECT_TRUE(WaitUntil([&] { return RawsWithSidecars(picked) == after; }, kShortWait))
+      << "moved: " << Joined(RawsWithSidecars(picked)) << "; renamed: " << Joined(after);
+  EXPECT_TRUE(RawsWithSidecars(raws).empty()) << "left behind: " << Joined(RawsWithSidecars(raws));
 }
 
 }  // namespace

@@ -411,5 +411,25 @@ TEST_F(NodeQueryTest, FoldersAndCollectionsAreSkippedOthersSearchedForLockFiles)
   EXPECT_EQ(S(found->at(movie).at(0)), Uri(folder.path + "/movie.xmp"));
 }
 
+// A DNG's edited metadata lives in its XMP sidecar: renaming, moving or
+// trashing the DNG without it would leave its rating and keywords behind.
+// It is no raw master, so its camera thumbnail and JPEG stay on their own.
+TEST_F(NodeQueryTest, ADngTakesItsXmpSidecarAndLockFileOnly) {
+  const std::string dng = File("PHONE_7.dng");
+  File("PHONE_7.xmp");
+  File("PHONE_7.lck");
+  File("PHONE_7.THM");
+  File("PHONE_7.JPG");
+  KelvraNodeRef node = KelvraNode::GetNode(C(dng));
+  ASSERT_TRUE(node);
+  SidecarMapRef found = KelvraNode::GetSidecars(NodeList{node});
+  ASSERT_TRUE(found);
+  ASSERT_EQ(found->count(node), 1u) << "the DNG's sidecar was not found";
+  std::vector<std::string> uris;
+  for (const Tarvo::CString& uri : found->at(node))
+    uris.push_back(S(uri));
+  EXPECT_EQ(uris, std::vector<std::string>({Uri(folder.path + "/PHONE_7.xmp"), Uri(folder.path + "/PHONE_7.lck")}));
+}
+
 } // namespace
 } // namespace KelvraCore::test
