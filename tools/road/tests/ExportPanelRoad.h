@@ -105,6 +105,16 @@ protected:
         << "File > Export to lists fewer than " << count << " lines";
     const Rect last = InkLines(desk_->Grab().Crop(services->frame)).back();
     desk_->Click(services->frame.x + services->frame.width / 2, services->frame.y + last.y + last.height / 2);
+    // A press while the menus are still up goes to them, not to the
+    // window: the next step waits until both have gone.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          for (const Window& w : kelvra_->OtherWindows())
+            if (w.id == menu->id || w.id == services->id) return false;
+          return true;
+        },
+        kShortWait))
+        << "the File menu stays open after its Export to line was clicked";
   }
   // Widens the left column and shows its Export tab, whose panel lists the
   // files and then the fields in the order Save In, Long Edge, Quality,
