@@ -203,6 +203,15 @@ protected:
     if (!keep) {
       desk_->Click(at->x, at->y);
       kelvra_->Settle();
+      // The cells may have moved meanwhile (one coming back after an
+      // undo): the menu is opened where the photo shows now. (A selected
+      // cell can draw its picture another way; then it stays where it was.)
+      const auto now = CellOf(photo);
+      if (now && (std::abs(now->x - at->x) > 8 || std::abs(now->y - at->y) > 8)) {
+        desk_->Click(now->x, now->y);
+        kelvra_->Settle();
+        return ChooseAt(now->x, now->y, path, why);
+      }
     }
     return ChooseAt(at->x, at->y, path, why);
   }
@@ -443,6 +452,10 @@ TEST_F(ThumbnailMenuRoad, FilesCopiedLockedRenamedAndLabelled) {
     EXPECT_TRUE(WaitUntil([&] { return Sha256(p[1].path) == sum; }, kShortWait, 300ms))
         << "Undo did not move the photo back";
     EXPECT_FALSE(fs::exists(boats + p[1].name)) << "Undo left the photo in the subfolder";
+    // Its cell comes back between its neighbours' and moves the next
+    // photo's: a click meant for that photo waits for the cells to stand.
+    EXPECT_TRUE(WaitShows(p[1], true)) << "the photo moved back does not show";
+    kelvra_->Settle();
   }
   const Photo& photo = p[2];
   {
