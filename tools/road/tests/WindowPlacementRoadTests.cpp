@@ -87,6 +87,16 @@ protected:
     return left;
   }
 
+  // The browser window's frame once it is WANT, or as it stands after a
+  // bounded wait: the program's own fit is a request the window manager
+  // carries out when it runs, which under load can be after the screen has
+  // been still for a while.
+  static Rect FrameOnceAt(Kelvra& kelvra, const Rect& want) {
+    Rect now = kelvra.Browser().frame;
+    WaitUntil([&] { return Describe(now = kelvra.Browser().frame) == Describe(want); }, kShortWait, 200ms);
+    return now;
+  }
+
   // The window resized to 1400 x 900 keeps that size once the program has
   // drawn it there (its status bar along the new bottom), and quits cleanly.
   void ExpectKeeps1400x900(Kelvra& kelvra) {
@@ -116,7 +126,7 @@ TEST_P(WindowPlacementRoad, ComesBackAtTheSizeAndPlaceItWasLeft) {
     SCOPED_TRACE("start " + std::to_string(start));
     auto kelvra = StartKelvra("", "kelvra-" + std::to_string(start));
     kelvra->Settle();
-    const Rect now = kelvra->Browser().frame;
+    const Rect now = FrameOnceAt(*kelvra, left);
     EXPECT_EQ(Describe(now), Describe(left)) << "the window came back elsewhere or at another size";
     if (HasFailure()) Picture("start-" + std::to_string(start));
     const Ending end = kelvra->Quit();
@@ -157,7 +167,7 @@ TEST_P(WindowPlacementRoad, ComesBackWhereItWasLeftWhenTheManagerAnswersLate) {
   letGo.join();
   EXPECT_TRUE(asked) << "the program did not ask the manager for the frame of its window";
   kelvra->Settle();
-  const Rect now = kelvra->Browser().frame;
+  const Rect now = FrameOnceAt(*kelvra, left);
   EXPECT_EQ(Describe(now), Describe(left)) << "the window came back elsewhere or at another size";
   if (HasFailure()) Picture("late-answer");
   const Ending end = kelvra->Quit();
