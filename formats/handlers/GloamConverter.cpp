@@ -132,6 +132,26 @@ std::string SettingsText(const Meta& meta) {
   return text;
 }
 
+/// Every property of a packet as sorted "namespace path=value" lines: what
+/// the digest of a raw's metadata covers, so that a rating, a label or a
+/// keyword that another program writes into the sidecar changes it as the
+/// converter's own settings do.
+std::string PacketText(const Meta& meta) {
+  std::vector<std::string> lines;
+  try {
+    TXMPIterator<std::string> it(meta, kXMP_IterJustLeafNodes);
+    std::string ns, path, value;
+    while (it.Next(&ns, &path, &value, nullptr))
+      lines.push_back(ns + " " + path + "=" + value);
+  } catch (const XMP_Error&) {
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines)
+    text += line + "\n";
+  return text;
+}
+
 bool IsTrue(const Meta& meta, const char* name) {
   std::string value;
   return meta.GetProperty(kXMP_NS_CameraRaw, name, &value) && Lower(value) == "true";
@@ -567,9 +587,9 @@ int32_t Request(TGLRequest* r) {
   Meta sidecar;
   const bool hasSidecar = ReadSidecar(path, sidecar);
   if (r->flags & (kGLSettingsDigest | kGLSettingsFlags)) {
-    const std::string settings = hasSidecar ? SettingsText(sidecar) : std::string();
+    const std::string packet = hasSidecar ? PacketText(sidecar) : std::string();
     if (r->flags & kGLSettingsDigest)
-      MD5(settings.data(), settings.size(), r->settingsDigest);
+      MD5(packet.data(), packet.size(), r->settingsDigest);
     if ((r->flags & kGLSettingsFlags) && hasSidecar)
       r->settingsFlags =
           (IsTrue(sidecar, "HasSettings") ? 1u : 0u) | (IsTrue(sidecar, "HasCrop") ? 2u : 0u);

@@ -21,8 +21,9 @@
 //   filler byte first, in the sensor's orientation (the orientation is
 //   reported apart).
 // - Digests are MD5: the preview digest of the embedded preview (or of the
-//   file's first megabyte and its size), the settings digest of the
-//   converter settings (crs) in the file's sidecar.
+//   file's first megabyte and its size), the settings digest of every
+//   property in the file's sidecar (the converter settings and the
+//   rating, label and keywords beside them: the raw's metadata digest).
 // - XMP is the raw's own metadata with the sidecar's XMP over it; the
 //   sidecar holds the settings. Raws are never written.
 // - Presets are XMP files in $XDG_DATA_HOME/kelvra/Gloam/Settings.

@@ -321,6 +321,38 @@ TEST_F(RawHandler, ConverterStatusesAndSupportBits) {
   EXPECT_EQ(tiffOption, 0);
 }
 
+// The settings digest is the raw's metadata digest: whatever another
+// program changes in the sidecar (a rating, a label, a keyword, without any
+// converter setting) changes it, and the same packet written again does not.
+TEST_F(RawHandler, TheSettingsDigestFollowsEveryPropertyOfTheSidecar) {
+  const std::string path = SandboxRoot() + "/kept.dng";
+  ASSERT_TRUE(raw_test::WriteDNG(path, 64, 48, 40, 30));
+  auto sidecar = [&](const std::string& properties) {
+    WriteFile("kept.xmp",
+              "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+              "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+              "xmlns:crs='http://ns.adobe.com/camera-raw-settings/1.0/' "
+              "xmlns:dc='http://purl.org/dc/elements/1.1/' xmlns:xmp='http://ns.adobe.com/xap/1.0/' "
+              "crs:Exposure='+0.50' " +
+                  properties + "</rdf:Description></rdf:RDF></x:xmpmeta>");
+    Tarvo::CString preview, settings;
+    GetRawDigests(SpecFor(path), preview, settings);
+    return settings.UTF8String();
+  };
+  const std::string rated = sidecar("xmp:Rating='3'>");
+  EXPECT_EQ(rated.size(), 32u);
+  const struct {
+    const char* what;
+    const char* properties;
+  } changes[] = {
+      {"another rating", "xmp:Rating='4'>"},
+      {"a label", "xmp:Rating='3' xmp:Label='Red'>"},
+      {"a keyword", "xmp:Rating='3'><dc:subject><rdf:Bag><rdf:li>Harbour</rdf:li></rdf:Bag></dc:subject>"},
+  };
+  for (const auto& change : changes) EXPECT_NE(sidecar(change.properties), rated) << change.what;
+  EXPECT_EQ(sidecar("xmp:Rating='3'>"), rated) << "the same packet again";
+}
+
 TEST_F(RawHandler, HandlerDraftsDigestsAndXMPWithTheSidecarsSettings) {
   const std::string path = SandboxRoot() + "/shot.dng";
   ASSERT_TRUE(raw_test::WriteDNG(path, 64, 48, 40, 30));

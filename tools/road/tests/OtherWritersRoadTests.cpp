@@ -1,0 +1,128 @@
+// OtherWritersRoadTests.cpp - Kelvra beside the user's other programs, which
+// save the photos it shows: what the window shows follows what they wrote,
+// and a rating given in Kelvra afterwards keeps it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/road/RoadTest.h"
+
+namespace fs = std::filesystem;
+using namespace road;
+using namespace std::chrono_literals;
+
+namespace {
+
+class OtherWritersRoad : public RoadTest {
+protected:
+  // Kelvra on FOLDER, its cells large enough to show a rating as stars.
+  void Start(const std::string& folder, const std::vector<Photo>& shown) {
+    GiveTo(ProgramUser(), folder);
+    SkipFirstStartQuestion(*home_);
+    kelvra_ = StartKelvra(folder);
+    kelvra_->Resize(1400, 900);
+    std::string missing;
+    ASSERT_TRUE(kelvra_->WaitThumbnails(shown, kLongWait, &missing)) << "no thumbnail for " << missing;
+    kelvra_->Settle();
+    const Rect b = kelvra_->Browser().frame;
+    desk_->Click(b.x + b.width / 2, b.y + b.height - 60);
+    kelvra_->Settle(250ms);
+    for (int i = 0; i < 3; ++i) desk_->Key("ctrl+shift+plus");
+    kelvra_->Settle();
+    ASSERT_TRUE(kelvra_->WaitThumbnails(shown, kLongWait, &missing)) << "no thumbnail for " << missing;
+    ASSERT_TRUE(kelvra_->WaitRested(kLongWait)) << "kelvra still busy with the folder";
+  }
+  void TearDown() override {
+    if (HasFailure()) Picture("before-quitting");
+    if (kelvra_ && kelvra_->Prog().Running()) {
+      const Ending end = kelvra_->Quit();
+      EXPECT_TRUE(end.Clean()) << "kelvra " << end.Describe();
+    } else if (kelvra_) {
+      ADD_FAILURE() << "kelvra ended before the test did: "
+                    << kelvra_->Prog().Proc().Ended().value_or(Ending{}).Describe();
+    }
+    if (kelvra_) ExpectQuiet(kelvra_->Prog(), "kelvra");
+    RoadTest::TearDown();
+  }
+  // Clicks a photo's cell, selecting it alone.
+  bool Select(const Photo& p) {
+    const auto at = kelvra_->CellOf(p);
+    if (!at) return false;
+    desk_->Click(at->x, at->y);
+    kelvra_->Settle(250ms);
+    return true;
+  }
+  // The stars a person counts under a photo's picture: each star a dark
+  // run at least 4 pixels wide across the rating row below it (the dots of
+  // empty places are narrower); -1 when the photo is not shown.
+  int Stars(const Photo& p) {
+    const Image shot = kelvra_->Shot();
+    const Rect box = SolidBox(shot, p.signature);
+    if (box.Empty()) return -1;
+    const int centre = box.x + box.width;  // the signature is the picture's left half
+    int most = 0;
+    for (int y = box.Bottom() + 3; y < std::min(shot.Height(), box.Bottom() + 20); ++y) {
+      int runs = 0, run = 0;
+      for (int x = std::max(0, centre - 40); x < std::min(shot.Width(), centre + 40); ++x) {
+        const Rgb c = shot.At(x, y);
+        if (int(c.r) + c.g + c.b < 3 * 90) {
+          ++run;
+        } else {
+          runs += run >= 4;
+          run = 0;
+        }
+      }
+      runs += run >= 4;
+      most = std::max(most, runs);
+    }
+    return most;
+  }
+  bool WaitStars(const Photo& p, int stars) {
+    return WaitUntil([&] { return Stars(p) == stars; }, kShortWait, 300ms);
+  }
+
+  std::unique_ptr<Kelvra> kelvra_;
+};
+
+// Runs ARGV as the user Kelvra runs as, as that user's other programs do.
+void AsOwner(const std::vector<std::string>& argv) {
+  const Output out = road::Run(AsUser(argv, ProgramUser()));
+  if (!out.Ok()) throw std::runtime_error("road: " + argv[0] + " failed: " + out.err);
+}
+
+bool WaitTag(const std::string& path, const std::string& tag, const std::string& value) {
+  return WaitUntil([&] { return ExifTag(path, tag) == value; }, kShortWait, 500ms);
+}
+
+// A raw's sidecar that another program writes while Kelvra shows the raw,
+// and then changes in place: the cell shows each rating it gives, and a
+// rating given in Kelvra keeps the keyword the other program wrote there.
+TEST_F(OtherWritersRoad, ARawsSidecarWrittenByAnotherProgramShowsAndStaysWhenKelvraRates) {
+  const std::string folder = root_ + "/Raws";
+  const std::vector<Photo> raws = MakeCameraRaws(folder);
+  const Photo& dng = raws.back();
+  const std::string sidecar = fs::path(dng.path).replace_extension(".xmp").string();
+  ASSERT_FALSE(fs::exists(sidecar));
+  ASSERT_NO_FATAL_FAILURE(Start(folder, raws));
+  ASSERT_EQ(Stars(dng), 0) << dng.name << " is rated before any sidecar";
+
+  AsOwner({"exiftool", "-q", "-XMP-xmp:Rating=4", "-XMP-dc:Subject=Harbour", sidecar});
+  EXPECT_TRUE(WaitStars(dng, 4)) << "a new sidecar's rating: " << dng.name << " shows " << Stars(dng) << " stars";
+  AsOwner({"exiftool", "-q", "-overwrite_original_in_place", "-XMP-xmp:Rating=5", sidecar});
+  EXPECT_TRUE(WaitStars(dng, 5)) << "a changed sidecar's rating: " << dng.name << " shows " << Stars(dng) << " stars";
+  Picture("sidecar-by-another-program");
+
+  ASSERT_TRUE(Select(dng));
+  desk_->Key("ctrl+2");
+  EXPECT_TRUE(WaitTag(sidecar, "-XMP:Rating", "2")) << ExifTag(sidecar, "-XMP:Rating");
+  EXPECT_EQ(ExifTag(sidecar, "-XMP:Subject"), "Harbour") << "the other program's keyword";
+  // Stars are counted on a cell that is not selected.
+  const Rect b = kelvra_->Browser().frame;
+  desk_->Click(b.x + b.width / 2, b.y + b.height - 60);
+  EXPECT_TRUE(WaitStars(dng, 2)) << dng.name << " shows " << Stars(dng) << " stars";
+}
+
+}  // namespace
