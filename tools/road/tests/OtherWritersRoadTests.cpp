@@ -1,6 +1,6 @@
 // OtherWritersRoadTests.cpp - Kelvra beside the user's other programs, which
 // save the photos it shows: what the window shows follows what they wrote,
-// and a rating given in Kelvra afterwards keeps it.
+// and a rating, label or turn given in Kelvra afterwards keeps it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,8 +93,86 @@ void AsOwner(const std::vector<std::string>& argv) {
   if (!out.Ok()) throw std::runtime_error("road: " + argv[0] + " failed: " + out.err);
 }
 
+// Saves a new picture of COLOUR under PATH's name as editors do: written
+// beside it under another name, then renamed over it.
+void SaveOver(const std::string& path, Rgb colour, int seed) {
+  const fs::path at(path);
+  const std::string saving = (at.parent_path() / (".saving-" + at.filename().string())).string();
+  MakePhoto(saving, colour, 640, 480, seed);
+  GiveTo(ProgramUser(), saving);
+  fs::rename(saving, path);
+}
+
+// exiftool's findings on the file, one line each ("Warning : ...").
+std::string Validation(const std::string& path) {
+  return road::Run({"exiftool", "-validate", "-warning", "-error", "-a", path}).out;
+}
+
 bool WaitTag(const std::string& path, const std::string& tag, const std::string& value) {
   return WaitUntil([&] { return ExifTag(path, tag) == value; }, kShortWait, 500ms);
+}
+
+// While Kelvra shows a folder, another program rates, labels and gives a
+// keyword to one photo by writing a new file renamed over it and to another
+// in place, saves a new picture over a third (renamed over it) and turns a
+// fourth in its EXIF. The cells show each of these; then a rating, a label
+// and a turn given in Kelvra keep what the other program wrote, and leave
+// the files as whole as they were.
+TEST_F(OtherWritersRoad, WhatAnotherProgramSavedShowsAndStaysWhenKelvraWrites) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 4, false);
+  const auto& p = folder.photos;
+  ASSERT_NO_FATAL_FAILURE(Start(folder.path, p));
+  const std::vector<std::string> marks = {"-XMP:Rating=4", "-XMP:Label=Red", "-XMP:Subject+=Outside"};
+  for (const char* how : {"-overwrite_original", "-overwrite_original_in_place"}) {
+    std::vector<std::string> argv = {"exiftool", "-q", how};
+    argv.insert(argv.end(), marks.begin(), marks.end());
+    argv.push_back(how == std::string("-overwrite_original") ? p[0].path : p[1].path);
+    AsOwner(argv);
+  }
+  const Photo repainted{p[2].name, p[2].path, SignatureColours()[10], ""};
+  SaveOver(p[2].path, repainted.signature, 77);
+  AsOwner({"exiftool", "-q", "-overwrite_original", "-n", "-IFD0:Orientation=6", p[3].path});
+
+  EXPECT_TRUE(WaitStars(p[0], 4)) << "the photo written by rename shows " << Stars(p[0]) << " stars";
+  EXPECT_TRUE(WaitStars(p[1], 4)) << "the photo written in place shows " << Stars(p[1]) << " stars";
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->CellOf(repainted) && !kelvra_->CellOf(p[2]); }, kShortWait, 300ms))
+      << "the cell shows the old picture of " << p[2].name;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const Rect box = SolidBox(kelvra_->Shot(), p[3].signature);
+        return box.width > box.height;
+      },
+      kShortWait, 300ms))
+      << p[3].name << " is not shown turned";
+  Picture("saved-by-another-program");
+
+  std::vector<std::string> findings;
+  for (const Photo& photo : p) findings.push_back(Validation(photo.path));
+  ASSERT_TRUE(Select(p[0]));
+  desk_->Key("ctrl+2");
+  EXPECT_TRUE(WaitTag(p[0].path, "-XMP:Rating", "2")) << ExifTag(p[0].path, "-XMP:Rating");
+  EXPECT_EQ(ExifTag(p[0].path, "-XMP:Label"), "Red");
+  EXPECT_EQ(ExifTag(p[0].path, "-XMP:Subject"), p[0].keyword + ", Outside");
+  ASSERT_TRUE(Select(p[1]));
+  desk_->Key("ctrl+6");
+  EXPECT_TRUE(WaitTag(p[1].path, "-XMP:Label", "Select")) << ExifTag(p[1].path, "-XMP:Label");
+  EXPECT_EQ(ExifTag(p[1].path, "-XMP:Rating"), "4");
+  EXPECT_EQ(ExifTag(p[1].path, "-XMP:Subject"), p[1].keyword + ", Outside");
+  ASSERT_TRUE(Select(repainted));
+  desk_->Key("ctrl+3");
+  EXPECT_TRUE(WaitTag(p[2].path, "-XMP:Rating", "3")) << "the new picture was not rated";
+  ASSERT_TRUE(Select(p[3]));
+  desk_->Key("ctrl+bracketright");
+  EXPECT_TRUE(WaitTag(p[3].path, "-IFD0:Orientation", "3")) << ExifTag(p[3].path, "-IFD0:Orientation");
+  kelvra_->Settle();
+  Picture("written-by-kelvra");
+  for (size_t i = 0; i < p.size(); ++i) {
+    EXPECT_EQ(Validation(p[i].path), findings[i]) << p[i].name;
+    EXPECT_TRUE(road::Run({"djpeg", "-outfile", "/dev/null", p[i].path}).Ok()) << p[i].name << " does not decode";
+  }
+  EXPECT_TRUE(kelvra_->CellOf(repainted)) << "the rated new picture of " << p[2].name << " is not shown";
+  for (const auto& entry : fs::directory_iterator(folder.path))
+    EXPECT_EQ(entry.path().extension(), ".jpg") << "left in the folder: " << entry.path().filename();
 }
 
 // A raw's sidecar that another program writes while Kelvra shows the raw,
