@@ -76,6 +76,8 @@ void OnPreviewNotice(int32_t, int32_t, const KelvraCore::NoticeRef&, const Kelvr
 bool CinemaBrowserSource::AwaitPicture(const CinemaNodeRef&, std::function<void()>) { return false; }
 bool CinemaBrowserSource::RatingAndLabel(const CinemaNodeRef&, int32_t&, Tarvo::CString&) { return false; }
 int32_t CinemaBrowserSource::Orientation(const CinemaNodeRef&) { return 1; }
+Tarvo::CString CinemaBrowserSource::PictureMark(const CinemaNodeRef&) { return Tarvo::CString(); }
+void CinemaBrowserSource::RenewPicture(const CinemaNodeRef&) {}
 std::shared_ptr<void> CinemaBrowserSource::Follow(const CinemaNodeRef&, std::function<void()>) { return nullptr; }
 
 namespace {
@@ -192,6 +194,21 @@ public:
     node->GetImage(2, &pixels, 0, KelvraCore::CallbackRef(), 0, 0, false);
     return usable(pixels) ? cinemapixels::Oriented(pixels, orientation) : boost::shared_ptr<Velmira::Pixels>();
   }
+  Tarvo::CString PictureMark(const CinemaNodeRef& node) override {
+    const KelvraCore::InfosetRef preview =
+        node && node->GetCacheElement()
+            ? node->GetCacheElement()->GetInfoset(KelvraCore::kPreviewInfoset, Tarvo::CString(), Tarvo::CString())
+            : KelvraCore::InfosetRef();
+    return preview && preview->GetStatus() == KelvraCore::kStatusGood ? preview->GetCookie() : Tarvo::CString();
+  }
+  void RenewPicture(const CinemaNodeRef& node) override {
+    if (!node)
+      return;
+    PPreferences* prefs = GetPreferences();
+    const bool draft = prefs != nullptr && prefs->GetThumbnailQuality() == Tarvo::CString("draft");
+    node->RequestInfoset(KelvraCore::kPreviewInfoset, KelvraCore::kPriorityHigh,
+                         draft ? KelvraCore::kLevelLowEvenIfLowQuality : KelvraCore::kLevelUnlimited);
+  }
   int32_t Orientation(const CinemaNodeRef& node) override {
     int32_t orientation = 1;
     if (!node || !node->GetRotation(&orientation, KelvraCore::CallbackRef()) || orientation < 1 || orientation > 8)
@@ -262,19 +279,35 @@ CinemaBrowserCell::CinemaBrowserCell(CinemaBrowser& browser, CinemaNodeRef node)
   if (fCaption != nullptr && fItem != nullptr)
     fCaption->SetText(fItem->GetName());
   ShowRatingAndLabel();
-  // A turn of the item (its file rotated) shows the picture turned anew; a
-  // rating or label set while it shows (by its key in review mode, or
-  // elsewhere) reaches its caption.
+  // A turn of the item (its file rotated) shows the picture turned anew, and
+  // so does a picture made anew (another program saved a new one under the
+  // file's name): one out of date is asked for again, once. A rating or
+  // label set while it shows (by its key in review mode, or elsewhere)
+  // reaches its caption.
   std::weak_ptr<CinemaBrowser*> shown = browser.fSelf;
   CinemaNodeRef followed = fNode;
   const int32_t orientation = fMovie == nullptr ? fOrientation : 0;
-  fFollowing = source.Follow(fNode, [shown, followed, orientation] {
+  const Tarvo::CString mark = fPictureMark;
+  auto renewed = std::make_shared<bool>(false);
+  fFollowing = source.Follow(fNode, [shown, followed, orientation, mark, renewed] {
     std::shared_ptr<CinemaBrowser*> alive = shown.lock();
     if (!alive)
       return;
-    if (orientation != 0 && (*alive)->GetSource().Orientation(followed) != orientation) {
+    CinemaBrowserSource& from = (*alive)->GetSource();
+    if (orientation != 0 && from.Orientation(followed) != orientation) {
       (*alive)->ReloadCell(followed);
       return;
+    }
+    if (orientation != 0 && mark.NotEmpty()) {
+      const Tarvo::CString now = from.PictureMark(followed);
+      if (now.NotEmpty() && now.UTF8String() != mark.UTF8String()) {
+        (*alive)->ReloadCell(followed);
+        return;
+      }
+      if (now.IsEmpty() && !*renewed) {
+        *renewed = true;
+        from.RenewPicture(followed);
+      }
     }
     for (const std::unique_ptr<CinemaBrowserCell>& cell : (*alive)->fCells)
       if (cell->GetNode() == followed)
@@ -288,6 +321,7 @@ bool CinemaBrowserCell::FetchPicture() {
   if (!fBrowser.GetSource().Fetch(fNode, std::max(view.width, 64), std::max(view.height, 64), slide) ||
       slide.width <= 0 || slide.height <= 0)
     return false;
+  fPictureMark = fBrowser.GetSource().PictureMark(fNode);
   fItem = fBrowser.NewImageFromPixels(reinterpret_cast<const uint8_t*>(slide.pixels.data()), slide.width,
                                       slide.height, false, kCinemaSceneLayer);
   if (fItem != nullptr)

@@ -68,6 +68,13 @@ public:
   /// The EXIF orientation (1 to 8) the item's pictures are shown with:
   /// Fetch and FullSize answer them turned so. 1 by default.
   virtual int32_t Orientation(const CinemaNodeRef& node);
+  /// A mark of the item's picture as it was last made (its preview's
+  /// cookie): another mark once the picture was made anew (its file was
+  /// replaced or rewritten by another program). Empty while the picture is
+  /// out of date or being made, and when the source cannot tell.
+  virtual Tarvo::CString PictureMark(const CinemaNodeRef& node);
+  /// Asks for an out-of-date picture of the item to be made anew.
+  virtual void RenewPicture(const CinemaNodeRef& node);
   /// Calls changed on the main thread whenever what is known of the item
   /// changes (its orientation, rating and label among it), until the
   /// answered token goes;
@@ -130,6 +137,8 @@ private:
   /// The orientation the picture was fetched with; a picture shown anew
   /// when the item's turns (a rotation of the file).
   int32_t fOrientation = 1;
+  /// The source's mark of the picture shown (empty: none shown).
+  Tarvo::CString fPictureMark;
   std::shared_ptr<void> fFollowing;
 };
 

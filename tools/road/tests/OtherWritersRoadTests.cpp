@@ -203,4 +203,31 @@ TEST_F(OtherWritersRoad, ARawsSidecarWrittenByAnotherProgramShowsAndStaysWhenKel
   EXPECT_TRUE(WaitStars(dng, 2)) << dng.name << " shows " << Stars(dng) << " stars";
 }
 
+
+// The Preview panel, at the top of the window's right column, shows COLOUR
+// (a photo's plain half) over an area as large as a preview's.
+bool PreviewShows(Kelvra& kelvra, Rgb colour) {
+  const Image shot = kelvra.Shot();
+  const Image column = shot.Crop({shot.Width() * 9 / 10, 0, shot.Width() / 10, shot.Height() / 2});
+  return CountNear(column, colour, 18) >= 1500;
+}
+
+// A new picture that another program saves over the photo the Preview panel
+// shows replaces it there, as it does in the photo's cell.
+TEST_F(OtherWritersRoad, APictureSavedOverTheShownPhotoShowsInThePreviewPanel) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 3, false);
+  const auto& p = folder.photos;
+  ASSERT_NO_FATAL_FAILURE(Start(folder.path, p));
+  ASSERT_TRUE(Select(p[1]));
+  ASSERT_TRUE(WaitUntil([&] { return PreviewShows(*kelvra_, p[1].signature); }, kShortWait, 300ms))
+      << "the Preview panel does not show " << p[1].name;
+  const Photo repainted{p[1].name, p[1].path, SignatureColours()[10], ""};
+  SaveOver(p[1].path, repainted.signature, 77);
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->CellOf(repainted).has_value(); }, kShortWait, 300ms))
+      << "the cell shows the old picture";
+  EXPECT_TRUE(WaitUntil([&] { return PreviewShows(*kelvra_, repainted.signature); }, kShortWait, 300ms))
+      << "the Preview panel shows the old picture";
+  EXPECT_FALSE(PreviewShows(*kelvra_, p[1].signature)) << "the Preview panel still shows the old picture";
+  Picture("saved-over-the-shown-photo");
+}
 }  // namespace
