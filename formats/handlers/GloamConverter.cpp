@@ -115,14 +115,15 @@ bool ReadSidecar(const std::string& rawPath, Meta& meta) {
   }
 }
 
-/// The converter settings of a packet as sorted "path=value" lines.
-std::string SettingsText(const Meta& meta) {
+/// The properties of a packet under namespace NS as sorted "path=value"
+/// lines; with NS empty, every property as "namespace path=value" lines.
+std::string PropertiesText(const Meta& meta, const char* ns) {
   std::vector<std::string> lines;
   try {
-    TXMPIterator<std::string> it(meta, kXMP_NS_CameraRaw, "", kXMP_IterJustLeafNodes);
-    std::string ns, path, value;
-    while (it.Next(&ns, &path, &value, nullptr))
-      lines.push_back(path + "=" + value);
+    TXMPIterator<std::string> it(meta, ns, "", kXMP_IterJustLeafNodes);
+    std::string schema, path, value;
+    while (it.Next(&schema, &path, &value, nullptr))
+      lines.push_back(*ns != 0 ? path + "=" + value : schema + " " + path + "=" + value);
   } catch (const XMP_Error&) {
   }
   std::sort(lines.begin(), lines.end());
@@ -132,25 +133,13 @@ std::string SettingsText(const Meta& meta) {
   return text;
 }
 
-/// Every property of a packet as sorted "namespace path=value" lines: what
-/// the digest of a raw's metadata covers, so that a rating, a label or a
-/// keyword that another program writes into the sidecar changes it as the
-/// converter's own settings do.
-std::string PacketText(const Meta& meta) {
-  std::vector<std::string> lines;
-  try {
-    TXMPIterator<std::string> it(meta, kXMP_IterJustLeafNodes);
-    std::string ns, path, value;
-    while (it.Next(&ns, &path, &value, nullptr))
-      lines.push_back(ns + " " + path + "=" + value);
-  } catch (const XMP_Error&) {
-  }
-  std::sort(lines.begin(), lines.end());
-  std::string text;
-  for (const std::string& line : lines)
-    text += line + "\n";
-  return text;
-}
+/// The converter settings of a packet.
+std::string SettingsText(const Meta& meta) { return PropertiesText(meta, kXMP_NS_CameraRaw); }
+
+/// Every property of a packet: what the digest of a raw's metadata covers,
+/// so that a rating, a label or a keyword that another program writes into
+/// the sidecar changes it as the converter's own settings do.
+std::string PacketText(const Meta& meta) { return PropertiesText(meta, ""); }
 
 bool IsTrue(const Meta& meta, const char* name) {
   std::string value;

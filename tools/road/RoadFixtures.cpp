@@ -525,4 +525,26 @@ std::string Sha256(const std::string& path) {
   return o.out.substr(0, o.out.find(' '));
 }
 
+int StarsUnder(const Image& shot, const Photo& p) {
+  const Rect box = SolidBox(shot, p.signature);
+  if (box.Empty()) return -1;
+  const int centre = box.x + box.width;  // the signature is the picture's left half
+  int most = 0;
+  for (int y = box.Bottom() + 3; y < std::min(shot.Height(), box.Bottom() + 20); ++y) {
+    int runs = 0, run = 0;
+    for (int x = std::max(0, centre - 40); x < std::min(shot.Width(), centre + 40); ++x) {
+      const Rgb c = shot.At(x, y);
+      if (int(c.r) + c.g + c.b < 3 * 90) {
+        ++run;
+      } else {
+        runs += run >= 4;
+        run = 0;
+      }
+    }
+    runs += run >= 4;
+    most = std::max(most, runs);
+  }
+  return most;
+}
+
 }  // namespace road

@@ -50,6 +50,12 @@ extern const Rgb kCafeColour;
 /// selection's blue.
 const std::vector<Rgb>& SignatureColours();
 
+/// The stars a person counts under photo P's thumbnail in SHOT (a browser
+/// window's picture): the row below the picture, as wide as the cell's
+/// rating pill; each star is a dark run at least 4 pixels wide across its
+/// middle (the dots of empty places are narrower). -1 when P is not shown.
+int StarsUnder(const Image& shot, const Photo& p);
+
 /// Makes a JPEG of WIDTH x HEIGHT at PATH: its left half COLOUR, its right
 /// half a pattern. Throws std::runtime_error when the tools fail.
 void MakePhoto(const std::string& path, Rgb colour, int width = 640, int height = 480, int seed = 1);

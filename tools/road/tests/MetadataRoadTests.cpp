@@ -241,32 +241,6 @@ std::vector<Photo> MakeRawFolder(const std::string& folder) {
 
 std::string SidecarOf(const Photo& p) { return fs::path(p.path).replace_extension(".xmp").string(); }
 
-// The stars a person counts under a photo's thumbnail in SHOT (the browser
-// window): the row below the picture, as wide as the cell's rating pill;
-// each star is a dark run at least 4 pixels wide across its middle (the
-// dots of empty places are narrower). -1 when the photo is not shown.
-int StarsUnder(const Image& shot, const Photo& p) {
-  const Rect box = SolidBox(shot, p.signature);
-  if (box.Empty()) return -1;
-  const int centre = box.x + box.width;  // the signature is the picture's left half
-  int most = 0;
-  for (int y = box.Bottom() + 3; y < std::min(shot.Height(), box.Bottom() + 20); ++y) {
-    int runs = 0, run = 0;
-    for (int x = std::max(0, centre - 40); x < std::min(shot.Width(), centre + 40); ++x) {
-      const Rgb c = shot.At(x, y);
-      if (int(c.r) + c.g + c.b < 3 * 90) {
-        ++run;
-      } else {
-        runs += run >= 4;
-        run = 0;
-      }
-    }
-    runs += run >= 4;
-    most = std::max(most, runs);
-  }
-  return most;
-}
-
 struct MakersPhoto;
 
 class MetadataRoad : public RoadTest {

@@ -55,31 +55,7 @@ protected:
     kelvra_->Settle(250ms);
     return true;
   }
-  // The stars a person counts under a photo's picture: each star a dark
-  // run at least 4 pixels wide across the rating row below it (the dots of
-  // empty places are narrower); -1 when the photo is not shown.
-  int Stars(const Photo& p) {
-    const Image shot = kelvra_->Shot();
-    const Rect box = SolidBox(shot, p.signature);
-    if (box.Empty()) return -1;
-    const int centre = box.x + box.width;  // the signature is the picture's left half
-    int most = 0;
-    for (int y = box.Bottom() + 3; y < std::min(shot.Height(), box.Bottom() + 20); ++y) {
-      int runs = 0, run = 0;
-      for (int x = std::max(0, centre - 40); x < std::min(shot.Width(), centre + 40); ++x) {
-        const Rgb c = shot.At(x, y);
-        if (int(c.r) + c.g + c.b < 3 * 90) {
-          ++run;
-        } else {
-          runs += run >= 4;
-          run = 0;
-        }
-      }
-      runs += run >= 4;
-      most = std::max(most, runs);
-    }
-    return most;
-  }
+  int Stars(const Photo& p) { return StarsUnder(kelvra_->Shot(), p); }
   bool WaitStars(const Photo& p, int stars) {
     return WaitUntil([&] { return Stars(p) == stars; }, kShortWait, 300ms);
   }
