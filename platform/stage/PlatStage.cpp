@@ -108,6 +108,10 @@ public:
     Window* overlay = LiveWindow(fOverlay);
     return overlay != nullptr ? overlay->qt : nullptr;
   }
+  QWindow* HostWindow() override {
+    Window* host = LiveWindow(fHostWindow);
+    return host != nullptr ? host->qt : nullptr;
+  }
   bool StageVisible() const override { return fVisible; }
   bool OfferKeyToMenus(QKeyEvent* key) override { return plat::OfferKeyToMenus(LiveWindow(fHostWindow), key); }
 

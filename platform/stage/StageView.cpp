@@ -30,6 +30,8 @@
 #endif
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -259,12 +261,26 @@ public:
     fView->setGeometry(0, 0, 1, 1);
     fView->show();
     KeepInOverlay();
+    // Keys pressed right after a click in the page, before the program has
+    // taken the click, reach the host window (the manager gave it the
+    // keyboard at the click); they are the page's until its window has the
+    // keyboard or the host window is clicked, and wait for the page to have
+    // it (the page takes no keys before), a second at most.
+    fHostQt = fOwner.HostWindow();
+    if (fHostQt != nullptr)
+      fHostQt->installEventFilter(this);
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+      if (focus != nullptr && focus == fView->windowHandle())
+        HandHeldKeysToPage(); // before the keys that come to the page's window now
+    });
   }
 
   ~WebStageView() override {
     // The view leaves the overlay before the overlay goes, and goes itself
     // once the engine's calls into it have returned.
     fView->hide();
+    if (fHostQt != nullptr)
+      fHostQt->removeEventFilter(this);
     fView->removeEventFilter(this);
     for (QObject* child : fView->children())
       child->removeEventFilter(this);
@@ -433,13 +449,43 @@ private:
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == fHostQt && fHostQt != nullptr) {
+      if (event->type() == QEvent::MouseButtonPress) {
+        fKeysToPage = false;
+        HandHeldKeysToPage();
+      } else if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && fKeysToPage &&
+                 fView->isVisible() && fOwner.StageVisible()) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (fHeldKeys.empty())
+          QTimer::singleShot(1000, this, [this] { HandHeldKeysToPage(); });
+        fHeldKeys.push_back(std::make_unique<QKeyEvent>(
+            key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+            key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count()));
+        if (QGuiApplication::focusWindow() == fView->windowHandle())
+          HandHeldKeysToPage();
+        return true;
+      }
+      return false;
+    }
     if (event->type() == QEvent::WinIdChange && watched == fView) {
       QTimer::singleShot(0, this, [this] { KeepInOverlay(); });
     } else if (event->type() == QEvent::ChildAdded && watched == fView) {
       if (QObject* child = static_cast<QChildEvent*>(event)->child(); child != nullptr && child->isWidgetType())
         child->installEventFilter(this);
     } else if (event->type() == QEvent::MouseButtonPress) {
+      fKeysToPage = fView->windowHandle() == nullptr || QGuiApplication::focusWindow() != fView->windowHandle();
       fHost.StageMouseDown();
+    } else if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && fKeysToPage &&
+               !fHandingOver) {
+      // The page's window has the keyboard now: the keys the host window
+      // got before this one go first.
+      fKeysToPage = false;
+      if (!fHeldKeys.empty()) {
+        HandHeldKeysToPage();
+        QCoreApplication::sendEvent(watched, event);
+        return true;
+      }
+      return eventFilter(watched, event);
     } else if (event->type() == QEvent::KeyPress && watched != fView) {
       // The page's window has the keyboard, so the host window never sees
       // these keys: a key with Command that the page does not use for
@@ -449,6 +495,19 @@ private:
         return fOwner.OfferKeyToMenus(key);
     }
     return false;
+  }
+
+  /// The keys the host window got that are the page's, sent on to the view
+  /// in their order as the page's own keys are.
+  void HandHeldKeysToPage() {
+    std::vector<std::unique_ptr<QKeyEvent>> keys;
+    keys.swap(fHeldKeys);
+    QPointer<QWidget> target = fView->focusProxy() != nullptr ? fView->focusProxy() : fView;
+    const bool handing = std::exchange(fHandingOver, true);
+    for (const std::unique_ptr<QKeyEvent>& key : keys)
+      if (target != nullptr)
+        QCoreApplication::sendEvent(target, key.get());
+    fHandingOver = handing;
   }
 
   /// The keys the page's fields and selection edit with.
@@ -556,6 +615,14 @@ private:
   StageViewOwner& fOwner;
   StageHost& fHost;
   QWebEngineView* fView = nullptr;
+  /// The host window, whose keys are the page's while fKeysToPage.
+  QPointer<QWindow> fHostQt;
+  /// Set at a click in the page while its window has not the keyboard.
+  bool fKeysToPage = false;
+  /// The host window's keys that wait for the page to have the keyboard.
+  std::vector<std::unique_ptr<QKeyEvent>> fHeldKeys;
+  /// Set while they are sent on.
+  bool fHandingOver = false;
   StagePage* fPage = nullptr;
   QWebChannel* fChannel = nullptr;
   /// The channel's object, which the view owns.

@@ -35,6 +35,9 @@ public:
   /// The overlay's window, which the view's window goes into; null once
   /// the overlay has gone.
   virtual QWindow* OverlayWindow() = 0;
+  /// The window the stage shows in (the host, under the overlay); null
+  /// once it has gone.
+  virtual QWindow* HostWindow() = 0;
   /// Whether the stage is shown (a page asks).
   virtual bool StageVisible() const = 0;
   /// A key with Command that the page does not edit with: the host

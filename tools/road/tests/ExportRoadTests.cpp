@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "tools/road/RoadProgram.h"
 #include "tools/road/tests/ExportPanelRoad.h"
 
 namespace fs = std::filesystem;
@@ -162,6 +164,38 @@ TEST_P(ExportRoad, APresetSavedInThePanelIsOfferedAgainInTheNextRun) {
   ASSERT_TRUE(exported()) << "the preset's folder holds no photos";
   for (const std::string& name : {"photo-01.jpg", "photo-02.jpg", "photo-03.jpg"})
     EXPECT_EQ(SizeOf(out + "/" + name), "200 150") << name;
+  desk_->Click(window_.x + window_.width / 2, window_.y + window_.height - 80);
+}
+
+// A person clicks the Export panel's Save In field and at once presses
+// Shift+Tab to reach Clear and Return to press it, while Kelvra is too busy
+// to take the click yet (held still meanwhile): the keys go to the panel
+// the click was in, which clears its files. They must not reach the browser
+// under it, where Shift+Tab hides the panels and Return opens the selected
+// photos in another program.
+TEST_P(ExportRoad, KeysPressedRightAfterAClickInThePanelGoToIt) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 3, false);
+  const std::string out = root_ + "/Out";
+  fs::create_directories(out);
+  StartOn(folder);
+  if (HasFatalFailure()) return;
+  ExportToLastLine(2);
+  if (HasFatalFailure()) return;
+  ShowPanel();
+  if (HasFatalFailure()) return;
+  // The keys are the panel's already: a folder typed into Save In.
+  TypeFolder(out);
+  if (HasFatalFailure()) return;
+  kelvra_->Settle();
+  {
+    Held busy(kelvra_->Prog().Proc().Pid());
+    ClickSaveIn();
+    desk_->Key("shift+Tab");
+    // The click and the key reach the display before the program goes on.
+    std::this_thread::sleep_for(1s);
+  }
+  ClearFiles();
+  if (HasFatalFailure()) return;
   desk_->Click(window_.x + window_.width / 2, window_.y + window_.height - 80);
 }
 
