@@ -1,12 +1,12 @@
 // ChildrenListingCompare.cpp - a folder listed again with every child known.
 //
-// A container of 10,000 files was listed once; each timed pass lists it
-// again: the list turns obsolete, every child is reported (one removal
-// from the last listing's set and one insertion into the new one, its live
-// node kept), the children so far are published after every 113 and the
-// listing completes. The reference does the same removals and insertions
-// on std::unordered_map<std::string, std::shared_ptr<...>> under a
-// std::mutex, swapping the maps at the end.
+// A container of 10,000 files (KELVRA_RELIST_CHILDREN sets another count)
+// was listed once; each timed pass lists it again: the list turns obsolete,
+// every child is reported (one removal from the last listing's set and one
+// insertion into the new one, its live node kept), the children so far are
+// published after every 113 and the listing completes. The reference does
+// the same removals and insertions on std::unordered_map<std::string,
+// std::shared_ptr<...>> under a std::mutex, swapping the maps at the end.
 //
 // The machine's load moves both sides' times by up to 2x within seconds,
 // and the pair above runs one side after the other. ChildrenRelistingPaired
@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,7 +40,12 @@ namespace {
 
 using namespace KelvraCore;
 
-constexpr int kChildren = 10000;
+/// 10,000 children; KELVRA_RELIST_CHILDREN sets another count.
+const int kChildren = [] {
+  const char* given = std::getenv("KELVRA_RELIST_CHILDREN");
+  const int n = given ? std::atoi(given) : 0;
+  return n > 0 ? n : 10000;
+}();
 constexpr int kBatch = 113;
 
 class BenchModel : public ExtensionModel {
