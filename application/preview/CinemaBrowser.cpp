@@ -127,6 +127,15 @@ private:
 
 namespace {
 
+/// Asks for NODE's preview at once, at the level the thumbnail quality
+/// setting allows.
+void RequestPreview(const CinemaNodeRef& node) {
+  PPreferences* prefs = GetPreferences();
+  const bool draft = prefs != nullptr && prefs->GetThumbnailQuality() == Tarvo::CString("draft");
+  node->RequestInfoset(KelvraCore::kPreviewInfoset, KelvraCore::kPriorityHigh,
+                       draft ? KelvraCore::kLevelLowEvenIfLowQuality : KelvraCore::kLevelUnlimited);
+}
+
 /// Node previews; full-size pixels; movies by their dynamic media type.
 class NodeBrowserSource : public CinemaBrowserSource {
 public:
@@ -138,10 +147,7 @@ public:
     wait->arrived = std::move(arrived);
     wait->listener = KelvraCore::MakeCallback(&OnPreviewNotice, wait);
     node->AddInfosetCallback(wait->listener);
-    PPreferences* prefs = GetPreferences();
-    const bool draft = prefs != nullptr && prefs->GetThumbnailQuality() == Tarvo::CString("draft");
-    node->RequestInfoset(KelvraCore::kPreviewInfoset, KelvraCore::kPriorityHigh,
-                         draft ? KelvraCore::kLevelLowEvenIfLowQuality : KelvraCore::kLevelUnlimited);
+    RequestPreview(node);
     // Made meanwhile: the notice may have come before the listener.
     OnPreviewNotice(0, 0, KelvraCore::NoticeRef(), wait);
     return true;
@@ -202,12 +208,8 @@ public:
     return preview && preview->GetStatus() == KelvraCore::kStatusGood ? preview->GetCookie() : Tarvo::CString();
   }
   void RenewPicture(const CinemaNodeRef& node) override {
-    if (!node)
-      return;
-    PPreferences* prefs = GetPreferences();
-    const bool draft = prefs != nullptr && prefs->GetThumbnailQuality() == Tarvo::CString("draft");
-    node->RequestInfoset(KelvraCore::kPreviewInfoset, KelvraCore::kPriorityHigh,
-                         draft ? KelvraCore::kLevelLowEvenIfLowQuality : KelvraCore::kLevelUnlimited);
+    if (node)
+      RequestPreview(node);
   }
   int32_t Orientation(const CinemaNodeRef& node) override {
     int32_t orientation = 1;
