@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include <sys/stat.h>
 
 #include "core/nodes/Callback.h"
+#include "core/nodes/MessageData.h"
 #include "core/services/CoreLifecycle.h"
 #include "framework/support/CException.h"
 #include "framework/runtime/CProcess.h"
@@ -73,9 +75,9 @@ void FolderWatcher::SubscribeLocked() {
   boost::weak_ptr<FolderWatcher> weak = weak_from_this();
   plat::fs::SubscribeFolder(
       fKey,
-      [weak](uint32_t flags) {
+      [weak](uint32_t flags, const std::vector<std::string>& written) {
         if (FolderWatcherRef self = weak.lock())
-          self->OnFileSystemNotification(flags);
+          self->OnFileSystemNotification(flags, written);
       },
       fSubscription);
 }
@@ -177,7 +179,7 @@ void FolderWatcher::NotifyOperationDone() {
     Notify(kFolderOperationDone);
 }
 
-void FolderWatcher::OnFileSystemNotification(uint32_t flags) {
+void FolderWatcher::OnFileSystemNotification(uint32_t flags, const std::vector<std::string>& written) {
   bool send;
   {
     std::lock_guard<std::mutex> lock(fLock);
@@ -187,19 +189,35 @@ void FolderWatcher::OnFileSystemNotification(uint32_t flags) {
   }
   if (send)
     Notify(kFolderMayHaveChanged);
+  if (send && (flags & plat::fs::kWatchWritten) && !written.empty()) {
+    // Items written where they are leave the folder's entries and date
+    // alone: the listeners are told their names as well, from the polling
+    // thread, since looking at them may read the files.
+    if (FoldersMonitor* monitor = FoldersMonitor::Get())
+      monitor->QueueWritten(shared_from_this(), written);
+    else
+      NotifyWritten(written);
+  }
   if (flags & plat::fs::kWatchEnded)
     FoldersMonitor::UpdatePolling();
 }
 
-void FolderWatcher::Notify(int32_t code) {
+void FolderWatcher::NotifyWritten(const std::vector<std::string>& names) {
+  if (names.empty() || IsPaused())
+    return;
+  auto list = boost::make_shared<std::vector<std::string>>(names);
+  Notify(kFolderMayHaveChanged,
+         boost::make_shared<MessageData>(Tarvo::CString(kWrittenItemsNotice), boost::static_pointer_cast<void>(list)));
+}
+
+void FolderWatcher::Notify(int32_t code, const NoticeRef& notice) {
   std::vector<boost::shared_ptr<CoreCallback>> listeners;
   {
     std::lock_guard<std::mutex> lock(fLock);
     listeners = fListeners;
   }
-  const NoticeRef none;
   for (const auto& listener : listeners)
-    listener->Invoke(code, 0, none);
+    listener->Invoke(code, 0, notice);
 }
 
 // Folder entries ---------------------------------------------------------------------------
@@ -314,24 +332,36 @@ FoldersMonitor::FoldersMonitor() : fTable(kBuckets) {
   const bool timed = plat::sys::IsMainThread() || Tarvo::CProcess::Get() != nullptr;
   fTimed = timed;
   fThread = std::thread([this, timed] {
+    // A listener's failure ends only its own notice: logged, the other
+    // watchers are still told and the thread goes on.
+    const auto tell = [](const auto& call) {
+      try {
+        call();
+      } catch (const Tarvo::CException& error) {
+        KelvraCommon::LogString("A folder change notice failed: %s", error.Error().UTF8String().c_str());
+      } catch (const std::exception& error) {
+        KelvraCommon::LogString("A folder change notice failed: %s", error.what());
+      } catch (...) {
+        KelvraCommon::LogString("A folder change notice failed");
+      }
+    };
     while (!fStop.load()) {
       fWake.Wait(timed ? -1 : int32_t(kPollInterval * 1000));
       if (fStop.load())
         break;
+      for (auto& [weak, names] : TakeWritten()) {
+        if (fStop.load())
+          break;
+        if (FolderWatcherRef watcher = weak.lock())
+          tell([&] { watcher->NotifyWritten(names); });
+      }
+      // Woken for written items alone, the watchers are not nudged.
+      if (timed && !fPollDue.exchange(false))
+        continue;
       for (const FolderWatcherRef& watcher : CopyWatchers()) {
         if (fStop.load())
           break;
-        // A listener's failure ends only its own notice: logged, the
-        // other watchers are still told and the thread goes on.
-        try {
-          watcher->NotifyChanged();
-        } catch (const Tarvo::CException& error) {
-          KelvraCommon::LogString("A folder change notice failed: %s", error.Error().UTF8String().c_str());
-        } catch (const std::exception& error) {
-          KelvraCommon::LogString("A folder change notice failed: %s", error.what());
-        } catch (...) {
-          KelvraCommon::LogString("A folder change notice failed");
-        }
+        tell([&] { watcher->NotifyChanged(); });
       }
     }
     CleanupThreadResources();
@@ -412,10 +442,34 @@ void FoldersMonitor::UpdatePollingOnMainThread() {
   fTimer->StartTicking();
 }
 
-void FoldersMonitor::PollNow() { fWake.Signal(); }
+void FoldersMonitor::PollNow() {
+  fPollDue.store(true);
+  fWake.Signal();
+}
 
 void FoldersMonitor::OnPollTimer(Tarvo::CTimer&, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&, void* data) {
-  static_cast<FoldersMonitor*>(data)->fWake.Signal();
+  static_cast<FoldersMonitor*>(data)->PollNow();
+}
+
+void FoldersMonitor::QueueWritten(const FolderWatcherRef& watcher, const std::vector<std::string>& names) {
+  {
+    std::lock_guard<std::mutex> lock(fWrittenLock);
+    auto queued = std::find_if(fWritten.begin(), fWritten.end(),
+                               [&](const auto& entry) { return entry.first.lock() == watcher; });
+    if (queued == fWritten.end()) {
+      fWritten.emplace_back(watcher, names);
+    } else {
+      for (const std::string& name : names)
+        if (std::find(queued->second.begin(), queued->second.end(), name) == queued->second.end())
+          queued->second.push_back(name);
+    }
+  }
+  fWake.Signal();
+}
+
+std::vector<std::pair<boost::weak_ptr<FolderWatcher>, std::vector<std::string>>> FoldersMonitor::TakeWritten() {
+  std::lock_guard<std::mutex> lock(fWrittenLock);
+  return std::exchange(fWritten, {});
 }
 
 std::vector<FolderWatcherRef> FoldersMonitor::CopyWatchers() {

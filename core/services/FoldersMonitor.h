@@ -16,7 +16,10 @@
 // Listener codes (first argument of CoreCallback::Invoke; then 0 and an
 // empty notice):
 //   3  the folder's contents may have changed (notification, polling,
-//      a kernel queue overflow, Resume without own change)
+//      a kernel queue overflow, Resume without own change); when the
+//      system reported items written where they are, the notice is named
+//      kWrittenItemsNotice and its data is a std::vector<std::string> of
+//      their names, else it is empty
 //   4  a pause ended after a change its owner made itself
 //   5  an operation that worked in the folder has finished
 //
@@ -42,9 +45,12 @@
 #include <vector>
 
 #include <boost/enable_shared_from_this.hpp>
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "common/ZFileSpec.h"
+#include "core/nodes/Callback.h"
 #include "core/services/SignalEvent.h"
 #include "platform/fs/PlatWatch.h"
 
@@ -58,6 +64,9 @@ namespace KelvraCore {
 class CoreCallback;
 class FolderWatcher;
 using FolderWatcherRef = boost::shared_ptr<FolderWatcher>;
+
+/// The name of a code-3 notice that lists items written in place.
+inline constexpr const char* kWrittenItemsNotice = "written-items";
 
 enum FolderNotice : int32_t {
   kFolderMayHaveChanged = 3,
@@ -95,8 +104,11 @@ public:
 
   void NotifyChanged();
   void NotifyOperationDone();
-  /// A system notification for this folder (main thread).
-  void OnFileSystemNotification(uint32_t flags);
+  /// Code 3 with a notice naming items written in place, unless paused.
+  void NotifyWritten(const std::vector<std::string>& names);
+  /// A system notification for this folder (main thread), with the names
+  /// of the items written in place.
+  void OnFileSystemNotification(uint32_t flags, const std::vector<std::string>& written = {});
 
   const ZFileSpec& GetFolder() const { return fFolder; }
   const std::string& GetKey() const { return fKey; }
@@ -105,7 +117,7 @@ public:
   void Subscribe();
 
 private:
-  void Notify(int32_t code);
+  void Notify(int32_t code, const NoticeRef& notice = NoticeRef());
   void SubscribeLocked();
   void ForgetIfUnused();
 
@@ -156,6 +168,9 @@ public:
   /// Has the polling thread tell every watcher now, as each tick of the
   /// poll timer does.
   void PollNow();
+  /// Has the polling thread tell the watcher's listeners of items written
+  /// in place (NotifyWritten), names queued for one watcher merged.
+  void QueueWritten(const FolderWatcherRef& watcher, const std::vector<std::string>& names);
 
 private:
   friend FolderWatcherRef GetFolderWatcher(const ZFileSpec& folder);
@@ -166,6 +181,7 @@ private:
   static FoldersMonitor* GetOrCreateLocked();
   static std::size_t Bucket(const std::string& key);
   FolderWatcherRef LookupLocked(const std::string& key);
+  std::vector<std::pair<boost::weak_ptr<FolderWatcher>, std::vector<std::string>>> TakeWritten();
   void ForgetLocked(const FolderWatcherRef& watcher);
   void PollLoop();
   void UpdatePollingOnMainThread();
@@ -175,6 +191,9 @@ private:
   std::vector<std::vector<std::pair<std::string, FolderWatcherRef>>> fTable;
   std::vector<FolderWatcherRef> fWatchers;
   std::atomic<bool> fStop{false};
+  std::atomic<bool> fPollDue{false}; // a tick or PollNow asked for a nudge of every watcher
+  std::mutex fWrittenLock;
+  std::vector<std::pair<boost::weak_ptr<FolderWatcher>, std::vector<std::string>>> fWritten;
   SignalEvent fWake;
   std::thread fThread;
   std::unique_ptr<Tarvo::CTimer> fTimer; // main thread, made when first needed

@@ -3,6 +3,7 @@
 #include "platform/fs/PlatWatch.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -151,27 +152,39 @@ bool IsSubscriptionComplete(const WatchRef& sub) {
 
 namespace {
 
-void Deliver(std::vector<std::pair<WatchRef, uint32_t>>& calls) {
-  for (auto& [sub, flags] : calls) {
+/// What one read found for one watch.
+struct Found {
+  uint32_t flags = 0;
+  std::vector<std::string> written;
+};
+
+struct Call {
+  WatchRef sub;
+  uint32_t flags;
+  std::vector<std::string> written;
+};
+
+void Deliver(std::vector<Call>& calls) {
+  for (auto& [sub, flags, written] : calls) {
     bool live;
     {
       std::lock_guard<std::mutex> lock(gLock);
       live = sub->wd >= 0 || (flags & kWatchEnded);
     }
     if (live && sub->handler)
-      sub->handler(flags);
+      sub->handler(flags, written);
   }
 }
 
 } // namespace
 
 void DeliverFolderChanges() {
-  std::vector<std::pair<WatchRef, uint32_t>> calls;
+  std::vector<Call> calls;
   {
     std::lock_guard<std::mutex> lock(gLock);
     if (gFd < 0)
       return;
-    std::map<int, uint32_t> byWd;
+    std::map<int, Found> byWd;
     bool overflow = false;
     alignas(inotify_event) char buffer[16384];
     for (;;) {
@@ -185,25 +198,33 @@ void DeliverFolderChanges() {
           overflow = true;
           continue;
         }
-        uint32_t& flags = byWd[event->wd];
+        Found& found = byWd[event->wd];
+        uint32_t& flags = found.flags;
         if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF))
           flags |= kWatchGone | kWatchChanged;
         if (event->mask & IN_IGNORED)
           flags |= kWatchEnded;
         if (event->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB))
           flags |= kWatchChanged;
+        if ((event->mask & (IN_CLOSE_WRITE | IN_ATTRIB)) && event->len > 0 && event->name[0] != '\0') {
+          // A name the read already gave is not repeated.
+          const std::string name(event->name);
+          flags |= kWatchWritten;
+          if (std::find(found.written.begin(), found.written.end(), name) == found.written.end())
+            found.written.push_back(name);
+        }
       }
     }
     if (overflow)
       for (auto& [wd, sub] : gByWd)
-        byWd[wd] |= kWatchOverflow | kWatchChanged;
-    for (auto& [wd, flags] : byWd) {
+        byWd[wd].flags |= kWatchOverflow | kWatchChanged;
+    for (auto& [wd, found] : byWd) {
       for (auto [it, end] = gByWd.equal_range(wd); it != end; ++it)
-        calls.emplace_back(it->second, flags);
-      if (flags & kWatchEnded) {
+        calls.push_back(Call{it->second, found.flags, found.written});
+      if (found.flags & kWatchEnded) {
         for (auto& call : calls)
-          if (call.first->wd == wd)
-            call.first->wd = -1;
+          if (call.sub->wd == wd)
+            call.sub->wd = -1;
         gByWd.erase(wd);
       }
     }
@@ -212,11 +233,11 @@ void DeliverFolderChanges() {
 }
 
 void InjectWatchOverflow() {
-  std::vector<std::pair<WatchRef, uint32_t>> calls;
+  std::vector<Call> calls;
   {
     std::lock_guard<std::mutex> lock(gLock);
     for (auto& [wd, sub] : gByWd)
-      calls.emplace_back(sub, kWatchOverflow | kWatchChanged);
+      calls.push_back(Call{sub, kWatchOverflow | kWatchChanged, {}});
   }
   Deliver(calls);
 }

@@ -9,6 +9,10 @@
 // all its events in that read coalesced:
 //
 //   kWatchChanged   something in the folder changed
+//   kWatchWritten   items were written and closed, or had their attributes
+//                   changed, where they are: the folder's own entries and
+//                   date stay as they were, so the handler also gets those
+//                   items' names (each once, in the order first seen)
 //   kWatchOverflow  the kernel's queue overflowed: every subscription gets
 //                   it, so that no change is lost silently
 //   kWatchGone      the folder itself was deleted or moved away
@@ -39,6 +43,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat::fs {
 
@@ -47,10 +52,13 @@ enum WatchFlags : uint32_t {
   kWatchOverflow = 2,
   kWatchGone = 4,
   kWatchEnded = 8,
+  kWatchWritten = 16,
 };
 
 struct WatchSubscription;
-using WatchHandler = std::function<void(uint32_t flags)>;
+/// (flags, the names of the items written in place; empty without
+/// kWatchWritten)
+using WatchHandler = std::function<void(uint32_t flags, const std::vector<std::string>& written)>;
 using WatchRef = std::shared_ptr<WatchSubscription>;
 
 /// Subscribes to the folder at path; 0 with out set, or a File Manager

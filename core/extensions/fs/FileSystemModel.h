@@ -56,6 +56,7 @@
 #include "common/ZFileInformation.h"
 #include "common/ZFileSpec.h"
 #include "core/extensions/ExtensionModel.h"
+#include "core/nodes/Callback.h"
 #include "core/extraction/ExtractionModel.h"
 #include "core/extraction/NewExtractor.h"
 #include "core/services/KelvraURI.h"
@@ -319,7 +320,12 @@ public:
   // Children --------------------------------------------------------------------------------------
   void ListChildrenNow(const CacheElementRef& element);
   void OnEnumerationResults(int32_t type, int32_t id);
-  void OnEnumerationNotice(int32_t type, int32_t id);
+  /// Listing notices (1, 2), and the folder watcher's codes 3 (with the
+  /// names of items written in place, when its notice lists them) and 5.
+  void OnEnumerationNotice(int32_t type, int32_t id, const NoticeRef& notice = NoticeRef());
+  /// The children a code-3 notice names as written in place, with those
+  /// of the same name under another extension, check themselves.
+  void CheckWrittenChildren(const NoticeRef& notice);
   void RefreshChildSummary(FileSystemModel& child);
 
   // Renditions ------------------------------------------------------------------------------------

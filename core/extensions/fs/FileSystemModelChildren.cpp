@@ -12,7 +12,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
@@ -22,10 +25,12 @@
 #include "core/extensions/fs/HiddenFileList.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/Infoset.h"
+#include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/ChildrenInfoset.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/InfosetStatus.h"
+#include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CoreLifecycle.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/DirEnumerate.h"
@@ -106,14 +111,21 @@ bool IsImageStoreFolder(const std::string& path) {
 }
 
 /// The notice callback: it holds the model only while a notice runs.
-void OnModelNotice(int32_t type, int32_t value, const NoticeRef&, int32_t,
+void OnModelNotice(int32_t type, int32_t value, const NoticeRef& notice, int32_t,
                    const UserDataRef& data) {
   auto weak = boost::static_pointer_cast<boost::weak_ptr<ExtensionModel>>(data);
   if (!weak)
     return;
   boost::shared_ptr<ExtensionModel> model = weak->lock();
   if (auto* fs = dynamic_cast<FileSystemModel*>(model.get()))
-    fs->OnEnumerationNotice(type, value);
+    fs->OnEnumerationNotice(type, value, notice);
+}
+
+/// A file name without its last extension: the name a raw shares with
+/// its sidecar.
+std::string_view StemOf(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 /// FIFOs, sockets and devices: never opened, never extracted.
@@ -208,7 +220,7 @@ void FileSystemModel::StartListing(const CacheElementRef& element) {
   enumeration->StartAsync();
 }
 
-void FileSystemModel::OnEnumerationNotice(int32_t type, int32_t id) {
+void FileSystemModel::OnEnumerationNotice(int32_t type, int32_t id, const NoticeRef& notice) {
   {
     ModelMutexLocker hold(fMutex);
     if (fTerminated)
@@ -217,9 +229,57 @@ void FileSystemModel::OnEnumerationNotice(int32_t type, int32_t id) {
   switch (type) {
   case kDirEnumMoreEntries:
   case kDirEnumFinished: OnEnumerationResults(type, id); break;
-  case 3: CheckForChanges(nullptr); break;
+  case 3:
+    CheckForChanges(nullptr);
+    CheckWrittenChildren(notice);
+    break;
   case 5: VerifyExternalChanges(); break;
   default: break;
+  }
+}
+
+void FileSystemModel::CheckWrittenChildren(const NoticeRef& notice) {
+  if (!notice || notice->GetName().UTF8String() != kWrittenItemsNotice)
+    return;
+  const auto names = boost::static_pointer_cast<std::vector<std::string>>(notice->GetData());
+  if (!names || names->empty())
+    return;
+  CacheElementRef element;
+  {
+    ModelMutexLocker hold(fMutex);
+    if (fTerminated || !fElement || !IsContainer())
+      return;
+    element = fElement;
+  }
+  // A file written where it is, or its sidecar (the same name with
+  // another extension), leaves the folder as it was, so no listing looks
+  // at the item again: each child of such a name checks itself.
+  std::vector<std::string_view> stems;
+  for (const std::string& name : *names)
+    stems.push_back(StemOf(name));
+  NodeList nodes;
+  {
+    Tarvo::CMutexLocker hold(element->GetLock());
+    const auto children = element->GetChildrenInfoset();
+    if (!children || !children->IsPrepared())
+      return;
+    children->GetChildren(nodes);
+  }
+  for (const KelvraNodeRef& node : nodes) {
+    const auto child = node ? boost::dynamic_pointer_cast<FileSystemModel>(node->GetModel())
+                            : boost::shared_ptr<FileSystemModel>();
+    if (!child || child.get() == this)
+      continue;
+    bool named;
+    {
+      ModelMutexLocker hold(child->fMutex);
+      const std::string_view path = BytesIn(child->fFullPath);
+      const size_t slash = path.find_last_of('/');
+      const std::string_view stem = StemOf(slash == std::string_view::npos ? path : path.substr(slash + 1));
+      named = std::find(stems.begin(), stems.end(), stem) != stems.end();
+    }
+    if (named)
+      child->CheckForChanges(nullptr);
   }
 }
 

@@ -24,6 +24,7 @@
 #include <boost/make_shared.hpp>
 
 #include "core/nodes/Callback.h"
+#include "core/nodes/MessageData.h"
 #include "platform/fs/PlatWatch.h"
 
 using namespace KelvraCore;
@@ -31,11 +32,29 @@ using namespace KelvraCore;
 namespace {
 
 std::mutex gCodesLock;
-std::vector<std::pair<int32_t, int32_t>> gCodes; // (tag, code)
+std::vector<std::pair<int32_t, int32_t>> gCodes; // (tag, code) of notices naming nothing
+std::vector<std::vector<std::string>> gWritten;  // the names of items written in place
 
-void FoldersMonitorRecord(int32_t code, int32_t, const NoticeRef&, int32_t tag, const UserDataRef&) {
+void FoldersMonitorRecord(int32_t code, int32_t, const NoticeRef& notice, int32_t tag, const UserDataRef&) {
   std::lock_guard<std::mutex> lock(gCodesLock);
-  gCodes.emplace_back(tag, code);
+  if (notice && notice->GetName().UTF8String() == kWrittenItemsNotice)
+    gWritten.push_back(*boost::static_pointer_cast<std::vector<std::string>>(notice->GetData()));
+  else
+    gCodes.emplace_back(tag, code);
+}
+
+/// The written-items notices, waited for (bounded) until COUNT came.
+std::vector<std::vector<std::string>> WaitWritten(size_t count) {
+  for (int i = 0; i < 1000; ++i) {
+    {
+      std::lock_guard<std::mutex> lock(gCodesLock);
+      if (gWritten.size() >= count)
+        return gWritten;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::lock_guard<std::mutex> lock(gCodesLock);
+  return gWritten;
 }
 
 std::vector<int32_t> CodesFor(int32_t tag) {
@@ -56,6 +75,7 @@ protected:
     {
       std::lock_guard<std::mutex> lock(gCodesLock);
       gCodes.clear();
+      gWritten.clear();
     }
   }
   void TearDown() override {
@@ -108,6 +128,10 @@ TEST_F(FoldersMonitorTest, ChangeInWatchedFolderReachesListenerWithoutPolling) {
   ASSERT_EQ(std::system(("touch '" + fRoot + "/other.jpg'").c_str()), 0);
   plat::fs::DeliverFolderChanges();
   EXPECT_EQ(CodesFor(2), std::vector<int32_t>{3}); // one read, one call
+  // The files were written and closed: their names follow from the
+  // polling thread, in one notice, and nudge no watcher.
+  EXPECT_EQ(WaitWritten(1), (std::vector<std::vector<std::string>>{{"new.jpg", "other.jpg"}}));
+  EXPECT_EQ(CodesFor(2), std::vector<int32_t>{3});
 
   // The folder itself going away is a change too, and ends the watch.
   ASSERT_EQ(std::system(("rm -rf '" + fRoot + "'").c_str()), 0);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -165,15 +166,6 @@ TEST_F(OtherWritersRoad, ARawsSidecarWrittenByAnotherProgramShowsAndStaysWhenKel
   ASSERT_EQ(Stars(dng), 0) << dng.name << " is rated before any sidecar";
 
   AsOwner({"exiftool", "-q", "-XMP-xmp:Rating=4", "-XMP-dc:Subject=Harbour", sidecar});
-  // Seen without a refresh as a rule; under a heavy load a new sidecar's
-  // notice is sometimes missed (its cause not yet found), and Refresh (F5)
-  // reads the sidecar then. Without the whole sidecar in the raw's digest
-  // not even Refresh shows it.
-  if (!WaitStars(dng, 4)) {
-    std::printf("road: a new sidecar's rating not seen without a refresh\n");
-    Picture("new-sidecar-unseen");
-    desk_->Key("F5");
-  }
   EXPECT_TRUE(WaitStars(dng, 4)) << "a new sidecar's rating: " << dng.name << " shows " << Stars(dng) << " stars";
   AsOwner({"exiftool", "-q", "-overwrite_original_in_place", "-XMP-xmp:Rating=5", sidecar});
   EXPECT_TRUE(WaitStars(dng, 5)) << "a changed sidecar's rating: " << dng.name << " shows " << Stars(dng) << " stars";
@@ -189,6 +181,43 @@ TEST_F(OtherWritersRoad, ARawsSidecarWrittenByAnotherProgramShowsAndStaysWhenKel
   EXPECT_TRUE(WaitStars(dng, 2)) << dng.name << " shows " << Stars(dng) << " stars";
 }
 
+// Writes the content of FROM (a file outside the shown folder) into PATH
+// where it is, as the user's programs that write no temporary file do:
+// the file is emptied, and only a moment later filled and closed.
+void WriteWhereItIs(const std::string& path, const std::string& from) {
+  GiveTo(ProgramUser(), from);
+  AsOwner({"sh", "-c", "exec 3>\"$1\" && sleep 1 && cat \"$2\" >&3", "sh", path, from});
+}
+
+// Another program that writes files where they are, with no temporary
+// file beside them, leaves the folder's entries as they were: a raw's new
+// sidecar written so, then a photo written over so, still show what they
+// hold.
+TEST_F(OtherWritersRoad, FilesWrittenWhereTheyAreShowWhatWasWritten) {
+  const std::string folder = root_ + "/Raws";
+  const std::vector<Photo> raws = MakeCameraRaws(folder);
+  const Photo& dng = raws.back();
+  const Photo photo{"photo.jpg", folder + "/photo.jpg", SignatureColours()[1], ""};
+  MakePhoto(photo.path, photo.signature, 640, 480, 5);
+  std::vector<Photo> shown = raws;
+  shown.push_back(photo);
+  ASSERT_NO_FATAL_FAILURE(Start(folder, shown));
+  ASSERT_EQ(Stars(dng), 0) << dng.name << " is rated before any sidecar";
+
+  const std::string made = root_ + "/made.xmp";
+  AsOwner({"exiftool", "-q", "-XMP-xmp:Rating=3", made});
+  WriteWhereItIs(fs::path(dng.path).replace_extension(".xmp").string(), made);
+  EXPECT_TRUE(WaitStars(dng, 3)) << "a sidecar written where it is: " << dng.name << " shows " << Stars(dng)
+                                 << " stars";
+
+  const Photo repainted{photo.name, photo.path, SignatureColours()[4], ""};
+  const std::string picture = root_ + "/repainted.jpg";
+  MakePhoto(picture, repainted.signature, 640, 480, 77);
+  WriteWhereItIs(photo.path, picture);
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->CellOf(repainted) && !kelvra_->CellOf(photo); }, kShortWait, 300ms))
+      << "the cell shows the old picture of " << photo.name;
+  Picture("written-where-they-are");
+}
 
 // The Preview panel, at the top of the window's right column, shows COLOUR
 // (a photo's plain half) over an area as large as a preview's.
@@ -216,4 +245,5 @@ TEST_F(OtherWritersRoad, APictureSavedOverTheShownPhotoShowsInThePreviewPanel) {
   EXPECT_FALSE(PreviewShows(*kelvra_, p[1].signature)) << "the Preview panel still shows the old picture";
   Picture("saved-over-the-shown-photo");
 }
+
 }  // namespace

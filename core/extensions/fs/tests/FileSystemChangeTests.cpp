@@ -34,6 +34,8 @@
 #include "core/services/DateConversions.h"
 #include "core/services/ExtractionManager.h"
 #include "core/services/FormatLibraryCalls.h"
+#include "core/services/FoldersMonitor.h"
+#include "core/nodes/MessageData.h"
 #include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/GloamFormat.h"
@@ -343,6 +345,46 @@ TEST_F(FileSystemChangeTest, AFolderWithANewModificationTimeHasItsChildrenOutOfD
   dir.model->SetKindState(6, FileSystemModel::kDone);
   dir.model->CheckForChanges(nullptr);
   EXPECT_EQ(Cookie(children), "Children-out-of-date");
+}
+
+TEST_F(FileSystemChangeTest, AFileWrittenInPlaceIsCheckedWhenTheWatcherNamesIt) {
+  const std::string sub = folder.Make("sub");
+  MakeJpeg(sub + "/a.jpg");
+  MakeJpeg(sub + "/b.jpg");
+  Item dir = Open(sub);
+  dir.model->ListChildrenNow(dir.element);
+  ASSERT_EQ(dir.element->GetChildrenInfoset()->GetStatus(), kStatusGood);
+  const CacheElementRef a = ChildElement(dir.element, "/a.jpg"), b = ChildElement(dir.element, "/b.jpg");
+  ASSERT_TRUE(a && b);
+  FillAsExtracted(a);
+  FillAsExtracted(b);
+  struct stat before {};
+  ASSERT_EQ(::stat(sub.c_str(), &before), 0);
+
+  // Another program rewrites both files where they are: the folder keeps
+  // its entries and its date.
+  for (const char* name : {"/a.jpg", "/b.jpg"}) {
+    std::ofstream out(sub + name, std::ios::binary | std::ios::app);
+    out << "more";
+  }
+  SetTime(sub, before.st_mtim.tv_sec, before.st_mtim.tv_nsec);
+  dir.model->OnEnumerationNotice(3, 0);
+  EXPECT_EQ(Cookie(a->GetThumbnailInfoset()), "thumbnail") << "no listing looks at the files again";
+
+  // The watcher names a.jpg's sidecar and an item not listed.
+  auto names = boost::make_shared<std::vector<std::string>>(std::vector<std::string>{"a.xmp", "c.jpg"});
+  dir.model->OnEnumerationNotice(
+      3, 0, boost::make_shared<MessageData>(C(kWrittenItemsNotice), boost::static_pointer_cast<void>(names)));
+  EXPECT_EQ(Cookie(a->GetThumbnailInfoset()), "OutOfDate");
+  EXPECT_EQ(Cookie(a->GetMetadataInfoset()), "OutOfDate");
+  EXPECT_EQ(Cookie(b->GetThumbnailInfoset()), "thumbnail") << "an item not named is left alone";
+  EXPECT_EQ(dir.element->GetChildrenInfoset()->GetStatus(), kStatusGood);
+
+  // Named itself.
+  *names = {"b.jpg"};
+  dir.model->OnEnumerationNotice(
+      3, 0, boost::make_shared<MessageData>(C(kWrittenItemsNotice), boost::static_pointer_cast<void>(names)));
+  EXPECT_EQ(Cookie(b->GetThumbnailInfoset()), "OutOfDate");
 }
 
 // Metadata requests -----------------------------------------------------------------------------------
