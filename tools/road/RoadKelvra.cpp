@@ -28,6 +28,11 @@ namespace {
 const char* const kBrowserName = "Kelvra$";
 // The menu bar along the top of a document window.
 constexpr int kMenuBarHeight = 22;
+// A menu item's text is drawn black when the item is enabled and grey
+// (149, 149, 149) when not: an enabled item's text has at least so many
+// pixels within so much of black in every channel.
+constexpr int kEnabledInk = 80;
+constexpr int kEnabledInkPixels = 8;
 // How long Quit waits for Kelvra's window to have the keyboard focus.
 constexpr std::chrono::seconds kFocusWait{10};
 // The focus that sends keys to the window under the pointer.
@@ -354,6 +359,37 @@ bool Kelvra::Choose(const std::vector<std::string>& path, std::string* why) {
     }
   }
   return true;
+}
+
+bool Kelvra::Offers(const std::string& title, const std::string& item, std::string* why) {
+  const std::optional<Window> menu = OpenMenu(title, why);
+  if (!menu) return false;
+  // Right of the menu's tick column: a tick beside a title joins it into
+  // one run of ink.
+  const Window right{menu->id, menu->name,
+                     Rect{menu->frame.x + 22, menu->frame.y, menu->frame.width - 22, menu->frame.height}};
+  const std::optional<Rect> at = FindText(right, item);
+  const bool offered = at && CountNear(desk_.Grab(*at), Rgb{0, 0, 0}, kEnabledInk) >= kEnabledInkPixels;
+  if (!offered && why)
+    *why = at ? "the menu \"" + title + "\" shows \"" + item + "\" disabled"
+              : "nothing in the menu \"" + title + "\" reads \"" + item + "\"";
+  desk_.Key("Escape");
+  WaitUntil(
+      [&] {
+        for (const Window& w : desk_.WindowsOf(Prog().Pid()))
+          if (w.id == menu->id) return false;
+        return true;
+      },
+      kShortWait, 50ms);
+  return offered;
+}
+
+bool Kelvra::WaitOffers(const std::string& title, const std::string& item, std::string* why,
+                        std::chrono::milliseconds timeout) {
+  std::string last;
+  if (WaitUntil([&] { return Offers(title, item, &last); }, timeout, 200ms)) return true;
+  if (why) *why = "the menu \"" + title + "\" did not offer \"" + item + "\" in " + Seconds(timeout) + ": " + last;
+  return false;
 }
 
 std::optional<Point> Kelvra::CellOf(const Photo& photo) {

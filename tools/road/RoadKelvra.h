@@ -97,6 +97,18 @@ public:
   /// that reads an item's state); closes nothing.
   std::optional<Window> OpenMenu(const std::string& title, std::string* why = nullptr);
 
+  /// Whether the menu TITLE of the menu bar offers ITEM: an item reads so,
+  /// drawn in the dark ink of an enabled item (a disabled one is grey, and
+  /// its key does nothing). Opens the menu and closes it again; says in WHY
+  /// what it saw when not.
+  bool Offers(const std::string& title, const std::string& item, std::string* why = nullptr);
+  /// Waits until the menu TITLE offers ITEM, looking again and again, as a
+  /// person looks before pressing the item's key: Ctrl+Z once the Edit menu
+  /// offers "Undo Copy". False, saying in WHY what the menu showed last, when
+  /// it never does within TIMEOUT.
+  bool WaitOffers(const std::string& title, const std::string& item, std::string* why = nullptr,
+                  std::chrono::milliseconds timeout = kShortWait);
+
   /// Clicks the text of WINDOW that reads as TEXT (a button, an item).
   bool ClickText(const Window& window, const std::string& text, std::string* why = nullptr);
   /// Where the text of WINDOW that reads best as TEXT lies, on the screen;

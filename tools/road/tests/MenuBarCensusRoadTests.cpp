@@ -551,10 +551,10 @@ TEST_F(MenuBarRoad, WindowMenuShowsAndHidesPanelsAndResetsWorkspaces) {
 }
 
 // Edit > Copy, then Edit > Paste with a folder selected, copies the photo
-// into that folder, and Edit > Undo takes the copy away; Edit > Cut, then
-// Paste, moves a photo there, and Undo moves it back. File > Reveal in
-// Kelvra, with a link to a photo of another folder selected, shows that
-// folder.
+// into that folder, and Edit > Undo, once offered, takes the copy away;
+// Edit > Cut, then Paste, moves a photo there, and Undo moves it back.
+// File > Reveal in Kelvra, with a link to a photo of another folder
+// selected, shows that folder.
 TEST_F(MenuBarRoad, EditMenuCopiesAndMovesIntoAFolderAndRevealsALinksPhoto) {
   const std::string boats = root_ + "/Pictures/Harbour/Boats";
   fs::create_directories(boats);
@@ -579,8 +579,9 @@ TEST_F(MenuBarRoad, EditMenuCopiesAndMovesIntoAFolderAndRevealsALinksPhoto) {
     const char* command;
     const Photo& photo;
     bool stays;
-  } cases[] = {{"Copy", photos[0], true}, {"Cut", photos[1], false}};
-  for (const auto& [command, photo, stays] : cases) {
+    const char* undo;
+  } cases[] = {{"Copy", photos[0], true, "Undo Copy"}, {"Cut", photos[1], false, "Undo Move"}};
+  for (const auto& [command, photo, stays, undo] : cases) {
     SCOPED_TRACE(std::string("Edit > ") + command + ", then Edit > Paste with Boats selected, then Undo");
     const std::string sum = Sha256(photo.path);
     const std::string arrived = boats + "/" + photo.name;
@@ -592,6 +593,8 @@ TEST_F(MenuBarRoad, EditMenuCopiesAndMovesIntoAFolderAndRevealsALinksPhoto) {
     EXPECT_TRUE(WaitUntil([&] { return fs::exists(photo.path) == stays; }, kShortWait, 300ms))
         << photo.name << (stays ? " is gone" : " stays in its folder");
     kelvra_->Settle();
+    // Undone once the operation has ended, when the Edit menu offers it.
+    EXPECT_TRUE(kelvra_->WaitOffers("Edit", undo, &why)) << why;
     desk_->Key("ctrl+z");
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(arrived); }, kShortWait, 300ms)) << arrived << " stays after Undo";
     EXPECT_TRUE(WaitUntil([&] { return Sha256(photo.path) == sum; }, kShortWait, 300ms))

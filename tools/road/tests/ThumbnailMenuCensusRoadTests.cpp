@@ -399,8 +399,9 @@ TEST_F(ThumbnailMenuRoad, StacksGroupOpenPromoteAndUngroup) {
 
 // A folder of three photos, a subfolder and a script. The thumbnail menu's
 // Copy and Cut put a photo on the clipboard, which its Paste on the
-// subfolder's cell copies or moves there, and Undo takes back; Lock Item takes the file's write
-// permission away and Unlock Item gives it back; Rename renames the file
+// subfolder's cell copies or moves there, and Undo takes back once the
+// Edit menu offers it; Lock Item takes the file's write permission away
+// and Unlock Item gives it back; Rename renames the file
 // to the name typed in the cell, which Edit > Undo (Ctrl+Z) takes back;
 // Label gives the file its label; Add to Favorites makes the photo a
 // favourite until Remove from Favorites; the background menu's New
@@ -434,6 +435,9 @@ TEST_F(ThumbnailMenuRoad, FilesCopiedLockedRenamedAndLabelled) {
         << "no whole copy in the subfolder";
     EXPECT_EQ(Sha256(p[0].path), sum) << "the photo copied is not left as it was";
     kelvra_->Settle();
+    // The copy can be undone once it has ended, not as soon as its file is
+    // whole: a person presses the key when the Edit menu offers it.
+    EXPECT_TRUE(kelvra_->WaitOffers("Edit", "Undo Copy", &why)) << why;
     desk_->Key("ctrl+z");
     EXPECT_TRUE(WaitExists(boats + p[0].name, false)) << "Undo left the copy";
     EXPECT_EQ(Sha256(p[0].path), sum) << "Undo touched the photo copied";
@@ -448,6 +452,7 @@ TEST_F(ThumbnailMenuRoad, FilesCopiedLockedRenamedAndLabelled) {
     EXPECT_TRUE(WaitExists(p[1].path, false)) << "the photo cut is still in its folder";
     EXPECT_TRUE(WaitShows(p[1], false)) << "the photo moved still shows";
     kelvra_->Settle();
+    EXPECT_TRUE(kelvra_->WaitOffers("Edit", "Undo Move", &why)) << why;
     desk_->Key("ctrl+z");
     EXPECT_TRUE(WaitUntil([&] { return Sha256(p[1].path) == sum; }, kShortWait, 300ms))
         << "Undo did not move the photo back";
