@@ -545,6 +545,9 @@ TEST_F(CensusRoad, ThumbnailMenuDuplicatesAndTrashes) {
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(p.path); }, kShortWait)) << p.name << " is still in its folder";
     EXPECT_TRUE(fs::exists(home_->data + "/Trash/files/" + p.name)) << "not in the Trash";
     for (const Photo& other : {photos[0], photos[1]}) EXPECT_TRUE(fs::exists(other.path)) << other.name << " went";
+    // Undone once the operation has ended (the file leaves its folder
+    // before that), when the Edit menu offers it.
+    EXPECT_TRUE(kelvra_->WaitOffers("Edit", "Undo Delete", &why)) << why;
     desk_->Key("ctrl+z");
     EXPECT_TRUE(WaitUntil([&] { return fs::exists(p.path); }, kShortWait)) << p.name << " did not come back";
     if (fs::exists(p.path)) EXPECT_EQ(Sha256(p.path), sum);
