@@ -19,6 +19,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -30,6 +33,9 @@
 namespace {
 
 constexpr int kWrapWidth = 340;
+// The height a message box takes beside its message: its title bar,
+// margins, check box and buttons.
+constexpr int kRoomAroundMessage = 200;
 
 // The palette's primary font at normal weight; the process-wide palette
 // when no application is set or it has none.
@@ -100,11 +106,28 @@ PtMessageBox::PtMessageBox(const QWidget* parent, QMessageBox::Icon icon, const 
   // Japanese lines break between any two characters through the text
   // layout's own line-breaking rules for ideographs.
 
+  // A message taller than the screen leaves room for the buttons: it
+  // scrolls within the room there is (a list of files can be long).
+  QWidget* message = label;
+  const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  const int room = screen ? screen->availableGeometry().height() - kRoomAroundMessage : 0;
+  if (room > 0 && label->heightForWidth(label->minimumWidth()) > room) {
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("messageBox.scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setWidget(label);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedSize(label->minimumWidth() + scroll->verticalScrollBar()->sizeHint().width(), room);
+    message = scroll;
+  }
+
   auto* first = new QHBoxLayout;
   first->setSpacing(16);
   first->setContentsMargins(0, 0, 0, 0);
   first->addWidget(iconLabel);
-  first->addWidget(label);
+  first->addWidget(message);
   first->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
   main->addLayout(first);
 

@@ -1,6 +1,7 @@
 // DownloadFailureRoadTests.cpp - Fetchora on a card that fails in the middle of a download.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -145,6 +146,62 @@ TEST_F(DownloadFailureRoad, AFolderThatCannotBeWrittenIsTheOneTheMessageNames) {
   EXPECT_TRUE(fs::exists(first) && Sha256(first) == sums[0]) << first << " is missing or differs from its original";
   EXPECT_TRUE(fs::is_empty(closed)) << "something was written into the folder that cannot be written";
   for (size_t i = 0; i < originals.size(); ++i) EXPECT_EQ(Sha256(originals[i]), sums[i]) << "the card changed";
+}
+
+// A card of 100 photos whose folder cannot be written: every photo is
+// copied, none deleted. Fetchora says so in a message that lists them all,
+// longer than the screen is tall: the message, its button row with it,
+// stays on the screen.
+TEST_F(DownloadFailureRoad, ALongListOfFilesNotDeletedStaysOnTheScreen) {
+  if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
+  const std::string card = root_ + "/card";
+  std::vector<std::string> originals = MakeCard(card, 4);
+  const fs::path dcim = fs::path(originals[0]).parent_path();
+  for (int i = 5; i <= 100; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
+    fs::copy_file(originals[size_t(i) % 4], dcim / name);
+    originals.push_back((dcim / name).string());
+  }
+  fs::create_directories(home_->config + "/fetchora");
+  std::ofstream(home_->config + "/fetchora/FolderSink.plist")
+      << "<plist><dict><key>DeleteOriginals</key><true/></dict></plist>\n";
+
+  Program fetchora(*display_, *home_, {ImportingProgram()}, LogFile("fetchora"), OnCard(card));
+  auto dialog = desk_->WaitWindowNamed("Fetchora$", kLongWait);
+  ASSERT_TRUE(dialog) << "the download program showed no window";
+  EXPECT_TRUE(WaitUntil([&] { return ShowsCardThumbnails(desk_->Grab().Crop(dialog->frame), 4); }, kLongWait))
+      << "the card's photos show no thumbnails";
+  fs::permissions(dcim, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  std::string why;
+  ASSERT_TRUE(ClickWindowText(*desk_, *dialog, "Get Photos", &why)) << why;
+  auto kept = desk_->WaitWindowNamed("Files were Not Deleted from Device", kLongWait);
+  ASSERT_TRUE(kept) << "no word of the originals left on the card";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        if (auto now = desk_->Refresh(*kept)) kept = now;
+        return !TextBoxes(desk_->Grab().Crop(kept->frame)).empty();
+      },
+      kLongWait))
+      << "the message shows no text";
+  Picture("not-deleted-message");
+  EXPECT_GE(kept->frame.y, 0) << "the message's top is above the screen";
+  EXPECT_LE(kept->frame.y + kept->frame.height, 1000) << "the message runs below the screen: " << kept->frame.height
+                                                      << " pixels tall";
+  // OK, the message's one button, on the screen below the list, takes the
+  // Return key.
+  desk_->Key("Return");
+  EXPECT_TRUE(WaitUntil([&] { return desk_->WindowsNamed("Files were Not Deleted from Device").empty(); }, kLongWait))
+      << "the message stays after OK";
+  EXPECT_TRUE(WaitUntil([&] { return !fetchora.Running(); }, kLongWait)) << "the download program stays";
+  fs::permissions(dcim, fs::perms::owner_write, fs::perm_options::add);
+  const std::string target = home_->home + "/Pictures";
+  for (const std::string& original : originals) {
+    EXPECT_TRUE(fs::exists(original)) << original << " left the card";
+    EXPECT_TRUE(fs::exists(target + "/" + fs::path(original).filename().string()))
+        << fs::path(original).filename() << " was not copied";
+  }
 }
 
 }  // namespace

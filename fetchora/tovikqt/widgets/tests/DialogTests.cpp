@@ -11,9 +11,12 @@
 #include "fetchora/tovikqt/widgets/PtStateButton.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -144,6 +147,28 @@ TEST(PtMessageBox, CaptionAndMessageWidths) {
   EXPECT_TRUE(label->wordWrap());
   EXPECT_TRUE(wide.windowTitle().endsWith(QStringLiteral("...")));
   EXPECT_LE(QFontMetrics(wide.font()).horizontalAdvance(wide.windowTitle()), 340);
+}
+
+TEST(PtMessageBox, AMessageTallerThanTheScreenScrollsAndLeavesTheButtonsOnIt) {
+  TestApp();
+  QString text = QStringLiteral("300 original files were copied but not deleted from the device:");
+  for (int i = 0; i < 300; ++i)
+    text += QStringLiteral("\n\"IMG_%1.JPG\": the device refused.").arg(i, 4, 10, QLatin1Char('0'));
+  PtMessageBox box(nullptr, QMessageBox::Warning, "Files were Not Deleted from Device", text, "OK", {}, {},
+                   {}, {}, 0, {}, false, 0);
+  box.layout()->activate();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE(box.height(), screen.height());
+  auto* ok = box.findChild<QPushButton*>(QStringLiteral("messageBox.button0"));
+  ASSERT_TRUE(ok);
+  EXPECT_LE(ok->geometry().bottom(), box.height());
+  auto* scroll = box.findChild<QScrollArea*>(QStringLiteral("messageBox.scroll"));
+  ASSERT_TRUE(scroll) << "the long message does not scroll";
+  auto* label = box.findChild<QLabel*>(QStringLiteral("messageBox.label"));
+  EXPECT_EQ(label->text(), text) << "the whole list is there to scroll through";
+
+  PtMessageBox shortOne(nullptr, QMessageBox::Warning, "C", "One line.", "OK", {}, {}, {}, {}, 0, {}, false, 0);
+  EXPECT_FALSE(shortOne.findChild<QScrollArea*>()) << "a message that fits does not scroll";
 }
 
 TEST(PtMessageBox, NoIconTakesNoRoomAndButtonsShareOneSize) {
