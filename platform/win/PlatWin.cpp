@@ -525,10 +525,14 @@ void ApplyContent(Window* w, const IRect& r, bool fromQt) {
   // to fit (a placement by its structure asks for it again afterwards); so
   // it does when resized by the window manager or a person before its first
   // exposure (a busy program reads that late): fitting then would put the
-  // old size back. Bounds the program itself gave the window while hidden,
-  // reported after it maps by a manager that answers late, are no resize.
-  const bool echo = fromQt && std::find(w->placedHidden.begin(), w->placedHidden.end(), r) !=
-                                  w->placedHidden.end();
+  // old size back. A size the program itself gave the window while hidden,
+  // reported after it maps by a manager that answers late, is no resize,
+  // wherever the report puts the window: while the manager frames it, it
+  // reports the window inside a frame it has not placed yet.
+  const bool echo =
+      fromQt && std::any_of(w->placedHidden.begin(), w->placedHidden.end(), [&](const IRect& p) {
+        return p.Width() == r.Width() && p.Height() == r.Height();
+      });
   if (!fromQt || ((r.Width() != old.Width() || r.Height() != old.Height()) && !echo))
     w->pendingStructure.reset();
   if (!fromQt && !w->visible && w->placedHidden.size() < 16)

@@ -72,8 +72,8 @@ public:
   /// manager tells them, else once the window shows framed.
   std::optional<IRect> pendingStructure;
   /// The content bounds the program gave the window while it was hidden,
-  /// until it is exposed: a manager that answers late reports them after
-  /// the window maps, and they are no resize of its own.
+  /// until it is exposed: a manager that answers late reports their sizes
+  /// after the window maps, and they are no resize of its own.
   std::vector<IRect> placedHidden;
   RgnHandle update = nullptr; // port coordinates (0 at the content's top-left)
   bool visible = false;

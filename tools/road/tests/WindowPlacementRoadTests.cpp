@@ -2,9 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -48,19 +54,127 @@ public:
         [&] {
           bool asked = false;
           while (xcb_generic_event_t* e = xcb_poll_for_event(c_.get())) {
-            if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
-                reinterpret_cast<xcb_client_message_event_t*>(e)->type == question_)
+            const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+            if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE && m->type == question_) {
               asked = true;
+              asking_ = m->window;
+            }
             std::free(e);
           }
           return asked;
         },
         timeout, std::chrono::milliseconds(10));
   }
+  // The window the question was about, once it came.
+  xcb_window_t Asking() const { return asking_; }
 
 private:
   std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c_;
   xcb_atom_t question_ = XCB_ATOM_NONE;
+  xcb_window_t asking_ = XCB_WINDOW_NONE;
+};
+
+// Lets a held window manager go on a moment at a time, as a desktop too busy
+// to do more, and watches what it does to one window meanwhile (the window's
+// structure events).
+class ManagerSteps {
+public:
+  ManagerSteps(Display& display, xcb_window_t window)
+      : display_(display), window_(window), c_(xcb_connect(display.Name().c_str(), nullptr), &xcb_disconnect) {
+    if (xcb_connection_has_error(c_.get())) return;
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    std::free(xcb_request_check(
+        c_.get(), xcb_change_window_attributes_checked(c_.get(), window_, XCB_CW_EVENT_MASK, &mask)));
+    Probe();
+  }
+  // The process of this test's that made the window (_NET_WM_PID, a child
+  // of the test's own process); 0 when there is none.
+  pid_t Owner() {
+    static const char kName[] = "_NET_WM_PID";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c_.get(), xcb_intern_atom(c_.get(), 0, sizeof kName - 1, kName), nullptr), &std::free);
+    if (!atom) return 0;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> got(
+        xcb_get_property_reply(c_.get(), xcb_get_property(c_.get(), 0, window_, atom->atom, XCB_ATOM_CARDINAL, 0, 1),
+                               nullptr),
+        &std::free);
+    if (!got || got->format != 32 || xcb_get_property_value_length(got.get()) != 4) return 0;
+    const auto pid = pid_t(*static_cast<const uint32_t*>(xcb_get_property_value(got.get())));
+    // The parent's pid is the fourth field of the process's stat, after its
+    // name in parentheses.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t name = line.rfind(')');
+    if (name == std::string::npos) return 0;
+    std::istringstream rest(line.substr(name + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    return parent == getpid() ? pid : 0;
+  }
+  // Lets the manager go on a moment at a time until DONE, which looks at
+  // what it has done to the window so far; whether DONE came within a long
+  // wait.
+  template <typename F>
+  bool Until(F&& done) {
+    return WaitUntil([&] {
+      Take();
+      if (done()) return true;
+      display_.HoldManager(false);
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+      display_.HoldManager(true);
+      Probe();
+      return false;
+    }, kLongWait, std::chrono::milliseconds(5));
+  }
+  // How often the window was placed (configure notices), and whether the
+  // manager has framed it (taken it into a window of its own).
+  int Placements() const { return placements_; }
+  bool Framed() const { return framed_; }
+  // Whether the display has answered since the manager was last held: it
+  // holds no grab of the server.
+  bool Answers() {
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!answered_ && xcb_poll_for_reply(c_.get(), probe_, &reply, &error)) answered_ = true;
+    std::free(reply);
+    std::free(error);
+    return answered_;
+  }
+
+private:
+  // Asks the display something it answers at once unless grabbed; the
+  // question before, if unanswered, is dropped.
+  void Probe() {
+    if (probe_ != 0 && !answered_) xcb_discard_reply(c_.get(), probe_);
+    probe_ = xcb_get_input_focus(c_.get()).sequence;
+    answered_ = false;
+    xcb_flush(c_.get());
+  }
+
+  void Take() {
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_.get())) {
+      switch (e->response_type & 0x7f) {
+        case XCB_CONFIGURE_NOTIFY:
+          if (reinterpret_cast<xcb_configure_notify_event_t*>(e)->window == window_) ++placements_;
+          break;
+        case XCB_REPARENT_NOTIFY:
+          if (reinterpret_cast<xcb_reparent_notify_event_t*>(e)->window == window_) framed_ = true;
+          break;
+        default: break;
+      }
+      std::free(e);
+    }
+  }
+
+  Display& display_;
+  xcb_window_t window_;
+  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c_;
+  unsigned probe_ = 0;
+  bool answered_ = false;
+  int placements_ = 0;
+  bool framed_ = false;
 };
 
 class WindowPlacementRoad : public RoadTestWithManagers {
@@ -85,6 +199,47 @@ protected:
     const Ending end = kelvra->Quit();
     EXPECT_TRUE(end.Clean()) << end.Describe();
     return left;
+  }
+
+  // Starts the program again with the window manager held from before the
+  // start until a while after the program asked it about the frame it will
+  // give its window (the program waits a second for the answer, then maps
+  // its window unanswered), and MEANWHILE, run then on another thread with
+  // the manager held, has returned what it found amiss ("" for nothing).
+  std::unique_ptr<Kelvra> StartWithTheManagerHeld(const std::function<std::string(xcb_window_t)>& meanwhile) {
+    FrameQuestionWatch watch(display_->Name());
+    display_->HoldManager(true);
+    bool asked = false;
+    std::string amiss;
+    std::thread letGo([&] {
+      asked = watch.Wait(kLongWait);
+      if (asked) {
+        std::this_thread::sleep_for(3s);
+        amiss = meanwhile(watch.Asking());
+      }
+      display_->HoldManager(false);
+    });
+    std::unique_ptr<Kelvra> kelvra;
+    try {
+      kelvra = StartKelvra("", "kelvra-2");
+    } catch (...) {
+      letGo.join();
+      throw;
+    }
+    letGo.join();
+    EXPECT_TRUE(asked) << "the program did not ask the manager for the frame of its window";
+    EXPECT_EQ(amiss, "");
+    return kelvra;
+  }
+
+  // The browser window comes back at LEFT, and the program quits cleanly.
+  void ExpectBackAt(Kelvra& kelvra, const Rect& left) {
+    kelvra.Settle();
+    const Rect now = FrameOnceAt(kelvra, left);
+    EXPECT_EQ(Describe(now), Describe(left)) << "the window came back elsewhere or at another size";
+    if (HasFailure()) Picture("late-answer");
+    const Ending end = kelvra.Quit();
+    ASSERT_TRUE(end.Clean()) << end.Describe();
   }
 
   // The browser window's frame once it is WANT, or as it stands after a
@@ -147,31 +302,39 @@ TEST_P(WindowPlacementRoad, ComesBackWhereItWasLeftWhenTheManagerAnswersLate) {
   SkipFirstStartQuestion(*home_);
   const Rect left = LeaveSizedAndMoved(folder);
   ASSERT_FALSE(HasFailure());
-  FrameQuestionWatch watch(display_->Name());
-  display_->HoldManager(true);
-  bool asked = false;
-  // The program waits a second for the answer, then maps its window
-  // unanswered; the manager goes on well after that.
-  std::thread letGo([&] {
-    asked = watch.Wait(kLongWait);
-    if (asked) std::this_thread::sleep_for(3s);
-    display_->HoldManager(false);
+  auto kelvra = StartWithTheManagerHeld([](xcb_window_t) { return std::string(); });
+  ExpectBackAt(*kelvra, left);
+}
+
+// As above, the manager then framing the window a moment at a time while the
+// program is as busy: the manager carries out the first of the program's
+// placements of its hidden window and the program takes in the report; the
+// program held, the manager carries out the rest and frames the window; let
+// go, the program reads the manager's reports of all that at once, the last
+// of them of the window inside a frame not placed yet. The browser window
+// still comes back at the size and place it was left.
+TEST_P(WindowPlacementRoad, ComesBackWhereItWasLeftWhenTheManagerFramesItWhileTheProgramIsHeld) {
+  if (GetParam() == WindowManager::None) GTEST_SKIP() << "no window manager to frame the window";
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 2, false);
+  SkipFirstStartQuestion(*home_);
+  const Rect left = LeaveSizedAndMoved(folder);
+  ASSERT_FALSE(HasFailure());
+  auto kelvra = StartWithTheManagerHeld([&](xcb_window_t window) -> std::string {
+    ManagerSteps steps(*display_, window);
+    const pid_t program = steps.Owner();
+    if (program == 0) return "the window is not one of a program this test started";
+    if (!steps.Until([&] { return steps.Placements() > 0; }))
+      return "the manager did not carry out the program's placement of its window";
+    std::this_thread::sleep_for(1s);  // for the program to take in the report
+    {
+      const Held held(program);
+      if (!steps.Until([&] { return steps.Framed(); })) return "the manager did not frame the window";
+      if (!steps.Until([&] { return steps.Answers(); })) return "the manager kept the display to itself";
+    }
+    std::this_thread::sleep_for(1s);  // for the program to read what the manager did
+    return "";
   });
-  std::unique_ptr<Kelvra> kelvra;
-  try {
-    kelvra = StartKelvra("", "kelvra-2");
-  } catch (...) {
-    letGo.join();
-    throw;
-  }
-  letGo.join();
-  EXPECT_TRUE(asked) << "the program did not ask the manager for the frame of its window";
-  kelvra->Settle();
-  const Rect now = FrameOnceAt(*kelvra, left);
-  EXPECT_EQ(Describe(now), Describe(left)) << "the window came back elsewhere or at another size";
-  if (HasFailure()) Picture("late-answer");
-  const Ending end = kelvra->Quit();
-  ASSERT_TRUE(end.Clean()) << end.Describe();
+  ExpectBackAt(*kelvra, left);
 }
 
 // Resized while the program is too busy to take in that its window showed
