@@ -296,6 +296,10 @@ public:
   /// the pointer (a changed rating is an undoable task for the selection);
   /// a selected cell's links are followed; otherwise the sheet's click.
   void ClickCell(const Tarvo::CMouseClick& click, long index, long x, long y) override;
+  /// A click on this cell, one of several selected, that waits out a
+  /// double-click interval before it selects the cell alone does so now:
+  /// a later press elsewhere comes after it, however soon it was read.
+  void FinishSelectOnlyClick();
   bool HandleCommand(const Tarvo::CCommandMessage& message) override;
   bool HandleMenu(const Tarvo::CMenuMessage& message) override;
   bool WasMultiClicked() const { return fMultiClickSeen; }

@@ -177,6 +177,13 @@ void BrowserCell::OnSelectOnlyTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTi
   cell->SelectAlone(BrowserPane::IndexOfCell(cell->GetPane().Cells(), cell));
 }
 
+void BrowserCell::FinishSelectOnlyClick() {
+  if (!fClickState || !fClickState->selectOnly || !fClickState->selectOnly->IsTicking())
+    return;
+  fClickState->selectOnly->StopTicking();
+  SelectAlone(BrowserPane::IndexOfCell(GetPane().Cells(), this));
+}
+
 void BrowserCell::OnRatingClickTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime&,
                                      const Tarvo::CSystemTime&, void*) {
   timer.StopTicking();
@@ -344,6 +351,7 @@ void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x,
       GetPane().SetSelection(selection, 2, true);
     } else if (GetPane().GetSelectedNodes(false).size() > 1) {
       StartClickTimer(EnsureClickState().selectOnly, &BrowserCell::OnSelectOnlyTimer);
+      GetPane().SetSelectOnlyCell(this);
     }
   }
   fMultiClickSeen = false;

@@ -830,6 +830,18 @@ bool BrowserPane::TestCellRollover(long index, long, long, long& part) {
 }
 
 void BrowserPane::ClickContent(const Tarvo::CMouseClick& click) {
+  // A click on one of several selected cells selects it alone once a
+  // double-click interval has passed with no second click on it. A busy
+  // program may read the next press, elsewhere, before that time comes:
+  // the press, a shift-click among them, then works on the selection the
+  // first click made, as it does when read later, and is not undone.
+  if (BrowserCell* waiting = fSelectOnlyCell) {
+    long index = -1;
+    if (!GetCellByLocation(click.Where(), index) || GetShownCell(index) != waiting) {
+      fSelectOnlyCell = nullptr;
+      waiting->FinishSelectOnlyClick();
+    }
+  }
   fInClickContent = true;
   try {
     Tarvo::CCellSheet::ClickContent(click);

@@ -452,12 +452,18 @@ public:
   /// is destroyed, so that a click that ran the event loop (a drag) can tell.
   void SetCurrentClickedCell(BrowserCell* cell) { fCurrentClickedCell = cell; }
   BrowserCell* GetCurrentClickedCell() const { return fCurrentClickedCell; }
+  /// The cell whose last click may still wait to select it alone
+  /// (BrowserCell::FinishSelectOnlyClick); a press on any other place in
+  /// the pane finishes that click first.
+  void SetSelectOnlyCell(BrowserCell* cell) { fSelectOnlyCell = cell; }
   /// A destroyed cell leaves the pane's click marks.
   void ForgetDestroyedCell(const BrowserCell* cell) {
     if (fCurrentClickedCell == cell)
       fCurrentClickedCell = nullptr;
     if (fLastDoubleClickedCell == cell)
       fLastDoubleClickedCell = nullptr;
+    if (fSelectOnlyCell == cell)
+      fSelectOnlyCell = nullptr;
   }
   /// Scrolling marks the pane as scrolling until 0.2 s after the last
   /// step (the settle timer then redraws and lets far pictures go); an
@@ -630,6 +636,7 @@ private:
   bool fDisposed = false;
   BrowserCell* fLastDoubleClickedCell = nullptr;
   BrowserCell* fCurrentClickedCell = nullptr;
+  BrowserCell* fSelectOnlyCell = nullptr;
   bool fSmoothArrowScroll = false;
   bool fFastArrowRepeat = false;
   double fLastArrowKeyTime = -1;

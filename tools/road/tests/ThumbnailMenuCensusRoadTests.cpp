@@ -1,7 +1,8 @@
 // ThumbnailMenuCensusRoadTests.cpp - The Stacks menu, the thumbnail's and
 // the background's context menus and the Content panel's layout menu,
 // chosen by their titles as a person does: stacks grouped, opened, closed,
-// promoted and ungrouped, their frame rate and onion skin; the folder's
+// promoted and ungrouped, their frame rate and onion skin; a click and a
+// shift-click read together; the folder's
 // files copied, cut, pasted, locked, renamed, labelled, opened, revealed
 // and taken out of a collection; a new folder and a new window; a script
 // installed; thumbnails made again; the cells laid down or across.
@@ -395,6 +396,32 @@ TEST_F(ThumbnailMenuRoad, StacksGroupOpenPromoteAndUngroup) {
     ASSERT_TRUE(kelvra_->Choose({"Stacks", "Ungroup from Stack"}, &why)) << why;
     EXPECT_EQ(shown({0, 1, 2, 3}), "");
   }
+}
+
+// Of three selected photos, the second clicked and then the fourth
+// shift-clicked while the program is held still, as a busy machine holds
+// it, so that it reads both clicks at once: the click selects its photo
+// alone, as it does when read on its own, and the shift-click the photos
+// from there to the fourth, which Group as Stack stacks under the second.
+TEST_F(ThumbnailMenuRoad, AClickAndAShiftClickReadTogetherSelectTheRunBetween) {
+  Start(4);
+  std::string why;
+  const auto& p = folder_.photos;
+  SelectRange(p[0], p[2]);
+  const auto from = WaitCellOf(p[1]), to = WaitCellOf(p[3]);
+  ASSERT_TRUE(from && to) << "the cells of " << p[1].name << " and " << p[3].name << " do not show";
+  {
+    const Held held(kelvra_->Prog().Pid());
+    desk_->Click(from->x, from->y);
+    desk_->ClickWith("shift", to->x, to->y);
+  }
+  kelvra_->Settle();
+  ASSERT_TRUE(kelvra_->Choose({"Stacks", "Group as Stack"}, &why)) << why;
+  EXPECT_TRUE(WaitStacksHold("<stack")) << Stacks();
+  std::string wrong;
+  for (size_t i = 0; i < 4; ++i)
+    if (!WaitShows(p[i], i < 2)) wrong += p[i].name + (i < 2 ? " hidden; " : " shown; ");
+  EXPECT_EQ(wrong, "") << "the stack is not " << p[1].name << " to " << p[3].name << " under " << p[1].name;
 }
 
 // A folder of three photos, a subfolder and a script. The thumbnail menu's
