@@ -616,6 +616,39 @@ TEST_F(Typing, AClickOnASelectedCellActsOneDoubleClickIntervalLater) {
   EXPECT_EQ(Selected(), "avocado.jpg");
 }
 
+// A press on another cell read before a waiting click's interval ends
+// (a busy program reads both at once) comes after that click: a
+// shift-click then selects from the clicked cell on, and stays.
+TEST_F(Typing, APressElsewhereFinishesTheWaitingClickFirst) {
+  const auto indexOf = [&](const std::string& name) {
+    for (int32_t i = 0; i < pane->GetShownCellCount(); ++i)
+      if (pane->GetShownCell(i)->GetNode()->GetName().UTF8String() == name + ".jpg")
+        return long(i);
+    return -1L;
+  };
+  const long avocado = indexOf("avocado"), cabbage = indexOf("cabbage");
+  ASSERT_GE(avocado, 0);
+  ASSERT_GE(cabbage, 0);
+  for (const char* name : {"apple", "avocado", "banana"})
+    pane->GetShownCell(indexOf(name))->SetSelected(true);
+  pane->MarkSelectionDirty();
+  const auto centre = [&](long index) {
+    const CRectL rect = pane->GetCellRectAt(index);
+    return Tarvo::CPointL(rect.left + rect.Width() / 2, rect.top + 4);
+  };
+  const auto press = [&](long index, uint32_t mods) {
+    return Tarvo::CMouseClick(centre(index), Tarvo::CKeyboardMod(mods), Tarvo::CSystemTime(0.0),
+                              Tarvo::kID_PrimaryButton.ID(), Tarvo::kMsg_MouseDown.ID());
+  };
+  pane->ClickContent(press(avocado, 0));
+  ASSERT_EQ(Selected(), "apple.jpg,avocado.jpg,banana.jpg") << "the click waits";
+  pane->ClickContent(press(cabbage, Tarvo::CKeyboardMod::kShift));
+  EXPECT_EQ(Selected(), "avocado.jpg,banana.jpg,cabbage.jpg");
+  clock.Advance(Tarvo::CSystemTime(Tarvo::CSystemTime::DoubleClick().Seconds() + 0.01));
+  EXPECT_EQ(Selected(), "avocado.jpg,banana.jpg,cabbage.jpg")
+      << "the waiting click undid the shift-click";
+}
+
 TEST_F(Typing, ReturnInTheNameFieldCommitsTheNameWithoutOpeningTheItem) {
   Select("banana");
   const auto returnKey = [] {
