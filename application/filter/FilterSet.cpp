@@ -301,13 +301,58 @@ bool FilterSet::HasNoActiveFilter() const {
 
 namespace {
 
-// What a node holds in a category, as read (any thread), into out; with
-// requestMetadata a metadata read asks for the metadata when it is not
-// good, else metadataRead tells that it was read. With storedProperties
-// the metadata's values are read from them, not from the node's tree.
-void ReadValues(const FilterReading::Category& category, uint16_t c, const FilterNodeRef& node,
-                bool requestMetadata, std::vector<FoundFilterValue>& out, bool& metadataRead,
-                const KelvraCore::PacketProperties* storedProperties = nullptr) {
+/// What the categories of one node read of it more than once, each asked
+/// of the node once: whether it is a container, and its metadata. With
+/// requestMetadata a metadata read asks for the metadata when it is not
+/// good; with storedProperties the metadata's values are read from them,
+/// not from the node's tree.
+class NodeReads {
+public:
+  NodeReads(const FilterNodeRef& node, bool requestMetadata,
+            const KelvraCore::PacketProperties* storedProperties = nullptr)
+      : fNode(node), fRequest(requestMetadata), fStored(storedProperties) {}
+  const FilterNodeRef& Node() const { return fNode; }
+  bool IsContainer() {
+    if (fContainer < 0)
+      fContainer = fNode->IsContainer() ? 1 : 0;
+    return fContainer == 1;
+  }
+  const KelvraCore::PacketProperties* Stored() const { return fStored; }
+  /// Whether the node's metadata answers (good, bad or in progress),
+  /// asked for as requestMetadata says.
+  bool MetadataValid() {
+    Fetch();
+    return fValid;
+  }
+  /// The node's tree; null when it has none (or it does not answer).
+  const KelvraCore::Metadata* Metadata() {
+    Fetch();
+    return fValid ? fMetadata.get() : nullptr;
+  }
+
+private:
+  void Fetch() {
+    if (fFetched)
+      return;
+    fFetched = true;
+    // Read from stored properties, the tree is not wanted.
+    fValid = fNode->GetMetadata(fStored != nullptr ? nullptr : &fMetadata, fRequest, KelvraCore::CallbackRef(),
+                                KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
+  }
+  const FilterNodeRef& fNode;
+  const bool fRequest;
+  const KelvraCore::PacketProperties* const fStored;
+  int fContainer = -1;
+  bool fFetched = false;
+  bool fValid = false;
+  boost::shared_ptr<KelvraCore::Metadata> fMetadata;
+};
+
+// What a node holds in a category, as read (any thread), into out;
+// metadataRead tells that its metadata was read.
+void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& reads,
+                std::vector<FoundFilterValue>& out, bool& metadataRead) {
+  const FilterNodeRef& node = reads.Node();
   const auto add = [&](FoundFilterValue::Source source, std::string key) {
     FoundFilterValue v;
     v.category = c;
@@ -326,7 +371,7 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, const Filte
     return;
   }
   if (category.documentKind) {
-    if (node->IsContainer()) {
+    if (reads.IsContainer()) {
       add(FoundFilterValue::kKey, sFolderLabel->UTF8String());
     } else {
       CString mime;
@@ -338,13 +383,13 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, const Filte
   switch (category.filterType) {
   case kFilterRating: {
     int32_t rating = 0;
-    if (!node->IsContainer() && node->GetRating(&rating, none))
+    if (!reads.IsContainer() && node->GetRating(&rating, none))
       add(FoundFilterValue::kKey, std::to_string(std::clamp(rating, -1, 5)));
     return;
   }
   case kFilterLabel: {
     CString label;
-    if (!node->IsContainer() && node->GetLabel(&label, none))
+    if (!reads.IsContainer() && node->GetLabel(&label, none))
       add(FoundFilterValue::kKey, label.UTF8String());
     return;
   }
@@ -371,7 +416,7 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, const Filte
   case kFilterOrientation:
   case kFilterDimensions: {
     int32_t width = 0, height = 0;
-    if (node->IsContainer() || !node->GetDimensions(&width, &height, none) || width <= 0 || height <= 0)
+    if (reads.IsContainer() || !node->GetDimensions(&width, &height, none) || width <= 0 || height <= 0)
       return;
     if (category.filterType == kFilterOrientation)
       add(FoundFilterValue::kKey, width > height ? "landscape" : width < height ? "portrait" : "square");
@@ -382,7 +427,7 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, const Filte
   default:
     break;
   }
-  if (!category.needsMetadata || node->IsContainer())
+  if (!category.needsMetadata || reads.IsContainer())
     return;
   metadataRead = true;
   const std::string& ns = category.xmpNamespace;
@@ -412,18 +457,28 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, const Filte
       // A value that cannot be read is no value.
     }
   };
-  if (storedProperties != nullptr) {
+  if (reads.Stored() != nullptr) {
     // The stored packet's properties, read without its tree: the metadata
     // is asked for, when not good, as it would be for a read of the tree.
-    if (node->GetMetadata(nullptr, requestMetadata, none, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited))
-      readFrom(*storedProperties);
+    if (reads.MetadataValid())
+      readFrom(*reads.Stored());
     return;
   }
-  boost::shared_ptr<KelvraCore::Metadata> metadata;
-  if (!node->GetMetadata(&metadata, requestMetadata, none, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited) ||
-      !metadata)
-    return;
-  readFrom(*metadata);
+  if (const KelvraCore::Metadata* metadata = reads.Metadata())
+    readFrom(*metadata);
+}
+
+/// Values whose shown text is made for each node (a parent found without
+/// a URI head): they are not resolved once for many nodes.
+bool IsPerNode(const FoundFilterValue& value) {
+  return value.source == FoundFilterValue::kParent && value.key.empty();
+}
+
+/// What tells a value read from the others: its category, source and key.
+void ValueId(const FoundFilterValue& value, std::string& id) {
+  id.assign(reinterpret_cast<const char*>(&value.category), sizeof value.category);
+  id += static_cast<char>(value.source);
+  id += value.key;
 }
 
 } // namespace
@@ -524,7 +579,8 @@ std::vector<FilterSet::NodeValue> FilterSet::ValuesOfNode(const FilterCategory& 
     return out;
   std::vector<FoundFilterValue> found;
   bool metadataRead = false;
-  ReadValues(ReadingOf(category), 0, node, true, found, metadataRead);
+  NodeReads reads(node, true);
+  ReadValues(ReadingOf(category), 0, reads, found, metadataRead);
   for (const FoundFilterValue& f : found) {
     NodeValue v;
     if (Resolve(category, f, node, v) == kShown)
@@ -580,16 +636,15 @@ std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(
     NodeEntry entry;
     entry.offset = static_cast<uint32_t>(found->fLists.size());
     bool metadataRead = false;
+    NodeReads reads(node, false, properties);
     for (uint16_t c = 0; c < reading.categories.size(); ++c) {
       scratch.clear();
-      ReadValues(reading.categories[c], c, node, false, scratch, metadataRead, properties);
+      ReadValues(reading.categories[c], c, reads, scratch, metadataRead);
       for (FoundFilterValue& value : scratch) {
-        const bool perNode = value.source == FoundFilterValue::kParent && value.key.empty();
+        const bool perNode = IsPerNode(value);
         uint32_t index = static_cast<uint32_t>(found->fValues.size());
         if (!perNode) {
-          id.assign(reinterpret_cast<const char*>(&c), sizeof c);
-          id += static_cast<char>(value.source);
-          id += value.key;
+          ValueId(value, id);
           const auto [at, added] = distinct.emplace(id, index);
           if (!added) {
             found->fLists.push_back(at->second);
@@ -626,11 +681,52 @@ void FilterSet::AddValue(uint16_t c, NodeValue&& value, ValueList& out) {
   out.emplace_back(c, i);
 }
 
+const FilterReading& FilterSet::CollectReading() {
+  if (fReadingStale || fReading.generation != fCategoriesGeneration ||
+      fReading.categories.size() != fCategories.size()) {
+    fReading = Reading();
+    fReadingStale = false;
+    fMemo.clear();
+  }
+  return fReading;
+}
+
 void FilterSet::Collect(const FilterNodeRef& node, ValueList& out) {
   out.clear();
-  for (uint16_t c = 0; c < fCategories.size(); ++c)
-    for (NodeValue& value : ValuesOfNode(fCategories[c], node))
-      AddValue(c, std::move(value), out);
+  const FilterReading& reading = CollectReading();
+  if (fMemoOrder != fValueOrder) {
+    fMemo.clear();
+    fMemoOrder = fValueOrder;
+  }
+  fFound.clear();
+  bool metadataRead = false;
+  NodeReads reads(node, true);
+  for (uint16_t c = 0; c < reading.categories.size(); ++c)
+    ReadValues(reading.categories[c], c, reads, fFound, metadataRead);
+  // Most items share their values: each one read is resolved into the
+  // category's value once, not again for every item that holds it.
+  for (const FoundFilterValue& value : fFound) {
+    int64_t* resolved = nullptr;
+    if (!IsPerNode(value)) {
+      ValueId(value, fMemoKey);
+      resolved = &fMemo.try_emplace(fMemoKey, FoundFilterValues::kUnresolved).first->second;
+      if (*resolved != FoundFilterValues::kUnresolved) {
+        if (*resolved >= 0)
+          out.emplace_back(value.category, static_cast<uint32_t>(*resolved));
+        continue;
+      }
+    }
+    NodeValue shown;
+    const Shown r = Resolve(fCategories[value.category], value, node, shown);
+    if (r != kShown) {
+      if (r == kNotShown && resolved != nullptr)
+        *resolved = FoundFilterValues::kNoValue;
+      continue;
+    }
+    AddValue(value.category, std::move(shown), out);
+    if (resolved != nullptr)
+      *resolved = out.back().second;
+  }
 }
 
 bool FilterSet::Passes(const ValueList& values) const {

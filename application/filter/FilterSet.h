@@ -283,7 +283,11 @@ public:
 
   // Categories --------------------------------------------------------------------------
 
-  std::vector<FilterCategory>& Categories() { return fCategories; }
+  /// The categories to change: what Collect reads of them is made again.
+  std::vector<FilterCategory>& Categories() {
+    fReadingStale = true;
+    return fCategories;
+  }
   const std::vector<FilterCategory>& Categories() const { return fCategories; }
   /// The category of the name; null when there is none.
   FilterCategory* FindCategory(const char* name);
@@ -330,6 +334,8 @@ private:
   void Forget(const Record& record);
   bool Passes(const ValueList& values) const;
   void Collect(const FilterNodeRef& node, ValueList& out);
+  /// Reading() for Collect, made again when the categories changed.
+  const FilterReading& CollectReading();
   /// What a value read shows in the category: kShown (into v), kNotShown,
   /// or kNotShownForThisNode when another node with the same value may
   /// show it. Fills the category's caches of shown texts.
@@ -361,7 +367,16 @@ private:
   std::vector<uint8_t> fValueBytes;
   /// Bytes of fValueBytes that no record points at.
   size_t fDeadBytes = 0;
+  FilterReading fReading;
+  bool fReadingStale = true;
+  /// Collect's values read, each (ValueId) as a category's value index, or
+  /// FoundFilterValues::kNoValue when it shows nothing: valid for the
+  /// categories of fReading while the value order is fMemoOrder.
+  std::unordered_map<std::string, int64_t> fMemo;
+  uint32_t fMemoOrder = 0;
   // Scratch lists, kept for their room.
+  std::vector<FoundFilterValue> fFound;
+  std::string fMemoKey;
   ValueList fCollected;
   mutable ValueList fDecoded;
   bool fRecording = false;

@@ -165,6 +165,29 @@ TEST_F(FilterSetTest, RecordingAgainReplacesAnItemsValuesAndRemovingForgetsThem)
   EXPECT_TRUE(Counts(set, "label").empty());
 }
 
+// The values each item reads are resolved once for many items: categories
+// changed in place (same number, other places) are read afresh, and so
+// are values that moved in a sort.
+TEST_F(FilterSetTest, ValuesAreCountedInTheirOwnCategoryAfterTheCategoriesChange) {
+  FilterSet set;
+  set.SetDescriptions(DefaultFilterDescriptions(), false);
+  for (const Photo& photo : kPhotos)
+    set.TestAndRecordNode(Make(photo));
+  const std::map<std::string, int32_t> ratings = Counts(set, "rating"), labels = Counts(set, "label");
+  set.ForgetAllNodes();
+  std::reverse(set.Categories().begin(), set.Categories().end());
+  for (const Photo& photo : kPhotos)
+    set.TestAndRecordNode(nodes[photo.name]);
+  EXPECT_EQ(Counts(set, "rating"), ratings);
+  EXPECT_EQ(Counts(set, "label"), labels);
+  // "Red" and "Green" swap places in the sort; an item recorded after it
+  // counts in its own label.
+  set.SortValues();
+  set.TestAndRecordNode(Make(Photo{"f.jpg", 3, "Green", 10, 10, {}, false}));
+  EXPECT_EQ(Counts(set, "label")["Green"], labels.at("Green") + 1);
+  EXPECT_EQ(Counts(set, "label")["Red"], labels.at("Red"));
+}
+
 TEST_F(FilterSetTest, ManyItemsKeepTheirValuesThroughRecordingRemovingAndSorting) {
   // Enough items, each with an aspect ratio of its own, for the records'
   // table to grow and shrink and for value numbers to pass one byte.
