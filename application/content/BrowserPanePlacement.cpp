@@ -49,8 +49,9 @@ bool BrowserPane::IsCellExcluded(BrowserCell* cell, bool deferRefresh, FoundFilt
     return true;
   const BrowserNodeRef& node = cell->GetNode();
   bool excluded = false;
-  if ((node->IsHidden() && !fHost->GetShowHiddenFiles()) ||
-      (node->IsContainer() && !fHost->GetShowFolders()))
+  // The pane's settings first: what they let pass is not asked of the node.
+  if ((!fHost->GetShowHiddenFiles() && node->IsHidden()) ||
+      (!fHost->GetShowFolders() && node->IsContainer()))
     excluded = true;
   else if (!fHost->GetShowRejectFiles() && cell->GetRating() < 0)
     excluded = true;
@@ -579,20 +580,31 @@ bool BrowserPane::RebuildContent() {
   // Without stacks the shown cells are in order and the hidden ones mostly
   // are too (they keep the order they were hidden in): merged into one run,
   // each cell is placed after the one before, never into the middle.
-  if (std::none_of(all.begin(), all.end(),
-                   [](BrowserCell* c) { return c->GetStack() != nullptr; })) {
+  bool stacked = false, numbered = false;
+  for (BrowserCell* c : all) {
+    stacked = stacked || c->GetStack() != nullptr;
+    numbered = numbered || c->GetStackNumber() > 0;
+  }
+  bool inOrder = false;
+  if (!stacked) {
     auto less = [this](BrowserCell* a, BrowserCell* b) {
       return fSorting->Compare(a, b, false) < 0;
     };
     const auto hidden = all.begin() + GetShownCellCount();
-    if (std::is_sorted(all.begin(), hidden, less) && std::is_sorted(hidden, all.end(), less))
+    if (std::is_sorted(all.begin(), hidden, less) && std::is_sorted(hidden, all.end(), less)) {
       std::inplace_merge(all.begin(), hidden, all.end(), less);
+      // Without stack numbers either, every cell sorts after the one
+      // before (ties are broken by URI) in both blocks.
+      inOrder = !numbered;
+    }
   }
   std::vector<bool> wasShown;
   for (BrowserCell* cell : all)
     wasShown.push_back(cell->IsInShownList());
   Cells()->RemoveAll();
   fHiddenCells->RemoveAll();
+  // Every cell is tested against the same checks.
+  const FilterSet::HeldChecks held(*fFilterSet);
   // Tops first, so that their members find them in place.
   bool changed = false;
   for (int pass = 0; pass < 2; ++pass)
@@ -604,7 +616,14 @@ bool BrowserPane::RebuildContent() {
         continue;
       const bool excluded = IsCellExcluded(cell, true);
       cell->SetInShownList(!excluded);
-      PlaceCell(excluded ? fHiddenCells.get() : Cells(), cell, false);
+      Tarvo::CCellList* block = excluded ? fHiddenCells.get() : Cells();
+      if (inOrder) {
+        // PlaceCell's place for it is the end.
+        cell->fPlaceHint = static_cast<int32_t>(block->Count());
+        block->Append(cell);
+      } else {
+        PlaceCell(block, cell, false);
+      }
       changed = changed || excluded == wasShown[i];
     }
   SetCellCount(GetShownCellCount(), 0, true, false);

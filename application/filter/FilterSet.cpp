@@ -292,9 +292,12 @@ void FilterSet::SetDescriptions(const std::vector<FilterDescription>& descriptio
   fCategoriesGeneration = ++generations;
   ++fValueOrder;
   ++fChanges;
+  ChecksChanged();
 }
 
 bool FilterSet::HasNoActiveFilter() const {
+  if (fHeld > 0)
+    return fHeldChecked.empty();
   return std::none_of(fCategories.begin(), fCategories.end(),
                       [](const FilterCategory& c) { return c.HasCheckedValue(); });
 }
@@ -729,7 +732,36 @@ void FilterSet::Collect(const FilterNodeRef& node, ValueList& out) {
   }
 }
 
+void FilterSet::FindCheckedCategories(std::vector<uint16_t>& out) const {
+  out.clear();
+  for (uint16_t c = 0; c < fCategories.size(); ++c)
+    if (fCategories[c].HasCheckedValue())
+      out.push_back(c);
+}
+
+void FilterSet::ChecksChanged() {
+  if (fHeld > 0)
+    FindCheckedCategories(fHeldChecked);
+}
+
+FilterSet::HeldChecks::HeldChecks(FilterSet& set) : fSet(set) {
+  if (fSet.fHeld++ == 0)
+    fSet.FindCheckedCategories(fSet.fHeldChecked);
+}
+
+FilterSet::HeldChecks::~HeldChecks() { --fSet.fHeld; }
+
 bool FilterSet::Passes(const ValueList& values) const {
+  if (fHeld > 0) {
+    for (const uint16_t c : fHeldChecked) {
+      const std::vector<FilterValue>& checks = fCategories[c].values;
+      if (std::none_of(values.begin(), values.end(), [&](const std::pair<uint16_t, uint32_t>& v) {
+            return v.first == c && checks[v.second].checked;
+          }))
+        return false;
+    }
+    return true;
+  }
   for (uint16_t c = 0; c < fCategories.size(); ++c) {
     const FilterCategory& category = fCategories[c];
     if (!category.HasCheckedValue())
@@ -956,8 +988,10 @@ bool FilterSet::ClearAll() {
   bool changed = false;
   for (FilterCategory& category : fCategories)
     changed = category.ClearChecks() || changed;
-  if (changed)
+  if (changed) {
     ++fChanges;
+    ChecksChanged();
+  }
   return changed;
 }
 
@@ -976,8 +1010,10 @@ bool FilterSet::SetChecked(const CString& categoryName, const CString& text, boo
         changed = true;
       }
   value->checked = checked;
-  if (changed)
+  if (changed) {
     ++fChanges;
+    ChecksChanged();
+  }
   return changed;
 }
 
@@ -993,8 +1029,10 @@ bool FilterSet::SetRatingAtLeast(int32_t n) {
   }
   if (!changed)
     changed = rating->ClearChecks();
-  if (changed)
+  if (changed) {
     ++fChanges;
+    ChecksChanged();
+  }
   return changed;
 }
 
@@ -1005,6 +1043,7 @@ bool FilterSet::ToggleRating(int32_t n) {
     return false;
   value->checked = !value->checked;
   ++fChanges;
+  ChecksChanged();
   return true;
 }
 
@@ -1016,6 +1055,7 @@ bool FilterSet::ToggleLabel(const CString& name) {
     if (CollateCompare(value.text, name, false) == 0) {
       value.checked = !value.checked;
       ++fChanges;
+      ChecksChanged();
       return true;
     }
   return false;

@@ -257,6 +257,20 @@ public:
   uint32_t GetCategoriesGeneration() const { return fCategoriesGeneration; }
   /// True when the node is filtered out; records nothing.
   bool TestNode(const FilterNodeRef& node);
+  /// While one lives, the set finds which categories have checks once (and
+  /// again at each change of checks through the set), not for every node
+  /// it tests: a pane holds one over the tests of all its items. Checks
+  /// written into the categories directly meanwhile are not seen.
+  class HeldChecks {
+  public:
+    explicit HeldChecks(FilterSet& set);
+    ~HeldChecks();
+    HeldChecks(const HeldChecks&) = delete;
+    HeldChecks& operator=(const HeldChecks&) = delete;
+
+  private:
+    FilterSet& fSet;
+  };
   /// The node leaves every value of every category.
   void RemoveNode(const FilterNodeRef& node);
   /// Forgets every recorded node; the checks stay.
@@ -333,6 +347,10 @@ private:
 
   void Forget(const Record& record);
   bool Passes(const ValueList& values) const;
+  /// The categories that have a checked value, in order.
+  void FindCheckedCategories(std::vector<uint16_t>& out) const;
+  /// A check changed through the set: the held categories follow.
+  void ChecksChanged();
   void Collect(const FilterNodeRef& node, ValueList& out);
   /// Reading() for Collect, made again when the categories changed.
   const FilterReading& CollectReading();
@@ -379,6 +397,9 @@ private:
   std::string fMemoKey;
   ValueList fCollected;
   mutable ValueList fDecoded;
+  /// The HeldChecks alive, and the categories with checks they found.
+  int32_t fHeld = 0;
+  std::vector<uint16_t> fHeldChecked;
   bool fRecording = false;
   uint32_t fCategoriesGeneration = 0;
   /// Goes up when values may have moved (a sort, new categories).

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -128,17 +129,27 @@ TEST_F(FilterSetTest, ChecksFilterWithAndAcrossCategoriesAndOrWithinOne) {
   set.SetDescriptions(DefaultFilterDescriptions(), false);
   for (const Photo& photo : kPhotos)
     set.TestAndRecordNode(Make(photo));
-  for (const Case& c : cases) {
-    set.ClearAll();
-    for (const auto& [category, value] : c.checks)
-      ASSERT_TRUE(set.SetChecked(CString(category), CString(value), true)) << category << " " << value;
-    EXPECT_EQ(set.HasNoActiveFilter(), c.checks.empty());
-    EXPECT_EQ(Passing(set, kPhotos), c.passing) << c.checks.size() << " checks";
-    for (const Photo& photo : kPhotos) {
-      const bool out = set.TestAndRecordNode(nodes[photo.name]);
-      EXPECT_EQ(!out, std::count(c.passing.begin(), c.passing.end(), photo.name) == 1) << photo.name;
+  // The same with the checks held over the tests, as a pane holds them:
+  // checks changed through the set are followed.
+  for (const bool hold : {false, true}) {
+    std::optional<FilterSet::HeldChecks> held;
+    if (hold)
+      held.emplace(set);
+    for (const Case& c : cases) {
+      set.ClearAll();
+      for (const auto& [category, value] : c.checks)
+        ASSERT_TRUE(set.SetChecked(CString(category), CString(value), true)) << category << " " << value;
+      EXPECT_EQ(set.HasNoActiveFilter(), c.checks.empty()) << hold;
+      EXPECT_EQ(Passing(set, kPhotos), c.passing) << c.checks.size() << " checks, held " << hold;
+      for (const Photo& photo : kPhotos) {
+        const bool out = set.TestAndRecordNode(nodes[photo.name]);
+        EXPECT_EQ(!out, std::count(c.passing.begin(), c.passing.end(), photo.name) == 1) << photo.name << hold;
+      }
     }
+    set.ClearAll();
+    held.reset();
   }
+  ASSERT_TRUE(set.SetChecked(CString("rating"), CString("4"), true));
   EXPECT_TRUE(set.ClearAll());
   EXPECT_FALSE(set.ClearAll()) << "nothing left to clear";
   EXPECT_FALSE(set.SetChecked(CString("rating"), CString("9"), true)) << "no such value";
