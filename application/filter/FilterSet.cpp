@@ -76,6 +76,15 @@ CString DisplayOf(const FilterCategory& category, const CString& text) {
 
 /// The day of a date as a value key ("2024-05-02") with its date.
 std::string DayKey(const XMP_DateTime& date) {
+  // Written by hand where the fields fit their widths: every item of a
+  // folder makes its day's key, and the formatted print costs far more.
+  if (date.year >= 0 && date.year <= 9999 && date.month >= 0 && date.month <= 99 && date.day >= 0 &&
+      date.day <= 99) {
+    const auto digit = [](int32_t n) { return static_cast<char>('0' + n % 10); };
+    const char key[10] = {digit(date.year / 1000), digit(date.year / 100), digit(date.year / 10), digit(date.year),
+                          '-', digit(date.month / 10), digit(date.month), '-', digit(date.day / 10), digit(date.day)};
+    return std::string(key, sizeof key);
+  }
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", static_cast<int>(date.year),
                 static_cast<int>(date.month), static_cast<int>(date.day));

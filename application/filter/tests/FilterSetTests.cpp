@@ -356,6 +356,32 @@ TEST_F(FilterSetTest, KeywordsComeFromTheMetadataAndAnItemWithoutAnyCountsAsNoKe
   EXPECT_EQ(Passing(set, photos), (std::vector<std::string>{"p.jpg", "r.jpg"}));
 }
 
+TEST_F(FilterSetTest, ADateCategoryKeysEachDayAsYearMonthAndDay) {
+  const struct {
+    int32_t year, month, day;
+    const char* key;
+  } cases[] = {{2024, 5, 2, "2024-05-02"}, {987, 12, 31, "0987-12-31"}, {12345, 1, 9, "12345-01-09"}};
+  FilterSet set;
+  set.SetDescriptions(DefaultFilterDescriptions(), false);
+  std::vector<std::string> want;
+  for (const auto& c : cases) {
+    const FilterNodeRef node = Make(Photo{c.key + std::string(".jpg"), 0, "", 1, 1, {}, false});
+    XMP_DateTime date;
+    date.year = c.year;
+    date.month = c.month;
+    date.day = c.day;
+    date.hour = 23;
+    date.hasDate = date.hasTime = true;
+    node->GetCacheElement()->GetQuickMetadataInfoset()->SetBestCreationDate(date);
+    set.TestAndRecordNode(node);
+    want.push_back(c.key);
+  }
+  std::vector<std::string> keys;
+  for (const FilterValue& value : set.FindCategory("date-created")->values)
+    keys.push_back(value.text.UTF8String());
+  EXPECT_EQ(keys, want);
+}
+
 TEST_F(FilterSetTest, ANewNodeKeepsTheChecksOfTheCategoriesItOffersAgain) {
   FilterSet set;
   set.SetDescriptions(DefaultFilterDescriptions(), true);
