@@ -10,6 +10,7 @@
 #include <map>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include "core/cachedb/RecordCache.h"
 #include "core/cachedb/SqlStoreInternal.h"
@@ -411,12 +412,17 @@ TEST_F(RecordCacheTest, ThreadsReadTheirOwnWritesWhileOthersRead) {
   for (int i = 0; i < kWriters; ++i)
     records.push_back(Record("w" + std::to_string(i) + ".jpg"));
   std::atomic<bool> done{false};
-  std::atomic<int> stale{0}, reads{0};
+  // Readers that have read once (or failed first): the writers start only
+  // then, so that the reads meet the writes on a busy machine too, where
+  // threads started last may get no time until the first ones are done.
+  std::atomic<int> stale{0}, reads{0}, readersUnderWay{0};
   std::vector<std::thread> threads;
   for (int w = 0; w < kWriters; ++w) {
     threads.emplace_back([&, w] {
       SqlStore* s = GetSqlStore(false);
       FakeRecord r = records[static_cast<size_t>(w)];
+      while (readersUnderWay.load() < kReaders)
+        std::this_thread::yield();
       try {
         for (int k = 1; k <= kUpdates; ++k) {
           r.itemCookie = "v" + std::to_string(k);
@@ -435,16 +441,21 @@ TEST_F(RecordCacheTest, ThreadsReadTheirOwnWritesWhileOthersRead) {
   for (int i = 0; i < kReaders; ++i) {
     threads.emplace_back([&, i] {
       SqlStore* s = GetSqlStore(false);
+      bool first = true;
       try {
-        while (!done.load()) {
+        do {
           const FakeRecord& r = records[static_cast<size_t>(i % kWriters)];
           (i % 2 ? s->LoadRecord(C("fileSystem"), r.recordId, C("")) : s->LoadRecord(C("fileSystem"), 0, C(r.path)))
               ->Next();
           ++reads;
-        }
+          if (std::exchange(first, false))
+            ++readersUnderWay;
+        } while (!done.load());
       } catch (const Tarvo::CError& e) {
         ADD_FAILURE() << "reader: " << ErrorOf(e);
       }
+      if (first)
+        ++readersUnderWay;
       EndStoreThreadUse();
     });
   }
