@@ -178,6 +178,11 @@ public:
   /// null for a null node.
   BrowserCell* FindShownCell(const BrowserNodeRef& node, long* index = nullptr) const;
   BrowserCell* FindHiddenCell(const BrowserNodeRef& node, long* index = nullptr) const;
+  /// Whether a cell of the pane has the node, in either block or made and
+  /// not placed yet.
+  bool HasCellOfNode(const BrowserNodeRef& node) const {
+    return node && fCellsOfNode.count(node.get()) != 0;
+  }
   /// A cell of the pane changed its node: made (was null), given another
   /// one, or destroyed (now null). The cells are looked up by node so.
   void NoteCellNode(BrowserCell* cell, const KelvraCore::KelvraNode* was,

@@ -166,6 +166,12 @@ void PaneLoading::ProcessPendingChanges() {
           fIgnoredAdds.erase(ignored);
           continue;
         }
+        // A node has one cell. A child that its folder's listing found
+        // while the pane asked for the children comes twice: in the
+        // children handed over then, and in the listing's notice, which
+        // is sent after its children are handed out.
+        if (fPane.HasCellOfNode(change.node))
+          continue;
         added = true;
         if (fPane.CreateCellForBatch(change.node, batch))
           continue;

@@ -343,6 +343,32 @@ TEST_F(Loading, RemovesCancelAddsAndIgnoredAddsMakeNoCell) {
   EXPECT_EQ(pane->GetShownCellCount(), 0);
 }
 
+TEST_F(Loading, ANodeHandedOverTwiceHasOneCell) {
+  // A folder's children read when the pane asks for them, then the
+  // listing's notice of the same children, which comes after: in one flush,
+  // and in a later one once the load is finished.
+  BrowserItemChanges read = Adds(3);
+  BrowserItemChanges notice{{BrowserItemChange::kAdd, Node("f2")}, {BrowserItemChange::kAdd, Node("g0")}};
+  pane->AddItems(read);
+  pane->AddItems(notice);
+  pane->FinishLoading();
+  EXPECT_EQ(pane->GetShownCellCount(), 4) << "f0, f1, f2 and g0, each once";
+  BrowserItemChanges late{{BrowserItemChange::kAdd, Node("f0")}, {BrowserItemChange::kAdd, Node("g0")}};
+  pane->AddItems(late);
+  clock.Advance(Tarvo::CSystemTime(0.25));
+  ASSERT_EQ(pane->GetShownCellCount(), 4);
+  std::vector<std::string> names;
+  for (long i = 0; i < pane->GetShownCellCount(); ++i)
+    names.push_back(pane->GetShownCell(i)->GetNode()->GetName().UTF8String());
+  EXPECT_EQ(names, (std::vector<std::string>{"f0.jpg", "f1.jpg", "f2.jpg", "g0.jpg"}));
+  // Taken out, a node makes a cell again.
+  BrowserItemChanges back{{BrowserItemChange::kRemove, Node("f1")}, {BrowserItemChange::kAdd, Node("f1")}};
+  pane->AddItems(back);
+  clock.Advance(Tarvo::CSystemTime(0.25));
+  EXPECT_EQ(pane->GetShownCellCount(), 4);
+  EXPECT_NE(pane->FindShownCell(Node("f1")), nullptr);
+}
+
 // A click that queues a long batch while it is tracked.
 class ClickingPane : public BrowserPane {
 public:
