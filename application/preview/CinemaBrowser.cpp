@@ -109,6 +109,9 @@ public:
       : fNode(std::move(node)), fFollower(std::move(follower)),
         fListener(KelvraCore::MakeCallback(&OnFollowedNotice, fFollower)) {
     fNode->AddInfosetCallback(fListener);
+    // Changed meanwhile: what the cell read before it listened (its turn,
+    // its picture) is looked at once more on the main thread.
+    OnFollowedNotice(0, 0, KelvraCore::NoticeRef(), fFollower);
   }
   ~FollowToken() {
     fFollower->alive = false;
@@ -280,7 +283,6 @@ CinemaBrowserCell::CinemaBrowserCell(CinemaBrowser& browser, CinemaNodeRef node)
   fCaption = browser.NewCaption(kCinemaSceneLayer);
   if (fCaption != nullptr && fItem != nullptr)
     fCaption->SetText(fItem->GetName());
-  ShowRatingAndLabel();
   // A turn of the item (its file rotated) shows the picture turned anew, and
   // so does a picture made anew (another program saved a new one under the
   // file's name): one out of date is asked for again, once. A rating or
@@ -315,6 +317,9 @@ CinemaBrowserCell::CinemaBrowserCell(CinemaBrowser& browser, CinemaNodeRef node)
       if (cell->GetNode() == followed)
         cell->ShowRatingAndLabel();
   });
+  // Read once it is followed: a rating written between a read and the
+  // listening would reach neither.
+  ShowRatingAndLabel();
 }
 
 bool CinemaBrowserCell::FetchPicture() {

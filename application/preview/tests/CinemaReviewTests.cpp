@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "application/content/BrowserNodeAdapter.h"
@@ -64,8 +65,12 @@ struct ReviewSource : CinemaBrowserSource {
     const auto& mark = marks[node->GetName().UTF8String()];
     rating = mark.first;
     label = Tarvo::CString(mark.second.c_str());
+    if (auto after = std::exchange(afterRead, nullptr))
+      after();
     return true;
   }
+  /// Run once, just after the next read.
+  static inline std::function<void()> afterRead;
   std::shared_ptr<void> Follow(const CinemaNodeRef&, std::function<void()> changed) override {
     auto watch = std::make_shared<std::function<void()>>(std::move(changed));
     watchers.push_back(watch);
@@ -422,6 +427,24 @@ TEST_F(Review, TheCaptionShowsTheRatingAndLabelAndFollowsTheirChanges) {
   EXPECT_EQ(second->GetRating(), -1);
   browser->SetItems(CinemaNodeList(), true, true);
   ReviewSource::Changed(); // no cell is left to tell, nothing breaks
+}
+
+// A rating written just after a new cell read it is told to those who
+// listened when it was written; the cell must be among them.
+TEST_F(Review, ARatingWrittenWhileTheCellIsMadeReachesItsCaption) {
+  ReviewSource::marks = {{"p0.jpg", {2, ""}}};
+  ReviewSource::watchers.clear();
+  std::vector<std::weak_ptr<std::function<void()>>> told;
+  ReviewSource::afterRead = [&] {
+    ReviewSource::marks["p0.jpg"] = {4, ""};
+    told = ReviewSource::watchers;
+  };
+  browser->SetItems(Nodes(1), true, true);
+  ASSERT_EQ(browser->Cells().size(), 1u);
+  for (const auto& w : told)
+    if (auto f = w.lock())
+      (*f)();
+  EXPECT_EQ(browser->Cells()[0]->GetCaption()->GetRating(), 4);
 }
 
 TEST_F(Review, RotateGesturesTurnPastSeventyFiveDegreesAndMagnifyShowsTheLoupe) {

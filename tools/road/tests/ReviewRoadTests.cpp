@@ -41,7 +41,10 @@ TEST_P(ReviewRoad, RatesLabelsAndTurnsTheShownPhotoIntoItsFile) {
   EXPECT_TRUE(reads("-XMP:Rating", "3")) << ExifTag(p[0].path, "-XMP:Rating");
   EXPECT_TRUE(WaitUntil([&] { return DifferingFraction(desk_->Grab().Crop(band), unrated) > 0.001; }, kShortWait))
       << "the caption under the photo does not show the new rating";
-  Keep("rated-caption", desk_->Grab().Crop(band));
+  // Still showing it once the caption has settled, not a passing redraw.
+  const Image rated = WaitAreaStill("the caption's band", band, 700ms);
+  EXPECT_GT(DifferingFraction(rated, unrated), 0.001) << "the caption's new rating does not stay";
+  Keep("rated-caption", rated);
   desk_->Key("6");
   EXPECT_TRUE(reads("-XMP:Label", "Select")) << ExifTag(p[0].path, "-XMP:Label");
   desk_->Key("bracketright");
