@@ -628,9 +628,13 @@ TEST_F(ThumbnailMenuRoad, OpenRevealNewWindowAndThumbnails) {
     return WaitUntil([&] { return ReadWhole(marks).find(path + "\n") != std::string::npos; }, kShortWait, 300ms);
   };
   {
-    // Before anything is selected: the Preview panel makes a selected
-    // photo's preview, and its thumbnail with it, of high quality.
+    // With the Preview panel hidden: it makes a selected photo's preview,
+    // and its thumbnail with it, of high quality, and the right click
+    // selects the photo, so that the menu would show either item as the
+    // panel's work or the menu came first.
     SCOPED_TRACE("Thumbnail menu > Generate High Quality Thumbnail");
+    ASSERT_TRUE(kelvra_->Choose({"Window", "Preview Panel"}, &why)) << why;
+    kelvra_->Settle();
     const auto at = WaitCellOf(turned);
     ASSERT_TRUE(at) << "no cell shows " << turned.name;
     ASSERT_TRUE(ChooseOnPhoto(turned, {"Generate High Quality Thumbnail"}, &why, true)) << why;
@@ -638,6 +642,8 @@ TEST_F(ThumbnailMenuRoad, OpenRevealNewWindowAndThumbnails) {
     EXPECT_TRUE(WaitShows(turned, true)) << "the photo's thumbnail does not show";
     EXPECT_TRUE(WaitUntil([&] { return MenuOffers(at->x, at->y, "Generate Quick Thumbnail"); }, kShortWait, 500ms))
         << "the thumbnail is not of high quality";
+    ASSERT_TRUE(kelvra_->Choose({"Window", "Preview Panel"}, &why)) << why;
+    kelvra_->Settle();
   }
   {
     SCOPED_TRACE("Thumbnail menu > Open");
