@@ -406,9 +406,15 @@ TEST_P(BatchEdit, ADescriptionGivenToTwentyPhotosSortedBySizeLeavesEachShownOnce
   ASSERT_TRUE(last) << photos[19].name << " is not shown";
   desk_->ClickWith("shift", last->x, last->y);
   kelvra_->Settle();
-  ASSERT_TRUE(WaitUntil([&] { return StatusReads("113 items, 20 selected", {"113 items, 1 selected"}); },
-                        kShortWait, 300ms))
-      << "the twenty photos are not selected";
+  // Counted as many as the folder holds before the edit too: a photo shown
+  // twice from the folder's opening counts twice.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return StatusReads("113 items, 20 selected",
+                           {"113 items, 1 selected", "112 items, 20 selected", "114 items, 20 selected"});
+      },
+      kShortWait, 300ms))
+      << "the status bar does not read 113 items, 20 selected";
   // The Description field, eleven tabs after Creator; then Apply.
   EditCreator();
   for (int i = 0; i < 11; ++i) desk_->Key("Tab");
