@@ -105,6 +105,7 @@ void BrowserCell::SetNode(const BrowserNodeRef& node) {
   GetPane().NoteCellNode(this, fNode.get(), node.get());
   fNode = node;
   fSortKey.reset();
+  fHiddenKnown = false;
 }
 
 void BrowserCell::Subscribe() {
@@ -124,6 +125,14 @@ std::string_view BrowserCell::GetSortKey() {
   if (!fSortKey && fNode)
     fSortKey = SortKeyOfNode(*fNode);
   return fSortKey.View();
+}
+
+bool BrowserCell::IsNodeHidden() {
+  if (!fHiddenKnown && fNode) {
+    fHidden = fNode->IsHidden();
+    fHiddenKnown = true;
+  }
+  return fHidden;
 }
 
 void BrowserCell::EnsureLabelAndRating() {
@@ -369,8 +378,10 @@ bool BrowserCell::HandleOther(const Tarvo::CMessage& message) {
     case kItemContentInfoset:
     case kMetadataInfoset:
     case kQuickMetadataInfoset:
-      if (kind == kImmediateInfoset)
+      if (kind == kImmediateInfoset) {
         fSortKey.reset();
+        fHiddenKnown = false;
+      }
       if (kind == kMetadataInfoset || kind == kQuickMetadataInfoset)
         ResetMetadata();
       GetPane().Loading().QueueRefresh(fNode);

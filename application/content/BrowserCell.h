@@ -124,6 +124,9 @@ public:
   /// The collation key of the node's sort name (SortKeyOfNode), taken once
   /// per cell; empty when the name is too long for a key.
   std::string_view GetSortKey();
+  /// Whether the node is hidden (its Immediate infoset's descriptor), read
+  /// once per cell and again after that infoset changes.
+  bool IsNodeHidden();
 
   // Label and rating ------------------------------------------------------------
   /// Reads them from the node once per metadata change; a rating that is
@@ -419,6 +422,8 @@ private:
   bool fFromThumbnail : 1 = false;
   bool fDimmed : 1 = false;
   bool fDrawn : 1 = false;
+  bool fHiddenKnown : 1 = false;
+  bool fHidden : 1 = false;
   uint8_t fRenditionState = kNotExamined;
 };
 

@@ -50,7 +50,7 @@ bool BrowserPane::IsCellExcluded(BrowserCell* cell, bool deferRefresh, FoundFilt
   const BrowserNodeRef& node = cell->GetNode();
   bool excluded = false;
   // The pane's settings first: what they let pass is not asked of the node.
-  if ((!fHost->GetShowHiddenFiles() && node->IsHidden()) ||
+  if ((!fHost->GetShowHiddenFiles() && cell->IsNodeHidden()) ||
       (!fHost->GetShowFolders() && node->IsContainer()))
     excluded = true;
   else if (!fHost->GetShowRejectFiles() && cell->GetRating() < 0)

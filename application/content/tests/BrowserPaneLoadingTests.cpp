@@ -437,6 +437,35 @@ TEST_F(Loading, CellsReadLabelAndRatingOncePerMetadataChange) {
   EXPECT_EQ(cell->AreLabelAndRatingLoaded(), before);
 }
 
+// The hidden test reads the node's hidden state again once its Immediate
+// infoset changes (a folder's hidden list naming it), and again for a new
+// node; hidden files are not shown (the host's setting).
+TEST_F(Loading, ACellHidesOnceItsNodeBecomesHidden) {
+  const BrowserNodeRef seen = Node("seen"), stays = Node("stays");
+  for (const BrowserNodeRef& node : {seen, stays})
+    node->RequestInfoset(KelvraCore::kImmediateInfoset, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
+  BrowserItemChanges two{{BrowserItemChange::kAdd, seen}, {BrowserItemChange::kAdd, stays}};
+  pane->AddItems(two);
+  pane->FinishLoading();
+  ASSERT_EQ(pane->GetShownCellCount(), 2);
+  BrowserCell* cell = pane->FindShownCell(seen);
+  ASSERT_NE(cell, nullptr);
+  seen->SetInfosetProperty(*seen->GetInfoset(KelvraCore::kImmediateInfoset), Tarvo::CString("isHidden"), true);
+  auto notice = KelvraCore::CacheMessageData::Create(KelvraCore::kChangeUpdated, KelvraCore::kImmediateInfoset,
+                                                     boost::shared_ptr<void>());
+  notice->SetSourceNode(seen);
+  EXPECT_TRUE(cell->HandleOther(KelvraNodeMessage(KelvraNodeMessage::kInfosetNotice, 0, notice)));
+  pane->RebuildContent();
+  EXPECT_EQ(pane->GetShownCellCount(), 1);
+  EXPECT_EQ(pane->FindShownCell(seen), nullptr) << "still shown once hidden";
+  // Given another node (a rename), the cell asks that one.
+  BrowserCell* other = pane->FindShownCell(stays);
+  ASSERT_NE(other, nullptr);
+  pane->ReplaceCellNode(*other, seen);
+  pane->RebuildContent();
+  EXPECT_EQ(pane->GetShownCellCount(), 0) << "the new node is hidden";
+}
+
 } // namespace
 
 namespace {
