@@ -29,7 +29,8 @@ protected:
     if (HasFailure()) Picture("before-quitting");
     if (other_.Started()) other_.Stop();
     if (kelvra_) {
-      EXPECT_TRUE(kelvra_->Prog().Running()) << "kelvra ended";
+      EXPECT_TRUE(kelvra_->Prog().Running())
+          << "kelvra ended: " << kelvra_->Prog().Proc().Ended().value_or(road::Ending{}).Describe();
       if (kelvra_->Prog().Running()) EXPECT_TRUE(kelvra_->Quit().Clean());
       ExpectQuiet(kelvra_->Prog(), "kelvra");
     }

@@ -85,7 +85,8 @@ TEST_F(HostileFilesRoad, PicturesOfAFewBytesClaimingGigabytesTakeNoMemory) {
   kelvra->Resize(1400, 900);
   ASSERT_TRUE(kelvra->WaitThumbnails(folder.photos, kLongWait));
   ASSERT_TRUE(kelvra->WaitRested(kLongWait)) << "kelvra is still working";
-  ASSERT_TRUE(kelvra->Prog().Running()) << "kelvra ended";
+  ASSERT_TRUE(kelvra->Prog().Running())
+      << "kelvra ended: " << kelvra->Prog().Proc().Ended().value_or(road::Ending{}).Describe();
   ExpectNoPeak(kelvra->Prog().Pid(), "kelvra", 200);
   EXPECT_TRUE(kelvra->Quit().Clean());
   ExpectQuiet(kelvra->Prog(), "kelvra");

@@ -31,7 +31,8 @@ protected:
   void TearDown() override {
     if (HasFailure()) Picture("before-quitting");
     if (kelvra_) {
-      EXPECT_TRUE(kelvra_->Prog().Running()) << "kelvra ended";
+      EXPECT_TRUE(kelvra_->Prog().Running())
+          << "kelvra ended: " << kelvra_->Prog().Proc().Ended().value_or(road::Ending{}).Describe();
       if (kelvra_->Prog().Running()) {
         EXPECT_TRUE(kelvra_->Quit().Clean());
       }
