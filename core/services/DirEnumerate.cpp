@@ -119,12 +119,31 @@ bool CDirEnumerate::Filter(plat::fs::DirEntry& entry, ZFileSpec& out) const {
   return true;
 }
 
+void CDirEnumerate::SetListener(const boost::shared_ptr<Callback>& listener) {
+  std::lock_guard<std::mutex> hold(fListenersLock);
+  fListener = listener;
+}
+
+void CDirEnumerate::SetCoreListener(const boost::shared_ptr<CoreCallback>& listener) {
+  std::lock_guard<std::mutex> hold(fListenersLock);
+  fCoreListener = listener;
+}
+
 void CDirEnumerate::Notify(int32_t noticeClass) {
+  // Copied under the lock and told outside it: a listener taken away
+  // meanwhile hears at most this one notice more.
+  boost::shared_ptr<Callback> listener;
+  boost::shared_ptr<CoreCallback> coreListener;
+  {
+    std::lock_guard<std::mutex> hold(fListenersLock);
+    listener = fListener;
+    coreListener = fCoreListener;
+  }
   const boost::shared_ptr<MessageData> none;
-  if (fListener)
-    fListener->Invoke(noticeClass, fID, none);
-  if (fCoreListener)
-    fCoreListener->Invoke(noticeClass, fID, none);
+  if (listener)
+    listener->Invoke(noticeClass, fID, none);
+  if (coreListener)
+    coreListener->Invoke(noticeClass, fID, none);
 }
 
 int32_t CDirEnumerate::GetNextIfActive(ZFileSpec& entry, bool& active) {

@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -71,9 +72,11 @@ public:
                 bool readsAttributes = false);
   ~CDirEnumerate() override;
 
-  /// Listeners, set after construction and before the reading starts.
-  void SetListener(const boost::shared_ptr<Callback>& listener) { fListener = listener; }
-  void SetCoreListener(const boost::shared_ptr<CoreCallback>& listener) { fCoreListener = listener; }
+  /// Listeners, set after construction and before the reading starts; the
+  /// core listener is also taken away (set empty) while the reading runs,
+  /// on another thread than the one that notifies.
+  void SetListener(const boost::shared_ptr<Callback>& listener);
+  void SetCoreListener(const boost::shared_ptr<CoreCallback>& listener);
 
   /// 0 with the next entry; -1417 when none is left; -43 (asynchronous)
   /// when none is there yet; another error when reading failed or the
@@ -116,6 +119,7 @@ private:
   int32_t fID;
   int32_t fStatus = 0;
   bool fResolveAliases;
+  std::mutex fListenersLock; // the two listeners; held only to copy them
   boost::shared_ptr<Callback> fListener;
   boost::shared_ptr<CoreCallback> fCoreListener;
   size_t fNextResult = 0;
