@@ -97,23 +97,23 @@ CString FullPathOf(const ZFileSpec& spec) {
 static_assert(sizeof(FileSystemModel) <= 960, "a listed child's model is made in a small block");
 
 FileSystemModel::FileSystemModel(const ZFileSpec& spec, const URL& url, int32_t locationId)
-    : fSpec(spec), fLocationId(static_cast<int8_t>(locationId)) {
+    : fFirstSpec(spec), fLocationId(static_cast<int8_t>(locationId)) {
   SettleFromSpec(url);
 }
 
 FileSystemModel::FileSystemModel(ZFileSpec&& spec, const URL& url, int32_t locationId)
-    : fSpec(std::move(spec)), fLocationId(static_cast<int8_t>(locationId)) {
+    : fFirstSpec(std::move(spec)), fLocationId(static_cast<int8_t>(locationId)) {
   SettleFromSpec(url);
 }
 
 void FileSystemModel::SettleFromSpec(const URL& url) {
-  fSpec.MakeCached();
+  fFirstSpec.MakeCached();
   CString cached;
-  fSpec.GetCachedFullPath(cached, true);
+  Spec().GetCachedFullPath(cached, true);
   if (IsUsableCachedPath(cached))
     fFullPath = cached;
   else
-    fSpec.GetFullPath(fFullPath, true, true, true);
+    Spec().GetFullPath(fFullPath, true, true, true);
   if (fFullPath.Count() > 1 && fFullPath.EndsWithASCII("/", true))
     fFullPath.TruncateToLength(fFullPath.Count() - 1);
   URL made;
@@ -128,8 +128,8 @@ void FileSystemModel::SettleFromSpec(const URL& url) {
   }
   if (!made.GetPassword().IsEmpty())
     fPasswordURL = std::make_unique<const URL>(made);
-  fSpec.GetDisplayName(fDisplayName);
-  fName = fSpec.GetBaseName(true, false);
+  Spec().GetDisplayName(fDisplayName);
+  fName = Spec().GetBaseName(true, false);
   static const CString kExtension("fs"); // one text shared by every model
   fURI.SetExtension(kExtension);
   fURI.SetURL(made);
@@ -220,8 +220,8 @@ void FileSystemModel::DropFolderLinksLocked() {
 }
 
 bool FileSystemModel::Exists() {
-  if (fSpec.Exists()) {
-    ZFileSpec current(fSpec);
+  if (Spec().Exists()) {
+    ZFileSpec current(Spec());
     current.ClearCache();
     Tarvo::FSRef ref;
     if (current.Resolve() == 0 && current.AsFSRef(ref) == 0 &&
@@ -230,7 +230,7 @@ bool FileSystemModel::Exists() {
         return true;
     }
   }
-  FolderWatcherRef parent = GetParentFolderWatcher(fSpec);
+  FolderWatcherRef parent = GetParentFolderWatcher(Spec());
   if (parent) {
     if (!parent->IsPaused())
       parent->NotifyChanged();
@@ -342,10 +342,10 @@ void FileSystemModel::RegisterStructuralInterest(const CacheElementRef& element)
   } else {
     RegisterInterest(element);
   }
-  if (fSpec.Exists()) {
+  if (Spec().Exists()) {
     Seldom& links = SeldomToWrite();
     if (!links.watcher)
-      links.watcher = GetFolderWatcher(fSpec);
+      links.watcher = GetFolderWatcher(Spec());
     if (links.watcher && links.watcher->IsSubscribed() && !links.callback) {
       links.callback = MakeModelNoticeCallback(shared_from_this());
       links.watcher->AddListener(links.callback);
@@ -410,10 +410,10 @@ CString FileSystemModel::CreateNewContainer(const CString& name) {
 }
 
 CString FileSystemModel::GetParent() {
-  ZFileSpec parent = fSpec.GetParentContainerSpec();
+  ZFileSpec parent = Spec().GetParentContainerSpec();
   if (parent.IsValid())
     return UriForPath(FullPathOf(parent));
-  if (fSpec.IsVolume())
+  if (Spec().IsVolume())
     return GetWellKnownLocationUri(3);
   return CString();
 }
@@ -425,10 +425,10 @@ CString FileSystemModel::GetPhysicalFileName() { return fName; }
 // Sort order, criteria ----------------------------------------------------------------------------
 
 bool FileSystemModel::SupportsUserSortOrder() {
-  if (!fSpec.IsDirectory() || fSpec.IsPackage())
+  if (!Spec().IsDirectory() || Spec().IsPackage())
     return false;
   FileSystemUtilities::WriteableType access = FileSystemUtilities::kWriteable;
-  FileSystemUtilities::CanWriteToDirectory(fSpec, access);
+  FileSystemUtilities::CanWriteToDirectory(Spec(), access);
   return access != FileSystemUtilities::kVolumeLocked;
 }
 
@@ -438,20 +438,20 @@ std::vector<FilterDescription> FileSystemModel::GetFilterCriteria() {
   return ::KelvraCore::GetFilterCriteria();
 }
 
-bool FileSystemModel::SupportsFlatView() { return IsContainer() && fSpec.Exists(); }
+bool FileSystemModel::SupportsFlatView() { return IsContainer() && Spec().Exists(); }
 
 // Lock, rotate, drag and drop
 // ------------------------------------------------------------------------
 
 bool FileSystemModel::Lock() {
-  if (FileSystemUtilities::SetFileLocked(fSpec, true, 0) != 0)
+  if (FileSystemUtilities::SetFileLocked(Spec(), true, 0) != 0)
     return false;
   CheckForChanges(nullptr);
   return true;
 }
 
 bool FileSystemModel::Unlock() {
-  if (FileSystemUtilities::SetFileLocked(fSpec, false, 0) != 0)
+  if (FileSystemUtilities::SetFileLocked(Spec(), false, 0) != 0)
     return false;
   CheckForChanges(nullptr);
   return true;
@@ -461,31 +461,31 @@ bool FileSystemModel::SupportsLosslessRotate(int32_t angle) {
   if (!fFileFormat)
     return false;
   Velmira::FormatRotate ability = 0;
-  fFileFormat->GetRotateAbility(fSpec, static_cast<unsigned long>(angle), ability);
+  fFileFormat->GetRotateAbility(Spec(), static_cast<unsigned long>(angle), ability);
   return ability == 2;
 }
 
 bool FileSystemModel::DoLosslessRotate(int32_t angle) {
   return fFileFormat &&
-         fFileFormat->DoLosslessRotate(fSpec, static_cast<unsigned long>(angle)) == 0;
+         fFileFormat->DoLosslessRotate(Spec(), static_cast<unsigned long>(angle)) == 0;
 }
 
-bool FileSystemModel::IsLocked() const { return FileSystemUtilities::IsFileLocked(fSpec); }
+bool FileSystemModel::IsLocked() const { return FileSystemUtilities::IsFileLocked(Spec()); }
 
 bool FileSystemModel::IsReadOnly() const {
   FileSystemUtilities::WriteableType access = FileSystemUtilities::kWriteable;
-  FileSystemUtilities::CanWriteToDirectory(fSpec, access);
+  FileSystemUtilities::CanWriteToDirectory(Spec(), access);
   return access != FileSystemUtilities::kWriteable;
 }
 
 bool FileSystemModel::WouldAcceptDrop(Tarvo::CDrop& drop) {
   drop.SetDropAction(0);
   bool isFolder = false;
-  if (!fSpec.IsAlias(&isFolder)) {
-    if (!fSpec.Exists() || !IsContainer() || IsLocked() || IsReadOnly())
+  if (!Spec().IsAlias(&isFolder)) {
+    if (!Spec().Exists() || !IsContainer() || IsLocked() || IsReadOnly())
       return false;
   } else {
-    ZFileSpec target(fSpec);
+    ZFileSpec target(Spec());
     bool wasAliased = false, targetIsFolder = false;
     if (target.ResolveAlias(&wasAliased, &targetIsFolder, ZFileSpec::kAliasNoUI) != 0 ||
         !wasAliased || !targetIsFolder)
@@ -528,7 +528,7 @@ bool FileSystemModel::WouldAcceptDrop(Tarvo::CDrop& drop) {
     ZFileSpec dragged(CString::FromUTF8(std::string(path.begin(), path.end())));
     if (checked++ < kDraggedItemsChecked && dragged.IsVolume())
       return true;
-    if (!FileSystemUtilities::SameVolume(dragged, fSpec))
+    if (!FileSystemUtilities::SameVolume(dragged, Spec()))
       otherVolume = true;
   }
   drop.SetDefaultAction(otherVolume || !drop.CanMove() ? 2 : 1);
@@ -538,7 +538,7 @@ bool FileSystemModel::WouldAcceptDrop(Tarvo::CDrop& drop) {
 bool FileSystemModel::AddToDrag(Tarvo::CDrag& drag) {
   if (auto* nodes = dynamic_cast<NodeDrag*>(&drag)) {
     NodeDragItem item;
-    item.SetFile(fSpec);
+    item.SetFile(Spec());
     nodes->AddItem(item);
     return true;
   }
@@ -555,18 +555,18 @@ OperatorRef FileSystemModel::Drop(Tarvo::CDrop& drop, const CallbackRef& listene
                                   bool suppressUi, const CString& message) {
   const int32_t action = drop.GetDropAction();
   const int32_t purpose = action == 2 ? 1 : action == 1 ? 2 : 0;
-  return MakeDropOperator(fSpec, &drop, listener, option, suppressUi, message, purpose);
+  return MakeDropOperator(Spec(), &drop, listener, option, suppressUi, message, purpose);
 }
 
 OperatorRef FileSystemModel::CopyFrom(const NodeList& nodes, const CallbackRef& listener,
                                       int32_t option, bool suppressUi, const CString& message,
                                       const std::vector<CString>& names) {
-  return MakeMoveCopyOperator(fSpec, nodes, listener, option, suppressUi, message, names, 1);
+  return MakeMoveCopyOperator(Spec(), nodes, listener, option, suppressUi, message, names, 1);
 }
 
 OperatorRef FileSystemModel::Eject(const CallbackRef& listener, int32_t option, bool suppressUi,
                                    const CString& message) {
-  return EjectOperator::Create(fSpec, listener, option, suppressUi, message);
+  return EjectOperator::Create(Spec(), listener, option, suppressUi, message);
 }
 
 OperatorRef FileSystemModel::LinkFrom(const NodeList&, const CallbackRef&, int32_t, bool,
@@ -577,7 +577,7 @@ OperatorRef FileSystemModel::LinkFrom(const NodeList&, const CallbackRef&, int32
 OperatorRef FileSystemModel::MoveFrom(const NodeList& nodes, const CallbackRef& listener,
                                       int32_t option, bool suppressUi, const CString& message,
                                       const std::vector<CString>& names) {
-  return MakeMoveCopyOperator(fSpec, nodes, listener, option, suppressUi, message, names, 2);
+  return MakeMoveCopyOperator(Spec(), nodes, listener, option, suppressUi, message, names, 2);
 }
 
 OperatorRef FileSystemModel::RenameFolder(const KelvraNodeRef& node, const CallbackRef& listener,
@@ -601,7 +601,7 @@ OperatorRef FileSystemModel::Publish(const NodeList& nodes, const CString& publi
 
 
 bool FileSystemModel::IsContainer() {
-  return (fSpec.IsDirectory() && !fSpec.IsPackage()) || fSpec.IsVolume();
+  return (Spec().IsDirectory() && !Spec().IsPackage()) || Spec().IsVolume();
 }
 
 // Further operations
@@ -613,7 +613,7 @@ ZFileInformation* FileSystemModel::GetFileInformation() {
     // Read first: a change in between shows as a change at the next check.
     KeepChangeMarks(ReadChangeMarks(fFullPath));
     OSErr result = 0;
-    fFileInfo = ZFileInformation::ReadNow(fSpec, result);
+    fFileInfo = ZFileInformation::ReadNow(Spec(), result);
     fInfoFound = result == 0;
   }
   return fFileInfo.get();
@@ -636,7 +636,7 @@ bool FileSystemModel::ItemExists() {
 
 Tarvo::CVolEntry* FileSystemModel::MakeVolEntry(bool create) {
   Tarvo::CVolEntry* entry = nullptr;
-  if (CreateCVolEntryFromZFileSpec(fSpec, &entry, create) != 0)
+  if (CreateCVolEntryFromZFileSpec(Spec(), &entry, create) != 0)
     return nullptr;
   return entry;
 }

@@ -48,6 +48,7 @@
 #ifndef CORE_EXTENSIONS_FS_FILESYSTEMMODEL_H
 #define CORE_EXTENSIONS_FS_FILESYSTEMMODEL_H
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -435,7 +436,7 @@ public:
   void RefreshWriteCapabilities(Velmira::FBFileFormat* format) override;
   void ClearCanGetQuickPreview() override { SetCanGetQuickPreview(false); }
 
-  const ZFileSpec& GetSpec() const override { return fSpec; }
+  const ZFileSpec& GetSpec() const override { return Spec(); }
   /// The file a link to a file leads to (the item itself otherwise, and
   /// when the link leads nowhere).
   ZFileSpec GetContentSpec() const override;
@@ -561,7 +562,7 @@ private:
   void ProcessEntry(const CacheElementRef& element, ZFileSpec&& entry, bool asynchronous,
                     bool& rawCandidate, bool& recheck);
   void StartListing(const CacheElementRef& element);
-  /// The constructors' work once fSpec is the item's.
+  /// The constructors' work once fFirstSpec is the item's.
   void SettleFromSpec(const URL& url);
   bool IsRawHandler(Velmira::FBFileFormat* format) const;
   /// A FIFO, socket or device: never opened.
@@ -604,7 +605,25 @@ private:
   /// thread's next call, for handing straight to one system call.
   static const std::string& PathText(const Tarvo::CString& path);
 
-  ZFileSpec fSpec;
+  /// The item's spec: read on any thread without the mutex. A listing or a
+  /// write that finds the file anew (ResetFileSpec) puts a new spec in place
+  /// of the one shown; as a reader may still hold the one before, each spec
+  /// stays until the model goes.
+  const ZFileSpec& Spec() const { return *fSpecShown.load(std::memory_order_acquire); }
+  struct LaterSpec {
+    LaterSpec(const ZFileSpec& made, std::unique_ptr<LaterSpec> shownBefore)
+        : spec(made), before(std::move(shownBefore)) {}
+    ZFileSpec spec;
+    std::unique_ptr<LaterSpec> before;
+    ~LaterSpec() { // one by one: a long list would end in a deep recursion
+      for (std::unique_ptr<LaterSpec> next = std::move(before); next;)
+        next = std::move(next->before);
+    }
+  };
+  ZFileSpec fFirstSpec;
+  std::atomic<const ZFileSpec*> fSpecShown{&fFirstSpec};
+  /// The specs put in place after the first, the newest first (under fMutex).
+  std::unique_ptr<LaterSpec> fLaterSpecs;
   std::unique_ptr<ZFileInformation> fFileInfo;
   CacheElementRef fElement;
   uint64_t fStampSeconds = 0;

@@ -100,13 +100,13 @@ void FileSystemModel::CheckForChanges(int32_t* error) {
     const ChangeMarks recordedMarks = KeptChangeMarks();
 
     Change change;
-    ZFileSpec current(fSpec);
+    ZFileSpec current(Spec());
     CString newRenderDigest;
     unsigned long modLow = 0, modHigh = 0;
     bool locked = false, invisible = false;
     unsigned long long size = 0;
     const ChangeMarks marks = ReadChangeMarks(fFullPath);
-    if (!FileSystemUtilities::GetBasicFileInfo(fSpec, &modLow, &modHigh, nullptr, nullptr, &locked,
+    if (!FileSystemUtilities::GetBasicFileInfo(Spec(), &modLow, &modHigh, nullptr, nullptr, &locked,
                                                &invisible, &size) ||
         (marks.found && recordedMarks.found && marks.inode != recordedMarks.inode)) {
       ZFileSpec byPath(fFullPath);
@@ -188,7 +188,7 @@ void FileSystemModel::CheckForChanges(int32_t* error) {
         }
       }
       if (!change.Any()) {
-        ZFileSpec fresh(fSpec);
+        ZFileSpec fresh(Spec());
         fresh.ClearCache();
         CString name;
         fresh.GetDisplayName(name);
@@ -229,7 +229,7 @@ void FileSystemModel::CheckForChanges(int32_t* error) {
             if (!IsSpecialItem()) {
               try {
                 best = Velmira::FileFormatManager::GetBestFormatForFile(
-                    fSpec, GetFirstNonRawHandlingFlag(), GetSecondNonRawHandlingFlag(), &bestRaw);
+                    Spec(), GetFirstNonRawHandlingFlag(), GetSecondNonRawHandlingFlag(), &bestRaw);
               } catch (...) {
                 best = nullptr;
               }
@@ -243,7 +243,7 @@ void FileSystemModel::CheckForChanges(int32_t* error) {
             format = nullptr;
           }
           if (format && format->CanHandleMultiplePages()) {
-            element->SetPageCount(static_cast<int32_t>(format->PageCount(fSpec)));
+            element->SetPageCount(static_cast<int32_t>(format->PageCount(Spec())));
             const CString cookie = MakeItemContentCookie();
             Kind(3).cookie = cookie;
             element->SetItemContentStatus(InfosetStatus(cookie, kStatusGood, 2));
@@ -261,7 +261,7 @@ void FileSystemModel::CheckForChanges(int32_t* error) {
           element->SetMetadataStatus(OutOfDate());
         if (IsGood(element->GetQuickMetadataInfoset()))
           element->SetQuickMetadataStatus(OutOfDate());
-        if (fSpec.IsAlias(nullptr) && IsGood(element->GetLinkTargetInfoset()))
+        if (Spec().IsAlias(nullptr) && IsGood(element->GetLinkTargetInfoset()))
           element->SetLinkTargetStatus(OutOfDate());
         return;
       }

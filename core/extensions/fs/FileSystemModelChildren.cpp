@@ -194,7 +194,7 @@ void FileSystemModel::ComputeChildrenInfoset(const CacheElementRef& given, int32
 void FileSystemModel::StartListing(const CacheElementRef& element) {
   // Every child's attribute names and write access are read for its
   // infosets.
-  RCPtr<CDirEnumerate> enumeration(new CDirEnumerate(fSpec, false, false, true, true));
+  RCPtr<CDirEnumerate> enumeration(new CDirEnumerate(Spec(), false, false, true, true));
   const bool failed = !enumeration->IsActive();
   if (failed != fEnumerationFailed) {
     fEnumerationFailed = failed;
@@ -422,7 +422,7 @@ void FileSystemModel::ListChildrenNow(const CacheElementRef& given) {
     element = ElementOr(given);
     if (!element || Kind(kChildren).state == kRunning)
       return;
-    enumeration = RCPtr<CDirEnumerate>(new CDirEnumerate(fSpec, false, false, false, true));
+    enumeration = RCPtr<CDirEnumerate>(new CDirEnumerate(Spec(), false, false, false, true));
     if (!enumeration->IsActive()) {
       StampChildren(element, FailedListing(enumeration->GetOpenError()), fListedEntries);
       return;
@@ -521,7 +521,7 @@ void FileSystemModel::ProcessEntry(const CacheElementRef& element, ZFileSpec&& e
         if (!child->IsSpecialItem()) {
           try {
             best = Velmira::FileFormatManager::GetBestFormatForFile(
-                child->fSpec, GetFirstNonRawHandlingFlag(), GetSecondNonRawHandlingFlag(),
+                child->Spec(), GetFirstNonRawHandlingFlag(), GetSecondNonRawHandlingFlag(),
                 nullptr);
           } catch (...) {
           }
@@ -555,7 +555,7 @@ void FileSystemModel::ApplyProvisionalKind(FileSystemModel& child, bool& recheck
   // The name and the extension are read in place, their letters compared
   // in either case.
   const std::string_view name = BytesIn(child.fName);
-  const CString extensionText = child.fSpec.GetExtension();
+  const CString extensionText = child.Spec().GetExtension();
   const std::string_view extension = BytesIn(extensionText);
   if (name.starts_with("._") || name == "Tovik Kelvra Cache.bc" ||
       name == "Tovik Kelvra Cache.zar" || IsLowered(name, ".ds_store") ||
@@ -591,10 +591,10 @@ void FileSystemModel::ApplyProvisionalKind(FileSystemModel& child, bool& recheck
   FBFileFormat* format = child.GetFileFormat(false);
   Velmira::GloamFormat* raw = Velmira::GloamFormat::Instance();
   if (!recheck && format == Velmira::FBUnknownFileFormat::Instance().get() && raw &&
-      raw->CanTryToOpenFile(0, 0, child.fSpec.GetExtension())) {
+      raw->CanTryToOpenFile(0, 0, child.Spec().GetExtension())) {
     long error = 0;
     const auto answer =
-        Velmira::GloamFormat::IsGloamHandledFile(child.fSpec, child.fSpec.GetExtension(), &error);
+        Velmira::GloamFormat::IsGloamHandledFile(child.Spec(), child.Spec().GetExtension(), &error);
     if (answer == Velmira::kRawFile || error == kFnfErr)
       recheck = true;
   }

@@ -270,7 +270,7 @@ void FileSystemModel::ApplyFormat(FBFileFormat* format, bool force, Velmira::Raw
     return;
   // The lowered extension and the real-name test, worked out once for
   // the media type, the MIME type and the capabilities below.
-  const CString extension = fSpec.GetExtension();
+  const CString extension = Spec().GetExtension();
   const std::string lowerExtension = ContentLower(extension.UTF8String());
   if (content->GetDynamicMediaType() == 0) {
     bool candidate = false;
@@ -284,7 +284,7 @@ void FileSystemModel::ApplyFormat(FBFileFormat* format, bool force, Velmira::Raw
     element->SetDynamicMediaType(type);
   }
   const int32_t pages =
-      format->CanHandleMultiplePages() ? static_cast<int32_t>(format->PageCount(fSpec)) : 1;
+      format->CanHandleMultiplePages() ? static_cast<int32_t>(format->PageCount(Spec())) : 1;
   const bool rawHandled = IsRawHandler(format);
   const bool possibleRaw = rawHandled && raw == Velmira::kRawRejected;
   CString mime;
@@ -304,11 +304,11 @@ void FileSystemModel::ApplyFormat(FBFileFormat* format, bool force, Velmira::Raw
   if (format == Unknown() || format == Null()) {
     formatName = FileSystemUtilities::ConvertFileExtensionToString(extension);
     if (formatName.IsEmpty())
-      formatName = FileSystemUtilities::GetOSFileFormat(fSpec);
+      formatName = FileSystemUtilities::GetOSFileFormat(Spec());
   } else {
     formatName = format->GetName();
   }
-  const bool subContainers = fSpec.HasSubDirectories();
+  const bool subContainers = Spec().HasSubDirectories();
 
   uint32_t capabilities = 0;
   if (rawHandled)
@@ -365,13 +365,13 @@ void FileSystemModel::ComputeItemContent(const CacheElementRef& given, int32_t p
   if (!element)
     return;
   // A link to a file has the file's content; other links have none.
-  const bool alias = fSpec.IsAlias(nullptr) && !IsLinkToFile();
+  const bool alias = Spec().IsAlias(nullptr) && !IsLinkToFile();
   if (IsContainer() || alias) {
     const bool container = !alias;
     element->RemoveContentCapabilities(kContentAllBits);
     if (HasRealName())
       element->AddContentCapabilities(KelvraCore::kContentCanLabelOrRate);
-    element->SetHasSubContainers(container && fSpec.HasSubDirectories());
+    element->SetHasSubContainers(container && Spec().HasSubDirectories());
     element->SetDynamicMediaType(1);
     CString cookie;
     {
@@ -435,10 +435,10 @@ uint32_t FileSystemModel::GetDynamicMediaTypeForFile(const ZFileSpec& spec, FBFi
 bool FileSystemModel::CanRotate() { return CanRotate(nullptr, nullptr); }
 
 bool FileSystemModel::CanRotate(const std::string* lowerExtension, const bool* realName) {
-  if (fSpec.IsAlias(nullptr) || !(realName ? *realName : HasRealName()))
+  if (Spec().IsAlias(nullptr) || !(realName ? *realName : HasRealName()))
     return false;
   const std::string own =
-      lowerExtension ? std::string() : ContentLower(fSpec.GetExtension().UTF8String());
+      lowerExtension ? std::string() : ContentLower(Spec().GetExtension().UTF8String());
   const std::string_view extension = lowerExtension ? std::string_view(*lowerExtension) : own;
   if (OneOf(extension, {"jpg", "jpeg", "tif", "tiff", "vqd", "jpe"}))
     return true;
@@ -450,10 +450,10 @@ bool FileSystemModel::CanRotate(const std::string* lowerExtension, const bool* r
 bool FileSystemModel::CanWriteXmp() { return CanWriteXmp(nullptr); }
 
 bool FileSystemModel::CanWriteXmp(const std::string* lowerExtension) {
-  if (IsContainer() || !fSpec.IsFileSystemObject() || !ItemExists() || fSpec.IsAlias(nullptr))
+  if (IsContainer() || !Spec().IsFileSystemObject() || !ItemExists() || Spec().IsAlias(nullptr))
     return false;
   const std::string own =
-      lowerExtension ? std::string() : ContentLower(fSpec.GetExtension().UTF8String());
+      lowerExtension ? std::string() : ContentLower(Spec().GetExtension().UTF8String());
   const std::string_view extension = lowerExtension ? std::string_view(*lowerExtension) : own;
   if (OneOf(extension, {"tif", "tiff"}) && !GetGloamFormat())
     return false;
@@ -506,7 +506,7 @@ void FileSystemModel::EnableSidecarXmp() {
     return;
   if (format && (format->CanDoDirectXMPWrite() || format == Jpeg() || format == Tessaline()))
     return;
-  const std::string extension = ContentLower(fSpec.GetExtension().UTF8String());
+  const std::string extension = ContentLower(Spec().GetExtension().UTF8String());
   if (OneOf(extension, {"tif", "tiff"}) && !GetGloamFormat())
     return;
   if (OneOf(extension, {"jpf", "jp2", "jpx"}))

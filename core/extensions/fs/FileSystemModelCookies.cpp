@@ -263,8 +263,11 @@ CString FileSystemModel::RestampCookie(const CString& cookie) {
 
 void FileSystemModel::ResetFileSpec(const ZFileSpec& spec) {
   ModelMutexLocker hold(fMutex);
-  fSpec = spec;
-  fSpec.MakeCached();
+  auto later = std::make_unique<LaterSpec>(spec, std::move(fLaterSpecs));
+  later->spec.MakeCached();
+  (void)later->spec.GetBaseName(true, false); // cached before other threads read it
+  fSpecShown.store(&later->spec, std::memory_order_release);
+  fLaterSpecs = std::move(later);
   fFileInfo.reset();
   fStampValid = false;
   EnsureStamp();
@@ -280,9 +283,9 @@ void FileSystemModel::ResetFileSpec(const ZFileSpec& spec) {
 // Item tests ------------------------------------------------------------------------------------
 
 bool FileSystemModel::HasRealName() {
-  if (fSpec.IsVolume() || !ItemExists())
+  if (Spec().IsVolume() || !ItemExists())
     return false;
-  const CString name = fSpec.GetBaseName(true, false);
+  const CString name = Spec().GetBaseName(true, false);
   const std::string_view bytes =
       name.Bytes() == 0 ? std::string_view()
                         : std::string_view(reinterpret_cast<const char*>(name.UTF8Bytes()),
@@ -292,7 +295,7 @@ bool FileSystemModel::HasRealName() {
   // settles the extension it reads.
   // One pass over the name for either separator.
   if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return c == '/' || c == ':'; }))
-    return fSpec.GetBaseName(false, false).NotEmpty();
+    return Spec().GetBaseName(false, false).NotEmpty();
   const std::size_t dot = bytes.rfind('.');
   return dot == std::string_view::npos ? !bytes.empty() : dot > 0;
 }
@@ -319,7 +322,7 @@ bool FileSystemModel::CanHaveRenditions() {
     return false;
   if (fName.UTF8String().rfind("._", 0) == 0)
     return false;
-  return !IsContainer() && (!fSpec.IsAlias(nullptr) || IsLinkToFile()) && !fSpec.IsPackage();
+  return !IsContainer() && (!Spec().IsAlias(nullptr) || IsLinkToFile()) && !Spec().IsPackage();
 }
 
 namespace {
@@ -339,12 +342,12 @@ bool LinkedFile(const ZFileSpec& spec, ZFileSpec& target) {
 
 bool FileSystemModel::IsLinkToFile() const {
   ZFileSpec target;
-  return LinkedFile(fSpec, target);
+  return LinkedFile(Spec(), target);
 }
 
 ZFileSpec FileSystemModel::GetContentSpec() const {
   ZFileSpec target;
-  return LinkedFile(fSpec, target) ? target : fSpec;
+  return LinkedFile(Spec(), target) ? target : Spec();
 }
 
 CString FileSystemModel::GetRenderDigest() {

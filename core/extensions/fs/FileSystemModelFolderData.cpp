@@ -207,7 +207,7 @@ Place PlaceOf(bool hasElement, int locationType, bool readOnly, int32_t access) 
 bool FileSystemModel::WriteFolderDataFile(const CString& text, const CString& fileName,
                                           const CString& key) {
   try {
-    if (!fSpec.IsDirectory() || fSpec.IsPackage())
+    if (!Spec().IsDirectory() || Spec().IsPackage())
       return false;
     bool hasElement;
     int locationType;
@@ -217,7 +217,7 @@ bool FileSystemModel::WriteFolderDataFile(const CString& text, const CString& fi
       // listing copies the specification under this mutex meanwhile.
       ModelMutexLocker hold(fMutex);
       hasElement = fElement != nullptr;
-      locationType = fSpec.GetLocationType();
+      locationType = Spec().GetLocationType();
       url = TheURL();
     }
     int32_t access = 2;
@@ -246,7 +246,7 @@ bool FileSystemModel::ReadFolderDataFile(CString& text, const CString& fileName,
                                          const CString& key) {
   text = CString();
   try {
-    if (!fSpec.IsDirectory() || fSpec.IsPackage())
+    if (!Spec().IsDirectory() || Spec().IsPackage())
       return false;
     bool hasElement;
     int locationType;
@@ -256,7 +256,7 @@ bool FileSystemModel::ReadFolderDataFile(CString& text, const CString& fileName,
       // listing copies the specification under this mutex meanwhile.
       ModelMutexLocker hold(fMutex);
       hasElement = fElement != nullptr;
-      locationType = fSpec.GetLocationType();
+      locationType = Spec().GetLocationType();
       url = TheURL();
     }
     int32_t access = 2;

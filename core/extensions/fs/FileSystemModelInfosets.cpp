@@ -92,7 +92,7 @@ std::string_view ParentPath(std::string_view path) {
 // Hidden items ------------------------------------------------------------------------------------
 
 bool FileSystemModel::IsHiddenItem() {
-  if (fSpec.IsVolume())
+  if (Spec().IsVolume())
     return false;
   if (GetFileInformation()->IsInvisible())
     return true;
@@ -101,7 +101,7 @@ bool FileSystemModel::IsHiddenItem() {
       (name[0] == '.' || EqualsIgnoringCase(name, "resource.frk") ||
        EqualsIgnoringCase(name, ".trashes") || EqualsIgnoringCase(name, "automount")))
     return true;
-  if (fSpec.IsDirectory())
+  if (Spec().IsDirectory())
     return false;
   for (const char* hidden :
        {"Tovik Kelvra Cache.zar", "Tovik Kelvra Cache.bc", "finder.dat", "desktop db", "desktop df",
@@ -113,7 +113,7 @@ bool FileSystemModel::IsHiddenItem() {
   if (IsLegacyCacheFileName(fName))
     return true;
   // The name test first: it is cheap, and the location type reads the volume.
-  return IsListedInHiddenFile() && fSpec.GetLocationType() != kLocationNetwork;
+  return IsListedInHiddenFile() && Spec().GetLocationType() != kLocationNetwork;
 }
 
 bool FileSystemModel::IsListedInHiddenFile() {
@@ -125,7 +125,7 @@ bool FileSystemModel::IsListedInHiddenFile() {
 }
 
 bool FileSystemModel::IsSidecarFile() {
-  const CString extensionText = fSpec.GetExtension();
+  const CString extensionText = Spec().GetExtension();
   const std::string_view extension = extensionText.UTF8View();
   return EqualsIgnoringCase(extension, "thm") || EqualsIgnoringCase(extension, "xmp") ||
          EqualsIgnoringCase(extension, "idlk");
@@ -134,11 +134,11 @@ bool FileSystemModel::IsSidecarFile() {
 // Write access ------------------------------------------------------------------------------------
 
 bool FileSystemModel::CheckWriteAccess(int32_t& access) {
-  if (!fSpec.IsFileSystemObject() || !ItemExists()) {
+  if (!Spec().IsFileSystemObject() || !ItemExists()) {
     access = FileSystemUtilities::kVolumeLocked;
     return false;
   }
-  const bool directory = fSpec.IsDirectory();
+  const bool directory = Spec().IsDirectory();
   // A listing works its folder's access out once for all its files.
   HiddenListingScope* listing =
       directory ? nullptr : HiddenListingScope::Find(ParentPath(fFullPath.UTF8View()));
@@ -146,7 +146,7 @@ bool FileSystemModel::CheckWriteAccess(int32_t& access) {
   if (listing && listing->FolderAccess() >= 0) {
     type = listing->FolderAccess();
   } else {
-    const ZFileSpec folder = directory ? fSpec : fSpec.GetParentContainerSpec();
+    const ZFileSpec folder = directory ? Spec() : Spec().GetParentContainerSpec();
     FileSystemUtilities::WriteableType found = FileSystemUtilities::kVolumeLocked;
     if (FileSystemUtilities::CanWriteToDirectory(folder, found) != 0)
       found = FileSystemUtilities::kVolumeLocked;
@@ -212,9 +212,9 @@ void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
     displayPath = GetWellKnownLocationUri(fLocationId);
 
   const bool container = IsContainer();
-  const bool alias = fSpec.IsAlias(nullptr);
+  const bool alias = Spec().IsAlias(nullptr);
   uint32_t descriptors = 0;
-  if (!alias && fSpec.IsApplication())
+  if (!alias && Spec().IsApplication())
     descriptors |= kIsApplication;
   if (container)
     descriptors |= kInfosetsIsContainer;
@@ -225,9 +225,9 @@ void FileSystemModel::ComputeImmediateInfoset(const CacheElementRef& given) {
   if (alias)
     descriptors |= kIsLink;
   // Packages are folders: a file is never asked (the folder test is known by now).
-  if (fSpec.IsDirectory() && fSpec.IsPackage())
+  if (Spec().IsDirectory() && Spec().IsPackage())
     descriptors |= kIsPackage;
-  if (fSpec.IsVolume())
+  if (Spec().IsVolume())
     descriptors |= kIsVolume;
 
   {
@@ -267,15 +267,15 @@ void FileSystemModel::ComputeItemInfoset(const CacheElementRef& given) {
   const bool locked = exists && info->IsLocked();
   int32_t access = 0;
   const bool readOnly = CheckWriteAccess(access);
-  const bool volume = fSpec.IsVolume();
+  const bool volume = Spec().IsVolume();
   const bool container = IsContainer();
   // Only a folder, or a link to one, can be the desktop folder.
   const bool desktop =
-      exists && (fSpec.IsDirectory() || fSpec.IsAlias(nullptr)) && fSpec.IsDesktopFolder();
+      exists && (Spec().IsDirectory() || Spec().IsAlias(nullptr)) && Spec().IsDesktopFolder();
 
   uint32_t capabilities = KelvraCore::kItemCanGetFileUrl | KelvraCore::kItemCanCreateNewLink | KelvraCore::kItemCanOpen | KelvraCore::kItemCanLock;
   if (exists) {
-    if (!locked && fSpec.IsDirectory() && !fSpec.IsPackage() && !readOnly)
+    if (!locked && Spec().IsDirectory() && !Spec().IsPackage() && !readOnly)
       capabilities |= KelvraCore::kItemCanCreateNewContainer;
     if (!volume && access != 0 && !desktop)
       capabilities |= KelvraCore::kItemCanDelete;
@@ -291,7 +291,7 @@ void FileSystemModel::ComputeItemInfoset(const CacheElementRef& given) {
   }
   if (container) {
     bool ejectable = false;
-    if (ReadVolumeEjectable(fSpec, ejectable) && ejectable)
+    if (ReadVolumeEjectable(Spec(), ejectable) && ejectable)
       capabilities |= KelvraCore::kItemCanEject;
   }
   uint32_t flags = KelvraCore::kItemPhysicalFile;
@@ -319,14 +319,14 @@ void FileSystemModel::ComputeLinkTargetInfoset(const CacheElementRef& given, boo
   }
   if (!element)
     return;
-  if (!fSpec.IsAlias(nullptr)) {
+  if (!Spec().IsAlias(nullptr)) {
     element->SetLinkTarget(CString());
     element->SetLinkTargetStatus(InfosetStatus(CString("No alias"), kStatusGood, 0));
     return;
   }
   if (!Tarvo::IsMainThread())
     return;
-  ZFileSpec target(fSpec);
+  ZFileSpec target(Spec());
   bool wasAliased = false, isFolder = false;
   CString path;
   if (target.ResolveAlias(&wasAliased, &isFolder,

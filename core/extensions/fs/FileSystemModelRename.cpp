@@ -31,12 +31,12 @@ CString FileSystemModel::SetName(const CString& newName) {
   }
   if (element)
     CancelRefresh(element, 0, CString("all"), CString());
-  PauseWatcherScope pause(GetParentFolderWatcher(fSpec), false);
+  PauseWatcherScope pause(GetParentFolderWatcher(Spec()), false);
   ZFileSpec renamed;
   CString oldUri;
   {
     ModelMutexLocker hold(fMutex);
-    if (OSErr err = FileSystemUtilities::RenameFile(fSpec, newName, renamed))
+    if (OSErr err = FileSystemUtilities::RenameFile(Spec(), newName, renamed))
       throw Tarvo::CSystemError(err);
     KelvraURI copy(fURI);
     oldUri = copy.AsString();

@@ -147,7 +147,7 @@ void FileSystemModel::ComputePreviewInfoset(const CacheElementRef& given, int32_
         InfosetStatus(MakeRenditionCookie(CString(), fRenderDigest, false, true), kStatusGood, 0));
     return;
   }
-  if (priority == 3 && level != 4 && fSpec.GetLocationType() == ZFileSpec::kLocationFixed &&
+  if (priority == 3 && level != 4 && Spec().GetLocationType() == ZFileSpec::kLocationFixed &&
       IsRawHandler(fFileFormat)) {
     CString digest;
     PixelsPtr embedded = Velmira::GloamFormat::ExtractLargeThumbnailFromRawFile(GetContentSpec(), digest);

@@ -259,14 +259,14 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
     if (!canTake)
       return kMetadataWriteNoXmp;
     bool exists = false, isFolder = false;
-    if (FileSystemUtilities::FileExists(fSpec, exists, &isFolder, nullptr) != 0 || !exists)
+    if (FileSystemUtilities::FileExists(Spec(), exists, &isFolder, nullptr) != 0 || !exists)
       return kMetadataWriteMissing;
     // A packet that could not be read is not what the file holds: writing
     // it would replace the file's metadata with almost nothing.
     if (!metadata || metadata->ParseFailed())
       return kMetadataNotWritten;
 
-    PauseWatcherScope pause(GetParentFolderWatcher(fSpec), true);
+    PauseWatcherScope pause(GetParentFolderWatcher(Spec()), true);
 
     const CString path = GetFullPath();
     const std::string pathBytes = path.UTF8String();
@@ -274,12 +274,12 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
     // temporaries of killed writes do, at the run's first write there.
     if (const std::size_t slash = pathBytes.rfind('/'); slash != std::string::npos && slash > 0)
       plat::fs::RemoveStaleCopies(pathBytes.substr(0, slash), true);
-    if (LinkSwappedIn(pathBytes, fSpec.GetAliasKindHint(), element ? element->GetInode() : 0))
+    if (LinkSwappedIn(pathBytes, Spec().GetAliasKindHint(), element ? element->GetInode() : 0))
       return kMetadataNotWritten;
     // A file listed as no link is written under its own name only: a link
     // planted there after this check is refused by the write itself.
     std::optional<plat::xmp::files::RefuseLinkAt> refuseLink;
-    if (fSpec.GetAliasKindHint() == ZFileSpec::kNotAlias)
+    if (Spec().GetAliasKindHint() == ZFileSpec::kNotAlias)
       refuseLink.emplace(pathBytes);
     plat::fs::Ref ref;
     plat::fs::CatalogInfo saved;
@@ -310,8 +310,8 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
       int32_t result = kWriteFailed;
       bool refused = false;
       if (embeddable || IsPNGFile(pathBytes)) {
-        result = WriteThroughXmpFiles(fSpec, metadata->GetXMP(), &written, &refused);
-      } else if (HoldsItsOwnXmp(fSpec)) {
+        result = WriteThroughXmpFiles(Spec(), metadata->GetXMP(), &written, &refused);
+      } else if (HoldsItsOwnXmp(Spec())) {
         return kMetadataNotWritten;
       } else {
         const int error = WriteSidecar(pathBytes, written);
@@ -333,7 +333,7 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
     // by its path and give it back what a rewrite must not change.
     ZFileSpec rewritten(path);
     rewritten.Resolve();
-    if (!LinkSwappedIn(pathBytes, fSpec.GetAliasKindHint(), element ? element->GetInode() : 0) &&
+    if (!LinkSwappedIn(pathBytes, Spec().GetAliasKindHint(), element ? element->GetInode() : 0) &&
         plat::fs::MakeRef(pathBytes.c_str(), ref, nullptr) == plat::fs::kNoErr)
       plat::fs::SetCatalogInfo(ref, kKeptCatalogInfo, saved);
     if (!element)
@@ -429,7 +429,7 @@ int32_t FileSystemModel::WriteXmpToFile(Velmira::FBFileFormat* handler,
     if (!direct && !sidecar)
       return kWriteUnavailable;
     SXMPMeta xmp = metadata->GetXMP().Clone(0);
-    ZFileSpec spec(fSpec);
+    ZFileSpec spec(Spec());
     int32_t error = 0;
     if (handler == Velmira::FBPDFFormat::Instance().get()) {
       PrepareForSave(xmp, "application/pdf");
@@ -438,7 +438,7 @@ int32_t FileSystemModel::WriteXmpToFile(Velmira::FBFileFormat* handler,
       // Only over the settings the metadata was read with: the converter
       // may have changed them since.
       CString preview, settings;
-      Velmira::GetRawDigests(fSpec, preview, settings);
+      Velmira::GetRawDigests(Spec(), preview, settings);
       if (settings.UTF8String() != GetMetadataDigest().UTF8String())
         return kWriteFailed;
       error = direct ? handler->DoDirectXMPWrite(spec, xmp, append)
@@ -454,7 +454,7 @@ int32_t FileSystemModel::WriteXmpToFile(Velmira::FBFileFormat* handler,
         ModelMutexLocker hold(fMutex);
         fMetadataDigest = CString();
       }
-      Velmira::GetRawSettings(fSpec, rawFlag1, rawFlag0, digest);
+      Velmira::GetRawSettings(Spec(), rawFlag1, rawFlag0, digest);
       {
         ModelMutexLocker hold(fMutex);
         fMetadataDigest = digest;
@@ -515,10 +515,10 @@ int32_t FileSystemModel::MoveToTrash(const boost::shared_ptr<FileSystemModel>& m
   if (element)
     model->CancelRefresh(element, 0, CString("all"), CString());
   bool exists = false, isFolder = false;
-  if (FileSystemUtilities::FileExists(model->fSpec, exists, &isFolder, nullptr) != 0 || !exists)
+  if (FileSystemUtilities::FileExists(model->Spec(), exists, &isFolder, nullptr) != 0 || !exists)
     return -43;
-  return model->IsContainer() ? FileSystemUtilities::TrashDirectory(model->fSpec, false, trashedPath)
-                              : FileSystemUtilities::TrashFile(model->fSpec, trashedPath);
+  return model->IsContainer() ? FileSystemUtilities::TrashDirectory(model->Spec(), false, trashedPath)
+                              : FileSystemUtilities::TrashFile(model->Spec(), trashedPath);
 }
 
 } // namespace KelvraCore

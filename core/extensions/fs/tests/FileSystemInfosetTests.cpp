@@ -239,6 +239,35 @@ TEST_F(FileSystemInfosetTest, ItemContentCookiesFollowThePluginSetOnlyWithoutAHa
   SetPluginCheckValue(77);
 }
 
+// A listing or a write finds a changed file anew on its own thread while
+// others read the model's spec without its lock: what they read stays whole.
+TEST_F(FileSystemInfosetTest, TheSpecReadOnOtherThreadsStaysWholeWhileTheFileIsFoundAnew) {
+  const std::string name = "a photo whose name is longer than a short string.jpg";
+  const std::string file = folder.Touch(name);
+  FileSystemInfosetItem a = FileSystemInfosetOpen(file);
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0}, wrong{0};
+  auto read = [&] {
+    while (!done.load()) {
+      const ZFileSpec& shown = a.model->GetSpec();
+      const ZFileSpec copy(shown);
+      CString path;
+      copy.GetFullPath(path, true, false, false);
+      if (S(path) != file || S(shown.GetBaseName(true, false)) != name)
+        ++wrong;
+      ++reads;
+    }
+  };
+  std::thread one(read), two(read);
+  for (int i = 0; i < 20000 || reads.load() < 1000; ++i)
+    a.model->ResetFileSpec(ZFileSpec(C(file)));
+  done = true;
+  one.join();
+  two.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(S(a.model->GetSpec().GetBaseName(true, false)), name);
+}
+
 TEST_F(FileSystemInfosetTest, SplitCookieKeepsFurtherColonsInTheLastField) {
   CString f[4];
   EXPECT_FALSE(FileSystemModel::SplitCookie(C("1:2:3"), f));
