@@ -413,8 +413,9 @@ bool FoldersMonitor::IsPolling() const {
 void FoldersMonitor::UpdatePolling() {
   if (!plat::sys::IsMainThread()) {
     // A burst of changes from other threads queues one update.
-    if (Tarvo::CProcess* process = Tarvo::CProcess::Get(); process != nullptr && !gPollingUpdateWaiting.exchange(true))
-      process->PostProcessEvent(new PollingUpdate);
+    if (Tarvo::CProcess::Get() != nullptr && !gPollingUpdateWaiting.exchange(true) &&
+        !Tarvo::CProcess::Post(new PollingUpdate))
+      gPollingUpdateWaiting = false;
     return;
   }
   // Subscriptions made on other threads are read from now on.

@@ -291,9 +291,7 @@ private:
 /// The core's application-message callback, from any thread. Without a
 /// process there is no main loop to serve the message: it is logged.
 void PostCoreMessage(int32_t kind, const boost::shared_ptr<MessageData>& message) {
-  if (Tarvo::CProcess* process = Tarvo::CProcess::Get())
-    process->PostProcessEvent(new CoreMessageEvent(kind, message));
-  else
+  if (!Tarvo::CProcess::Post(new CoreMessageEvent(kind, message)))
     KelvraCommon::LogString("Core message %d without a process to serve it", static_cast<int>(kind));
 }
 

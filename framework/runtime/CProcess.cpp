@@ -79,6 +79,13 @@ CProcess::CProcess()
 }
 
 CProcess::~CProcess() {
+  {
+    // From here Post hands nothing more to this process; what it has handed
+    // over so far is in the queue, deleted below.
+    std::lock_guard<std::recursive_mutex> hold(PostLock());
+    if (gProcess.load() == this)
+      gProcess.store(nullptr);
+  }
   // Deleted outside the queue lock, as a voided event is; what their
   // destructors post goes the same way.
   for (;;) {
@@ -98,8 +105,6 @@ CProcess::~CProcess() {
   DeleteMainMenuBar();
   deleteNULL(fTaskStack);
   DeletePixBufPool();
-  if (gProcess == this)
-    gProcess = nullptr;
 }
 
 void CProcess::InstallEventHooks() {
@@ -217,9 +222,32 @@ CSystemTime CProcess::MaxEventLoopSleep(bool brief) const {
 
 // Process events ----------------------------------------------------------------------
 
+std::recursive_mutex& CProcess::PostLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+bool CProcess::Post(CProcessEvent* event) {
+  if (event == nullptr)
+    return false;
+  std::unique_ptr<CProcessEvent> owner(event);
+  {
+    std::lock_guard<std::recursive_mutex> hold(PostLock());
+    if (CProcess* process = gProcess.load()) {
+      process->Enqueue(owner.release());
+      return true;
+    }
+  }
+  return false; // deleted here, after the lock
+}
+
 void CProcess::PostProcessEvent(CProcessEvent* event) {
   if (event == nullptr)
     return;
+  Enqueue(event);
+}
+
+void CProcess::Enqueue(CProcessEvent* event) {
   std::unique_ptr<CProcessEvent> owner(event);
   {
     CMutexLocker lock(fQueueLock);

@@ -46,8 +46,10 @@
 #ifndef FRAMEWORK_RUNTIME_CPROCESS_H
 #define FRAMEWORK_RUNTIME_CPROCESS_H
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "framework/runtime/CExecutable.h"
 #include "framework/runtime/CPoint.h"
@@ -108,7 +110,12 @@ public:
   CProcess();
   ~CProcess() override;
 
-  static CProcess* Get() { return gProcess; }
+  static CProcess* Get() { return gProcess.load(std::memory_order_acquire); }
+  /// Hands event to the running process's queue from any thread, and takes
+  /// ownership: with no process, or one that has begun to end, it is
+  /// deleted, as nothing would run it. False then. A process is not ended
+  /// while an event is handed to it this way.
+  static bool Post(CProcessEvent* event);
 
   /// True while the system menu bar is tracked.
   static inline bool gMenuTracking = false;
@@ -137,7 +144,9 @@ public:
   virtual bool ExecuteTracker(CTracker& tracker);
 
   // Process events (Part of the queue's contract: any thread may post)
-  /// Takes ownership; null is ignored. Wakes the main thread.
+  /// Takes ownership; null is ignored. Wakes the main thread. A thread
+  /// other than the main thread posts with Post, which the process's end
+  /// waits for.
   virtual void PostProcessEvent(CProcessEvent* event);
   /// The event that runs next, still queued; null when none.
   virtual CProcessEvent* NextProcessEvent();
@@ -343,7 +352,14 @@ private:
   int8_t fSelfLocalized = -1; // unknown until first asked
   const plat::app::BundleLayout* fBundle = nullptr;
 
-  static inline CProcess* gProcess = nullptr;
+  /// Queues event (owned) and wakes the main thread.
+  void Enqueue(CProcessEvent* event);
+
+  static inline std::atomic<CProcess*> gProcess{nullptr};
+  /// Held while an event is handed over by Post and while the ending
+  /// process takes itself away; recursive, as an event deleted there may
+  /// post.
+  static std::recursive_mutex& PostLock();
 };
 
 } // namespace Tarvo

@@ -29,15 +29,9 @@ CMessageEvent* CMessageEvent::Post(const CMessage& msg, CMessenger* target, sign
                                    signed char priority) {
   if (route == kRouteTarget && target == nullptr)
     return nullptr;
-  CProcess* process = CProcess::Get();
   auto* event = new CMessageEvent(msg, target, route, priority);
-  if (process == nullptr) {
-    // Nothing could ever run it.
-    delete event;
-    return nullptr;
-  }
-  process->PostProcessEvent(event);
-  return event;
+  // Without a process nothing could ever run it: Post deletes it.
+  return CProcess::Post(event) ? event : nullptr;
 }
 
 bool CMessageEvent::IsValid() const {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -220,6 +221,38 @@ private:
       self->onWaitBegins();
   }
 };
+
+// Core threads hand work to the main thread while a process ends (a test's
+// application, or the program at its quit): each event is queued to a live
+// process or deleted, never handed to one that is gone.
+TEST(ProcessPostTest, EventsPostedFromOtherThreadsWhileProcessesEndAreEachDeletedOnce) {
+  static std::atomic<int> made{0}, gone{0};
+  class CountedEvent : public CProcessEvent {
+  public:
+    CountedEvent() : CProcessEvent(0) { ++made; }
+    ~CountedEvent() override { ++gone; }
+    void Execute() override {}
+  };
+  std::atomic<bool> done{false};
+  auto post = [&] {
+    while (!done.load())
+      CProcess::Post(new CountedEvent);
+  };
+  std::thread one(post), two(post);
+  for (int i = 0; i < 300; ++i) {
+    auto process = std::make_unique<CProcess>();
+    process->Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+    process.reset();
+  }
+  done = true;
+  one.join();
+  two.join();
+  EXPECT_GT(made.load(), 0);
+  EXPECT_EQ(gone.load(), made.load());
+  EXPECT_FALSE(CProcess::Post(new CountedEvent)); // none running: deleted at once
+  EXPECT_EQ(gone.load(), made.load());
+  plat::FlushEventQueue(plat::GetMainEventQueue());
+}
 
 TEST_F(ProcessTest, EventsRunByPriorityThenInPostingOrder) {
   Post("1a", 1);

@@ -29,8 +29,7 @@ void RunOnMainThread(std::function<void()> work) {
     work();
     return;
   }
-  if (Tarvo::CProcess* process = Tarvo::CProcess::Get())
-    process->PostProcessEvent(new MainThreadWork(std::move(work)));
+  Tarvo::CProcess::Post(new MainThreadWork(std::move(work)));
 }
 
 void RunOnMainThreadOnce(std::atomic<bool>& waiting, void (*work)()) {
