@@ -239,7 +239,12 @@ TEST(ProcessPostTest, EventsPostedFromOtherThreadsWhileProcessesEndAreEachDelete
       CProcess::Post(new CountedEvent);
   };
   std::thread one(post), two(post);
-  for (int i = 0; i < 300; ++i) {
+  // At least 300 processes, and on until the threads have posted a while
+  // (on a loaded machine they may start late).
+  int ended = 0;
+  for (; ended < 300 || made.load() < 5000; ++ended) {
+    if (ended == 200000)
+      break;
     auto process = std::make_unique<CProcess>();
     process->Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
     process.reset();
@@ -247,7 +252,7 @@ TEST(ProcessPostTest, EventsPostedFromOtherThreadsWhileProcessesEndAreEachDelete
   done = true;
   one.join();
   two.join();
-  EXPECT_GT(made.load(), 0);
+  EXPECT_GE(made.load(), 5000) << "the posting threads hardly ran in " << ended << " processes";
   EXPECT_EQ(gone.load(), made.load());
   EXPECT_FALSE(CProcess::Post(new CountedEvent)); // none running: deleted at once
   EXPECT_EQ(gone.load(), made.load());

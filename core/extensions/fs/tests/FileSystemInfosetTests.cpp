@@ -259,11 +259,15 @@ TEST_F(FileSystemInfosetTest, TheSpecReadOnOtherThreadsStaysWholeWhileTheFileIsF
     }
   };
   std::thread one(read), two(read);
-  for (int i = 0; i < 20000 || reads.load() < 1000; ++i)
+  // At least 20,000 times, and on until the readers have read a while (on
+  // a loaded machine they may start late).
+  int resets = 0;
+  for (; (resets < 20000 || reads.load() < 1000) && resets < 200000; ++resets)
     a.model->ResetFileSpec(ZFileSpec(C(file)));
   done = true;
   one.join();
   two.join();
+  EXPECT_GE(reads.load(), 1000) << "the readers hardly ran in " << resets << " resets";
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(S(a.model->GetSpec().GetBaseName(true, false)), name);
 }
