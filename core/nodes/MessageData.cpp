@@ -2,6 +2,8 @@
 
 #include "core/nodes/MessageData.h"
 
+#include <typeinfo>
+
 namespace KelvraCore {
 
 using Tarvo::CString;
@@ -13,7 +15,20 @@ boost::shared_ptr<MessageData> MessageData::Create(const CString& name,
   return boost::shared_ptr<MessageData>(new MessageData(name, node));
 }
 
+boost::shared_ptr<MessageData> MessageData::CopyForRelay() const {
+  if (typeid(*this) != typeid(MessageData))
+    return boost::shared_ptr<MessageData>();
+  return boost::shared_ptr<MessageData>(new MessageData(GetName(), GetData()));
+}
+
 CacheMessageData::~CacheMessageData() = default;
+
+boost::shared_ptr<MessageData> CacheMessageData::CopyForRelay() const {
+  if (typeid(*this) != typeid(CacheMessageData))
+    return boost::shared_ptr<MessageData>();
+  return boost::shared_ptr<MessageData>(
+      new CacheMessageData(fChangeKind, fExtraText, fInfosetKind, GetName(), GetData()));
+}
 
 boost::shared_ptr<CacheMessageData> CacheMessageData::Create(int32_t changeKind,
                                                              int32_t infosetKind,

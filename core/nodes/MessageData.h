@@ -51,11 +51,20 @@ public:
   /// The payload; the receiver casts it to what the notice kind implies.
   virtual boost::shared_ptr<void> GetData() const { return fData; }
   /// The node whose relay is delivering the notice; empty until relayed.
-  virtual boost::shared_ptr<KelvraNode> GetSourceNode() const { return fSourceNode; }
+  virtual boost::shared_ptr<KelvraNode> GetSourceNode() const {
+    return boost::atomic_load(&fSourceNode);
+  }
   virtual ~MessageData();
 
-  /// Called by a node's relay before it calls its clients.
-  void SetSourceNode(const boost::shared_ptr<KelvraNode>& node) { fSourceNode = node; }
+  /// Called by a node's relay before it calls its clients. A notice once
+  /// handed on may be read on other threads (kept for the main thread):
+  /// a relay of another node relays a copy (CopyForRelay) instead.
+  void SetSourceNode(const boost::shared_ptr<KelvraNode>& node) {
+    boost::atomic_store(&fSourceNode, node);
+  }
+  /// A notice like this one, not yet relayed; empty for a kind that is not
+  /// copied (a subclass of its own), which relays keep naming anew.
+  virtual boost::shared_ptr<MessageData> CopyForRelay() const;
 
 private:
   boost::shared_ptr<KelvraNode> fSourceNode;
@@ -93,6 +102,7 @@ public:
       : MessageData(name, data), fChangeKind(changeKind), fExtraText(extraText),
         fInfosetKind(infosetKind) {}
   ~CacheMessageData() override;
+  boost::shared_ptr<MessageData> CopyForRelay() const override;
 
   int32_t GetChangeKind() const { return fChangeKind; }
   int32_t GetInfosetKind() const { return fInfosetKind; }

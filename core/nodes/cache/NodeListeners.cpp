@@ -275,11 +275,19 @@ void KelvraNode::Relay(bool children, int32_t noticeClass, int32_t value,
   if (!copy)
     return;
   NodeRef self = GetSharedPtr();
-  copy->ForEach([&](const CallbackRef& callback) {
-    if (notice)
-      notice->SetSourceNode(self);
-    callback->Invoke(noticeClass, value, notice);
-  });
+  // The notice names this node once, before any listener has it; one that
+  // another node relayed already (whose listeners may keep it, and read it
+  // on other threads) is relayed as a copy that names this one.
+  NoticeRef relayed = notice;
+  if (notice) {
+    const NodeRef named = notice->GetSourceNode();
+    if (named && named != self)
+      if (NoticeRef copied = notice->CopyForRelay())
+        relayed = std::move(copied);
+    if (relayed->GetSourceNode() != self)
+      relayed->SetSourceNode(self);
+  }
+  copy->ForEach([&](const CallbackRef& callback) { callback->Invoke(noticeClass, value, relayed); });
 }
 
 void KelvraNode::InfosetRelay::Invoke(int32_t noticeClass, int32_t value,

@@ -570,6 +570,53 @@ TEST_F(NodeTest, ChildrenListenersAreCountedAndNoticesNameTheRelayingNode) {
   EXPECT_EQ(node->GetChildrenCallbackCount(), 0);
 }
 
+struct KeptNotices {
+  std::mutex mutex;
+  std::vector<NoticeRef> notices;
+  static void Keep(int32_t, int32_t, const NoticeRef& notice, const UserDataRef& data) {
+    auto* log = static_cast<KeptNotices*>(data.get());
+    std::lock_guard<std::mutex> hold(log->mutex);
+    log->notices.push_back(notice);
+  }
+};
+
+// A listener keeps a notice to read later (a window's cell reads it on the
+// main thread): the node it names stays the one that relayed it, however
+// many other listeners and nodes of the same item heard it after.
+TEST_F(NodeTest, AKeptNoticeStillNamesTheNodeThatRelayedIt) {
+  const std::string path = File("kept.jpg");
+  KelvraNodeRef first = KelvraNode::GetNode(C(path));
+  ASSERT_TRUE(first);
+  // The item's entry leaves the registry (as a rename or move takes it
+  // out) while the node lives on; the next look-up makes a second node.
+  KelvraNode::RemoveFromNodeCache(first->GetURI());
+  KelvraNodeRef second = KelvraNode::GetNode(C(path));
+  ASSERT_TRUE(second);
+  ASSERT_NE(second, first);
+  ASSERT_EQ(second->GetCacheElement(), first->GetCacheElement());
+  auto log = boost::make_shared<KeptNotices>();
+  auto other = boost::make_shared<KeptNotices>();
+  first->AddInfosetCallback(MakeCallback(&KeptNotices::Keep, log));
+  first->AddInfosetCallback(MakeCallback(&KeptNotices::Keep, other));
+  second->AddInfosetCallback(MakeCallback(&KeptNotices::Keep, log));
+  first->GetCacheElement()->NotifyListeners(
+      1, 0, CacheMessageData::Create(kChangeUpdated, kItemInfoset, {}));
+  ASSERT_EQ(log->notices.size(), 2u);
+  ASSERT_EQ(other->notices.size(), 1u);
+  std::vector<KelvraNodeRef> named;
+  for (const NoticeRef& notice : log->notices)
+    named.push_back(notice->GetSourceNode());
+  EXPECT_TRUE((named == std::vector<KelvraNodeRef>{first, second}) ||
+              (named == std::vector<KelvraNodeRef>{second, first}));
+  EXPECT_EQ(other->notices[0]->GetSourceNode(), first);
+  for (const NoticeRef& notice : log->notices) {
+    const auto data = boost::dynamic_pointer_cast<CacheMessageData>(notice);
+    ASSERT_TRUE(data) << "a relayed notice keeps its kind";
+    EXPECT_EQ(data->GetChangeKind(), kChangeUpdated);
+    EXPECT_EQ(data->GetInfosetKind(), kItemInfoset);
+  }
+}
+
 // Waits
 // ------------------------------------------------------------------------------------------------
 
