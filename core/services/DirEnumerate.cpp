@@ -120,25 +120,18 @@ bool CDirEnumerate::Filter(plat::fs::DirEntry& entry, ZFileSpec& out) const {
 }
 
 void CDirEnumerate::SetListener(const boost::shared_ptr<Callback>& listener) {
-  std::lock_guard<std::mutex> hold(fListenersLock);
-  fListener = listener;
+  boost::atomic_store(&fListener, listener);
 }
 
 void CDirEnumerate::SetCoreListener(const boost::shared_ptr<CoreCallback>& listener) {
-  std::lock_guard<std::mutex> hold(fListenersLock);
-  fCoreListener = listener;
+  boost::atomic_store(&fCoreListener, listener);
 }
 
 void CDirEnumerate::Notify(int32_t noticeClass) {
-  // Copied under the lock and told outside it: a listener taken away
-  // meanwhile hears at most this one notice more.
-  boost::shared_ptr<Callback> listener;
-  boost::shared_ptr<CoreCallback> coreListener;
-  {
-    std::lock_guard<std::mutex> hold(fListenersLock);
-    listener = fListener;
-    coreListener = fCoreListener;
-  }
+  // Copied, then told: a listener taken away meanwhile hears at most this
+  // one notice more.
+  const boost::shared_ptr<Callback> listener = boost::atomic_load(&fListener);
+  const boost::shared_ptr<CoreCallback> coreListener = boost::atomic_load(&fCoreListener);
   const boost::shared_ptr<MessageData> none;
   if (listener)
     listener->Invoke(noticeClass, fID, none);

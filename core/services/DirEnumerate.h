@@ -38,7 +38,6 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -119,7 +118,7 @@ private:
   int32_t fID;
   int32_t fStatus = 0;
   bool fResolveAliases;
-  std::mutex fListenersLock; // the two listeners; held only to copy them
+  // Read and written atomically (boost::atomic_load, atomic_store).
   boost::shared_ptr<Callback> fListener;
   boost::shared_ptr<CoreCallback> fCoreListener;
   size_t fNextResult = 0;
