@@ -176,13 +176,12 @@ void ZFileSpec::RestoreRefPath() const {
 }
 
 void ZFileSpec::SetCachedFullPath(const CString& text) const {
-  if (fRefPathPlace != kPathInRef) {
-    // The same bytes leave the text that holds the reference's path as
-    // it is, for a caller that reads the reference meanwhile.
-    if (text.UTF8View() == fCachedFullPath.UTF8View())
-      return;
-    RestoreRefPath();
-  }
+  // The same bytes leave the cached text as it is: another thread may be
+  // reading or copying it (a model's spec is read without its lock), and
+  // that text may hold the reference's path.
+  if (text.UTF8View() == fCachedFullPath.UTF8View())
+    return;
+  RestoreRefPath();
   fCachedFullPath = text;
 }
 
@@ -413,9 +412,18 @@ namespace {
 CString SplitOffExtension(const CString& name, CString& extensionCache, bool& extensionCached) {
   CString base, extension;
   name.FileNameExtension(base, extension, false);
-  extensionCache = extension;
-  extensionCached = true;
+  // Kept as it is when it is already the same: others may be reading it.
+  if (!extensionCached || extension.UTF8View() != extensionCache.UTF8View()) {
+    extensionCache = extension;
+    extensionCached = true;
+  }
   return base;
+}
+
+/// The cached base name, set only when it changes: others may be reading it.
+void KeepBaseName(CString& cache, const CString& name) {
+  if (name.UTF8View() != cache.UTF8View())
+    cache = name;
 }
 } // namespace
 
@@ -435,7 +443,7 @@ CString ZFileSpec::GetBaseName(bool withExtension, bool ignoreCache) const {
   } else {
     name = fName;
   }
-  fCachedBaseName = name;
+  KeepBaseName(fCachedBaseName, name);
   if (withExtension)
     return name;
   return SplitOffExtension(name, fCachedExtension, fExtensionCached);
@@ -449,7 +457,7 @@ CString ZFileSpec::GetCachedBaseName(bool withExtension) const {
     name = GetBaseName(true, true);
   } else {
     fCachedFullPath.PathGetLastSegment(name);
-    fCachedBaseName = name;
+    KeepBaseName(fCachedBaseName, name);
     if (name.IsEmpty())
       return CString();
   }

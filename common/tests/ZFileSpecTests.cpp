@@ -6,7 +6,9 @@
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "common/FileSystemUtilities.h"
 #include "common/ZFileInformation.h"
@@ -33,6 +35,42 @@ TEST_F(ZFileSpecTest, AnExistingFileTakesReferenceFormWithItsNameParts) {
   EXPECT_EQ(B(spec.GetExtension()), "jpg");
   EXPECT_TRUE(spec.Exists());
   EXPECT_FALSE(spec.IsDirectory());
+}
+
+// A model's spec is shared by threads: one writing the file asks for the
+// path afresh while others copy the spec and read its names. The answers
+// stay whole, and asking afresh for the same path leaves what others read.
+TEST_F(ZFileSpecTest, PathsAskedAfreshWhileOtherThreadsCopyTheSpecStayWhole) {
+  const std::string name = "a photo whose name is longer than a short string.jpg";
+  Write(name, "x");
+  const ZFileSpec spec(S(Path(name)));
+  spec.MakeCached();
+  CString first;
+  spec.GetFullPath(first, true, true, true);
+  std::atomic<bool> done{false};
+  std::atomic<int> copies{0}, wrong{0};
+  std::thread copier([&] {
+    while (!done.load()) {
+      const ZFileSpec copy(spec);
+      CString path;
+      copy.GetCachedFullPath(path, true);
+      if (B(path) != Path(name) || B(spec.GetBaseName(true, false)) != name)
+        ++wrong;
+      ++copies;
+    }
+  });
+  int asked = 0;
+  for (; (asked < 20000 || copies.load() < 1000) && asked < 200000; ++asked) {
+    CString path;
+    spec.GetFullPath(path, true, true, true);
+    (void)spec.GetBaseName(true, true);
+    if (B(path) != Path(name))
+      ++wrong;
+  }
+  done = true;
+  copier.join();
+  EXPECT_GE(copies.load(), 1000) << "the copying thread hardly ran in " << asked << " asks";
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(ZFileSpecTest, AMissingFileInAnExistingFolderIsSplitValidAndMissing) {
