@@ -411,9 +411,11 @@ bool IsRemovableDevice(uint64_t device);
 
 class MountTable {
 public:
+  /// Never destroyed: threads still running while the process exits (a
+  /// folder's listing making its children's nodes) go on asking it.
   static MountTable& Get() {
-    static MountTable table;
-    return table;
+    static MountTable* const table = new MountTable;
+    return *table;
   }
 
   // A snapshot, re-read when the kernel reports a change.
