@@ -287,7 +287,7 @@ inline std::string CR2(const std::string& large, const std::string& small,
   uint32_t largeAt = 0, smallAt = 0, sensorAt = 0, at1 = 0, at2 = 0;
   for (int pass = 0; pass < 2; ++pass) {
     d0 = Directory({{256, 3, 1, Shorts({1200})}, {257, 3, 1, Shorts({800})}, {259, 3, 1, Shorts({6})},
-                    {271, 2, 6, std::string("Canon", 6)}, {272, 2, 10, std::string("EOS Road", 10)},
+                    {271, 2, 6, std::string("Canon", 6)}, {272, 2, 10, std::string("EOS Road\0", 10)},
                     {273, 4, 1, Longs({largeAt})}, {279, 4, 1, Longs({uint32_t(large.size())})}},
                    8, at1);
     at1 = 8 + uint32_t(d0.size());
