@@ -541,35 +541,6 @@ TEST_F(NodeTest, ListenersAreCalledInTheOrderTheyCameWhicheverOfThemLeaves) {
   }
 }
 
-struct SourceLog {
-  std::mutex mutex;
-  std::vector<KelvraNodeRef> sources;
-  static void Receive(int32_t, int32_t, const NoticeRef& notice, const UserDataRef& data) {
-    auto* log = static_cast<SourceLog*>(data.get());
-    std::lock_guard<std::mutex> hold(log->mutex);
-    log->sources.push_back(notice ? notice->GetSourceNode() : KelvraNodeRef());
-  }
-};
-
-TEST_F(NodeTest, ChildrenListenersAreCountedAndNoticesNameTheRelayingNode) {
-  KelvraNodeRef node = KelvraNode::GetNode(C(folder.path));
-  ASSERT_TRUE(node);
-  auto log = boost::make_shared<SourceLog>();
-  CallbackRef listener = MakeCallback(&SourceLog::Receive, log);
-  node->AddChildrenCallback(listener);
-  EXPECT_EQ(node->GetChildrenCallbackCount(), 1);
-  node->GetCacheElement()->NotifyStructuralListeners(
-      1, 0, CacheMessageData::Create(kChangeChildrenComplete, kChildrenInfoset, {}));
-  ASSERT_EQ(log->sources.size(), 1u);
-  EXPECT_EQ(log->sources[0], node);
-  // A node whose element died counts no listeners, and takes no new ones.
-  node->GetCacheElement()->Purge();
-  EXPECT_EQ(node->GetChildrenCallbackCount(), 0);
-  node->AddInfosetCallback(listener);
-  node->RemoveChildrenCallback(listener);
-  EXPECT_EQ(node->GetChildrenCallbackCount(), 0);
-}
-
 struct KeptNotices {
   std::mutex mutex;
   std::vector<NoticeRef> notices;
@@ -579,6 +550,26 @@ struct KeptNotices {
     log->notices.push_back(notice);
   }
 };
+
+TEST_F(NodeTest, ChildrenListenersAreCountedAndNoticesNameTheRelayingNode) {
+  KelvraNodeRef node = KelvraNode::GetNode(C(folder.path));
+  ASSERT_TRUE(node);
+  auto log = boost::make_shared<KeptNotices>();
+  CallbackRef listener = MakeCallback(&KeptNotices::Keep, log);
+  node->AddChildrenCallback(listener);
+  EXPECT_EQ(node->GetChildrenCallbackCount(), 1);
+  node->GetCacheElement()->NotifyStructuralListeners(
+      1, 0, CacheMessageData::Create(kChangeChildrenComplete, kChildrenInfoset, {}));
+  ASSERT_EQ(log->notices.size(), 1u);
+  EXPECT_EQ(log->notices[0]->GetSourceNode(), node);
+  // A node whose element died counts no listeners, and takes no new ones.
+  node->GetCacheElement()->Purge();
+  EXPECT_EQ(node->GetChildrenCallbackCount(), 0);
+  node->AddInfosetCallback(listener);
+  node->RemoveChildrenCallback(listener);
+  EXPECT_EQ(node->GetChildrenCallbackCount(), 0);
+}
+
 
 // A listener keeps a notice to read later (a window's cell reads it on the
 // main thread): the node it names stays the one that relayed it, however
