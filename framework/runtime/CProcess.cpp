@@ -223,8 +223,9 @@ CSystemTime CProcess::MaxEventLoopSleep(bool brief) const {
 // Process events ----------------------------------------------------------------------
 
 std::recursive_mutex& CProcess::PostLock() {
-  static std::recursive_mutex lock;
-  return lock;
+  // Never destroyed: core threads may still post while the program exits.
+  static std::recursive_mutex* const lock = new std::recursive_mutex;
+  return *lock;
 }
 
 bool CProcess::Post(CProcessEvent* event) {
