@@ -177,7 +177,7 @@ void ZFileSpec::RestoreRefPath() const {
 
 void ZFileSpec::SetCachedFullPath(const CString& text) const {
   // The same bytes leave the cached text as it is: another thread may be
-  // reading or copying it (a model's spec is read without its lock), and
+  // reading or copying it (a model's ZFileSpec is read without its lock), and
   // that text may hold the reference's path.
   if (text.UTF8View() == fCachedFullPath.UTF8View())
     return;

@@ -37,9 +37,10 @@ TEST_F(ZFileSpecTest, AnExistingFileTakesReferenceFormWithItsNameParts) {
   EXPECT_FALSE(spec.IsDirectory());
 }
 
-// A model's spec is shared by threads: one writing the file asks for the
-// path afresh while others copy the spec and read its names. The answers
-// stay whole, and asking afresh for the same path leaves what others read.
+// A model's ZFileSpec is shared by threads: one writing the file asks for
+// the path again, ignoring the cache, while others copy it and read its
+// names. The answers stay whole, and asking again for the same path leaves
+// what others read.
 TEST_F(ZFileSpecTest, PathsAskedAfreshWhileOtherThreadsCopyTheSpecStayWhole) {
   const std::string name = "a photo whose name is longer than a short string.jpg";
   Write(name, "x");

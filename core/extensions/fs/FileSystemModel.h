@@ -605,9 +605,9 @@ private:
   /// thread's next call, for handing straight to one system call.
   static const std::string& PathText(const Tarvo::CString& path);
 
-  /// The item's spec: read on any thread without the mutex. A listing or a
+  /// The item's ZFileSpec: read on any thread without the mutex. A listing or a
   /// write that finds the file anew (ResetFileSpec) puts a new spec in place
-  /// of the one shown; as a reader may still hold the one before, each spec
+  /// of the one shown; as a reader may still hold the one before, each one
   /// stays until the model goes.
   const ZFileSpec& Spec() const { return *fSpecShown.load(std::memory_order_acquire); }
   struct LaterSpec {
@@ -622,7 +622,7 @@ private:
   };
   ZFileSpec fFirstSpec;
   std::atomic<const ZFileSpec*> fSpecShown{&fFirstSpec};
-  /// The specs put in place after the first, the newest first (under fMutex).
+  /// The ZFileSpecs put in place after the first, the newest first (under fMutex).
   std::unique_ptr<LaterSpec> fLaterSpecs;
   std::unique_ptr<ZFileInformation> fFileInfo;
   CacheElementRef fElement;

@@ -240,7 +240,7 @@ TEST_F(FileSystemInfosetTest, ItemContentCookiesFollowThePluginSetOnlyWithoutAHa
 }
 
 // A listing or a write finds a changed file anew on its own thread while
-// others read the model's spec without its lock: what they read stays whole.
+// others read the model's ZFileSpec without its lock: what they read stays whole.
 TEST_F(FileSystemInfosetTest, TheSpecReadOnOtherThreadsStaysWholeWhileTheFileIsFoundAnew) {
   const std::string name = "a photo whose name is longer than a short string.jpg";
   const std::string file = folder.Touch(name);
