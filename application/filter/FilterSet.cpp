@@ -341,6 +341,13 @@ public:
     Fetch();
     return fValid ? fMetadata.get() : nullptr;
   }
+  /// The node's quick metadata values, read once; null when they do not
+  /// answer.
+  const KelvraCore::KelvraNode::QuickValues* Quick() {
+    if (fQuickRead == 0)
+      fQuickRead = fNode->GetQuickValues(&fQuick) ? 1 : 2;
+    return fQuickRead == 1 ? &fQuick : nullptr;
+  }
 
 private:
   void Fetch() {
@@ -355,6 +362,8 @@ private:
   const bool fRequest;
   const KelvraCore::PacketProperties* const fStored;
   int fContainer = -1;
+  int fQuickRead = 0;
+  KelvraCore::KelvraNode::QuickValues fQuick;
   bool fFetched = false;
   bool fValid = false;
   boost::shared_ptr<KelvraCore::Metadata> fMetadata;
@@ -394,24 +403,26 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& 
   }
   switch (category.filterType) {
   case kFilterRating: {
-    int32_t rating = 0;
-    if (!reads.IsContainer() && node->GetRating(&rating, none))
-      add(FoundFilterValue::kKey, std::to_string(std::clamp(rating, -1, 5)));
+    if (!reads.IsContainer())
+      if (const auto* quick = reads.Quick())
+        add(FoundFilterValue::kKey, std::to_string(std::clamp(quick->rating, -1, 5)));
     return;
   }
   case kFilterLabel: {
-    CString label;
-    if (!reads.IsContainer() && node->GetLabel(&label, none))
-      add(FoundFilterValue::kKey, label.UTF8String());
+    if (!reads.IsContainer())
+      if (const auto* quick = reads.Quick())
+        add(FoundFilterValue::kKey, quick->label.UTF8String());
     return;
   }
   case kFilterDate: {
     XMP_DateTime date;
     bool have = false;
-    if (category.name == "date-modified")
+    if (category.name == "date-modified") {
       have = node->GetModificationDate(&date, none);
-    else
-      have = node->GetBestCreationDate(&date, none) && date.year != 0;
+    } else if (const auto* quick = reads.Quick()) {
+      date = quick->bestCreationDate;
+      have = true;
+    }
     if (!have || date.year == 0)
       return;
     FoundFilterValue v;
@@ -427,9 +438,10 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& 
   }
   case kFilterOrientation:
   case kFilterDimensions: {
-    int32_t width = 0, height = 0;
-    if (reads.IsContainer() || !node->GetDimensions(&width, &height, none) || width <= 0 || height <= 0)
+    const auto* quick = reads.IsContainer() ? nullptr : reads.Quick();
+    if (quick == nullptr || quick->width <= 0 || quick->height <= 0)
       return;
+    const int32_t width = quick->width, height = quick->height;
     if (category.filterType == kFilterOrientation)
       add(FoundFilterValue::kKey, width > height ? "landscape" : width < height ? "portrait" : "square");
     else
@@ -448,19 +460,23 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& 
     const size_t before = out.size();
     try {
       if (category.filterType == kFilterStringList) {
-        const KelvraCore::Metadata::ValueList items =
-            ns == kXMP_NS_DC && property == "subject" ? metadata.GetKeywords()
-                                                      : metadata.GetPropertyValues(ns.c_str(), property.c_str());
-        for (const CString& item : items)
+        const auto addItem = [&](const CString& item) {
           if (!item.IsEmpty())
             add(FoundFilterValue::kKey, item.UTF8String());
+        };
+        if (ns == kXMP_NS_DC && property == "subject")
+          metadata.ForEachKeyword(addItem);
+        else
+          for (const CString& item : metadata.GetPropertyValues(ns.c_str(), property.c_str()))
+            addItem(item);
         if (out.size() == before)
           add(FoundFilterValue::kKey, std::string());
         return;
       }
       // The stored value (an array's items joined) keys its shown text.
-      std::string stored = metadata.GetProperty(ns.c_str(), property.c_str()).UTF8String();
-      if (stored.empty())
+      bool composite = false;
+      std::string stored = metadata.GetProperty(ns.c_str(), property.c_str(), &composite).UTF8String();
+      if (stored.empty() && composite)
         for (const CString& item : metadata.GetPropertyValues(ns.c_str(), property.c_str()))
           stored += item.UTF8String() + '\n';
       if (!stored.empty())

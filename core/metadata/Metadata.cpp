@@ -64,6 +64,15 @@ Tarvo::CString Metadata::GetProperty(const char* ns, const char* path) const {
   return Tarvo::CString();
 }
 
+Tarvo::CString Metadata::GetProperty(const char* ns, const char* path, bool* composite) const {
+  std::string value;
+  unsigned options = 0;
+  const bool found = fPacket.GetProperty(ns, path, &value, &options);
+  if (composite != nullptr)
+    *composite = found && (options & (kXMP_PropValueIsArray | kXMP_PropValueIsStruct)) != 0;
+  return found ? MetadataFromUTF8(value) : Tarvo::CString();
+}
+
 Metadata::ValueList Metadata::GetArrayValues(const char* ns, const char* path) const {
   ValueList values;
   std::string item;
@@ -106,12 +115,16 @@ Tarvo::CString Metadata::SerializeToString() const {
   return MetadataFromUTF8(text);
 }
 
-Metadata::ValueList Metadata::GetKeywords() const {
-  Tarvo::CMutexLocker lock(fMutex);
+void Metadata::LoadKeywords() const {
   if (!fKeywordsLoaded) {
     fKeywords = GetArrayValues(kNS_Tessaline, "Keywords");
     fKeywordsLoaded = true;
   }
+}
+
+Metadata::ValueList Metadata::GetKeywords() const {
+  Tarvo::CMutexLocker lock(fMutex);
+  LoadKeywords();
   return fKeywords;
 }
 
@@ -251,7 +264,13 @@ Metadata::ValueList PacketProperties::ItemsOf(const Value* value) {
 }
 
 Tarvo::CString PacketProperties::GetProperty(const char* ns, const char* path) const {
+  return GetProperty(ns, path, nullptr);
+}
+
+Tarvo::CString PacketProperties::GetProperty(const char* ns, const char* path, bool* composite) const {
   const Value* value = Find(ns, path);
+  if (composite != nullptr)
+    *composite = value->form == plat::xmp::ScannedProperty::kArray;
   return value->form == plat::xmp::ScannedProperty::kSimple ? MetadataFromUTF8(value->value) : Tarvo::CString();
 }
 

@@ -77,6 +77,10 @@ public:
   /// The value of a simple property, array item, struct field or qualifier;
   /// "" when absent (and for a struct or array).
   Tarvo::CString GetProperty(const char* ns, const char* path) const;
+  /// GetProperty, and whether the property is an array or a struct (so
+  /// that only then GetPropertyValues may hold values): an absent property
+  /// is looked for once.
+  Tarvo::CString GetProperty(const char* ns, const char* path, bool* composite) const;
   /// The items of an array in order, blank items (empty or U+0020 only)
   /// skipped, the others unchanged; empty when absent.
   ValueList GetArrayValues(const char* ns, const char* path) const;
@@ -93,6 +97,14 @@ public:
   // Keyword caches -----------------------------------------------------------------
   /// tessaline "Keywords", read from the packet once.
   ValueList GetKeywords() const;
+  /// Calls visit with each value GetKeywords answers, in order, without
+  /// copying the list; visit runs under the object's lock.
+  template <class Visit> void ForEachKeyword(Visit&& visit) const {
+    Tarvo::CMutexLocker lock(fMutex);
+    LoadKeywords();
+    for (const Tarvo::CString& keyword : fKeywords)
+      visit(keyword);
+  }
   /// ar "hierarchicalSubject" (keyword paths as stored), read once.
   ValueList GetHierarchicalKeywords() const;
   /// The keywords in ASCII case-insensitive order (stable, so entries that
@@ -124,6 +136,9 @@ protected:
   SXMPMeta fPacket;
 
 private:
+  /// Reads the keywords from the packet unless they are read; under fMutex.
+  void LoadKeywords() const;
+
   bool fParseFailed = false;
 
   mutable Tarvo::CMutex fMutex; // guards the members below
@@ -183,10 +198,16 @@ public:
   };
   /// As Metadata::GetProperty, for a property the reading named.
   Tarvo::CString GetProperty(const char* ns, const char* path) const;
+  Tarvo::CString GetProperty(const char* ns, const char* path, bool* composite) const;
   /// As Metadata::GetPropertyValues, for a property the reading named.
   Metadata::ValueList GetPropertyValues(const char* ns, const char* path) const;
   /// As Metadata::GetKeywords, when the reading asked for the keywords.
   Metadata::ValueList GetKeywords() const;
+  /// As Metadata::ForEachKeyword.
+  template <class Visit> void ForEachKeyword(Visit&& visit) const {
+    for (const Tarvo::CString& keyword : GetKeywords())
+      visit(keyword);
+  }
 
 private:
   friend class PacketReading;

@@ -72,6 +72,21 @@ TEST(Metadata, PropertiesPathsAndForms) {
   EXPECT_EQ(S(m->GetProperty(KelvraCore::kNS_XMPDM, "videoFrameSize/stDim:w")), "1920");
   EXPECT_EQ(S(m->GetProperty(KelvraCore::kNS_DC, "subject[2]")), "two");
   EXPECT_EQ(S(m->GetProperty(KelvraCore::kNS_XMP, "Missing")), "");
+  // With the form: only an array or a struct is composite.
+  const struct {
+    const char* ns;
+    const char* path;
+    bool composite;
+  } forms[] = {{KelvraCore::kNS_XMP, "Label", false},
+               {KelvraCore::kNS_XMP, "Missing", false},
+               {KelvraCore::kNS_DC, "subject", true},
+               {KelvraCore::kNS_XMPDM, "videoFrameSize", true},
+               {KelvraCore::kNS_DC, "subject[1]", false}};
+  for (const auto& f : forms) {
+    bool composite = !f.composite;
+    EXPECT_EQ(S(m->GetProperty(f.ns, f.path, &composite)), S(m->GetProperty(f.ns, f.path))) << f.path;
+    EXPECT_EQ(composite, f.composite) << f.path;
+  }
 
   EXPECT_EQ(V(m->GetPropertyValues(KelvraCore::kNS_DC, "subject")), (MetadataStrings{"one", "two"}));
   // Struct values in order, the blank unit left out.
@@ -88,6 +103,9 @@ TEST(Metadata, BlankArrayItemsAreDroppedOthersKeptUntrimmed) {
   auto m = Make(Array("photoshop:Keywords", {"", "   ", " x "}));
   EXPECT_EQ(V(m->GetArrayValues(KelvraCore::kNS_Tessaline, "Keywords")), (MetadataStrings{" x "}));
   EXPECT_EQ(V(m->GetKeywords()), (MetadataStrings{" x "}));
+  MetadataStrings visited;
+  m->ForEachKeyword([&](const Tarvo::CString& keyword) { visited.push_back(S(keyword)); });
+  EXPECT_EQ(visited, (MetadataStrings{" x "}));
 }
 
 TEST(Metadata, SortedKeywords) {

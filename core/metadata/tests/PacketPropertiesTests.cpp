@@ -56,8 +56,23 @@ bool ReadsAsMetadata(const std::string& packet) {
     EXPECT_EQ(V(read->GetPropertyValues(ns.c_str(), name.c_str())),
               V(whole.GetPropertyValues(ns.c_str(), name.c_str())))
         << name;
+    // Asked with the form: the same value, and a property that is neither
+    // an array nor a struct holds no values.
+    bool readComposite = true, wholeComposite = true;
+    EXPECT_EQ(test_packets::S(read->GetProperty(ns.c_str(), name.c_str(), &readComposite)),
+              test_packets::S(whole.GetProperty(ns.c_str(), name.c_str(), &wholeComposite)))
+        << name;
+    EXPECT_EQ(readComposite, wholeComposite) << name;
+    if (!wholeComposite)
+      EXPECT_TRUE(whole.GetPropertyValues(ns.c_str(), name.c_str()).empty()) << name;
   }
   EXPECT_EQ(V(read->GetKeywords()), V(whole.GetKeywords()));
+  Metadata::ValueList visited;
+  whole.ForEachKeyword([&](const Tarvo::CString& keyword) { visited.push_back(keyword); });
+  EXPECT_EQ(V(visited), V(whole.GetKeywords()));
+  visited.clear();
+  read->ForEachKeyword([&](const Tarvo::CString& keyword) { visited.push_back(keyword); });
+  EXPECT_EQ(V(visited), V(read->GetKeywords()));
   return true;
 }
 

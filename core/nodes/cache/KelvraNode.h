@@ -368,6 +368,17 @@ public:
   bool GetBitDepth(Tarvo::CString* out, const CallbackRef& callback);
   bool GetColorMode(int32_t* out, const CallbackRef& callback);
   bool GetBestCreationDate(XMP_DateTime* out, const CallbackRef& callback);
+  /// What GetRating, GetLabel, GetDimensions and GetBestCreationDate answer
+  /// without a callback, read together from one take of the infoset.
+  struct QuickValues {
+    int32_t rating = 0;
+    Tarvo::CString label;
+    /// Turned as GetDimensions turns them.
+    int32_t width = 0, height = 0;
+    XMP_DateTime bestCreationDate;
+  };
+  /// Fills out and answers as those getters would; asks for nothing.
+  bool GetQuickValues(QuickValues* out);
   bool GetMetadata(boost::shared_ptr<Metadata>* out, bool requestWhenNotGood,
                    const CallbackRef& callback, int32_t priority, int32_t level);
   bool GetRawSupportType(uint32_t* out, const CallbackRef& callback);

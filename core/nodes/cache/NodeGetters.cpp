@@ -259,6 +259,24 @@ bool KelvraNode::GetBestCreationDate(XMP_DateTime* out, const CallbackRef& callb
   return Valid(quick);
 }
 
+bool KelvraNode::GetQuickValues(QuickValues* out) {
+  auto quick = GetCacheElement()->GetQuickMetadataInfoset();
+  if (!quick)
+    return false;
+  const bool valid = Valid(quick->GetStatus());
+  if (out) {
+    out->rating = quick->GetRating();
+    out->label = quick->GetLabel();
+    out->width = quick->GetWidth();
+    out->height = quick->GetHeight();
+    out->bestCreationDate = quick->GetBestCreationDate();
+    const int32_t orientation = quick->GetRotation();
+    if (valid && orientation >= 5 && orientation <= 8)
+      std::swap(out->width, out->height);
+  }
+  return valid;
+}
+
 // Metadata, raw support, links ---------------------------------------------------------------
 
 void KelvraNode::LoadStoredMetadata(const std::vector<NodeRef>& nodes) {

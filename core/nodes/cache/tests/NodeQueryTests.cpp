@@ -130,6 +130,46 @@ TEST_F(NodeQueryTest, DimensionsFollowTheOrientationAndDefaultsShowNeverComputed
   EXPECT_EQ(node->GetCacheElement()->GetQuickMetadataInfoset()->GetWidth(), 4000);
 }
 
+TEST_F(NodeQueryTest, QuickValuesReadTogetherAnswerAsEachGetter) {
+  KelvraNodeRef node = Node("v.jpg");
+  // Each getter's answer, taken one by one.
+  const auto expectAlike = [&](const char* when) {
+    KelvraNode::QuickValues together;
+    int32_t rating = 0, width = 0, height = 0;
+    Tarvo::CString label;
+    XMP_DateTime date;
+    const bool valid = node->GetQuickValues(&together);
+    EXPECT_EQ(valid, node->GetRating(&rating, {})) << when;
+    EXPECT_EQ(valid, node->GetLabel(&label, {})) << when;
+    EXPECT_EQ(valid, node->GetDimensions(&width, &height, {})) << when;
+    EXPECT_EQ(valid, node->GetBestCreationDate(&date, {})) << when;
+    EXPECT_EQ(together.rating, rating) << when;
+    EXPECT_EQ(S(together.label), S(label)) << when;
+    EXPECT_EQ(together.width, width) << when;
+    EXPECT_EQ(together.height, height) << when;
+    EXPECT_EQ(together.bestCreationDate.year, date.year) << when;
+    EXPECT_EQ(together.bestCreationDate.day, date.day) << when;
+    return valid;
+  };
+  auto quick = node->GetCacheElement()->GetQuickMetadataInfoset();
+  quick->SetRating(4);
+  quick->SetLabel(C("Select"));
+  quick->SetWidth(4000);
+  quick->SetHeight(3000);
+  XMP_DateTime taken;
+  taken.year = 2024;
+  taken.month = 5;
+  taken.day = 17;
+  taken.hasDate = true;
+  quick->SetBestCreationDate(taken);
+  EXPECT_FALSE(expectAlike("not read yet"));
+  SetStatus(node, kQuickMetadataInfoset, kStatusGood);
+  for (const int64_t orientation : {1, 6, 3, 8}) {
+    Set(node, kQuickMetadataInfoset, "rotation", orientation);
+    EXPECT_TRUE(expectAlike(orientation == 1 ? "upright" : "turned"));
+  }
+}
+
 TEST_F(NodeQueryTest, DynamicMediaTypeComesFromTheFileSystemCallsAndIsStored) {
   for (const auto& [name, expected] : {std::pair<const char*, uint32_t>{"m.jpg", 1u},
                                        std::pair<const char*, uint32_t>{"clip.mpg", 2u}}) {
