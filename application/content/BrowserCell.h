@@ -124,6 +124,17 @@ public:
   /// The collation key of the node's sort name (SortKeyOfNode), taken once
   /// per cell; empty when the name is too long for a key.
   std::string_view GetSortKey();
+  /// Asks for the cell's memory ahead of a read (a pass over many cells).
+  void Prefetch() const {
+    const char* const at = reinterpret_cast<const char*>(this);
+    for (size_t offset = 0; offset < sizeof(BrowserCell); offset += 64)
+      __builtin_prefetch(at + offset);
+  }
+  /// Asks for the memory of the sort key taken, if any, ahead of a read.
+  void PrefetchSortKey() const {
+    if (fSortKey)
+      __builtin_prefetch(fSortKey.data());
+  }
   /// Whether the node is hidden (its Immediate infoset's descriptor), read
   /// once per cell and again after that infoset changes.
   bool IsNodeHidden();

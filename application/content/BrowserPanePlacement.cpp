@@ -572,45 +572,83 @@ void BrowserPane::ResortShownCells() {
 bool BrowserPane::RebuildContent() {
   if (Cells() == nullptr || !fHiddenCells)
     return false;
-  std::vector<BrowserCell*> all;
+  struct Entry {
+    BrowserCell* cell;
+    bool wasShown;
+  };
+  const size_t shownCount = static_cast<size_t>(GetShownCellCount());
+  std::vector<Entry> all;
+  all.reserve(shownCount + static_cast<size_t>(GetHiddenCellCount()));
   for (int32_t i = 0; i < GetShownCellCount(); ++i)
-    all.push_back(GetShownCell(i));
+    all.push_back({GetShownCell(i), false});
   for (int32_t i = 0; i < GetHiddenCellCount(); ++i)
-    all.push_back(GetHiddenCell(i));
+    all.push_back({GetHiddenCell(i), false});
+  // A large folder's cells lie apart in memory, and each read of one would
+  // wait in turn: the rebuild passes over them as few times as it can, and
+  // asks for the memory of the cells a few ahead (and of their sort keys
+  // fewer ahead, once the cell is there to name them).
+  constexpr size_t kCellsAhead = 16, kKeysAhead = 8;
+  const auto ahead = [&all](size_t i, size_t end, bool keys) {
+    if (i + kCellsAhead < end)
+      all[i + kCellsAhead].cell->Prefetch();
+    if (keys && i + kKeysAhead < end)
+      all[i + kKeysAhead].cell->PrefetchSortKey();
+  };
+  const auto less = [this](BrowserCell* a, BrowserCell* b) { return fSorting->Compare(a, b, false) < 0; };
   // Without stacks the shown cells are in order and the hidden ones mostly
   // are too (they keep the order they were hidden in): merged into one run,
-  // each cell is placed after the one before, never into the middle.
-  bool stacked = false, numbered = false;
-  for (BrowserCell* c : all) {
+  // each cell is placed after the one before, never into the middle. One
+  // pass finds the stacks, whether each block is in order, and where each
+  // cell was.
+  bool stacked = false, numbered = false, shownInOrder = true, hiddenInOrder = true;
+  for (size_t i = 0; i < all.size(); ++i) {
+    ahead(i, all.size(), true);
+    BrowserCell* c = all[i].cell;
     stacked = stacked || c->GetStack() != nullptr;
     numbered = numbered || c->GetStackNumber() > 0;
-  }
-  bool inOrder = false;
-  if (!stacked) {
-    auto less = [this](BrowserCell* a, BrowserCell* b) {
-      return fSorting->Compare(a, b, false) < 0;
-    };
-    const auto hidden = all.begin() + GetShownCellCount();
-    if (std::is_sorted(all.begin(), hidden, less) && std::is_sorted(hidden, all.end(), less)) {
-      std::inplace_merge(all.begin(), hidden, all.end(), less);
-      // Without stack numbers either, every cell sorts after the one
-      // before (ties are broken by URI) in both blocks.
-      inOrder = !numbered;
+    all[i].wasShown = c->IsInShownList();
+    if (!stacked && i > 0 && i != shownCount) {
+      bool& inOrder = i < shownCount ? shownInOrder : hiddenInOrder;
+      inOrder = inOrder && !less(c, all[i - 1].cell);
     }
   }
-  std::vector<bool> wasShown;
-  for (BrowserCell* cell : all)
-    wasShown.push_back(cell->IsInShownList());
+  bool inOrder = false;
+  if (!stacked && shownInOrder && hiddenInOrder) {
+    if (shownCount > 0 && shownCount < all.size()) {
+      // The two runs merged as std::inplace_merge would (a shown cell first
+      // of two alike), the next cells of each asked for ahead.
+      std::vector<Entry> merged;
+      merged.reserve(all.size());
+      size_t a = 0, b = shownCount;
+      while (a < shownCount && b < all.size()) {
+        ahead(a, shownCount, true);
+        ahead(b, all.size(), true);
+        if (less(all[b].cell, all[a].cell))
+          merged.push_back(all[b++]);
+        else
+          merged.push_back(all[a++]);
+      }
+      merged.insert(merged.end(), all.begin() + static_cast<std::ptrdiff_t>(a),
+                    all.begin() + static_cast<std::ptrdiff_t>(shownCount));
+      merged.insert(merged.end(), all.begin() + static_cast<std::ptrdiff_t>(b), all.end());
+      all.swap(merged);
+    }
+    // Without stack numbers either, every cell sorts after the one before
+    // (ties are broken by URI) in both blocks.
+    inOrder = !numbered;
+  }
   Cells()->RemoveAll();
   fHiddenCells->RemoveAll();
   // Every cell is tested against the same checks.
   const FilterSet::HeldChecks held(*fFilterSet);
-  // Tops first, so that their members find them in place.
+  // Tops first, so that their members find them in place; without stacks
+  // every cell is a top.
   bool changed = false;
-  for (int pass = 0; pass < 2; ++pass)
+  for (int pass = 0; pass < (stacked ? 2 : 1); ++pass)
     for (size_t i = 0; i < all.size(); ++i) {
-      BrowserCell* cell = all[i];
-      KelvraStack* stack = cell->GetStack();
+      ahead(i, all.size(), false);
+      BrowserCell* cell = all[i].cell;
+      KelvraStack* stack = stacked ? cell->GetStack() : nullptr;
       const bool top = stack == nullptr || stack->topCell == cell;
       if ((pass == 0) != top)
         continue;
@@ -624,7 +662,7 @@ bool BrowserPane::RebuildContent() {
       } else {
         PlaceCell(block, cell, false);
       }
-      changed = changed || excluded == wasShown[i];
+      changed = changed || excluded == all[i].wasShown;
     }
   SetCellCount(GetShownCellCount(), 0, true, false);
   fSelectionDirty = true;

@@ -653,6 +653,14 @@ TEST_F(Order, HiddenCellsKeepThePanesOrderThroughRebuilds) {
   std::sort(shown.begin(), shown.end());
   EXPECT_EQ(shown, all);
   EXPECT_TRUE(Hidden(*pane).empty());
+  // Once the sort after loading has ended, cells compare by their names:
+  // the two blocks are merged in that order.
+  host.showRejects = false;
+  pane->RebuildContent();
+  pane->Sorting().FlushDeferredSort(false);
+  host.showRejects = true;
+  pane->RebuildContent();
+  EXPECT_EQ(Shown(*pane), all) << "merged in the pane's order";
   host.showRejects = false;
   pane->RebuildContent();
   EXPECT_EQ(Hidden(*pane), rejected) << "hidden again from the whole list";
