@@ -10,9 +10,13 @@
 // every item's quick metadata, so the cache is built before anything is
 // timed.
 //
-// Counting: every item's values are recorded again in the window's filter
-// set (as the pane does once its listing completes) and the panel's rows
-// are rebuilt and drawn: the time for all categories of the folder.
+// Counting, two ways, each the time for all categories of the folder:
+// every item's values recorded again one by one in the window's filter set
+// (as the pane does for items that change) and the panel's rows rebuilt
+// and drawn; and the pane's own counting pass once a folder is listed (its
+// filter builder: the items' values read in batches on other threads, from
+// the stored packets of those whose metadata it let go of, and counted on
+// the main thread) until the panel shows the counts.
 // Filtering: a click's work on "4 stars" (the panel's toggle, which has the
 // content pane rebuild) until the pane shows only the matching items and
 // the window has drawn; then the same to uncheck it. Five runs each, the
@@ -22,7 +26,8 @@
 // same names with the rating as a role, filtered by that role, and the
 // counts of its ratings and labels taken with a std::map pass.
 //
-// Goals: one check <= 50 ms to the redrawn grid; the counts <= 200 ms.
+// Goals: one check <= 50 ms to the redrawn grid; the counts <= 200 ms
+// (the pane's counting pass; the one-by-one recording is shown beside it).
 //
 // Run it on the release build, on one core:
 //   taskset -c 0 build/release/bench/filter-compare
@@ -52,6 +57,7 @@
 #include "application/content/BrowserCell.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
+#include "application/content/BrowserPanePrerequisites.h"
 #include "application/filter/FilterSet.h"
 #include "application/metadatapanel/PMetadataPane.h"
 #include "application/panels/FilterTabPane.h"
@@ -205,6 +211,27 @@ int main(int argc, char** argv) {
     window->UpdateAll();
     counting.push_back(Since(start));
   }
+  // The pane's counting pass, as after a listing: every shown cell to be
+  // counted again.
+  std::vector<double> passing;
+  std::vector<int32_t> passCounts;
+  KelvraUI::BrowserPaneFilterBuilder& builder = pane->GetPrerequisites()->GetFilterBuilder();
+  for (int run = 0; run < kRuns; ++run) {
+    for (int32_t i = 0; i < pane->GetShownCellCount(); ++i)
+      if (KelvraUI::BrowserCell* cell = pane->GetShownCell(i))
+        cell->SetFilterTested(false);
+    set->ForgetAllNodes();
+    const auto start = Clock::now();
+    builder.Restart();
+    RunUntil([&] { return !builder.IsRunning(); }, 120);
+    window->UpdateAll();
+    passing.push_back(Since(start));
+    passCounts.push_back(set->RecordedNodeCount());
+  }
+  if (std::any_of(passCounts.begin(), passCounts.end(), [&](int32_t n) { return n != count; }))
+    std::fprintf(stderr, "filter-compare: a counting pass recorded %d of %d items\n",
+                 *std::min_element(passCounts.begin(), passCounts.end()), count);
+
   int32_t fours = 0, values = 0;
   for (const KelvraUI::FilterCategory& category : set->Categories())
     for (const KelvraUI::FilterValue& value : category.values)
@@ -262,8 +289,10 @@ int main(int argc, char** argv) {
 
   std::printf("platform %s; %d JPEG files in %s; %d values counted, %d rated 4\n",
               qPrintable(QGuiApplication::platformName()), count, photos.c_str(), values, fours);
-  std::printf("  counts of every category: ours %8.3f ms, reference (ratings and labels) %8.3f ms; goal <= 200 ms\n",
-              Median(counting) * 1000, Median(refCounting) * 1000);
+  std::printf("  counts of every category, the pane's pass: ours %8.3f ms, reference (ratings and labels) %8.3f ms; "
+              "goal <= 200 ms\n",
+              Median(passing) * 1000, Median(refCounting) * 1000);
+  std::printf("  counts of every category, one item at a time: ours %8.3f ms\n", Median(counting) * 1000);
   std::printf("    of which recording the items %8.3f ms, building the rows %8.3f ms\n", Median(recording) * 1000,
               Median(rows) * 1000);
   std::printf("  one check to the redrawn grid: ours %8.3f ms (uncheck %8.3f ms), reference %8.3f ms; goal <= 50 ms\n",
