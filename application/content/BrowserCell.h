@@ -125,13 +125,15 @@ public:
   /// per cell; empty when the name is too long for a key.
   std::string_view GetSortKey();
   /// Asks for the cell's memory ahead of a read (a pass over many cells).
-  void Prefetch() const {
+  /// Both are always inlined: the compiler takes a call of a function
+  /// that only prefetches for one without effect, and drops it.
+  [[gnu::always_inline]] void Prefetch() const {
     const char* const at = reinterpret_cast<const char*>(this);
     for (size_t offset = 0; offset < sizeof(BrowserCell); offset += 64)
       __builtin_prefetch(at + offset);
   }
   /// Asks for the memory of the sort key taken, if any, ahead of a read.
-  void PrefetchSortKey() const {
+  [[gnu::always_inline]] void PrefetchSortKey() const {
     if (fSortKey)
       __builtin_prefetch(fSortKey.data());
   }

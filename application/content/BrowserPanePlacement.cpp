@@ -586,9 +586,11 @@ bool BrowserPane::RebuildContent() {
   // A large folder's cells lie apart in memory, and each read of one would
   // wait in turn: the rebuild passes over them as few times as it can, and
   // asks for the memory of the cells a few ahead (and of their sort keys
-  // fewer ahead, once the cell is there to name them).
+  // fewer ahead, once the cell is there to name them). The lambda is
+  // always inlined, as the cell's prefetches are: a call of a function that
+  // only prefetches is taken for one without effect, and dropped.
   constexpr size_t kCellsAhead = 16, kKeysAhead = 8;
-  const auto ahead = [&all](size_t i, size_t end, bool keys) {
+  const auto ahead = [&all](size_t i, size_t end, bool keys) __attribute__((always_inline)) {
     if (i + kCellsAhead < end)
       all[i + kCellsAhead].cell->Prefetch();
     if (keys && i + kKeysAhead < end)
