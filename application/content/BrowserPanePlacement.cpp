@@ -622,13 +622,14 @@ bool BrowserPane::RebuildContent() {
       std::vector<Entry> merged;
       merged.reserve(all.size());
       size_t a = 0, b = shownCount;
+      ahead(0, shownCount, true);
+      ahead(shownCount, all.size(), true);
       while (a < shownCount && b < all.size()) {
-        ahead(a, shownCount, true);
-        ahead(b, all.size(), true);
-        if (less(all[b].cell, all[a].cell))
-          merged.push_back(all[b++]);
-        else
-          merged.push_back(all[a++]);
+        // Each run is asked ahead of as it moves on.
+        const bool hiddenFirst = less(all[b].cell, all[a].cell);
+        size_t& taken = hiddenFirst ? b : a;
+        merged.push_back(all[taken++]);
+        ahead(taken, hiddenFirst ? all.size() : shownCount, true);
       }
       merged.insert(merged.end(), all.begin() + static_cast<std::ptrdiff_t>(a),
                     all.begin() + static_cast<std::ptrdiff_t>(shownCount));

@@ -41,7 +41,7 @@ TEST_F(ZFileSpecTest, AnExistingFileTakesReferenceFormWithItsNameParts) {
 // the path again, ignoring the cache, while others copy it and read its
 // names. The answers stay whole, and asking again for the same path leaves
 // what others read.
-TEST_F(ZFileSpecTest, PathsAskedAfreshWhileOtherThreadsCopyTheSpecStayWhole) {
+TEST_F(ZFileSpecTest, PathsAskedAgainWhileOtherThreadsCopyTheReferenceStayWhole) {
   const std::string name = "a photo whose name is longer than a short string.jpg";
   Write(name, "x");
   const ZFileSpec spec(S(Path(name)));

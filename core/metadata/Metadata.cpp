@@ -58,10 +58,7 @@ void Metadata::AssignFrom(const boost::shared_ptr<Metadata>& other) {
 }
 
 Tarvo::CString Metadata::GetProperty(const char* ns, const char* path) const {
-  std::string value;
-  if (fPacket.GetProperty(ns, path, &value, nullptr))
-    return MetadataFromUTF8(value);
-  return Tarvo::CString();
+  return GetProperty(ns, path, nullptr);
 }
 
 Tarvo::CString Metadata::GetProperty(const char* ns, const char* path, bool* composite) const {

@@ -606,7 +606,7 @@ private:
   static const std::string& PathText(const Tarvo::CString& path);
 
   /// The item's ZFileSpec: read on any thread without the mutex. A listing or a
-  /// write that finds the file anew (ResetFileSpec) puts a new spec in place
+  /// write that finds the file anew (ResetFileSpec) puts a new one in place
   /// of the one shown; as a reader may still hold the one before, each one
   /// stays until the model goes.
   const ZFileSpec& Spec() const { return *fSpecShown.load(std::memory_order_acquire); }

@@ -241,7 +241,7 @@ TEST_F(FileSystemInfosetTest, ItemContentCookiesFollowThePluginSetOnlyWithoutAHa
 
 // A listing or a write finds a changed file anew on its own thread while
 // others read the model's ZFileSpec without its lock: what they read stays whole.
-TEST_F(FileSystemInfosetTest, TheSpecReadOnOtherThreadsStaysWholeWhileTheFileIsFoundAnew) {
+TEST_F(FileSystemInfosetTest, TheFileReferenceReadOnOtherThreadsStaysWholeWhileTheFileIsFoundAnew) {
   const std::string name = "a photo whose name is longer than a short string.jpg";
   const std::string file = folder.Touch(name);
   FileSystemInfosetItem a = FileSystemInfosetOpen(file);
