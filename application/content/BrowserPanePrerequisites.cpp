@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "application/content/BrowserCell.h"
@@ -425,11 +428,89 @@ void BrowserPaneImageCaching::DoFire(const CSystemTime&, const CSystemTime&) {
 
 // Filter builder ------------------------------------------------------------------------------
 
+/// The threads that read ahead for a builder, kept while it lives. A thread
+/// made for each batch (a few hundred of them for a large folder) paid each
+/// time for its start and end, for the store connection it opened and closed
+/// and for the read it prepared anew.
+class ReadAheadThreads {
+public:
+  using Found = std::unique_ptr<FoundFilterValues>;
+
+  explicit ReadAheadThreads(size_t count) : fCount(count) {}
+  ReadAheadThreads(const ReadAheadThreads&) = delete;
+  ReadAheadThreads& operator=(const ReadAheadThreads&) = delete;
+
+  /// Runs what is queued still, then ends the threads.
+  ~ReadAheadThreads() {
+    {
+      std::lock_guard<std::mutex> lock(fMutex);
+      fEnding = true;
+    }
+    fWake.notify_all();
+    for (std::thread& thread : fThreads)
+      thread.join();
+  }
+
+  /// Queues the work for the next free thread, making one while fewer than
+  /// the count run and none waits. Throws when no thread can be made and
+  /// none runs.
+  template <typename Work>
+  std::future<Found> Run(Work&& work) {
+    std::packaged_task<Found()> task(std::forward<Work>(work));
+    std::future<Found> done = task.get_future();
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (fWaiting <= fQueue.size() && fThreads.size() < fCount) {
+      try {
+        fThreads.emplace_back([this] { Serve(); });
+      } catch (...) {
+        if (fThreads.empty())
+          throw;
+      }
+    }
+    fQueue.push_back(std::move(task));
+    fWake.notify_one();
+    return done;
+  }
+
+private:
+  void Serve() {
+    std::unique_lock<std::mutex> lock(fMutex);
+    for (;;) {
+      if (fQueue.empty()) {
+        if (fEnding)
+          return;
+        ++fWaiting;
+        fWake.wait(lock);
+        --fWaiting;
+        continue;
+      }
+      std::packaged_task<Found()> task = std::move(fQueue.front());
+      fQueue.pop_front();
+      lock.unlock();
+      task();
+      // The batch's nodes go here, not under the lock.
+      task = std::packaged_task<Found()>();
+      lock.lock();
+    }
+  }
+
+  const size_t fCount;
+  std::mutex fMutex;
+  std::condition_variable fWake;
+  std::deque<std::packaged_task<Found()>> fQueue;
+  std::vector<std::thread> fThreads;
+  size_t fWaiting = 0;
+  bool fEnding = false;
+};
+
 BrowserPaneFilterBuilder::BrowserPaneFilterBuilder(BrowserPane& pane,
                                                    BrowserPanePrerequisites& prerequisites)
     : fPane(pane), fPrerequisites(prerequisites) {}
 
-BrowserPaneFilterBuilder::~BrowserPaneFilterBuilder() { DropReadsAhead(); }
+BrowserPaneFilterBuilder::~BrowserPaneFilterBuilder() {
+  DropReadsAhead();
+  fThreads.reset();
+}
 
 void BrowserPaneFilterBuilder::Restart() {
   DropReadsAhead();
@@ -485,7 +566,9 @@ void BrowserPaneFilterBuilder::StartReadsAhead() {
     if (fPane.GetHost().IsFiltering())
       reading = fPane.GetFilterSet().Reading();
     try {
-      read.done = std::async(std::launch::async, [nodes = std::move(nodes), reading = std::move(reading)] {
+      if (!fThreads)
+        fThreads = std::make_unique<ReadAheadThreads>(kReadsAhead);
+      read.done = fThreads->Run([nodes = std::move(nodes), reading = std::move(reading)] {
         std::unique_ptr<FoundFilterValues> found;
         try {
           if (reading.categories.empty())

@@ -152,14 +152,16 @@ private:
   BrowserPanePrerequisites& fPrerequisites;
 };
 
+class ReadAheadThreads;
+
 class BrowserPaneFilterBuilder : public Tarvo::CIdler {
 public:
   static constexpr double kSlice = 0.05;
   /// The cells whose stored metadata is read together.
   static constexpr int32_t kAhead = 256;
-  /// How many such reads run ahead of the cell being counted, each on a
-  /// thread of its own. Counting is quick beside reading: this thread
-  /// mostly waits for the read of the next batch, so that the reads, not
+  /// How many such reads run ahead of the cell being counted, each on one
+  /// of as many threads the builder keeps. Counting is quick beside
+  /// reading: this thread mostly waits for the read of the next batch, so that the reads, not
   /// the counting, are what takes the cores, against the listing of the
   /// folder that runs beside them.
   static constexpr size_t kReadsAhead = 4;
@@ -196,6 +198,8 @@ private:
     std::future<std::unique_ptr<FoundFilterValues>> done;
   };
   std::deque<ReadAhead> fReadsAhead;
+  /// The threads of the reads ahead, made when the first read starts.
+  std::unique_ptr<ReadAheadThreads> fThreads;
   /// The values of the batch being counted, when a read ahead found them.
   std::unique_ptr<FoundFilterValues> fFound;
   int32_t fNextCell = 0;
