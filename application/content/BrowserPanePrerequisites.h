@@ -161,9 +161,9 @@ public:
   static constexpr int32_t kAhead = 256;
   /// How many such reads run ahead of the cell being counted, each on one
   /// of as many threads the builder keeps. Counting is quick beside
-  /// reading: this thread mostly waits for the read of the next batch, so that the reads, not
-  /// the counting, are what takes the cores, against the listing of the
-  /// folder that runs beside them.
+  /// reading: this thread mostly waits for the read of the next batch, so
+  /// that the reads, not the counting, are what takes the cores, against
+  /// the listing of the folder that runs beside them.
   static constexpr size_t kReadsAhead = 4;
   BrowserPaneFilterBuilder(BrowserPane& pane, BrowserPanePrerequisites& prerequisites);
   /// Waits for the reads still running ahead.
