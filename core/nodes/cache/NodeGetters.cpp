@@ -44,6 +44,14 @@ template <class T> bool Valid(const boost::shared_ptr<T>& infoset) {
   return infoset && Valid(infoset->GetStatus());
 }
 
+/// The dimensions as shown: swapped for a picture that lies on its side
+/// (orientations 5 to 8), when the quick metadata answers.
+void TurnDimensions(const QuickMetadataInfoset& quick, bool valid, int32_t& width, int32_t& height) {
+  const int32_t orientation = quick.GetRotation();
+  if (valid && orientation >= 5 && orientation <= 8)
+    std::swap(width, height);
+}
+
 constexpr Velmira::Pixels::PixelsError kErrorNoImage = 2;
 
 } // namespace
@@ -194,10 +202,8 @@ bool KelvraNode::GetDimensions(int32_t* width, int32_t* height, const CallbackRe
   if (height)
     *height = quick->GetHeight();
   const bool valid = Valid(quick->GetStatus());
-  int32_t orientation = 1;
-  if (valid && width && height && GetRotation(&orientation, CallbackRef()) && orientation >= 5 &&
-      orientation <= 8)
-    std::swap(*width, *height);
+  if (width && height)
+    TurnDimensions(*quick, valid, *width, *height);
   return valid;
 }
 
@@ -270,9 +276,7 @@ bool KelvraNode::GetQuickValues(QuickValues* out) {
     out->width = quick->GetWidth();
     out->height = quick->GetHeight();
     out->bestCreationDate = quick->GetBestCreationDate();
-    const int32_t orientation = quick->GetRotation();
-    if (valid && orientation >= 5 && orientation <= 8)
-      std::swap(out->width, out->height);
+    TurnDimensions(*quick, valid, out->width, out->height);
   }
   return valid;
 }
