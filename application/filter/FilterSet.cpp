@@ -336,6 +336,11 @@ public:
     Fetch();
     return fValid;
   }
+  /// Whether the node's metadata is good now: nothing is to be asked for.
+  bool MetadataGood() {
+    Fetch();
+    return fValid && fNode->GetInfosetStatus(KelvraCore::kMetadataInfoset) == KelvraCore::kStatusGood;
+  }
   /// The node's tree; null when it has none (or it does not answer).
   const KelvraCore::Metadata* Metadata() {
     Fetch();
@@ -685,7 +690,7 @@ std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(
       }
     }
     entry.count = static_cast<uint32_t>(found->fLists.size()) - entry.offset;
-    entry.metadataWanted = metadataRead;
+    entry.metadataWanted = metadataRead && !reads.MetadataGood();
     found->fNodes.emplace(node.get(), entry);
     found->fHeld.push_back(node);
   }

@@ -471,6 +471,32 @@ TEST_F(FilterSetTest, ValuesFoundOnAnotherThreadCountAsTheItemsOwn) {
   EXPECT_EQ(shown(found), shown(here));
 }
 
+// Values found on another thread leave the asking to the set: an item
+// whose metadata was not good when its values were found has it asked for
+// once it is counted, and one whose metadata was good is not asked again.
+TEST_F(FilterSetTest, AFoundItemAsksForItsMetadataOnlyWhenItWasNotGood) {
+  const FilterNodeRef unread = Make(Photo{"u.jpg", 2, "", 10, 10, {}, false});
+  const FilterNodeRef read = Make(Photo{"r.jpg", 3, "", 10, 10, {"Paris"}, true});
+  const auto asked = [&](const char* name) {
+    const auto model = handler->ModelOf(Uri(folder.path + "/" + name));
+    if (!model)
+      return -1;
+    const std::vector<int32_t> kinds = model->Refreshed();
+    return static_cast<int>(std::count(kinds.begin(), kinds.end(), KelvraCore::kMetadataInfoset));
+  };
+  FilterSet set;
+  set.SetDescriptions(DefaultFilterDescriptions(), false);
+  const std::unique_ptr<FoundFilterValues> values = FoundFilterValues::Find(set.Reading(), {unread, read});
+  ASSERT_TRUE(values);
+  EXPECT_EQ(asked("u.jpg"), 0) << "finding the values asks for nothing";
+  EXPECT_EQ(asked("r.jpg"), 0);
+  set.TestAndRecordFound(unread, *values);
+  set.TestAndRecordFound(read, *values);
+  EXPECT_EQ(asked("u.jpg"), 1);
+  EXPECT_EQ(asked("r.jpg"), 0);
+  EXPECT_EQ(Counts(set, "keywords")["Paris"], 1);
+}
+
 TEST(FilterCriteria, TheDefaultListIsInstalledOnceAndNamesEveryCategory) {
   const std::vector<KelvraCore::FilterDescription> saved = KelvraCore::GetFilterCriteria();
   KelvraCore::SetFilterCriteria({});
