@@ -47,7 +47,9 @@ protected:
   }
   void TearDown() override {
     fEngine.reset();
-    process->Services().SetScripts(fPreviousScripts);
+    // A test skipped for want of a window platform made no process.
+    if (process)
+      process->Services().SetScripts(fPreviousScripts);
     fScriptUI.reset();
     BrowserTest::TearDown();
   }
