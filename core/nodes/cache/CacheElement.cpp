@@ -442,18 +442,26 @@ ElementInfoset* CacheElement::MakeSlot(uint32_t kind) const {
   }
 }
 
-int32_t CacheElement::PeekStatus(uint32_t kind) const {
+const ElementInfoset* CacheElement::PeekSlot(uint32_t kind, int32_t& unmadeStatus) const {
   // Read before the slot: the bits are cleared only after it is published.
   const uint32_t word = fOnDemand.load(std::memory_order_acquire);
   const std::atomic<ElementInfoset*>* slot = SlotFor(kind, false);
   const ElementInfoset* infoset = slot ? slot->load(std::memory_order_acquire) : nullptr;
   if (infoset && !IsClaim(infoset))
-    return infoset->GetStatus();
+    return infoset;
   if ((word & OnDemandBit(kind)) != 0) {
     const KeptRow* kept = KeptFor(kind, word);
-    return kept ? kept->statuses[KeptIndex(kind)] : static_cast<int32_t>(kStatusUnknown);
+    unmadeStatus = kept ? kept->statuses[KeptIndex(kind)] : static_cast<int32_t>(kStatusUnknown);
+  } else {
+    unmadeStatus = IsClaim(infoset) ? kStatusUnknown : kStatusInvalid;
   }
-  return IsClaim(infoset) ? kStatusUnknown : kStatusInvalid;
+  return nullptr;
+}
+
+int32_t CacheElement::PeekStatus(uint32_t kind) const {
+  int32_t status = kStatusInvalid;
+  const ElementInfoset* infoset = PeekSlot(kind, status);
+  return infoset ? infoset->GetStatus() : status;
 }
 
 void CacheElement::InstallInfoset(uint32_t kind, const boost::shared_ptr<ElementInfoset>& infoset,
@@ -964,8 +972,11 @@ int32_t CacheElement::GetInfosetStatus(int32_t kind, const CString& extensionNam
   if (kind < 1 || kind > 13)
     return kStatusInvalid;
   if (kind == kChildrenInfoset) {
-    if (!Peek<ElementInfoset>(kChildrenInfoset))
-      return PeekStatus(kChildrenInfoset);
+    // An infoset found in the slot is read only once taken whole: the
+    // close may end it meanwhile.
+    int32_t status = kStatusInvalid;
+    if (!PeekSlot(kChildrenInfoset, status))
+      return status;
     const InfosetRef taken = TakeSlot(kChildrenInfoset);
     return taken ? taken->GetStatus() : kStatusInvalid;
   }

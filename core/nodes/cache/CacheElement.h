@@ -671,6 +671,9 @@ private:
   /// The status read in the slot: for one not made yet, the kept row's or a
   /// new infoset's; kStatusInvalid for an empty slot.
   int32_t PeekStatus(uint32_t kind) const;
+  /// The infoset in the slot, not read; when there is none, null and the
+  /// status PeekStatus answers in unmadeStatus.
+  const ElementInfoset* PeekSlot(uint32_t kind, int32_t& unmadeStatus) const;
   /// A thread making the slot's infoset holds this mark in it meanwhile.
   static ElementInfoset* Claim() { return reinterpret_cast<ElementInfoset*>(uintptr_t{1}); }
   static bool IsClaim(const ElementInfoset* infoset) { return infoset == Claim(); }
