@@ -19,8 +19,6 @@
 #include <string>
 #include <thread>
 
-#include <boost/smart_ptr/detail/spinlock_pool.hpp>
-
 #include "common/ZFileSpec.h"
 #include "core/extensions/CorePreferences.h"
 #include "core/extensions/ExtensionHandler.h"
@@ -327,7 +325,7 @@ NodeRef KelvraNode::New(const ExtensionHandlerRef& handler, const CString& uri,
 
 KelvraNode::~KelvraNode() {
   CMutexLocker registry(RegistryMutex());
-  boost::shared_ptr<CacheElement> element = boost::atomic_load(&fElement);
+  boost::shared_ptr<CacheElement> element = GetCacheElement();
   // A newer node of the item may have been given this node's element (after
   // RemoveFromNodeCache, or while this one was dying); the element's
   // interest is then that node's and stays.
@@ -360,7 +358,7 @@ KelvraNode::~KelvraNode() {
   }
   // The element, handler and listeners go with the members, still under
   // the registry mutex.
-  boost::atomic_store(&fElement, boost::shared_ptr<CacheElement>());
+  ReplaceCacheElement(boost::shared_ptr<CacheElement>());
 }
 
 // Factories ----------------------------------------------------------------------------------
@@ -601,8 +599,16 @@ void KelvraNode::ReconnectAllNodes() {
   // The nodes are let go after the registry mutex.
 }
 
+void KelvraNode::ReplaceCacheElement(boost::shared_ptr<CacheElement> element) {
+  {
+    boost::detail::spinlock::scoped_lock hold(fElementLock);
+    fElement.swap(element);
+  }
+  // The element replaced goes here, not under the lock.
+}
+
 void KelvraNode::SetCacheElement(const boost::shared_ptr<CacheElement>& element) {
-  boost::atomic_store(&fElement, element);
+  ReplaceCacheElement(element);
   // Keys kept from the names of the element replaced are no longer current.
   NoteSortNameKeyRetired();
 }
@@ -714,7 +720,8 @@ bool KelvraNode::IsWellKnownNode(int32_t location) {
 // Identity and accessors ---------------------------------------------------------------------
 
 boost::shared_ptr<CacheElement> KelvraNode::GetCacheElement() const {
-  return boost::atomic_load(&fElement);
+  boost::detail::spinlock::scoped_lock hold(fElementLock);
+  return fElement;
 }
 
 CString KelvraNode::GetURI() const {
@@ -728,9 +735,9 @@ KelvraURI KelvraNode::GetKelvraURI() const {
 }
 
 bool KelvraNode::IsLive() const {
-  // Under the lock atomic_load and atomic_store take for this pointer: the
-  // element stays referenced, and no copy of the pointer is made.
-  boost::detail::spinlock_pool<2>::scoped_lock hold(&fElement);
+  // Under the pointer's lock: the element stays referenced, and no copy of
+  // the pointer is made.
+  boost::detail::spinlock::scoped_lock hold(fElementLock);
   return fElement && fElement->IsLive();
 }
 

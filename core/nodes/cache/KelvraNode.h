@@ -51,6 +51,7 @@
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/smart_ptr/detail/spinlock.hpp>
 
 #include "core/extensions/ExtensionTypes.h"
 #include "core/nodes/Callback.h"
@@ -444,11 +445,17 @@ private:
   void Relay(bool children, int32_t noticeClass, int32_t value, const NoticeRef& notice);
   void RequestAndListen(int32_t kind, const CallbackRef& callback);
   void SetCacheElement(const boost::shared_ptr<CacheElement>& element);
+  /// Puts the element in place of the one held, which is let go after the
+  /// pointer's lock.
+  void ReplaceCacheElement(boost::shared_ptr<CacheElement> element);
 
   // Fixed at construction
   ExtensionHandlerRef fHandler;
-  // Replaced only by ReconnectAllNodes; read and written atomically.
+  // Replaced only by ReconnectAllNodes; read and written under
+  // fElementLock, the node's own: a lock shared with other nodes' pointers
+  // would be taken by every thread that reads any node.
   boost::shared_ptr<CacheElement> fElement;
+  mutable boost::detail::spinlock fElementLock = BOOST_DETAIL_SPINLOCK_INIT;
   // The sort-name key last read or kept through this node and the count of
   // retired keys read before it (SortNameKeyEpoch); under the spin lock of
   // fSortNameKey's address.

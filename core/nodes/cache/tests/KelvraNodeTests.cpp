@@ -1,6 +1,7 @@
 //===- core/nodes/cache/tests/KelvraNodeTests.cpp - Registry and waits ----===//
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -292,6 +293,37 @@ TEST_F(NodeTest, AfterAFullPurgeNodesKeepTheirListenersOnFreshElements) {
   fresh->SetInfosetStatus(kItemInfoset, {}, {}, InfosetStatus(C("n"), kStatusGood, 0));
   EXPECT_EQ(log->Changes(), std::vector<int32_t>({kChangeUpdated}));
   node->RemoveInfosetCallback(listener);
+}
+
+// Other threads read a node's element while a full purge gives every node
+// a fresh one: each read holds an element whole, old or fresh, and the node
+// stays live throughout.
+TEST_F(NodeTest, ANodesElementReadOnOtherThreadsStaysWholeWhileItIsReplaced) {
+  KelvraNodeRef node = KelvraNode::GetNode(C(File("e.jpg")));
+  ASSERT_TRUE(node);
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0}, missing{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 2; ++t)
+    readers.emplace_back([&] {
+      while (!done.load()) {
+        const auto element = node->GetCacheElement();
+        if (!element || !node->IsLive() || element->GetPath().IsEmpty())
+          ++missing;
+        ++reads;
+      }
+    });
+  // Until both readers have read many times across the purges.
+  const auto first = node->GetCacheElement();
+  for (int round = 0; round < 200'000 && (round < 2'000 || reads.load() < 20'000); ++round)
+    KelvraNode::ReconnectAllNodes();
+  done = true;
+  for (std::thread& reader : readers)
+    reader.join();
+  EXPECT_GE(reads.load(), 20'000) << "the readers never ran";
+  EXPECT_EQ(missing.load(), 0);
+  EXPECT_TRUE(node->IsLive());
+  EXPECT_NE(node->GetCacheElement(), first);
 }
 
 TEST_F(NodeTest, AKeyKeptThroughTheNodeIsAnsweredUntilItsNameInfosetOrElementChanges) {
