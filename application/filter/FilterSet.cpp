@@ -337,9 +337,8 @@ public:
     return fValid;
   }
   /// Whether the node's metadata is good now: nothing is to be asked for.
-  bool MetadataGood() {
-    Fetch();
-    return fValid && fNode->GetInfosetStatus(KelvraCore::kMetadataInfoset) == KelvraCore::kStatusGood;
+  bool MetadataGood() const {
+    return fNode->GetInfosetStatus(KelvraCore::kMetadataInfoset) == KelvraCore::kStatusGood;
   }
   /// The node's tree; null when it has none (or it does not answer).
   const KelvraCore::Metadata* Metadata() {
