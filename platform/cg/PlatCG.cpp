@@ -515,6 +515,20 @@ void Context::DrawImage(const CGRect& r, const Image& image) {
 
 namespace {
 
+/// Ends the wide (256- and 512-bit) vector state that code run before may
+/// have left behind: Qt's drawing (its solid fills among them) returns with
+/// the upper halves of the vector registers in use, and every SSE
+/// instruction after that, pixman's resampling among them, then runs about
+/// three times slower on processors that track those halves. Out of line,
+/// so that no caller holds a wide register across it.
+__attribute__((noinline)) void EndWideVectorState() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool wide = __builtin_cpu_supports("avx");
+  if (wide)
+    asm volatile("vzeroupper" ::: "memory");
+#endif
+}
+
 /// pixman's layout of the same words; 0 for formats it does not share.
 pixman_format_code_t PixmanFormat(QImage::Format format) {
   switch (format) {
@@ -578,6 +592,7 @@ bool ResampleThroughPixman(Context::Impl& d, const CGRect& r, const Image::Impl&
     pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
     pixman_image_set_clip_region32(dst, &clip);
+    EndWideVectorState();
     pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, left, top, width, height);
   }
   for (pixman_image_t* image : {src, dst, mask})
