@@ -2,17 +2,25 @@
 # At rest: the wake-ups and the CPU time of the running program while it
 # shows a folder and nobody touches it. Kelvra is started on its own virtual
 # display with a private HOME (the first-start question skipped), its window
-# made 1200x760, on an empty folder and on a folder of PHOTOS generated
-# JPEGs; once its window is up and its work is done (its CPU time stays
-# under 20 ms over 2 s, at most 180 s: after a first visit the pane keeps
-# loading the pixels of the cells around the visible ones into memory, one
-# a tick, for some seconds at 40-100 ms a second), the wake-ups of all its
-# threads (voluntary context switches in /proc/PID/task/*/status), the wake-ups it
-# causes (perf's sched:sched_wakeup, when perf may count them) and its CPU
-# time (the run time of its threads in /proc/PID/task/*/schedstat) are
-# counted over SECONDS. Prints wake-ups a second
-# and CPU milliseconds a second for each folder, and the threads that woke
-# most.
+# made 1200x760, on an empty folder and on a folder of PHOTOS camera photos
+# (hard links to 208 distinct photos of 2 to 6 megapixels, half with a
+# camera's EXIF thumbnail, made once by helpers/camera-folder beside this
+# script and kept in its camera-photos-at-rest folder, which no other
+# benchmark links to), each a first visit, and then on the photos again
+# with the cache the first visit left ("cached"). Two
+# windows of SECONDS are counted. From launch: the program's first SECONDS,
+# its start and the first visit's work included (its CPU time from
+# /proc/PID/stat, which keeps the time of threads that ended; the wake-ups
+# of the threads alive at the window's end). At rest: once its work is done
+# (its CPU time stays under 20 ms over 2 s, at most 180 s: after a first
+# visit the pane keeps loading the pixels of the cells around the visible
+# ones into memory, one a tick, until their budget is covered), the
+# wake-ups of all its threads (voluntary context switches in
+# /proc/PID/task/*/status), the wake-ups it causes (perf's
+# sched:sched_wakeup, when perf may count them) and its CPU time (the run
+# time of its threads in /proc/PID/task/*/schedstat). Prints wake-ups a
+# second and CPU milliseconds a second for each folder and window, when the
+# program came to rest, and the threads that woke most at rest.
 #
 #   at-rest [-t SECONDS] [-p PHOTOS] [-n ROUNDS] [-k KELVRA]...
 #
@@ -41,9 +49,10 @@ done
 for kelvra in "${programs[@]}"; do
   [ -x "$kelvra" ] || { echo "at-rest: no program at $kelvra (build the tree first, or pass -k)" >&2; exit 1; }
 done
-for tool in Xvfb xdotool convert; do
+for tool in Xvfb xdotool convert cjpeg; do
   command -v "$tool" >/dev/null || { echo "at-rest: $tool is missing (tools/dev.sh deps)" >&2; exit 1; }
 done
+[ -x "$here/helpers/camera-folder" ] || { echo "at-rest: no $here/helpers/camera-folder (build the tree first)" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/at-rest.XXXXXX")
 chmod 700 "$work"
@@ -62,11 +71,9 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
-mkdir "$work/empty" "$work/photos"
-convert -size 640x480 plasma:fractal "$work/seed.jpg"
-for i in $(seq 1 "$photos"); do
-  cp "$work/seed.jpg" "$work/photos/photo-$(printf %05d "$i").jpg"
-done
+mkdir "$work/empty"
+"$here/helpers/camera-folder" "$work/photos" "$photos" "$here/camera-photos-at-rest" ||
+  { echo "at-rest: the photos could not be made" >&2; exit 1; }
 
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
@@ -106,21 +113,35 @@ thread_switches() {
   done
 }
 
+# measure NAME FOLDER KELVRA [HOME]: a fresh home of its own, or the home
+# (and so the cache) an earlier start of the folder left.
 measure() {
-  local name=$1 folder=$2 kelvra=$3 home=$work/home-$1
-  rm -rf "$home"
-  mkdir -p -m 700 "$home" "$home/runtime"
+  local name=$1 folder=$2 kelvra=$3 home=${4:-$work/home-$1}
+  if [ -z "${4:-}" ]; then
+    rm -rf "$home"
+    mkdir -p -m 700 "$home" "$home/runtime"
+  fi
   mkdir -p "$home/.local/share/Tovik/Kelvra ZS5"
   : >"$home/.local/share/Tovik/Kelvra ZS5/skip_first_launch_dialog.txt"
   HOME="$home" XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_CACHE_HOME= \
     QT_QPA_PLATFORM=xcb "$kelvra" "$folder" >"$work/$name.out" 2>&1 &
   prog_pid=$!
+  local launched
+  launched=$(date +%s%N)
   local win=
   until win=$(xdotool search --onlyvisible --pid "$prog_pid" 2>/dev/null | head -1) && [ -n "$win" ]; do
     kill -0 "$prog_pid" 2>/dev/null || { echo "at-rest: kelvra ended early" >&2; cat "$work/$name.out" >&2; exit 1; }
     sleep 0.1
   done
   xdotool windowsize "$win" 1200 760 2>/dev/null || true
+  # From launch: to SECONDS after it.
+  local left_ns=$(( launched + seconds * 1000000000 - $(date +%s%N) ))
+  [ "$left_ns" -gt 0 ] && sleep "$(awk -v n="$left_ns" 'BEGIN { printf "%.3f", n / 1e9 }')"
+  local launch_cpu launch_woke
+  launch_cpu=$(awk -v t="$tick" '{printf "%d\n", ($14 + $15) * 1000000 / t}' "/proc/$prog_pid/stat")
+  launch_woke=$(thread_switches "$prog_pid" | awk '{s += $1} END {print s + 0}')
+  # The window's own length, should the window have taken longer to show.
+  local launch_ms=$(( ($(date +%s%N) - launched) / 1000000 ))
   local waited=0 before after
   while [ "$waited" -lt 90 ]; do
     before=$(cpu_micros "$prog_pid")
@@ -129,6 +150,7 @@ measure() {
     waited=$((waited + 1))
     [ $(( (after - before) / 1000 )) -lt 20 ] && break
   done
+  local rested_ms=$(( ($(date +%s%N) - launched) / 1000000 ))
   thread_switches "$prog_pid" | sort -k2 >"$work/$name.s0"
   before=$(cpu_micros "$prog_pid")
   local caused=-1
@@ -144,14 +166,19 @@ measure() {
   wait "$prog_pid" 2>/dev/null || true
   prog_pid=
   awk -v secs="$seconds" -v name="$name" -v cpu=$(( after - before )) \
+      -v launch_cpu="$launch_cpu" -v launch_woke="$launch_woke" -v launch_ms="$launch_ms" -v rested="$rested_ms" \
       -v caused="$caused" -v results="$work/results" -v prog="$kelvra" '
     FNR == NR { $1 += 0; n = $0; sub(/^[0-9]+ ?/, "", n); was[n] += $1; next }
     { n = $0; sub(/^[0-9]+ ?/, "", n); now[n] += $1 }
     END {
       for (n in now) { d = now[n] - was[n]; total += d; if (d > 0) per[n] = d }
       woke = caused >= 0 ? sprintf("  %7.1f caused/s", caused / secs) : ""
-      printf "  %-7s %7.1f wake-ups/s  %6.2f ms CPU/s%s\n", name, total / secs, cpu / 1000 / secs, woke
-      printf "%s %s %.2f %.2f %.2f\n", prog, name, total / secs, cpu / 1000 / secs, caused / secs >> results
+      ls = launch_ms / 1000
+      printf "  %-7s from launch %7.1f wake-ups/s  %6.2f ms CPU/s (its first %.1f s; resting by %.1f s after launch)\n",
+        name, launch_woke / ls, launch_cpu / 1000 / ls, ls, rested / 1000
+      printf "  %-7s at rest     %7.1f wake-ups/s  %6.2f ms CPU/s%s\n", name, total / secs, cpu / 1000 / secs, woke
+      printf "%s %s %.2f %.2f %.2f %.2f %.2f %.2f\n", prog, name, total / secs, cpu / 1000 / secs, caused / secs,
+        launch_woke / ls, launch_cpu / 1000 / ls, rested / 1000 >> results
       for (n in per) printf "          %7.1f/s  %s\n", per[n] / secs, n | "sort -rn | head -6"
     }' "$work/$name.s0" "$work/$name.s1"
 }
@@ -162,20 +189,22 @@ for round in $(seq 1 "$rounds"); do
     echo "round $round: $kelvra"
     measure empty "$work/empty" "$kelvra"
     measure photos "$work/photos" "$kelvra"
+    measure cached "$work/photos" "$kelvra" "$work/home-photos"
   done
 done
 if [ "$rounds" -gt 1 ] || [ ${#programs[@]} -gt 1 ]; then
-  echo "medians over $rounds rounds (wake-ups/s, ms CPU/s, caused wake-ups/s), load $(cut -d' ' -f1-3 /proc/loadavg):"
+  echo "medians over $rounds rounds (at rest: wake-ups/s, ms CPU/s, caused wake-ups/s; from launch: wake-ups/s, ms CPU/s; seconds to rest), load $(cut -d' ' -f1-3 /proc/loadavg):"
   for kelvra in "${programs[@]}"; do
-    for name in empty photos; do
-      awk -v p="$kelvra" -v n="$name" '$1 == p && $2 == n { print $3, $4, $5 }' "$work/results" |
+    for name in empty photos cached; do
+      awk -v p="$kelvra" -v n="$name" '$1 == p && $2 == n { print $3, $4, $5, $6, $7, $8 }' "$work/results" |
         awk -v p="$kelvra" -v n="$name" '
-          { w[NR] = $1; c[NR] = $2; k[NR] = $3 }
+          { w[NR] = $1; c[NR] = $2; k[NR] = $3; lw[NR] = $4; lc[NR] = $5; r[NR] = $6 }
           function median(a, m,   i, j, t) {
             for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
             return m % 2 ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2
           }
-          END { printf "  %-7s %7.1f wake-ups/s  %6.2f ms CPU/s  %7.1f caused/s  %s\n", n, median(w, NR), median(c, NR), median(k, NR), p }'
+          END { printf "  %-7s %7.1f wake-ups/s  %6.2f ms CPU/s  %7.1f caused/s; from launch %7.1f wake-ups/s  %6.2f ms CPU/s; resting by %.1f s  %s\n",
+                  n, median(w, NR), median(c, NR), median(k, NR), median(lw, NR), median(lc, NR), median(r, NR), p }'
     done
   done
 fi

@@ -12,7 +12,7 @@
 # items between them, less THUMB bytes (-b: the pixels of the thumbnails
 # the large folder keeps beyond the small one's, as heaptrack shows them).
 #
-#   item-memory [-p PHOTOS] [-n ROUNDS (0: heaptrack's start alone)] [-b THUMB] [-H FILE] [-k KELVRA]... [-e]
+#   item-memory [-p PHOTOS] [-n ROUNDS (0: heaptrack's start alone)] [-b THUMB] [-H FILE] [-k KELVRA]... [-e | -c]
 #
 # KELVRA defaults to the program of the tree this script was built into
 # (../bin/kelvra beside bench/). Several -k programs are measured in turn,
@@ -21,7 +21,12 @@
 # its record to FILE, and is stopped at rest (read it with heaptrack_print;
 # what was live then shows as leaked). Needs Xvfb, xdotool, ImageMagick's
 # convert. With -e the files are empty, without a name extension, in place
-# of the JPEGs.
+# of the JPEGs. With -c they are a photographer's photos: hard links to 208
+# distinct camera photos of 2 to 6 megapixels, half with a camera's EXIF
+# thumbnail (made once by helpers/camera-folder beside this script and kept
+# in its camera-photos-item-memory folder); the difference then holds the
+# cell images the large folder keeps beyond the small one's (at most the
+# pane's budget for them), unless -b takes them out.
 set -euo pipefail
 
 photos=10000
@@ -29,9 +34,10 @@ rounds=3
 thumb=0
 heaptrack_file=
 empty=
+camera=
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 programs=()
-while getopts "p:n:b:H:k:e" opt; do
+while getopts "p:n:b:H:k:ec" opt; do
   case $opt in
     p) photos=$OPTARG ;;
     n) rounds=$OPTARG ;;
@@ -39,6 +45,7 @@ while getopts "p:n:b:H:k:e" opt; do
     H) heaptrack_file=$OPTARG ;;
     k) programs+=("$OPTARG") ;;
     e) empty=1 ;;
+    c) camera=1 ;;
     *) echo "usage: $0 [-p PHOTOS] [-n ROUNDS] [-b THUMB] [-H FILE] [-k KELVRA]... [-e]" >&2; exit 2 ;;
   esac
 done
@@ -70,16 +77,29 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
+[ -z "$empty" ] || [ -z "$camera" ] || { echo "item-memory: -e and -c do not go together" >&2; exit 2; }
+[ -z "$camera" ] || [ -x "$here/helpers/camera-folder" ] ||
+  { echo "item-memory: no $here/helpers/camera-folder (build the tree first)" >&2; exit 1; }
+
 mkdir "$work/small" "$work/large"
-if [ -n "$empty" ]; then
+if [ -n "$camera" ]; then
+  for folder in small large; do
+    count=100
+    [ "$folder" = small ] || count=$photos
+    "$here/helpers/camera-folder" "$work/$folder" "$count" "$here/camera-photos-item-memory" ||
+      { echo "item-memory: the photos could not be made" >&2; exit 1; }
+  done
+elif [ -n "$empty" ]; then
   : >"$work/seed.jpg"
 else
   convert -size 96x64 plasma:fractal "$work/seed.jpg"
 fi
 suffix=.jpg
 [ -z "$empty" ] || suffix=
-for i in $(seq 1 100); do cp "$work/seed.jpg" "$work/small/view-$((100000 + i))$suffix"; done
-for i in $(seq 1 "$photos"); do cp "$work/seed.jpg" "$work/large/view-$((100000 + i))$suffix"; done
+if [ -z "$camera" ]; then
+  for i in $(seq 1 100); do cp "$work/seed.jpg" "$work/small/view-$((100000 + i))$suffix"; done
+  for i in $(seq 1 "$photos"); do cp "$work/seed.jpg" "$work/large/view-$((100000 + i))$suffix"; done
+fi
 
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
