@@ -93,13 +93,18 @@ if command -v perf >/dev/null && perf stat -e sched:sched_wakeup -- true >/dev/n
   use_perf=1
 fi
 
+# CPU time of the whole process in microseconds, the threads that ended
+# included: user + system clock ticks.
+process_cpu_micros() {
+  awk -v t="$tick" '{printf "%d\n", ($14 + $15) * 1000000 / t}' "/proc/$1/stat"
+}
 # CPU time of the process in microseconds: the scheduler's run time of its
-# threads where the kernel keeps it, else user + system clock ticks.
+# threads where the kernel keeps it, else process_cpu_micros.
 cpu_micros() {
   if [ -r "/proc/$1/schedstat" ]; then
     cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d\n", s / 1000}'
   else
-    awk -v t="$tick" '{printf "%d\n", ($14 + $15) * 1000000 / t}' "/proc/$1/stat"
+    process_cpu_micros "$1"
   fi
 }
 # "switches id:name" for each thread of the process: its voluntary context
@@ -138,7 +143,7 @@ measure() {
   local left_ns=$(( launched + seconds * 1000000000 - $(date +%s%N) ))
   [ "$left_ns" -gt 0 ] && sleep "$(awk -v n="$left_ns" 'BEGIN { printf "%.3f", n / 1e9 }')"
   local launch_cpu launch_woke
-  launch_cpu=$(awk -v t="$tick" '{printf "%d\n", ($14 + $15) * 1000000 / t}' "/proc/$prog_pid/stat")
+  launch_cpu=$(process_cpu_micros "$prog_pid")
   launch_woke=$(thread_switches "$prog_pid" | awk '{s += $1} END {print s + 0}')
   # The window's own length, should the window have taken longer to show.
   local launch_ms=$(( ($(date +%s%N) - launched) / 1000000 ))
