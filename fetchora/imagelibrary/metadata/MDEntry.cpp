@@ -241,7 +241,7 @@ bool SameRange(FILE* a, uint32_t aAt, FILE* b, uint32_t bAt, uint32_t count) {
 
 bool SubtreeChanged(const _t_MetadataItem* item) {
   for (const _t_MetadataItem* c = item->child; c != nullptr; c = c->next)
-    if ((c->flags & (kMDDeleted | kMDModified)) || SubtreeChanged(c))
+    if ((c->flags & kMDModified) || ((c->flags & kMDDeleted) && !(c->flags & kMDHiddenBlank)) || SubtreeChanged(c))
       return true;
   return false;
 }
@@ -251,6 +251,8 @@ bool SubtreeChanged(const _t_MetadataItem* item) {
 // other bytes, which move), an IPTC dataset, an XMP packet or a maker note.
 bool ReadBackItem(const _t_MetadataItem* item) {
   static const char* const kSpaces[] = {"tiff", "exif", "gps", "interop", "iptc", kMDIptcEnvelopeNs, "xmp"};
+  if (item->flags & kMDHiddenBlank)
+    return false; // written back, and hidden again on reading
   bool known = false;
   for (const char* ns : kSpaces)
     known = known || MDEntrySame(item->ns, ns);
@@ -593,8 +595,12 @@ void MDSetBeforeReplaceHook(int (*hook)(const char*)) { gBeforeReplaceHook = hoo
 int MDApplyMetadataToFile(_t_MetadataPool* pool, const char* path) {
   if (pool == nullptr || path == nullptr || path[0] == 0)
     return kMDBadArgument;
-  return ZQGuard([&] { return ApplyBody(pool, path); },
-                 [](int32_t, const char*) { return static_cast<int>(kMDRaised); });
+  // The file's blank texts go back as they were; readers still do not see them.
+  MDShowHiddenBlanks(pool, true);
+  const int status = ZQGuard([&] { return ApplyBody(pool, path); },
+                             [](int32_t, const char*) { return static_cast<int>(kMDRaised); });
+  MDShowHiddenBlanks(pool, false);
+  return status;
 }
 
 // ICC profiles ---------------------------------------------------------------------------

@@ -1283,7 +1283,6 @@ void MDInterchange::translateNativeToXMP() {
   _t_MetadataItem* v = Item(mPool, "vq", "IptcNaa");
   const int32_t type = mPool->fileType;
   _t_MetadataItem* source = nullptr;
-  bool descriptionStays = false;
   auto drop = [](_t_MetadataItem* i) {
     if (i != nullptr)
       i->flags |= kMDDeleted;
@@ -1298,10 +1297,8 @@ void MDInterchange::translateNativeToXMP() {
   } else if (v != nullptr) {
     source = v;
     drop(t);
-    descriptionStays = type == kMDFileTIFF;
   } else {
     drop(t);
-    descriptionStays = type == kMDFileTIFF || type == kMDFileJPEG;
   }
 
   // 2. What changed since a packet was written.
@@ -1429,17 +1426,9 @@ void MDInterchange::translateNativeToXMP() {
     handle("vq", Item(mPool, "vq", row->name), r->tag, kXMP_NS_XMP_Rights, r->xmpName, false,
            [&](_t_MetadataItem* i) { parseVQItem(i, r->xmpName); });
   }
-  // The IPTC caption stands for the description from now on, where there
-  // is one: a block without a caption, or with an empty one, holds nothing
-  // to stand for it.
-  _t_MetadataItem* caption = nullptr;
-  if (source != nullptr)
-    GetMDDownMatch(source, "iptc", "CaptionAbstract", nullptr, nullptr, &caption);
-  const bool captionHeld = caption != nullptr && caption->data != nullptr &&
-                           std::any_of(caption->data, caption->data + std::max(0, caption->length),
-                                       [](uint8_t b) { return b != 0; });
-  if (iptcChanged && !descriptionStays && captionHeld)
-    DeleteMDProp(mPool, "tiff", "ImageDescription", nullptr, nullptr);
+  // The IPTC caption stands for the description in the XMP where there is
+  // one (the pass below maps it over the EXIF text); the EXIF text itself
+  // stays in the file as it is until the description is written.
   // IPTC, from the source container only.
   const std::vector<const MDTagDescriptor*>& iptcRows = MappedRows(3);
   for (const IptcRow* r = sIPTC_MappedTags; r->xmpName != nullptr; ++r) {

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 #include <utility>
 
 #include "fetchora/imagelibrary/metadata/MDEntry.h"
@@ -73,14 +75,6 @@ std::pair<const char*, const char*> Base(const char* ns, const char* name) {
     if (std::strcmp(a.ns, ns) == 0 && std::strcmp(a.name, name) == 0)
       return {a.baseNs, a.baseName};
   return {ns, name};
-}
-
-int CountStructFields(const SXMPMeta& x, const char* ns, const char* path) {
-  int n = 0;
-  SXMPIterator it(x, ns, path, kXMP_IterJustChildren);
-  while (it.Next(nullptr, nullptr, nullptr, nullptr))
-    ++n;
-  return n;
 }
 
 bool MDInterchangeWriteExists(const SXMPMeta& x, const char* ns, const char* name) {
@@ -201,29 +195,23 @@ bool xmpMatches(const SXMPMeta& a, const SXMPMeta& b, const char* ns, const char
     return false;
   if (!inA)
     return true;
-  try {
-    SXMPIterator it(a, baseNs, baseName, 0);
+  // Every node of the property, its items, fields and qualifiers (a text's
+  // language) included, in the order the iteration gives them.
+  auto nodes = [&](const SXMPMeta& x, std::vector<std::tuple<std::string, std::string, std::string, unsigned>>& out) {
+    SXMPIterator it(x, baseNs, baseName, 0);
     std::string nodeNs, path, value;
     unsigned options = 0;
-    while (it.Next(&nodeNs, &path, &value, &options)) {
-      if (path.empty())
-        continue;
-      std::string other;
-      unsigned otherOptions = 0;
-      if (!b.GetProperty(nodeNs.c_str(), path.c_str(), &other, &otherOptions) || other != value ||
-          otherOptions != options)
-        return false;
-      if ((options & kXMP_PropValueIsArray) &&
-          a.CountArrayItems(nodeNs.c_str(), path.c_str()) != b.CountArrayItems(nodeNs.c_str(), path.c_str()))
-        return false;
-      if ((options & kXMP_PropValueIsStruct) &&
-          CountStructFields(a, nodeNs.c_str(), path.c_str()) != CountStructFields(b, nodeNs.c_str(), path.c_str()))
-        return false;
-    }
+    while (it.Next(&nodeNs, &path, &value, &options))
+      out.emplace_back(nodeNs, path, value, options);
+  };
+  try {
+    std::vector<std::tuple<std::string, std::string, std::string, unsigned>> na, nb;
+    nodes(a, na);
+    nodes(b, nb);
+    return na == nb;
   } catch (...) {
     return false;
   }
-  return true;
 }
 
 void MDInterchange::setXMP(const SXMPMeta& xmp) {
@@ -297,7 +285,12 @@ bool MDInterchange::writeIPTCItem(const char* xmpName) {
       row = &w;
   if (row == nullptr)
     return false;
-  if (!MDInterchangeWriteExists(mXMP, kXMP_NS_Tessaline, xmpName)) {
+  // The value is the property's own, else that of the property it stands
+  // for (the Dublin Core texts, creators and subjects the reader maps the
+  // datasets to).
+  const auto [baseNs, baseName] = Base(kXMP_NS_Tessaline, xmpName);
+  const bool own = MDInterchangeWriteExists(mXMP, kXMP_NS_Tessaline, xmpName);
+  if (!own && !MDInterchangeWriteExists(mXMP, baseNs, baseName)) {
     DeleteAll(mPool, "iptc", row->poolName);
     return true;
   }
@@ -314,7 +307,16 @@ bool MDInterchange::writeIPTCItem(const char* xmpName) {
   try {
     std::string value;
     if (row->kind != kIptcRepeated) {
-      mXMP.GetProperty(kXMP_NS_Tessaline, xmpName, &value, nullptr);
+      std::string lang;
+      unsigned options = 0;
+      if (own)
+        mXMP.GetProperty(kXMP_NS_Tessaline, xmpName, &value, nullptr);
+      else if (mXMP.GetProperty(baseNs, baseName, nullptr, &options) && (options & kXMP_PropArrayIsAltText))
+        mXMP.GetLocalizedText(baseNs, baseName, "", "x-default", &lang, &value, nullptr);
+      else if (options & kXMP_PropValueIsArray)
+        mXMP.GetArrayItem(baseNs, baseName, 1, &value, nullptr);
+      else
+        mXMP.GetProperty(baseNs, baseName, &value, nullptr);
       if (MDInterchangeWriteItem(mPool, "iptc", row->poolName) == nullptr) {
         if (PutMDProp(mPool, "iptc", row->poolName, "undef", "", 3) != kMDNoErr)
           return false;
@@ -339,7 +341,8 @@ bool MDInterchange::writeIPTCItem(const char* xmpName) {
     }
     case kIptcRepeated: {
       DeleteAll(mPool, "iptc", row->poolName);
-      const auto [ns, name] = Base(kXMP_NS_Tessaline, xmpName);
+      const char* ns = baseNs;
+      const char* name = baseName;
       const int count = mXMP.CountArrayItems(ns, name);
       ok = true;
       for (int i = count; i >= 1; --i) {

@@ -961,14 +961,37 @@ void MDDeleteNullStrings(_t_MetadataPool* pool) {
       continue;
     if (item->type == kMDTypeAscii) {
       if (item->data == nullptr || item->length <= 0 || AllBlank(item->data, item->length))
-        item->flags |= kMDDeleted;
+        item->flags |= kMDDeleted | kMDHiddenBlank;
     } else if (item->type == kMDTypeUndef && item->tag == 0x9286 && MDPoolSame(item->ns, "exif") &&
                MDPoolSame(item->name, "UserComment")) {
       if (item->data == nullptr || item->length <= 8 || AllBlank(item->data + 8, item->length - 8))
-        item->flags |= kMDDeleted;
+        item->flags |= kMDDeleted | kMDHiddenBlank;
     }
   }
   DestroyMDPropIter(iter);
+}
+
+static void ShowHiddenBlanks(_t_MetadataItem* first, bool show) {
+  for (_t_MetadataItem* item = first; item != nullptr; item = item->next) {
+    if (item->child != nullptr && !(item->flags & kMDDeleted))
+      ShowHiddenBlanks(item->child, show);
+    if (!(item->flags & kMDHiddenBlank))
+      continue;
+    if (!show) {
+      item->flags |= kMDDeleted;
+      continue;
+    }
+    bool replaced = false;
+    for (const _t_MetadataItem* other = first; other != nullptr && !replaced; other = other->next)
+      replaced = other != item && !(other->flags & kMDDeleted) && other->tag == item->tag && MDPoolSame(other->ns, item->ns);
+    if (!replaced)
+      item->flags &= ~kMDDeleted;
+  }
+}
+
+void MDShowHiddenBlanks(_t_MetadataPool* pool, bool show) {
+  if (pool != nullptr)
+    ShowHiddenBlanks(pool->root, show);
 }
 
 int32_t MDGetOrientation(_t_MetadataPool* pool) {

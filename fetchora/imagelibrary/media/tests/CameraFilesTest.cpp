@@ -876,7 +876,7 @@ TEST_F(CameraFilesTest, StampingKeepsTheTextsItDoesNotSet) {
     Bytes segments;
     bool stampCopyright;
   } cases[] = {
-      // The EXIF description, no IPTC: the IPTC block the write makes mirrors it whole.
+      // The EXIF description, no IPTC: the IPTC block the write makes holds the author only.
       {"exif-only.jpg", exif, false},
       // IPTC texts in UTF-8, as its envelope's coded character set says.
       {"iptc-utf8.jpg",
@@ -916,8 +916,10 @@ TEST_F(CameraFilesTest, StampingKeepsTheTextsItDoesNotSet) {
     if (IptcValue(original, 1, 90).has_value()) {
       EXPECT_EQ(IptcValue(after, 1, 90), IptcValue(original, 1, 90)) << "the coded character set";
     }
+    // A block the write makes holds what the write sets, not copies of the
+    // other texts.
     if (!IptcValue(original, 2, 120).has_value()) {
-      EXPECT_EQ(IptcValue(after, 2, 120), Ifd0Value(original, 0x010E).value().chopped(1)) << "the mirrored caption";
+      EXPECT_EQ(IptcValue(after, 2, 120), std::nullopt) << "a caption the stamp does not set";
     }
     // The XMP read back holds the texts once encoded, in its default items.
     PtMediaMetadata back(path);
@@ -940,8 +942,7 @@ TEST_F(CameraFilesTest, StampingKeepsTheTextsItDoesNotSet) {
       EXPECT_EQ(defaultText("rights"), rights.toStdString());
     }
     if (!c.stampCopyright && !IptcValue(original, 2, 116).has_value()) {
-      // A new block has no coded character set: its texts are in the code page.
-      EXPECT_EQ(IptcValue(after, 2, 116), QString::fromUtf8(rights).toLatin1()) << "the mirrored copyright";
+      EXPECT_EQ(IptcValue(after, 2, 116), std::nullopt) << "a copyright the stamp does not set";
     }
   }
 }
