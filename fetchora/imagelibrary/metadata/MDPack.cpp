@@ -960,8 +960,10 @@ int PackRawEntry(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directo
     return kMDNoErr;
   }
   const uint8_t* value = OriginAt(origin.origin, field, bytes);
-  if (value == nullptr)
+  if (value == nullptr) {
+    cursor->outside.emplace_back(e + 8, field);
     return kMDNoErr;
+  }
   uint32_t offset;
   if (int s = PutBlock(buffer, cursor, value, bytes, &offset))
     return s;
@@ -1015,6 +1017,15 @@ int PackTiff(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* header, con
     return s;
   if (int s = PadEvenPinned(buffer, cursor, cursor->base))
     return s;
+  // A value that lay outside a segment's block stays as far behind its end:
+  // the new block's bytes never stand in for it.
+  if (origin != nullptr && origin->bytes != nullptr) {
+    const uint32_t length = cursor->position - cursor->base;
+    if (length > origin->length)
+      for (const auto& [field, offset] : cursor->outside)
+        SetEndian4T(buffer + field, offset + (length - origin->length), be);
+  }
+  cursor->outside.clear();
   // A kept block that anything else was written over fails the pack.
   for (int i = 0; i < cursor->pinCount; ++i) {
     const MDPackPin& pin = cursor->pins[i];

@@ -76,6 +76,10 @@ struct MDPackCursor {
   bool carryStrips = false; // strips inside the structure move with it (JPEG segments)
   bool deferPins = false;   // pins beyond the packed end are left to the caller
   bool pinFailed = false;   // a note that cannot stay at its place nor move whole
+  // Entries whose values lie outside the source's block, which no reader
+  // could read: the place of each value field in the buffer and the offset
+  // it held. They keep pointing past the new block's end.
+  std::vector<std::pair<uint32_t, uint32_t>> outside;
 };
 
 // One strip or tile moved by a TIFF rewrite.

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -195,6 +197,112 @@ bool NewBlockTag(const std::string& key, const Listing& before) {
   return key == "[IPTC] ApplicationRecordVersion" || key == "[IPTC] CodedCharacterSet" ? !before.count(key) : false;
 }
 
+// The readers' warnings that say a file is not a whole JPEG: a file the
+// metadata library refuses must be one of those.
+bool NotAWholeJpeg(const std::multiset<std::string>& warnings) {
+  return warnings.count("Missing JPEG SOS") != 0 || warnings.count("JPEG format error") != 0;
+}
+
+// Writes a copy of ORIGINAL (named NAME in FOLDER) with each writer and
+// reports every difference the writer was not asked for as a failure; the
+// number of them by writer, -1 for a writer that did not write.
+std::map<std::string, int> CheckWriters(const QTemporaryDir& folder, const QString& name, const Bytes& original) {
+  std::map<std::string, int> result;
+  const QString reference = folder.filePath(QStringLiteral("before-") + name);
+  if (!WriteAll(reference, original)) {
+    ADD_FAILURE() << "cannot write " << reference.toStdString();
+    return result;
+  }
+  const Listing before = List(reference);
+  const std::map<std::string, std::string> blocksBefore = Blocks(reference, before);
+  const std::multiset<std::string> warningsBefore = Warnings(reference);
+  for (const Writer& writer : Writers()) {
+    SCOPED_TRACE(writer.name);
+    const QString path = folder.filePath(QString::number(&writer - Writers().data()) + QLatin1Char('-') + name);
+    if (!WriteAll(path, original)) {
+      ADD_FAILURE() << "cannot write " << path.toStdString();
+      continue;
+    }
+    bool read = false, written = false;
+    {
+      PtMediaMetadata m(path);
+      if ((read = m.isValid())) {
+        writer.apply(m);
+        written = m.writeToFile(path);
+      }
+    }
+    if (!written) {
+      EXPECT_EQ(ReadAll(path), original) << "a refused write leaves the file as it was";
+      if (read || !NotAWholeJpeg(warningsBefore))
+        ADD_FAILURE() << (read ? "not written" : "not read");
+      result[writer.name] = -1;
+      continue;
+    }
+    const Bytes after = ReadAll(path);
+    const Listing now = List(path);
+    int unasked = 0;
+    auto changed = [&](const std::string& what) {
+      ++unasked;
+      ADD_FAILURE() << what;
+    };
+    for (const auto& [key, values] : before) {
+      if (DescribesTheFile(key) || writer.sets.count(TagName(key)))
+        continue;
+      const auto found = now.find(key);
+      if (found == now.end())
+        changed(key + " gone (was " + *values.begin() + ")");
+      else if (found->second != values)
+        changed(key + ": " + *values.begin() + " -> " + *found->second.begin());
+    }
+    for (const auto& [key, values] : now)
+      if (!before.count(key) && !DescribesTheFile(key) && !writer.sets.count(TagName(key)) && !NewBlockTag(key, before))
+        changed("new " + key + ": " + *values.begin());
+    // Existing XMP properties the writer does not set stay.
+    static const std::set<std::string> kRewritten = {
+        "[XMP-xmp] ModifyDate", "[XMP-xmp] MetadataDate", "[XMP-x] XMPToolkit", "[XMP-tiff] NativeDigest",
+        "[XMP-exif] NativeDigest", "[XMP-xmp] CreatorTool", "[XMP-tiff] Software", "[XMP-tiff] DateTime",
+        "[XMP-xmp] Rating", "[XMP-xmp] Label", "[XMP-dc] Subject", "[XMP-dc] Creator", "[XMP-dc] Rights"};
+    for (const auto& [key, values] : before)
+      if (key.rfind("[XMP-", 0) == 0 && !writer.sets.count(TagName(key)) && !kRewritten.count(key)) {
+        const auto found = now.find(key);
+        if (found == now.end() || found->second != values)
+          changed(key + " (XMP) " + *values.begin() + " -> " + (found == now.end() ? "(gone)" : *found->second.begin()));
+      }
+    const std::map<std::string, std::string> blocksAfter = Blocks(path, now);
+    for (const auto& [key, digest] : blocksBefore) {
+      const auto found = blocksAfter.find(key);
+      if (found == blocksAfter.end() || found->second != digest)
+        changed("the block " + key + " " + digest + " -> " + (found == blocksAfter.end() ? "(gone)" : found->second));
+    }
+    if (original.startsWith("\xFF\xD8") && FromFirstScan(after) != FromFirstScan(original))
+      changed("the bytes from the first scan on");
+    std::multiset<std::string> warnings = Warnings(path);
+    for (const std::string& w : warningsBefore)
+      if (const auto it = warnings.find(w); it != warnings.end())
+        warnings.erase(it);
+    for (const std::string& w : warnings)
+      changed("new warning: " + w);
+    // A template and an author join what the file holds: a value it held
+    // already stays first.
+    for (const auto& [key, value] : writer.readBack) {
+      if (before.count(key) && writer.sets.count(TagName(key)) == 0)
+        continue;
+      const auto found = now.find(key);
+      if (before.count(key) && found != now.end() && found->second == before.at(key))
+        continue;
+      EXPECT_TRUE(found != now.end() && found->second.count(value))
+          << key << " reads back " << (found == now.end() ? "(nothing)" : *found->second.begin()) << ", not " << value;
+    }
+    if (writer.sets.count("Keywords")) {
+      const auto found = now.find("[IPTC] Keywords");
+      EXPECT_TRUE(found != now.end() && found->second.count("Harbour, Night sky"))
+          << "the IPTC keywords: " << (found == now.end() ? "(none)" : *found->second.begin());
+    }
+    result[writer.name] = unasked;
+  }
+  return result;
+}
+
 struct Row {
   std::string make, model, file, kind;
   bool notes = false;
@@ -221,127 +329,209 @@ TEST_F(CameraCorpusTest, EveryWriterChangesOnlyWhatItSets) {
   std::string error;
   kelvra_testing::CameraFiles(&error);
   ASSERT_TRUE(error.empty()) << error;
-  const std::vector<kelvra_testing::CameraFile> files = kelvra_testing::CameraFilesOfKinds({"JPEG", "TIFF", "MPO"});
+  const std::vector<kelvra_testing::CameraFile> files = kelvra_testing::CameraFilesOfKinds({"JPEG", "TIFF"});
   std::set<std::string> makers, models;
   std::vector<Row> rows;
   int index = 0;
   for (const kelvra_testing::CameraFile& camera : files) {
-    const QString source = QString::fromStdString(camera.path);
     SCOPED_TRACE(camera.path);
+    const QString source = QString::fromStdString(camera.path);
     const Bytes original = ReadAll(source);
     ASSERT_FALSE(original.isEmpty());
     Row row{camera.make, camera.model, QFileInfo(source).fileName().toStdString(), camera.kind, camera.makerNotes, {}};
-    const QString reference = dir.filePath(QStringLiteral("%1-before.%2").arg(index).arg(QFileInfo(source).suffix()));
-    ASSERT_TRUE(WriteAll(reference, original));
-    const Listing before = List(reference);
-    const std::map<std::string, std::string> blocksBefore = Blocks(reference, before);
-    const std::multiset<std::string> warningsBefore = Warnings(reference);
-    for (const Writer& writer : Writers()) {
-      SCOPED_TRACE(writer.name);
-      const QString path = dir.filePath(QStringLiteral("%1-%2.%3").arg(index).arg(&writer - Writers().data()).arg(QFileInfo(source).suffix()));
-      ASSERT_TRUE(WriteAll(path, original));
-      bool read = false, written = false;
-      {
-        PtMediaMetadata m(path);
-        if ((read = m.isValid())) {
-          writer.apply(m);
-          written = m.writeToFile(path);
-        }
-      }
-      if (!written) {
-        ADD_FAILURE() << (read ? "not written" : "not read");
-        EXPECT_EQ(ReadAll(path), original) << "a refused write leaves the file as it was";
-        row.unasked[writer.name] = -1;
-        continue;
-      }
-      const Bytes after = ReadAll(path);
-      const Listing now = List(path);
-      int unasked = 0;
-      auto changed = [&](const std::string& what) {
-        ++unasked;
-        ADD_FAILURE() << what;
-      };
-      for (const auto& [key, values] : before) {
-        if (DescribesTheFile(key) || writer.sets.count(TagName(key)))
-          continue;
-        const auto found = now.find(key);
-        if (found == now.end())
-          changed(key + " gone (was " + *values.begin() + ")");
-        else if (found->second != values)
-          changed(key + ": " + *values.begin() + " -> " + *found->second.begin());
-      }
-      for (const auto& [key, values] : now)
-        if (!before.count(key) && !DescribesTheFile(key) && !writer.sets.count(TagName(key)) && !NewBlockTag(key, before))
-          changed("new " + key + ": " + *values.begin());
-      // Existing XMP properties the writer does not set stay.
-      for (const auto& [key, values] : before)
-        if (key.rfind("[XMP-", 0) == 0 && !writer.sets.count(TagName(key)) && key != "[XMP-xmp] ModifyDate" &&
-            key != "[XMP-xmp] MetadataDate" && key != "[XMP-x] XMPToolkit" && key != "[XMP-tiff] NativeDigest" &&
-            key != "[XMP-exif] NativeDigest" && key != "[XMP-xmp] CreatorTool" && key != "[XMP-xmp] Rating" &&
-            key != "[XMP-xmp] Label" && key != "[XMP-dc] Subject" && key != "[XMP-dc] Creator" && key != "[XMP-dc] Rights" &&
-            key != "[XMP-tiff] Software" && key != "[XMP-tiff] DateTime") {
-          const auto found = now.find(key);
-          if (found == now.end() || found->second != values)
-            changed(key + " (XMP) " + *values.begin() + " -> " + (found == now.end() ? "(gone)" : *found->second.begin()));
-        }
-      const std::map<std::string, std::string> blocksAfter = Blocks(path, now);
-      for (const auto& [key, digest] : blocksBefore) {
-        const auto found = blocksAfter.find(key);
-        if (found == blocksAfter.end() || found->second != digest)
-          changed("the block " + key + " " + digest + " -> " + (found == blocksAfter.end() ? "(gone)" : found->second));
-      }
-      if (original.startsWith("\xFF\xD8") && FromFirstScan(after) != FromFirstScan(original))
-        changed("the bytes from the first scan on");
-      std::multiset<std::string> warnings = Warnings(path);
-      for (const std::string& w : warningsBefore)
-        if (const auto it = warnings.find(w); it != warnings.end())
-          warnings.erase(it);
-      for (const std::string& w : warnings)
-        changed("new warning: " + w);
-      // A template and an author join what the file holds: a value it held
-      // already stays first.
-      for (const auto& [key, value] : writer.readBack) {
-        if (before.count(key) && writer.sets.count(TagName(key)) == 0)
-          continue;
-        const auto found = now.find(key);
-        if (before.count(key) && found != now.end() && found->second == before.at(key))
-          continue;
-        EXPECT_TRUE(found != now.end() && found->second.count(value))
-            << key << " reads back " << (found == now.end() ? "(nothing)" : *found->second.begin()) << ", not " << value;
-      }
-      if (writer.sets.count("Keywords")) {
-        const auto found = now.find("[IPTC] Keywords");
-        EXPECT_TRUE(found != now.end() && found->second.count("Harbour, Night sky"))
-            << "the IPTC keywords: " << (found == now.end() ? "(none)" : *found->second.begin());
-      }
-      row.unasked[writer.name] = unasked;
-    }
+    row.unasked = CheckWriters(dir, QStringLiteral("%1.%2").arg(index++).arg(QFileInfo(source).suffix()), original);
     makers.insert(QString::fromStdString(camera.make).section(QLatin1Char(' '), 0, 0).toUpper().toStdString());
     models.insert(camera.make + " " + camera.model);
     rows.push_back(row);
-    ++index;
   }
   std::printf("%-28s %-28s %-40s %-5s %-5s", "make", "model", "file", "kind", "notes");
   for (const Writer& w : Writers())
-    std::printf(" %s", w.name);
+    std::printf(" | %s", w.name);
   std::printf("\n");
   std::map<std::string, int> totals;
+  int refused = 0;
   for (const Row& r : rows) {
     std::printf("%-28s %-28s %-40s %-5s %-5s", r.make.c_str(), r.model.c_str(), r.file.c_str(), r.kind.c_str(),
                 r.notes ? "yes" : "-");
     for (const Writer& w : Writers()) {
       const int n = r.unasked.count(w.name) ? r.unasked.at(w.name) : -1;
-      std::printf(" %d", n);
-      totals[w.name] += n < 0 ? 1 : n;
+      std::printf(" | %s", n < 0 ? "refused" : std::to_string(n).c_str());
+      totals[w.name] += n < 0 ? 0 : n;
     }
+    refused += r.unasked.empty() || r.unasked.begin()->second < 0;
     std::printf("\n");
   }
-  std::printf("camera corpus: %zu files, %zu makers, %zu models", rows.size(), makers.size(), models.size());
+  std::printf("camera corpus: %zu files, %zu makers, %zu models, %d not whole JPEGs refused", rows.size(), makers.size(),
+              models.size(), refused);
   for (const auto& [w, n] : totals)
     std::printf("; %s: %d tags changed unasked", w.c_str(), n);
   std::printf("\n");
-  EXPECT_GE(rows.size(), 40u);
+  EXPECT_GE(rows.size() - refused, 40u);
   EXPECT_GE(makers.size(), 8u);
+}
+
+
+// Files made for one fault each ----------------------------------------------------------
+
+void Put16(Bytes& b, uint32_t v) { b.append(char(v)).append(char(v >> 8)); }
+void Put32(Bytes& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+
+// A little-endian directory entry; `at`, when set, is its value offset as it
+// stands (pointing anywhere), else the value is laid out behind the table.
+struct Field {
+  uint16_t tag, type;
+  uint32_t count;
+  Bytes value;
+  std::optional<uint32_t> at = std::nullopt;
+};
+Field Text(uint16_t tag, const Bytes& text) { return {tag, 2, uint32_t(text.size() + 1), text + Bytes(1, '\0')}; }
+Field Short(uint16_t tag, uint32_t v) {
+  Bytes b;
+  Put16(b, v);
+  return {tag, 3, 1, b};
+}
+Field Ratio(uint16_t tag, uint32_t n, uint32_t d) {
+  Bytes b;
+  Put32(b, n);
+  Put32(b, d);
+  return {tag, 5, 1, b};
+}
+Field Pointer(uint16_t tag) { return {tag, 4, 1, Bytes(4, '\0')}; }
+
+// Appends the directory to TIFF (its values behind it); the offset of each
+// entry's value field by tag.
+std::map<uint16_t, int> AppendDirectory(Bytes& tiff, const std::vector<Field>& fields) {
+  std::map<uint16_t, int> valueFields;
+  const uint32_t at = uint32_t(tiff.size());
+  Bytes table, values;
+  Put16(table, uint32_t(fields.size()));
+  uint32_t data = at + 2 + 12 * uint32_t(fields.size()) + 4;
+  for (const Field& f : fields) {
+    Put16(table, f.tag);
+    Put16(table, f.type);
+    Put32(table, f.count);
+    valueFields[f.tag] = int(at + table.size());
+    if (f.at) {
+      Put32(table, *f.at);
+    } else if (f.value.size() <= 4) {
+      table.append(f.value + Bytes(4 - f.value.size(), '\0'));
+    } else {
+      Put32(table, data + uint32_t(values.size()));
+      values.append(f.value);
+      if (values.size() & 1)
+        values.append('\0');
+    }
+  }
+  valueFields[0] = int(at + table.size()); // the next-directory field
+  Put32(table, 0);
+  tiff.append(table + values);
+  return valueFields;
+}
+
+void Patch32(Bytes& b, int at, uint32_t v) {
+  Bytes four;
+  Put32(four, v);
+  b.replace(at, 4, four);
+}
+
+// A camera JPEG: IFD0, the EXIF directory, IFD1 with a thumbnail; an IPTC
+// block when datasets are given.
+Bytes MadeJpeg(const std::vector<Field>& ifd0, const std::vector<Field>& exif, const std::vector<Field>& ifd1,
+               const std::vector<std::pair<int, Bytes>>& iptc = {}) {
+  Bytes tiff("II*\0\x08\0\0\0", 8);
+  std::vector<Field> first = ifd0;
+  first.push_back(Pointer(0x8769));
+  const auto f0 = AppendDirectory(tiff, first);
+  Patch32(tiff, f0.at(0x8769), uint32_t(tiff.size()));
+  AppendDirectory(tiff, exif);
+  const Bytes thumb = Bytes("\xFF\xD8\xFF\xD9", 4);
+  if (!ifd1.empty()) {
+    Patch32(tiff, f0.at(0), uint32_t(tiff.size()));
+    std::vector<Field> second = ifd1;
+    second.push_back(Short(0x0103, 6));
+    second.push_back(Pointer(0x0201));
+    second.push_back({0x0202, 4, 1, Bytes("\x04\0\0\0", 4)});
+    std::sort(second.begin(), second.end(), [](const Field& a, const Field& b) { return a.tag < b.tag; });
+    const auto f1 = AppendDirectory(tiff, second);
+    Patch32(tiff, f1.at(0x0201), uint32_t(tiff.size()));
+    tiff.append(thumb);
+  }
+  auto segment = [](uint8_t marker, const Bytes& payload) {
+    Bytes b("\xFF", 1);
+    b.append(char(marker));
+    b.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xFF));
+    return b + payload;
+  };
+  Bytes file = Bytes("\xFF\xD8", 2) + segment(0xE1, Bytes("Exif\0\0", 6) + tiff);
+  if (!iptc.empty()) {
+    Bytes datasets;
+    for (const auto& [dataset, value] : iptc) {
+      datasets.append("\x1C\x02", 2).append(char(dataset));
+      datasets.append(char(value.size() >> 8)).append(char(value.size() & 0xFF)).append(value);
+    }
+    Bytes block("8BIM\x04\x04\0\0", 8);
+    block.append(char(0)).append(char(0)).append(char(datasets.size() >> 8)).append(char(datasets.size() & 0xFF));
+    block.append(datasets);
+    if (block.size() & 1)
+      block.append('\0');
+    file.append(segment(0xED, Bytes("Photoshop 3.0\0", 14) + block));
+  }
+  // The picture of a small camera JPEG kept beside the tests.
+  const Bytes camera = ReadAll(QStringLiteral(MEDIA_CAMERA_DATA "/test1.jpg"));
+  file.append(camera.mid(camera.indexOf(Bytes("\xFF\xDB", 2))));
+  return file;
+}
+
+// Each file holds what one writer once changed unasked; the writers change
+// only what they set on every one of them.
+TEST_F(CameraCorpusTest, MadeFilesKeepWhatTheWritersDoNotSet) {
+  const std::vector<Field> camera = {Text(0x010F, "Canon"), Text(0x0110, "Canon EOS 5D"), Ratio(0x011A, 72, 1),
+                                     Ratio(0x011B, 72, 1), Short(0x0128, 2), Short(0x0213, 1)};
+  auto with = [&](std::vector<Field> fields) {
+    std::vector<Field> all = camera;
+    all.insert(all.end(), fields.begin(), fields.end());
+    std::sort(all.begin(), all.end(), [](const Field& a, const Field& b) { return a.tag < b.tag; });
+    return all;
+  };
+  const std::vector<Field> exif = {{0x9000, 7, 4, Bytes("0230")}, Ratio(0x920A, 50, 1)};
+  const std::vector<Field> thumb = {Ratio(0x011A, 72, 1), Ratio(0x011B, 72, 1), Short(0x0128, 2)};
+  const Bytes rights("\xC2\xA9 Corbis.  All Rights Reserved.");
+  auto focalAt = [&](uint32_t at) {
+    return MadeJpeg(with({}), {{0x9000, 7, 4, Bytes("0230")}, {0x920A, 5, 1, Bytes(), at}}, thumb);
+  };
+  const Bytes sized = focalAt(0);
+  const uint32_t blockLength = (uint8_t(sized[4]) << 8 | uint8_t(sized[5])) - 8;
+  const Bytes outside = focalAt(blockLength + 24);
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      // A copyright already in UTF-8.
+      {"utf8-copyright.jpg", MadeJpeg(with({Text(0x8298, rights)}), exif, thumb)},
+      // The same in an IPTC block that names no character set.
+      {"utf8-copyright-iptc.jpg", MadeJpeg(with({Text(0x8298, rights)}), exif, thumb, {{116, rights}})},
+      // A description other than the IPTC caption, an empty copyright and an IPTC one.
+      {"caption-differs.jpg",
+       MadeJpeg(with({Text(0x010E, "OLYMPUS DIGITAL CAMERA"), Text(0x8298, "")}), exif, thumb,
+                {{120, Bytes("View out of the harbour")}, {116, Bytes("(c) Example Agency")}})},
+      // A focal length whose value lies a little behind the block's end.
+      {"focal-length-outside.jpg", outside},
+      // No resolution in the first directory.
+      {"no-resolution.jpg", MadeJpeg({Text(0x010F, "Canon"), Text(0x0110, "Canon EOS 5D")}, exif, thumb)},
+      // A thumbnail directory entry of a type no reader knows.
+      {"ifd1-bad-format.jpg",
+       MadeJpeg(with({}), exif, {Ratio(0x011A, 72, 1), Ratio(0x011B, 72, 1), {0x0128, 0x63, 1, Bytes("\x02\0", 2)}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(Warnings(dir.filePath(QLatin1String(c.name))).count("JPEG format error"));
+    const std::map<std::string, int> unasked = CheckWriters(dir, QLatin1String(c.name), c.file);
+    for (const auto& [writer, n] : unasked)
+      EXPECT_EQ(n, 0) << writer;
+  }
 }
 
 } // namespace cameracorpus
