@@ -451,6 +451,13 @@ void MDInterchange::prepareMetadataPoolForWrite() {
   }
   if (source == nullptr)
     return;
+  // The digest is of the block as the file gets it: with the blank
+  // datasets the reader hides, which go back into the file.
+  struct ShownBlanks {
+    _t_MetadataPool* pool;
+    explicit ShownBlanks(_t_MetadataPool* p) : pool(p) { MDShowHiddenBlanks(pool, true); }
+    ~ShownBlanks() { MDShowHiddenBlanks(pool, false); }
+  } shown(mPool);
   source->child = MDStableIfdSort(source->child, TessalineIPTCPosFunc);
   uint8_t* packed = nullptr;
   int32_t packedLength = 0;

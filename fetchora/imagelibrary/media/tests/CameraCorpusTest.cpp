@@ -245,8 +245,14 @@ std::map<std::string, int> CheckWriters(const QTemporaryDir& folder, const QStri
       ++unasked;
       ADD_FAILURE() << what;
     };
+    // A file with Print Image Matching data is marked custom-rendered: the
+    // printer's hints no longer hold for the rewritten file.
+    bool printHints = false;
+    for (const auto& entry : before)
+      printHints = printHints || entry.first.rfind("[PrintIM]", 0) == 0;
+    auto repaired = [&](const std::string& key) { return printHints && key == "[ExifIFD] CustomRendered"; };
     for (const auto& [key, values] : before) {
-      if (DescribesTheFile(key) || writer.sets.count(TagName(key)))
+      if (DescribesTheFile(key) || writer.sets.count(TagName(key)) || repaired(key))
         continue;
       const auto found = now.find(key);
       if (found == now.end())
@@ -255,7 +261,8 @@ std::map<std::string, int> CheckWriters(const QTemporaryDir& folder, const QStri
         changed(key + ": " + *values.begin() + " -> " + *found->second.begin());
     }
     for (const auto& [key, values] : now)
-      if (!before.count(key) && !DescribesTheFile(key) && !writer.sets.count(TagName(key)) && !NewBlockTag(key, before))
+      if (!before.count(key) && !DescribesTheFile(key) && !writer.sets.count(TagName(key)) && !NewBlockTag(key, before) &&
+          !repaired(key))
         changed("new " + key + ": " + *values.begin());
     // Existing XMP properties the writer does not set stay.
     static const std::set<std::string> kRewritten = {
