@@ -187,8 +187,9 @@ bool HashRest(FILE* f, Digest& d) {
   return std::ferror(f) == 0;
 }
 
-// A JPEG's image data: every segment but APPn and COM, and everything from the scan on.
-bool JpegImageDigest(FILE* f, Digest& d) {
+// A JPEG's image data: every segment but APPn and COM, and everything from
+// the scan on, but for COUNT bytes at SKIP (zeros a write dropped).
+bool JpegImageDigest(FILE* f, Digest& d, long skip = 0, uint32_t count = 0) {
   uint8_t b[4];
   if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(b, 1, 2, f) != 2 || b[0] != 0xFF || b[1] != 0xD8)
     return false;
@@ -206,8 +207,14 @@ bool JpegImageDigest(FILE* f, Digest& d) {
     d.Add(b, 4);
     if (!HashBytes(f, length - 2, d))
       return false;
-    if (b[1] == 0xDA)
+    if (b[1] == 0xDA) {
+      if (count != 0) {
+        const long at = std::ftell(f);
+        if (at < 0 || skip < at || !HashBytes(f, skip - at, d) || std::fseek(f, count, SEEK_CUR) != 0)
+          return false;
+      }
       return HashRest(f, d);
+    }
   }
 }
 
@@ -348,7 +355,10 @@ bool VerifyRewrite(const char* sourcePath, const char* newPath, int32_t type,
           break;
     } else {
       Digest da, db;
-      same = (type == kMDFileJPEG ? JpegImageDigest(a, da) && JpegImageDigest(b, db)
+      // A JPEG's write may drop zeros behind the picture (its one move).
+      const long skip = type == kMDFileJPEG && moves.size() == 1 ? static_cast<long>(moves[0].oldOffset) : 0;
+      const uint32_t count = type == kMDFileJPEG && moves.size() == 1 ? moves[0].byteCount : 0;
+      same = (type == kMDFileJPEG ? JpegImageDigest(a, da, skip, count) && JpegImageDigest(b, db)
                                   : VqdImageDigest(a, da) && VqdImageDigest(b, db)) &&
              da.Same(db);
     }

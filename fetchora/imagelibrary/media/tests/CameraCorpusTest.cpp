@@ -185,7 +185,8 @@ bool DescribesTheFile(const std::string& key) {
                                               "[PreviewIFD] PreviewImageStart", "[IFD0] Software"};
   if (kTags.count(key) != 0)
     return true;
-  return key.rfind("[MPImage", 0) == 0 && key.find("] MPImageStart") != std::string::npos;
+  return key.rfind("[MPImage", 0) == 0 &&
+         (key.find("] MPImageStart") != std::string::npos || key == "[MPImage1] MPImageLength"); // checked below
 }
 
 std::string TagName(const std::string& key) { return key.substr(key.find("] ") + 2); }
@@ -281,21 +282,50 @@ std::map<std::string, int> CheckWriters(const QTemporaryDir& folder, const QStri
       if (found == blocksAfter.end() || found->second != digest)
         changed("the block " + key + " " + digest + " -> " + (found == blocksAfter.end() ? "(gone)" : found->second));
     }
-    if (original.startsWith("\xFF\xD8") && FromFirstScan(after) != FromFirstScan(original))
-      changed("the bytes from the first scan on");
+    if (original.startsWith("\xFF\xD8")) {
+      // The picture and what lies behind it, but for zeros behind the
+      // picture that nothing reaches, where the EXIF structure's growth
+      // keeps a trailer at its place.
+      const Bytes was = FromFirstScan(original), is = FromFirstScan(after);
+      qsizetype same = 0;
+      while (same < was.size() && same < is.size() && was[same] == is[same])
+        ++same;
+      const qsizetype dropped = was.size() - is.size();
+      const bool zeros = dropped > 0 && was.mid(same, dropped).count('\0') == dropped && was.mid(same + dropped) == is.mid(same);
+      if (was != is && !zeros)
+        changed("the bytes from the first scan on");
+      // A multi-picture segment's main picture grows with the header.
+      const auto length = before.find("[MPImage1] MPImageLength");
+      if (length != before.end() && now.count(length->first)) {
+        const qint64 grown = (after.size() - is.size()) - (original.size() - was.size());
+        const std::string want = std::to_string(std::stoll(*length->second.begin()) + grown);
+        if (*now.at(length->first).begin() != want)
+          changed("[MPImage1] MPImageLength " + *now.at(length->first).begin() + ", not " + want);
+      }
+    }
     std::multiset<std::string> warnings = Warnings(path);
     for (const std::string& w : warningsBefore)
       if (const auto it = warnings.find(w); it != warnings.end())
         warnings.erase(it);
     for (const std::string& w : warnings)
       changed("new warning: " + w);
-    // A template and an author join what the file holds: a value it held
-    // already stays first.
+    // A template and an author join what the file holds: where it held a
+    // value of the same meaning in any block, that value stays first (the
+    // author is added behind the others in the XMP's list).
+    static const std::vector<std::set<std::string>> kMeanings = {
+        {"Artist", "By-line", "Creator"}, {"Copyright", "CopyrightNotice", "Rights"}, {"City"}, {"Credit"}};
     for (const auto& [key, value] : writer.readBack) {
-      if (before.count(key) && writer.sets.count(TagName(key)) == 0)
-        continue;
       const auto found = now.find(key);
-      if (before.count(key) && found != now.end() && found->second == before.at(key))
+      if (key == "[XMP-dc] Creator") {
+        EXPECT_TRUE(found != now.end() && found->second.begin()->find(value) != std::string::npos) << "the author added";
+        continue;
+      }
+      bool held = false;
+      for (const std::set<std::string>& meaning : kMeanings)
+        if (meaning.count(TagName(key)))
+          for (const auto& entry : before)
+            held = held || (meaning.count(TagName(entry.first)) && !entry.second.begin()->empty());
+      if (held)
         continue;
       EXPECT_TRUE(found != now.end() && found->second.count(value))
           << key << " reads back " << (found == now.end() ? "(nothing)" : *found->second.begin()) << ", not " << value;

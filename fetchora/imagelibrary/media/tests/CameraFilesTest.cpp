@@ -276,7 +276,8 @@ bool ChangesOnPurpose(const std::string& key) {
   // the file's start); a file whose Print Image Matching block has offsets
   // is marked custom-rendered.
   return kTags.count(key) != 0 || key == "[IFD1] ThumbnailOffset" || key == "[PreviewIFD] PreviewImageStart" ||
-         key == "[MPImage2] MPImageStart" || key == "[MPImage3] MPImageStart" || key == "[ExifIFD] CustomRendered";
+         key == "[MPImage2] MPImageStart" || key == "[MPImage3] MPImageStart" || key == "[ExifIFD] CustomRendered" ||
+         key == "[MPImage1] MPImageLength"; // the main picture grows with the header
 }
 
 // The reader drops blank texts of the standard directories (never a note's).
