@@ -877,8 +877,10 @@ bool mapToIntegerXMP(SXMPMeta& x, const char* ns, const char* name, const _t_Met
 bool mapToRationalXMP(SXMPMeta& x, const char* ns, const char* name, const _t_MetadataItem* item, bool sequence) {
   if ((item->type != kMDTypeRational && item->type != kMDTypeSRational) || item->data == nullptr)
     return false;
+  // A value over zero is no number: the XMP gets none rather than "0/0".
   if (!sequence)
-    return item->length == 8 && setTextXMP(x, ns, name, RationalText(item, item->data));
+    return item->length == 8 && GetUns32(item->data + 4, BigEndian(item)) != 0 &&
+           setTextXMP(x, ns, name, RationalText(item, item->data));
   if (item->length <= 0 || item->length % 8 != 0)
     return false;
   std::vector<std::string> values;

@@ -477,11 +477,27 @@ void AddRequiredJpegIfd0Tags(_t_MetadataPool* pool, _t_MetadataItem* ifd) {
 
 } // namespace
 
+// Where a write looks for the items of NS: in a JPEG, the EXIF segment
+// holds the TIFF, EXIF, GPS and Interop directories (another segment may
+// hold a TIFF structure of its own, a scanner's for one); null when there
+// is none yet.
+static _t_MetadataItem* WriteScope(_t_MetadataPool* pool, const char* ns) {
+  if (pool->root == nullptr || !MDPoolSame(pool->root->ns, "jpegh") || ns == nullptr ||
+      !(MDPoolSame(ns, "tiff") || MDPoolSame(ns, "exif") || MDPoolSame(ns, "gps") || MDPoolSame(ns, "interop")))
+    return pool->root;
+  for (_t_MetadataItem* m = pool->root->child; m != nullptr; m = m->next)
+    if (!(m->flags & kMDDeleted) && m->tag == 0xFFE1 && m->data != nullptr && m->length > 6 &&
+        std::memcmp(m->data + 2, "Exif", 4) == 0)
+      return m->child;
+  return nullptr;
+}
+
 int AddMDProp(_t_MetadataPool* pool, const char* ns, const char*, const char*, const char*,
               _t_MetadataItem** out) {
   *out = nullptr;
   _t_MetadataItem* found = nullptr;
-  GetMDMatch(pool->root, ns, nullptr, nullptr, nullptr, &found);
+  if (_t_MetadataItem* scope = WriteScope(pool, ns))
+    GetMDMatch(scope, ns, nullptr, nullptr, nullptr, &found);
   if (found != nullptr) {
     _t_MetadataItem* moved = MDPoolNewItem();
     if (moved == nullptr)
@@ -528,7 +544,8 @@ static int PutMDPropBody(_t_MetadataPool* pool, const char* ns, const char* name
     return kMDUnsupported;
   _t_MetadataItem* item = nullptr;
   if (mode != 1)
-    GetMDMatch(pool->root, ns, name, nullptr, nullptr, &item);
+    if (_t_MetadataItem* scope = WriteScope(pool, ns))
+      GetMDMatch(scope, ns, name, nullptr, nullptr, &item);
   bool added = false;
   if (item == nullptr) {
     if (mode == 2)
