@@ -1316,7 +1316,10 @@ void MDInterchange::translateNativeToXMP() {
     if (_t_MetadataItem* caption = Item(mPool, "vq", "CaptionDigest")) {
       iptcDigest = true;
       uint8_t digest[16];
+      // Of the block as the file holds it, the blank datasets the reader hides included.
+      MDShowHiddenBlanks(mPool, true);
       IptcDigest(source, digest);
+      MDShowHiddenBlanks(mPool, false);
       iptcChanged = caption->data == nullptr || caption->length < 16 || std::memcmp(caption->data, digest, 16) != 0;
     }
   }

@@ -198,10 +198,50 @@ bool NewBlockTag(const std::string& key, const Listing& before) {
   return key == "[IPTC] ApplicationRecordVersion" || key == "[IPTC] CodedCharacterSet" ? !before.count(key) : false;
 }
 
-// The readers' warnings that say a file is not a whole JPEG: a file the
-// metadata library refuses must be one of those.
-bool NotAWholeJpeg(const std::multiset<std::string>& warnings) {
-  return warnings.count("Missing JPEG SOS") != 0 || warnings.count("JPEG format error") != 0;
+// The readers' warnings that say a file is not a whole JPEG, or that a
+// directory holds an entry of no type (which ends its reading): a file the
+// metadata library refuses to write must be one of those.
+bool Damaged(const std::multiset<std::string>& warnings) {
+  if (warnings.count("Missing JPEG SOS") != 0 || warnings.count("JPEG format error") != 0)
+    return true;
+  for (const std::string& w : warnings)
+    if (w.rfind("Bad format (0) for ", 0) == 0)
+      return true;
+  return false;
+}
+
+// Whether a new warning says what the file held before: a tag it held
+// twice ("Duplicate tag 0x0213 YCbCrPositioning in IFD0"), out of order,
+// stands beside its twin once the directory is sorted.
+bool Reworded(const std::string& warning, const Listing& before) {
+  const QStringList words = QString::fromStdString(warning).split(QLatin1Char(' '));
+  if (words.size() != 6 || words[0] != QLatin1String("Duplicate") || words[4] != QLatin1String("in"))
+    return false;
+  const auto found = before.find("[" + words[5].toStdString() + "] " + words[3].toStdString());
+  return found != before.end() && found->second.size() >= 2;
+}
+
+// The numbers of a listing's value ("796 1024").
+std::vector<qint64> Numbers(const Listing& l, const std::string& key) {
+  std::vector<qint64> out;
+  const auto found = l.find(key);
+  if (found != l.end())
+    for (const QString& word : QString::fromStdString(*found->second.begin()).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      out.push_back(word.toLongLong());
+  return out;
+}
+
+// Whether the strips of a JPEG's directory (a thumbnail's) hold the same
+// bytes at their new places; exiftool gives their offsets in the file.
+bool SameStrips(const Bytes& was, const Listing& before, const Bytes& is, const Listing& now, const std::string& offsets) {
+  const std::string counts = offsets.substr(0, offsets.find("] ") + 2) + "StripByteCounts";
+  const std::vector<qint64> a = Numbers(before, offsets), b = Numbers(now, offsets), n = Numbers(before, counts);
+  if (a.size() != b.size() || a.size() != n.size() || n != Numbers(now, counts))
+    return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (was.mid(a[i], n[i]) != is.mid(b[i], n[i]) || was.mid(a[i], n[i]).size() != n[i])
+      return false;
+  return true;
 }
 
 // Writes a copy of ORIGINAL (named NAME in FOLDER) with each writer and
@@ -234,7 +274,7 @@ std::map<std::string, int> CheckWriters(const QTemporaryDir& folder, const QStri
     }
     if (!written) {
       EXPECT_EQ(ReadAll(path), original) << "a refused write leaves the file as it was";
-      if (read || !NotAWholeJpeg(warningsBefore))
+      if (!Damaged(warningsBefore))
         ADD_FAILURE() << (read ? "not written" : "not read");
       result[writer.name] = -1;
       continue;
@@ -254,6 +294,10 @@ std::map<std::string, int> CheckWriters(const QTemporaryDir& folder, const QStri
     auto repaired = [&](const std::string& key) { return printHints && key == "[ExifIFD] CustomRendered"; };
     for (const auto& [key, values] : before) {
       if (DescribesTheFile(key) || writer.sets.count(TagName(key)) || repaired(key))
+        continue;
+      // A thumbnail's strips move with the EXIF segment (their bytes are compared).
+      if (original.startsWith("\xFF\xD8") && key.find("] StripOffsets") != std::string::npos &&
+          SameStrips(original, before, after, now, key))
         continue;
       const auto found = now.find(key);
       if (found == now.end())
@@ -308,7 +352,8 @@ std::map<std::string, int> CheckWriters(const QTemporaryDir& folder, const QStri
       if (const auto it = warnings.find(w); it != warnings.end())
         warnings.erase(it);
     for (const std::string& w : warnings)
-      changed("new warning: " + w);
+      if (!Reworded(w, before))
+        changed("new warning: " + w);
     // A template and an author join what the file holds: where it held a
     // value of the same meaning in any block, that value stays first (the
     // author is added behind the others in the XMP's list).
@@ -398,7 +443,7 @@ TEST_F(CameraCorpusTest, EveryWriterChangesOnlyWhatItSets) {
     refused += r.unasked.empty() || r.unasked.begin()->second < 0;
     std::printf("\n");
   }
-  std::printf("camera corpus: %zu files, %zu makers, %zu models, %d not whole JPEGs refused", rows.size(), makers.size(),
+  std::printf("camera corpus: %zu files, %zu makers, %zu models, %d damaged files refused", rows.size(), makers.size(),
               models.size(), refused);
   for (const auto& [w, n] : totals)
     std::printf("; %s: %d tags changed unasked", w.c_str(), n);

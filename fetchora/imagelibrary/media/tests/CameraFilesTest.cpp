@@ -910,7 +910,8 @@ TEST_F(CameraFilesTest, StampingKeepsTheTextsItDoesNotSet) {
       if (was.has_value() && !was->isEmpty()) {
         EXPECT_EQ(now, was) << "IPTC dataset " << dataset;
       }
-      if (now.has_value()) {
+      // An empty dataset stays as the file held it; none is written empty.
+      if (now.has_value() && (!was.has_value() || !was->isEmpty())) {
         EXPECT_FALSE(now->isEmpty()) << "IPTC dataset " << dataset << " written empty";
       }
     }
