@@ -806,6 +806,7 @@ SXMPMeta& MDInterchange::getXMP() {
 
 void MDInterchange::parseMetadataPool() {
   mHasPacket = false;
+  mPacketRead = false;
   mXMP = SXMPMeta();
   _t_MetadataItem* packet = Item(mPool, "xmp", "XmpData");
   if (packet != nullptr && packet->type == kMDTypeUndef && packet->data != nullptr && packet->length > 0) {
@@ -813,6 +814,8 @@ void MDInterchange::parseMetadataPool() {
       SXMPMeta parsed;
       parsed.ParseFromBuffer(reinterpret_cast<const char*>(packet->data), static_cast<unsigned>(packet->length), 0);
       mXMP = parsed;
+      mPacket = parsed.Clone(0);
+      mPacketRead = true;
       mHasPacket = true;
       if (mPool->xmpItem != nullptr && mPool->xmpItem != packet)
         mPool->xmpItem = nullptr;

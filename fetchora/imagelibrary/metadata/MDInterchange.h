@@ -65,6 +65,10 @@ private:
   _t_MetadataPool* mPool;
   SXMPMeta mXMP;
   SXMPMeta mSnapshot;
+  // The file's own packet as it parsed, before the native values joined it;
+  // a write gives it back with only what changed since the snapshot.
+  SXMPMeta mPacket;
+  bool mPacketRead = false;
   bool mHasPacket;
   char* mBuffer;
   size_t mCapacity;

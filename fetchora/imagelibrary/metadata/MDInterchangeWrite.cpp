@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <set>
 #include <tuple>
 #include <vector>
 #include <utility>
@@ -214,6 +215,46 @@ bool xmpMatches(const SXMPMeta& a, const SXMPMeta& b, const char* ns, const char
   }
 }
 
+namespace {
+
+// Every node of the property NAME, in the order the iteration gives them.
+std::vector<std::tuple<std::string, std::string, std::string, unsigned>> Nodes(const SXMPMeta& x, const char* ns,
+                                                                            const char* name) {
+  std::vector<std::tuple<std::string, std::string, std::string, unsigned>> out;
+  if (!MDInterchangeWriteExists(x, ns, name))
+    return out;
+  SXMPIterator it(x, ns, name, 0);
+  std::string nodeNs, path, value;
+  unsigned options = 0;
+  while (it.Next(&nodeNs, &path, &value, &options))
+    out.emplace_back(nodeNs, path, value, options);
+  return out;
+}
+
+// The top-level properties (namespace, name) that differ between A and B.
+std::vector<std::pair<std::string, std::string>> ChangedProperties(const SXMPMeta& a, const SXMPMeta& b) {
+  std::set<std::pair<std::string, std::string>> names;
+  for (const SXMPMeta* x : {&a, &b}) {
+    SXMPIterator schemas(*x, kXMP_IterJustChildren);
+    std::string ns;
+    while (schemas.Next(&ns, nullptr, nullptr, nullptr)) {
+      SXMPIterator props(*x, ns.c_str(), nullptr, kXMP_IterJustChildren);
+      std::string path;
+      while (props.Next(nullptr, &path, nullptr, nullptr)) {
+        const size_t colon = path.find(':');
+        names.emplace(ns, colon == std::string::npos ? path : path.substr(colon + 1));
+      }
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [ns, name] : names)
+    if (Nodes(a, ns.c_str(), name.c_str()) != Nodes(b, ns.c_str(), name.c_str()))
+      out.emplace_back(ns, name);
+  return out;
+}
+
+} // namespace
+
 void MDInterchange::setXMP(const SXMPMeta& xmp) {
   if (xmp.GetInternalRef() != mXMP.GetInternalRef())
     mXMP = xmp.Clone(0);
@@ -407,7 +448,21 @@ void MDInterchange::prepareMetadataPoolForWrite() {
   }
   if (mHasPacket) {
     std::string packet;
-    mXMP.SerializeToBuffer(&packet, kXMP_UseCompactFormat, 0);
+    if (mPacketRead) {
+      // The file's packet keeps what the write does not set: the native
+      // values the reader joined to it, and its digests, stay out.
+      SXMPMeta out = mPacket.Clone(0);
+      for (const auto& [ns, name] : ChangedProperties(mXMP, mSnapshot)) {
+        if (name == "NativeDigest" && (ns == kXMP_NS_TIFF || ns == kXMP_NS_EXIF))
+          continue;
+        out.DeleteProperty(ns.c_str(), name.c_str());
+        if (MDInterchangeWriteExists(mXMP, ns.c_str(), name.c_str()))
+          SXMPUtils::DuplicateSubtree(mXMP, &out, ns.c_str(), name.c_str(), ns.c_str(), name.c_str());
+      }
+      out.SerializeToBuffer(&packet, kXMP_UseCompactFormat, 0);
+    } else {
+      mXMP.SerializeToBuffer(&packet, kXMP_UseCompactFormat, 0);
+    }
     _t_MetadataItem* data = FailNIL(MDInterchangeWriteItem(mPool, "xmp", "XmpData"));
     if (data->type != kMDTypeUndef)
       FailMDError(kMDBadArgument);

@@ -355,8 +355,8 @@ std::map<std::string, int> CheckWriters(const QTemporaryDir& folder, const QStri
       if (!Reworded(w, before))
         changed("new warning: " + w);
     // A template and an author join what the file holds: where it held a
-    // value of the same meaning in any block, that value stays first (the
-    // author is added behind the others in the XMP's list).
+    // value of the same meaning in any block, even an empty one, that value
+    // stays (the author is added behind the others in the XMP's list).
     static const std::vector<std::set<std::string>> kMeanings = {
         {"Artist", "By-line", "Creator"}, {"Copyright", "CopyrightNotice", "Rights"}, {"City"}, {"Credit"}};
     for (const auto& [key, value] : writer.readBack) {
@@ -369,7 +369,7 @@ std::map<std::string, int> CheckWriters(const QTemporaryDir& folder, const QStri
       for (const std::set<std::string>& meaning : kMeanings)
         if (meaning.count(TagName(key)))
           for (const auto& entry : before)
-            held = held || (meaning.count(TagName(entry.first)) && !entry.second.begin()->empty());
+            held = held || meaning.count(TagName(entry.first));
       if (held)
         continue;
       EXPECT_TRUE(found != now.end() && found->second.count(value))
