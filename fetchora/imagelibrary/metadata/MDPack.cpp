@@ -605,7 +605,9 @@ void NoteDirectoryReach(const MDPackOrigin* o, uint64_t base, uint64_t dir, int 
   const uint32_t n = Endian2P(countField, be);
   const uint64_t tableSize = 2 + 12 * uint64_t{n} + 4;
   const uint8_t* table = OriginAt(o, dir, tableSize);
-  if (table == nullptr || !DirectoryOfKnownTypes(table, tableSize, be))
+  // A directory an entry names as one may be empty (its count and its link
+  // are still bytes the note reaches).
+  if (table == nullptr || !(DirectoryOfKnownTypes(table, tableSize, be) || (depth > 0 && n == 0)))
     return;
   for (const SourceRange& r : out)
     if (r.start == dir && r.end == dir + tableSize)
