@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <initializer_list>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -189,32 +190,6 @@ bool mapFromDateTimeXMP(_t_MetadataPool* pool, const char* poolNs, const char* n
 
 } // namespace
 
-bool xmpMatches(const SXMPMeta& a, const SXMPMeta& b, const char* ns, const char* name) {
-  const auto [baseNs, baseName] = Base(ns, name);
-  const bool inA = MDInterchangeWriteExists(a, baseNs, baseName), inB = MDInterchangeWriteExists(b, baseNs, baseName);
-  if (inA != inB)
-    return false;
-  if (!inA)
-    return true;
-  // Every node of the property, its items, fields and qualifiers (a text's
-  // language) included, in the order the iteration gives them.
-  auto nodes = [&](const SXMPMeta& x, std::vector<std::tuple<std::string, std::string, std::string, unsigned>>& out) {
-    SXMPIterator it(x, baseNs, baseName, 0);
-    std::string nodeNs, path, value;
-    unsigned options = 0;
-    while (it.Next(&nodeNs, &path, &value, &options))
-      out.emplace_back(nodeNs, path, value, options);
-  };
-  try {
-    std::vector<std::tuple<std::string, std::string, std::string, unsigned>> na, nb;
-    nodes(a, na);
-    nodes(b, nb);
-    return na == nb;
-  } catch (...) {
-    return false;
-  }
-}
-
 namespace {
 
 // Every node of the property NAME, in the order the iteration gives them.
@@ -254,6 +229,17 @@ std::vector<std::pair<std::string, std::string>> ChangedProperties(const SXMPMet
 }
 
 } // namespace
+
+bool xmpMatches(const SXMPMeta& a, const SXMPMeta& b, const char* ns, const char* name) {
+  // Every node of the property, its items, fields and qualifiers (a text's
+  // language) included.
+  const std::pair<const char*, const char*> base = Base(ns, name);
+  try {
+    return Nodes(a, base.first, base.second) == Nodes(b, base.first, base.second);
+  } catch (...) {
+    return false;
+  }
+}
 
 void MDInterchange::setXMP(const SXMPMeta& xmp) {
   if (xmp.GetInternalRef() != mXMP.GetInternalRef())
@@ -329,7 +315,9 @@ bool MDInterchange::writeIPTCItem(const char* xmpName) {
   // The value is the property's own, else that of the property it stands
   // for (the Dublin Core texts, creators and subjects the reader maps the
   // datasets to).
-  const auto [baseNs, baseName] = Base(kXMP_NS_Tessaline, xmpName);
+  const std::pair<const char*, const char*> base = Base(kXMP_NS_Tessaline, xmpName);
+  const char* const baseNs = base.first;
+  const char* const baseName = base.second;
   const bool own = MDInterchangeWriteExists(mXMP, kXMP_NS_Tessaline, xmpName);
   if (!own && !MDInterchangeWriteExists(mXMP, baseNs, baseName)) {
     DeleteAll(mPool, "iptc", row->poolName);

@@ -1,5 +1,6 @@
 // Metadata library: TIFF headers, directory chains, entries and makers' notes.
 #include <cstring>
+#include <initializer_list>
 
 #include "fetchora/imagelibrary/metadata/MDDecode.h"
 #include "fetchora/imagelibrary/metadata/MDParse.h"
