@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/budget/ReadBudget.h"
 #include "platform/zib/PlatZIBInternal.h"
 
 namespace plat::zib {
@@ -898,13 +899,20 @@ int32_t PlayDisplayList(QRMPort p, QRMPort t, ZIBProgress progress, int32_t) {
       e = kQRMBadDisplayList;
       break;
     }
+    // The stated length is never allocated before its bytes are read: the
+    // record grows a step at a time as they arrive.
+    bytes.clear();
     try {
-      bytes.resize(length);
+      while (e == 0 && bytes.size() < length) {
+        const size_t have = bytes.size();
+        const size_t step = size_t(plat::budget::FirstStep(length - have));
+        bytes.resize(have + step);
+        e = reader.Read(bytes.data() + have, uint32_t(step));
+      }
     } catch (const std::bad_alloc&) {
       e = kQRMOutOfMemory;
-      break;
     }
-    if ((e = reader.Read(bytes.data(), length)) != 0)
+    if (e != 0)
       break;
     if ((e = PlayRecord(head[0], bytes, *target, depth)) != 0)
       break;
