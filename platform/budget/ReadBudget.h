@@ -54,6 +54,10 @@ constexpr uint64_t kMaxPacketBytes = uint64_t(16) << 20;
 constexpr uint64_t kMaxPacketInflateRatio = 100;
 constexpr uint64_t kMinPacketInflateBytes = uint64_t(4) << 20;
 
+/// The passes over a whole image a file may ask for (the scans of a
+/// progressive JPEG): real files have about ten; later ones are passed over.
+constexpr uint32_t kMaxScans = 100;
+
 /// A read's request: the long side of the picture the caller shows (0:
 /// the full image), and the bytes of the file when known (0: unknown).
 struct Request {
