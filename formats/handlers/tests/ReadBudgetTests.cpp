@@ -9,11 +9,14 @@
 
 #include <tiffio.h>
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "formats/handlers/FBFormatReader.h"
 #include "formats/handlers/TessalineLibFormat.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
+#include "formats/handlers/tests/RawTestSupport.h"
 #include "platform/budget/ReadBudget.h"
 #include "platform/budget/ReadBudgetTesting.h"
 
@@ -210,6 +213,42 @@ TEST(ReadBudget, OrdinaryTIFFsStillShowTheirPictures) {
     EXPECT_LT(at(75, 80, 0), 50);
     EXPECT_GT(at(75, 80, 2), 200);
   }
+}
+
+TEST(ReadBudget, AnEmbeddedThumbnailIsDecodedAtTheDraftsSize) {
+  // A 62 KB TIFF whose thumbnail directory names a JPEG of 5400 × 5400 (its
+  // first bytes: enough for its claim, far too few for its pixels).
+  TessalineLibFormat::Startup();
+  const std::string jpeg = raw_test::SolidJPEG(5400, 5400, 200, 40, 40).substr(0, 58000);
+  std::string tiff = OneStripTIFF(64, 64, 8, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK, std::string(64 * 64, '\x80'));
+  // The first directory's next-directory offset leads to one of a JPEG thumbnail.
+  const uint32_t next = uint32_t(tiff.size());
+  std::memcpy(&tiff[8 + 2 + 10 * 12], &next, 4);
+  auto put16 = [&](uint16_t v) { tiff += char(v & 0xFF), tiff += char(v >> 8); };
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      tiff += char((v >> (8 * i)) & 0xFF);
+  };
+  const uint32_t jpegAt = next + 2 + 3 * 12 + 4;
+  put16(3);
+  for (const auto& e : {std::array<uint32_t, 3>{259, 3, 6}, {513, 4, jpegAt}, {514, 4, uint32_t(jpeg.size())}}) {
+    put16(uint16_t(e[0]));
+    put16(uint16_t(e[1]));
+    put32(1);
+    put32(e[2]);
+  }
+  put32(0);
+  tiff += jpeg;
+  const std::string path = WriteFile("thumb-claims.tif", tiff);
+  PixelsPtr p;
+  ThumbnailMetaInfo info;
+  const budget::testing::Cost cost = budget::testing::Measure(
+      [&] { p = FBFormatReader::ReadDraft(TessalineLibFormat::Instance().get(), SpecFor(path), info); });
+  std::printf("thumbnail claims (%zu bytes) as a draft: peak +%llu MB, %.2f s CPU\n", tiff.size(),
+              (unsigned long long)(cost.peakBytes >> 20), cost.cpuSeconds);
+  ASSERT_TRUE(p);
+  EXPECT_LE(std::max(p->width, p->height), 1024u);
+  EXPECT_LT(cost.peakBytes, uint64_t(32) << 20);
 }
 
 TEST(ReadBudget, TheRegistryReadsUnderTheRequest) {
