@@ -360,6 +360,7 @@ PixelsPtr MakeProofFromFile(FBFileFormat* handler, const ZFileSpec& spec, unsign
 }
 
 PixelsPtr MakeFromQuickTime(const ZFileSpec& spec, long size) {
+  const plat::budget::Scope budget(ProofRequest(size > 0 ? (unsigned long)size : 0));
   if (!IsQuickTimeAvailable())
     return PixelsPtr();
   Tarvo::CVolEntry* entry = nullptr;
