@@ -99,6 +99,12 @@ void NoteRenamedNode(const KelvraNodeRef& from, const KelvraNodeRef& to);
 /// itself when it was not renamed.
 KelvraNodeRef CurrentNodeOf(const KelvraNodeRef& node);
 
+/// Writes packet into node's file now, on this thread (an inline run of
+/// one node, a busy file tried again as the job does): true when it was
+/// written. The renames and copies that carry pending metadata use it, so
+/// that a file whose metadata did not land can be named to the user.
+bool WriteMetadataNow(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet);
+
 class MetadataWriteJob : public ManagedJob {
 public:
   MetadataWriteJob(const std::vector<KelvraNodeRef>& nodes,
