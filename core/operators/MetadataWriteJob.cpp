@@ -224,7 +224,10 @@ void MetadataWriteJob::Run() {
                   const int32_t busy = fOperator->GetBusyConflictCount();
                   if (busy < kBusyLimit)
                     fOperator->SetBusyConflictCount(busy + 1);
-                  else
+                  // The file's last try, or tries used up on busy files
+                  // before it: a write error that names the file, never a
+                  // write passed over in silence.
+                  if (busy >= kBusyLimit || failures >= kBusyLimit)
                     type = kMetadataNotWritten;
                 } else {
                   if (result != kMetadataWriteLocked)

@@ -5,7 +5,8 @@
 // itself). Every packet of a run is stamped with one MetadataDate, taken
 // when the run starts. Files that cannot be written are raised as
 // conflicts through the job's operator; a busy file is tried up to 20
-// times in a row before it is skipped. A halt puts the job back in the
+// times in a row, and its last try is raised as a write error (never
+// skipped in silence). A halt puts the job back in the
 // queue with the node in hand still first, and the next run writes it
 // first.
 //
