@@ -22,6 +22,7 @@
 #include "formats/pixels/VLMInitParams.h"
 #include "formats/pluginhost/PluginHost.h"
 #include "ChildPeakMemory.h"
+#include "platform/budget/ReadBudgetTesting.h"
 
 using namespace Velmira;
 namespace fs = std::filesystem;
@@ -324,7 +325,10 @@ TEST_F(PNGPluginTest, InterlacedImagesAreReducedWhileTheyAreRead) {
       SCOPED_TRACE(name + " at " + std::to_string(size));
       const kelvra_testing::ChildRun run = kelvra_testing::RunInChild([&] {
         ThumbnailMetaInfo meta;
+        const double cpu = plat::budget::testing::CPUSeconds();
         PixelsPtr p = fFormat->ReadFile(Spec(name), size, meta);
+        std::printf("%s at %ld: %.2f s CPU\n", name.c_str(), size, plat::budget::testing::CPUSeconds() - cpu);
+        std::fflush(stdout);
         if (!p || meta.imageWidth != int32_t(side) || std::max(p->width, p->height) > uint32_t(size))
           return 0;
         const int above = Plane(p, 0, p->width / 2, p->height / 4);
@@ -333,6 +337,7 @@ TEST_F(PNGPluginTest, InterlacedImagesAreReducedWhileTheyAreRead) {
       });
       std::printf("%s (%llu bytes) at %ld: peak +%lld MB\n", name.c_str(),
                   (unsigned long long)fs::file_size(fRoot + "/" + name), size, (long long)(run.peakGrowth >> 20));
+      std::fflush(stdout);
       ASSERT_TRUE(run.ran);
       EXPECT_EQ(run.answer, 1);
       EXPECT_LT(run.peakGrowth, int64_t(64) << 20);
