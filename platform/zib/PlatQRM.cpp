@@ -578,7 +578,15 @@ int32_t Stroke(QRMPort p, float width) {
     return Append(*port, r);
   }
   SmoothShapes(*port);
-  cairo_set_line_width(port->cr, width);
+  // No wider on the raster than twice the rasteriser's largest side: no
+  // real drawing strokes wider, and the rasteriser's joins and caps grow
+  // with the width (a few bytes of a list asked it for tens of megabytes).
+  double dx = width, dy = 0, ex = 0, ey = width;
+  cairo_user_to_device_distance(port->cr, &dx, &dy);
+  cairo_user_to_device_distance(port->cr, &ex, &ey);
+  const double onRaster = std::max(std::hypot(dx, dy), std::hypot(ex, ey));
+  constexpr double kWidest = 2.0 * kMaxSide;
+  cairo_set_line_width(port->cr, onRaster > kWidest ? width * (kWidest / onRaster) : width);
   cairo_stroke(port->cr);
   return Drew(*port);
 }

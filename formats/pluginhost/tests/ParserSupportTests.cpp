@@ -303,6 +303,37 @@ TEST_F(ParserSupportTest, ARecordsStatedLengthIsTakenOnlyAsItsBytesCome) {
   ZIB_T_MT::ReleaseContainer(stream);
 }
 
+TEST_F(ParserSupportTest, AStrokeOfAnyWidthCostsWhatTheRasterNeeds) {
+  // A short curve stroked a billion units wide covers the raster, at the
+  // cost of a stroke as wide as the rasteriser's largest side.
+  ZIBContainer stream = StreamOf({});
+  {
+    CQRMObjectBase recorder = ZIB_T_MT::NewQRMDisplayListPort(stream, plat::zib::kQRMRecord);
+    const float black = 0;
+    ASSERT_EQ(PortProc<qp::SetColor>(QRMPortSlot::kSetColor)(recorder.Get(), 0, &black), 0);
+    PortProc<qp::MoveTo>(QRMPortSlot::kMoveTo)(recorder.Get(), 2, 2);
+    PortProc<qp::CurveTo>(QRMPortSlot::kCurveTo)(recorder.Get(), 4, 0, 6, 8, 8, 4);
+    ASSERT_EQ(PortProc<qp::Stroke>(QRMPortSlot::kStroke)(recorder.Get(), 1e9f), 0);
+  }
+  const kelvra_testing::ChildRun run = kelvra_testing::RunInChild([&] {
+    CQRMObjectBase player = ZIB_T_MT::NewQRMDisplayListPort(stream, plat::zib::kQRMPlayback);
+    CQRMObjectBase space = ZIB_T_MT::NewQRMColorSpace(1, 2);
+    const int32_t bounds[4] = {0, 0, 16, 16};
+    CQRMObjectBase image = ZIB_T_MT::NewQRMImage(space.Get(), bounds, 24, nullptr);
+    CQRMObjectBase raster = ZIB_T_MT::NewQRMRasterPort(image.Get());
+    if (ZIB_T_MT::GetQRMDisplayListPortProcs()->Get<qp::PlayDisplayList>(ZIB_T_MT::QRMDisplayListSlot::kPlay)(
+            player.Get(), raster.Get(), nullptr, 0) != 0)
+      return 0;
+    const uint8_t* base = ZIB_T_MT::GetQRMImageProcs()->Get<qp::ImageBaseAddress>(1)(image.Get());
+    const int32_t rowBytes = ZIB_T_MT::GetQRMImageProcs()->Get<qp::ImageRowBytes>(0)(image.Get());
+    return base[15 * rowBytes + 15 * 3] == 0 && base[0] == 0 ? 1 : 2; // covered corner to corner
+  });
+  ASSERT_TRUE(run.ran);
+  EXPECT_EQ(run.answer, 1);
+  EXPECT_LT(run.peakGrowth, int64_t(16) << 20);
+  ZIB_T_MT::ReleaseContainer(stream);
+}
+
 /// A clipped fill inside a saved state, a stroke and a 2 × 2 image.
 void DrawShapes(plat::zib::QRMPort port) {
   auto rect = [&](float l, float t, float r, float b) {
