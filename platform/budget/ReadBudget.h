@@ -110,7 +110,8 @@ inline Extent FitToRequest(uint64_t width, uint64_t height, uint32_t size) {
     if (double(width) * double(height) <= double(kMaxFullSizePixels))
       return {width, height};
     // The long side that keeps the area within the full-size limit.
-    const double factor = __builtin_sqrt(double(kMaxFullSizePixels) / (double(width) * double(height)));
+    const double factor =
+        __builtin_sqrt(double(kMaxFullSizePixels) / (double(width) * double(height)));
     target = std::max<uint64_t>(1, uint64_t(double(longSide) * factor));
   }
   if (longSide <= target)
@@ -128,7 +129,8 @@ inline bool MayAllocate(uint64_t stated, uint64_t available = UINT64_MAX) {
 
 /// The bytes a buffer for a stated length is made with at first: what the
 /// length, the data left and one step allow. The rest grows as bytes come.
-inline uint64_t FirstStep(uint64_t stated, uint64_t available = UINT64_MAX, uint64_t step = uint64_t(1) << 20) {
+inline uint64_t FirstStep(uint64_t stated, uint64_t available = UINT64_MAX,
+                          uint64_t step = uint64_t(1) << 20) {
   return std::min({stated, available, step});
 }
 
@@ -143,8 +145,9 @@ inline uint64_t InflateLimit(uint64_t compressed, uint64_t callerCap) {
 /// The most bytes a compressed metadata packet of `compressed` bytes is
 /// inflated to.
 inline uint64_t PacketInflateLimit(uint64_t compressed) {
-  const uint64_t byRatio = compressed > UINT64_MAX / kMaxPacketInflateRatio ? UINT64_MAX
-                                                                              : compressed * kMaxPacketInflateRatio;
+  const uint64_t byRatio = compressed > UINT64_MAX / kMaxPacketInflateRatio
+                               ? UINT64_MAX
+                               : compressed * kMaxPacketInflateRatio;
   return std::min(kMaxPacketBytes, std::max(byRatio, kMinPacketInflateBytes));
 }
 

@@ -37,9 +37,9 @@ std::string OneStripTIFF(uint32_t width, uint32_t height, uint16_t bits, uint16_
   const uint32_t entries = 10;
   const uint32_t dataAt = 8 + 2 + entries * 12 + 4;
   const Entry e[entries] = {
-      {256, 4, width},       {257, 4, height},           {258, 3, bits},
-      {259, 3, compression}, {262, 3, photometric},      {273, 4, dataAt},
-      {277, 3, 1},           {278, 4, height},           {279, 4, uint32_t(strip.size())},
+      {256, 4, width},       {257, 4, height},      {258, 3, bits},
+      {259, 3, compression}, {262, 3, photometric}, {273, 4, dataAt},
+      {277, 3, 1},           {278, 4, height},      {279, 4, uint32_t(strip.size())},
       {293, 4, 0}, // no T6 options
   };
   std::string out("II*\0\x08\0\0\0", 8);
@@ -110,9 +110,10 @@ TEST(ReadBudget, TIFFBombsStayWithinTheBudget) {
     for (unsigned long size : {160ul, 256ul, 1024ul}) {
       SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size));
       PixelsPtr p;
-      const budget::testing::Cost cost = budget::testing::Measure([&] { p = ReadProofAt(path, size); });
-      std::printf("%s (%zu bytes) at %lu: peak +%llu MB, %.2f s CPU\n", c.name, c.bytes.size(), size,
-                  (unsigned long long)(cost.peakBytes >> 20), cost.cpuSeconds);
+      const budget::testing::Cost cost =
+          budget::testing::Measure([&] { p = ReadProofAt(path, size); });
+      std::printf("%s (%zu bytes) at %lu: peak +%llu MB, %.2f s CPU\n", c.name, c.bytes.size(),
+                  size, (unsigned long long)(cost.peakBytes >> 20), cost.cpuSeconds);
       EXPECT_LT(cost.peakBytes, budget::testing::kMostPeakBytes);
       EXPECT_EQ(bool(p), c.picture);
       if (p && c.picture) {
@@ -194,15 +195,16 @@ TEST(ReadBudget, OrdinaryTIFFsStillShowTheirPictures) {
       ASSERT_TRUE(p);
       const uint32_t w = p->width, h = p->height;
       EXPECT_EQ(w, size ? size : 2400);
-      EXPECT_LT(Sample(p, w * 3 / 8, h * 3 / 8), 40);   // inside the rectangle: black
-      EXPECT_GT(Sample(p, w * 3 / 4, h * 3 / 4), 215);  // outside: white
+      EXPECT_LT(Sample(p, w * 3 / 8, h * 3 / 8), 40);  // inside the rectangle: black
+      EXPECT_GT(Sample(p, w * 3 / 4, h * 3 / 4), 215); // outside: white
       EXPECT_GT(Sample(p, w / 8, h * 3 / 8), 215);
     }
   }
   // Tiles, stored either way up: red above, blue below.
   for (uint16_t orientation : {uint16_t(ORIENTATION_TOPLEFT), uint16_t(ORIENTATION_BOTLEFT)}) {
     SCOPED_TRACE(orientation);
-    const std::string path = WriteTiled("tiled-" + std::to_string(orientation) + ".tif", 300, 200, orientation);
+    const std::string path =
+        WriteTiled("tiled-" + std::to_string(orientation) + ".tif", 300, 200, orientation);
     PixelsPtr p = ReadProofAt(path, 150);
     ASSERT_TRUE(p);
     ASSERT_EQ(p->width, 150u);
@@ -220,7 +222,8 @@ TEST(ReadBudget, AnEmbeddedThumbnailIsDecodedAtTheDraftsSize) {
   // first bytes: enough for its claim, far too few for its pixels).
   TessalineLibFormat::Startup();
   const std::string jpeg = raw_test::SolidJPEG(5400, 5400, 200, 40, 40).substr(0, 58000);
-  std::string tiff = OneStripTIFF(64, 64, 8, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK, std::string(64 * 64, '\x80'));
+  std::string tiff = OneStripTIFF(64, 64, 8, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK,
+                                  std::string(64 * 64, '\x80'));
   // The first directory's next-directory offset leads to one of a JPEG thumbnail.
   const uint32_t next = uint32_t(tiff.size());
   std::memcpy(&tiff[8 + 2 + 10 * 12], &next, 4);
@@ -231,7 +234,8 @@ TEST(ReadBudget, AnEmbeddedThumbnailIsDecodedAtTheDraftsSize) {
   };
   const uint32_t jpegAt = next + 2 + 3 * 12 + 4;
   put16(3);
-  for (const auto& e : {std::array<uint32_t, 3>{259, 3, 6}, {513, 4, jpegAt}, {514, 4, uint32_t(jpeg.size())}}) {
+  for (const auto& e :
+       {std::array<uint32_t, 3>{259, 3, 6}, {513, 4, jpegAt}, {514, 4, uint32_t(jpeg.size())}}) {
     put16(uint16_t(e[0]));
     put16(uint16_t(e[1]));
     put32(1);
@@ -242,8 +246,9 @@ TEST(ReadBudget, AnEmbeddedThumbnailIsDecodedAtTheDraftsSize) {
   const std::string path = WriteFile("thumb-claims.tif", tiff);
   PixelsPtr p;
   ThumbnailMetaInfo info;
-  const budget::testing::Cost cost = budget::testing::Measure(
-      [&] { p = FBFormatReader::ReadDraft(TessalineLibFormat::Instance().get(), SpecFor(path), info); });
+  const budget::testing::Cost cost = budget::testing::Measure([&] {
+    p = FBFormatReader::ReadDraft(TessalineLibFormat::Instance().get(), SpecFor(path), info);
+  });
   std::printf("thumbnail claims (%zu bytes) as a draft: peak +%llu MB, %.2f s CPU\n", tiff.size(),
               (unsigned long long)(cost.peakBytes >> 20), cost.cpuSeconds);
   ASSERT_TRUE(p);
