@@ -97,6 +97,7 @@ struct PrivateFolder {
 
 constexpr uint64_t kMaxPageBitmapBytes = uint64_t(32) << 20;
 constexpr uint64_t kBandBufferBytes = uint64_t(4) << 20;
+constexpr double kMinResolution = 2.0;
 
 } // namespace
 
@@ -261,9 +262,17 @@ int32_t CQRMPort::Play(int32_t width, int32_t height, float left, float bottom, 
   if (folder.path.empty())
     return -1;
   const Velmira::ChildLimits limits = Velmira::ChildLimitsFor(fLength, uint64_t(width) * uint64_t(height) * 3);
+  const double xResolution = double(width) * 72.0 / (double(right) - left);
+  const double yResolution = double(height) * 72.0 / (double(top) - bottom);
   char resolution[64];
-  std::snprintf(resolution, sizeof resolution, "-r%.6fx%.6f", double(width) * 72.0 / (double(right) - left),
-                double(height) * 72.0 / (double(top) - bottom));
+  std::snprintf(resolution, sizeof resolution, "-r%.6fx%.6f", xResolution, yResolution);
+  // Below two pixels an inch the interpreter's default screen is out of
+  // range: a large box asked for a small raster is scaled onto a page of
+  // that raster instead.
+  const bool fitted = xResolution < kMinResolution || yResolution < kMinResolution;
+  std::vector<std::string> sizing = {resolution, "-dEPSCrop"};
+  if (fitted)
+    sizing = {"-r72", "-g" + std::to_string(width) + "x" + std::to_string(height), "-dEPSFitPage"};
   std::vector<std::string> args = {"gs",
                                    "-q",
                                    "-dSAFER",
@@ -271,8 +280,8 @@ int32_t CQRMPort::Play(int32_t width, int32_t height, float left, float bottom, 
                                    "-dNOPAUSE",
                                    "-dNOPROMPT",
                                    "-sDEVICE=ppmraw",
-                                   resolution,
-                                   "-dEPSCrop",
+                                   sizing[0],
+                                   sizing[1],
                                    "-dTextAlphaBits=4",
                                    "-dGraphicsAlphaBits=4",
                                    "-sstdout=%stderr",
@@ -282,6 +291,8 @@ int32_t CQRMPort::Play(int32_t width, int32_t height, float left, float bottom, 
                                    // interpreter's own buffers stay within its limits.
                                    "-dMaxBitmap=" + std::to_string(kMaxPageBitmapBytes),
                                    "-dBufferSpace=" + std::to_string(kBandBufferBytes)};
+  if (fitted)
+    args.insert(args.begin() + 9, sizing[2]);
   for (std::string& option : colour.InterpreterOptions(folder.path))
     args.push_back(std::move(option));
   args.push_back("-f");
