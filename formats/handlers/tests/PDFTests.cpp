@@ -92,9 +92,10 @@ std::string RunText(const std::string& command) {
   return out;
 }
 
-/// zlib data of `count` copies of `chunk` followed by `tail`, made from
+/// zlib data of `head`, `count` copies of `chunk` and `tail`, made from
 /// one compressed copy: full flushes make its blocks repeatable.
-std::string DeflateRepeated(const std::string& chunk, size_t count, const std::string& tail) {
+std::string DeflateRepeated(const std::string& head, const std::string& chunk, size_t count,
+                            const std::string& tail) {
   auto raw = [](const std::string& data, int flush) {
     z_stream z{};
     deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
@@ -109,8 +110,8 @@ std::string DeflateRepeated(const std::string& chunk, size_t count, const std::s
     return out;
   };
   const std::string block = raw(chunk, Z_FULL_FLUSH);
-  std::string out = "\x78\xDA";
-  uLong adler = adler32(0, nullptr, 0);
+  std::string out = "\x78\xDA" + raw(head, Z_FULL_FLUSH);
+  uLong adler = adler32(0, reinterpret_cast<const Bytef*>(head.data()), uInt(head.size()));
   for (size_t i = 0; i < count; ++i) {
     out += block;
     adler = adler32(adler, reinterpret_cast<const Bytef*>(chunk.data()), uInt(chunk.size()));
@@ -125,8 +126,8 @@ std::string DeflateRepeated(const std::string& chunk, size_t count, const std::s
 /// One letter page whose content is Flate inside Flate of 1 GiB of blanks
 /// before the red square: a 2 KB file the drawer would read for seconds.
 std::string MakeContentBombPDF() {
-  const std::string inner = DeflateRepeated(std::string(1 << 20, ' '), 1024, "1 0 0 rg 0 0 100 100 re f");
-  const std::string outer = DeflateRepeated(inner, 1, "");
+  const std::string inner = DeflateRepeated("", std::string(1 << 20, ' '), 1024, "1 0 0 rg 0 0 100 100 re f");
+  const std::string outer = DeflateRepeated("", inner, 1, "");
   std::string pdf = MakePDF({PageSpec{}});
   const std::string plain = "<< /Length 25 >>\nstream\n1 0 0 rg 0 0 100 100 re f\nendstream";
   const std::string packed = "<< /Length " + std::to_string(outer.size()) +
@@ -350,6 +351,33 @@ TEST_F(PDFHandler, HugePagesAreDrawnScaledDownToTheCap) {
     // Red square of 100 units, drawn at 0.4096 pixels a unit, at the lower left.
     EXPECT_EQ(PixelAt(second, 20, 8192 - 20), 0xFFFF0000u);
   });
+}
+
+TEST_F(PDFHandler, AMetadataBombIsNotInflatedPastWhatAReaderUses) {
+  // A packet padded to 20 MB, stored in some 20 KB, is refused whole; the
+  // same packet padded to a few kilobytes is read.
+  const std::string packet = Packet("padded");
+  const size_t end = packet.find("<?xpacket end");
+  for (const size_t megabytes : {size_t(20), size_t(0)}) {
+    const std::string stored =
+        DeflateRepeated(packet.substr(0, end), std::string(1 << 20, ' '), megabytes, std::string(4096, ' ') + packet.substr(end));
+    std::string pdf = MakePDF({PageSpec{}}, "XMPDATA");
+    const std::string plain = "/Length 7 >>\nstream\nXMPDATA\n";
+    pdf.replace(pdf.find(plain), plain.size(),
+                "/Length " + std::to_string(stored.size()) + " /Filter /FlateDecode >>\nstream\n" + stored + "\n");
+    ZFileSpec spec = SpecFor(WriteFile("padded.pdf", pdf));
+    TXMPMeta<std::string> xmp;
+    bool writable = false;
+    const int32_t status = PdfFormatHandler().DoDirectXMPRead(spec, xmp, writable);
+    std::string label;
+    if (megabytes > 0) {
+      EXPECT_EQ(status, -1);
+    } else {
+      EXPECT_EQ(status, 0);
+      EXPECT_TRUE(xmp.GetProperty(kXMP_NS_XMP, "Label", &label, nullptr));
+      EXPECT_EQ(label, "padded");
+    }
+  }
 }
 
 TEST_F(PDFHandler, DocumentsThatDoNotOpen) {

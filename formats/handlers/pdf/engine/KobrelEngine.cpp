@@ -207,7 +207,12 @@ private:
   size_t fCap;
 };
 
-constexpr size_t kMaxXMPBytes = 64u << 20;
+// A metadata packet stops at what a reader of it can use: 16 MB, and no
+// more than 100 times its stored bytes (XML packs ten to twenty times;
+// padding far more) with a floor of 4 MB.
+constexpr size_t kMaxXMPBytes = 16u << 20;
+constexpr size_t kMaxXMPInflateRatio = 100;
+constexpr size_t kMinXMPInflateBytes = 4u << 20;
 
 // --- Core ----------------------------------------------------------------------------------------
 
@@ -468,7 +473,12 @@ void* MetadataGet(void* doc) {
     QPDFObjectHandle metadata = document->qpdf.getRoot().getKey("/Metadata");
     if (!metadata.isStream())
       return nullptr;
-    BoundedBuffer buffer(kMaxXMPBytes);
+    size_t cap = kMaxXMPBytes;
+    QPDFObjectHandle length = metadata.getDict().getKey("/Length");
+    if (length.isInteger() && length.getIntValue() >= 0 &&
+        uint64_t(length.getIntValue()) < kMaxXMPBytes / kMaxXMPInflateRatio)
+      cap = std::max(kMinXMPInflateBytes, size_t(length.getIntValue()) * kMaxXMPInflateRatio);
+    BoundedBuffer buffer(cap);
     if (!metadata.pipeStreamData(&buffer, 0, qpdf_dl_generalized, true, false))
       return nullptr;
     return new Text{std::move(buffer.fBytes)};
