@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 
 extern char** environ;
 
@@ -23,8 +26,10 @@ ChildLimits ChildLimitsFor(uint64_t fileBytes, uint64_t rasterBytes) {
   const uint64_t raster = std::min(rasterBytes, cap) * ChildLimits::kAddressSpacePerRasterByte;
   const uint64_t file = std::min(fileBytes, cap) * ChildLimits::kAddressSpacePerFileByte;
   limits.addressSpaceBytes = std::min(cap, ChildLimits::kBaseAddressSpaceBytes + raster + file);
-  limits.cpuSeconds = uint32_t(std::min<uint64_t>(
-      ChildLimits::kMaxCPUSeconds, ChildLimits::kBaseCPUSeconds + fileBytes / ChildLimits::kFileBytesPerCPUSecond));
+  limits.processorSeconds = std::min(double(ChildLimits::kMaxCPUSeconds),
+                                     ChildLimits::kBaseProcessorSeconds +
+                                         double(fileBytes / ChildLimits::kFileBytesPerCPUSecond));
+  limits.cpuSeconds = uint32_t(std::ceil(limits.processorSeconds));
   // A raster a pixel or two larger than asked, and its header, still fit.
   limits.outputBytes = rasterBytes + rasterBytes / 16 + 65536;
   return limits;
@@ -33,6 +38,32 @@ ChildLimits ChildLimitsFor(uint64_t fileBytes, uint64_t rasterBytes) {
 uint64_t FileBytes(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? uint64_t(info.st_size) : 0;
+}
+
+double ProcessorSecondsOf(pid_t pid) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/proc/%d/stat", int(pid));
+  std::FILE* file = std::fopen(name, "r");
+  if (file == nullptr)
+    return -1;
+  char line[1024];
+  const size_t n = std::fread(line, 1, sizeof line - 1, file);
+  std::fclose(file);
+  line[n] = '\0';
+  // The fields after the name, which is in parentheses and may hold any.
+  const char* close = std::strrchr(line, ')');
+  unsigned long long user = 0, system = 0;
+  if (close == nullptr ||
+      std::sscanf(close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2)
+    return -1;
+  return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+}
+
+bool PastProcessorShare(pid_t pid, const ChildLimits& limits) {
+  if (limits.processorSeconds <= 0)
+    return false;
+  const double used = ProcessorSecondsOf(pid);
+  return used >= 0 && used >= limits.processorSeconds;
 }
 
 bool EndedByLimit(int status) { return WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL); }

@@ -15,6 +15,12 @@
 // kAddressSpacePerFileByte bytes and each kFileBytesPerCPUSecond of the
 // file one second, up to kMaxAddressSpaceBytes and kMaxCPUSeconds.
 //
+// The processor limit of the system counts whole seconds; a parent that
+// waits on its child also ends it once it has used its share
+// (processorSeconds, read with ProcessorSecondsOf while it waits), so a
+// small file's drawing costs less than a second, and the system's limit
+// (the share rounded up) holds a child whose parent is not looking.
+//
 // A child the limits end (its processor time spent, or killed by its
 // parent at a time limit) is "stopped": the handler reports the drawing as
 // failed, so that the caller shows the file's icon.
@@ -46,12 +52,14 @@ struct ChildLimits {
   static constexpr uint64_t kAddressSpacePerRasterByte = 2;
   static constexpr uint64_t kAddressSpacePerFileByte = 4;
   static constexpr uint64_t kMaxAddressSpaceBytes = uint64_t(2) << 30;
-  static constexpr uint32_t kBaseCPUSeconds = 1;
+  static constexpr double kBaseProcessorSeconds = 0.8;
+  static constexpr uint32_t kBaseCPUSeconds = 1; // the system's limit for it
   static constexpr uint64_t kFileBytesPerCPUSecond = uint64_t(4) << 20;
   static constexpr uint32_t kMaxCPUSeconds = 30;
 
   uint64_t addressSpaceBytes = kBaseAddressSpaceBytes; // 0: none
   uint32_t cpuSeconds = kBaseCPUSeconds;               // 0: none
+  double processorSeconds = kBaseProcessorSeconds;     // the share its parent holds it to
   uint64_t outputBytes = 0;                            // the largest file it may write
 };
 
@@ -81,6 +89,13 @@ struct ChildLaunch {
 /// 0 and its pid, or the errno of what failed (the program not found, the
 /// folder not entered, no process).
 int StartLimitedChild(const ChildLaunch& launch, pid_t& pid);
+
+/// The processor seconds a process used so far; below 0 when they cannot
+/// be read.
+double ProcessorSecondsOf(pid_t pid);
+
+/// Whether a child has used its processor share (and is to be ended).
+bool PastProcessorShare(pid_t pid, const ChildLimits& limits);
 
 /// Whether a child's wait status says its limits ended it: the processor
 /// limit's SIGXCPU, or SIGKILL (the hard processor limit, or its parent at

@@ -324,7 +324,7 @@ int32_t CQRMPort::Play(int32_t width, int32_t height, float left, float bottom, 
     if (!timedOut && !halted) {
       if (progress && progress())
         halted = true;
-      else if (elapsed > limit)
+      else if (elapsed > limit || Velmira::PastProcessorShare(pid, limits))
         timedOut = true;
       if (timedOut || halted)
         ::kill(pid, SIGKILL);
@@ -333,8 +333,9 @@ int32_t CQRMPort::Play(int32_t width, int32_t height, float left, float bottom, 
   }
   if (halted)
     return -4;
-  // The processor limit ends a busy interpreter by itself (SIGXCPU, or
-  // SIGKILL at the hard limit); the time limit ends one that waits.
+  // A busy interpreter is ended at its processor share (or by the
+  // system's limit: SIGXCPU, SIGKILL at the hard one); the time limit
+  // ends one that waits.
   return timedOut || Velmira::EndedByLimit(status) ? -2 : 0;
 }
 

@@ -319,7 +319,8 @@ TEST_F(PDFHandler, AContentBombIsStoppedAtTheDrawersLimitsAndShowsNothing) {
   // log names the file once.
   EXPECT_FALSE(PdfFormatHandler().RenderPage(SpecFor(bomb), 1, 1024));
   const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_LE(ChildrenCPUSeconds() - before, double(ChildLimits::kBaseCPUSeconds) + 1.0);
+  // Ended at its share, or at the latest by the system's limit.
+  EXPECT_LE(ChildrenCPUSeconds() - before, double(ChildLimits::kBaseCPUSeconds) + 0.1);
   EXPECT_TRUE(StoppedFiles::Stopped(bomb));
   EXPECT_NE(log.find(bomb), std::string::npos) << log;
   EXPECT_EQ(log.find(bomb), log.rfind(bomb)) << log;

@@ -271,7 +271,9 @@ void Render3DClient::LimitNextDrawing(uint64_t fileBytes, uint64_t rasterBytes) 
   if (::prlimit(pid, RLIMIT_CPU, nullptr, &cpu) == 0) {
     const double used = ProcessorSecondsOf(pid);
     if (used >= 0) {
-      cpu.rlim_cur = rlim_t(std::ceil(used)) + limits.cpuSeconds;
+      // The system counts whole seconds of the server's life: the share
+      // ends at the next whole second past it.
+      cpu.rlim_cur = rlim_t(std::ceil(used + limits.processorSeconds));
       if (cpu.rlim_max != RLIM_INFINITY)
         cpu.rlim_cur = std::min(cpu.rlim_cur, cpu.rlim_max);
       ::prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
@@ -296,22 +298,6 @@ uint64_t AddressSpaceOf(pid_t pid) {
   return read ? uint64_t(pages) * uint64_t(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
-double ProcessorSecondsOf(pid_t pid) {
-  FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-  if (file == nullptr)
-    return -1;
-  char line[1024];
-  const size_t n = std::fread(line, 1, sizeof line - 1, file);
-  std::fclose(file);
-  line[n] = '\0';
-  // The fields after the name, which is in parentheses and may hold any.
-  const char* close = std::strrchr(line, ')');
-  unsigned long long user = 0, system = 0;
-  if (close == nullptr ||
-      std::sscanf(close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2)
-    return -1;
-  return double(user + system) / double(::sysconf(_SC_CLK_TCK));
-}
 
 int32_t Render3DClient::ReadResult() {
   if (Read() != 0)

@@ -133,8 +133,6 @@ private:
 
 /// The address space (bytes) of a process; 0 when it cannot be read.
 uint64_t AddressSpaceOf(pid_t pid);
-/// The processor seconds a process used; below 0 when they cannot be read.
-double ProcessorSecondsOf(pid_t pid);
 
 /// Moves in to standard input and out to standard output (closing the
 /// sources); false as soon as a step fails.

@@ -10,9 +10,10 @@
 // library), so that a hostile page can neither take the program's memory
 // nor hang it: the child runs under the limits of one drawing of that file
 // and raster (formats/handlers/ChildLimits.h, set before it runs) in an
-// empty private folder, a child its limits ended answers kErrStopped, its rows are read into the caller's block while
-// the caller's cancel function is asked every 50 ms, and a cancel ends it
-// by its pid. It is always reaped.
+// empty private folder, its rows are read into the caller's block while
+// the caller's cancel function and the child's processor time are asked
+// every 20 ms, a cancel ends it by its pid, and a child its limits or its
+// processor share ended answers kErrStopped. It is always reaped.
 //
 // Errors: every entry catches its own failures and raises them through
 // Core entry 1, which calls the handler the caller registered with Core
@@ -608,6 +609,7 @@ int64_t LibraryDrawPage(void* p, uint32_t options, FixedMatrix* m, int32_t, int3
     error = kErrDrawing;
   } else {
     long gotWidth = 0, gotHeight = 0;
+    bool overShare = false; // it used its processor share: ended as by its limits
     std::string rest;
     const int fd = pipeEnds[0];
     // The header comes at once or not at all; rows are read as they come.
@@ -615,18 +617,23 @@ int64_t LibraryDrawPage(void* p, uint32_t options, FixedMatrix* m, int32_t, int3
     {
       pollfd waitFor{fd, POLLIN, 0};
       bool cancelled = false;
+      // Polled often enough to end it close to its share.
       while (true) {
-        const int ready = ::poll(&waitFor, 1, 50);
+        const int ready = ::poll(&waitFor, 1, 20);
         if (ready > 0)
           break;
         if (ready < 0 && errno != EINTR)
           break;
+        if (Velmira::PastProcessorShare(pid, launch.limits)) {
+          overShare = true;
+          break;
+        }
         if (cancel && cancel(cancelData)) {
           cancelled = true;
           break;
         }
       }
-      if (cancelled)
+      if (cancelled || overShare)
         error = kErrCancelled;
       else
         ok = ReadPPMHeader(fd, gotWidth, gotHeight, rest, {}) && gotWidth == width && gotHeight == height;
@@ -641,7 +648,7 @@ int64_t LibraryDrawPage(void* p, uint32_t options, FixedMatrix* m, int32_t, int3
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
       pollfd waitFor{fd, POLLIN, 0};
       while (got < wanted) {
-        const int ready = ::poll(&waitFor, 1, 50);
+        const int ready = ::poll(&waitFor, 1, 20);
         if (ready < 0 && errno != EINTR) {
           error = kErrDrawing;
           break;
@@ -663,6 +670,11 @@ int64_t LibraryDrawPage(void* p, uint32_t options, FixedMatrix* m, int32_t, int3
             got += n;
           continue;
         }
+        if (Velmira::PastProcessorShare(pid, launch.limits)) {
+          overShare = true;
+          error = kErrCancelled;
+          break;
+        }
         if (cancel && cancel(cancelData)) {
           error = kErrCancelled;
           break;
@@ -682,7 +694,7 @@ int64_t LibraryDrawPage(void* p, uint32_t options, FixedMatrix* m, int32_t, int3
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     // Its limits ended it: whatever it wrote is not the page.
-    if (!killed && Velmira::EndedByLimit(status))
+    if (overShare || (!killed && Velmira::EndedByLimit(status)))
       error = kErrStopped;
   }
   if (pipeEnds[0] >= 0)
