@@ -77,7 +77,14 @@ void Render3DThread::Execute() {
     const std::string path = PathOf(job.file);
     const int side = std::clamp(int(job.size), 1, int(Render3DClient::kMaxRenderSide));
     client.LimitNextDrawing(FileBytes(path), uint64_t(side) * uint64_t(side) * 4);
-    if (client.LoadFile(job.file) != 0) {
+    int32_t loaded = client.LoadFile(job.file);
+    if (loaded != 0 && !client.ServerAlive() && !EndedByLimit(client.endStatus.load()) && client.Restart() == 0) {
+      // The server left as the job began (by itself, or at the end of the
+      // last file): the job gets one new server.
+      client.LimitNextDrawing(FileBytes(path), uint64_t(side) * uint64_t(side) * 4);
+      loaded = client.LoadFile(job.file);
+    }
+    if (loaded != 0) {
       NoteIfStopped(client, path);
       continue;
     }
