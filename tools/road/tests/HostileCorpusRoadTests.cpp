@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,22 +39,32 @@ struct Stat {
   uint64_t ticks = 0;  // its own CPU and that of the children it waited for
 };
 
+// The contents of a file of /proc; "" once its process has gone (a read
+// then fails, and the stream may throw).
+std::string ProcFile(const std::string& path) {
+  try {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  } catch (...) {
+    return {};
+  }
+}
+
 bool ReadStat(pid_t pid, Stat& out) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = ProcFile("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = text.rfind(')');
   if (close == std::string::npos) return false;
   std::istringstream rest(text.substr(close + 2));
   std::string field;
   for (int i = 3; i <= 17 && rest >> field; ++i) {
-    if (i == 4) out.parent = pid_t(std::stol(field));
-    if (i >= 14) out.ticks += std::stoull(field);
+    if (i == 4) out.parent = pid_t(std::atol(field.c_str()));
+    if (i >= 14) out.ticks += std::strtoull(field.c_str(), nullptr, 10);
   }
-  return true;
+  return out.parent > 0;
 }
 
 long HighWaterKB(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::istringstream in(ProcFile("/proc/" + std::to_string(pid) + "/status"));
   std::string line;
   while (std::getline(in, line))
     if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
@@ -195,6 +206,7 @@ protected:
     const Cost empty = run(nullptr, "empty");
     ASSERT_TRUE(empty.running) << program << " did not last on an empty folder";
     std::ostringstream table;
+    const std::string costs = LogFile(program + "-costs");
     table << program << " baseline: " << empty.peakMB << " MB, " << empty.cpuMs << " ms\n";
     std::vector<CorpusFile> files = HostileCorpus();
     for (CorpusFile& f : OrdinaryCorpus()) files.push_back(std::move(f));
@@ -204,6 +216,7 @@ protected:
       const long peak = c.peakMB - empty.peakMB, cpu = c.cpuMs - empty.cpuMs;
       table << file.name << "\t" << file.bytes.size() << "\t" << file.kind << "\t" << peak << " MB\t" << cpu
             << " ms\n";
+      std::ofstream(costs) << table.str();
       EXPECT_TRUE(c.running) << program << " ended";
       EXPECT_TRUE(c.rested) << program << " was still working";
       EXPECT_LE(peak, kPeakGoalMB) << "peak resident memory above the empty folder's, children counted";
@@ -212,7 +225,6 @@ protected:
         EXPECT_TRUE(c.pictureShown) << "the ordinary file's picture does not show";
       }
     }
-    std::ofstream(LogFile(program + "-costs")) << table.str();
     std::printf("%s", table.str().c_str());
   }
 };
