@@ -135,7 +135,10 @@ TEST_F(BrowsedFolderRoad, APlantedLinksKindIsAlias) {
   Keep("metadata-of-the-link", kelvra_->Shot());
   ASSERT_TRUE(kelvra_->Choose({"Window", "Workspace", "Essentials"}, &why)) << why;
   kelvra_->Settle();
-  EXPECT_TRUE(WaitUntil([&] { return bool(kelvra_->FindText(kelvra_->Browser(), "Alias")); }, kShortWait, 500ms))
+  // The Filter panel: the left column's lower half.
+  const Window filter{kelvra_->Browser().id, "the Filter panel",
+                      Rect{window.x, window.y + window.height / 2, int(window.width * 0.12), window.height / 2}};
+  EXPECT_TRUE(WaitUntil([&] { return bool(kelvra_->FindText(filter, "Alias")); }, kShortWait, 500ms))
       << "the Filter panel's file types hold no Alias";
   Keep("filter-with-the-link", kelvra_->Shot());
 }
