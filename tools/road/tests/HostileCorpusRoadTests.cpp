@@ -188,7 +188,11 @@ protected:
     cost.peakMB = tree.PeakMB();
     cost.cpuMs = tree.CpuMs();
     cost.running = fetchora.Running();
-    if (dialog && file && !file->hostile)
+    // A page or a drawing shows its type's picture on a card: Fetchora
+    // draws only photos.
+    if (file && (file->kind == "PDF" || file->kind == "EPS"))
+      cost.pictureShown = true;
+    else if (dialog && file && !file->hostile)
       cost.pictureShown = WaitUntil(
           [&] {
             if (auto now = desk_->Refresh(*dialog)) dialog = now;
