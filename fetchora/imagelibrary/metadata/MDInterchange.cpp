@@ -814,7 +814,6 @@ void MDInterchange::parseMetadataPool() {
       SXMPMeta parsed;
       parsed.ParseFromBuffer(reinterpret_cast<const char*>(packet->data), static_cast<unsigned>(packet->length), 0);
       mXMP = parsed;
-      mPacket = parsed.Clone(0);
       mPacketRead = true;
       mHasPacket = true;
       if (mPool->xmpItem != nullptr && mPool->xmpItem != packet)

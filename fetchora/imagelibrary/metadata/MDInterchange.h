@@ -65,9 +65,9 @@ private:
   _t_MetadataPool* mPool;
   SXMPMeta mXMP;
   SXMPMeta mSnapshot;
-  // The file's own packet as it parsed, before the native values joined it;
-  // a write gives it back with only what changed since the snapshot.
-  SXMPMeta mPacket;
+  // Whether the file's own packet parsed: a write gives it back (parsed
+  // again from the pool's packet item) with only what changed since the
+  // snapshot, not the native values the reader joined to it.
   bool mPacketRead = false;
   bool mHasPacket;
   char* mBuffer;

@@ -436,10 +436,12 @@ void MDInterchange::prepareMetadataPoolForWrite() {
   }
   if (mHasPacket) {
     std::string packet;
-    if (mPacketRead) {
+    _t_MetadataItem* held = mPacketRead ? MDInterchangeWriteItem(mPool, "xmp", "XmpData") : nullptr;
+    if (held != nullptr && held->type == kMDTypeUndef && held->data != nullptr && held->length > 0) {
       // The file's packet keeps what the write does not set: the native
       // values the reader joined to it, and its digests, stay out.
-      SXMPMeta out = mPacket.Clone(0);
+      SXMPMeta out;
+      out.ParseFromBuffer(reinterpret_cast<const char*>(held->data), static_cast<unsigned>(held->length), 0);
       for (const auto& [ns, name] : ChangedProperties(mXMP, mSnapshot)) {
         if (name == "NativeDigest" && (ns == kXMP_NS_TIFF || ns == kXMP_NS_EXIF))
           continue;
