@@ -1,11 +1,15 @@
 // TestMain.cpp - the main of every component's test program: GoogleTest and
 // GoogleMock in a private folder of the process's own (PrivateTestFolder.h).
+#include <cerrno>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include <dlfcn.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -120,6 +124,36 @@ void StopWorkersBeforeExit() {
 extern "C" const char* __tsan_default_options() {
   return "suppressions=" KELVRA_TSAN_SUPPRESSIONS " ignore_noninstrumented_modules=1"
          " allocator_may_return_null=1";
+}
+
+// QProcess starts its child with clone(CLONE_VM | CLONE_VFORK): the child
+// borrows the parent's memory and its calling thread's TLS until it execs.
+// The sanitizer's clone interceptor takes every clone for a fork and, in
+// the child, records a fork of a process with several threads in that
+// shared memory: the parent's calling thread then ignores its own accesses,
+// locks and reports for good, and the next thread the parent starts ends it
+// ("starting new threads after multi-threaded fork"). A clone that shares
+// the address space goes to the C library's clone directly, as a vfork the
+// sanitizer never sees; any other goes on to the interceptor.
+extern "C" int clone(int (*fn)(void*), void* stack, int flags, void* arg, ...) noexcept {
+  va_list rest;
+  va_start(rest, arg);
+  pid_t* parentTid = va_arg(rest, pid_t*);
+  void* tls = va_arg(rest, void*);
+  pid_t* childTid = va_arg(rest, pid_t*);
+  va_end(rest);
+  using Clone = int (*)(int (*)(void*), void*, int, void*, ...);
+  static const Clone libc = [] {
+    void* handle = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+    return handle != nullptr ? reinterpret_cast<Clone>(dlsym(handle, "clone")) : nullptr;
+  }();
+  static const Clone next = reinterpret_cast<Clone>(dlsym(RTLD_NEXT, "clone"));
+  const Clone call = (flags & CLONE_VM) != 0 ? libc : next;
+  if (call == nullptr) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return call(fn, stack, flags, arg, parentTid, tls, childTid);
 }
 #endif
 
