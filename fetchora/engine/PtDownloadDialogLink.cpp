@@ -1,7 +1,7 @@
 // PtDownloadDialogLink.cpp - posting to the dialog while it lives.
 #include "fetchora/engine/PtDownloadDialogLink.h"
+#include "fetchora/ptplatform/public/includes/PtPostEvent.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 
 PtDownloadDialogLink::~PtDownloadDialogLink()
@@ -28,7 +28,7 @@ bool PtDownloadDialogLink::post(QEvent* event)
     delete event;
     return false;
   }
-  QCoreApplication::postEvent(eventTarget(), event);
+  PtPostEvent(eventTarget(), event);
   return true;
 }
 

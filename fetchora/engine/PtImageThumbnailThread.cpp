@@ -6,6 +6,7 @@
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/ptplatform/public/includes/FileUtils.h"
 #include "fetchora/shell/IPtController.h"
+#include "fetchora/ptplatform/public/includes/PtPostEvent.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -257,7 +258,7 @@ void PtImageThumbnailThread::threadEnds(const std::shared_ptr<PtMPEvent>& ended)
   // the reaper are used.
   ended->set(1);
   if (mGivenUp && !gClosing && gReaper)
-    QCoreApplication::postEvent(gReaper, new PtWorkerEndedEvent(this));
+    PtPostEvent(gReaper, new PtWorkerEndedEvent(this));
 }
 
 void PtImageThumbnailThread::waitUntilDialogReleased()

@@ -17,6 +17,7 @@
 #include "fetchora/tovikqt/widgets/PtMessageBox.h"
 #include "fetchora/tovikqt/widgets/PtGlobalPalette.h"
 #include "fetchora/tovikqt/widgets/PtWindowStyle.h"
+#include "fetchora/ptplatform/public/includes/PtPostEvent.h"
 
 #include <QDebug>
 #include <QDir>
@@ -228,7 +229,7 @@ void CApplication::postEvent(IPtEvent* event)
     delete event;
     return;
   }
-  QCoreApplication::postEvent(controller, e);
+  PtPostEvent(controller, e);
 }
 
 PtGlobalPalette* CApplication::getGlobalPalette() const

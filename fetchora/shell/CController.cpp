@@ -5,6 +5,7 @@
 #include "fetchora/shell/FileModel.h"
 #include "fetchora/shell/PtEvent.h"
 #include "fetchora/shell/PtBackgroundLink.h"
+#include "fetchora/ptplatform/public/includes/PtPostEvent.h"
 
 #include <QCoreApplication>
 
@@ -70,6 +71,6 @@ bool CController::event(QEvent* e)
   auto* relay = new PtImageViewUpdateEvent(kPtImageViewUpdateEvent, update->requestorId());
   for (const PtImageUpdate& u : update->updates())
     relay->push_back(u);
-  QCoreApplication::postEvent(target, relay);
+  PtPostEvent(target, relay);
   return false;
 }

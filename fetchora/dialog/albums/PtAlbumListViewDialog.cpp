@@ -7,6 +7,7 @@
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
 #include "fetchora/tovikqt/widgets/PtButtonUtil.h"
+#include "fetchora/ptplatform/public/includes/PtPostEvent.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -213,6 +214,7 @@ int32_t getNewOrExistingTag(QWidget* parent, ICollection* root, CPropTagInfo* re
   };
   auto call = std::make_shared<Call>();
   QPointer<QWidget> owner(parent);
+  PtBeforeQueuedCall(app);
   QMetaObject::invokeMethod(
       app,
       [call, owner, parent, root, record] {

@@ -442,6 +442,56 @@ TEST_F(WorkerTest, APluginHostThatDoesNotStartEndsTheThread)
   worker = nullptr;
 }
 
+// An event whose contents the posting thread writes after it made it, and a
+// dialog that keeps what it read of each.
+class PayloadEvent : public QEvent {
+public:
+  PayloadEvent() : QEvent(static_cast<QEvent::Type>(QEvent::User + 977)) {}
+  std::vector<int> payload;
+};
+
+class PayloadDialog : public QObject, public PtDownloadDialogLink {
+public:
+  ~PayloadDialog() override { closeLink(); }
+  QObject* eventTarget() override { return this; }
+  std::vector<std::vector<int>> received; // the GUI thread's own
+
+protected:
+  void customEvent(QEvent* e) override
+  {
+    if (auto* p = dynamic_cast<PayloadEvent*>(e))
+      received.push_back(p->payload);
+  }
+};
+
+// The link is the one way the worker's events reach the dialog, with
+// nothing else between the two threads: what the worker wrote into each
+// event before it posted it is what the dialog reads, in order.
+TEST(DialogLink, WhatAThreadWroteIntoAnEventBeforePostingIsWhatTheDialogReads)
+{
+  EngineTestApp();
+  PayloadDialog dialog;
+  std::thread poster([&dialog] {
+    for (int i = 0; i < 3; ++i) {
+      auto* e = new PayloadEvent;
+      e->payload = {i, i * 10, i * 100};
+      ASSERT_TRUE(dialog.post(e));
+    }
+  });
+  // Qt may hand posted events over before its event loop reads the
+  // wake-up they sent (a nested loop, a flush of the queue): the events
+  // are taken from the queue alone here.
+  QDeadlineTimer deadline(120000); // a hang guard only
+  while (dialog.received.size() < 3 && !deadline.hasExpired()) {
+    QCoreApplication::sendPostedEvents(&dialog);
+    std::this_thread::yield();
+  }
+  poster.join();
+  ASSERT_EQ(dialog.received.size(), 3u);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(dialog.received[static_cast<std::size_t>(i)], (std::vector<int>{i, i * 10, i * 100}));
+}
+
 TEST(PtImageThumbnailThread, PathHelpers)
 {
   struct Case {
