@@ -949,8 +949,24 @@ private:
            (uri.empty() && local == "ID");
   }
 
+  // Whether the alias uri:local stands for a property asked for: the parse
+  // would move it there when that property is not in the packet itself.
+  bool aliasReachesATarget(std::string_view uri, std::string_view local) const {
+    const Alias* alias = Namespaces::FindAlias(Namespaces::PrefixOf(uri) + ":" + std::string(local));
+    if (alias == nullptr)
+      return true;
+    const std::string_view actual(alias->actualName);
+    const size_t colon = actual.find(':');
+    if (colon == std::string_view::npos)
+      return true;
+    for (const ScanTarget& target : targets_)
+      if (target.ns == alias->actualNS && target.local == actual.substr(colon + 1))
+        return true;
+    return false;
+  }
+
   // A top-level property named uri:local: false when the parse would
-  // refuse it or move it (an alias).
+  // refuse it, or move it (an alias) to a property asked for.
   bool topName(std::string_view uri, std::string_view local) {
     if (uri.empty() || uri == kXMP_NS_XML)
       return false;
@@ -963,8 +979,11 @@ private:
     if (aliases == nullptr)
       return false;
     for (const std::string& alias : *aliases)
-      if (alias == local)
-        return false;
+      if (alias == local) {
+        if (aliasReachesATarget(uri, local))
+          return false;
+        break;
+      }
     names_->push_back(NameKey(0, uri, local));
     return true;
   }
