@@ -369,8 +369,11 @@ public:
 
   // The names and metadata as the controls stand, without media.
   PtDownloadNaming currentNaming() const;
-  // One medium as the names see it; position is its place in the download.
-  PtNamingMedia namingMedia(unsigned long mediaId, int position);
+  // One medium as the names see it; position is its place in the download,
+  // partners the media that take one name with it (a RAW+JPEG pair), whose
+  // metadata the rename rules take where its own is missing.
+  PtNamingMedia namingMedia(unsigned long mediaId, int position,
+                            const std::vector<unsigned long>& partners = {});
   // The names the worker copies with, taken when the download started.
   std::shared_ptr<const PtDownloadNaming> downloadNaming() const {
     return std::static_pointer_cast<const PtDownloadNaming>(mNaming);
