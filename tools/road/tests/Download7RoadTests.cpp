@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -131,6 +132,52 @@ TEST_F(Download7Road, APairWhoseRawSortsFirstTakesTheJpegsIsoInItsName) {
       << "the copies are named " << testing::PrintToString(landed());
   EXPECT_TRUE(WaitUntil([&] { return desk_->WindowsNamed("Fetchora$").empty(); }, kLongWait))
       << "the download window stays";
+}
+
+// Photos whose names are not UTF-8 (Latin-1, as some cameras write them),
+// downloaded with an author and the original names preserved: each copy
+// under its own bytes holds the author and its preserved name, whose stray
+// bytes are written \xE9 so that they can be read back.
+TEST_F(Download7Road, PhotosNamedInOtherBytesTakeTheirMetadata) {
+  if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
+  const std::string card = root_ + "/card";
+  std::vector<std::string> originals = MakeCard(card, 2);
+  const std::string folder = fs::path(originals[0]).parent_path().string();
+  const std::vector<std::string> odd = {"IMG_\xE9t\xE9.JPG", "IMG_\xE8t\xE8.JPG"};
+  for (size_t i = 0; i < odd.size(); ++i) {
+    ASSERT_EQ(std::rename(originals[i].c_str(), (folder + "/" + odd[i]).c_str()), 0);
+    originals[i] = folder + "/" + odd[i];
+  }
+  Prefer("<key>MetadataOn</key><integer>1</integer><key>PreserveFileName</key><integer>1</integer>"
+         "<key>TemplateName</key><data>" + Base64("Basic Metadata") + "</data>"
+         "<key>Author</key><data>" + Base64("Ann Road") + "</data>");
+
+  Program fetchora(*display_, *home_, {"fetchora"}, LogFile("fetchora"), OnCard(card));
+  auto dialog = desk_->WaitWindowNamed("Fetchora$", kLongWait);
+  ASSERT_TRUE(dialog) << "the download program showed no window";
+  EXPECT_TRUE(WaitUntil([&] { return ShowsCardThumbnails(desk_->Grab().Crop(dialog->frame), originals.size()); },
+                        kLongWait))
+      << "not every photo of the card shows its thumbnail";
+  Picture("odd-names-to-stamp");
+  std::string why;
+  ASSERT_TRUE(ClickWindowText(*desk_, *dialog, "Get Photos", &why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return desk_->WindowsNamed("Fetchora$").empty(); }, kLongWait))
+      << "the download window stays";
+  const std::string target = home_->home + "/Pictures";
+  for (const std::string& name : odd) {
+    const std::string copy = target + "/" + name;
+    ASSERT_TRUE(fs::exists(copy)) << copy << " is missing";
+    EXPECT_EQ(ExifTag(copy, "-XMP-dc:Creator"), "Ann Road") << copy;
+    std::string escaped;
+    for (unsigned char c : name) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      escaped += c < 0x80 ? std::string(1, char(c)) : std::string(hex);
+    }
+    EXPECT_EQ(ExifTag(copy, "-XMP-xmpMM:PreservedFileName"), escaped) << copy;
+  }
+  // Nothing failed, so nothing is told.
+  EXPECT_TRUE(desk_->WindowsNamed("Metadata was Not Written").empty());
 }
 
 }  // namespace
