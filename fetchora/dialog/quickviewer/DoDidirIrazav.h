@@ -192,6 +192,10 @@ public:
   // and still listed: the device list takes the new sources, the open
   // device stays chosen and loaded. False (nothing done) otherwise.
   bool relistKeepingOpenSource();
+  // After a listing for a change of the mounts: when the open device is
+  // no longer listed (its card was taken out), forgets it and its media,
+  // so that the listing does not keep it.
+  void forgetOpenSourceIfGone();
   void setSelectDeviceState();
   void applyFilterAndUpdateGrid(bool clearBanners, bool keepView, bool moveFocus);
   void applyEmptyGridWatermark();

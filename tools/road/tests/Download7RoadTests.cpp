@@ -63,6 +63,24 @@ std::string Base64(const std::string& bytes) {
   return out;
 }
 
+// Like OnCard, but the card is unmounted once the file TRIGGER exists: as
+// a person takes the card out while the program shows it.
+std::vector<std::string> OnCardUntil(const std::string& card, const std::string& trigger) {
+  if (IsOtherUser(ProgramUser()))
+    return {"unshare", "-m", "sh", "-c",
+            "card=$0; trigger=$1; user=$2; shift 2; "
+            "mount -t tmpfs tmpfs /media && mkdir -p \"/media/$user/ROADCARD\" && "
+            "mount --bind \"$card\" \"/media/$user/ROADCARD\" && "
+            "( while [ ! -e \"$trigger\" ]; do sleep 0.05; done; umount -l \"/media/$user/ROADCARD\" ) & exec \"$@\"",
+            card, trigger, ProgramUser().name};
+  return {"unshare", "-Urm", "sh", "-c",
+          "card=$0; trigger=$1; shift; "
+          "mount -t tmpfs tmpfs /media && mkdir -p /media/$(id -un)/ROADCARD && "
+          "mount --bind \"$card\" /media/$(id -un)/ROADCARD && "
+          "( while [ ! -e \"$trigger\" ]; do sleep 0.05; done; umount -l /media/$(id -un)/ROADCARD ) & exec \"$@\"",
+          card, trigger};
+}
+
 // A Canon CRW alone on a card, with Shot Date subfolders, lands in the
 // folder of the date its CIFF heaps hold (exiftool reads 2003:11:10), not
 // in today's.
@@ -178,6 +196,31 @@ TEST_F(Download7Road, PhotosNamedInOtherBytesTakeTheirMetadata) {
   }
   // Nothing failed, so nothing is told.
   EXPECT_TRUE(desk_->WindowsNamed("Metadata was Not Written").empty());
+}
+
+// A card taken out while its photos are shown: the window says that no
+// device is found and shows its photos no more; Get Photos, with nothing
+// to get, is off.
+TEST_F(Download7Road, ACardTakenOutWhileShownIsSaidToBeGone) {
+  if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
+  const std::string card = root_ + "/card";
+  const std::vector<std::string> originals = MakeCard(card, 3);
+  const std::string trigger = root_ + "/take-the-card-out";
+  Program fetchora(*display_, *home_, {"fetchora"}, LogFile("fetchora"), OnCardUntil(card, trigger));
+  auto dialog = desk_->WaitWindowNamed("Fetchora$", kLongWait);
+  ASSERT_TRUE(dialog) << "the download program showed no window";
+  ASSERT_TRUE(WaitUntil([&] { return ShowsCardThumbnails(desk_->Grab().Crop(dialog->frame), originals.size()); },
+                        kLongWait))
+      << "the card's photos show no thumbnails";
+  WaitScreenStill(std::chrono::milliseconds(700));
+  Picture("card-in");
+  std::ofstream(trigger) << "now\n";
+  EXPECT_TRUE(WaitText(*dialog, "No Device Found")) << "the window does not say that the card is gone";
+  Picture("card-out");
+  // The status line that counted the card's photos says it instead.
+  const Image shot = desk_->Grab().Crop(dialog->frame);
+  EXPECT_FALSE(ShowsCardThumbnails(shot, 1)) << "the photos of the card that is gone still show";
+  EXPECT_TRUE(fetchora.Running()) << "the download program ended";
 }
 
 }  // namespace
