@@ -2,7 +2,7 @@
 #include "fetchora/engine/PtRawShotDate.h"
 #include "fetchora/engine/tests/RawTiffBytes.h"
 #include "fetchora/ptplatform/gui/PtDate.h"
-#include "tools/testing/CameraCorpus.h"
+#include "CameraCorpus.h"
 
 #include <gtest/gtest.h>
 
