@@ -289,7 +289,7 @@ bool Cr3Facts(const PtRawBytes& bytes, PtRawFacts& facts)
 {
   static const unsigned char kCanon[16] = {0x85, 0xC0, 0xB6, 0x87, 0x82, 0x0F, 0x11, 0xE0,
                                            0x81, 0x11, 0xF4, 0xCE, 0x46, 0x2B, 0x6A, 0x48};
-  RawBox box;
+  RawBox box{};
   uint64_t at = 0;
   int boxes = 0;
   for (; RawBoxAt(bytes, at, bytes.size(), box) && boxes < 64; at = box.end, ++boxes)
@@ -305,7 +305,7 @@ bool Cr3Facts(const PtRawBytes& bytes, PtRawFacts& facts)
       continue;
     const uint64_t canonEnd = box.end;
     uint64_t cmt1 = 0, cmt1End = 0, cmt2 = 0, cmt2End = 0;
-    RawBox child;
+    RawBox child{};
     for (uint64_t c = box.content + 16; RawBoxAt(bytes, c, canonEnd, child) && ++boxes < 256; c = child.end) {
       if (std::memcmp(child.type, "CMT1", 4) == 0)
         cmt1 = child.content, cmt1End = child.end;
@@ -433,7 +433,8 @@ bool clockSeconds(unsigned long long stamp, long long& seconds)
 
 bool readFactsAt(const std::string& pathBytes, PtRawFacts& facts)
 {
-  const int fd = ::open(pathBytes.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Not blocked by a FIFO named like a raw: only a regular file is read.
+  const int fd = ::open(pathBytes.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0)
     return false;
   struct stat st;

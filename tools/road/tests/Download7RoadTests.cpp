@@ -83,8 +83,9 @@ std::vector<std::string> OnCardUntil(const std::string& card, const std::string&
 
 // A Canon CRW alone on a card, with Shot Date subfolders, lands in the
 // folder of the date its CIFF heaps hold (exiftool reads 2003:11:10), not
-// in today's.
-TEST_F(Download7Road, ALoneCrwIsFiledUnderItsOwnShotDate) {
+// in today's, and Advanced Rename rules with the ISO speed name it with
+// its own (100).
+TEST_F(Download7Road, ALoneCrwIsFiledAndNamedByItsOwnDateAndIso) {
   if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
   const auto crws = kelvra_testing::CameraFilesOfKinds({"CRW"});
   ASSERT_FALSE(crws.empty()) << "the camera set has no CRW";
@@ -93,7 +94,10 @@ TEST_F(Download7Road, ALoneCrwIsFiledUnderItsOwnShotDate) {
   fs::create_directories(card + "/DCIM/100CANON");
   const std::string crw = card + "/DCIM/100CANON/CRW_0001.CRW";
   fs::copy_file(crws[0].path, crw);
-  Prefer("<key>SubfolderPreset</key><integer>3</integer>");
+  ASSERT_EQ(ExifTag(crws[0].path, "-ISO"), "100");
+  const std::string rules = "0#\"CRW_\"#-1#-1|$%7#\"\"#13#-1|$%";
+  Prefer("<key>SubfolderPreset</key><integer>3</integer><key>RenamePreset</key><integer>22</integer>"
+         "<key>RenameRules</key><data>" + Base64(rules) + "</data>");
 
   Program fetchora(*display_, *home_, {"fetchora"}, LogFile("fetchora"), OnCard(card));
   auto dialog = desk_->WaitWindowNamed("Fetchora$", kLongWait);
@@ -105,13 +109,13 @@ TEST_F(Download7Road, ALoneCrwIsFiledUnderItsOwnShotDate) {
   Picture("crw-alone");
   std::string why;
   ASSERT_TRUE(ClickWindowText(*desk_, *dialog, "Get Photos", &why)) << why;
-  const std::string copy = home_->home + "/Pictures/2003 11 10/CRW_0001.CRW";
+  const std::string copy = home_->home + "/Pictures/2003 11 10/CRW_100.CRW";
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(copy) && Sha256(copy) == Sha256(crw); }, kLongWait))
-      << "not filed by its shot date; Pictures holds:\n"
+      << "not filed by its shot date or named with its ISO speed; Pictures holds:\n"
       << testing::PrintToString(FilesUnder(home_->home + "/Pictures"));
   EXPECT_TRUE(WaitUntil([&] { return desk_->WindowsNamed("Fetchora$").empty(); }, kLongWait))
       << "the download window stays";
-  EXPECT_EQ(FilesUnder(home_->home + "/Pictures"), std::vector<std::string>{"2003 11 10/CRW_0001.CRW"});
+  EXPECT_EQ(FilesUnder(home_->home + "/Pictures"), std::vector<std::string>{"2003 11 10/CRW_100.CRW"});
 }
 
 // A raw and its JPEG, the raw first in name order and without an ISO speed
