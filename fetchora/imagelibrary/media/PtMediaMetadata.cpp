@@ -481,7 +481,7 @@ void PtMediaMetadata::updateForPIMLoss() {
     } catch (...) {
     }
   } else {
-    PutMDProp(mPool, "exif", "CustomRendered", "long", "1", 3);
+    PutMDProp(mPool, "exif", "CustomRendered", "short", "1", 3); // EXIF's type for the tag
     try {
       mXMP.SetProperty(kXMP_NS_EXIF, "CustomRendered", "1");
     } catch (...) {
