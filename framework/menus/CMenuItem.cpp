@@ -9,6 +9,7 @@
 #include "framework/runtime/CMessenger.h"
 #include "platform/loop/PlatEvent.h"
 #include "platform/menu/PlatMenu.h"
+#include "platform/text/PlatShownText.h"
 
 namespace Tarvo {
 
@@ -117,6 +118,8 @@ unsigned long CMenuItem::UpdateAt(CMessenger&, CMenu*, unsigned long position, b
 }
 
 bool CMenuItem::DispatchItemSelect(const plat::Event* event, const plat::HICommand& command) {
+  plat::text::NoteChosenCommand(ID().GetNameString().UTF8String(),
+                                plat::MenuChoiceRoute());
   return HandleSelect(CMenuSelection(this, event, command));
 }
 
@@ -460,6 +463,7 @@ unsigned long CTextItem::UpdateAt(CMessenger& receiver, CMenu* menu, unsigned lo
 bool CTextItem::HandleKeyCommand(const CKeyboardMessage& message) {
   if (!IsEnabled() || fCommand.Key() == 0 || !fCommand.Matches(message, false))
     return false;
+  plat::text::NoteChosenCommand(ID().GetNameString().UTF8String(), "key");
   HandleSelect(
       CMenuSelection(this, message.Modifiers(), message.Time(), true, message.IsAutoRepeat()));
   return true;
