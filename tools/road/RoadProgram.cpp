@@ -60,6 +60,7 @@ Environment Home::For(const Display& display) const {
   env["XDG_RUNTIME_DIR"] = runtime;
   env["KELVRA_SHOWN_TEXT_CHECK"] = shownTexts;
   env["KELVRA_CHOSEN_COMMANDS"] = chosenCommands;
+  for (const auto& [name, value] : extra) env[name] = value;
   env["QT_QPA_PLATFORM"] = "xcb";
   // Run by root (CI), the web engine of the web panels may find no sandbox
   // it can start.

@@ -48,6 +48,8 @@ struct Home {
   /// Where the programs note each command chosen, "id<TAB>route" a line
   /// (tools/road/RoadCensus.h).
   std::string chosenCommands;
+  /// Variables a test adds to the programs' environment.
+  Environment extra;
   /// The program's environment on DISPLAY.
   Environment For(const Display& display) const;
 };

@@ -63,7 +63,7 @@ void RoadTest::TearDown() {
     for (const auto& line : home_->ShownTextFaults()) ADD_FAILURE() << "shown unfinished, " << line;
   // Each command the census says this test chooses, it chose, by the
   // census's path (a test that failed already is not told so again).
-  if (home_ && !HasFailure()) {
+  if (home_ && !HasFailure() && !IsSkipped()) {
 #ifdef KELVRA_ROAD_CENSUS
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string test = std::string(info->test_suite_name()) + "." + info->name();
@@ -71,6 +71,19 @@ void RoadTest::TearDown() {
       ADD_FAILURE() << line;
 #endif
   }
+#ifdef KELVRA_ROAD_CHOSEN
+  // What each test chose, kept in the build tree for whoever points a
+  // census row at a test.
+  if (home_ && !IsSkipped()) {
+    std::string name = ArtefactFolder();
+    name = name.substr(name.rfind('/') + 1);
+    std::error_code ec;
+    const std::string kept = std::string(KELVRA_ROAD_CHOSEN) + "/" + name + ".log";
+    fs::create_directories(KELVRA_ROAD_CHOSEN, ec);
+    fs::remove(kept, ec);
+    fs::copy_file(home_->chosenCommands, kept, ec);
+  }
+#endif
   if (home_ && HasFailure()) {
     logs_.push_back(home_->shownTexts);
     logs_.push_back(home_->chosenCommands);
