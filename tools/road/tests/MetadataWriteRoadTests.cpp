@@ -150,8 +150,16 @@ TEST_F(MetadataWriteRoad, ARatingChangesNoTagButItsOwn) {
   desk_->Key("ctrl+a");
   kelvra_->Settle(250ms);
   desk_->Key("ctrl+3");
+  const auto unrated = [&] {
+    std::string out;
+    for (const Rated& r : rated)
+      if (ExifTag(r.path, "-XMP:Rating") != "3")
+        out += "\n  " + fs::path(r.path).filename().string() + " (" + r.source + "): \"" +
+               ExifTag(r.path, "-XMP:Rating") + "\"";
+    return out;
+  };
   EXPECT_TRUE(WaitUntil([&] { return ratedThree() == rated.size(); }, kLongWait, 1s))
-      << ratedThree() << " of " << rated.size() << " camera files rated 3";
+      << ratedThree() << " of " << rated.size() << " camera files rated 3; not:" << unrated();
   EXPECT_TRUE(WaitUntil([&] { return ExifTag(marker.path, "-XMP:Rating") == "3"; }, kShortWait)) << "marker not rated";
   Picture("rated");
   for (size_t i = 0; i < rated.size(); ++i) {

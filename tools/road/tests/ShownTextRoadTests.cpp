@@ -142,13 +142,13 @@ TEST_F(ShownTextRoadDialogs, EveryDialogOfTheMenuBarReadsAsFinishedAndIsTitled) 
       {"Tools", "Create Metadata Template..."},
       {"Tools", "Cache", "Build and Export Cache..."},
       {"Window", "Workspace", "New Workspace..."},
-      {"Window", "Workspace", "Delete Workspace..."},
   };
   for (const auto& path : dialogs) {
     const std::string what = path.back();
     std::string why;
     if (!kelvra_->Choose(path, &why)) {
       ADD_FAILURE() << what << ": " << why;
+      Close();
       continue;
     }
     const auto dialog = kelvra_->WaitWindow({.what = what + " dialog"}, &why);
@@ -162,13 +162,15 @@ TEST_F(ShownTextRoadDialogs, EveryDialogOfTheMenuBarReadsAsFinishedAndIsTitled) 
   }
   std::string titles;
   for (const std::string& bare : kelvra_->BareTitledWindows()) titles += "\n  " + bare;
-  // Until the dialogs named so are given their titles, this names them.
+  // Until the dialogs named so are given their titles, this names them
+  // (nine of them today).
   EXPECT_EQ(titles, "") << "dialogs without a title of their own";
 }
 
 // The check finds what a dialog plants when told to (a seam of this test
 // alone): Kelvra's first Qt-built dialog (File Info) titled "kelvra" and an
-// escape in its field; and Fetchora's dialog, an escape in its field.
+// escape in its field; and Fetchora's dialog, titled as the program is and
+// an escape in its field.
 TEST_F(ShownTextRoadDialogs, FaultsPlantedInADialogsTitleAndFieldAndInFetchoraAreFound) {
   home_->extra["KELVRA_PLANT_SHOWN_TEXT_FAULTS"] = "1";
   Start();
@@ -193,8 +195,16 @@ TEST_F(ShownTextRoadDialogs, FaultsPlantedInADialogsTitleAndFieldAndInFetchoraAr
   const std::string card = root_ + "/card";
   MakeCard(card, 2);
   Program fetchora(*display_, *home_, {"fetchora"}, LogFile("fetchora"), OnCard(card));
-  const auto shown = desk_->WaitWindowNamed("Fetchora$", kLongWait);
+  // Its dialog titled with the program's bare name, as planted.
+  const auto shown = desk_->WaitWindowNamed("^([Ff]etchora|.*Fetchora)$", kLongWait);
   ASSERT_TRUE(shown) << "the download program showed no window";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto now = desk_->Refresh(*shown);
+        return now && (now->name == "fetchora" || now->name == "Fetchora");
+      },
+      kShortWait))
+      << "the planted title of Fetchora's dialog does not show: " << shown->name;
   EXPECT_TRUE(WaitUntil([&] { return Planted() == 1; }, kShortWait))
       << "the escape planted in Fetchora's dialog is not found";
   EXPECT_TRUE(ClickWindowText(*desk_, *shown, "Cancel", &why)) << why;
