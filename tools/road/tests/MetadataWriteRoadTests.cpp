@@ -75,8 +75,26 @@ std::string Difference(const std::set<std::string>& before, const std::set<std::
   return out;
 }
 
+// Whether the JPEG's segments reach a scan (its picture), not only APPn
+// blocks (whose thumbnails hold scans of their own).
+bool HasScan(const std::string& bytes) {
+  auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  if (bytes.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return false;
+  for (size_t at = 2; at + 4 <= bytes.size();) {
+    if (byte(at) != 0xFF) return false;
+    if (byte(at + 1) == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (byte(at + 1) == 0xDA) return true;
+    at += 2 + (size_t(byte(at + 2)) << 8 | byte(at + 3));
+  }
+  return false;
+}
+
 // Ctrl+3 on 40 camera JPEGs at once, Select All in one run of the program:
-// one JPEG of each camera and phone model of the set of real camera files,
+// one JPEG photo of each of 40 camera and phone models of the set of real
+// camera files,
 // as each wrote it (its EXIF, maker notes, IPTC, previews and other APP
 // segments, of many makers). Some carry XMP of their own (a date taken in
 // UTC beside the EXIF's local time, a description and a creator the EXIF
@@ -87,8 +105,16 @@ TEST_F(MetadataWriteRoad, ARatingChangesNoTagButItsOwn) {
   fs::create_directories(folder);
   std::string error;
   ASSERT_FALSE(kelvra_testing::CameraFiles(&error).empty()) << error;
-  const std::vector<kelvra_testing::CameraFile> cameras = kelvra_testing::CameraFilesOfKinds({"JPEG"}, 1);
-  ASSERT_GE(cameras.size(), kCameraFiles) << "camera models with a JPEG in the set";
+  // One photo of each model: a JPEG with a picture (a scan), as a camera
+  // writes it; the set also holds EXIF blocks wrapped as JPEGs, with none.
+  std::vector<kelvra_testing::CameraFile> cameras;
+  std::set<std::pair<std::string, std::string>> models;
+  for (const kelvra_testing::CameraFile& file : kelvra_testing::CameraFilesOfKinds({"JPEG"}))
+    if (!models.count({file.make, file.model}) && HasScan(ReadFile(file.path))) {
+      models.insert({file.make, file.model});
+      cameras.push_back(file);
+    }
+  ASSERT_GE(cameras.size(), kCameraFiles) << "camera models with a JPEG photo in the set";
   const std::vector<std::vector<std::string>> ownXmp = {
       {"-XMP-exif:DateTimeOriginal=2003:12:14 16:01:44Z"},
       {"-XMP-dc:Description=Harbour at dawn", "-XMP-dc:Creator=Ana Lima"},
