@@ -478,7 +478,13 @@ struct Tiff {
       std::vector<Entry> entries;
       Directory(ifd, entries);
       std::uint32_t thumbnail = 0, thumbnailLength = 0;
+      const Entry* strips = nullptr;
+      const Entry* stripLengths = nullptr;
       for (const Entry& e : entries) {
+        if (e.tag == 0x0111 && (e.type == 3 || e.type == 4))
+          strips = &e;
+        if (e.tag == 0x0117 && (e.type == 3 || e.type == 4))
+          stripLengths = &e;
         const std::uint64_t size = std::uint64_t(TypeSize(e.type)) * e.count;
         if (size > 4 && !Has(U32(e.at + 8), size))
           return true;
@@ -492,6 +498,23 @@ struct Tiff {
       }
       if (thumbnail && !Has(thumbnail, thumbnailLength))
         return true;
+      // An uncompressed thumbnail's strips.
+      if (strips && stripLengths && strips->count == stripLengths->count) {
+        const auto values = [&](const Entry& e) { return Value(e); };
+        const auto at = values(*strips), lengths = values(*stripLengths);
+        if (!at || !lengths)
+          return true;
+        for (std::uint32_t i = 0; i < strips->count; ++i) {
+          auto item = [&](const Entry& e, const std::string& v) -> std::uint32_t {
+            Tiff view;
+            view.b = v;
+            view.big = big;
+            return e.type == 3 ? view.U16(std::size_t(i) * 2) : view.U32(std::size_t(i) * 4);
+          };
+          if (!Has(item(*strips, *at), item(*stripLengths, *lengths)))
+            return true;
+        }
+      }
       todo.push_back(U32(ifd + 2 + entries.size() * 12));
     }
     return false;

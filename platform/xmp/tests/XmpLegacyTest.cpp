@@ -393,6 +393,12 @@ TEST_F(XmpLegacy, ACaptionMovesNothingOtherProgramsRead) {
                                  "\x02\x02\x04\x00\x01\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00\x00"
                                  "\xFF\xD8\xFF\xD9", 34)),
        "", 0, 0},
+      {"an uncompressed thumbnail's strip that runs past the end",
+       ExifBlock({{0x0110, 2, 4, 0x00434241}}, 26,
+                 std::string("\x02\x00\x11\x01\x04\x00\x01\x00\x00\x00\x38\x00\x00\x00"
+                             "\x17\x01\x04\x00\x01\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00\x00"
+                             "\x10\x80\x10\x80", 34)),
+       "", 0, 0},
       {"a directory past the end",
        ExifBlock({{0x0110, 2, 4, 0x00434241}, {0x8769, 4, 1, 400}}, 0, ""), "", 0, 0},
   };
