@@ -9,8 +9,8 @@
 // descriptions), a temporary a kill left is gone once the next run wrote
 // into its folder, no renamed or moved file is lost or doubled.
 //
-// Not a ctest entry: tools/kill-series.sh runs it (it takes long, and the
-// moves need a tmpfs it mounts, as root). KILL_SERIES_METADATA,
+// tools/kill-series.sh runs it (CTest a short series; the moves need a
+// tmpfs it mounts, as root). KILL_SERIES_METADATA,
 // KILL_SERIES_RENAME and KILL_SERIES_MOVES say how many runs of each end in
 // a kill (KILL_SERIES_KIND, 0 to 3, keeps the metadata runs to ratings,
 // labels, keywords or descriptions); KILL_SERIES_SEED chooses the moments;
