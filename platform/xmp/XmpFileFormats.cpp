@@ -1364,17 +1364,39 @@ void SetReplaceFaultHook(ReplaceFaultHook hook) { gFaultHook.store(hook); }
 
 namespace {
 
+std::atomic<bool> gChangingInodes{false};
+std::atomic<std::uint64_t> gLooks{0};
+
 FileVersion VersionOf(const struct stat& st) {
   FileVersion v;
   v.device = std::uint64_t(st.st_dev);
-  v.inode = std::uint64_t(st.st_ino);
+  v.inode = std::uint64_t(st.st_ino) + (gChangingInodes.load() ? gLooks.fetch_add(1) + 1 : 0);
   v.size = std::uint64_t(st.st_size);
   v.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   v.changed = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   return v;
 }
 
+/// Whether the file leaf in dir holds exactly the bytes of source.
+bool HoldsBytesOf(int dir, const char* leaf, const Source& source) {
+  const int fd = ::openat(dir, leaf, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  FileSource named(fd);
+  if (named.Size() != source.Size())
+    return false;
+  std::string a, b;
+  for (std::uint64_t at = 0; at < source.Size(); at += FileSource::kWindowBytes * 4) {
+    const std::uint64_t n = std::min<std::uint64_t>(FileSource::kWindowBytes * 4, source.Size() - at);
+    if (!named.ReadString(at, n, a) || !source.ReadString(at, n, b) || a != b)
+      return false;
+  }
+  return true;
+}
+
 } // namespace
+
+void SetChangingInodesForTesting(bool changing) { gChangingInodes.store(changing); }
 
 bool VersionOfDescriptor(int fd, FileVersion& out) {
   struct stat st;
@@ -1566,9 +1588,21 @@ int SafeReplace(const Place& place, const Source* source, const std::vector<Edit
   // the caller on the saved file. What the name holds is compared, a link
   // planted there among it.
   auto changed = [&] {
+    if (!readFrom)
+      return false;
     struct stat now;
-    return readFrom && !(::fstatat(dir, leaf, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         VersionOf(now) == *readFrom);
+    if (::fstatat(dir, leaf, &now, AT_SYMLINK_NOFOLLOW) != 0)
+      return true;
+    const FileVersion version = VersionOf(now);
+    if (version == *readFrom)
+      return false;
+    // Some file systems (FUSE passthroughs, network mounts) give one file
+    // another inode number from one look to the next: a file that differs
+    // in its inode alone is the same one when it holds the bytes read.
+    FileVersion sameInode = version;
+    sameInode.inode = readFrom->inode;
+    return !(S_ISREG(now.st_mode) && sameInode == *readFrom && source &&
+             HoldsBytesOf(dir, leaf, *source));
   };
   auto fail = [&](int error) {
     ::close(fd);

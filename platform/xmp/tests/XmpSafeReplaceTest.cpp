@@ -484,3 +484,44 @@ TEST_F(XmpSafeReplace, EveryCameraFileTakesARatingAndNoTemporaryStays) {
   }
   EXPECT_GT(rated, 40);
 }
+
+namespace {
+bool gSaveInPlaceOnce = false;
+std::string gSavePath;
+/// Another program's save in place, same size, at the last moment.
+int SaveInPlaceOnce(ReplaceStep step) {
+  if (step != ReplaceStep::kRename || !gSaveInPlaceOnce)
+    return 0;
+  gSaveInPlaceOnce = false;
+  std::string bytes = XmpSafeReplaceSlurp(gSavePath);
+  const std::size_t at = bytes.rfind("scan");
+  if (at != std::string::npos)
+    bytes.replace(at, 4, "SCAN");
+  std::fstream(gSavePath, std::ios::in | std::ios::out | std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  return 0;
+}
+} // namespace
+
+// A file system that tells another inode number at every look: the file is
+// still the one read when nothing else about it changed, and every write
+// lands; a save by another program is still seen and kept.
+TEST_F(XmpSafeReplace, InodeNumbersThatChangeBetweenLooksRefuseNoWrite) {
+  const fs::path p = Write("a.jpg", JPEG("exif", "", "scan"));
+  SetChangingInodesForTesting(true);
+  struct Reset {
+    ~Reset() { SetChangingInodesForTesting(false); }
+  } reset;
+  int landed = 0;
+  for (int i = 0; i < 32; ++i)
+    landed += PutRating(p, std::to_string(i % 5 + 1).c_str()) ? 1 : 0;
+  EXPECT_EQ(landed, 32);
+  EXPECT_NE(XmpSafeReplaceSlurp(p).find("xmp:Rating=\"2\""), std::string::npos);
+
+  gSavePath = p.string();
+  gSaveInPlaceOnce = true;
+  SetReplaceFaultHook(SaveInPlaceOnce);
+  EXPECT_TRUE(PutRating(p, "4"));
+  const std::string now = XmpSafeReplaceSlurp(p);
+  EXPECT_NE(now.find("SCAN"), std::string::npos) << "the other program's save is kept";
+  EXPECT_NE(now.find("xmp:Rating=\"4\""), std::string::npos);
+}

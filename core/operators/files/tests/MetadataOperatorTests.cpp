@@ -33,6 +33,7 @@
 #include "formats/handlers/FileFormatManager.h"
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/XMPTypes.h"
+#include "CameraCorpus.h"
 #include "Exiftool.h"
 
 namespace KelvraCore {
@@ -555,6 +556,63 @@ TEST_F(MetadataOperatorTest, PendingPacketsOfTheFilesReadReachTheRenamedFiles) {
   EXPECT_EQ(Tag(y, "XMP-xmpMM:PreservedFileName"), "b.jpg");
   EXPECT_EQ(Tag(x, "XMP:Title"), "Harbour");
   EXPECT_EQ(Tag(x, "XMP:Rating"), "2");
+}
+
+TEST_F(MetadataOperatorTest, PendingDescriptionsReachRenamedCameraJpegs) {
+  // Three cameras' own JPEGs (EXIF with maker notes, some IPTC and XMP of
+  // their own), each packet its file's metadata as read with a description
+  // set, as the batch rename builds them.
+  std::string why;
+  ASSERT_FALSE(kelvra_testing::CameraFiles(&why).empty()) << why;
+  std::vector<std::string> paths;
+  for (const kelvra_testing::CameraFile& file : kelvra_testing::CameraFilesOfKinds({"JPEG"}, 1)) {
+    if (!file.makerNotes)
+      continue;
+    const std::string to = fSource + "/" + std::to_string(paths.size()) + ".jpg";
+    stdfs::copy_file(file.path, to);
+    paths.push_back(to);
+    if (paths.size() == 3)
+      break;
+  }
+  ASSERT_EQ(paths.size(), 3u);
+  // And a file that can take no metadata: its rename stands, and it is named.
+  Write(fSource + "/notes.txt", "harbour\n");
+  paths.push_back(fSource + "/notes.txt");
+  const NodeList list = ReadyNodes(paths);
+  const std::vector<KelvraNodeRef> nodes(list.begin(), list.end());
+  RenamePendingMetadata pending;
+  for (const KelvraNodeRef& node : nodes) {
+    CString path;
+    node->GetFileSpec().GetFullPath(path, true, true, true);
+    auto read = boost::make_shared<Metadata>();
+    TXMPFiles<std::string> file;
+    if (file.OpenFile(path.UTF8String().c_str(), kXMPFilesUnknownFormat,
+                      kXMPFilesOpenForRead | kXMPFilesOpenUseHandler)) {
+      SXMPMeta xmp;
+      file.GetXMP(&xmp);
+      file.CloseFile();
+      read->AssignPacket(xmp);
+    }
+    auto copy = boost::make_shared<MutableMetadata>(read);
+    // Not there before: written as simple text, as the packet's own rules say.
+    copy->SetProperty(kXMP_NS_DC, "description", C("Harbour at dawn"), true);
+    pending[node] = copy;
+  }
+  RenameResultMap results;
+  auto op = MakeRenameOperator(list, CallbackRef(), 1000, true, CString(),
+                               {C("x.jpg"), C("y.jpg"), C("z.jpg"), C("w.txt")}, &results);
+  op->SetPendingMetadata(pending);
+  op->SetFinishCallback(MakeCallback(&OnEnd, fEnding));
+  Run(op);
+  for (const char* name : {"x.jpg", "y.jpg", "z.jpg"}) {
+    const std::string path = fSource + "/" + name;
+    ASSERT_TRUE(stdfs::exists(path)) << name;
+    EXPECT_EQ(Tag(path, "XMP-dc:Description"), "Harbour at dawn") << name;
+  }
+  EXPECT_TRUE(stdfs::exists(fSource + "/w.txt"));
+  const std::vector<CString> failed = op->GetMetadataFailures();
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(S(failed[0]), "w.txt");
 }
 
 TEST_F(MetadataOperatorTest, WritesStillQueuedWhenTheirFilesAreRenamedReachTheRenamedFiles) {
