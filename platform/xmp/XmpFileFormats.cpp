@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "platform/budget/ReadBudget.h"
+
 namespace plat::xmp::files {
 
 namespace {
@@ -513,6 +515,12 @@ bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>
     return s;
   };
   std::string tail(std::size_t(padded - size), '\0');
+  // What is appended starts at an even offset of the file (TIFF's word
+  // alignment): the tail's own length does not tell, as the file's may be odd.
+  auto align = [&] {
+    if ((size + tail.size()) & 1)
+      tail.push_back('\0');
+  };
   // Each value of more than four bytes is appended at an even offset.
   auto place = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
                    const std::string& value) {
@@ -520,8 +528,7 @@ bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>
     if (value.size() <= 4) {
       std::memcpy(e.value, value.data(), value.size());
     } else {
-      if (tail.size() & 1)
-        tail.push_back('\0');
+      align();
       std::string at;
       order.Put32(at, std::uint32_t(size + tail.size()));
       std::memcpy(e.value, at.data(), 4);
@@ -572,8 +579,7 @@ bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>
   }
   if (entries.size() > 0xFFFF)
     return false;
-  if (tail.size() & 1)
-    tail.push_back('\0');
+  align();
   const std::uint32_t newIFD = std::uint32_t(size + tail.size());
   order.Put16(tail, std::uint16_t(entries.size()));
   for (const IFDEntry& e : entries)
@@ -789,6 +795,9 @@ bool XMPFromITXt(const std::string& data, std::string& text) {
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + pos));
   z.avail_in = uInt(data.size() - pos);
   text.clear();
+  // Inflation stops at what a packet can be: a few times the compressed
+  // bytes (XML packs some ten to twenty times), within the read budget.
+  const std::uint64_t most = plat::budget::PacketInflateLimit(data.size() - pos);
   char buffer[16384];
   int rc = Z_OK;
   while (rc == Z_OK) {
@@ -796,7 +805,7 @@ bool XMPFromITXt(const std::string& data, std::string& text) {
     z.avail_out = sizeof buffer;
     rc = inflate(&z, Z_NO_FLUSH);
     text.append(buffer, sizeof buffer - z.avail_out);
-    if (text.size() > kMaxPacketBytes)
+    if (text.size() > most)
       rc = Z_MEM_ERROR;
     if (rc == Z_BUF_ERROR && z.avail_in == 0)
       break;

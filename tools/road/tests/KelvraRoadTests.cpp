@@ -735,6 +735,11 @@ TEST_F(KelvraOnFolder, ARatingLeavesALockedPhotoAsItIsAndItsCellShowsTheLock) {
   ClickPhoto(folder_.photos[0]);
   ClickPhoto(locked, "ctrl");
   desk_->Key("ctrl+3");
+  // The locked photo is named in an alert, which a person answers.
+  std::string why;
+  const auto alert = kelvra_->WaitWindow(Alert("alert of the locked photo"), &why);
+  ASSERT_TRUE(alert) << why;
+  EXPECT_TRUE(kelvra_->ClickText(*alert, "OK", &why)) << why;
   EXPECT_TRUE(WaitTag(folder_.photos[0].path, "-XMP:Rating", "3")) << "the writable photo was not rated";
   kelvra_->Settle();
   Picture("after-rating");
