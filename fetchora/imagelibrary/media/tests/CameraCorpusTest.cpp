@@ -223,11 +223,6 @@ const Left kLeft[] = {
     {"nikonMakernoteType2b.jpg", "[IFD1] ", "its note names a scan directory behind itself by a tag the writer does not follow; the new thumbnail directory lands there"},
     {"nikonMakernoteType2b.jpg", "new ", "its note names a scan directory behind itself by a tag the writer does not follow; the new thumbnail directory lands there"},
     {"nikonMakernoteType2b.jpg", "the block ", "its note names a scan directory behind itself by a tag the writer does not follow; the new thumbnail directory lands there"},
-    {"iptc-sections.jpg", "[XMP-exif] DateTimeDigitized", "the XMP core takes exif:DateTimeDigitized for an alias of xmp:CreateDate"},
-    {"iptc-utf8.jpg", "[XMP-exif] DateTimeDigitized", "the XMP core takes exif:DateTimeDigitized for an alias of xmp:CreateDate"},
-    {"iptc_sigfunny.jpg", "[XMP-exif] DateTimeDigitized", "the XMP core takes exif:DateTimeDigitized for an alias of xmp:CreateDate"},
-    {"DSCN0614_small.jpg", "[XMP-exif] DateTimeDigitized", "the XMP core takes exif:DateTimeDigitized for an alias of xmp:CreateDate"},
-    {"dsc_09827.jpg", "[XMP-exif] DateTimeDigitized", "the XMP core takes exif:DateTimeDigitized for an alias of xmp:CreateDate"},
 };
 
 const Left* LeftFor(const std::string& file, const std::string& what) {
