@@ -17,10 +17,15 @@
 namespace {
 
 // Qt calls this on the receiving thread before it gives that thread any
-// event; it never handles the event itself.
-bool AcquireBeforeDelivery(void**)
+// event; it never handles the event itself. A posted event was released on
+// its own address; a queued call on the receiving thread's, since Qt makes
+// the event that carries it.
+bool AcquireBeforeDelivery(void** data)
 {
-  __tsan_acquire(QThread::currentThread());
+  const QEvent* event = static_cast<const QEvent*>(data[1]);
+  __tsan_acquire(const_cast<QEvent*>(event));
+  if (event->type() == QEvent::MetaCall)
+    __tsan_acquire(QThread::currentThread());
   return false;
 }
 
@@ -44,6 +49,9 @@ void PtBeforeQueuedCall(const QObject* receiver)
 
 void PtPostEvent(QObject* receiver, QEvent* event)
 {
-  PtBeforeQueuedCall(receiver);
+#if defined(__SANITIZE_THREAD__)
+  (void)kDeliveryNoted;
+  __tsan_release(event);
+#endif
   QCoreApplication::postEvent(receiver, event);
 }

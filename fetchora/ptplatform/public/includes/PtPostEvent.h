@@ -13,9 +13,10 @@ class QObject;
 // a lock inside its own library, which a ThreadSanitizer build does not
 // instrument: what the poster wrote before it posted would look unordered
 // against what the receiver reads. These post as Qt does and, in such a
-// build, also tell the sanitizer of the hand-over as Qt's lock makes it: a
-// release on the receiver's thread when the event is posted, and an acquire
-// on a thread before each event Qt delivers there. Any thread may call them.
+// build, also tell the sanitizer of the hand-over Qt's lock makes: a release
+// when the event is posted (on the event, or for a queued call on the
+// receiver's thread) and the matching acquire on the receiving thread just
+// before Qt delivers it. Any thread may call them.
 
 // QCoreApplication::postEvent: the receiver's thread owns the event from
 // then on.
