@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "platform/budget/ReadBudget.h"
+
 namespace plat::xmp::files {
 
 namespace {
@@ -789,6 +791,9 @@ bool XMPFromITXt(const std::string& data, std::string& text) {
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + pos));
   z.avail_in = uInt(data.size() - pos);
   text.clear();
+  // Inflation stops at what a packet can be: a few times the compressed
+  // bytes (XML packs some ten to twenty times), within the read budget.
+  const std::uint64_t most = plat::budget::PacketInflateLimit(data.size() - pos);
   char buffer[16384];
   int rc = Z_OK;
   while (rc == Z_OK) {
@@ -796,7 +801,7 @@ bool XMPFromITXt(const std::string& data, std::string& text) {
     z.avail_out = sizeof buffer;
     rc = inflate(&z, Z_NO_FLUSH);
     text.append(buffer, sizeof buffer - z.avail_out);
-    if (text.size() > kMaxPacketBytes)
+    if (text.size() > most)
       rc = Z_MEM_ERROR;
     if (rc == Z_BUF_ERROR && z.avail_in == 0)
       break;

@@ -16,10 +16,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <zlib.h>
 
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/XMPClient.h"
 #include "platform/xmp/XmpFileFormats.h"
+#include "platform/budget/ReadBudget.h"
+#include "platform/budget/ReadBudgetTesting.h"
 #include "Exiftool.h"
 
 namespace {
@@ -399,3 +402,63 @@ TEST_F(XmpFiles, ReadsWhatExiftoolWroteAndExiftoolAndExiv2ReadOurs) {
 }
 
 } // namespace
+
+namespace {
+
+/// A PNG of one pixel whose iTXt chunk holds a compressed XMP packet.
+std::string PNGWithCompressedXMP(const std::string& packet) {
+  uLongf packed = compressBound(uLong(packet.size()));
+  std::string deflated(packed, '\0');
+  compress2(reinterpret_cast<Bytef*>(deflated.data()), &packed, reinterpret_cast<const Bytef*>(packet.data()),
+            uLong(packet.size()), 9);
+  deflated.resize(packed);
+  auto chunk = [](const std::string& type, const std::string& body) {
+    std::string out;
+    for (int i = 3; i >= 0; --i)
+      out += char((body.size() >> (8 * i)) & 0xFF);
+    const std::string typed = type + body;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()));
+    out += typed;
+    for (int i = 3; i >= 0; --i)
+      out += char((crc >> (8 * i)) & 0xFF);
+    return out;
+  };
+  return std::string("\x89PNG\r\n\x1A\n", 8) +
+         chunk("IHDR", std::string("\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 13)) +
+         chunk("iTXt", std::string("XML:com.adobe.xmp\0\x01\0\0\0", 22) + deflated) + chunk("IEND", "");
+}
+
+} // namespace
+
+TEST(XmpFilesBudget, CompressedPacketsInflateOnlyToWhatAPacketCanBe) {
+  namespace budget = plat::budget;
+  // 64 MB of blanks packed into some 60 KB: inflation stops at the budget.
+  const std::string bomb = PNGWithCompressedXMP(std::string(64u << 20, ' '));
+  ASSERT_LT(bomb.size(), 80u << 10);
+  plat::xmp::files::Found found;
+  const budget::testing::Cost cost = budget::testing::Measure([&] {
+    plat::xmp::files::MemorySource source(bomb.data(), bomb.size());
+    plat::xmp::files::ReadPNG(source, found);
+  });
+  std::printf("iTXt bomb (%zu bytes): peak +%llu MB, %.2f s CPU\n", bomb.size(),
+              (unsigned long long)(cost.peakBytes >> 20), cost.cpuSeconds);
+  EXPECT_FALSE(found.present);
+  EXPECT_LT(cost.peakBytes, 2 * budget::kMaxPacketBytes);
+
+  // A real packet of 3 MB (varied text packs a few times) is read whole.
+  std::string text;
+  uint32_t seed = 7;
+  while (text.size() < (3u << 20)) {
+    seed = seed * 1103515245u + 12345u;
+    text += "word" + std::to_string(seed >> 8) + ' ';
+  }
+  const std::string packet =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' dc:format='" +
+      text + "'/></rdf:RDF></x:xmpmeta>";
+  const std::string real = PNGWithCompressedXMP(packet);
+  plat::xmp::files::MemorySource source(real.data(), real.size());
+  ASSERT_TRUE(plat::xmp::files::ReadPNG(source, found));
+  EXPECT_TRUE(found.present);
+  EXPECT_EQ(found.packet, packet);
+}
