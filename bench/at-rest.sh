@@ -11,14 +11,17 @@
 # windows of SECONDS are counted. From launch: the program's first SECONDS,
 # its start and the first visit's work included (its CPU time from
 # /proc/PID/stat, which keeps the time of threads that ended; the wake-ups
-# of the threads alive at the window's end). At rest: once its work is done
+# of its threads, those that ended included: the threads are looked at every
+# 0.2 s, and one that ended keeps what it had at the last look). At rest: once its work is done
 # (its CPU time stays under 20 ms over 2 s, at most 180 s: after a first
 # visit the pane keeps loading the pixels of the cells around the visible
 # ones into memory, one a tick, until their budget is covered), the
 # wake-ups of all its threads (voluntary context switches in
-# /proc/PID/task/*/status), the wake-ups it causes (perf's
+# /proc/PID/task/*/status, those of threads that ended in the window
+# included, as from launch), the wake-ups it causes (perf's
 # sched:sched_wakeup, when perf may count them) and its CPU time (the run
-# time of its threads in /proc/PID/task/*/schedstat). Prints wake-ups a
+# time of its threads in /proc/PID/task/*/schedstat, those that ended
+# included). Prints wake-ups a
 # second and CPU milliseconds a second for each folder and window, when the
 # program came to rest, and the threads that woke most at rest.
 #
@@ -59,6 +62,7 @@ chmod 700 "$work"
 xvfb_pid=
 prog_pid=
 cleanup() {
+  [ -n "$poller_pid" ] && kill "$poller_pid" 2>/dev/null || true
   [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null && wait "$prog_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
   local left
@@ -117,6 +121,48 @@ thread_switches() {
       "$t/status" 2>/dev/null || true
   done
 }
+# Looks at the threads of process PID every 0.2 s until FILE.stop exists,
+# appending each look to FILE: a thread that ends between two looks keeps
+# the wake-ups it had at the last, which /proc no longer shows once it has
+# ended.
+poll_switches() {
+  local pid=$1 file=$2
+  : >"$file"
+  : >"$file.run"
+  while [ ! -e "$file.stop" ] && kill -0 "$pid" 2>/dev/null; do
+    thread_switches "$pid" >>"$file"
+    thread_run_times "$pid" >>"$file.run"
+    sleep 0.2
+  done
+}
+# "nanoseconds id" for each thread of the process: the scheduler's run time.
+thread_run_times() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    awk -v id="${t##*/}" '{print $1, id}' "$t/schedstat" 2>/dev/null || true
+  done
+}
+# The run time in microseconds of the threads looked at in FILEs, each
+# thread at the most it had.
+most_run_micros() {
+  awk '{ if ($1 + 0 > most[$2] + 0) most[$2] = $1 } END { for (id in most) s += most[id]; printf "%d\n", s / 1000 }' "$@"
+}
+start_polling() {
+  rm -f "$2.stop"
+  poll_switches "$1" "$2" &
+  poller_pid=$!
+}
+stop_polling() {
+  : >"$1.stop"
+  wait "$poller_pid" 2>/dev/null || true
+  poller_pid=
+}
+# The most each thread of the looks in FILE had, as "switches id:name".
+most_switches() {
+  awk '{ id = $2; sub(/:.*/, "", id); if ($1 + 0 >= most[id] + 0) { most[id] = $1; name[id] = $2 } }
+       END { for (id in most) print most[id], name[id] }' "$@"
+}
+poller_pid=
 
 # measure NAME FOLDER KELVRA [HOME]: a fresh home of its own, or the home
 # (and so the cache) an earlier start of the folder left.
@@ -133,6 +179,7 @@ measure() {
   prog_pid=$!
   local launched
   launched=$(date +%s%N)
+  start_polling "$prog_pid" "$work/$name.launch"
   local win=
   until win=$(xdotool search --onlyvisible --pid "$prog_pid" 2>/dev/null | head -1) && [ -n "$win" ]; do
     kill -0 "$prog_pid" 2>/dev/null || { echo "at-rest: kelvra ended early" >&2; cat "$work/$name.out" >&2; exit 1; }
@@ -144,7 +191,9 @@ measure() {
   [ "$left_ns" -gt 0 ] && sleep "$(awk -v n="$left_ns" 'BEGIN { printf "%.3f", n / 1e9 }')"
   local launch_cpu launch_woke
   launch_cpu=$(process_cpu_micros "$prog_pid")
-  launch_woke=$(thread_switches "$prog_pid" | awk '{s += $1} END {print s + 0}')
+  thread_switches "$prog_pid" >>"$work/$name.launch"
+  stop_polling "$work/$name.launch"
+  launch_woke=$(most_switches "$work/$name.launch" | awk '{s += $1} END {print s + 0}')
   # The window's own length, should the window have taken longer to show.
   local launch_ms=$(( ($(date +%s%N) - launched) / 1000000 ))
   local waited=0 before after
@@ -157,7 +206,12 @@ measure() {
   done
   local rested_ms=$(( ($(date +%s%N) - launched) / 1000000 ))
   thread_switches "$prog_pid" | sort -k2 >"$work/$name.s0"
+  local schedstat=0
+  [ -r "/proc/$prog_pid/schedstat" ] && schedstat=1
+  [ "$schedstat" = 1 ] && thread_run_times "$prog_pid" >"$work/$name.r0"
+  start_polling "$prog_pid" "$work/$name.rest"
   before=$(cpu_micros "$prog_pid")
+  [ "$schedstat" = 1 ] && before=$(most_run_micros "$work/$name.r0")
   local caused=-1
   if [ "$use_perf" = 1 ]; then
     caused=$(perf stat -x, -e sched:sched_wakeup -p "$prog_pid" -- sleep "$seconds" 2>&1 |
@@ -166,7 +220,14 @@ measure() {
     sleep "$seconds"
   fi
   after=$(cpu_micros "$prog_pid")
-  thread_switches "$prog_pid" | sort -k2 >"$work/$name.s1"
+  thread_switches "$prog_pid" >>"$work/$name.rest"
+  if [ "$schedstat" = 1 ]; then
+    thread_run_times "$prog_pid" >>"$work/$name.rest.run"
+    # Threads that ended in the window keep their time at the last look.
+    after=$(most_run_micros "$work/$name.r0" "$work/$name.rest.run")
+  fi
+  stop_polling "$work/$name.rest"
+  most_switches "$work/$name.s0" "$work/$name.rest" | sort -k2 >"$work/$name.s1"
   kill -TERM "$prog_pid" 2>/dev/null || true
   wait "$prog_pid" 2>/dev/null || true
   prog_pid=
