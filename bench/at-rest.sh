@@ -23,7 +23,9 @@
 # time of its threads in /proc/PID/task/*/schedstat, those that ended
 # included). Prints wake-ups a
 # second and CPU milliseconds a second for each folder and window, when the
-# program came to rest, and the threads that woke most at rest.
+# program came to rest, its main thread's CPU and wake-ups while it settles
+# (from 5 s after its window showed until it rests: the goal is at most
+# 5 ms/s), and the threads that woke most at rest.
 #
 #   at-rest [-t SECONDS] [-p PHOTOS] [-n ROUNDS] [-k KELVRA]...
 #
@@ -135,6 +137,13 @@ poll_switches() {
     sleep 0.2
   done
 }
+# "nanoseconds switches" of the process's main thread: its run time (0
+# where the kernel keeps none) and its voluntary context switches.
+main_thread() {
+  local run=0
+  [ -r "/proc/$1/task/$1/schedstat" ] && run=$(cut -d' ' -f1 "/proc/$1/task/$1/schedstat")
+  echo "$run $(awk '/^voluntary_ctxt_switches/{print $2}' "/proc/$1/task/$1/status" 2>/dev/null)"
+}
 # "nanoseconds id" for each thread of the process: the scheduler's run time.
 thread_run_times() {
   local t
@@ -186,6 +195,12 @@ measure() {
     sleep 0.1
   done
   xdotool windowsize "$win" 1200 760 2>/dev/null || true
+  # Settling: from 5 s after the window showed (its first screen drawn)
+  # until the program rests, what its main thread does.
+  local settle_ns=$(( $(date +%s%N) + 5000000000 ))
+  sleep 5
+  local main0
+  main0=$(main_thread "$prog_pid")
   # From launch: to SECONDS after it.
   local left_ns=$(( launched + seconds * 1000000000 - $(date +%s%N) ))
   [ "$left_ns" -gt 0 ] && sleep "$(awk -v n="$left_ns" 'BEGIN { printf "%.3f", n / 1e9 }')"
@@ -205,6 +220,9 @@ measure() {
     [ $(( (after - before) / 1000 )) -lt 20 ] && break
   done
   local rested_ms=$(( ($(date +%s%N) - launched) / 1000000 ))
+  local settled_ms=$(( ($(date +%s%N) - settle_ns) / 1000000 ))
+  local main1
+  main1=$(main_thread "$prog_pid")
   thread_switches "$prog_pid" | sort -k2 >"$work/$name.s0"
   local schedstat=0
   [ -r "/proc/$prog_pid/schedstat" ] && schedstat=1
@@ -233,7 +251,8 @@ measure() {
   prog_pid=
   awk -v secs="$seconds" -v name="$name" -v cpu=$(( after - before )) \
       -v launch_cpu="$launch_cpu" -v launch_woke="$launch_woke" -v launch_ms="$launch_ms" -v rested="$rested_ms" \
-      -v caused="$caused" -v results="$work/results" -v prog="$kelvra" '
+      -v caused="$caused" -v results="$work/results" -v prog="$kelvra" \
+      -v main0="$main0" -v main1="$main1" -v settled="$settled_ms" '
     FNR == NR { $1 += 0; n = $0; sub(/^[0-9]+ ?/, "", n); was[n] += $1; next }
     { n = $0; sub(/^[0-9]+ ?/, "", n); now[n] += $1 }
     END {
@@ -242,6 +261,10 @@ measure() {
       ls = launch_ms / 1000
       printf "  %-7s from launch %7.1f wake-ups/s  %6.2f ms CPU/s (its first %.1f s; resting by %.1f s after launch)\n",
         name, launch_woke / ls, launch_cpu / 1000 / ls, ls, rested / 1000
+      split(main0, m0, " "); split(main1, m1, " "); st = settled / 1000
+      if (st > 0)
+        printf "  %-7s settling    %7.1f wake-ups/s  %6.2f ms CPU/s of the main thread (from 5 s after its window showed, %.1f s)\n",
+          name, (m1[2] - m0[2]) / st, (m1[1] - m0[1]) / 1e6 / st, st
       printf "  %-7s at rest     %7.1f wake-ups/s  %6.2f ms CPU/s%s\n", name, total / secs, cpu / 1000 / secs, woke
       printf "%s %s %.2f %.2f %.2f %.2f %.2f %.2f\n", prog, name, total / secs, cpu / 1000 / secs, caused / secs,
         launch_woke / ls, launch_cpu / 1000 / ls, rested / 1000 >> results
