@@ -515,6 +515,12 @@ bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>
     return s;
   };
   std::string tail(std::size_t(padded - size), '\0');
+  // What is appended starts at an even offset of the file (TIFF's word
+  // alignment): the tail's own length does not tell, as the file's may be odd.
+  auto align = [&] {
+    if ((size + tail.size()) & 1)
+      tail.push_back('\0');
+  };
   // Each value of more than four bytes is appended at an even offset.
   auto place = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
                    const std::string& value) {
@@ -522,8 +528,7 @@ bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>
     if (value.size() <= 4) {
       std::memcpy(e.value, value.data(), value.size());
     } else {
-      if (tail.size() & 1)
-        tail.push_back('\0');
+      align();
       std::string at;
       order.Put32(at, std::uint32_t(size + tail.size()));
       std::memcpy(e.value, at.data(), 4);
@@ -574,8 +579,7 @@ bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>
   }
   if (entries.size() > 0xFFFF)
     return false;
-  if (tail.size() & 1)
-    tail.push_back('\0');
+  align();
   const std::uint32_t newIFD = std::uint32_t(size + tail.size());
   order.Put16(tail, std::uint16_t(entries.size()));
   for (const IFDEntry& e : entries)
