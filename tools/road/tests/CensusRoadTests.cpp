@@ -451,10 +451,21 @@ TEST_F(CensusRoad, ThreePhotosRefreshSelectShowRejectsAndSort) {
     // panel may still show it.
     EXPECT_TRUE(WaitStatus("2 items, 1 hidden", {"3 items, 1 hidden", "2 items, 2 hidden"}, true))
         << "the rejected photo is not hidden";
+    // Whether PHOTO's picture shows in the Content panel, not the Preview
+    // panel beside it.
+    const auto inContent = [&](const Photo& photo) {
+      const Rect f = kelvra_->Browser().frame;
+      const Rect box = SolidBox(kelvra_->Shot().Crop(Rect{160, 110, f.width - 320, f.height - 140}), photo.signature, 30);
+      return box.width >= 20 && box.height >= 20;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return !inContent(photos[1]); }, kShortWait, 300ms))
+        << "the rejected photo's cell still shows";
     EXPECT_EQ(CellsShowing(photos[0]), 1) << "a photo not rejected is hidden";
     ASSERT_TRUE(ChooseTicked({"View", "Show Reject Files"}, &why)) << why;
     // (The photo shows selected again: "3 items, 1 selected - ...".)
     EXPECT_TRUE(WaitStatus("3 items,", {"2 items,"})) << "the rejected photo does not show again";
+    EXPECT_TRUE(WaitUntil([&] { return inContent(photos[1]); }, kShortWait, 300ms))
+        << "the rejected photo's cell does not show again";
   }
 
   {
