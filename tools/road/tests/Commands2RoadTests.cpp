@@ -320,4 +320,99 @@ TEST_F(Commands2Road, MenuItemsReadAsWhatTheyName) {
   }
 }
 
+// A collection deleted while its window shows it leaves the window: no
+// path bar names it and no Remove From Collection bar stays over the grid.
+TEST_F(Commands2Road, ADeletedCollectionLeavesTheWindow) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 1, false);
+  const std::string collections = SupportFolder(*home_) + "/Collections";
+  fs::create_directories(collections);
+  std::ofstream(collections + "/Iceland.filelist")
+      << "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>\n<arbitrary_collection version='1'>\n"
+         "\t<file uri='kelvra:fs:file://"
+      << folder.photos[0].path << "'/>\n</arbitrary_collection>";
+  Start(folder.path);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
+  const Rect b = kelvra_->Browser().frame;
+  // The Collections tab, beside the Filter tab of the lower left panels.
+  const int tabY = b.y + b.height * 2 / 5 + 65;
+  // The top of the content pane, where a collection's bar shows.
+  const Window bar{kelvra_->Browser().id, "", Rect{b.x + 150, b.y + 112, b.width - 160, 40}};
+  desk_->Click(b.x + 76, tabY);
+  kelvra_->Settle();
+  Picture("collections-panel");
+  std::string why;
+  // The list's one row, "Iceland (1)", just below the tabs.
+  const std::optional<Rect> row = Rect{b.x + 20, tabY + 12, 80, 14};
+  desk_->Click(row->x + row->width / 2, row->y + row->height / 2);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait)) << "the collection shows no photo";
+  ASSERT_TRUE(WaitUntil([&] { return bool(kelvra_->FindText(bar, "Remove From Collection")); },
+                        kShortWait, 300ms))
+      << "the collection shows no Remove From Collection bar";
+  Picture("collection-open");
+  desk_->Click(row->x + row->width / 2, row->y + row->height / 2, 3);
+  const auto menu = kelvra_->WaitOtherWindow();
+  ASSERT_TRUE(menu) << "a right click on the collection opened no menu";
+  kelvra_->Settle(400ms);
+  ASSERT_TRUE(kelvra_->ClickText(*menu, "Delete", &why)) << why;
+  ASSERT_TRUE(WaitUntil([&] { return !fs::exists(collections + "/Iceland.filelist"); }, kShortWait, 300ms))
+      << "the collection's file stays";
+  kelvra_->Settle();
+  EXPECT_TRUE(WaitUntil([&] { return !kelvra_->FindText(bar, "Remove From Collection"); },
+                        kShortWait, 300ms))
+      << "the deleted collection's Remove From Collection bar stays";
+  const Image pathBar = kelvra_->Shot().Crop({0, 52, b.width, 22});
+  EXPECT_LT(BestReading(pathBar, TextBoxes(pathBar), "Iceland"), 0) << "the path bar still names the collection";
+  Picture("collection-deleted");
+}
+
+// Run as a user starts it (as root too, without the test's own setting of
+// the web engine), File > Export to > Hard Drive brings the Export panel
+// forward, and the panel shows its page, not a plain grey.
+TEST_F(Commands2Road, ExportToHardDriveShowsTheExportPanel) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 2, false);
+  SkipFirstStartQuestion(*home_);
+  kelvra_ = StartKelvra(folder.path, "kelvra", {"env", "-u", "QTWEBENGINE_DISABLE_SANDBOX"});
+  kelvra_->Resize(1400, 900);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
+  Select(folder.photos[0]);
+  const Rect b = kelvra_->Browser().frame;
+  // The lower left panels, the Filter panel in front.
+  const Rect panels{4, b.height / 2 + 20, 120, b.height / 2 - 100};
+  const Image before = kelvra_->Shot().Crop(panels);
+  std::string why;
+  // File > Export to, its submenu opened by the pointer resting on it.
+  const auto menu = kelvra_->OpenMenu("File", &why);
+  ASSERT_TRUE(menu) << why;
+  kelvra_->Settle(400ms);
+  const auto exportTo = kelvra_->FindText(*menu, "Export to");
+  ASSERT_TRUE(exportTo) << "the File menu lists no Export to";
+  desk_->MoveTo(exportTo->x + exportTo->width / 2, exportTo->y + exportTo->height / 2);
+  std::optional<Window> services;
+  WaitUntil(
+      [&] {
+        for (const Window& w : kelvra_->OtherWindows())
+          if (w.id != menu->id) services = w;
+        return bool(services);
+      },
+      kShortWait, 100ms);
+  ASSERT_TRUE(services) << "Export to opened no submenu";
+  kelvra_->Settle(700ms);
+  Picture("export-to");
+  // Its picture may hold the item as two words apart.
+  ASSERT_TRUE(kelvra_->ClickText(*services, "Hard Drive", &why) || kelvra_->ClickText(*services, "Drive", &why))
+      << why;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const Image now = kelvra_->Shot().Crop(panels);
+        return DifferingFraction(before, now) > 0.2 && LumaSpread(now) > 8;
+      },
+      kLongWait, 500ms))
+      << "the Export panel did not come forward with its page";
+  Picture("export-panel");
+  // The file waits for its export; cleared, the program quits without asking.
+  const Window panel{kelvra_->Browser().id, "", Rect{b.x + 4, b.y + b.height / 2, 140, 80}};
+  ASSERT_TRUE(kelvra_->ClickText(panel, "Clear", &why)) << why;
+  kelvra_->Settle();
+}
+
 }  // namespace
