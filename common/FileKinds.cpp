@@ -160,6 +160,7 @@ constexpr TypeEntry kTypeMimes[] = {
 };
 
 constexpr Entry kMimeKinds[] = {
+    {"inode/symlink", "$$$/Kelvra/FileKind/Alias=Alias"},
     {"image/jpeg", "$$$/Kelvra/FileKind/JPEG=JPEG file"},
     {"application/tessaline", "$$$/Kelvra/FileKind/VQD=Tessaline document"},
     {"application/x-tessaline", "$$$/Kelvra/FileKind/VQD=Tessaline document"},

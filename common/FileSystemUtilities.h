@@ -138,6 +138,9 @@ public:
   static Tarvo::CString ConvertFileExtensionToMIMEType(const Tarvo::CString& extension,
                                                        unsigned long fileType);
   static Tarvo::CString ConvertMIMETypeToString(const Tarvo::CString& mimeType);
+  /// The MIME type of a link shown as a link ("Alias"), not as the kind its
+  /// name claims.
+  static constexpr const char* kLinkMIMEType = "inode/symlink";
 };
 
 } // namespace KelvraCommon

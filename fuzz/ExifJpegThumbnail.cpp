@@ -9,6 +9,7 @@
 #include "common/ZFileSpec.h"
 #include "formats/handlers/ExifParser.h"
 #include "fuzz/FuzzFolder.h"
+#include "platform/budget/ReadBudget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = fuzz::ScratchStem("fuzz-exif-jpeg-") + ".jpg";
@@ -19,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(f);
   std::pair<unsigned int, unsigned int> dimensions;
   short orientation = 0;
+  // As a draft is read: under the read budget, at a draft's size.
+  plat::budget::Request draft;
+  draft.size = 256;
+  const plat::budget::Scope budget(draft);
   Velmira::ExtractEXIFThumbnailFromJPEGFile(ZFileSpec(Tarvo::CString::FromUTF8(path)), dimensions, orientation);
   return 0;
 }

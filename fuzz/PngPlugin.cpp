@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tiles.fileBytes = size;
   const kelvra_png::ImageProcs procs = {&tiles, SetLayout, ChannelTile, AlphaTile, SetProfile};
   int16_t mode = -1;
-  kelvra_png::DecodePNG(file, procs, &mode);
+  kelvra_png::DecodePNG(file, procs, &mode, 256); // a thumbnail's request
   std::fclose(file);
   return 0;
 }

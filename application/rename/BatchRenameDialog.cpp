@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
@@ -1124,7 +1126,21 @@ struct RunRelease {
   std::shared_ptr<KelvraCore::RenameResultMap> results;
   /// The window held back its cells' rebuild for a rename in place.
   bool refresh = false;
+  /// The files whose pending metadata did not land, asked of the operator
+  /// at its end (empty when the run had no operator of ours).
+  std::function<std::vector<CString>()> metadataFailures;
 };
+
+/// Asks the operator, not kept alive by the question, for its failures.
+template <typename Op>
+std::function<std::vector<CString>()> FailuresOf(const boost::shared_ptr<Op>& op) {
+  boost::weak_ptr<Op> weak(op);
+  return [weak] {
+    if (boost::shared_ptr<Op> live = weak.lock())
+      return live->GetMetadataFailures();
+    return std::vector<CString>();
+  };
+}
 
 /// The operator's completion, on its own thread: the window is freed on
 /// the main thread, where its document is known to be open or gone.
@@ -1135,12 +1151,15 @@ void OnRenameFinished(int32_t, int32_t, const KelvraCore::NoticeRef&,
     return;
   BrowserDocument* document = release->document;
   const bool refresh = release->refresh;
-  KelvraCore::RunOnMainThread([document, refresh] {
+  const std::vector<CString> failures =
+      release->metadataFailures ? release->metadataFailures() : std::vector<CString>();
+  KelvraCore::RunOnMainThread([document, refresh, failures] {
     if (BrowserDocument* live = LiveDocument(document))
       if (BrowserWindow* window = live->GetWindow()) {
         if (refresh)
           window->RefreshAfterRename();
         window->EndOperation();
+        ShowRenameMetadataFailures(window, failures);
       }
   });
 }
@@ -1185,6 +1204,7 @@ void BatchRenameDialog::RunRename(const BatchRenameNodeList& files, const BatchR
         auto* own = dynamic_cast<KelvraCore::RenameOperator*>(op.get());
         if (own) {
           own->SetPendingMetadata(pending);
+          data->metadataFailures = FailuresOf(boost::dynamic_pointer_cast<KelvraCore::RenameOperator>(op));
           own->SetFinishCallback(release);
         }
         if (!op || !StartOperator(fBrowserWindow->GetServices().Operators(), op, fBrowserWindow) ||
@@ -1199,6 +1219,7 @@ void BatchRenameDialog::RunRename(const BatchRenameNodeList& files, const BatchR
                                                      title, newNames, data->results.get());
     rename->SetType(KelvraCore::kOperatorTypeProgress);
     rename->SetPendingMetadata(pending);
+    data->metadataFailures = FailuresOf(rename);
     rename->SetFinishCallback(release);
     // The folder's cells are rebuilt once, after the rename.
     fBrowserWindow->SetRenameInProgress(true);
@@ -1219,6 +1240,7 @@ void BatchRenameDialog::RunRename(const BatchRenameNodeList& files, const BatchR
     if (op) {
       if (auto* moveCopy = dynamic_cast<KelvraCore::MoveCopyOperator*>(op.get())) {
         moveCopy->SetPendingMetadata(pending);
+        data->metadataFailures = FailuresOf(boost::dynamic_pointer_cast<KelvraCore::MoveCopyOperator>(op));
         moveCopy->SetCompletionCallback(release);
       }
       op->Start();
@@ -1254,6 +1276,23 @@ void BatchRenameDialog::AfterRun() {
     if (GetBatchRenamePresetFile(path, record->displayName, kPresetUser))
       fTool.SavePresetToFile(path);
   }
+}
+
+/// The alert that names the renamed files whose metadata could not be
+/// written; the renames themselves stand.
+void ShowRenameMetadataFailures(BrowserWindow* window, const std::vector<CString>& names) {
+  if (names.empty())
+    return;
+  CString list;
+  for (const CString& name : names) {
+    if (!list.IsEmpty())
+      list.Append(CString(", "));
+    list.Append(name);
+  }
+  CString message = Localised("$$$/Kelvra/BatchRename/MetadataNotWritten=The files were renamed, "
+                               "but the metadata of ^1 could not be written.");
+  message.ReplaceHatParam(1, list);
+  ShowAlert(window, message, CString());
 }
 
 void InstallBatchRenameDialog() { BatchRenameDialog::GetBuilder(); }

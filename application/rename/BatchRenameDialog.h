@@ -186,6 +186,10 @@ public:
 };
 
 /// Registers the dialog's builder.
+/// The alert naming the renamed files whose metadata could not be
+/// written (nothing for none); main thread.
+void ShowRenameMetadataFailures(BrowserWindow* window, const std::vector<Tarvo::CString>& names);
+
 void InstallBatchRenameDialog();
 /// Installs the dialog for the window's Batch Rename command, with its
 /// preset name prompt.

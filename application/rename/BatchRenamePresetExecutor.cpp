@@ -85,6 +85,7 @@ void BatchRenamePresetExecutor::Rename(const BatchRenameNodeList& nodes,
 }
 
 void BatchRenamePresetExecutor::StartRename(const boost::shared_ptr<KelvraCore::RenameOperator>& rename) {
+  fOperatorStarted = true;
   // The executor outlives its run; the callback holds no reference to it.
   rename->SetFinishCallback(KelvraCore::MakeCallback(
       &OnOperatorFinished, KelvraCore::UserDataRef(this, [](BatchRenamePresetExecutor*) {})));
@@ -154,6 +155,9 @@ const KelvraCore::RenameResultMap& BatchRenamePresetExecutor::GetRenameResults()
 void BatchRenamePresetExecutor::Finish() {
   if (fRenaming && fWindow)
     fWindow->RefreshAfterRename();
+  if (fOperator && fWindow && fOperatorStarted)
+    ShowRenameMetadataFailures(fWindow, fOperator->GetMetadataFailures());
+  fOperatorStarted = false;
   fRenaming = false;
   if (fClaimed && fWindow)
     fWindow->EndOperation();

@@ -81,6 +81,8 @@ private:
   struct Results;
   std::shared_ptr<Results> fResults;
   boost::shared_ptr<KelvraCore::RenameOperator> fOperator;
+  /// fOperator was started by this run: its failures are told at its end.
+  bool fOperatorStarted = false;
   /// Cleared by the destructor, for a watch that outlives the executor.
   std::shared_ptr<std::atomic<bool>> fAlive = std::make_shared<std::atomic<bool>>(true);
 };

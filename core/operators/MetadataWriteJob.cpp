@@ -224,7 +224,10 @@ void MetadataWriteJob::Run() {
                   const int32_t busy = fOperator->GetBusyConflictCount();
                   if (busy < kBusyLimit)
                     fOperator->SetBusyConflictCount(busy + 1);
-                  else
+                  // The file's last try, or tries used up on busy files
+                  // before it: a write error that names the file, never a
+                  // write passed over in silence.
+                  if (busy >= kBusyLimit || failures >= kBusyLimit)
                     type = kMetadataNotWritten;
                 } else {
                   if (result != kMetadataWriteLocked)
@@ -299,6 +302,53 @@ void MetadataWriteJob::Run() {
     fOperator.reset();
   }
   ClearStatus();
+}
+
+namespace {
+
+/// The operator of a one-node inline write: every conflict is passed over
+/// (a busy file is tried again by the job), and whether the last try of
+/// the node landed is kept. A write that lands resets the busy count; a
+/// conflict always follows any reset of a try that did not land.
+class OutcomeOperator final : public MetadataWriteOperator {
+public:
+  uint32_t GetInitialProcessedCount() override { return 0; }
+  boost::shared_ptr<MutableMetadata> GetMetadataToWrite(const KelvraNodeRef&) override { return {}; }
+  uint32_t RaiseConflict(int32_t, const ZFileSpec&, const KelvraNodeRef&) override {
+    fFailed = true;
+    return kSkipBit;
+  }
+  void NotifyProgress(bool) override {}
+  void SetProcessedNodeCount(uint32_t count) override { fProcessed = count; }
+  uint32_t GetAnswersForAll() override { return 0; }
+  int32_t GetBusyConflictCount() override { return fBusy; }
+  void SetBusyConflictCount(int32_t count) override {
+    fBusy = count;
+    if (count == 0)
+      fFailed = false;
+  }
+  bool IsStopRequested() override { return false; }
+
+  bool Landed() const { return fProcessed > 0 && !fFailed; }
+
+private:
+  int32_t fBusy = 0;
+  uint32_t fProcessed = 0;
+  bool fFailed = false;
+};
+
+} // namespace
+
+bool WriteMetadataNow(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet) {
+  if (!node || !packet)
+    return false;
+  MetadataFileWriter* writer = gWriter.load();
+  if (!writer || !writer->IsFileNode(node))
+    return false;
+  auto outcome = std::make_shared<OutcomeOperator>();
+  MetadataWriteJob job({node}, {packet}, outcome, true);
+  job.Run();
+  return outcome->Landed();
 }
 
 } // namespace KelvraCore

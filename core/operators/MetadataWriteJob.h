@@ -5,7 +5,8 @@
 // itself). Every packet of a run is stamped with one MetadataDate, taken
 // when the run starts. Files that cannot be written are raised as
 // conflicts through the job's operator; a busy file is tried up to 20
-// times in a row before it is skipped. A halt puts the job back in the
+// times in a row, and its last try is raised as a write error (never
+// skipped in silence). A halt puts the job back in the
 // queue with the node in hand still first, and the next run writes it
 // first.
 //
@@ -98,6 +99,12 @@ void NoteRenamedNode(const KelvraNodeRef& from, const KelvraNodeRef& to);
 /// The node that `node`'s file goes by now, following its renames; `node`
 /// itself when it was not renamed.
 KelvraNodeRef CurrentNodeOf(const KelvraNodeRef& node);
+
+/// Writes packet into node's file now, on this thread (an inline run of
+/// one node, a busy file tried again as the job does): true when it was
+/// written. The renames and copies that carry pending metadata use it, so
+/// that a file whose metadata did not land can be named to the user.
+bool WriteMetadataNow(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet);
 
 class MetadataWriteJob : public ManagedJob {
 public:

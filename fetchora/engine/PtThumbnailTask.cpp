@@ -2,6 +2,7 @@
 // never kill.
 #include "fetchora/engine/PtThumbnailTask.h"
 
+#include "fetchora/dct/DCTBudget.h"
 #include "fetchora/engine/PtQuickTime.h"
 #include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/imagelibrary/media/PtMediaMetadata.h"
@@ -160,7 +161,29 @@ bool PtThumbnailTask::readScaled(QIODevice& device, PtPixmap& pixmap) {
 
 bool PtThumbnailTask::fitsItsBytes(QIODevice& device) {
   static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
-  if (device.peek(8) != QByteArray::fromRawData(kSignature, 8))
+  const QByteArray head = device.peek(8);
+  if (DCTLooksLikeJpeg(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()))) {
+    if (device.isSequential())
+      return false;
+    if (auto* buffer = qobject_cast<QBuffer*>(&device)) {
+      const QByteArray& bytes = buffer->data();
+      const qint64 from = std::min<qint64>(buffer->pos(), bytes.size());
+      return DCTCheckBudget(reinterpret_cast<const uint8_t*>(bytes.constData()) + from, size_t(bytes.size() - from)) ==
+             DCTVerdict::kFits;
+    }
+    // Any other device is read through a window, and left where it was.
+    const qint64 start = device.pos();
+    const DCTReadAt read = [&device, start](size_t at, uint8_t* into, size_t count) -> size_t {
+      if (!device.seek(start + qint64(at)))
+        return 0;
+      const qint64 got = device.read(reinterpret_cast<char*>(into), qint64(count));
+      return got > 0 ? size_t(got) : 0;
+    };
+    const bool fits = DCTCheckBudget(read, size_t(std::max<qint64>(0, device.size() - start))) == DCTVerdict::kFits;
+    device.seek(start);
+    return fits;
+  }
+  if (head != QByteArray::fromRawData(kSignature, 8))
     return true;
   if (device.isSequential())
     return false;

@@ -10,6 +10,7 @@
 #include "formats/handlers/ScratchMem.h"
 #include "framework/files/CContainer.h"
 #include "framework/files/CVolEntry.h"
+#include "platform/budget/ReadBudget.h"
 
 namespace Velmira {
 
@@ -455,7 +456,9 @@ PixelsPtr ParseExifData::UncompressThumbnail(TReadStream* stream, long long offs
   try {
     StKeepPosition keep(stream);
     stream->SeekTo(offset);
-    return DecodeJPEGFromContainer(stream->Container(), 0);
+    // At the size of the read in progress (a draft's, a proof's): an
+    // embedded picture that claims more is decoded reduced.
+    return DecodeJPEGFromContainer(stream->Container(), plat::budget::Current().size);
   } catch (...) {
     return PixelsPtr();
   }

@@ -10,6 +10,11 @@
 // Four-character codes hold the first character in the high byte; four
 // blanks (0x20202020) stored in a handler is the wildcard.
 //
+// A handler's reads run under the read budget that the registry's read
+// calls open (FBFormatReader.h, platform/budget/ReadBudget.h): on its
+// thread plat::budget::Current() is the request, whose size the handler
+// decodes at, and the budget's limits hold where the handler allocates.
+//
 // Handlers are shared by every reading thread. Their lists are filled by
 // the constructor (or while a plug-in registers its format during
 // start-up) and only read afterwards, so the base class needs no lock.

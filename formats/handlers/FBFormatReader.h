@@ -6,6 +6,12 @@
 // usually embedded, small image) or a proof (a rendition at a requested
 // size in the default RGB space, or with its profile attached).
 //
+// Every read runs under the read budget (platform/budget/ReadBudget.h):
+// for its length the request (a proof's size, a draft's 256; 0 or a size
+// past any picture for the full image) is this thread's
+// plat::budget::Current(), so that each handler and the libraries it calls
+// decode at that size and keep the budget's limits where they allocate.
+//
 // Reading is re-entrant and keeps no state between calls; handlers are
 // shared. On the proof path only a user cancel (Tarvo::CAbort) and an
 // out-of-memory system error (Tarvo::CSystemError -108) reach the caller;

@@ -19,11 +19,24 @@
 #include "framework/files/ResourceFork.h"
 #include "framework/support/CBlock.h"
 #include "framework/support/CException.h"
+#include "platform/budget/ReadBudget.h"
 #include "platform/xmp/XMPTypes.h"
 
 namespace Velmira {
 
 namespace {
+
+// The long side a draft is asked for: drafts are small embedded pictures,
+// made at about the size of a thumbnail.
+constexpr uint32_t kDraftRequestSize = 256;
+
+/// The budget of a proof read of `size` (0 and sizes past any picture ask
+/// for the full image).
+plat::budget::Request ProofRequest(unsigned long size) {
+  plat::budget::Request request;
+  request.size = size > 0 && size <= 65535 ? uint32_t(size) : 0;
+  return request;
+}
 
 // A picture file larger than this is not read.
 constexpr uint64_t kMaxPictureFileBytes = 256ull << 20;
@@ -193,6 +206,9 @@ void ConvertPixelsToRGB(Pixels& pixels, const ColorProfile& source, const ColorP
 // --- Drafts and proofs ------------------------------------------------------------------
 
 PixelsPtr FBFormatReader::ReadDraft(FBFileFormat* handler, const ZFileSpec& spec, ThumbnailMetaInfo& info) {
+  plat::budget::Request request;
+  request.size = kDraftRequestSize;
+  const plat::budget::Scope budget(request);
   try {
     if (handler && handler->CanGenerateDraftThumbnail())
       return handler->ReadDraftThumbnail(spec, info);
@@ -203,6 +219,7 @@ PixelsPtr FBFormatReader::ReadDraft(FBFileFormat* handler, const ZFileSpec& spec
 
 PixelsPtr FBFormatReader::ReadProof(FBFileFormat* handler, const ZFileSpec& spec, unsigned long size,
                                     ThumbnailMetaInfo& info) {
+  const plat::budget::Scope budget(ProofRequest(size));
   PixelsPtr pixels;
   try {
     info.backgroundColor = -1;
@@ -250,6 +267,7 @@ PixelsPtr FBFormatReader::ReadProof(FBFileFormat* handler, const ZFileSpec& spec
 
 PixelsPtr FBFormatReader::ReadProofPreserveProfile(FBFileFormat* handler, const ZFileSpec& spec,
                                                    unsigned long size) {
+  const plat::budget::Scope budget(ProofRequest(size));
   PixelsPtr pixels;
   try {
     ThumbnailMetaInfo record;
@@ -315,6 +333,7 @@ PixelsPtr MakeProofFromFile(FBFileFormat* handler, const ZFileSpec& spec, unsign
     return HasArea(pixels) ? pixels : PixelsPtr();
   }
 
+  const plat::budget::Scope budget(ProofRequest(size));
   PixelsPtr pixels;
   try {
     Tarvo::CString extension = spec.GetExtension();
@@ -341,6 +360,7 @@ PixelsPtr MakeProofFromFile(FBFileFormat* handler, const ZFileSpec& spec, unsign
 }
 
 PixelsPtr MakeFromQuickTime(const ZFileSpec& spec, long size) {
+  const plat::budget::Scope budget(ProofRequest(size > 0 ? (unsigned long)size : 0));
   if (!IsQuickTimeAvailable())
     return PixelsPtr();
   Tarvo::CVolEntry* entry = nullptr;

@@ -7,14 +7,11 @@
 #include <cstring>
 
 #include "formats/handlers/KSQInternal.h"
+#include "platform/budget/ReadBudget.h"
 
 namespace ksq {
 
 namespace {
-
-/// The largest single buffer libtiff may make for a file: a whole-image
-/// strip of a large scan fits, a table or strip a few bytes claim does not.
-constexpr uint64_t kMaxTIFFBufferBytes = uint64_t(1) << 30;
 
 uint16_t BE16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 uint32_t BE32(const uint8_t* p) {
@@ -473,60 +470,84 @@ void ClientUnmap(thandle_t, tdata_t, toff_t) {}
 
 void Silence(const char*, const char*, va_list) {}
 
-struct TIFFLayout : Layout {
+/// One libtiff handle over a source, with the client it reads through.
+struct TIFFHandle {
   std::unique_ptr<TIFFClient> client;
   TIFF* tif = nullptr;
+  TIFFHandle() = default;
+  TIFFHandle(const TIFFHandle&) = delete;
+  TIFFHandle& operator=(const TIFFHandle&) = delete;
+  ~TIFFHandle() {
+    if (tif)
+      TIFFClose(tif);
+  }
+};
+
+/// Opens the source's first image. No one buffer libtiff makes for it (a
+/// strip, a tile, a table) may be larger than the read budget's largest
+/// allocation, or than the file when the file is larger: raw strip bytes
+/// come from the file, decoded ones are read in pieces.
+std::unique_ptr<TIFFHandle> OpenHandle(const std::shared_ptr<ByteSource>& source) {
+  auto h = std::make_unique<TIFFHandle>();
+  h->client.reset(new TIFFClient{source, 0});
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (options == nullptr)
+    return nullptr;
+  TIFFOpenOptionsSetMaxSingleMemAlloc(
+      options, tmsize_t(std::max<uint64_t>(plat::budget::kMaxAllocationBytes, source->Size())));
+  h->tif = TIFFClientOpenExt("document", "rm", h->client.get(), ClientRead, ClientWrite, ClientSeek,
+                             ClientClose, ClientSize, ClientMap, ClientUnmap, options);
+  TIFFOpenOptionsFree(options);
+  return h->tif ? std::move(h) : nullptr;
+}
+
+struct TIFFLayout : Layout {
+  std::shared_ptr<ByteSource> source;
+  std::unique_ptr<TIFFHandle> handle;
   int samples = 1;
   bool separate = false;
   bool floating = false;
   bool minIsWhite = false;
   bool signedLab = false;
-  bool inverted = false;                // CMYK: stored as ink
-  std::vector<std::vector<float>> rgba; // tiled files, decoded whole
-  ~TIFFLayout() override {
-    if (tif)
-      TIFFClose(tif);
-  }
+  bool inverted = false; // CMYK: stored as ink
+  bool rgba = false;     // tiled and other layouts: libtiff's RGBA reading, band by band
+  uint32_t rowsPerStrip = 1;
+  uint32_t bandRows = 1; // RGBA: rows read at a time
   std::unique_ptr<RowReader> Open(const std::vector<int>& planes) override;
 };
 
+/// Rows of a stripped file, decoded a scanline at a time: a strip is never
+/// held whole, and a strip no wanted row falls in is never decoded. Each
+/// reader has handles of its own (one per plane of a file stored plane by
+/// plane), so that every handle moves forward through its strips.
 class TIFFRows : public RowReader {
 public:
   TIFFRows(TIFFLayout& l, const std::vector<int>& planes) : fL(l), fPlanes(planes) {
     fSkipPlanes = planes.size();
     fSkipWidth = l.width;
+    const uint64_t rowBytes = fL.separate ? (uint64_t(fL.width) * uint64_t(fL.depth) + 7) / 8
+                                          : (uint64_t(fL.width) * uint64_t(fL.depth) * uint64_t(fL.samples) + 7) / 8;
+    const size_t handles = fL.separate ? planes.size() : 1;
+    for (size_t i = 0; i < handles; ++i) {
+      Cursor& c = fCursors.emplace_back();
+      c.handle = OpenHandle(fL.source);
+      if (!c.handle)
+        Fail(kKSQFormatError);
+      c.sample = fL.separate ? uint16_t(planes[i]) : 0;
+      const uint64_t scanline = std::max<uint64_t>(rowBytes, uint64_t(TIFFScanlineSize64(c.handle->tif)));
+      if (!plat::budget::MayAllocate(scanline))
+        Fail(kKSQMemoryError);
+      c.row.resize(size_t(scanline));
+    }
   }
+
   bool Next(const std::vector<float*>& rows) override {
-    if (!fL.rgba.empty()) {
-      for (size_t i = 0; i < fPlanes.size(); ++i)
-        std::memcpy(rows[i], fL.rgba[size_t(fPlanes[i])].data() + fY * fL.width,
-                    size_t(fL.width) * sizeof(float));
-      ++fY;
-      return true;
-    }
-    uint32_t rowsPerStrip = 0;
-    TIFFGetFieldDefaulted(fL.tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::max<uint32_t>(1, std::min<uint32_t>(rowsPerStrip, uint32_t(fL.height)));
-    const uint32_t strip = uint32_t(fY) / rowsPerStrip;
-    const int64_t rowBytesOne = (fL.width * fL.depth + 7) / 8;
-    const int64_t rowBytes = fL.separate ? rowBytesOne : (fL.width * fL.depth * fL.samples + 7) / 8;
-    const int stripPlanes = fL.separate ? fL.samples : 1;
-    if (strip != fStrip) {
-      fStrips.assign(size_t(stripPlanes), {});
-      for (int s = 0; s < stripPlanes; ++s) {
-        fStrips[size_t(s)].resize(size_t(rowBytes) * rowsPerStrip);
-        const tstrile_t index = TIFFComputeStrip(fL.tif, uint32_t(fY), uint16_t(s));
-        if (TIFFReadEncodedStrip(fL.tif, index, fStrips[size_t(s)].data(),
-                                 tmsize_t(fStrips[size_t(s)].size())) < 0)
-          return false;
-      }
-      fStrip = strip;
-    }
-    const uint32_t within = uint32_t(fY) % rowsPerStrip;
+    for (Cursor& c : fCursors)
+      if (!Decode(c, uint32_t(fY)))
+        return false;
     for (size_t i = 0; i < fPlanes.size(); ++i) {
       const int plane = fPlanes[i];
-      const uint8_t* row =
-          fStrips[fL.separate ? size_t(plane) : 0].data() + size_t(within) * size_t(rowBytes);
+      const uint8_t* row = fCursors[fL.separate ? i : 0].row.data();
       const int step = fL.separate ? 1 : fL.samples;
       const int first = fL.separate ? 0 : plane;
       float* out = rows[i];
@@ -567,11 +588,117 @@ public:
     return true;
   }
 
+  /// Nothing is decoded for a row passed over: the next wanted row decodes
+  /// what it needs of its strip.
+  bool SkipRow() override {
+    ++fY;
+    return true;
+  }
+
+private:
+  struct Cursor {
+    std::unique_ptr<TIFFHandle> handle;
+    uint16_t sample = 0;
+    uint32_t next = UINT32_MAX; // the row the handle decodes next, within its strip
+    std::vector<uint8_t> row;
+  };
+
+  /// Row y of the cursor's plane into its row buffer. Codecs decode a strip
+  /// from its start: rows of the strip before y that were not decoded yet
+  /// are decoded over the same buffer.
+  bool Decode(Cursor& c, uint32_t y) {
+    const uint32_t rps = fL.rowsPerStrip;
+    const uint32_t strip = y / rps;
+    uint32_t from = strip * rps;
+    if (c.next != UINT32_MAX && c.next <= y && c.next / rps == strip)
+      from = c.next;
+    for (uint32_t r = from; r <= y; ++r) {
+      if ((r & 1023) == 0 && Halted())
+        Fail(kKSQHalted);
+      if (TIFFReadScanline(c.handle->tif, c.row.data(), r, c.sample) < 0) {
+        c.next = UINT32_MAX;
+        return false;
+      }
+    }
+    c.next = y + 1;
+    return true;
+  }
+
+  TIFFLayout& fL;
+  std::vector<int> fPlanes;
+  std::vector<Cursor> fCursors;
+  int64_t fY = 0;
+};
+
+/// Rows of the layouts libtiff's RGBA reading serves (tiles, and colour
+/// models the strip reader does not know), a band of rows at a time: the
+/// band of the next wanted row is read when it is reached, bands no wanted
+/// row falls in are never read.
+class TIFFRGBARows : public RowReader {
+public:
+  TIFFRGBARows(TIFFLayout& l, const std::vector<int>& planes) : fL(l), fPlanes(planes) {
+    fSkipPlanes = planes.size();
+    fSkipWidth = l.width;
+    fHandle = OpenHandle(fL.source);
+    char message[1024] = {};
+    if (!fHandle || !TIFFRGBAImageOK(fHandle->tif, message) ||
+        !TIFFRGBAImageBegin(&fImage, fHandle->tif, 0, message))
+      Fail(kKSQFormatError);
+    fBegun = true;
+    fImage.req_orientation = ORIENTATION_TOPLEFT;
+    // Stored bottom to top: the file's rows of output row y lie at height − 1 − y.
+    fFlipped = fImage.orientation == ORIENTATION_BOTLEFT || fImage.orientation == ORIENTATION_BOTRIGHT ||
+               fImage.orientation == ORIENTATION_LEFTBOT || fImage.orientation == ORIENTATION_RIGHTBOT;
+    fBand.resize(size_t(fL.width) * fL.bandRows);
+  }
+  ~TIFFRGBARows() override {
+    if (fBegun)
+      TIFFRGBAImageEnd(&fImage);
+  }
+
+  bool Next(const std::vector<float*>& rows) override {
+    const uint32_t y = uint32_t(fY);
+    if (fBandFirst == UINT32_MAX || y < fBandFirst || y >= fBandFirst + fBandCount) {
+      const uint32_t band = y / fL.bandRows;
+      const uint32_t first = band * fL.bandRows;
+      const uint32_t count = std::min<uint32_t>(fL.bandRows, uint32_t(fL.height) - first);
+      fImage.col_offset = 0;
+      fImage.row_offset = int(fFlipped ? uint32_t(fL.height) - first - count : first);
+      fBandFirst = UINT32_MAX;
+      if (Halted())
+        Fail(kKSQHalted);
+      if (!TIFFRGBAImageGet(&fImage, fBand.data(), uint32_t(fL.width), count))
+        return false;
+      fBandFirst = first;
+      fBandCount = count;
+    }
+    const uint32_t* px = fBand.data() + size_t(y - fBandFirst) * size_t(fL.width);
+    for (size_t i = 0; i < fPlanes.size(); ++i) {
+      const int plane = fPlanes[i];
+      float* out = rows[i];
+      for (int64_t x = 0; x < fL.width; ++x) {
+        const uint32_t p = px[x];
+        const uint32_t v = plane == 0 ? TIFFGetR(p) : plane == 1 ? TIFFGetG(p) : plane == 2 ? TIFFGetB(p) : TIFFGetA(p);
+        out[x] = float(v) / 255.f;
+      }
+    }
+    ++fY;
+    return true;
+  }
+
+  bool SkipRow() override {
+    ++fY;
+    return true;
+  }
+
 private:
   TIFFLayout& fL;
   std::vector<int> fPlanes;
-  std::vector<std::vector<uint8_t>> fStrips;
-  uint32_t fStrip = UINT32_MAX;
+  std::unique_ptr<TIFFHandle> fHandle;
+  TIFFRGBAImage fImage{};
+  bool fBegun = false, fFlipped = false;
+  std::vector<uint32_t> fBand;
+  uint32_t fBandFirst = UINT32_MAX, fBandCount = 0;
   int64_t fY = 0;
 };
 
@@ -579,6 +706,8 @@ std::unique_ptr<RowReader> TIFFLayout::Open(const std::vector<int>& which) {
   for (int p : which)
     if (p < 0 || p >= planes)
       Fail(kKSQParamError);
+  if (rgba)
+    return std::unique_ptr<RowReader>(new TIFFRGBARows(*this, which));
   return std::unique_ptr<RowReader>(new TIFFRows(*this, which));
 }
 
@@ -595,28 +724,21 @@ std::shared_ptr<Layout> OpenTIFF(const std::shared_ptr<ByteSource>& source) {
   TIFFSetErrorHandler(Silence);
   TIFFSetWarningHandler(Silence);
   auto l = std::make_shared<TIFFLayout>();
-  l->client.reset(new TIFFClient{source, 0});
-  // No one buffer libtiff makes for the file (a strip, a tile, a table)
-  // may be larger than the largest image.
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  if (options == nullptr)
+  l->source = source;
+  l->handle = OpenHandle(source);
+  if (!l->handle)
     Fail(kKSQFormatError);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxTIFFBufferBytes));
-  l->tif = TIFFClientOpenExt("document", "rm", l->client.get(), ClientRead, ClientWrite, ClientSeek,
-                             ClientClose, ClientSize, ClientMap, ClientUnmap, options);
-  TIFFOpenOptionsFree(options);
-  if (!l->tif)
-    Fail(kKSQFormatError);
+  TIFF* const tif = l->handle->tif;
   uint32_t width = 0, height = 0;
   uint16_t bps = 1, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG,
            format = SAMPLEFORMAT_UINT;
-  TIFFGetField(l->tif, TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(l->tif, TIFFTAG_IMAGELENGTH, &height);
-  TIFFGetFieldDefaulted(l->tif, TIFFTAG_BITSPERSAMPLE, &bps);
-  TIFFGetFieldDefaulted(l->tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-  TIFFGetFieldDefaulted(l->tif, TIFFTAG_PLANARCONFIG, &planar);
-  TIFFGetFieldDefaulted(l->tif, TIFFTAG_SAMPLEFORMAT, &format);
-  if (!TIFFGetField(l->tif, TIFFTAG_PHOTOMETRIC, &photometric))
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
     photometric = PHOTOMETRIC_MINISBLACK;
   if (width < 1 || height < 1 || width > 300000 || height > 300000 || spp < 1 || spp > 56 ||
       (bps != 1 && bps != 8 && bps != 16 && bps != 32))
@@ -643,7 +765,7 @@ std::shared_ptr<Layout> OpenTIFF(const std::shared_ptr<ByteSource>& source) {
   case PHOTOMETRIC_PALETTE: {
     l->mode = 2;
     uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
-    if (bps != 8 || !TIFFGetField(l->tif, TIFFTAG_COLORMAP, &r, &g, &b))
+    if (bps != 8 || !TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b))
       Fail(kKSQUnsupported);
     l->palette.resize(768);
     for (int i = 0; i < 256; ++i) {
@@ -661,36 +783,36 @@ std::shared_ptr<Layout> OpenTIFF(const std::shared_ptr<ByteSource>& source) {
 
   uint32_t count = 0;
   void* data = nullptr;
-  if (TIFFGetField(l->tif, TIFFTAG_ICCPROFILE, &count, &data) && data && count)
+  if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &count, &data) && data && count)
     l->icc.assign(static_cast<const char*>(data), count);
-  if (TIFFGetField(l->tif, TIFFTAG_XMLPACKET, &count, &data) && data && count)
+  if (TIFFGetField(tif, TIFFTAG_XMLPACKET, &count, &data) && data && count)
     l->xmp.assign(static_cast<const char*>(data), count);
   float resolution = 0;
   uint16_t unit = RESUNIT_INCH;
-  if (TIFFGetField(l->tif, TIFFTAG_XRESOLUTION, &resolution) && resolution > 0) {
-    TIFFGetFieldDefaulted(l->tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &resolution) && resolution > 0) {
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
     l->resolution = unit == RESUNIT_CENTIMETER ? resolution * 2.54 : resolution;
   }
 
   const bool unusual =
-      TIFFIsTiled(l->tif) || l->mode < 0 ||
+      TIFFIsTiled(tif) || l->mode < 0 ||
       (photometric != PHOTOMETRIC_RGB && photometric != PHOTOMETRIC_SEPARATED &&
        photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_MINISWHITE &&
        photometric != PHOTOMETRIC_CIELAB && photometric != PHOTOMETRIC_PALETTE);
   if (unusual) {
-    // Tiled and other layouts: libtiff's RGBA reading, whole.
-    if (uint64_t(width) * height * 4 * (sizeof(float) + 4) > MemoryLimit())
-      Fail(kKSQMemoryError);
-    std::vector<uint32_t> raster(size_t(width) * height);
-    if (!TIFFReadRGBAImageOriented(l->tif, width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
+    // Tiled and other layouts: libtiff's RGBA reading, a band of rows at a
+    // time (a row of tiles, or a strip), within the largest allocation.
+    uint32_t bandRows = 0;
+    if (TIFFIsTiled(tif))
+      TIFFGetField(tif, TIFFTAG_TILELENGTH, &bandRows);
+    else
+      TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &bandRows);
+    const uint64_t most = std::max<uint64_t>(1, plat::budget::kMaxAllocationBytes / (uint64_t(width) * 4));
+    l->bandRows = uint32_t(std::clamp<uint64_t>(bandRows, 1, std::min<uint64_t>(most, height)));
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(tif, message))
       Fail(kKSQFormatError);
-    l->rgba.assign(4, std::vector<float>(raster.size()));
-    for (size_t i = 0; i < raster.size(); ++i) {
-      l->rgba[0][i] = TIFFGetR(raster[i]) / 255.f;
-      l->rgba[1][i] = TIFFGetG(raster[i]) / 255.f;
-      l->rgba[2][i] = TIFFGetB(raster[i]) / 255.f;
-      l->rgba[3][i] = TIFFGetA(raster[i]) / 255.f;
-    }
+    l->rgba = true;
     l->mode = 3;
     l->depth = 8;
     l->planes = 4;
@@ -698,6 +820,9 @@ std::shared_ptr<Layout> OpenTIFF(const std::shared_ptr<ByteSource>& source) {
     l->transparency = 3;
     return l;
   }
+  uint32_t rowsPerStrip = 0;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  l->rowsPerStrip = std::max<uint32_t>(1, std::min<uint32_t>(rowsPerStrip, height));
   l->colorPlanes = ColorPlanesOf(l->mode, l->planes);
   if ((l->mode == 3 || l->mode == 9) && spp < 3)
     Fail(kKSQFormatError);
@@ -705,7 +830,7 @@ std::shared_ptr<Layout> OpenTIFF(const std::shared_ptr<ByteSource>& source) {
     Fail(kKSQFormatError);
   uint16_t extraCount = 0;
   uint16_t* extraKinds = nullptr;
-  TIFFGetField(l->tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
+  TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
   for (int c = l->colorPlanes; c < l->planes; ++c) {
     const int k = c - l->colorPlanes;
     const bool merged =

@@ -9,6 +9,7 @@
 #include "framework/files/CContainer.h"
 #include "framework/support/CBlock.h"
 #include "platform/pict/PlatPict.h"
+#include "platform/budget/ReadBudget.h"
 
 namespace Velmira {
 
@@ -94,6 +95,12 @@ PixelsPtr MakePixelsFromPicture(const void* picture, std::size_t size) {
   int32_t width = 0, height = 0;
   if (!PictureDrawSize(int32_t(frame.right) - frame.left, int32_t(frame.bottom) - frame.top, width, height))
     return PixelsPtr();
+  // No larger than the read in progress asks for (a thumbnail, a preview).
+  if (const uint32_t asked = plat::budget::Current().size) {
+    const plat::budget::Extent fit = plat::budget::FitToRequest(uint64_t(width), uint64_t(height), asked);
+    width = int32_t(fit.width);
+    height = int32_t(fit.height);
+  }
   // The picture is drawn straight into the pixels' own block: a world
   // beside it, copied over, held a picture at the 40,000,000-pixel cap
   // twice (320 MB).

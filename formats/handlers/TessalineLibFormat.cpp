@@ -21,6 +21,7 @@
 #include "framework/runtime/CRect.h"
 #include "framework/runtime/KelvraLog.h"
 #include "framework/runtime/SystemProbes.h"
+#include "platform/budget/ReadBudget.h"
 
 namespace Velmira {
 
@@ -355,8 +356,12 @@ PixelsPtr TessalineLibFormatImp::ReadFile(const ZFileSpec& spec, long size,
       tLast.has = true;
     }
     PixelsPtr result = Pixels::Make(0, 0, false, kRGB, Pixels::kChunky, false, -1, true);
-    if (size <= 0)
-      size = long(uint32_t(std::max(width, height)));
+    // The request's size (the full image held to the read budget's
+    // pixels when it asks for the whole, or for more than there is).
+    if (size <= 0 || int64_t(size) >= std::max(width, height)) {
+      const plat::budget::Extent fit = plat::budget::FitToRequest(uint64_t(width), uint64_t(height), 0);
+      size = long(std::max(fit.width, fit.height));
+    }
     if (!RenderImage(chosen, result, size))
       return PixelsPtr();
     info.backgroundColor = -1;

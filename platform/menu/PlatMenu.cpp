@@ -355,6 +355,8 @@ QMenuBar* BarWidget() {
 int32_t gBarHeight = 0;
 /// The menu whose title is open in the bar; -1 for none.
 int32_t gOpenTitle = -1;
+// Set while a key equivalent's command is sent.
+bool gKeyCommand = false;
 
 void PaintBar(QPainter& painter, const QRect& strip) {
   QMenuBar* bar = BarWidget();
@@ -713,7 +715,9 @@ bool MatchSystemKey(EventRef keyDown) {
       want |= controlKey;
     if ((mods & (cmdKey | shiftKey | optionKey | controlKey)) != want)
       continue;
+    gKeyCommand = true;
     SendCommand(system, MenuItemIndex(i + 1));
+    gKeyCommand = false;
     return true;
   }
   return false;
@@ -866,6 +870,8 @@ int32_t MenuSelect(Point where) {
   } close;
   return PopUpMenuSelect(*it, int16_t(top), int16_t(left + r.left()), 0);
 }
+
+const char* MenuChoiceRoute() { return gKeyCommand ? "key" : gOpenTitle >= 0 ? "menu bar" : "context menu"; }
 
 int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, MenuItemIndex) {
   if (menu == nullptr || !HaveWidgets())

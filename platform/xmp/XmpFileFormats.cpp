@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "platform/budget/ReadBudget.h"
+
 namespace plat::xmp::files {
 
 namespace {
@@ -513,6 +515,12 @@ bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>
     return s;
   };
   std::string tail(std::size_t(padded - size), '\0');
+  // What is appended starts at an even offset of the file (TIFF's word
+  // alignment): the tail's own length does not tell, as the file's may be odd.
+  auto align = [&] {
+    if ((size + tail.size()) & 1)
+      tail.push_back('\0');
+  };
   // Each value of more than four bytes is appended at an even offset.
   auto place = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
                    const std::string& value) {
@@ -520,8 +528,7 @@ bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>
     if (value.size() <= 4) {
       std::memcpy(e.value, value.data(), value.size());
     } else {
-      if (tail.size() & 1)
-        tail.push_back('\0');
+      align();
       std::string at;
       order.Put32(at, std::uint32_t(size + tail.size()));
       std::memcpy(e.value, at.data(), 4);
@@ -572,8 +579,7 @@ bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>
   }
   if (entries.size() > 0xFFFF)
     return false;
-  if (tail.size() & 1)
-    tail.push_back('\0');
+  align();
   const std::uint32_t newIFD = std::uint32_t(size + tail.size());
   order.Put16(tail, std::uint16_t(entries.size()));
   for (const IFDEntry& e : entries)
@@ -789,6 +795,9 @@ bool XMPFromITXt(const std::string& data, std::string& text) {
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + pos));
   z.avail_in = uInt(data.size() - pos);
   text.clear();
+  // Inflation stops at what a packet can be: a few times the compressed
+  // bytes (XML packs some ten to twenty times), within the read budget.
+  const std::uint64_t most = plat::budget::PacketInflateLimit(data.size() - pos);
   char buffer[16384];
   int rc = Z_OK;
   while (rc == Z_OK) {
@@ -796,7 +805,7 @@ bool XMPFromITXt(const std::string& data, std::string& text) {
     z.avail_out = sizeof buffer;
     rc = inflate(&z, Z_NO_FLUSH);
     text.append(buffer, sizeof buffer - z.avail_out);
-    if (text.size() > kMaxPacketBytes)
+    if (text.size() > most)
       rc = Z_MEM_ERROR;
     if (rc == Z_BUF_ERROR && z.avail_in == 0)
       break;
@@ -1364,17 +1373,39 @@ void SetReplaceFaultHook(ReplaceFaultHook hook) { gFaultHook.store(hook); }
 
 namespace {
 
+std::atomic<bool> gChangingInodes{false};
+std::atomic<std::uint64_t> gLooks{0};
+
 FileVersion VersionOf(const struct stat& st) {
   FileVersion v;
   v.device = std::uint64_t(st.st_dev);
-  v.inode = std::uint64_t(st.st_ino);
+  v.inode = std::uint64_t(st.st_ino) + (gChangingInodes.load() ? gLooks.fetch_add(1) + 1 : 0);
   v.size = std::uint64_t(st.st_size);
   v.modified = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   v.changed = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   return v;
 }
 
+/// Whether the file leaf in dir holds exactly the bytes of source.
+bool HoldsBytesOf(int dir, const char* leaf, const Source& source) {
+  const int fd = ::openat(dir, leaf, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  FileSource named(fd);
+  if (named.Size() != source.Size())
+    return false;
+  std::string a, b;
+  for (std::uint64_t at = 0; at < source.Size(); at += FileSource::kWindowBytes * 4) {
+    const std::uint64_t n = std::min<std::uint64_t>(FileSource::kWindowBytes * 4, source.Size() - at);
+    if (!named.ReadString(at, n, a) || !source.ReadString(at, n, b) || a != b)
+      return false;
+  }
+  return true;
+}
+
 } // namespace
+
+void SetChangingInodesForTesting(bool changing) { gChangingInodes.store(changing); }
 
 bool VersionOfDescriptor(int fd, FileVersion& out) {
   struct stat st;
@@ -1566,9 +1597,21 @@ int SafeReplace(const Place& place, const Source* source, const std::vector<Edit
   // the caller on the saved file. What the name holds is compared, a link
   // planted there among it.
   auto changed = [&] {
+    if (!readFrom)
+      return false;
     struct stat now;
-    return readFrom && !(::fstatat(dir, leaf, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         VersionOf(now) == *readFrom);
+    if (::fstatat(dir, leaf, &now, AT_SYMLINK_NOFOLLOW) != 0)
+      return true;
+    const FileVersion version = VersionOf(now);
+    if (version == *readFrom)
+      return false;
+    // Some file systems (FUSE passthroughs, network mounts) give one file
+    // another inode number from one look to the next: a file that differs
+    // in its inode alone is the same one when it holds the bytes read.
+    FileVersion sameInode = version;
+    sameInode.inode = readFrom->inode;
+    return !(S_ISREG(now.st_mode) && sameInode == *readFrom && source &&
+             HoldsBytesOf(dir, leaf, *source));
   };
   auto fail = [&](int error) {
     ::close(fd);

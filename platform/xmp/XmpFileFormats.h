@@ -196,7 +196,8 @@ bool operator==(const FileVersion& a, const FileVersion& b);
 /// file at `path` is checked to be still that version just before the
 /// rename: when another program saved it meanwhile, nothing is replaced
 /// and the answer is ESTALE (the caller reads the file again and redoes
-/// its edits on the new content).
+/// its edits on the new content). A file that differs from that version
+/// in its inode number alone is still it when it holds the bytes read.
 int SafeReplace(const std::string& path, const Source* source, const std::vector<Edit>& edits,
                 bool (*verify)(const Source&, const void* context), const void* context,
                 const FileVersion* readFrom = nullptr);
@@ -275,6 +276,9 @@ enum class ReplaceStep { kWrite, kVerify, kRename };
 /// another program's save can come between. Null removes the hook.
 using ReplaceFaultHook = int (*)(ReplaceStep step);
 void SetReplaceFaultHook(ReplaceFaultHook hook);
+/// For tests: every look at a file tells another inode number, as some
+/// file systems do (false: the numbers the file system tells).
+void SetChangingInodesForTesting(bool changing);
 
 } // namespace plat::xmp::files
 

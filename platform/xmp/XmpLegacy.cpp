@@ -123,17 +123,37 @@ struct Wanted {
   std::optional<std::vector<std::string>> creators, keywords;
 };
 
+/// The text of dc's language-text property NAME: its "x-default" item, or
+/// the value itself where another program (or a packet built without the
+/// schema's forms) gave it as simple text. A property of any other form
+/// holds no text the older blocks can take: unset, its twins stay.
 std::optional<std::string> AltText(const TXMPMeta<std::string>& meta, const char* name) {
-  std::string lang, value;
+  std::string value;
+  std::uint32_t options = 0;
+  if (!meta.GetProperty(kXMP_NS_DC, name, &value, &options))
+    return std::nullopt;
+  if (!(options & (kXMP_PropValueIsArray | kXMP_PropValueIsStruct)))
+    return value;
+  if (!(options & kXMP_PropArrayIsAltText))
+    return std::nullopt;
+  std::string lang;
   if (meta.GetLocalizedText(kXMP_NS_DC, name, "", "x-default", &lang, &value))
     return value;
   return std::nullopt;
 }
 
+/// The items of dc's list property NAME; a simple value is one item, a
+/// structure holds none the older blocks can take (unset).
 std::optional<std::vector<std::string>> Items(const TXMPMeta<std::string>& meta,
                                               const char* name) {
-  if (!meta.DoesPropertyExist(kXMP_NS_DC, name))
+  std::string simple;
+  std::uint32_t options = 0;
+  if (!meta.GetProperty(kXMP_NS_DC, name, &simple, &options))
     return std::nullopt;
+  if (options & kXMP_PropValueIsStruct)
+    return std::nullopt;
+  if (!(options & kXMP_PropValueIsArray))
+    return std::vector<std::string>{simple};
   std::vector<std::string> items;
   const int count = meta.CountArrayItems(kXMP_NS_DC, name);
   for (int i = 1; i <= count; ++i) {

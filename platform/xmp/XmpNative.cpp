@@ -748,8 +748,16 @@ bool MergeNative(const Source& source, Meta& xmp) {
     take(exif);
     // IPTC the XMP was written with (its digest is current) is in the XMP
     // already, and a value the XMP lacks was removed there.
-    if (!native.iptcInStep)
+    if (!native.iptcInStep) {
       take(iptc);
+    } else if (!xmp.DoesPropertyExist(kXMP_NS_DC, "subject") &&
+               iptc.DoesPropertyExist(kXMP_NS_DC, "subject")) {
+      // Keywords are the exception: programs that keep them in the IPTC
+      // alone (with a digest of their own making) leave the XMP without
+      // any, and a photo's keywords are never dropped for it.
+      TXMPUtils<std::string>::DuplicateSubtree(iptc, &xmp, kXMP_NS_DC, "subject", kXMP_NS_DC,
+                                               "subject", 0);
+    }
   } catch (...) {
   }
   return true;

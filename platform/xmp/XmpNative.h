@@ -10,7 +10,8 @@
 // MergeNative brings those values into a file's XMP: the XMP wins where it
 // has the property. Where the file's IPTC digest says the XMP was written
 // with the IPTC block as it is now, an IPTC value the XMP lacks was removed
-// there on purpose and is not brought back.
+// there on purpose and is not brought back; only keywords are brought in
+// whenever the XMP has none.
 //
 //===----------------------------------------------------------------------===//
 #ifndef PLATFORM_XMP_XMPNATIVE_H

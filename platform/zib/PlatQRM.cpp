@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/budget/ReadBudget.h"
 #include "platform/zib/PlatZIBInternal.h"
 
 namespace plat::zib {
@@ -577,7 +578,15 @@ int32_t Stroke(QRMPort p, float width) {
     return Append(*port, r);
   }
   SmoothShapes(*port);
-  cairo_set_line_width(port->cr, width);
+  // No wider on the raster than twice the rasteriser's largest side: no
+  // real drawing strokes wider, and the rasteriser's joins and caps grow
+  // with the width (a few bytes of a list asked it for tens of megabytes).
+  double dx = width, dy = 0, ex = 0, ey = width;
+  cairo_user_to_device_distance(port->cr, &dx, &dy);
+  cairo_user_to_device_distance(port->cr, &ex, &ey);
+  const double onRaster = std::max(std::hypot(dx, dy), std::hypot(ex, ey));
+  constexpr double kWidest = 2.0 * kMaxSide;
+  cairo_set_line_width(port->cr, onRaster > kWidest ? width * (kWidest / onRaster) : width);
   cairo_stroke(port->cr);
   return Drew(*port);
 }
@@ -898,13 +907,20 @@ int32_t PlayDisplayList(QRMPort p, QRMPort t, ZIBProgress progress, int32_t) {
       e = kQRMBadDisplayList;
       break;
     }
+    // The stated length is never allocated before its bytes are read: the
+    // record grows a step at a time as they arrive.
+    bytes.clear();
     try {
-      bytes.resize(length);
+      while (e == 0 && bytes.size() < length) {
+        const size_t have = bytes.size();
+        const size_t step = size_t(plat::budget::FirstStep(length - have));
+        bytes.resize(have + step);
+        e = reader.Read(bytes.data() + have, uint32_t(step));
+      }
     } catch (const std::bad_alloc&) {
       e = kQRMOutOfMemory;
-      break;
     }
-    if ((e = reader.Read(bytes.data(), length)) != 0)
+    if (e != 0)
       break;
     if ((e = PlayRecord(head[0], bytes, *target, depth)) != 0)
       break;

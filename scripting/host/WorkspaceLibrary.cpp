@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/text/DisplayText.h"
 #include "platform/loop/PlatEvent.h"
 #include "scriptruntime/nbcore/LiveObject.h"
 #include "wendlin/carbon/OSWendlin.h"
@@ -118,7 +119,9 @@ int32_t SetOf(ViewRef view, Kind kind, Change change) {
   return 0;
 }
 
-const char* Label(const Item& item) { return item.strings[0].c_str(); }
+// The title as drawn: a script's text, its bidirectional controls shown
+// as marks, as names and metadata values are.
+std::string Label(const Item& item) { return Tarvo::VisibleBidiControls(item.strings[0]); }
 
 /// A size in whole pixels, at least 1.
 int32_t PixelsOf(float size) { return std::max<int32_t>(1, static_cast<int32_t>(std::lround(size))); }

@@ -23,6 +23,7 @@
 #include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/GloamFormat.h"
+#include "platform/app/PlatLaunch.h"
 
 namespace KelvraCore {
 
@@ -307,6 +308,15 @@ void FileSystemModel::ApplyFormat(FBFileFormat* format, bool force, Velmira::Raw
       formatName = FileSystemUtilities::GetOSFileFormat(Spec());
   } else {
     formatName = format->GetName();
+  }
+  // A link that leads to a program from outside the applications folders
+  // is shown as what it is, whatever its name claims.
+  if (Spec().IsAlias(nullptr)) {
+    Tarvo::FSRef ref;
+    if (Spec().AsFSRef(ref) == 0 && plat::app::IsForeignProgram(ref.path)) {
+      mime = CString(FileSystemUtilities::kLinkMIMEType);
+      formatName = FileSystemUtilities::ConvertMIMETypeToString(mime);
+    }
   }
   const bool subContainers = Spec().HasSubDirectories();
 

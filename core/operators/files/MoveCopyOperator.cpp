@@ -275,16 +275,26 @@ void MoveCopyOperator::ApplyPendingMetadata(const KelvraNodeRef& newNode,
   if (!newNode || !sourceNode)
     return;
   auto it = fPending.find(sourceNode);
-  if (it == fPending.end())
+  if (it == fPending.end() || !it->second)
     return;
+  bool written = false;
   try {
     if (newNode != sourceNode)
       SetNodeFileFormat(newNode, GetNodeFileFormat(sourceNode));
-    MetadataWriteJob job({newNode}, {it->second}, std::shared_ptr<MetadataWriteOperator>(), true);
-    job.Run();
+    written = WriteMetadataNow(newNode, it->second);
   } catch (...) {
-    // The item is where it belongs; its metadata change is given up.
   }
+  // The item is where it belongs; a metadata change that did not land is
+  // named at the end.
+  if (!written) {
+    std::lock_guard<std::mutex> hold(fFailuresMutex);
+    fMetadataFailures.push_back(newNode->GetPhysicalFileName());
+  }
+}
+
+std::vector<Tarvo::CString> MoveCopyOperator::GetMetadataFailures() const {
+  std::lock_guard<std::mutex> hold(fFailuresMutex);
+  return fMetadataFailures;
 }
 
 // Preparation --------------------------------------------------------------------------------

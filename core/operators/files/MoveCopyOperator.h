@@ -116,6 +116,9 @@ public:
   void SetCompletionCallback(const CallbackRef& callback);
   /// Metadata to write onto each transferred item's new node; before Start.
   void SetPendingMetadata(const PendingMetadata& pending);
+  /// The names of the transferred items whose pending metadata could not
+  /// be written, in the order they were transferred.
+  std::vector<Tarvo::CString> GetMetadataFailures() const;
 
   // For the undo tasks and tests, read once the run has completed.
   const std::vector<TransferItem>& GetItems() const { return fItems; }
@@ -211,6 +214,8 @@ private:
   std::unique_ptr<KelvraCommon::CopyProgressCookie> fCookie;
   std::mutex fCookieLock;
   PendingMetadata fPending;
+  mutable std::mutex fFailuresMutex;
+  std::vector<Tarvo::CString> fMetadataFailures;
   CallbackRef fCompletion;
   // Set per copy when the source's tree was stamped before a move across
   // volumes: the stamp the finished copy is checked against.

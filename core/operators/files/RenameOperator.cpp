@@ -90,6 +90,7 @@ void RenameOperator::WriteMetadataAfterRename(const KelvraNodeRef& renamed,
   auto it = fPending.find(original);
   if (it == fPending.end() || !it->second)
     return;
+  bool written = false;
   try {
     // The renamed file is the same file: its format handler goes with it
     // rather than being chosen again from the new name.
@@ -98,11 +99,19 @@ void RenameOperator::WriteMetadataAfterRename(const KelvraNodeRef& renamed,
         if (auto to = boost::dynamic_pointer_cast<FileSystemModel>(renamed->GetModel()))
           if (Velmira::FBFileFormat* format = from->GetFileFormat())
             to->SetFileFormat(format, false, from->GetRawSupportType());
-    MetadataWriteJob job({renamed}, {it->second}, nullptr, true);
-    job.Run();
+    written = WriteMetadataNow(renamed, it->second);
   } catch (...) {
-    // The rename stands; the file keeps its old metadata.
   }
+  // The rename stands; a file whose metadata did not land is named at the end.
+  if (!written) {
+    std::lock_guard<std::mutex> hold(fFailuresMutex);
+    fMetadataFailures.push_back(renamed->GetPhysicalFileName());
+  }
+}
+
+std::vector<CString> RenameOperator::GetMetadataFailures() const {
+  std::lock_guard<std::mutex> hold(fFailuresMutex);
+  return fMetadataFailures;
 }
 
 void RenameOperator::RenameCompanions(const KelvraNodeRef& node, const CString& newName,

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -58,6 +59,9 @@ public:
   /// Invoked once (kind 2, value 0, no data) at the very end of the run.
   void SetFinishCallback(const CallbackRef& callback) { fFinish = callback; }
   void SetPendingMetadata(const RenamePendingMetadata& metadata) { fPending = metadata; }
+  /// The names (as renamed) of the files whose pending metadata could not
+  /// be written, in the order they were renamed; read after the end.
+  std::vector<Tarvo::CString> GetMetadataFailures() const;
   /// The prefix of the temporary names of the second pass.
   static const char* TemporaryPrefix() { return "TovikKelvraBatchRenameTemp"; }
 
@@ -81,6 +85,8 @@ private:
   std::atomic<uint32_t> fRenamedItems{0};
   CallbackRef fFinish;
   RenameResultMap* fResults;
+  mutable std::mutex fFailuresMutex;
+  std::vector<Tarvo::CString> fMetadataFailures;
   /// Called after each item when tests set it (RenameOperatorTesting).
   void (*fHook)(RenameOperator&, int) = nullptr;
 

@@ -208,15 +208,17 @@ TEST_F(WriteJobFixture, AStopEndsAfterTheFileInHandAndReadOnlyFilesLeftForAllRai
   EXPECT_EQ(leaving->finals, 1);
 }
 
-TEST_F(WriteJobFixture, ABusyFileIsTriedTwentyTimesThenBusyFilesAreWriteErrors) {
+TEST_F(WriteJobFixture, ABusyFileIsTriedTwentyTimesAndItsLastTryIsAWriteError) {
   writer.results[nodes[0].get()] = {18};
   writer.results[nodes[1].get()] = {18};
   auto op = std::make_shared<FakeOperator>();
   Job({nodes[0], nodes[1], nodes[2]}, op)->Run();
 
+  // The twentieth try of the first file is its write error: it is named.
   ASSERT_EQ(op->conflicts.size(), 21u);
-  for (int i = 0; i < 20; ++i)
+  for (int i = 0; i < 19; ++i)
     EXPECT_EQ(op->conflicts[i], std::make_pair(int32_t{18}, nodes[0].get())) << i;
+  EXPECT_EQ(op->conflicts[19], std::make_pair(int32_t{12}, nodes[0].get()));
   EXPECT_EQ(op->conflicts[20], std::make_pair(int32_t{12}, nodes[1].get()));
   ASSERT_EQ(writer.writes.size(), 22u);
   EXPECT_EQ(writer.writes.back().first, nodes[2].get());

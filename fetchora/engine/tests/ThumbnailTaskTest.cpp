@@ -4,6 +4,7 @@
 #include "fetchora/engine/tests/EngineTestSupport.h"
 #include "fetchora/imagelibrary/media/PtMediaMetadata.h"
 #include "ChildPeakMemory.h"
+#include "fetchora/dct/tests/HostileJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -155,6 +157,65 @@ TEST(ThumbnailTask, PngChunksLongerThanTheirFilesAreNotHandedToTheReader) {
       EXPECT_TRUE(r.obtained);
       EXPECT_EQ(r.pixmap.width(), 160);
     }
+  }
+}
+
+// JPEGs whose frames their bytes cannot fill, with 1,500 scans, or whose
+// scans visit a large frame hundreds of times are refused before any
+// decoder allocates their frame; honest JPEGs of each coding, and one of
+// a bit a block, still make thumbnails. The refusals end with the picture
+// of their media type.
+TEST(ThumbnailTask, JpegsCostNoMoreThanTheirBytesAllow) {
+  EngineTestApp();
+  QTemporaryDir dir;
+  QImage picture(640, 480, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  QByteArray baseline, progressive;
+  for (auto [bytes, mode] : {std::pair{&baseline, 0}, std::pair{&progressive, 1}}) {
+    QBuffer out(bytes);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    QImageWriter writer(&out, "JPEG");
+    writer.setProgressiveScanWrite(mode == 1);
+    ASSERT_TRUE(writer.write(picture));
+  }
+  const auto bytes = [](const hostile_jpeg::Shape& shape) {
+    const std::vector<uint8_t> b = hostile_jpeg::Build(shape);
+    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+  };
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"baseline.jpg", baseline, true},
+      {"progressive.jpg", progressive, true},
+      {"a-bit-a-block.jpg", bytes({1024, 1024, 1, true, 2048, 1}), true},
+      {"bomb-841-bytes-60000.jpg", bytes({60000, 60000, 3, false, 0, 0, 841}), false},
+      {"bomb-166-bytes-63877x50944.jpg", bytes({63877, 50944, 1, false, 26}), false},
+      {"bomb-progressive-6400.jpg", bytes({6400, 6400, 3, true, 62 * 1024 - 200}), false},
+      {"bomb-progressive-8192-grey.jpg", bytes({8192, 8192, 1, true, 62 * 1024 - 200}), false},
+      {"bomb-1500-scans.jpg", bytes({4096, 2048, 1, true, 16384, 1499}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QBuffer buffer;
+    buffer.setData(c.bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    EXPECT_EQ(PtThumbnailTask::fitsItsBytes(buffer), c.fits);
+    EXPECT_EQ(buffer.pos(), 0);
+    const QString path = dir.path() + QLatin1Char('/') + QLatin1String(c.name);
+    ASSERT_TRUE(WriteBytes(path, c.bytes));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(PtThumbnailTask::fitsItsBytes(file), c.fits);
+    EXPECT_EQ(file.pos(), 0);
+    const kelvra_testing::ChildRun run = kelvra_testing::RunInChild([&] {
+      return PtThumbnailTask::make(path, 0, nullptr, std::stop_token()).obtained ? 1 : 0;
+    });
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.answer, c.fits ? 1 : 0);
+    EXPECT_LT(run.peakGrowth, int64_t(200) << 20);
   }
 }
 

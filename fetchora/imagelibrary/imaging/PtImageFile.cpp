@@ -1,6 +1,7 @@
 // PtImageFile.cpp - the image-file services and their free operations (fit, resample, pixmaps, profiles).
 #include "fetchora/imagelibrary/imaging/PtImageFile.h"
 
+#include "fetchora/dct/DCTBudget.h"
 #include "fetchora/imagelibrary/imaging/PtColorMgr.h"
 #include "fetchora/imagelibrary/imaging/PtPixelStream.h"
 #include "fetchora/imagelibrary/media/PtMediaMetadata.h"
@@ -448,6 +449,9 @@ bool PtImageFile::loadJPEGFromBuffer(const PtSmartPointer<XqvBuffer>& buffer, Pt
 {
   if (!buffer || buffer->count() <= 0)
     return false;
+  if (DCTLooksLikeJpeg(buffer->bytes(), size_t(buffer->count())) &&
+      DCTCheckBudget(buffer->bytes(), size_t(buffer->count())) != DCTVerdict::kFits)
+    return false;
   _t_ZQStmRec* source = CharVecZQStmOpen(const_cast<uint8_t*>(buffer->bytes()), buffer->count(), true);
   if (!source)
     return false;
@@ -805,6 +809,8 @@ void PtImageFile::getMetadata(PtMediaMetadata& metadata, long long& date, float&
 
 bool PtImageFile::loadImageForDisplay(const QString& path, int width, int height, PtPixmap& pixmap)
 {
+  if (DCTCheckFileBudget(QFile::encodeName(path).constData()) != DCTVerdict::kFits)
+    return false;
   int32_t word = 0;
   _t_ZQStmRec* stream = nullptr;
   if (MDOpenStreamFromFilePath(QFile::encodeName(path).constData(), &word, &stream) != 0 || !stream)
@@ -824,6 +830,8 @@ bool PtImageFile::loadImageForDisplay(const QString& path, int width, int height
 
 bool PtImageFile::loadImageForEdit(const QString& path, PtPixelBuffer& buffer, PtMediaMetadata& metadata)
 {
+  if (DCTCheckFileBudget(QFile::encodeName(path).constData()) != DCTVerdict::kFits)
+    return false;
   int32_t word = 0;
   _t_ZQStmRec* stream = nullptr;
   if (MDOpenStreamFromFilePath(QFile::encodeName(path).constData(), &word, &stream) != 0 || !stream)

@@ -1,6 +1,7 @@
 // The plug-in support module's raw reader over LibRaw and libjpeg.
 #include "fetchora/plugins/vqpluginsupport/VQRawReader.h"
 
+#include "fetchora/dct/DCTBudget.h"
 #include "formats/jpeg/DexJPEGObjects.h"
 
 #include <csetjmp>
@@ -113,7 +114,7 @@ bool IsRawExtension(const char* extension) {
 }
 
 bool DecodeJpeg(const uint8_t* bytes, size_t length, RawImage& out) {
-  if (bytes == nullptr || length < 4 || length > kMaxImageBytes)
+  if (bytes == nullptr || length < 4 || length > kMaxImageBytes || DCTCheckBudget(bytes, length) != DCTVerdict::kFits)
     return false;
   jpeg_decompress_struct info;
   JpegError error;

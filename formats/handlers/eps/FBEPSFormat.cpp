@@ -16,6 +16,7 @@
 #include "common/GlobalHaltSignal.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/FormatEngines.h"
+#include "formats/handlers/StoppedFiles.h"
 #include "formats/handlers/eps/DSCReader.h"
 #include "formats/handlers/eps/QRMClient.h"
 #include "formats/pixels/ThumbPixels.h"
@@ -186,12 +187,14 @@ int32_t FBEPSFormat::AddDisplayListLayer(ThumbPixels* thumbPixels, long width, l
 
   const int32_t w = int32_t(width), h = int32_t(height);
   const int32_t played = port->Play(w, h, left, bottom, right, top, options, &KVProgressUpdate);
+  if (played == -2)
+    return -2; // stopped by its limits: nothing is set
   CQRMImage image(port->Stream(), w, h);
   if (played == 0 && !image.IsValid())
     return -1; // the interpreter gave up on the file: nothing was drawn
   thumbPixels->SetPixelInfo(w, h, 3, kRGB);
   if (played != 0 || !image.IsValid()) {
-    // Stopped: the buffer stays white.
+    // Stopped by the halt: the buffer stays white.
     for (ChannelIndex k = 0; k < 3; ++k)
       if (uint8_t* plane = thumbPixels->Plane(k))
         std::memset(plane, 0xFF, size_t(thumbPixels->PlaneBytes()));
@@ -258,13 +261,23 @@ void EPSRenderSize(float left, float bottom, float right, float top, const TXMPM
   }
 }
 
+void FitRenderSize(int32_t width, int32_t height, int32_t target, int32_t& drawWidth, int32_t& drawHeight) {
+  drawWidth = width;
+  drawHeight = height;
+  const int32_t longer = std::max(width, height);
+  if (target < 1 || longer <= target)
+    return;
+  drawWidth = int32_t(std::max<int64_t>(1, (int64_t(width) * target + longer / 2) / longer));
+  drawHeight = int32_t(std::max<int64_t>(1, (int64_t(height) * target + longer / 2) / longer));
+}
+
 bool FBEPSFormat::DoParse(const ZFileSpec& spec, ThumbPixels* thumbPixels, int32_t* widthOut, int32_t* heightOut) {
   try {
     if (!EnsureZqjStarted())
       return false;
     const std::string path = PathOf(spec);
     DSCInfo info;
-    if (path.empty() || !DSCReader::ReadFile(path, info))
+    if (path.empty() || StoppedFiles::Stopped(path) || !DSCReader::ReadFile(path, info))
       return false;
     const bool imageEditor = info.creator == "Tessaline";
     // Files without a box are drawn on a letter page.
@@ -295,11 +308,21 @@ bool FBEPSFormat::DoParse(const ZFileSpec& spec, ThumbPixels* thumbPixels, int32
     }
     int32_t width = 0, height = 0;
     EPSRenderSize(left, bottom, right, top, packet.get(), width, height);
-    if (width < 1 || height < 1 || uint64_t(width) * uint64_t(height) > kMaxRenderPixels)
+    if (width < 1 || height < 1)
       return false;
-    // A stopped drawing still counts as parsed; a file the interpreter
-    // refused does not.
-    if (AddDisplayListLayer(thumbPixels, width, height, left, bottom, right, top, resources.port) == -1)
+    // Drawn at the size asked for (the buffer's target) when the render
+    // size is larger.
+    int32_t drawWidth = 0, drawHeight = 0;
+    FitRenderSize(width, height, thumbPixels->destRect.right - thumbPixels->destRect.left, drawWidth, drawHeight);
+    if (uint64_t(drawWidth) * uint64_t(drawHeight) > kMaxRenderPixels)
+      return false;
+    // A drawing the halt stopped still counts as parsed; a file the
+    // interpreter refused, or its limits stopped, does not.
+    const int32_t drawn =
+        AddDisplayListLayer(thumbPixels, drawWidth, drawHeight, left, bottom, right, top, resources.port);
+    if (drawn == -2)
+      StoppedFiles::Note(path, "PostScript");
+    if (drawn == -1 || drawn == -2)
       return false;
     if (widthOut)
       *widthOut = width;

@@ -6,14 +6,18 @@
 // Ghostscript in a child process (QRMClient.h) into an RGB raster of the
 // size the handler chooses: the bounding box at one pixel per point, or,
 // for files the image editor wrote (creator "Tessaline"), at the
-// resolution their XMP packet states. The raster goes into a ThumbPixels
-// that scales it to the requested size. FN files are handed to the
+// resolution their XMP packet states; a render size larger than the one
+// requested is drawn fitted into the requested size, so the interpreter
+// never makes more pixels than the caller shows. The raster goes into a
+// ThumbPixels. FN files are handed to the
 // interpreter as they are: without their maker's procedure sets most fail,
 // and then yield nothing.
 //
 // Neither reads nor writes XMP for its callers and cannot rotate. Drawing
-// stops after the playback time limit, and on worker threads when the
-// program halts.
+// stops at the interpreter's limits (processor, memory, the playback time
+// limit): the file then gives no pixels, so that its icon is shown, and is
+// not drawn again while it is unchanged (StoppedFiles.h). On worker threads
+// drawing also stops when the program halts, leaving a white raster.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_HANDLERS_EPS_FBEPSFORMAT_H
@@ -34,8 +38,8 @@ using QRMPort = ZIB_T_MT::CQRMPort;
 
 class FBEPSFormat : public FBFileFormat {
 public:
-  /// The largest raster drawn: 2^28 pixels (a hostile box would otherwise
-  /// ask for any amount); larger render sizes fail.
+  /// The largest raster drawn: 2^28 pixels (a full-size request of a
+  /// hostile box would otherwise ask for any amount); larger ones fail.
   static constexpr uint64_t kMaxRenderPixels = uint64_t(1) << 28;
 
   static FBFileFormatPtr Instance();
@@ -54,9 +58,9 @@ public:
   /// Ports alive (tests).
   static size_t DisplayListPortCount();
   /// Plays the port's recording into a W × H raster and hands it to
-  /// thumbPixels as three channel tiles: 0. A playback stopped by the time
-  /// limit or the halt leaves a white raster: -2. -1 when the interpreter
-  /// refused the file (nothing set).
+  /// thumbPixels as three channel tiles: 0. A playback stopped by the halt
+  /// leaves a white raster: -4. -2 when its limits stopped it and -1 when
+  /// the interpreter refused the file (nothing set for either).
   static int32_t AddDisplayListLayer(ThumbPixels* thumbPixels, long width, long height, float left, float bottom,
                                   float right, float top, QRMPort* port);
 
@@ -87,6 +91,9 @@ bool EnsureZqjStarted();
 /// Pixels per inch from an XMP resolution ("300/1") and unit ("3":
 /// centimetres); 0 without a value or a "/".
 int32_t ParseResolution(const Tarvo::CString& value, const Tarvo::CString& unit);
+/// The raster a render size is drawn at for a request of long side target
+/// (below 1: any): fitted into target × target, never enlarged.
+void FitRenderSize(int32_t width, int32_t height, int32_t target, int32_t& drawWidth, int32_t& drawHeight);
 /// The render size of a box, at one pixel per point or at the XMP
 /// resolution of an image-editor file (null packet: none).
 void EPSRenderSize(float left, float bottom, float right, float top, const TXMPMeta<std::string>* xmp,

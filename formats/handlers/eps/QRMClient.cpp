@@ -4,8 +4,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +19,7 @@
 #include <mutex>
 #include <thread>
 
+#include "formats/handlers/ChildLimits.h"
 #include "formats/pixels/ColorProfile.h"
 #include "platform/fs/PlatFS.h"
 
@@ -96,10 +95,9 @@ struct PrivateFolder {
   }
 };
 
-void SetLimit(pid_t pid, int resource, rlim_t value) {
-  struct rlimit limit = {value, value};
-  ::prlimit(pid, __rlimit_resource(resource), &limit, nullptr);
-}
+constexpr uint64_t kMaxPageBitmapBytes = uint64_t(32) << 20;
+constexpr uint64_t kBandBufferBytes = uint64_t(4) << 20;
+constexpr double kMinResolution = 2.0;
 
 } // namespace
 
@@ -263,9 +261,18 @@ int32_t CQRMPort::Play(int32_t width, int32_t height, float left, float bottom, 
   PrivateFolder folder;
   if (folder.path.empty())
     return -1;
+  const Velmira::ChildLimits limits = Velmira::ChildLimitsFor(fLength, uint64_t(width) * uint64_t(height) * 3);
+  const double xResolution = double(width) * 72.0 / (double(right) - left);
+  const double yResolution = double(height) * 72.0 / (double(top) - bottom);
   char resolution[64];
-  std::snprintf(resolution, sizeof resolution, "-r%.6fx%.6f", double(width) * 72.0 / (double(right) - left),
-                double(height) * 72.0 / (double(top) - bottom));
+  std::snprintf(resolution, sizeof resolution, "-r%.6fx%.6f", xResolution, yResolution);
+  // Below two pixels an inch the interpreter's default screen is out of
+  // range: a large box asked for a small raster is scaled onto a page of
+  // that raster instead.
+  const bool fitted = xResolution < kMinResolution || yResolution < kMinResolution;
+  std::vector<std::string> sizing = {resolution, "-dEPSCrop"};
+  if (fitted)
+    sizing = {"-r72", "-g" + std::to_string(width) + "x" + std::to_string(height), "-dEPSFitPage"};
   std::vector<std::string> args = {"gs",
                                    "-q",
                                    "-dSAFER",
@@ -273,75 +280,63 @@ int32_t CQRMPort::Play(int32_t width, int32_t height, float left, float bottom, 
                                    "-dNOPAUSE",
                                    "-dNOPROMPT",
                                    "-sDEVICE=ppmraw",
-                                   resolution,
-                                   "-dEPSCrop",
+                                   sizing[0],
+                                   sizing[1],
                                    "-dTextAlphaBits=4",
                                    "-dGraphicsAlphaBits=4",
                                    "-sstdout=%stderr",
-                                   "-sOutputFile=-"};
+                                   "-sOutputFile=-",
+                                   // A page past MaxBitmap is drawn in bands of BufferSpace
+                                   // (band lists in the private folder), so the
+                                   // interpreter's own buffers stay within its limits.
+                                   "-dMaxBitmap=" + std::to_string(kMaxPageBitmapBytes),
+                                   "-dBufferSpace=" + std::to_string(kBandBufferBytes)};
+  if (fitted)
+    args.insert(args.begin() + 9, sizing[2]);
   for (std::string& option : colour.InterpreterOptions(folder.path))
     args.push_back(std::move(option));
   args.push_back("-f");
   args.push_back("-");
-  std::vector<char*> argv;
-  for (std::string& a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::string tmp = "TMPDIR=" + folder.path;
-  char path[] = "PATH=/usr/bin:/bin";
-  char locale[] = "LC_ALL=C";
-  char* envp[] = {path, locale, tmp.data(), nullptr};
-
+  Velmira::ChildLaunch launch;
+  launch.program = Interpreter();
+  launch.arguments = std::move(args);
+  launch.environment = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TMPDIR=" + folder.path};
+  launch.input = fSource;
+  launch.output = fStream.Get()->Descriptor();
+  launch.folder = folder.path;
+  launch.limits = limits;
   if (::lseek(fSource, off_t(fOffset), SEEK_SET) < 0 || ::ftruncate(fStream.Get()->Descriptor(), 0) != 0 ||
       ::lseek(fStream.Get()->Descriptor(), 0, SEEK_SET) < 0)
     return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fSource, 0);
-  posix_spawn_file_actions_adddup2(&actions, fStream.Get()->Descriptor(), 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.path.c_str());
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  const std::string program = Interpreter();
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (spawned != 0)
+  if (Velmira::StartLimitedChild(launch, pid) != 0)
     return -1;
 
   const double limit = TimeLimit();
-  SetLimit(pid, RLIMIT_AS, rlim_t(2) << 30);
-  SetLimit(pid, RLIMIT_CPU, rlim_t(std::max(1.0, std::ceil(limit))));
-  SetLimit(pid, RLIMIT_FSIZE, rlim_t(uint64_t(width) * uint64_t(height) * 3 + 4096));
-  SetLimit(pid, RLIMIT_CORE, 0);
-
   const auto start = std::chrono::steady_clock::now();
-  bool stopped = false;
+  bool timedOut = false, halted = false;
   int status = 0;
   while (true) {
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid || (done < 0 && errno != EINTR))
       break;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!stopped && (elapsed > limit || (progress && progress()))) {
-      ::kill(pid, SIGKILL);
-      stopped = true;
+    if (!timedOut && !halted) {
+      if (progress && progress())
+        halted = true;
+      else if (elapsed > limit || Velmira::PastProcessorShare(pid, limits))
+        timedOut = true;
+      if (timedOut || halted)
+        ::kill(pid, SIGKILL);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  // The processor-time limit ends the interpreter by itself (a busy program
-  // reaches it first unless other work slows it): that is the time limit too.
-  if (!stopped && WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
-    stopped = true;
-  return stopped ? -2 : 0;
+  if (halted)
+    return -4;
+  // A busy interpreter is ended at its processor share (or by the
+  // system's limit: SIGXCPU, SIGKILL at the hard one); the time limit
+  // ends one that waits.
+  return timedOut || Velmira::EndedByLimit(status) ? -2 : 0;
 }
 
 // --- Images ------------------------------------------------------------------------------------------

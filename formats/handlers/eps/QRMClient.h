@@ -21,11 +21,13 @@
 //
 // Ghostscript never runs in this process. It is started with an argument
 // vector (no shell) and -dSAFER, reads the PostScript from its standard
-// input, writes one binary PPM to its standard output (the stream), and
-// runs in an empty private folder with limits on address space, processor
-// time and output size (set on the child by its pid as soon as it exists).
-// It is ended by its pid after kTimeLimit seconds or when the progress
-// answers stop, and always reaped.
+// input, writes one binary PPM of the asked size to its standard output
+// (the stream), and runs in an empty private folder under the limits of
+// one drawing (formats/handlers/ChildLimits.h: address space, processor
+// seconds and output size for that file and raster, set in the child
+// before it runs), drawing in bands past kMaxPageBitmapBytes. It is ended
+// by its pid after kTimeLimit seconds or when the progress answers stop,
+// and always reaped.
 //
 // These classes are the EPS handler's own, kept in the glue's namespace
 // beside it, and they hold no library objects: the image-block host's
@@ -130,7 +132,8 @@ public:
   bool Record(int fd, uint64_t offset, uint64_t length);
   /// Plays the recording into a width × height raster in the stream, the
   /// box (points) filling it. 0, or a negative error: -1 no interpreter
-  /// or child, -2 stopped (time limit or progress), -3 no raster.
+  /// or child, -2 stopped by its limits (processor, time), -3 no raster,
+  /// -4 stopped by the progress.
   int32_t Play(int32_t width, int32_t height, float left, float bottom, float right, float top,
                const CQRMColorConvertOptions& options, const ProgressProc& progress);
   ZIBPositionableStream* Stream() const { return fStream.Get(); }

@@ -3,6 +3,7 @@
 #include "formats/handlers/pdf/FBPDFFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "common/GlobalHaltSignal.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/handlers/FormatEngines.h"
+#include "formats/handlers/StoppedFiles.h"
 #include "formats/handlers/XMPExtraction.h"
 #include "formats/handlers/pdf/KobrelBinding.h"
 #include "formats/pixels/VLMInitParams.h"
@@ -180,10 +182,11 @@ PixelsPtr FBPDFFormat::ReadFile(const ZFileSpec& spec, long size, ThumbnailMetaI
     if (thumbnail)
       return thumbnail;
   }
-  PixelsPtr pixels = ReadFile(spec, size, 0L);
+  long pageWidth = 0, pageHeight = 0;
+  PixelsPtr pixels = RenderPageAtSize(spec, size, 0L, &pageWidth, &pageHeight);
   if (pixels) {
-    info.imageWidth = int32_t(pixels->width);
-    info.imageHeight = int32_t(pixels->height);
+    info.imageWidth = int32_t(pageWidth);
+    info.imageHeight = int32_t(pageHeight);
     info.metadataState = 1;
     info.backgroundColor = -1;
   }
@@ -196,15 +199,29 @@ PixelsPtr FBPDFFormat::RenderPage(const ZFileSpec& spec, long page, long size) {
   return ReadFile(spec, size, page - 1);
 }
 
-PixelsPtr FBPDFFormat::ReadFile(const ZFileSpec& spec, long, long pageIndex) {
+PixelsPtr FBPDFFormat::ReadFile(const ZFileSpec& spec, long size, long pageIndex) {
+  return RenderPageAtSize(spec, size, pageIndex, nullptr, nullptr);
+}
+
+PixelsPtr FBPDFFormat::RenderPageAtSize(const ZFileSpec& spec, long size, long pageIndex, long* pageWidth,
+                                        long* pageHeight) {
   PixelsPtr result;
-  if (!InitializePDF())
+  const std::string path = FullPathUTF8(spec, true, true);
+  if (StoppedFiles::Stopped(path) || !InitializePDF())
     return result;
   try {
     long width = 0, height = 0, count = 0;
-    std::unique_ptr<Tarvo::CMemoryBlock> drawn(DrawIntoMemoryMainProc(spec, &width, &height, &count, pageIndex));
+    DrawnPage page;
+    std::unique_ptr<Tarvo::CMemoryBlock> drawn(
+        DrawIntoMemoryMainProc(spec, &width, &height, &count, pageIndex, size, &page));
+    if (page.stopped)
+      StoppedFiles::Note(path, "PDF page");
     if (!drawn)
       return result;
+    if (pageWidth)
+      *pageWidth = page.width;
+    if (pageHeight)
+      *pageHeight = page.height;
     const uint64_t sourceRow = ((uint64_t(width) * 24 + 31) / 32) * 4;
     if (width <= 0 || height <= 0 || sourceRow * uint64_t(height) > drawn->Size())
       return result;
@@ -338,7 +355,7 @@ static uint8_t PDFCancelProc(void* data) { return PDFCancel(data) ? 1 : 0; }
 }
 
 Tarvo::CMemoryBlock* DrawIntoMemoryMainProc(const ZFileSpec& spec, long* width, long* height, long* byteCount,
-                                            long pageIndex) {
+                                            long pageIndex, long size, DrawnPage* drawnPage) {
   void* document = MyPDOpenDocument(spec);
   if (document == nullptr)
     return nullptr;
@@ -355,17 +372,25 @@ Tarvo::CMemoryBlock* DrawIntoMemoryMainProc(const ZFileSpec& spec, long* width, 
     int32_t w = deviceBox.right - deviceBox.left;
     int32_t h = deviceBox.top - deviceBox.bottom;
     long pixelsWide = FixedToPixels(w), pixelsHigh = FixedToPixels(h);
-    // A page longer than the cap is drawn scaled down to it.
+    // A page longer than the cap, or than the size asked for, is drawn
+    // scaled down to it.
     const long longer = std::max(pixelsWide, pixelsHigh);
-    if (longer > FBPDFFormat::kMaxRenderSide) {
-      const double factor = double(FBPDFFormat::kMaxRenderSide) / double(longer);
+    const long side = size > 0 ? std::min(size, FBPDFFormat::kMaxRenderSide) : FBPDFFormat::kMaxRenderSide;
+    if (drawnPage != nullptr) {
+      // The page at one pixel a unit, held to the cap with its shape.
+      const double full = longer > FBPDFFormat::kMaxRenderSide ? double(FBPDFFormat::kMaxRenderSide) / longer : 1;
+      drawnPage->width = std::max(1L, std::lround(double(pixelsWide) * full));
+      drawnPage->height = std::max(1L, std::lround(double(pixelsHigh) * full));
+    }
+    if (longer > side) {
+      const double factor = double(side) / double(longer);
       for (int32_t* value : {&matrix.a, &matrix.b, &matrix.c, &matrix.d, &matrix.h, &matrix.v})
         *value = int32_t(double(*value) * factor);
       KobrelCall<void>(kOmbrelSupportHFT, 19, &deviceBox, &matrix, &box);
       w = deviceBox.right - deviceBox.left;
       h = deviceBox.top - deviceBox.bottom;
-      pixelsWide = std::min(FixedToPixels(w), FBPDFFormat::kMaxRenderSide);
-      pixelsHigh = std::min(FixedToPixels(h), FBPDFFormat::kMaxRenderSide);
+      pixelsWide = std::max(1L, std::min(FixedToPixels(w), side));
+      pixelsHigh = std::max(1L, std::min(FixedToPixels(h), side));
     }
     *width = pixelsWide;
     *height = pixelsHigh;
@@ -395,6 +420,13 @@ Tarvo::CMemoryBlock* DrawIntoMemoryMainProc(const ZFileSpec& spec, long* width, 
     sequence.Complete();
   } catch (const _miExceptionInfo&) {
     block.reset();
+    if (drawnPage != nullptr) {
+      try {
+        drawnPage->stopped = KobrelCall<int32_t>(kKobrelLibraryHFT, 27) == 1;
+      } catch (const _miExceptionInfo&) {
+        // An engine without the entry does not tell.
+      }
+    }
   } catch (...) {
     if (page != nullptr)
       KobrelCall<void>(kPDModelHFT, 138, page);

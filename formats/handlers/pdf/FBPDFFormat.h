@@ -9,10 +9,14 @@
 // they end.
 //
 // Pages render at one pixel per unit of their space, except that a page
-// whose longer side passes kMaxRenderSide units is drawn scaled down to
-// that side (a hostile page box would otherwise ask for gigabytes); the
-// record's imageWidth and imageHeight report the pixels drawn. Drawing
-// stops after 15 s on the main thread and at the halt flag elsewhere.
+// whose longer side passes the size asked for (or kMaxRenderSide units) is
+// drawn scaled down to that side: a thumbnail is drawn at thumbnail size,
+// and a hostile page box never asks for more pixels than are shown. The
+// record's imageWidth and imageHeight report the page at one pixel per
+// unit (held to kMaxRenderSide with its shape). Drawing stops after 15 s
+// on the main thread and at the halt flag elsewhere; a drawing the engine's
+// limits stopped gives no pixels, and the file is not drawn again while it
+// is unchanged (StoppedFiles.h).
 //
 // XMP is written through a fresh file renamed over the document (mode and
 // extended attributes kept); encrypted documents are not written.
@@ -68,11 +72,15 @@ public:
   bool CanHandleMultiplePages() override { return true; }
   long PageCount(const ZFileSpec& spec) override;
   PixelsPtr RenderPage(const ZFileSpec& spec, long page, long size) override;
-  /// The page with a zero-based index; size is not used.
+  /// The page with a zero-based index, its longer side at most size (when
+  /// above 0).
   virtual PixelsPtr ReadFile(const ZFileSpec& spec, long size, long pageIndex);
 
 private:
   FBPDFFormat();
+  /// The page ReadFile; the page's own size (see above) goes to pageWidth
+  /// and pageHeight when given.
+  PixelsPtr RenderPageAtSize(const ZFileSpec& spec, long size, long pageIndex, long* pageWidth, long* pageHeight);
 };
 
 // Engine calls of the handler.
@@ -80,10 +88,17 @@ private:
 void* MyPDPathFromFileSpec(const ZFileSpec& spec, void** fileSystem);
 void* MyPDOpenDocument(const ZFileSpec& spec);
 long MyPDPageCount(const ZFileSpec& spec);
-/// The page drawn as padded 24-bit RGB rows; null on failure. The caller
-/// owns the block.
+/// What a drawing found beside its pixels: the page at one pixel a unit
+/// (held to kMaxRenderSide), and whether the engine's limits stopped it.
+struct DrawnPage {
+  long width = 0, height = 0;
+  bool stopped = false;
+};
+/// The page drawn as padded 24-bit RGB rows, its longer side at most size
+/// (when above 0) and kMaxRenderSide; null on failure. The caller owns the
+/// block.
 Tarvo::CMemoryBlock* DrawIntoMemoryMainProc(const ZFileSpec& spec, long* width, long* height, long* byteCount,
-                                            long pageIndex);
+                                            long pageIndex, long size = 0, DrawnPage* drawnPage = nullptr);
 int32_t MyPDGetXMPMetaData(const ZFileSpec& spec, TXMPMeta<std::string>& xmp, bool& writable);
 /// 0 saved; -1 failed or nothing written.
 int32_t MyPDSetXMPMetaData(ZFileSpec& spec, const TXMPMeta<std::string>& xmp);

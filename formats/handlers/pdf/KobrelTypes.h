@@ -99,6 +99,9 @@ constexpr int32_t kErrProtected = 0x40000005;
 constexpr int32_t kErrDrawing = 0x40000006;
 constexpr int32_t kErrCancelled = 0x40000007;
 constexpr int32_t kErrWrite = 0x40000008;
+/// The drawing child was ended by its limits (processor time); KobrelLibrary
+/// entry 27 answers 1 after such a drawing on the thread.
+constexpr int32_t kErrStopped = 0x40000009;
 
 // Table versions.
 constexpr uintptr_t Version(unsigned major, unsigned minor) { return uintptr_t(major) * 0x10000 + minor; }

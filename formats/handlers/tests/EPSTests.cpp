@@ -1,10 +1,14 @@
 // Tests of the PostScript recognition and the EPS handler.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <thread>
 
 #include "common/GlobalHaltSignal.h"
+#include "formats/handlers/ChildLimits.h"
+#include "formats/handlers/StoppedFiles.h"
 #include "formats/handlers/eps/DSCReader.h"
 #include "formats/handlers/eps/FBEPSFormat.h"
 #include "formats/handlers/eps/QRMClient.h"
@@ -46,6 +50,12 @@ uint32_t RGBAt(const PixelsPtr& p, uint32_t x, uint32_t y) {
 }
 
 FBEPSFormat& Handler() { return static_cast<FBEPSFormat&>(*FBEPSFormat::Instance()); }
+
+std::string PathOf(const ZFileSpec& spec) {
+  Tarvo::CString path;
+  spec.GetFullPath(path, true, true, false);
+  return path.UTF8String();
+}
 
 bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null").c_str()) == 0; }
 
@@ -263,28 +273,106 @@ TEST(EPSFormat, TheInterpreterCannotReadOtherFiles) {
   EXPECT_EQ(RGBAt(p, p->width - 5, 5), 0x0000FFu);
 }
 
-TEST(EPSFormat, EndlessProgramsEndAtTheLimitOrTheHalt) {
+struct ChildrenUsage {
+  double cpuSeconds;
+  uint64_t peakBytes; // of the largest child reaped so far
+};
+
+ChildrenUsage Children() {
+  struct rusage usage;
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  return {double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
+          uint64_t(usage.ru_maxrss) * 1024};
+}
+
+TEST(EPSFormat, HostileProgramsStopAtTheInterpretersLimitsAndGiveNothing) {
   if (!ZIB_T_MT::InterpreterAvailable())
     GTEST_SKIP() << "no gs";
-  ZFileSpec spec = SpecFor(WriteFile("endless.eps", MakeEPS("Someone", "", "{} loop\n")));
-  ZIB_T_MT::SetPlaybackTimeLimit(1);
-  ThumbnailMetaInfo info;
-  PixelsPtr p = Handler().ReadFile(spec, 1024, info);
-  // Nothing was drawn: the buffer is white.
-  ASSERT_TRUE(p);
-  EXPECT_EQ(RGBAt(p, 5, p->height - 5), 0xFFFFFFu);
+  StoppedFiles::Clear();
+  const struct {
+    const char* name;
+    std::string program;
+  } cases[] = {
+      {"loop.eps", "{ 1 pop } loop\n"},
+      // Strings kept in an array: memory that only grows.
+      {"strings.eps", "/a 65535 array def 0 1 65534 { a exch 65535 string put } for\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = WriteFile(c.name, MakeEPS("Someone", "", c.program));
+    const ZFileSpec spec = SpecFor(path);
+    EXPECT_TRUE(Handler().FilterFile(spec, 0, 0, "eps")) << c.name;
+    const ChildrenUsage before = Children();
+    testing::internal::CaptureStderr();
+    ThumbnailMetaInfo info;
+    EXPECT_FALSE(Handler().ReadFile(spec, 256, info)) << c.name;
+    EXPECT_FALSE(Handler().ReadFile(spec, 1024, info)) << c.name;
+    const std::string log = testing::internal::GetCapturedStderr();
+    const ChildrenUsage after = Children();
+    const ChildLimits limits = ChildLimitsFor(ReadWholeFile(path).size(), 144 * 72 * 3);
+    EXPECT_LE(after.cpuSeconds - before.cpuSeconds, double(limits.cpuSeconds) + 1.0) << c.name;
+    EXPECT_LE(after.peakBytes, limits.addressSpaceBytes) << c.name;
+    // A file its limits stopped is named once, and not drawn again.
+    EXPECT_EQ(log.find(path), log.rfind(path)) << log;
+    EXPECT_EQ(StoppedFiles::Stopped(path), log.find(path) != std::string::npos) << c.name;
+  }
+  EXPECT_EQ(FBEPSFormat::DisplayListPortCount(), 0u);
 
-  // A worker stops at the halt whatever the limit: with no usable limit, a
+  // The folder's next file is drawn as ever.
+  ThumbnailMetaInfo info;
+  PixelsPtr p = Handler().ReadFile(SpecFor(WriteFile("next.eps", MakeEPS("Someone"))), 256, info);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(RGBAt(p, 5, p->height - 5), 0xFF0000u);
+}
+
+TEST(EPSFormat, TheHaltEndsAWorkersDrawingWithAWhiteRaster) {
+  if (!ZIB_T_MT::InterpreterAvailable())
+    GTEST_SKIP() << "no gs";
+  StoppedFiles::Clear();
+  // The halt is heard whatever the time limit: with no usable limit, a
   // halt that went unheard would leave the test hanging.
+  ZFileSpec spec = SpecFor(WriteFile("endless.eps", MakeEPS("Someone", "", "{} loop\n")));
   ZIB_T_MT::SetPlaybackTimeLimit(1000000);
   KelvraCommon::GlobalHaltSignal::fHalted = true;
+  PixelsPtr halted;
   std::thread([&] {
     ThumbnailMetaInfo workerInfo;
-    Handler().ReadFile(spec, 1024, workerInfo);
+    halted = Handler().ReadFile(spec, 1024, workerInfo);
   }).join();
   KelvraCommon::GlobalHaltSignal::fHalted = false;
   ZIB_T_MT::SetPlaybackTimeLimit(30);
+  ASSERT_TRUE(halted);
+  EXPECT_EQ(RGBAt(halted, 5, halted->height - 5), 0xFFFFFFu);
+  EXPECT_FALSE(StoppedFiles::Stopped(PathOf(spec)));
   EXPECT_EQ(FBEPSFormat::DisplayListPortCount(), 0u);
+}
+
+TEST(EPSFormat, AHugeBoxIsDrawnAtTheSizeAsked) {
+  const struct {
+    int32_t width, height, target, drawWidth, drawHeight;
+  } cases[] = {{14400, 14400, 256, 256, 256}, {600, 300, 1024, 600, 300}, {600, 300, 200, 200, 100},
+               {3, 30000, 256, 1, 256}, {600, 300, 0, 600, 300}};
+  for (const auto& c : cases) {
+    int32_t w = 0, h = 0;
+    FitRenderSize(c.width, c.height, c.target, w, h);
+    EXPECT_EQ(w, c.drawWidth) << c.width << "x" << c.height << " at " << c.target;
+    EXPECT_EQ(h, c.drawHeight) << c.width << "x" << c.height << " at " << c.target;
+  }
+  if (!ZIB_T_MT::InterpreterAvailable())
+    GTEST_SKIP() << "no gs";
+  std::string eps = MakeEPS("Someone");
+  eps.replace(eps.find("10 20 154 92"), 12, "0 0 14400 14400");
+  ThumbnailMetaInfo info;
+  PixelsPtr p = Handler().ReadFile(SpecFor(WriteFile("huge.eps", eps)), 256, info);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->width, 256u);
+  EXPECT_EQ(p->height, 256u);
+  EXPECT_EQ(info.imageWidth, 14400);
+  // The interpreter made the thumbnail's raster, not the box's.
+  EXPECT_LE(Children().peakBytes, ChildLimits::kBaseAddressSpaceBytes);
+  // The blue square (at 134 72 of the box) is now a pixel near the lower
+  // left; the rest is white.
+  EXPECT_EQ(RGBAt(p, 128, 128), 0xFFFFFFu);
 }
 
 TEST(EPSFormat, ThreadsReadAtOnce) {

@@ -1,6 +1,7 @@
 // Tests of the PDF engine binding and the PDF handler.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -10,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include <zlib.h>
+
+#include "formats/handlers/ChildLimits.h"
+#include "formats/handlers/StoppedFiles.h"
 #include "formats/handlers/pdf/FBPDFFormat.h"
 #include "formats/handlers/pdf/KobrelBinding.h"
 #include "formats/handlers/pdf/KobrelBindingTesting.h"
@@ -85,6 +90,50 @@ std::string RunText(const std::string& command) {
     ::pclose(pipe);
   }
   return out;
+}
+
+/// zlib data of `head`, `count` copies of `chunk` and `tail`, made from
+/// one compressed copy: full flushes make its blocks repeatable.
+std::string DeflateRepeated(const std::string& head, const std::string& chunk, size_t count,
+                            const std::string& tail) {
+  auto raw = [](const std::string& data, int flush) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, uLong(data.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, flush);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+  };
+  const std::string block = raw(chunk, Z_FULL_FLUSH);
+  std::string out = "\x78\xDA" + raw(head, Z_FULL_FLUSH);
+  uLong adler = adler32(0, reinterpret_cast<const Bytef*>(head.data()), uInt(head.size()));
+  for (size_t i = 0; i < count; ++i) {
+    out += block;
+    adler = adler32(adler, reinterpret_cast<const Bytef*>(chunk.data()), uInt(chunk.size()));
+  }
+  out += raw(tail, Z_FINISH);
+  adler = adler32(adler, reinterpret_cast<const Bytef*>(tail.data()), uInt(tail.size()));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out += char((adler >> shift) & 0xFF);
+  return out;
+}
+
+/// One letter page whose content is Flate inside Flate of 1 GiB of blanks
+/// before the red square: a 2 KB file the drawer would read for seconds.
+std::string MakeContentBombPDF() {
+  const std::string inner = DeflateRepeated("", std::string(1 << 20, ' '), 1024, "1 0 0 rg 0 0 100 100 re f");
+  const std::string outer = DeflateRepeated("", inner, 1, "");
+  std::string pdf = MakePDF({PageSpec{}});
+  const std::string plain = "<< /Length 25 >>\nstream\n1 0 0 rg 0 0 100 100 re f\nendstream";
+  const std::string packed = "<< /Length " + std::to_string(outer.size()) +
+                             " /Filter [/FlateDecode /FlateDecode] >>\nstream\n" + outer + "\nendstream";
+  pdf.replace(pdf.find(plain), plain.size(), packed);
+  return pdf; // the cross-reference offsets are off; the reader finds its objects again
 }
 
 FBPDFFormat& PdfFormatHandler() { return static_cast<FBPDFFormat&>(*FBPDFFormat::Instance()); }
@@ -202,31 +251,86 @@ TEST_F(PDFHandler, FNFilesMustStartWithThePDFHeader) {
   EXPECT_TRUE(PdfFormatHandler().FilterFile(SpecFor(SandboxRoot() + "/absent.pdf"), 0, 0, "pdf"));
 }
 
-TEST_F(PDFHandler, PagesRenderAtOnePixelPerUnitWhateverSizeIsAsked) {
+TEST_F(PDFHandler, PagesRenderAtTheSizeAskedNeverLarger) {
   const std::string path = WriteFile("letter.pdf", MakePDF({PageSpec{}, PageSpec{200, 100, 90}}));
   EXPECT_EQ(PdfFormatHandler().PageCount(SpecFor(path)), 2);
-  for (long size : {64L, 256L, 4000L}) {
+  const struct {
+    long size;
+    uint32_t width, height;
+  } cases[] = {{64, 49, 64}, {256, 198, 256}, {792, 612, 792}, {4000, 612, 792}, {0, 612, 792}};
+  for (const auto& c : cases) {
     ThumbnailMetaInfo info;
-    PixelsPtr p = PdfFormatHandler().ReadFile(SpecFor(path), size, info);
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->width, 612u);
-    EXPECT_EQ(p->height, 792u);
+    PixelsPtr p = PdfFormatHandler().ReadFile(SpecFor(path), c.size, info);
+    ASSERT_TRUE(p) << c.size;
+    ASSERT_EQ(p->width, c.width) << c.size;
+    ASSERT_EQ(p->height, c.height) << c.size;
+    // The record reports the page, whatever size it was drawn at.
     EXPECT_EQ(info.imageWidth, 612);
     EXPECT_EQ(info.imageHeight, 792);
     EXPECT_EQ(info.metadataState, 1);
     EXPECT_EQ(p->channels, 4);
-    EXPECT_EQ(p->rowBytes, 612u * 4);
+    EXPECT_EQ(p->rowBytes, c.width * 4);
     EXPECT_EQ(p->colorSpace, kRGB);
     // The red square sits at the lower left, white elsewhere, alpha first.
-    EXPECT_EQ(PixelAt(p, 50, 792 - 50), 0xFFFF0000u);
-    EXPECT_EQ(PixelAt(p, 300, 300), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(p, 2, c.height - 3), 0xFFFF0000u) << c.size;
+    EXPECT_EQ(PixelAt(p, c.width / 2, c.height / 2), 0xFFFFFFFFu) << c.size;
   }
   EXPECT_FALSE(PdfFormatHandler().RenderPage(SpecFor(path), 0, 100));
-  PixelsPtr second = PdfFormatHandler().RenderPage(SpecFor(path), 2, 100);
+  PixelsPtr second = PdfFormatHandler().RenderPage(SpecFor(path), 2, 1000);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->width, 100u); // turned a quarter
   EXPECT_EQ(second->height, 200u);
   EXPECT_FALSE(PdfFormatHandler().RenderPage(SpecFor(path), 3, 100));
+}
+
+TEST_F(PDFHandler, AThumbnailOfAHugePageIsDrawnAtThumbnailSize) {
+  // 14400 points square: the drawer is asked for the thumbnail's pixels,
+  // not for the page's (or the cap's).
+  const std::string path = WriteFile("square.pdf", MakePDF({PageSpec{14400, 14400}}));
+  ASSERT_TRUE(FBPDFFormat::InitializePDF());
+  long width = 0, height = 0, count = 0;
+  DrawnPage page;
+  std::unique_ptr<Tarvo::CMemoryBlock> block(
+      DrawIntoMemoryMainProc(SpecFor(path), &width, &height, &count, 0, 256, &page));
+  ASSERT_TRUE(block);
+  EXPECT_EQ(width, 256);
+  EXPECT_EQ(height, 256);
+  EXPECT_EQ(count, long(256 * 3 * 256));
+  EXPECT_EQ(page.width, FBPDFFormat::kMaxRenderSide);
+  EXPECT_FALSE(page.stopped);
+}
+
+double ChildrenCPUSeconds() {
+  struct rusage usage;
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+TEST_F(PDFHandler, AContentBombIsStoppedAtTheDrawersLimitsAndShowsNothing) {
+  StoppedFiles::Clear();
+  const std::string bomb = WriteFile("bomb.pdf", MakeContentBombPDF());
+  ASSERT_LT(ReadWholeFile(bomb).size(), 4096u);
+  const double before = ChildrenCPUSeconds();
+  testing::internal::CaptureStderr();
+  ThumbnailMetaInfo info;
+  EXPECT_FALSE(PdfFormatHandler().ReadFile(SpecFor(bomb), 256, info));
+  // Stopped once: the next panel that asks is answered at once, and the
+  // log names the file once.
+  EXPECT_FALSE(PdfFormatHandler().RenderPage(SpecFor(bomb), 1, 1024));
+  const std::string log = testing::internal::GetCapturedStderr();
+  // Ended at its share, or at the latest by the system's limit.
+  EXPECT_LE(ChildrenCPUSeconds() - before, double(ChildLimits::kBaseCPUSeconds) + 0.1);
+  EXPECT_TRUE(StoppedFiles::Stopped(bomb));
+  EXPECT_NE(log.find(bomb), std::string::npos) << log;
+  EXPECT_EQ(log.find(bomb), log.rfind(bomb)) << log;
+
+  // The folder's next file is drawn as ever.
+  const std::string page = WriteFile("page.pdf", MakePDF({PageSpec{}}));
+  PixelsPtr p = PdfFormatHandler().ReadFile(SpecFor(page), 256, info);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(PixelAt(p, 2, p->height - 3), 0xFFFF0000u);
+  EXPECT_FALSE(StoppedFiles::Stopped(page));
 }
 
 TEST_F(PDFHandler, HugePagesAreDrawnScaledDownToTheCap) {
@@ -235,19 +339,46 @@ TEST_F(PDFHandler, HugePagesAreDrawnScaledDownToTheCap) {
   const std::string path = WriteFile("huge.pdf", MakePDF({PageSpec{100000, 50000}, PageSpec{10000, 20000}}));
   OnThread([&] {
     ThumbnailMetaInfo info;
-    PixelsPtr first = PdfFormatHandler().ReadFile(SpecFor(path), 100, info);
+    PixelsPtr first = PdfFormatHandler().ReadFile(SpecFor(path), 0, info);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->width, uint32_t(FBPDFFormat::kMaxRenderSide));
     EXPECT_EQ(first->height, 4096u);
     EXPECT_EQ(info.imageWidth, int32_t(first->width));
     EXPECT_EQ(info.imageHeight, int32_t(first->height));
-    PixelsPtr second = PdfFormatHandler().RenderPage(SpecFor(path), 2, 100);
+    PixelsPtr second = PdfFormatHandler().RenderPage(SpecFor(path), 2, 0);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->width, 4096u);
     EXPECT_EQ(second->height, uint32_t(FBPDFFormat::kMaxRenderSide));
     // Red square of 100 units, drawn at 0.4096 pixels a unit, at the lower left.
     EXPECT_EQ(PixelAt(second, 20, 8192 - 20), 0xFFFF0000u);
   });
+}
+
+TEST_F(PDFHandler, AMetadataBombIsNotInflatedPastWhatAReaderUses) {
+  // A packet padded to 20 MB, stored in some 20 KB, is refused whole; the
+  // same packet padded to a few kilobytes is read.
+  const std::string packet = Packet("padded");
+  const size_t end = packet.find("<?xpacket end");
+  for (const size_t megabytes : {size_t(20), size_t(0)}) {
+    const std::string stored =
+        DeflateRepeated(packet.substr(0, end), std::string(1 << 20, ' '), megabytes, std::string(4096, ' ') + packet.substr(end));
+    std::string pdf = MakePDF({PageSpec{}}, "XMPDATA");
+    const std::string plain = "/Length 7 >>\nstream\nXMPDATA\n";
+    pdf.replace(pdf.find(plain), plain.size(),
+                "/Length " + std::to_string(stored.size()) + " /Filter /FlateDecode >>\nstream\n" + stored + "\n");
+    ZFileSpec spec = SpecFor(WriteFile("padded.pdf", pdf));
+    TXMPMeta<std::string> xmp;
+    bool writable = false;
+    const int32_t status = PdfFormatHandler().DoDirectXMPRead(spec, xmp, writable);
+    std::string label;
+    if (megabytes > 0) {
+      EXPECT_EQ(status, -1);
+    } else {
+      EXPECT_EQ(status, 0);
+      EXPECT_TRUE(xmp.GetProperty(kXMP_NS_XMP, "Label", &label, nullptr));
+      EXPECT_EQ(label, "padded");
+    }
+  }
 }
 
 TEST_F(PDFHandler, DocumentsThatDoNotOpen) {

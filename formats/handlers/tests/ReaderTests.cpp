@@ -11,6 +11,8 @@
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "formats/pixels/ColorProfile.h"
 #include "framework/support/CException.h"
+#include "platform/budget/ReadBudget.h"
+#include "platform/budget/ReadBudgetTesting.h"
 #include "platform/pict/PlatPict.h"
 #include "platform/xmp/XMPTypes.h"
 
@@ -228,6 +230,32 @@ TEST(Pictures, SizesAreBoundedBeforeDrawing) {
   EXPECT_EQ(p->height, 3000u);
   const std::string refused = EmptyPicture(30001, 10);
   EXPECT_FALSE(MakePixelsFromPicture(refused.data(), refused.size()));
+}
+
+TEST(Pictures, AReadsRequestBoundsTheDrawing) {
+  // A picture of a few bytes claiming 1333 × 30000 (under the 40,000,000
+  // pixels), read for a thumbnail: drawn at the thumbnail's size, never
+  // at the 160 MB its frame asks for.
+  const std::string tall = EmptyPicture(1333, 30000);
+  plat::budget::Request request;
+  request.size = 256;
+  PixelsPtr p;
+  const plat::budget::testing::Cost cost = plat::budget::testing::Measure([&] {
+    const plat::budget::Scope budget(request);
+    p = MakePixelsFromPicture(tall.data(), tall.size());
+  });
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->height, 256u);
+  EXPECT_EQ(p->width, 11u);
+  EXPECT_LT(cost.peakBytes, uint64_t(16) << 20);
+  // The colours of a real picture come through at the smaller size.
+  const std::string file = ReadWholeFile(DataPath("truecolor.pict"));
+  request.size = 20;
+  const plat::budget::Scope budget(request);
+  PixelsPtr small = MakePixelsFromPicture(file.data() + 512, file.size() - 512);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->width, 20u);
+  EXPECT_EQ(small->height, 15u);
 }
 
 TEST(Pictures, PixelsAreFillerRedGreenBlueBytes) {

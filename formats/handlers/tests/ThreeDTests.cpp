@@ -2,6 +2,8 @@
 // the test server of tests/threed.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include "formats/handlers/tests/HandlerTestSupport.h"
+#include "formats/handlers/ChildLimits.h"
+#include "formats/handlers/StoppedFiles.h"
 #include "formats/handlers/threed/FB3DFormat.h"
 #include "formats/handlers/threed/Render3DClient.h"
 #include "platform/movie/PlatMovie.h"
@@ -121,6 +125,33 @@ TEST(ThreeDFormat, ReadFileWaitsForTheServersStill) {
   EXPECT_FALSE(f.ReadFile(SpecFor(WriteFile("odd\"name.obj", "v 0 0 0\n")), 40, info));
   EXPECT_EQ(setup.Received().find("movie"), std::string::npos);
   EXPECT_EQ(setup.Received().find("odd"), std::string::npos);
+  Render3DJobQueue::Instance().Terminate();
+}
+
+TEST(ThreeDFormat, AFileThatSpinsTheServerIsStoppedAndTheNextOneDrawn) {
+  StoppedFiles::Clear();
+  ServerSetup setup("spin-on=spinning");
+  const std::string spinning = WriteFile("spinning.obj", "x");
+  struct rusage before;
+  ::getrusage(RUSAGE_CHILDREN, &before);
+  testing::internal::CaptureStderr();
+  ThumbnailMetaInfo info;
+  EXPECT_FALSE(FB3DFormat::Instance()->ReadFile(SpecFor(spinning), 64, info));
+  EXPECT_FALSE(FB3DFormat::Instance()->ReadFile(SpecFor(spinning), 512, info));
+  const std::string log = testing::internal::GetCapturedStderr();
+  struct rusage after;
+  ::getrusage(RUSAGE_CHILDREN, &after);
+  // Ended by its processor share of this file.
+  EXPECT_LE(double(after.ru_utime.tv_sec - before.ru_utime.tv_sec) +
+                double(after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6,
+            double(ChildLimits::kBaseCPUSeconds) + 1.0);
+  EXPECT_TRUE(StoppedFiles::Stopped(spinning));
+  EXPECT_NE(log.find(spinning), std::string::npos) << log;
+  EXPECT_EQ(log.find(spinning), log.rfind(spinning)) << log;
+  // The next file gets a new server.
+  PixelsPtr next = FB3DFormat::Instance()->ReadFile(SpecFor(WriteFile("next.obj", "x")), 16, info);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->width, 16u);
   Render3DJobQueue::Instance().Terminate();
 }
 
@@ -305,7 +336,7 @@ TEST(ThreeDQueue, FailedRendersStillCallBack) {
   }
 }
 
-TEST(ThreeDQueue, ADeadServerDropsLaterJobsWithoutWriting) {
+TEST(ThreeDQueue, ADeadServerGivesWayToANewOneForTheNextJob) {
   ServerSetup setup("die-after=1");
   Render3DJobQueue queue;
   Render3DJob j;
@@ -315,16 +346,15 @@ TEST(ThreeDQueue, ADeadServerDropsLaterJobsWithoutWriting) {
   j.callback = &Collect;
   queue.AddJob(j, false);
   ASSERT_EQ(WaitForResults(1).size(), 1u);
-  // Give the server time to end; the next job finds it gone.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The server ends after its job; the next job starts another (which
+  // ends in turn) instead of being dropped.
   j.file = SpecFor(WriteFile("second.3ds", "x"));
   queue.AddJob(j, false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(WaitForResults(2, 100).size(), 1u);
+  const std::vector<Result> results = WaitForResults(2);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_TRUE(results[1].image);
   EXPECT_EQ(queue.JobCount(), 0u);
-  const std::string received = setup.Received();
-  EXPECT_EQ(received.find("second"), std::string::npos);
-  EXPECT_TRUE(queue.Thread().client.serverGone);
+  EXPECT_NE(setup.Received().find("second"), std::string::npos);
   queue.Terminate();
 }
 

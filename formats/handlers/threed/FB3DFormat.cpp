@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "formats/handlers/ChildLimits.h"
 #include "formats/handlers/FileFormatManager.h"
+#include "formats/handlers/StoppedFiles.h"
 #include "platform/fs/PlatFS.h"
 
 namespace Velmira {
@@ -28,6 +30,17 @@ std::string NewResultPath() {
     return std::string();
   ::close(fd);
   return templ;
+}
+
+std::string PathOf(const ZFileSpec& file) {
+  Tarvo::CString path;
+  return file.GetFullPath(path, true, true, false) == 0 ? path.UTF8String() : std::string();
+}
+
+/// Logs (once) a file whose drawing the server's limits ended.
+void NoteIfStopped(Render3DClient& client, const std::string& path) {
+  if (!client.ServerAlive() && EndedByLimit(client.endStatus.load()))
+    StoppedFiles::Note(path, "3D");
 }
 
 } // namespace
@@ -58,10 +71,23 @@ void Render3DThread::Execute() {
     Render3DJob job;
     if (!fQueue.GetNextJob(job))
       continue;
-    if (client.serverGone || !client.ServerAlive())
+    // A server its limits ended (or that left) gives way to a new one.
+    if ((client.serverGone || !client.ServerAlive()) && client.Restart() != 0)
       continue; // dropped without a callback
-    if (client.LoadFile(job.file) != 0)
+    const std::string path = PathOf(job.file);
+    const int side = std::clamp(int(job.size), 1, int(Render3DClient::kMaxRenderSide));
+    client.LimitNextDrawing(FileBytes(path), uint64_t(side) * uint64_t(side) * 4);
+    int32_t loaded = client.LoadFile(job.file);
+    if (loaded != 0 && !client.ServerAlive() && !EndedByLimit(client.endStatus.load()) && client.Restart() == 0) {
+      // The server left as the job began (by itself, or at the end of the
+      // last file): the job gets one new server.
+      client.LimitNextDrawing(FileBytes(path), uint64_t(side) * uint64_t(side) * 4);
+      loaded = client.LoadFile(job.file);
+    }
+    if (loaded != 0) {
+      NoteIfStopped(client, path);
       continue;
+    }
     const std::string still = NewResultPath();
     PixelsPtr image;
     bool movieRendered = false;
@@ -71,6 +97,7 @@ void Render3DThread::Execute() {
       image = RawImageToPixelsRef(path.data());
     }
     client.UnloadFile();
+    NoteIfStopped(client, path);
     if (!still.empty())
       ::unlink(still.c_str());
     if (job.still)
@@ -192,6 +219,8 @@ Tarvo::CString FB3DFormat::GetName() const {
 }
 
 PixelsPtr FB3DFormat::ReadFile(const ZFileSpec& file, long size, ThumbnailMetaInfo&) {
+  if (StoppedFiles::Stopped(PathOf(file)))
+    return PixelsPtr();
   Render3DJob job;
   job.file = file;
   job.size = int32_t(size > 0 ? std::min(size, 4096L) : 2048L);

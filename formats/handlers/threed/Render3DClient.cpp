@@ -4,13 +4,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "formats/handlers/ChildLimits.h"
 #include "framework/support/CBlock.h"
 #include "platform/app/PlatBundle.h"
 
@@ -73,6 +77,8 @@ bool Render3DKelvra::ServerAlive() {
   if (done == 0)
     return true;
   // Ended (and now reaped), or not our child any more.
+  if (done == pid)
+    endStatus = status;
   serverPid = -1;
   serverGone = true;
   return false;
@@ -212,26 +218,24 @@ int32_t Render3DClient::Initialize() {
 
   if (::pipe2(fromServerPipe, O_CLOEXEC) != 0 || ::pipe2(toServerPipe, O_CLOEXEC) != 0)
     return fail();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, toServerPipe[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, fromServerPipe[1], 1);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  char argument[] = "-renderserver";
-  char* argv[] = {name.data(), argument, nullptr};
+  ChildLaunch launch;
+  launch.program = path;
+  launch.arguments = {name, "-renderserver"};
+  launch.input = toServerPipe[0];
+  launch.output = fromServerPipe[1];
+  launch.error = 2;
+  launch.folder = folder;
+  // The server lives for many files: its processor time is held to each
+  // drawing's share as the drawing starts (LimitNextDrawing), its address
+  // space from the start to the largest any drawing gets.
+  launch.limits.addressSpaceBytes = ChildLimits::kMaxAddressSpaceBytes;
+  launch.limits.cpuSeconds = 0;
+  launch.limits.outputBytes = ChildLimitsFor(0, uint64_t(kMaxRenderSide) * kMaxRenderSide * 4).outputBytes;
+#if defined(VELMIRA_SANITIZED_CHILDREN)
+  launch.limitAddressSpace = false;
+#endif
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (spawned != 0)
+  if (StartLimitedChild(launch, pid) != 0)
     return fail();
   serverPid = pid;
   ::close(toServerPipe[0]);
@@ -242,9 +246,58 @@ int32_t Render3DClient::Initialize() {
   toServer = ::fdopen(toServerPipe[1], "w");
   if (fromServer == nullptr || toServer == nullptr || ReadResult() != 0)
     return fail();
+  baseAddressSpace = AddressSpaceOf(pid);
   initialized = true;
   return 0;
 }
+
+int32_t Render3DClient::Restart() {
+  pipesInUse = false;
+  ClosePipesAndHandles();
+  EndServer(0);
+  serverGone = false;
+  initialized = false;
+  return Initialize();
+}
+
+void Render3DClient::LimitNextDrawing(uint64_t fileBytes, uint64_t rasterBytes) {
+  const pid_t pid = serverPid.load();
+  if (pid == -1)
+    return;
+  const ChildLimits limits = ChildLimitsFor(fileBytes, rasterBytes);
+  // Soft limits only: the hard ones stay as the server started, so that
+  // the next drawing may have more.
+  struct rlimit cpu;
+  if (::prlimit(pid, RLIMIT_CPU, nullptr, &cpu) == 0) {
+    const double used = ProcessorSecondsOf(pid);
+    if (used >= 0) {
+      // The system counts whole seconds of the server's life: the share
+      // ends at the next whole second past it.
+      cpu.rlim_cur = rlim_t(std::ceil(used + limits.processorSeconds));
+      if (cpu.rlim_max != RLIM_INFINITY)
+        cpu.rlim_cur = std::min(cpu.rlim_cur, cpu.rlim_max);
+      ::prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
+    }
+  }
+#if !defined(VELMIRA_SANITIZED_CHILDREN)
+  struct rlimit space;
+  if (baseAddressSpace > 0 && ::prlimit(pid, RLIMIT_AS, nullptr, &space) == 0) {
+    space.rlim_cur = rlim_t(std::min<uint64_t>(baseAddressSpace + limits.addressSpaceBytes, space.rlim_max));
+    ::prlimit(pid, RLIMIT_AS, &space, nullptr);
+  }
+#endif
+}
+
+uint64_t AddressSpaceOf(pid_t pid) {
+  FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/statm").c_str(), "r");
+  if (file == nullptr)
+    return 0;
+  unsigned long long pages = 0;
+  const bool read = std::fscanf(file, "%llu", &pages) == 1;
+  std::fclose(file);
+  return read ? uint64_t(pages) * uint64_t(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
 
 int32_t Render3DClient::ReadResult() {
   if (Read() != 0)
@@ -304,6 +357,8 @@ void Render3DClient::EndServer(int graceMs) {
   int status = 0;
   while (true) {
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid)
+      endStatus = status;
     if (done == pid || (done < 0 && errno != EINTR))
       break;
     if (std::chrono::steady_clock::now() >= end) {

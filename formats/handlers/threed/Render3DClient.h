@@ -18,9 +18,14 @@
 // way. Result images are binary PPMs (RawImageToPixelsRef).
 //
 // The server is ../lib/kelvra/Ostrevan from the program's executable
-// folder, started with posix_spawn (its pipe ends on standard input and
-// output, its folder as working folder) and the arguments (name,
-// "-renderserver"). Our pipe ends are close-on-exec. A server that has
+// folder, started (ChildLimits.h) with its pipe ends on standard input and
+// output, its folder as working folder and the arguments (name,
+// "-renderserver"). Our pipe ends are close-on-exec. It starts with the
+// largest address space a drawing may have and no processor limit; as
+// each file's drawing starts, its soft limits are set to that drawing's
+// share (its address space when ready plus the share, its processor time
+// so far plus the share), so that a hostile file ends the server. The
+// next file starts a new one. A server that has
 // ended is reaped and seen as gone (waitpid without waiting); writes to a
 // gone server's pipe fail with an error instead of raising SIGPIPE. Reply
 // lines keep at most 4,095 characters; commands longer than the 4,096-byte
@@ -83,6 +88,8 @@ public:
   int32_t commandLength = 0;
   std::atomic<bool> serverGone{false};
   std::atomic<bool> pipesInUse{false};
+  /// The wait status of the server that ended last (reaped here).
+  std::atomic<int> endStatus{0};
 };
 
 class Render3DClient : public Render3DKelvra {
@@ -93,8 +100,17 @@ public:
   /// Replaces the server's path (tests); empty goes back to the program's.
   static void SetRenderServerPath(const std::string& path);
 
+  /// The largest side of an image the server is asked for.
+  static constexpr int kMaxRenderSide = 4096;
+
   /// 0, or -5000 when the server cannot be started (never tried again).
   int32_t Initialize();
+  /// Ends a server that is gone or stuck (reaping it) and starts another;
+  /// as Initialize.
+  int32_t Restart();
+  /// Holds the server to one drawing's limits (ChildLimits.h) of a file of
+  /// fileBytes into rasterBytes, from now on.
+  void LimitNextDrawing(uint64_t fileBytes, uint64_t rasterBytes);
   int32_t LoadFile(const ZFileSpec& file);
   int32_t Render(const Tarvo::CString& outputPath, int width, int height, bool movie);
   int32_t UnloadFile();
@@ -110,9 +126,13 @@ public:
   std::atomic<bool> initFailed{false};
 
 private:
+  uint64_t baseAddressSpace = 0; // the server's own when it was ready
   /// Sends one command line and reads its reply; -19 when it cannot be sent.
   int32_t Command(const std::string& line);
 };
+
+/// The address space (bytes) of a process; 0 when it cannot be read.
+uint64_t AddressSpaceOf(pid_t pid);
 
 /// Moves in to standard input and out to standard output (closing the
 /// sources); false as soon as a step fails.

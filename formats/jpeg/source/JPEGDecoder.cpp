@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/budget/ReadBudget.h"
+
 namespace DexJPEG::Impl {
 
 namespace {
@@ -290,6 +292,14 @@ void JPEGDecoder::ScanCase(int32_t flags) {
     return;
   }
   fFrameLocked = true;
+  // Each progressive scan goes over the whole image: a file of a few bytes
+  // a scan could make the decode take minutes. Real files have some ten;
+  // past the budget's limit the image is what the scans so far made it.
+  if (fProgressive && ++fProgressiveScans > plat::budget::kMaxScans) {
+    fScanHeaderRead = false;
+    if (fStoresMade) fStage = DecodeStage::kScanDecoded;
+    return;
+  }
   // The frame's blocks: each component's share of its 8 x 8 squares.
   uint64_t blocks = 0;
   for (int c = 0; c < fComponentCount; ++c) {

@@ -278,6 +278,9 @@ class JPEGDecoder final : public JPEGAllocator {
   uint8_t fRepH[4] = {1, 1, 1, 1}, fRepV[4] = {1, 1, 1, 1};
   uint32_t fRowsDecoded = 0;
   bool fScanHeaderRead = false;
+  // Progressive scans decoded so far; past the read budget's scan limit
+  // the rest are passed over.
+  uint32_t fProgressiveScans = 0;
 
   // Entropy state.
   uint64_t fBitBuffer = 0;  // valid bits left-aligned

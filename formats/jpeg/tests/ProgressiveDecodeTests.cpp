@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/budget/ReadBudget.h"
+
 using namespace jpegtest;
 
 namespace {
@@ -325,3 +327,35 @@ TEST(ProgressiveMemory, StoresPastTheCapAreOutOfMemoryBeforeAllocating) {
 }
 
 }  // namespace
+
+// Every progressive scan goes over the whole image, so the scans a file may
+// make the decoder run are held to the read budget's limit: a file of a few
+// kilobytes could otherwise repeat a scan of some bytes thousands of times.
+// Up to the limit every scan counts; past it the picture is what the scans
+// so far made (here, the DC mosaic).
+TEST(ProgressiveScans, ScansPastTheBudgetsLimitArePassedOver) {
+  const int w = 64, h = 48;
+  const std::vector<ScriptScan> script = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 1}, {1, {0}, 1, 63, 1, 0}};
+  const auto jpeg = Encode(WithScript({w, h, 1, 1, 1, 90}, script), MakeImage(w, h, 1, 6));
+  DexJPEGResult result = 1;
+  const Image whole = Decode(jpeg, DexJPEGColorSpaceGray, 1, false, &result);
+  ASSERT_EQ(result, 0);
+  const auto segments = enctest::Segments(jpeg);
+  const size_t dc = Nth(segments, 0xDA, 0);
+  for (uint32_t scans : {plat::budget::kMaxScans, plat::budget::kMaxScans + 2, 1500u}) {
+    SCOPED_TRACE(scans);
+    // The DC scan repeated (each copy sets the same values), then the two AC scans.
+    auto many = segments;
+    many.insert(many.begin() + long(dc), size_t(scans - 3), segments[dc]);
+    const Image full = Decode(Join(many), DexJPEGColorSpaceGray, 1, false, &result);
+    ASSERT_EQ(result, 0);
+    ASSERT_EQ(full.width, w);
+    if (scans <= plat::budget::kMaxScans) {
+      EXPECT_EQ(full.pixels, whole.pixels);
+    } else {
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          ASSERT_EQ(full.pixels[size_t(y) * w + x], full.pixels[size_t(y / 8 * 8) * w + x / 8 * 8]) << x << "," << y;
+    }
+  }
+}

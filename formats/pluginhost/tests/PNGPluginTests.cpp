@@ -22,6 +22,7 @@
 #include "formats/pixels/VLMInitParams.h"
 #include "formats/pluginhost/PluginHost.h"
 #include "ChildPeakMemory.h"
+#include "platform/budget/ReadBudgetTesting.h"
 
 using namespace Velmira;
 namespace fs = std::filesystem;
@@ -280,4 +281,76 @@ TEST_F(PNGPluginTest, AChunkDeclaringGigabytesTakesNoMemoryAndTextChunksStillRea
   ASSERT_TRUE(pixels);
   EXPECT_EQ(meta.imageWidth, 40);
   EXPECT_EQ(Plane(pixels, 0, 5, 5), 9);
+}
+
+namespace {
+
+/// A bilevel interlaced PNG of side × side: black above the middle, white
+/// below, written row by row (a few kilobytes for a huge picture).
+bool WriteBilevelInterlaced(const std::string& path, uint32_t side) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file)
+    return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<png_byte> black((side + 7) / 8, 0), white((side + 7) / 8, 0xFF);
+  bool ok = false;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+      for (uint32_t y = 0; y < side; ++y)
+        png_write_row(png, y < side / 2 ? black.data() : white.data());
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0 && ok;
+}
+
+} // namespace
+
+TEST_F(PNGPluginTest, InterlacedImagesAreReducedWhileTheyAreRead) {
+  // Bilevel interlaced pictures of a few kilobytes that are large to hold
+  // whole: each read keeps well under the budget, and still shows black
+  // above and white below, at the size asked for.
+  for (uint32_t side : {8000u, 11000u}) {
+    const std::string name = "interlaced-" + std::to_string(side) + ".png";
+    ASSERT_TRUE(WriteBilevelInterlaced(fRoot + "/" + name, side));
+    for (long size : {256L, 1024L}) {
+      SCOPED_TRACE(name + " at " + std::to_string(size));
+      const kelvra_testing::ChildRun run = kelvra_testing::RunInChild([&] {
+        ThumbnailMetaInfo meta;
+        const double cpu = plat::budget::testing::CPUSeconds();
+        PixelsPtr p = fFormat->ReadFile(Spec(name), size, meta);
+        std::printf("%s at %ld: %.2f s CPU\n", name.c_str(), size, plat::budget::testing::CPUSeconds() - cpu);
+        std::fflush(stdout);
+        if (!p || meta.imageWidth != int32_t(side) || std::max(p->width, p->height) > uint32_t(size))
+          return 0;
+        const int above = Plane(p, 0, p->width / 2, p->height / 4);
+        const int below = Plane(p, 0, p->width / 2, p->height * 3 / 4);
+        return above < 20 && below > 235 ? 1 : 2;
+      });
+      std::printf("%s (%llu bytes) at %ld: peak +%lld MB\n", name.c_str(),
+                  (unsigned long long)fs::file_size(fRoot + "/" + name), size, (long long)(run.peakGrowth >> 20));
+      std::fflush(stdout);
+      ASSERT_TRUE(run.ran);
+      EXPECT_EQ(run.answer, 1);
+      EXPECT_LT(run.peakGrowth, int64_t(64) << 20);
+    }
+  }
+  // A small interlaced picture read whole, exact to the pixel.
+  ASSERT_TRUE(WritePng(fRoot + "/small.png", {64, 48, PNG_COLOR_TYPE_RGB, 8, true, {}, {}, {},
+                                              [](uint32_t x, uint32_t y) {
+                                                return std::vector<int>{int(x * 3), int(y * 5), 9};
+                                              }}));
+  ThumbnailMetaInfo meta;
+  PixelsPtr p = fFormat->ReadFile(Spec("small.png"), 256, meta);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(Plane(p, 0, 13, 7), 39);
+  EXPECT_EQ(Plane(p, 1, 13, 7), 35);
 }

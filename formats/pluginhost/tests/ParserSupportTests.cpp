@@ -16,6 +16,7 @@
 #include "formats/pluginhost/ZIBClient.h"
 #include "platform/zib/PlatQRM.h"
 #include "platform/zib/PlatTY.h"
+#include "ChildPeakMemory.h"
 
 using namespace Velmira;
 namespace qp = plat::zib::qrmprocs;
@@ -281,6 +282,56 @@ TEST_F(ParserSupportTest, DisplayListPortsCheckTheirStreamOptionsListAndTarget) 
 
   for (ZIBContainer s : {stream, wrong, cut})
     ZIB_T_MT::ReleaseContainer(s);
+}
+
+TEST_F(ParserSupportTest, ARecordsStatedLengthIsTakenOnlyAsItsBytesCome) {
+  // Six bytes of a record that claims 151 MiB: nothing like it is made.
+  const std::vector<uint8_t> list = {'K', 'Q', 'D', 'L', 1, 0, 0, 0, 1, 0, 0, 0x70, 0x09, 0xAA};
+  ZIBContainer stream = StreamOf(list);
+  const kelvra_testing::ChildRun run = kelvra_testing::RunInChild([&] {
+    CQRMObjectBase player = ZIB_T_MT::NewQRMDisplayListPort(stream, plat::zib::kQRMPlayback);
+    CQRMObjectBase space = ZIB_T_MT::NewQRMColorSpace(1, 2);
+    const int32_t bounds[4] = {0, 0, 8, 8};
+    CQRMObjectBase image = ZIB_T_MT::NewQRMImage(space.Get(), bounds, 24, nullptr);
+    CQRMObjectBase raster = ZIB_T_MT::NewQRMRasterPort(image.Get());
+    return ZIB_T_MT::GetQRMDisplayListPortProcs()->Get<qp::PlayDisplayList>(ZIB_T_MT::QRMDisplayListSlot::kPlay)(
+        player.Get(), raster.Get(), nullptr, 0);
+  });
+  ASSERT_TRUE(run.ran);
+  EXPECT_EQ(run.answer, plat::zib::kQRMListCutShort);
+  EXPECT_LT(run.peakGrowth, int64_t(16) << 20);
+  ZIB_T_MT::ReleaseContainer(stream);
+}
+
+TEST_F(ParserSupportTest, AStrokeOfAnyWidthCostsWhatTheRasterNeeds) {
+  // A short curve stroked a billion units wide covers the raster, at the
+  // cost of a stroke as wide as the rasteriser's largest side.
+  ZIBContainer stream = StreamOf({});
+  {
+    CQRMObjectBase recorder = ZIB_T_MT::NewQRMDisplayListPort(stream, plat::zib::kQRMRecord);
+    const float black = 0;
+    ASSERT_EQ(PortProc<qp::SetColor>(QRMPortSlot::kSetColor)(recorder.Get(), 0, &black), 0);
+    PortProc<qp::MoveTo>(QRMPortSlot::kMoveTo)(recorder.Get(), 2, 2);
+    PortProc<qp::CurveTo>(QRMPortSlot::kCurveTo)(recorder.Get(), 4, 0, 6, 8, 8, 4);
+    ASSERT_EQ(PortProc<qp::Stroke>(QRMPortSlot::kStroke)(recorder.Get(), 1e9f), 0);
+  }
+  const kelvra_testing::ChildRun run = kelvra_testing::RunInChild([&] {
+    CQRMObjectBase player = ZIB_T_MT::NewQRMDisplayListPort(stream, plat::zib::kQRMPlayback);
+    CQRMObjectBase space = ZIB_T_MT::NewQRMColorSpace(1, 2);
+    const int32_t bounds[4] = {0, 0, 16, 16};
+    CQRMObjectBase image = ZIB_T_MT::NewQRMImage(space.Get(), bounds, 24, nullptr);
+    CQRMObjectBase raster = ZIB_T_MT::NewQRMRasterPort(image.Get());
+    if (ZIB_T_MT::GetQRMDisplayListPortProcs()->Get<qp::PlayDisplayList>(ZIB_T_MT::QRMDisplayListSlot::kPlay)(
+            player.Get(), raster.Get(), nullptr, 0) != 0)
+      return 0;
+    const uint8_t* base = ZIB_T_MT::GetQRMImageProcs()->Get<qp::ImageBaseAddress>(1)(image.Get());
+    const int32_t rowBytes = ZIB_T_MT::GetQRMImageProcs()->Get<qp::ImageRowBytes>(0)(image.Get());
+    return base[15 * rowBytes + 15 * 3] == 0 && base[0] == 0 ? 1 : 2; // covered corner to corner
+  });
+  ASSERT_TRUE(run.ran);
+  EXPECT_EQ(run.answer, 1);
+  EXPECT_LT(run.peakGrowth, int64_t(16) << 20);
+  ZIB_T_MT::ReleaseContainer(stream);
 }
 
 /// A clipped fill inside a saved state, a stroke and a 2 × 2 image.

@@ -43,7 +43,12 @@ constexpr int32_t kReadFailed = -1;
 /// profile. 0, or kReadFailed (or a procedure's error) when the file is
 /// not a whole PNG or is larger than the limits above; *imageMode is set
 /// once the layout is known. The file stays open.
-int32_t DecodePNG(FILE* file, const ImageProcs& procs, int16_t* imageMode);
+///
+/// target is the long side of the picture the caller shows (0: the whole
+/// image). An interlaced image too large to hold whole within the read
+/// budget (platform/budget/ReadBudget.h) is reduced while it is decoded to
+/// twice that size, and its rows are handed on made of the reduced pixels.
+int32_t DecodePNG(FILE* file, const ImageProcs& procs, int16_t* imageMode, uint32_t target = 0);
 
 /// Whether the file begins with the PNG signature.
 bool HasPNGSignature(FILE* file);

@@ -18,6 +18,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -121,7 +122,13 @@ int32_t Read(FileFormatMessage* m, const MessageInfoSuite* info) {
                             reinterpret_cast<SetProfileProc>(slots[kSetProfile])};
   int16_t mode = -1;
   FILE* file = std::fopen(path, "rb");
-  const int32_t result = file ? DecodePNG(file, procs, &mode) : kReadFailed;
+  // The host's record asks for the picture's size (its long side).
+  uint32_t target = 0;
+  if (browser) {
+    const auto* asked = static_cast<const BrowserInfo*>(browser);
+    target = uint32_t(std::max(0, std::max(asked->width, asked->height)));
+  }
+  const int32_t result = file ? DecodePNG(file, procs, &mode, target) : kReadFailed;
   if (file)
     std::fclose(file);
   if (result == 0 && browser)

@@ -16,10 +16,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <zlib.h>
 
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/XMPClient.h"
 #include "platform/xmp/XmpFileFormats.h"
+#include "platform/budget/ReadBudget.h"
+#include "platform/budget/ReadBudgetTesting.h"
 #include "Exiftool.h"
 
 namespace {
@@ -333,6 +336,59 @@ TEST_F(XmpFiles, TIFFPacketIsWrittenAsBytes) {
   EXPECT_EQ(Title(p), "typed");
 }
 
+// Every value a TIFF write places, and a directory it makes, starts at an
+// even offset of the file (word alignment), whatever the file's length:
+// a packet and a description of odd lengths, into a TIFF of odd and of even
+// length, that has the XMP tag (its entries rewritten in place) or lacks it
+// (a new directory).
+TEST_F(XmpFiles, TIFFWritesPlaceValuesAtEvenOffsets) {
+  using namespace plat::xmp::files;
+  auto withXmp = [](std::string tiff) {
+    // TinyTIFF's directory with a third entry, the XMP tag, four bytes inline.
+    tiff[8] = 3;
+    tiff.insert(8 + 2 + 24, std::string("\xBC\x02\x01\x00\x04\x00\x00\x00<x/>", 12));
+    return tiff;
+  };
+  const struct {
+    const char* name;
+    std::string tiff;
+  } cases[] = {
+      {"odd length, no XMP", TinyTIFF() + "raw"},
+      {"odd length, XMP", withXmp(TinyTIFF()) + "raw"},
+      {"even length, no XMP", TinyTIFF() + "ra"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string packet = "<x:xmpmeta>odd</x:xmpmeta>!";
+    const std::vector<TIFFEntry> more = {{270, 2, 8, std::string("Harbour\0", 8)}};
+    MemorySource source(c.tiff.data(), c.tiff.size());
+    std::vector<Edit> edits;
+    ASSERT_TRUE(EditTIFF(source, packet, edits, more));
+    std::string bytes = c.tiff;
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it)
+      bytes.replace(std::size_t(it->offset), std::size_t(it->removed), it->bytes);
+    auto u32 = [&](size_t at) {
+      return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+             uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    const uint32_t ifd = u32(4);
+    EXPECT_EQ(ifd % 2, 0u) << "the directory at " << ifd;
+    const unsigned count = uint8_t(bytes[ifd]) | uint8_t(bytes[ifd + 1]) << 8;
+    int placed = 0;
+    for (unsigned i = 0; i < count; ++i) {
+      const size_t e = ifd + 2 + 12 * i;
+      const unsigned tag = uint8_t(bytes[e]) | uint8_t(bytes[e + 1]) << 8;
+      if (tag != 700 && tag != 270)
+        continue;
+      ++placed;
+      const uint32_t at = u32(e + 8);
+      EXPECT_EQ(at % 2, 0u) << "tag " << tag << " at " << at;
+      EXPECT_EQ(bytes.substr(at, tag == 700 ? packet.size() : 8), tag == 700 ? packet : more[0].value);
+    }
+    EXPECT_EQ(placed, 2);
+  }
+}
+
 // A file without write permission is locked even in a folder that would let a rename
 // replace it: the write is refused with the permission error and the file left alone.
 TEST_F(XmpFiles, LockedFileIsRefused) {
@@ -399,3 +455,63 @@ TEST_F(XmpFiles, ReadsWhatExiftoolWroteAndExiftoolAndExiv2ReadOurs) {
 }
 
 } // namespace
+
+namespace {
+
+/// A PNG of one pixel whose iTXt chunk holds a compressed XMP packet.
+std::string PNGWithCompressedXMP(const std::string& packet) {
+  uLongf packed = compressBound(uLong(packet.size()));
+  std::string deflated(packed, '\0');
+  compress2(reinterpret_cast<Bytef*>(deflated.data()), &packed, reinterpret_cast<const Bytef*>(packet.data()),
+            uLong(packet.size()), 9);
+  deflated.resize(packed);
+  auto chunk = [](const std::string& type, const std::string& body) {
+    std::string out;
+    for (int i = 3; i >= 0; --i)
+      out += char((body.size() >> (8 * i)) & 0xFF);
+    const std::string typed = type + body;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()));
+    out += typed;
+    for (int i = 3; i >= 0; --i)
+      out += char((crc >> (8 * i)) & 0xFF);
+    return out;
+  };
+  return std::string("\x89PNG\r\n\x1A\n", 8) +
+         chunk("IHDR", std::string("\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 13)) +
+         chunk("iTXt", std::string("XML:com.adobe.xmp\0\x01\0\0\0", 22) + deflated) + chunk("IEND", "");
+}
+
+} // namespace
+
+TEST(XmpFilesBudget, CompressedPacketsInflateOnlyToWhatAPacketCanBe) {
+  namespace budget = plat::budget;
+  // 64 MB of blanks packed into some 60 KB: inflation stops at the budget.
+  const std::string bomb = PNGWithCompressedXMP(std::string(64u << 20, ' '));
+  ASSERT_LT(bomb.size(), 80u << 10);
+  plat::xmp::files::Found found;
+  const budget::testing::Cost cost = budget::testing::Measure([&] {
+    plat::xmp::files::MemorySource source(bomb.data(), bomb.size());
+    plat::xmp::files::ReadPNG(source, found);
+  });
+  std::printf("iTXt bomb (%zu bytes): peak +%llu MB, %.2f s CPU\n", bomb.size(),
+              (unsigned long long)(cost.peakBytes >> 20), cost.cpuSeconds);
+  EXPECT_FALSE(found.present);
+  EXPECT_LT(cost.peakBytes, 2 * budget::kMaxPacketBytes);
+
+  // A real packet of 3 MB (varied text packs a few times) is read whole.
+  std::string text;
+  uint32_t seed = 7;
+  while (text.size() < (3u << 20)) {
+    seed = seed * 1103515245u + 12345u;
+    text += "word" + std::to_string(seed >> 8) + ' ';
+  }
+  const std::string packet =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' dc:format='" +
+      text + "'/></rdf:RDF></x:xmpmeta>";
+  const std::string real = PNGWithCompressedXMP(packet);
+  plat::xmp::files::MemorySource source(real.data(), real.size());
+  ASSERT_TRUE(plat::xmp::files::ReadPNG(source, found));
+  EXPECT_TRUE(found.present);
+  EXPECT_EQ(found.packet, packet);
+}

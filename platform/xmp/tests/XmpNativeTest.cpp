@@ -239,3 +239,32 @@ TEST_F(XmpNative, IptcFillsWhatTheXmpLacksAndTheXmpWins) {
   EXPECT_EQ(v, "On the bank");
   EXPECT_EQ(Prop(xmp, kXMP_NS_TIFF, "Make"), "Apple");
 }
+
+// Keywords kept in the IPTC alone, by a program that also made the IPTC
+// digest: the XMP (a rating, no keywords) still shows them; another IPTC
+// value the XMP lacks stays out, as the digest says.
+TEST_F(XmpNative, IptcKeywordsShowWhereTheXmpHasNone) {
+  const fs::path p = dir_ / "keywords.jpg";
+  fs::copy_file(fs::path(XMP_CAMERA_DATA) / "test1.jpg", p);
+  NativeShell("exiftool -q -overwrite_original -XMP:all= -XMP-xmp:Rating=3 -IPTC:Keywords=harbour "
+              "-IPTC:Keywords=boat -IPTC:City=Lyon -IPTCDigest=new '" + p.string() + "'");
+  const Read r = ReadFile(p);
+  ASSERT_TRUE(r.native.iptcInStep);
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  FileSource source(fd);
+  SXMPMeta xmp;
+  xmp.SetProperty(kXMP_NS_XMP, "Rating", "3", 0);
+  ASSERT_TRUE(MergeNative(source, xmp));
+  std::string v;
+  ASSERT_TRUE(xmp.GetArrayItem(kXMP_NS_DC, "subject", 1, &v, nullptr));
+  EXPECT_EQ(v, "harbour");
+  ASSERT_TRUE(xmp.GetArrayItem(kXMP_NS_DC, "subject", 2, &v, nullptr));
+  EXPECT_EQ(v, "boat");
+  EXPECT_EQ(Prop(xmp, kXMP_NS_Tessaline, "City"), "");
+
+  // The XMP's own keywords win.
+  SXMPMeta own;
+  own.AppendArrayItem(kXMP_NS_DC, "subject", kXMP_PropValueIsArray, "river", 0);
+  ASSERT_TRUE(MergeNative(source, own));
+  EXPECT_EQ(own.CountArrayItems(kXMP_NS_DC, "subject"), 1);
+}

@@ -440,14 +440,21 @@ TEST_F(XmpSafeReplace, ASaveByAnotherProgramWhileWritingIsNeverUndone) {
   EXPECT_EQ(trials, 60);
 
   // A file saved again at every attempt: the write gives up as a conflict
-  // and the last save stands.
+  // and the last save stands. The saves after the first hold the bytes the
+  // write was redone on; where one lands within the clock tick of the read
+  // (the same size and times, the same bytes) it is no other version, and
+  // the write may land on it: the other program's picture stays either way.
   for (const char how : {'i', 'r'}) {
     Write("photo.jpg", original);
     gOtherSave = OtherSave{requests[1], done[0], ReplaceStep::kRename, how, 3, 100, false};
     int id = 0;
-    EXPECT_FALSE(PutRating(p, "4", &id));
-    EXPECT_EQ(id, kXMPErr_FileChanged);
-    EXPECT_EQ(XmpSafeReplaceSlurp(p), pictures[3]) << how;
+    if (PutRating(p, "4", &id)) {
+      EXPECT_NE(XmpSafeReplaceSlurp(p).find(pictures[3].substr(pictures[3].size() - 60)), std::string::npos) << how;
+      EXPECT_EQ(rating(p), "4") << how;
+    } else {
+      EXPECT_EQ(id, kXMPErr_FileChanged);
+      EXPECT_EQ(XmpSafeReplaceSlurp(p), pictures[3]) << how;
+    }
     EXPECT_EQ(Entries(), 1);
   }
 
@@ -456,4 +463,45 @@ TEST_F(XmpSafeReplace, ASaveByAnotherProgramWhileWritingIsNeverUndone) {
   ::close(done[0]);
   int status = 0;
   ::waitpid(other, &status, 0);
+}
+
+namespace {
+bool gSaveInPlaceOnce = false;
+std::string gSavePath;
+/// Another program's save in place, same size, at the last moment.
+int SaveInPlaceOnce(ReplaceStep step) {
+  if (step != ReplaceStep::kRename || !gSaveInPlaceOnce)
+    return 0;
+  gSaveInPlaceOnce = false;
+  std::string bytes = XmpSafeReplaceSlurp(gSavePath);
+  const std::size_t at = bytes.rfind("scan");
+  if (at != std::string::npos)
+    bytes.replace(at, 4, "SCAN");
+  std::fstream(gSavePath, std::ios::in | std::ios::out | std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  return 0;
+}
+} // namespace
+
+// A file system that tells another inode number at every look: the file is
+// still the one read when nothing else about it changed, and every write
+// lands; a save by another program is still seen and kept.
+TEST_F(XmpSafeReplace, InodeNumbersThatChangeBetweenLooksRefuseNoWrite) {
+  const fs::path p = Write("a.jpg", JPEG("exif", "", "scan"));
+  SetChangingInodesForTesting(true);
+  struct Reset {
+    ~Reset() { SetChangingInodesForTesting(false); }
+  } reset;
+  int landed = 0;
+  for (int i = 0; i < 32; ++i)
+    landed += PutRating(p, std::to_string(i % 5 + 1).c_str()) ? 1 : 0;
+  EXPECT_EQ(landed, 32);
+  EXPECT_NE(XmpSafeReplaceSlurp(p).find("xmp:Rating=\"2\""), std::string::npos);
+
+  gSavePath = p.string();
+  gSaveInPlaceOnce = true;
+  SetReplaceFaultHook(SaveInPlaceOnce);
+  EXPECT_TRUE(PutRating(p, "4"));
+  const std::string now = XmpSafeReplaceSlurp(p);
+  EXPECT_NE(now.find("SCAN"), std::string::npos) << "the other program's save is kept";
+  EXPECT_NE(now.find("xmp:Rating=\"4\""), std::string::npos);
 }

@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 
+#include "tools/road/RoadCensus.h"
 #include "tools/road/RoadScreen.h"
 #include "tools/road/RoadTest.h"
 #include "tools/road/tests/KelvraWindows.h"
@@ -27,6 +28,31 @@ using namespace road;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The check every road test makes as it ends: a row naming it whose command
+// it chose by another path, or never, is told, with how it was chosen; a
+// row naming another test, or none, is not the test's.
+TEST(RoadCensusCheck, ARowsTestThatStopsChoosingItsCommandByItsPathIsTold) {
+  const std::vector<CensusRow> rows = {
+      {"OpenWith", "File > Open With", "", "ContextMenuRoad.Opens", 10},
+      {"OpenWith", "Thumbnail menu > Open With", "", "ContextMenuRoad.Opens", 11},
+      {"tarvo/command/quit", "key Ctrl+Q", "", "QuitRoad.Quits; ContextMenuRoad.Opens", 12},
+      {"fetchora/quickviewer.getphoto", "Fetchora > Get Photos", "", "Managers/FetchoraRoad.Gets/none", 13},
+      {"Eject", "File > Eject", "", "cannot here: none", 14},
+      {"ViewPanel", "Window > <panel> Panel", "", "ContextMenuRoad.Opens", 15}};
+  EXPECT_EQ(UnchosenRows(rows, "ContextMenuRoad.Opens",
+                         "OpenWith\tmenu bar\ntarvo/command/quit\tkey\nViewPanel?ViewPanels=x\tmenu bar\n"),
+            std::vector<std::string>{"census line 11 says this test chooses OpenWith by Thumbnail menu > Open With "
+                                     "(context menu); it chose it only by menu bar"});
+  EXPECT_EQ(UnchosenRows(rows, "ContextMenuRoad.Opens",
+                         "OpenWith\tmenu bar\nOpenWith\tcontext menu\ntarvo/command/quit\tkey\nViewPanel\tmenu bar\n"),
+            std::vector<std::string>{});
+  EXPECT_EQ(UnchosenRows(rows, "Managers/FetchoraRoad.Gets/none", "fetchora/quickviewer.getphoto\tkey\n"),
+            std::vector<std::string>{"census line 13 says this test chooses fetchora/quickviewer.getphoto by "
+                                     "Fetchora > Get Photos (button); it chose it only by key"});
+  EXPECT_EQ(UnchosenRows(rows, "QuitRoad.Quits", "").size(), 1u);
+  EXPECT_EQ(UnchosenRows(rows, "QuitRoad", "").size(), 0u) << "a test named in part is not named";
+}
 
 class CensusRoad : public RoadTest {
 protected:

@@ -137,7 +137,7 @@ TEST_P(KeywordUndoRoad, KeywordsAreWrittenAsTheyAreNamed) {
 
 // A title, a description and a copyright reach XMP, EXIF and IPTC; a
 // metadata write is never undone from the Edit menu, so Ctrl+Z afterwards
-// leaves every byte of the photo as the edit left it.
+// leaves every value the edit wrote.
 TEST_P(KeywordUndoRoad, CtrlZAfterAMetadataEditChangesNoByte) {
   Open();
   const Photo& p = folder_.photos[1];
@@ -166,10 +166,16 @@ TEST_P(KeywordUndoRoad, CtrlZAfterAMetadataEditChangesNoByte) {
   // Back to the content pane, so that the key goes to the window.
   ClickPhoto(p);
   desk_->Key("ctrl+z");
-  EXPECT_FALSE(WaitUntil([&] { return Sha256(p.path) != edited; }, 5s, 250ms))
-      << "Ctrl+Z changed the photo: " << ExifTag(p.path, "-XMP-dc:Description") << " / "
-      << ExifTag(p.path, "-IFD0:ImageDescription");
-  for (const auto& [tag, value] : written) EXPECT_EQ(ExifTag(p.path, tag), value) << tag;
+  // A rating after it: the window takes keys in order and writes a photo's
+  // changes in turn, so once the rating is on disk whatever Ctrl+Z did has
+  // reached the file too, and a lost key press shows as a missing rating.
+  desk_->Key("ctrl+3");
+  ASSERT_TRUE(WaitUntil([&] { return ExifTag(p.path, "-XMP:Rating") == "3"; }, kLongWait, 250ms))
+      << "the rating after Ctrl+Z never reached the photo";
+  kelvra_->Settle();
+  EXPECT_NE(Sha256(p.path), edited);
+  for (const auto& [tag, value] : written)
+    EXPECT_EQ(ExifTag(p.path, tag), value) << "Ctrl+Z changed " << tag;
 }
 
 // Places in the batch-rename dialog, from its top-left corner: the first

@@ -79,4 +79,30 @@ TEST_F(ScriptWorkspaceRoad, AScriptsDocumentAndTabShowInTheWorkspaceWindow) {
   ExpectQuiet(kelvra->Prog(), "kelvra");
 }
 
+// A document a script titles with a right-to-left override ("Huge"
+// U+202E "evil") shows the override as its mark, in stored order, as a
+// file's name does: never reversed to read "Hugelive".
+TEST_F(ScriptWorkspaceRoad, ADocumentsTitleShowsItsBidiControlsAsMarks) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 1, false);
+  SkipFirstStartQuestion(*home_);
+  const std::string scripts = SupportFolder(*home_) + "/Startup Scripts";
+  std::filesystem::create_directories(scripts);
+  std::ofstream(scripts + "/Workspace.jsx")
+      << "#target kelvra\n"
+      << "var notes = Wendlin.workspace.add('document', 'Huge\\u202Eevil');\n"
+      << "notes.add('statictext', [10, 10, 380, 30], 'Harbour survey at dawn');\n"
+      << "notes.show();\n";
+  auto kelvra = StartKelvra(folder.path);
+  ASSERT_TRUE(kelvra->WaitThumbnails(folder.photos, kLongWait));
+  const std::optional<Window> workspace = desk_->WaitWindowOf(kelvra->Prog().Pid(), "^Workspace$", kShortWait);
+  ASSERT_TRUE(workspace) << "no workspace window showed";
+  road::Run({"xdotool", "windowraise", std::to_string(workspace->id)}, display_->With(BaseEnvironment()));
+  std::optional<Rect> line;
+  WaitUntil([&] { return bool(line = kelvra->FindText(*workspace, "Harbour survey at dawn")); }, kShortWait, 200ms);
+  ASSERT_TRUE(line) << "the document does not show";
+  Keep("workspace", desk_->Grab().Crop(workspace->frame));
+  EXPECT_TRUE(kelvra->FindText(*workspace, "Huge<U+202E>evil")) << "the title does not read with its mark";
+  EXPECT_TRUE(kelvra->Quit().Clean());
+}
+
 }  // namespace

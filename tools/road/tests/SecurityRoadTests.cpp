@@ -117,6 +117,32 @@ TEST_F(BrowsedFolderRoad, PlantedProgramsAskBeforeTheyRun) {
   EXPECT_FALSE(fs::exists(marks_ + "/opened")) << "a planted program was handed to the desktop's opener";
 }
 
+// A link dressed as a photo that leads to a program shows its real kind,
+// "Alias", in the Metadata panel and among the Filter panel's file types,
+// never the kind its name claims.
+TEST_F(BrowsedFolderRoad, APlantedLinksKindIsAlias) {
+  Plant();
+  desk_->Click(beach_.x, beach_.y);
+  std::string why;
+  ASSERT_TRUE(kelvra_->Choose({"Window", "Workspace", "Metadata"}, &why)) << why;
+  const Rect window = kelvra_->Browser().frame;
+  desk_->MoveTo(window.x + window.width / 2, window.y + window.height - 40);
+  kelvra_->Settle();
+  const Window left{kelvra_->Browser().id, "the left column",
+                    Rect{window.x, window.y, int(window.width * 0.3), window.height}};
+  EXPECT_TRUE(WaitUntil([&] { return bool(kelvra_->FindText(left, "Alias")); }, kShortWait, 500ms))
+      << "the Metadata panel does not call the link an Alias";
+  Keep("metadata-of-the-link", kelvra_->Shot());
+  ASSERT_TRUE(kelvra_->Choose({"Window", "Workspace", "Essentials"}, &why)) << why;
+  kelvra_->Settle();
+  // The Filter panel: the left column's lower half.
+  const Window filter{kelvra_->Browser().id, "the Filter panel",
+                      Rect{window.x, window.y + window.height / 2, int(window.width * 0.12), window.height / 2}};
+  EXPECT_TRUE(WaitUntil([&] { return bool(kelvra_->FindText(filter, "Alias")); }, kShortWait, 500ms))
+      << "the Filter panel's file types hold no Alias";
+  Keep("filter-with-the-link", kelvra_->Shot());
+}
+
 // One double-click on a photo opens it once in the desktop's program for it.
 TEST_F(BrowsedFolderRoad, ADoubleClickOpensOnce) {
   Plant();

@@ -283,6 +283,37 @@ protected:
   std::unique_ptr<Kelvra> kelvra_;
 };
 
+// Purge Cache for Selection on one of two photos: the cache's thumbnail
+// file of that photo ("<name>.jpg" in its "256" folder) goes and is made
+// anew, another file; the other photo's stays as it was.
+TEST_F(ThumbnailMenuRoad, PurgeCacheForSelectionMakesTheCachedThumbnailAnew) {
+  SkipFirstStartQuestion(*home_);
+  Start(2);
+  const auto& p = folder_.photos;
+  ASSERT_TRUE(kelvra_->WaitRested(kLongWait)) << "still working";
+  const auto cached = [&](const Photo& photo) -> std::pair<std::string, ino_t> {
+    for (const std::string& f : FilesEndingIn("/" + photo.name + ".jpg")) {
+      struct stat st {};
+      if (f.find("/Cache/256/") != std::string::npos && ::stat(f.c_str(), &st) == 0) return {f, st.st_ino};
+    }
+    return {"", 0};
+  };
+  const auto before = cached(p[0]), other = cached(p[1]);
+  ASSERT_FALSE(before.first.empty()) << "no thumbnail of " << p[0].name << " in the cache";
+  ASSERT_FALSE(other.first.empty()) << "no thumbnail of " << p[1].name << " in the cache";
+  std::string why;
+  ASSERT_TRUE(ChooseOnPhoto(p[0], {"Purge Cache for Selection"}, &why)) << why;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto now = cached(p[0]);
+        return !now.first.empty() && now.second != before.second;
+      },
+      kLongWait, 300ms))
+      << "the cache's thumbnail of " << p[0].name << " was not made again: " << before.first;
+  EXPECT_TRUE(WaitShows(p[0], true)) << "the photo's thumbnail does not show again";
+  EXPECT_EQ(cached(p[1]).second, other.second) << "the other photo's cached thumbnail was made again";
+}
+
 // Four photos: the first three grouped as a stack show as one cell, its
 // top, until the stack is opened (Open Stack, Expand All Stacks) and again
 // after it is closed (Close Stack, Collapse All Stacks); a promoted member

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/operators/files/RenameOperator.h"
 #include "core/operators/files/RotateOperator.h"
+#include "core/operators/files/SetLabelsOperator.h"
 #include "core/operators/files/SetRatingsOperator.h"
 #include "core/operators/files/SetXMPOperator.h"
 #include "core/operators/files/tests/FileOperatorTestSupport.h"
@@ -33,6 +35,7 @@
 #include "formats/handlers/FileFormatManager.h"
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/XMPTypes.h"
+#include "CameraCorpus.h"
 #include "Exiftool.h"
 
 namespace KelvraCore {
@@ -164,6 +167,65 @@ TEST_F(MetadataOperatorTest, AConflictAnsweredInsideTheCallbackLetsTheRunGoOn) {
   EXPECT_EQ(Tag(b, "XMP:Title"), "y");
   EXPECT_EQ(Tag(locked, "XMP:Title"), "");
   ::chmod(locked.c_str(), 0644);
+}
+
+// A rating, a label and a turn given to a file no one may write (mode
+// 0444) beside a writable one: the locked file is raised as locked, named
+// in the conflict, and left as it was; the writable one is written. Without
+// anyone to ask, the run's end says a file was not written.
+TEST_F(MetadataOperatorTest, ALockedFileIsRaisedAsLockedByEveryWriterOfItsOwn) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  using Maker = std::function<boost::shared_ptr<SetXMPOperator>(const NodeList&, const CallbackRef&)>;
+  const struct {
+    const char* name;
+    Maker make;
+    const char* tag;
+    const char* value;
+  } writers[] = {
+      {"rating",
+       [](const NodeList& n, const CallbackRef& cb) {
+         return SetRatingsOperator::Create({{n.front(), 3}, {n.back(), 3}}, SetRatingsOperator::kRatingAbsolute, cb,
+                                           0, true, CString());
+       },
+       "XMP:Rating", "3"},
+      {"label",
+       [](const NodeList& n, const CallbackRef& cb) {
+         return SetLabelsOperator::Create({{n.front(), false, C("Red")}, {n.back(), false, C("Red")}}, cb, 0,
+                                          true, CString());
+       },
+       "XMP:Label", "Red"},
+      {"turn",
+       [](const NodeList& n, const CallbackRef& cb) { return RotateOperator::Create(n, cb, 90, 0, true, CString()); },
+       "XMP-tiff:Orientation#", "6"},
+  };
+  int index = 0;
+  for (const auto& w : writers) {
+    for (bool asked : {true, false}) {
+      SCOPED_TRACE(std::string(w.name) + (asked ? ", asked" : ", nobody to ask"));
+      const std::string tag = std::to_string(index++);
+      const std::string locked = Jpeg("locked" + tag + ".jpg"), b = Jpeg("b" + tag + ".jpg");
+      ::chmod(locked.c_str(), 0444);
+      const std::string before = Read(locked);
+      XmpListener listener;
+      listener.answer = [](SetXMPOperator& op, int32_t type) {
+        op.ResolveConflict(type, kResolutionNoOverride, kScopeApplyForOneConflictOnly);
+      };
+      auto op = w.make(ReadyNodes({locked, b}), asked ? ListenerCallback(&listener) : CallbackRef());
+      op->Start();
+      Drain();
+      EXPECT_EQ(Tag(b, w.tag), w.value);
+      EXPECT_EQ(Read(locked), before);
+      if (asked) {
+        EXPECT_EQ(listener.conflicts, std::vector<int32_t>{kConflictReadOnlyFileExists});
+        EXPECT_EQ(op->GetConflictInfo().originalPath.UTF8String(), locked);
+      } else {
+        EXPECT_EQ(op->GetOperationStatus(), kOperationInError) << "the run says a file was not written";
+        EXPECT_EQ(op->GetConflictInfo().originalPath.UTF8String(), locked);
+      }
+      ::chmod(locked.c_str(), 0644);
+    }
+  }
 }
 
 TEST_F(MetadataOperatorTest, ALaterAnswerBringsTheJobBackAndAStopEndsItForGood) {
@@ -555,6 +617,63 @@ TEST_F(MetadataOperatorTest, PendingPacketsOfTheFilesReadReachTheRenamedFiles) {
   EXPECT_EQ(Tag(y, "XMP-xmpMM:PreservedFileName"), "b.jpg");
   EXPECT_EQ(Tag(x, "XMP:Title"), "Harbour");
   EXPECT_EQ(Tag(x, "XMP:Rating"), "2");
+}
+
+TEST_F(MetadataOperatorTest, PendingDescriptionsReachRenamedCameraJpegs) {
+  // Three cameras' own JPEGs (EXIF with maker notes, some IPTC and XMP of
+  // their own), each packet its file's metadata as read with a description
+  // set, as the batch rename builds them.
+  std::string why;
+  ASSERT_FALSE(kelvra_testing::CameraFiles(&why).empty()) << why;
+  std::vector<std::string> paths;
+  for (const kelvra_testing::CameraFile& file : kelvra_testing::CameraFilesOfKinds({"JPEG"}, 1)) {
+    if (!file.makerNotes)
+      continue;
+    const std::string to = fSource + "/" + std::to_string(paths.size()) + ".jpg";
+    stdfs::copy_file(file.path, to);
+    paths.push_back(to);
+    if (paths.size() == 3)
+      break;
+  }
+  ASSERT_EQ(paths.size(), 3u);
+  // And a file that can take no metadata: its rename stands, and it is named.
+  Write(fSource + "/notes.txt", "harbour\n");
+  paths.push_back(fSource + "/notes.txt");
+  const NodeList list = ReadyNodes(paths);
+  const std::vector<KelvraNodeRef> nodes(list.begin(), list.end());
+  RenamePendingMetadata pending;
+  for (const KelvraNodeRef& node : nodes) {
+    CString path;
+    node->GetFileSpec().GetFullPath(path, true, true, true);
+    auto read = boost::make_shared<Metadata>();
+    TXMPFiles<std::string> file;
+    if (file.OpenFile(path.UTF8String().c_str(), kXMPFilesUnknownFormat,
+                      kXMPFilesOpenForRead | kXMPFilesOpenUseHandler)) {
+      SXMPMeta xmp;
+      file.GetXMP(&xmp);
+      file.CloseFile();
+      read->AssignPacket(xmp);
+    }
+    auto copy = boost::make_shared<MutableMetadata>(read);
+    // Not there before: written as simple text, as the packet's own rules say.
+    copy->SetProperty(kXMP_NS_DC, "description", C("Harbour at dawn"), true);
+    pending[node] = copy;
+  }
+  RenameResultMap results;
+  auto op = MakeRenameOperator(list, CallbackRef(), 1000, true, CString(),
+                               {C("x.jpg"), C("y.jpg"), C("z.jpg"), C("w.txt")}, &results);
+  op->SetPendingMetadata(pending);
+  op->SetFinishCallback(MakeCallback(&OnEnd, fEnding));
+  Run(op);
+  for (const char* name : {"x.jpg", "y.jpg", "z.jpg"}) {
+    const std::string path = fSource + "/" + name;
+    ASSERT_TRUE(stdfs::exists(path)) << name;
+    EXPECT_EQ(Tag(path, "XMP-dc:Description"), "Harbour at dawn") << name;
+  }
+  EXPECT_TRUE(stdfs::exists(fSource + "/w.txt"));
+  const std::vector<CString> failed = op->GetMetadataFailures();
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(S(failed[0]), "w.txt");
 }
 
 TEST_F(MetadataOperatorTest, WritesStillQueuedWhenTheirFilesAreRenamedReachTheRenamedFiles) {

@@ -8,10 +8,12 @@
 // Documents are read and written with qpdf inside this process; pages are
 // drawn by poppler in a child process of ours (kobrel-render, beside this
 // library), so that a hostile page can neither take the program's memory
-// nor hang it: the child runs with memory, processor and output limits in
-// an empty private folder, its rows are read into the caller's block while
-// the caller's cancel function is asked every 50 ms, and a cancel ends it
-// by its pid. It is always reaped.
+// nor hang it: the child runs under the limits of one drawing of that file
+// and raster (formats/handlers/ChildLimits.h, set before it runs) in an
+// empty private folder, its rows are read into the caller's block while
+// the caller's cancel function and the child's processor time are asked
+// every 20 ms, a cancel ends it by its pid, and a child its limits or its
+// processor share ended answers kErrStopped. It is always reaped.
 //
 // Errors: every entry catches its own failures and raises them through
 // Core entry 1, which calls the handler the caller registered with Core
@@ -35,7 +37,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -56,6 +57,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/handlers/ChildLimits.h"
 #include "formats/handlers/pdf/KobrelTypes.h"
 
 extern char** environ;
@@ -71,6 +73,7 @@ struct ThreadState {
   std::vector<void (*)()> handlers; // registered error handlers, innermost last
   int32_t lastError = 0;
   std::vector<uint8_t> rgbProfile; // PDModel 562; kept, not applied
+  bool lastDrawingStopped = false; // KobrelLibrary 27
 };
 
 thread_local ThreadState tState;
@@ -205,7 +208,12 @@ private:
   size_t fCap;
 };
 
-constexpr size_t kMaxXMPBytes = 64u << 20;
+// A metadata packet stops at what a reader of it can use: 16 MB, and no
+// more than 100 times its stored bytes (XML packs ten to twenty times;
+// padding far more) with a floor of 4 MB.
+constexpr size_t kMaxXMPBytes = 16u << 20;
+constexpr size_t kMaxXMPInflateRatio = 100;
+constexpr size_t kMinXMPInflateBytes = 4u << 20;
 
 // --- Core ----------------------------------------------------------------------------------------
 
@@ -466,7 +474,12 @@ void* MetadataGet(void* doc) {
     QPDFObjectHandle metadata = document->qpdf.getRoot().getKey("/Metadata");
     if (!metadata.isStream())
       return nullptr;
-    BoundedBuffer buffer(kMaxXMPBytes);
+    size_t cap = kMaxXMPBytes;
+    QPDFObjectHandle length = metadata.getDict().getKey("/Length");
+    if (length.isInteger() && length.getIntValue() >= 0 &&
+        uint64_t(length.getIntValue()) < kMaxXMPBytes / kMaxXMPInflateRatio)
+      cap = std::max(kMinXMPInflateBytes, size_t(length.getIntValue()) * kMaxXMPInflateRatio);
+    BoundedBuffer buffer(cap);
     if (!metadata.pipeStreamData(&buffer, 0, qpdf_dl_generalized, true, false))
       return nullptr;
     return new Text{std::move(buffer.fBytes)};
@@ -563,6 +576,7 @@ int64_t LibraryDrawPage(void* p, uint32_t options, FixedMatrix* m, int32_t, int3
   if (!(scale > 0))
     Raise(kErrBadParameter);
 
+  tState.lastDrawingStopped = false;
   const std::string renderer = RendererPath();
   const std::string folder = MakePrivateFolder();
   if (renderer.empty() || folder.empty())
@@ -574,20 +588,20 @@ int64_t LibraryDrawPage(void* p, uint32_t options, FixedMatrix* m, int32_t, int3
   }
   char scaleText[32];
   std::snprintf(scaleText, sizeof scaleText, "%.9g", scale);
-  std::string pageText = std::to_string(page->index), widthText = std::to_string(width),
-              heightText = std::to_string(height);
-  std::string pdfPath = page->document->path;
-  char* argv[] = {const_cast<char*>("kobrel-render"), pdfPath.data(), pageText.data(), scaleText,
-                  widthText.data(), heightText.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  const std::string& pdfPath = page->document->path;
+  Velmira::ChildLaunch launch;
+  launch.program = renderer;
+  launch.arguments = {"kobrel-render", pdfPath, std::to_string(page->index), scaleText, std::to_string(width),
+                      std::to_string(height)};
+  launch.output = pipeEnds[1];
+  launch.folder = folder;
+  // The drawer holds its page as 32-bit pixels.
+  launch.limits = Velmira::ChildLimitsFor(Velmira::FileBytes(pdfPath), uint64_t(width) * uint64_t(height) * 4);
+#if defined(VELMIRA_SANITIZED_CHILDREN)
+  launch.limitAddressSpace = false;
+#endif
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, renderer.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const int spawned = Velmira::StartLimitedChild(launch, pid);
   ::close(pipeEnds[1]);
 
   int32_t error = 0;
@@ -595,6 +609,7 @@ int64_t LibraryDrawPage(void* p, uint32_t options, FixedMatrix* m, int32_t, int3
     error = kErrDrawing;
   } else {
     long gotWidth = 0, gotHeight = 0;
+    bool overShare = false; // it used its processor share: ended as by its limits
     std::string rest;
     const int fd = pipeEnds[0];
     // The header comes at once or not at all; rows are read as they come.
@@ -602,18 +617,23 @@ int64_t LibraryDrawPage(void* p, uint32_t options, FixedMatrix* m, int32_t, int3
     {
       pollfd waitFor{fd, POLLIN, 0};
       bool cancelled = false;
+      // Polled often enough to end it close to its share.
       while (true) {
-        const int ready = ::poll(&waitFor, 1, 50);
+        const int ready = ::poll(&waitFor, 1, 20);
         if (ready > 0)
           break;
         if (ready < 0 && errno != EINTR)
           break;
+        if (Velmira::PastProcessorShare(pid, launch.limits)) {
+          overShare = true;
+          break;
+        }
         if (cancel && cancel(cancelData)) {
           cancelled = true;
           break;
         }
       }
-      if (cancelled)
+      if (cancelled || overShare)
         error = kErrCancelled;
       else
         ok = ReadPPMHeader(fd, gotWidth, gotHeight, rest, {}) && gotWidth == width && gotHeight == height;
@@ -628,7 +648,7 @@ int64_t LibraryDrawPage(void* p, uint32_t options, FixedMatrix* m, int32_t, int3
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
       pollfd waitFor{fd, POLLIN, 0};
       while (got < wanted) {
-        const int ready = ::poll(&waitFor, 1, 50);
+        const int ready = ::poll(&waitFor, 1, 20);
         if (ready < 0 && errno != EINTR) {
           error = kErrDrawing;
           break;
@@ -650,6 +670,11 @@ int64_t LibraryDrawPage(void* p, uint32_t options, FixedMatrix* m, int32_t, int3
             got += n;
           continue;
         }
+        if (Velmira::PastProcessorShare(pid, launch.limits)) {
+          overShare = true;
+          error = kErrCancelled;
+          break;
+        }
         if (cancel && cancel(cancelData)) {
           error = kErrCancelled;
           break;
@@ -658,24 +683,34 @@ int64_t LibraryDrawPage(void* p, uint32_t options, FixedMatrix* m, int32_t, int3
       if (error == kErrDrawing && got > 0)
         error = 0; // a short image keeps what was drawn; the rest stays as the caller filled it
     }
-    if (error != 0)
+    // Only a cancel ends it here; a child that stopped writing has ended,
+    // or ends at its limits or at the pipe's close.
+    const bool killed = error == kErrCancelled;
+    if (killed)
       ::kill(pid, SIGKILL);
     ::close(fd);
     pipeEnds[0] = -1;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    // Its limits ended it: whatever it wrote is not the page.
+    if (overShare || (!killed && Velmira::EndedByLimit(status)))
+      error = kErrStopped;
   }
   if (pipeEnds[0] >= 0)
     ::close(pipeEnds[0]);
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
-  if (error == kErrDrawing)
+  tState.lastDrawingStopped = error == kErrStopped;
+  if (error == kErrDrawing || error == kErrStopped)
     Raise(error);
   // A cancelled drawing answers like a complete one: the block keeps what
   // was drawn before the cancel.
   return total;
 }
+
+/// 1 when the thread's last drawing was ended by the drawer's limits.
+int32_t LibraryLastDrawingStopped() { return tState.lastDrawingStopped ? 1 : 0; }
 
 // --- Private ------------------------------------------------------------------------------------------
 
@@ -715,7 +750,7 @@ std::vector<Table>& Tables() {
     make("OmbrelSupport", Version(8, 0), 110,
          {{3, E(&SupportFree)}, {19, E(&SupportTransformRect)}, {21, E(&SupportDefaultFileSystem)},
           {25, E(&SupportReleasePath)}, {52, E(&SupportMakePath)}, {103, E(&SupportTableVersion)}});
-    make("KobrelLibrary", Version(6, 0), 32, {{26, E(&LibraryDrawPage)}});
+    make("KobrelLibrary", Version(6, 0), 32, {{26, E(&LibraryDrawPage)}, {27, E(&LibraryLastDrawingStopped)}});
     make("Cos", Version(6, 0), 1, {});
     make("PDModel", Version(6, 0), 570,
          {{66, E(&ModelOpen)}, {71, E(&ModelClose)}, {81, E(&ModelVersion)}, {83, E(&ModelPageCount)},

@@ -6,9 +6,9 @@
 // page's own rotation applied, and writes it to standard output as a binary
 // PPM of exactly WIDTH × HEIGHT pixels (cut or padded with white). The PDF
 // engine starts it for every drawing so that a hostile page can only hurt
-// this process: it limits its own memory, processor time and file output
-// before it opens the document, and its parent ends it when the drawing is
-// cancelled.
+// this process: its parent limits its memory and processor time before it
+// runs, it forbids itself file output before it opens the document, and
+// its parent ends it when the drawing is cancelled.
 //
 // Exit status 0 after a complete image; 2 for bad arguments, 3 when the
 // document or page does not open, 4 when drawing fails.
@@ -78,12 +78,8 @@ int main(int argc, char** argv) {
       !ParseLong(argv[5], 1, kMaxSide, height) || end == argv[3] || *end != '\0' || !(scale > 0) || scale > 64)
     return 2;
 
-  // Four gigabytes of address space, a minute of processor time, no files.
-// Sanitizers reserve more address space than the limit allows.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  Limit(RLIMIT_AS, rlim_t(4) << 30);
-#endif
-  Limit(RLIMIT_CPU, 60);
+  // Its address space and processor time are limited by its parent before
+  // it runs; it writes no files.
   Limit(RLIMIT_FSIZE, 0);
   Limit(RLIMIT_CORE, 0);
   poppler::set_debug_error_function(Quiet, nullptr);

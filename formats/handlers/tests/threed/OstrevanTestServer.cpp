@@ -6,6 +6,7 @@
 //   slow-start     waits 300 ms before the first line
 //   silent         never answers
 //   die-after=N    exits after the N-th unload
+//   spin-on=TEXT   loading a path that holds TEXT spins without end
 //   image-fail     answers FAIL to "render image"; movie-fail to "render movie"
 //   ppm=comment3   images with a comment line, the numbers on three lines
 //                  and maximum 65535; ppm=short with fewer samples than
@@ -106,6 +107,10 @@ int main(int argc, char** argv) {
     if (command == "quit")
       return 0;
     if (command.rfind("load ", 0) == 0) {
+      const std::string spin = Value("spin-on", "");
+      if (!spin.empty() && QuotedPath(command).find(spin) != std::string::npos)
+        for (volatile unsigned long n = 0;; n = n + 1) {
+        }
       Reply("OK loaded");
     } else if (command.rfind("render image ", 0) == 0) {
       int width = 0, height = 0;
