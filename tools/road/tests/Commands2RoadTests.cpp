@@ -415,4 +415,38 @@ TEST_F(Commands2Road, ExportToHardDriveShowsTheExportPanel) {
   kelvra_->Settle();
 }
 
+// View > Grid Lock fills the gaps between the cells 0.2 darker than the
+// backdrop: #4F4F4F stripes on the default grey.
+TEST_F(Commands2Road, GridLockDrawsItsStripes) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 3, false);
+  Start(folder.path);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
+  const auto first = kelvra_->CellOf(folder.photos[0]);
+  ASSERT_TRUE(first);
+  const Rect b = kelvra_->Browser().frame;
+  // The content pane, right of the first cell's top left to the Preview panel.
+  const Rect content{first->x - b.x - 40, first->y - b.y - 40, 800, 500};
+  // The longest column of #4F4F4F pixels: a stripe runs down the pane.
+  const auto longestStripe = [&] {
+    const Image shot = kelvra_->Shot().Crop(content);
+    int longest = 0;
+    for (int x = 0; x < shot.Width(); ++x) {
+      int run = 0;
+      for (int y = 0; y < shot.Height(); ++y) {
+        const Rgb c = shot.At(x, y);
+        run = std::abs(c.r - 0x4F) <= 6 && std::abs(c.g - 0x4F) <= 6 && std::abs(c.b - 0x4F) <= 6 ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+    }
+    return longest;
+  };
+  ASSERT_LT(longestStripe(), 100) << "a stripe before Grid Lock";
+  std::string why;
+  // Its picture may hold the item as two words apart.
+  ASSERT_TRUE(kelvra_->Choose({"View", "Grid Lock"}, &why) || kelvra_->Choose({"View", "Lock"}, &why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return longestStripe() > 300; }, kShortWait, 300ms))
+      << "no #4F4F4F stripes in the gaps of the locked grid";
+  Picture("grid-lock");
+}
+
 }  // namespace
