@@ -1263,7 +1263,8 @@ int Fault(ReplaceStep step) {
 // A write's temporary is locked (flock) from its creation until it is
 // closed; a process that dies loses its locks. A temporary nobody holds
 // locked and this process is not writing is what a write that was killed
-// left: the first write of this process into a folder removes those.
+// left: the first write of this process into a folder removes those, as
+// does a listing of a folder that shows one.
 
 /// The folders swept in this run, and the temporaries this process is
 /// writing (full paths); both under gTemporariesLock.
@@ -1276,6 +1277,8 @@ std::set<std::string>& OwnTemporaries() {
   static std::set<std::string>* temporaries = new std::set<std::string>;
   return *temporaries;
 }
+
+} // namespace
 
 bool IsTemporaryName(std::string_view leaf) {
   // "." + the file's name + ".xmp-" + six characters of mkstemp.
@@ -1290,6 +1293,8 @@ bool IsTemporaryName(std::string_view leaf) {
       return false;
   return true;
 }
+
+namespace {
 
 /// Removes the temporaries in the folder open as folderFd (at the path
 /// folder) that no process holds; called with gTemporariesLock held.
@@ -1428,14 +1433,21 @@ bool operator==(const FileVersion& a, const FileVersion& b) {
          a.modified == b.modified && a.changed == b.changed;
 }
 
-int RemoveStaleTemporaries(const std::string& folder) {
+int RemoveStaleTemporaries(const std::string& given, bool onceARun) {
+  // Known by its resolved path, as a write knows its folder.
+  std::string folder = given;
+  if (char* real = ::realpath(given.c_str(), nullptr)) {
+    folder = real;
+    std::free(real);
+  }
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0)
     return 0;
   int removed = 0;
   {
     std::lock_guard<std::mutex> hold(gTemporariesLock);
-    removed = SweepLocked(dir, folder);
+    if (SweptFolders().insert(folder).second || !onceARun)
+      removed = SweepLocked(dir, folder);
   }
   ::close(dir);
   return removed;

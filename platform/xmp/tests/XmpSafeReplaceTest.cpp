@@ -28,6 +28,7 @@
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/XMPClient.h"
 #include "platform/xmp/XmpFileFormats.h"
+#include "CameraCorpus.h"
 
 namespace {
 
@@ -463,6 +464,32 @@ TEST_F(XmpSafeReplace, ASaveByAnotherProgramWhileWritingIsNeverUndone) {
   ::close(done[0]);
   int status = 0;
   ::waitpid(other, &status, 0);
+}
+
+// Every real camera file takes a rating or is left as it was; either way
+// nothing of the write stays beside it.
+TEST_F(XmpSafeReplace, EveryCameraFileTakesARatingAndNoTemporaryStays) {
+  std::string error;
+  auto cameras = kelvra_testing::CameraFiles(&error);
+  for (const auto& kept : fs::directory_iterator(XMP_CAMERA_DATA))
+    if (kept.path().extension() == ".jpg")
+      cameras.push_back({kept.path().string(), "kept", "", "JPEG", "", "", false});
+  ASSERT_FALSE(cameras.empty()) << error;
+  int rated = 0;
+  for (const auto& camera : cameras) {
+    if (camera.kind != "JPEG" && camera.kind != "TIFF")
+      continue;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const std::string bytes = XmpSafeReplaceSlurp(camera.path);
+    const fs::path p = Write("photo" + fs::path(camera.path).extension().string(), bytes);
+    if (PutRating(p, "4"))
+      ++rated;
+    else
+      EXPECT_EQ(XmpSafeReplaceSlurp(p), bytes) << camera.path;
+    EXPECT_EQ(Entries(), 1) << "a temporary stays beside " << camera.path;
+  }
+  EXPECT_GT(rated, 40);
 }
 
 namespace {
