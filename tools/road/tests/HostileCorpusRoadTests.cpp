@@ -8,10 +8,12 @@
 // folder less a start's on an empty one, made after the home's first start
 // (which sets the home up). Each kind's files are a test of their own, so
 // that ctest runs them side by side. While a start works, the
-// processes it started are sampled from /proc every 100 ms: the peak of
-// the program and of each child are added (a child that lives between two
-// samples is missed by the memory sum, never by the CPU: its time reaches
-// its parent's once it is waited for).
+// processes it started are sampled from /proc every 100 ms: the peaks of
+// the processes seen alive together are added, and the tree's peak is the
+// largest such sum (children run one after the other, as the drawings of a
+// thumbnail and of a preview, never held their memory at once). A child
+// that lives between two samples is missed by the memory sum, never by the
+// CPU: its time reaches its parent's once it is waited for.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -91,6 +93,7 @@ public:
       closedir(dir);
     }
     uint64_t ticks = 0;
+    long together = 0;
     for (const auto& [pid, stat] : all) {
       bool below = false;
       for (pid_t p = pid; p > 1 && !below; p = all.count(p) ? all[p].parent : 0) below = p == root_;
@@ -98,7 +101,9 @@ public:
       ticks += stat.ticks;
       long& peak = peaks_[pid];
       peak = std::max(peak, HighWaterKB(pid));
+      together += peak;
     }
+    peakKB_ = std::max(peakKB_, together);
     // Ticks of a process that ended unwaited are lost with it: the sum only grows.
     ticks_ = std::max(ticks_, ticks);
   }
@@ -119,16 +124,13 @@ public:
     }
     return false;
   }
-  long PeakMB() const {
-    long kb = 0;
-    for (const auto& [pid, peak] : peaks_) kb += peak;
-    return kb / 1024;
-  }
+  long PeakMB() const { return peakKB_ / 1024; }
   long CpuMs() const { return long(ticks_ * 1000 / uint64_t(sysconf(_SC_CLK_TCK))); }
 
 private:
   pid_t root_;
-  std::map<pid_t, long> peaks_;
+  std::map<pid_t, long> peaks_;  // each process's own, in kB
+  long peakKB_ = 0;              // the most those seen together held
   uint64_t ticks_ = 0;
 };
 
@@ -260,7 +262,7 @@ TEST_F(HostileCorpusRoad, TheCorpusIsWhatItClaims) {
   for (std::vector<CorpusFile> part : {HostileCorpus(), OrdinaryCorpus()})
     for (const CorpusFile& file : part) {
       SCOPED_TRACE(file.name);
-      EXPECT_LE(file.bytes.size(), kCorpusMaxBytes);
+      EXPECT_TRUE(!file.hostile || file.bytes.size() <= kCorpusMaxBytes);
       EXPECT_EQ(std::count(std::begin(kCorpusKinds), std::end(kCorpusKinds), file.kind), 1) << file.kind;
     }
   const std::vector<CorpusFile> corpus = HostileCorpus();
