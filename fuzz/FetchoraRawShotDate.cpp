@@ -1,4 +1,4 @@
-// Fuzz target: the shot date of a TIFF-based raw file, read through libtiff, and the EXIF date text.
+// Fuzz target: the shot date and ISO speed of a camera raw file from its own records, and the EXIF date text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int fd = ::memfd_create("raw", MFD_CLOEXEC);
   if (fd < 0)
     return 0;
+  PtRawFacts facts;
   if (::write(fd, data, size) == static_cast<ssize_t>(size))
-    PtRawShotDate::read(QStringLiteral("/proc/self/fd/%1").arg(fd), seconds);
+    PtRawShotDate::readFacts(QStringLiteral("/proc/self/fd/%1").arg(fd), facts);
   ::close(fd);
   return 0;
 }

@@ -1,6 +1,8 @@
 //===- application/dialogs/ProgressDialog.cpp -----------------------------===//
 #include "application/dialogs/ProgressDialog.h"
 
+#include <algorithm>
+
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserNodeAdapter.h"
@@ -220,7 +222,16 @@ void ProgressDialog::HandleConflict(const boost::shared_ptr<Operator>& op, const
     op->ResolveConflict(type, KelvraCore::kResolutionOverride, KelvraCore::kScopeApplyForOneConflictOnly);
     return;
   }
-  if (!fShowUI) {
+  // A file that a metadata write could not change is named to the user
+  // even when the write runs without dialogs of its own (a rating, a
+  // label): only the display mode keeps it quiet.
+  const bool notWritten = type == KelvraCore::kConflictReadOnlyFileExists ||
+                          type == KelvraCore::kConflictFatalErrorSourceFileNotAvailable ||
+                          type == KelvraCore::kConflictFatalErrorTargetAccessDenied ||
+                          type == KelvraCore::kConflictNoXMPSupport;
+  const bool metadataWrite =
+      notWritten && op->GetPurpose() == KelvraCore::kPurposeSetXmp && GetDialogDisplayMode() == 0;
+  if (!fShowUI && !metadataWrite) {
     op->ResolveConflict(type, KelvraCore::kResolutionOverride, KelvraCore::kScopeApplyToAllConflicts);
     return;
   }
@@ -273,15 +284,22 @@ void ProgressDialog::HandleConflict(const boost::shared_ptr<Operator>& op, const
     return;
   }
   if (op->GetPurpose() == KelvraCore::kPurposeSetXmp) {
-    MessageAlertSpec spec;
-    spec.owner = nullptr;
-    spec.style = kStyleOK;
-    spec.icon = kIconCaution;
-    spec.message = text;
-    spec.title = GetDialogTitle();
-    spec.defaultButton = Tarvo::kAlert_OK.ID();
-    RunMessageAlert(spec);
-    op->ResolveConflict(type, KelvraCore::kResolutionNoOverride, KelvraCore::kScopeApplyForOneConflictOnly);
+    // Told once for each kind; the files after it with the same problem
+    // are left as they are.
+    const bool first =
+        std::find(fToldConflicts.begin(), fToldConflicts.end(), type) == fToldConflicts.end();
+    if (first) {
+      fToldConflicts.push_back(type);
+      MessageAlertSpec spec;
+      spec.owner = GetApplicationOwner();
+      spec.style = kStyleOK;
+      spec.icon = kIconCaution;
+      spec.message = text;
+      spec.title = GetDialogTitle();
+      spec.defaultButton = Tarvo::kAlert_OK.ID();
+      RunMessageAlert(spec);
+    }
+    op->ResolveConflict(type, KelvraCore::kResolutionNoOverride, KelvraCore::kScopeApplyToAllConflicts);
     return;
   }
   const ReplaceAnswer answer = AskReplace(PromptParent(), text, more);

@@ -25,6 +25,7 @@
 #define APPLICATION_DIALOGS_PROGRESSDIALOG_H
 
 #include <memory>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -108,6 +109,8 @@ private:
                       const KelvraCore::NoticeRef& notice);
 
   std::unique_ptr<NodeNoticeLink> fLink;
+  /// The kinds of a metadata write's conflicts already told, each once.
+  std::vector<int32_t> fToldConflicts;
   KelvraCore::CallbackRef fRequester;
   bool fCancelled = false;
   bool fWithDetail = false;

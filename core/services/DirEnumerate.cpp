@@ -13,7 +13,9 @@
 #include "core/services/CoreServiceHooks.h"
 #include "framework/runtime/KelvraLog.h"
 #include "platform/app/PlatLaunch.h"
+#include "platform/fs/PlatCopy.h"
 #include "platform/fs/PlatItems.h"
+#include "platform/xmp/XmpFileFormats.h"
 
 // The listeners are the node model's callbacks (core/nodes, below).
 
@@ -63,6 +65,7 @@ CDirEnumerate::CDirEnumerate(const ZFileSpec& folder, bool foldersOnly, bool res
     return;
   }
   fIteratorOpen = true;
+  fFolderPath = ref.path;
 }
 
 CDirEnumerate::~CDirEnumerate() { CloseIterator(); }
@@ -72,6 +75,14 @@ void CDirEnumerate::CloseIterator() {
     fIterator.Close();
     fIteratorOpen = false;
   }
+  // A folder that a run lists and never writes into keeps no leftover of a
+  // write that was killed there: the sweeps look once a run, and remove
+  // only what no living write holds.
+  const uint8_t leftovers = fLeftovers.exchange(0);
+  if (leftovers & 1)
+    plat::xmp::files::RemoveStaleTemporaries(fFolderPath, true);
+  if (leftovers & 2)
+    plat::fs::RemoveStaleCopies(fFolderPath, true);
 }
 
 int32_t CDirEnumerate::ReadBatch(std::vector<plat::fs::DirEntry>& out) {
@@ -83,6 +94,12 @@ int32_t CDirEnumerate::ReadBatch(std::vector<plat::fs::DirEntry>& out) {
 bool CDirEnumerate::Filter(plat::fs::DirEntry& entry, ZFileSpec& out) const {
   if (entry.name.empty() || entry.name == ".")
     return false;
+  if (entry.name[0] == '.') {
+    if (plat::xmp::files::IsTemporaryName(entry.name))
+      fLeftovers.fetch_or(1);
+    else if (entry.name.find(".copy-") != std::string::npos)
+      fLeftovers.fetch_or(2);
+  }
   const ZFileSpec::TriState isFolder = entry.isFolder ? ZFileSpec::kYes : ZFileSpec::kNo;
   // The listing's types come from lstat: a link is never a folder there.
   if (entry.isLink) {

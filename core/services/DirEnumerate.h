@@ -134,6 +134,10 @@ private:
   Tarvo::CMutex fMutex;
   plat::fs::FolderIterator fIterator;
   bool fIteratorOpen = false;
+  std::string fFolderPath; // as the iterator opened it
+  // What killed writes may have left that the listing saw: temporaries of
+  // metadata writes (1), partial copies (2); swept as the listing ends.
+  mutable std::atomic<uint8_t> fLeftovers{0};
   std::vector<plat::fs::DirEntry> fBuffer; // synchronous mode
   size_t fBufferNext = 0;
 };

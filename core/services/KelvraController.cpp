@@ -370,6 +370,7 @@ std::atomic<void (*)()> gJobsQueuedObserver{nullptr};
 } // namespace
 
 void KelvraController::WakeThreads() {
+  fWakes.fetch_add(1);
   fFirstThread->fWakeEvent.Signal();
   if (fSecondThread)
     fSecondThread->fWakeEvent.Signal();

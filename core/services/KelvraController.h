@@ -161,6 +161,8 @@ public:
   /// Counts a store update handed out (also one a running update takes to
   /// write with its own); every tenth runs the cache volume space test.
   void CountStoreUpdateJob();
+  /// How many times the workers were woken for new work (WakeThreads).
+  uint64_t WakeCount() const { return fWakes.load(); }
 
 private:
   template <typename T> T* GetOrMake(std::atomic<T*>& slot);
@@ -171,6 +173,7 @@ private:
   std::unique_ptr<KelvraControllerThread> fSecondThread;
   std::atomic<bool> fShuttingDown{false};
   std::atomic<bool> fThreadsHalted{false};
+  std::atomic<uint64_t> fWakes{0};
   CacheUpdateManager fCacheUpdateManager;
   std::atomic<FSCacheBuilderManager*> fCacheBuilderManager{nullptr};
   DbSearchManager fDbSearchManager;

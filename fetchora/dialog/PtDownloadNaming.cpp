@@ -2,18 +2,25 @@
 #include "fetchora/dialog/PtDownloadNaming.h"
 
 #include "fetchora/engine/PtRawShotDate.h"
+#include "fetchora/engine/copy/VerifiedCopy.h"
 #include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/imagelibrary/media/PtMediaMetadata.h"
 #include "fetchora/ptplatform/gui/LocaleSettings.h"
 #include "fetchora/ptplatform/gui/PtDate.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
+#include "fetchora/ptplatform/public/includes/PtNameBytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QLocale>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -237,7 +244,7 @@ QString PtDownloadNaming::nameFor(uint32_t mediaId, const QString& name, long lo
   return newName(Medium(media, mediaId, name, shotDate), sequence, QDate::currentDate());
 }
 
-bool PtDownloadNaming::stampCopy(const QString& file, const QString& originalName) const {
+PtStamp PtDownloadNaming::stampCopy(const QString& file, const QString& originalName) const {
   return metadata.stamp(file, originalName);
 }
 
@@ -350,16 +357,63 @@ bool IsRawFile(const QString& file) {
                          .contains(name.mid(dot + 1), Qt::CaseInsensitive);
 }
 
-// Writes bytes to path through a sibling temporary file and a rename.
-bool ReplaceFile(const QString& path, const std::string& bytes) {
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly))
+std::u16string_view View(const QString& text) {
+  return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+}
+
+// The bytes of the file a path names, its escaped bytes as themselves;
+// empty for a text that names no file faithfully.
+std::string PathBytes(const QString& path) {
+  std::string bytes;
+  return PtNameBytes::ToBytes(View(path), bytes) ? bytes : std::string();
+}
+
+// The whole file at path (bytes); false when it cannot be read.
+bool ReadFile(const std::string& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
     return false;
-  if (out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-    out.cancelWriting();
+  out.clear();
+  char buffer[65536];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+// Writes bytes to path (bytes) through a sibling temporary file and a
+// rename; the new file has the mode of any new file of the user.
+bool ReplaceFile(const std::string& path, const std::string& bytes) {
+  const std::size_t slash = path.rfind('/');
+  if (path.empty() || slash == std::string::npos)
+    return false;
+  std::string temp = path.substr(0, slash + 1) + ".qxfsidecar-XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR)
+      continue;
+    ok = w > 0;
+    done += ok ? static_cast<std::size_t>(w) : 0;
+  }
+  ok = ok && ::fchmod(fd, VerifiedCopy::NewFileMode()) == 0 && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
     return false;
   }
-  return out.commit();
+  return true;
 }
 
 } // namespace
@@ -384,23 +438,36 @@ bool PtMetadataChoice::apply(PtMediaMetadata& metadata, const QString& originalN
     }
   }
   if (preserveFileName) {
-    metadata.setPreservedFileName(originalName);
+    metadata.setPreservedFileName(preservedName(originalName));
     changed = true;
   }
   return changed;
 }
 
-bool PtMetadataChoice::stamp(const QString& file, const QString& originalName) const {
-  if (kind == None && !preserveFileName)
-    return false;
+bool PtMetadataChoice::chosen() const {
+  return preserveFileName || (kind == Basic && (!authors.isEmpty() || !copyright.isEmpty())) ||
+         (kind == Template && !templateXmp.empty());
+}
+
+QString PtMetadataChoice::preservedName(const QString& originalName) {
+  if (!PtNameBytes::HoldsEscapes(View(originalName)))
+    return originalName;
+  return QString::fromStdString(PtNameBytes::EscapedText(View(originalName)));
+}
+
+PtStamp PtMetadataChoice::stamp(const QString& file, const QString& originalName) const {
+  if (!chosen())
+    return PtStamp::Nothing;
   try {
     PtMediaMetadata metadata(file);
-    if (!metadata.isValid())
-      return IsRawFile(file) && stampSidecar(file, originalName);
     // A file whose metadata cannot be read is left as it is.
-    return apply(metadata, originalName) && metadata.writeToFile(file);
+    if (!metadata.isValid())
+      return IsRawFile(file) && stampSidecar(file, originalName) ? PtStamp::Written : PtStamp::Failed;
+    if (!apply(metadata, originalName))
+      return PtStamp::Nothing;
+    return metadata.writeToFile(file) ? PtStamp::Written : PtStamp::Failed;
   } catch (...) {
-    return false;
+    return PtStamp::Failed;
   }
 }
 
@@ -409,16 +476,18 @@ bool PtMetadataChoice::stampSidecar(const QString& file, const QString& original
   if (!apply(chosen, originalName))
     return false;
   const QFileInfo info(file);
-  const QString sidecar = info.dir().filePath(info.completeBaseName() + QStringLiteral(".xmp"));
+  const std::string sidecar = PathBytes(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xmp"));
+  if (sidecar.empty())
+    return false;
   std::string packet;
-  QFile existing(sidecar);
-  if (existing.exists()) {
+  struct stat st;
+  if (::lstat(sidecar.c_str(), &st) == 0) {
     // The sidecar beside it keeps what it holds and takes the chosen values.
-    if (!existing.open(QIODevice::ReadOnly))
+    std::string bytes;
+    if (!ReadFile(sidecar, bytes))
       return false;
-    const QByteArray bytes = existing.readAll();
     SXMPMeta merged;
-    merged.ParseFromBuffer(bytes.constData(), static_cast<unsigned>(bytes.size()));
+    merged.ParseFromBuffer(bytes.data(), static_cast<unsigned>(bytes.size()));
     SXMPUtils::AppendProperties(chosen.xmp(), &merged, kXMPUtil_DoAllProperties | kXMPUtil_ReplaceOldValues);
     merged.SerializeToBuffer(&packet, 0, 0);
   } else {

@@ -118,11 +118,21 @@ struct PtMetadataChoice {
   bool preserveFileName = false;
 
   // What a copy gets: author and copyright for Basic, the template packet
-  // for a template, the preserved name when asked. True when the file was
-  // written. Writes only the file given (the copy, never an original). A raw
-  // file its reader cannot open gets the chosen values in its XMP sidecar
-  // beside it instead (made, or added to when there is one).
-  bool stamp(const QString& file, const QString& originalName) const;
+  // for a template, the preserved name when asked. Writes only the file
+  // given (the copy, never an original). A raw file its reader cannot open
+  // gets the chosen values in its XMP sidecar beside it instead (made, or
+  // added to when there is one). Failed when values were chosen and
+  // neither took them. Paths and the original's name may hold escaped
+  // bytes (PtNameBytes.h): the files of those bytes are written, and the
+  // preserved name keeps them as preservedName says.
+  PtStamp stamp(const QString& file, const QString& originalName) const;
+  // Whether there is anything to stamp.
+  bool chosen() const;
+  // The text a name is preserved as in XMP, which holds only UTF-8: the
+  // name itself, or, for a name with bytes that are not UTF-8, the name
+  // with each such byte written \xE9 and each backslash doubled (as the
+  // download log writes it), so that its bytes can be read back.
+  static QString preservedName(const QString& originalName);
 
 private:
   // Puts the chosen values into the metadata; true when there was any.
@@ -175,7 +185,7 @@ public:
                     bool& tooLong) const override;
   QString nameFor(uint32_t mediaId, const QString& name, long long shotDate,
                   const QString& sequence) const override;
-  bool stampCopy(const QString& file, const QString& originalName) const override;
+  PtStamp stampCopy(const QString& file, const QString& originalName) const override;
   bool turnCopy(const QString& file, int degrees) const override;
 
   // The naming date of a medium: its date, or today (undated) when it has

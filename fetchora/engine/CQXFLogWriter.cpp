@@ -5,6 +5,7 @@
 #include "fetchora/ptplatform/gui/PtZString.h"
 #include "fetchora/ptplatform/public/includes/PtNameBytes.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -223,6 +224,7 @@ int CQXFLogWriter::SetDeviceInfo(const CPropSource& source)
 
 int CQXFLogWriter::Init()
 {
+  mClosedPath.clear();
   if (!mCallbacks)
     return 0;
   abandon();
@@ -309,7 +311,7 @@ std::string CQXFLogWriter::collect(IEnumArbitraryData* data)
   return text;
 }
 
-int CQXFLogWriter::SetMediaInfo(const CPropSinkMediaItem2& item, const char* tagName)
+int CQXFLogWriter::SetMediaInfo(const CPropSinkMediaItem2& item, const char* tagName, bool metadataNotWritten)
 {
   if (!mFile)
     return 0;
@@ -346,6 +348,8 @@ int CQXFLogWriter::SetMediaInfo(const CPropSinkMediaItem2& item, const char* tag
           BytesAttr("pathbytes", item.folder, kQuixNameUnits);
   if (tagged)
     line += " tagname=\"" + CXMLEscape(tagName) + "\"";
+  if (metadataNotWritten)
+    line += " metadata=\"not written\"";
   write(line + ">\n");
   IEnumArbitraryData* data = nullptr;
   mCallbacks->GetItemCustomData(const_cast<CPropSinkMediaItem2*>(&item), &data);
@@ -394,9 +398,64 @@ int CQXFLogWriter::CommitFinalSessionData()
     ::unlink(mTempPath.c_str());
   } else {
     mLogPath = QString::fromStdString(path.substr(0, slash + 1) + placed);
+    mClosedPath = path.substr(0, slash + 1) + placed;
   }
   mTempPath.clear();
   return 1;
+}
+
+bool CQXFLogWriter::AddNotDeleted(const std::vector<std::pair<QString, QString>>& kept)
+{
+  if (mClosedPath.empty() || kept.empty())
+    return false;
+  std::string log;
+  {
+    std::FILE* in = std::fopen(mClosedPath.c_str(), "rb");
+    if (!in)
+      return false;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+      log.append(buffer, n);
+    std::fclose(in);
+  }
+  const std::string end = "</session>\n";
+  const std::size_t at = log.rfind(end);
+  if (at == std::string::npos)
+    return false;
+  std::string lines;
+  for (const auto& [name, reason] : kept) {
+    const std::u16string_view units = View(name);
+    lines += "<notdeleted nameondevice=\"" + Attr(name) + "\"";
+    if (PtNameBytes::HoldsEscapes(units))
+      lines += " nameondevicebytes=\"" + CXMLEscape(PtNameBytes::EscapedText(units)) + "\"";
+    lines += " reason=\"" + Attr(reason) + "\" />\n";
+  }
+  log.insert(at, lines);
+  struct stat st;
+  if (::stat(mClosedPath.c_str(), &st) != 0)
+    return false;
+  const std::size_t slash = mClosedPath.rfind('/');
+  std::string temp = mClosedPath.substr(0, slash) + "/.qxflog-XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd == -1)
+    return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < log.size();) {
+    const ssize_t w = ::write(fd, log.data() + done, log.size() - done);
+    if (w < 0 && errno == EINTR)
+      continue;
+    ok = w > 0;
+    done += ok ? static_cast<std::size_t>(w) : 0;
+  }
+  ok = ok && ::fchmod(fd, st.st_mode & 07777) == 0 && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  // The log is this program's own file: the new one takes its place.
+  if (!ok || ::rename(temp.c_str(), mClosedPath.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
 }
 
 int CQXFLogWriter::Finish()

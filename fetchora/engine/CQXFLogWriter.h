@@ -9,8 +9,11 @@
 // written as shown, with a U+FFFD for each byte that is not UTF-8; an
 // item whose copy, original or folder holds such bytes has them in
 // "filenamebytes", "nameondevicebytes" or "pathbytes", each stray byte
-// written \xE9 and each backslash doubled. Used only on the
-// download worker thread.
+// written \xE9 and each backslash doubled. An item whose copy did not
+// take the chosen metadata says metadata="not written". The originals an
+// import asked to delete and the device kept are added to the log written
+// before it, as notdeleted elements with the reason, before the session's
+// end. Used only on the download worker thread.
 #ifndef FETCHORA_ENGINE_CQXFLOGWRITER_H
 #define FETCHORA_ENGINE_CQXFLOGWRITER_H
 
@@ -21,6 +24,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CQXFLogWriter {
 public:
@@ -43,8 +48,9 @@ public:
   int Init();
   // Kept only when the session logs its device (flag 0x10).
   int SetDeviceInfo(const CPropSource& source);
-  // Logs one item; tagName is UTF-8 or null.
-  int SetMediaInfo(const CPropSinkMediaItem2& item, const char* tagName);
+  // Logs one item; tagName is UTF-8 or null; metadataNotWritten when its
+  // copy did not take the chosen metadata.
+  int SetMediaInfo(const CPropSinkMediaItem2& item, const char* tagName, bool metadataNotWritten = false);
   // Why a copy ended early, logged as the session's custom data.
   void SetSessionFailureText(const QString& text) { mFailureText = text; }
   int CommitInitSessionData();
@@ -54,6 +60,11 @@ public:
   int Finish();
   // Drops callbacks and formats; an unfinished log is removed.
   void Clear();
+  // Adds the originals (name on the device, reason) that stayed on the
+  // device to the log the last session closed, through a temporary file
+  // renamed over it; false when that session left no log or it cannot be
+  // rewritten.
+  bool AddNotDeleted(const std::vector<std::pair<QString, QString>>& kept);
 
   //===-- Helpers -----------------------------------------------------------===//
 
@@ -87,6 +98,7 @@ private:
   IQXFLogCallbacks* mCallbacks = nullptr;
   FILE* mFile = nullptr;
   std::string mTempPath;
+  std::string mClosedPath; // the log the last session closed, while it is ours to add to
   bool mHeaderWritten = false;
   bool mSessionClosed = false;
   QString mFailureText;

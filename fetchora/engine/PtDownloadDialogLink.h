@@ -41,6 +41,10 @@ protected:
   ~IPtMobileFolder() = default;
 };
 
+// What stamping the chosen metadata did to a copy: nothing was chosen for
+// it, it was written, or it was chosen and could not be written.
+enum class PtStamp { Nothing, Written, Failed };
+
 // The names and metadata of one download as the worker asks for them while
 // it copies. The dialog hands one over when the download starts (mNaming
 // below) and never changes it afterwards; the worker reads it on its
@@ -60,9 +64,8 @@ public:
   // The new file name of one medium with the sequence text; never empty.
   virtual QString nameFor(uint32_t mediaId, const QString& name, long long shotDate,
                           const QString& sequence) const = 0;
-  // Stamps the chosen metadata into the copy at file (never an original);
-  // true when the file was written.
-  virtual bool stampCopy(const QString& file, const QString& originalName) const = 0;
+  // Stamps the chosen metadata into the copy at file (never an original).
+  virtual PtStamp stampCopy(const QString& file, const QString& originalName) const = 0;
   // Turns the copy at file by degrees (a multiple of 90, clockwise when
   // positive) in its metadata's orientation; true when the file was written.
   virtual bool turnCopy(const QString& file, int degrees) const = 0;

@@ -230,6 +230,9 @@ private:
   // The files copied, verified and moved into place by the last copy, by
   // id, with the folder and name they landed under, and why it ended early.
   std::map<uint32_t, std::pair<QString, QString>> mLandedFiles;
+  // The images among them whose chosen metadata could not be written, by
+  // id, with the name they landed under.
+  std::map<uint32_t, QString> mUnstampedFiles;
   QString mCopyFailureText;
   std::atomic<uint32_t> mOperation{0};
   PtMPEvent mWakeUp;

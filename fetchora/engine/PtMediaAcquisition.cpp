@@ -717,7 +717,14 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       const bool hadSidecar = Exists(sidecar);
       if (raw)
         mOwnFiles << sidecar;
-      bool wrote = mSettings.stamp && mSettings.stamp(hidden + QLatin1Char('/') + newName, item.name);
+      const PtStamp stamped =
+          mSettings.stamp ? mSettings.stamp(hidden + QLatin1Char('/') + newName, item.name) : PtStamp::Nothing;
+      if (stamped == PtStamp::Failed && item.mediaType == 0) {
+        item.stampFailed = true;
+        qWarning().noquote() << QStringLiteral("The chosen metadata could not be written into \"%1\"")
+                                    .arg(Shown(target + QLatin1Char('/') + newName));
+      }
+      bool wrote = stamped == PtStamp::Written;
       if (turned)
         wrote = mSettings.turn(hidden + QLatin1Char('/') + newName, item.rotation) || wrote;
       if (!sidecarMoves && raw && wrote && !hadSidecar && Exists(sidecar))

@@ -37,6 +37,8 @@
 #ifndef FETCHORA_ENGINE_PTMEDIAACQUISITION_H
 #define FETCHORA_ENGINE_PTMEDIAACQUISITION_H
 
+#include "fetchora/engine/PtDownloadDialogLink.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -50,7 +52,6 @@
 #include <vector>
 
 class IMediaItem;
-class PtDownloadDialogLink;
 
 // One checked item of the download list.
 struct PtAcquireItem {
@@ -72,6 +73,7 @@ struct PtAcquireItem {
   QString newName;
   QString sidecarName; // in the target folder, when a sidecar moved
   bool copied = false; // copied, verified and moved into place in this run
+  bool stampFailed = false; // an image whose chosen metadata could not be written
 };
 
 struct PtAcquireSettings {
@@ -86,8 +88,9 @@ struct PtAcquireSettings {
   // keeps the current name.
   std::function<QString(const PtAcquireItem&, const QString& sequence, int index)> renamer;
   // Writes the chosen metadata into the copy (file, in the hidden folder)
-  // given the original's name; true when it wrote.
-  std::function<bool(const QString& file, const QString& originalName)> stamp;
+  // given the original's name. An image whose stamp failed keeps
+  // stampFailed; the copy stays as it was made.
+  std::function<PtStamp(const QString& file, const QString& originalName)> stamp;
   // Turns the copy (file, in the hidden folder) by degrees in its
   // metadata; true when it wrote. Called for images the user turned.
   std::function<bool(const QString& file, int degrees)> turn;

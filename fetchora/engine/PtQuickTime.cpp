@@ -2,10 +2,11 @@
 // poster-frame search.
 #include "fetchora/engine/PtQuickTime.h"
 
+#include "fetchora/ptplatform/public/includes/PtNameBytes.h"
+
 #include "platform/movie/PlatMovie.h"
 #include "platform/movie/PlatSound.h"
 
-#include <QFile>
 #include <QWidget>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -88,8 +91,13 @@ bool PtQuickTime::LoadMedia(int window, const QRect& rect, const QString& path, 
   plat::movie::OpenOptions options;
   options.halt = mHalt;
   std::unique_ptr<plat::movie::Movie> movie;
-  const std::string file = QFile::encodeName(path).toStdString();
-  if (path.isEmpty() || plat::movie::Movie::OpenFile(file, options, movie) != plat::movie::kMovieNoErr)
+  // The file of the path's bytes: a name that is not UTF-8 keeps its own.
+  std::string file;
+  if (path.isEmpty() ||
+      !PtNameBytes::ToBytes(std::u16string_view(reinterpret_cast<const char16_t*>(path.utf16()),
+                                                static_cast<std::size_t>(path.size())),
+                            file) ||
+      plat::movie::Movie::OpenFile(file, options, movie) != plat::movie::kMovieNoErr)
     return false;
   mMovie = std::move(movie);
   mPath = file;

@@ -119,6 +119,19 @@ QString PtSinkHandOff::notDeletedText(const std::vector<NotDeleted>& list)
   return text;
 }
 
+QString PtSinkHandOff::notStampedText(const QStringList& names)
+{
+  if (names.isEmpty())
+    return QString();
+  QString text = names.size() == 1
+                     ? QStringLiteral("The chosen metadata could not be written into 1 copied file:")
+                     : QStringLiteral("The chosen metadata could not be written into %1 copied files:")
+                           .arg(names.size());
+  for (const QString& name : names)
+    text += QStringLiteral("\n\"%1\"").arg(Shown(name));
+  return text;
+}
+
 PtSinkHandOff::PtSinkHandOff(CQuixClient& client, ISource* sinkSource)
     : mClient(client), mSinkSource(sinkSource) {}
 
@@ -166,14 +179,15 @@ CPropSinkMediaItem2 PtSinkHandOff::sinkItem(const PtHandOffItem& item) const {
 }
 
 void PtSinkHandOff::log(const CPropSource& source, const std::vector<CPropSinkMediaItem2>& records,
-                        const std::vector<QString>& groups, const QString& failureText) {
+                        const std::vector<QString>& groups, const std::vector<bool>& unstamped,
+                        const QString& failureText) {
   CQXFLogWriter& writer = mClient.getLogWriter();
   try {
     writer.Init();
     writer.SetDeviceInfo(source);
     for (std::size_t i = 0; i < records.size(); ++i) {
       const QByteArray group = groups[i].toUtf8();
-      writer.SetMediaInfo(records[i], group.isEmpty() ? nullptr : group.constData());
+      writer.SetMediaInfo(records[i], group.isEmpty() ? nullptr : group.constData(), unstamped[i]);
     }
     writer.SetSessionFailureText(failureText);
     writer.Finish();
@@ -190,13 +204,15 @@ void PtSinkHandOff::logOnly(const CPropSource& source, const std::vector<PtHandO
                             const QString& failureText) {
   std::vector<CPropSinkMediaItem2> records;
   std::vector<QString> groups;
+  std::vector<bool> unstamped;
   for (const PtHandOffItem& item : items) {
     if (item.verified) {
       records.push_back(sinkItem(item));
       groups.push_back(item.groupName);
+      unstamped.push_back(item.metadataNotWritten);
     }
   }
-  log(source, records, groups, failureText);
+  log(source, records, groups, unstamped, failureText);
   for (const PtHandOffItem& item : items)
     ReleaseInfo(item.mediaInfo);
 }
@@ -212,6 +228,7 @@ int32_t PtSinkHandOff::run(const CPropSource& source, const std::vector<PtHandOf
 
   std::vector<CPropSinkMediaItem2> records;
   std::vector<QString> groups;
+  std::vector<bool> unstamped;
   mDeletable.clear();
   mNotDeleted.clear();
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -224,11 +241,12 @@ int32_t PtSinkHandOff::run(const CPropSource& source, const std::vector<PtHandOf
     mClient.LogImport(Units(item.folder + QLatin1Char('/') + item.name));
     records.push_back(sinkItem(item));
     groups.push_back(item.groupName);
+    unstamped.push_back(item.metadataNotWritten);
     if (item.item)
       mDeletable[item.mediaId] = {item.item, item.originalName.isEmpty() ? item.name : item.originalName};
   }
   if (!items.empty())
-    log(source, records, groups, QString());
+    log(source, records, groups, unstamped, QString());
 
   int32_t result = kQuixOk;
   if (records.empty()) {
@@ -274,6 +292,14 @@ int32_t PtSinkHandOff::run(const CPropSource& source, const std::vector<PtHandOf
   }
   Drop(import);
   mDeletable.clear();
+  // The log written before the import gets the originals it left on the
+  // device.
+  if (!mNotDeleted.empty()) {
+    std::vector<std::pair<QString, QString>> kept;
+    for (const NotDeleted& n : mNotDeleted)
+      kept.emplace_back(n.name, n.reason);
+    mClient.getLogWriter().AddNotDeleted(kept);
+  }
   return result;
 }
 

@@ -18,6 +18,7 @@
 #include "fetchora/engine/QuixInterfaces.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,7 @@ struct PtHandOffItem {
   int rotation = 0;           // degrees
   QString groupName;          // for the log; empty for none
   bool verified = false;      // copied, verified and moved into place in this run
+  bool metadataNotWritten = false; // the chosen metadata could not be written into it
   // One reference the hand-off takes over: handed to the sink with the
   // item, or released when the item is not handed over.
   ISinkMediaInfo* mediaInfo = nullptr;
@@ -83,6 +85,9 @@ public:
   const std::vector<NotDeleted>& notDeleted() const { return mNotDeleted; }
   // The message that tells the user of them; empty when there are none.
   static QString notDeletedText(const std::vector<NotDeleted>& list);
+  // The message that names the copies (names) that did not take the
+  // chosen metadata; empty when there are none.
+  static QString notStampedText(const QStringList& names);
   // The hand-off's view of an item after the copy.
   static PtHandOffItem fromAcquired(const PtAcquireItem& item, int rotation = 0);
   // 90 or -270 -> 1, 180 or -180 -> 3, 270 or -90 -> 2, else 0.
@@ -90,8 +95,10 @@ public:
 
 private:
   CPropSinkMediaItem2 sinkItem(const PtHandOffItem& item) const;
+  // The log of the records; unstamped says which did not take the chosen
+  // metadata.
   void log(const CPropSource& source, const std::vector<CPropSinkMediaItem2>& records,
-           const std::vector<QString>& groups, const QString& failureText);
+           const std::vector<QString>& groups, const std::vector<bool>& unstamped, const QString& failureText);
   int32_t doDeleteFromDevice(int32_t& io);
 
   CQuixClient& mClient;

@@ -49,6 +49,7 @@ QString BaseLower(const QString& name) {
 void PtImageThumbnailThread::acquireMediaCheckedForImport() {
   PtDownloadDialogLink* d = mDialog;
   mLandedFiles.clear();
+  mUnstampedFiles.clear();
   mCopyFailureText.clear();
   if (!d || !mPreviewModel)
     return;
@@ -136,7 +137,7 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
     settings.renamer = [naming](const PtAcquireItem& a, const QString& sequence, int) {
       return naming->nameFor(a.mediaId, a.name, a.shotDate, sequence);
     };
-    settings.stamp = [naming](const QString& file, const QString& originalName) {
+    settings.stamp = [naming](const QString& file, const QString& originalName) -> PtStamp {
       return naming->stampCopy(file, originalName);
     };
     settings.turn = [naming](const QString& file, int degrees) { return naming->turnCopy(file, degrees); };
@@ -160,6 +161,8 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
     if (!a.copied)
       continue;
     mLandedFiles[a.mediaId] = {a.folder, a.name};
+    if (a.stampFailed)
+      mUnstampedFiles[a.mediaId] = a.name;
     if (declined)
       continue; // not to be imported: the items keep their names
     PtPreviewMediaInfo* item = handles[static_cast<std::size_t>(i)].get();
@@ -183,7 +186,8 @@ namespace {
 // The hand-off's items for the ids, with the sink's view of each; a file
 // that landed is named where it landed.
 std::vector<PtHandOffItem> HandOffItems(PtPreviewModel* model, const PtModelMediaIdList& list,
-                                        const std::map<uint32_t, std::pair<QString, QString>>& landed) {
+                                        const std::map<uint32_t, std::pair<QString, QString>>& landed,
+                                        const std::map<uint32_t, QString>& unstamped) {
   std::vector<PtHandOffItem> items;
   for (unsigned int i = 0; i < list.size(); ++i) {
     ItemHandle item = Get(model, list[i]);
@@ -201,6 +205,7 @@ std::vector<PtHandOffItem> HandOffItems(PtPreviewModel* model, const PtModelMedi
     if (h.verified) {
       h.folder = file->second.first;
       h.name = file->second.second;
+      h.metadataNotWritten = unstamped.count(list[i]) != 0;
     }
     h.mediaInfo = new CSinkMediaInfo(item.get());
     items.push_back(h);
@@ -226,14 +231,20 @@ void PtImageThumbnailThread::applyImportToSink(const PtQuixSource& source,
       return d->mRetrySend.load() != 0;
     };
     // The items stay in the model while the sink imports them.
-    handOff.run(source.source, HandOffItems(mPreviewModel, list, mLandedFiles), hostWindow, copied,
-                hooks);
-    // The originals the device kept are told as a warning.
+    handOff.run(source.source, HandOffItems(mPreviewModel, list, mLandedFiles, mUnstampedFiles), hostWindow,
+                copied, hooks);
+    // The originals the device kept and the copies that did not take the
+    // chosen metadata are told as one warning.
     const QString kept = PtSinkHandOff::notDeletedText(handOff.notDeleted());
-    if (d && !kept.isEmpty()) {
+    QStringList names;
+    for (const auto& [id, name] : mUnstampedFiles)
+      names << name;
+    const QString unstamped = PtSinkHandOff::notStampedText(names);
+    if (d && (!kept.isEmpty() || !unstamped.isEmpty())) {
       PtDownloadDialogLink::MessageInfo info;
-      info.caption = QStringLiteral("Files were Not Deleted from Device");
-      info.message = kept;
+      info.caption = kept.isEmpty() ? QStringLiteral("Metadata was Not Written")
+                                    : QStringLiteral("Files were Not Deleted from Device");
+      info.message = kept.isEmpty() ? unstamped : unstamped.isEmpty() ? kept : kept + QStringLiteral("\n\n") + unstamped;
       info.style = 0x20; // a warning with OK
       d->setAppManagerMsgInfo(info);
       post(kPtEvMessageBox);
@@ -247,6 +258,7 @@ void PtImageThumbnailThread::logLandedFiles(const PtQuixSource& source,
   if (!mPreviewModel || mLandedFiles.empty())
     return;
   PtSinkHandOff handOff(mQuixClient, mSinkSource);
-  handOff.logOnly(source.source, HandOffItems(mPreviewModel, list, mLandedFiles), mCopyFailureText);
+  handOff.logOnly(source.source, HandOffItems(mPreviewModel, list, mLandedFiles, mUnstampedFiles),
+                  mCopyFailureText);
   mLogFinished = true;
 }

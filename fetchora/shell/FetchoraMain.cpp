@@ -10,6 +10,7 @@
 #include "fetchora/ptplatform/public/includes/PtBundle.h"
 #include "fetchora/ptplatform/public/includes/PtException.h"
 #include "fetchora/shell/CApplication.h"
+#include "platform/text/PlatShownWidgets.h"
 #include "fetchora/shell/ThumbnailCacheHook.h"
 #include "fetchora/tovikqt/widgets/PtMessageBox.h"
 #include "fetchora/tovikqt/widgets/TovikQt.h"
@@ -95,6 +96,7 @@ int FetchoraMain(int& argc, char** argv, const FetchoraStartupOptions& options)
 
   // 4.
   app->initialize(true);
+  plat::text::WatchShownWidgets();
   QObject::connect(app.get(), &QtSingleApplication::messageReceived, app.get(), &CApplication::activateMainWidget);
 
   // 5.

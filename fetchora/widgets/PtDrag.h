@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 class QDropEvent;
 class QWidget;
@@ -21,8 +22,9 @@ struct PtDragMediaInfo {
 };
 
 // Offers "plain/type" ("IM2", a digit, eight hex digits naming a record of
-// this process), "text/uri-list" and, for one image, "image/png" and
-// "image/jpeg" made on first request. The record lives as long as this
+// this process), "text/uri-list" (file URIs percent-encoded from the bytes
+// of the files' names, which need not be UTF-8) and, for one image,
+// "image/png" and "image/jpeg" made on first request. The record lives as long as this
 // object, which its QDrag deletes when exec returns. Main thread only.
 class PtDrag : public QMimeData {
   Q_OBJECT
@@ -40,9 +42,12 @@ public:
   // The live record the data names; null for short, foreign or stale data.
   static const PtDragMediaInfo* getDragInfo(const QMimeData* data);
 
-  // The small picture served until (or when) the file at sourcePath cannot
-  // be read; the whole picture is read on the first request.
-  void setImage(const QImage& image, const QString& sourcePath);
+  // The small picture served until (or when) the file at sourcePath (its
+  // bytes) cannot be read; the whole picture is read on the first request.
+  void setImage(const QImage& image, const std::string& sourcePath);
+  // The file URI of an absolute path given as its bytes: "file://" and the
+  // path with every byte but letters, digits, "-._~" and "/" written %XX.
+  static QByteArray fileUri(const std::string& pathBytes);
   QStringList formats() const override;
 
 protected:
@@ -52,7 +57,7 @@ private:
   PtDrag() = default;
   quint32 mKey = 0;
   QImage mImage;
-  mutable QString mSourcePath;
+  mutable std::string mSourcePath;
   mutable QImage mFullImage;
 };
 

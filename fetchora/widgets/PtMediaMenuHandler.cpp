@@ -3,8 +3,11 @@
 
 #include "fetchora/shell/IPtController.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QMenu>
+
+#include "platform/text/PlatShownText.h"
 
 PtMediaMenuHandler::PtMediaMenuHandler(IPtController* parent, unsigned int model, const char* name)
     : QObject(parent), mModel(model) {
@@ -12,6 +15,12 @@ PtMediaMenuHandler::PtMediaMenuHandler(IPtController* parent, unsigned int model
 }
 
 PtMediaMenuHandler::~PtMediaMenuHandler() = default;
+
+QString PtMediaMenuHandler::entryCommand(const QAction* entry) {
+  QString text = entry->text();
+  text.remove(QLatin1Char('&'));
+  return QStringLiteral("fetchora/menu/") + text.trimmed();
+}
 
 void PtMediaMenuHandler::executeMenu(QWidget* parent, const PtModelMediaIdList& ids,
                                      const unsigned long& focusId,
@@ -23,6 +32,9 @@ void PtMediaMenuHandler::executeMenu(QWidget* parent, const PtModelMediaIdList& 
     int nextId = 100;
     int startIndex = int(menu.actions().size());
     buildEntries(ids, &menu, nextId, startIndex, checkedIds, total);
+    connect(&menu, &QMenu::triggered, &menu, [](QAction* entry) {
+      plat::text::NoteChosenCommand(entryCommand(entry).toStdString(), "context menu");
+    });
     menu.exec(QCursor::pos());
   }
   mFocusMediaId = 0;

@@ -7,6 +7,7 @@
 #include <QObject>
 
 class IPtController;
+class QAction;
 class QMenu;
 class QWidget;
 
@@ -23,12 +24,15 @@ public:
   ~PtMediaMenuHandler() override;
 
   // Builds a menu named "context menu" (entry ids from 100) and runs it at
-  // the mouse cursor.
+  // the mouse cursor; the entry chosen is noted as a command chosen.
   void executeMenu(QWidget* parent, const PtModelMediaIdList& ids, const unsigned long& focusId,
                    const PtModelMediaIdList& checkedIds, unsigned int total);
   virtual void buildEntries(const PtModelMediaIdList& ids, QMenu* menu, int& nextId,
                             int& startIndex, const PtModelMediaIdList& checkedIds,
                             unsigned int total) = 0;
+
+  // An entry's command name, "fetchora/menu/<its text>".
+  static QString entryCommand(const QAction* entry);
 
   tDbId focusMediaId() const { return mFocusMediaId; }
   unsigned int model() const { return mModel; }

@@ -9,6 +9,7 @@
 #include "framework/runtime/CMessenger.h"
 #include "platform/loop/PlatEvent.h"
 #include "platform/menu/PlatMenu.h"
+#include "platform/text/PlatShownText.h"
 
 namespace Tarvo {
 
@@ -41,6 +42,21 @@ CMenuSelection::CMenuSelection(CMenuItem* item, const CKeyboardMod& mods, const 
       flags((fromMenu ? 1u : 0u) | (repeat ? 2u : 0u)) {}
 
 // CMenuItem ---------------------------------------------------------------------------------
+
+namespace {
+
+/// Notes ITEM as chosen through ROUTE, and each submenu item it lies under.
+void NoteChosen(const CMenuItem& item, const char* route) {
+  plat::text::NoteChosenCommand(item.ID().GetNameString().UTF8String(), route);
+  int depth = 0;
+  for (CMenu* menu = item.GetMenu(); menu != nullptr && menu->ParentItem() != nullptr && depth < 16; ++depth) {
+    CSubMenuItem* parent = menu->ParentItem();
+    plat::text::NoteChosenCommand(parent->ID().GetNameString().UTF8String(), route);
+    menu = parent->GetMenu();
+  }
+}
+
+} // namespace
 
 CMenuItem::CMenuItem(CItemID id) : fID(id) {}
 
@@ -117,6 +133,7 @@ unsigned long CMenuItem::UpdateAt(CMessenger&, CMenu*, unsigned long position, b
 }
 
 bool CMenuItem::DispatchItemSelect(const plat::Event* event, const plat::HICommand& command) {
+  NoteChosen(*this, plat::MenuChoiceRoute());
   return HandleSelect(CMenuSelection(this, event, command));
 }
 
@@ -460,6 +477,7 @@ unsigned long CTextItem::UpdateAt(CMessenger& receiver, CMenu* menu, unsigned lo
 bool CTextItem::HandleKeyCommand(const CKeyboardMessage& message) {
   if (!IsEnabled() || fCommand.Key() == 0 || !fCommand.Matches(message, false))
     return false;
+  NoteChosen(*this, "key");
   HandleSelect(
       CMenuSelection(this, message.Modifiers(), message.Time(), true, message.IsAutoRepeat()));
   return true;

@@ -9,11 +9,12 @@
 
 #include "framework/runtime/CExecutable.h"
 #include "framework/runtime/CGesture.h"
-#include "platform/menu/PlatMenu.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMouseState.h"
 #include "framework/runtime/CTask.h"
 #include "framework/runtime/FrameworkIDs.h"
+#include "platform/menu/PlatMenu.h"
+#include "platform/text/PlatShownText.h"
 #include "framework/text/CString.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
@@ -160,6 +161,8 @@ OSStatus CProcess::HandleGestureEnded(THandlerInfo& info) {
 bool CProcess::HandleHICommand(const plat::HICommand& command) {
   for (const SystemCommand& entry : kSystemCommands)
     if (entry.system == command.commandID) {
+      if (command.attributes & plat::kHICommandFromMenu)
+        plat::text::NoteChosenCommand(entry.command->ID().GetNameString().UTF8String(), plat::MenuChoiceRoute());
       CCommandMessage msg(this, entry.command->ID());
       CMessenger* bullseye = CMessenger::Bullseye();
       return bullseye != nullptr && bullseye->ReceiveCommand(msg);

@@ -33,7 +33,10 @@ CThread::~CThread() {
     fTaskRef->RequestStop(0);
   fRunning = false;
   bool ended = true;
-  if (fQueue)
+  // A body that lets go of the last owner of its thread object deletes it
+  // on its own thread: it ends as soon as it returns, and its end notice
+  // cannot come while it waits for it here.
+  if (fQueue && !(fTaskRef && fTaskRef->IsCurrent()))
     ended = fQueue->Wait(100, nullptr);
   {
     std::lock_guard<std::mutex> guard(fLink->lock);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -172,6 +173,53 @@ TEST(Thread, DeletionStopsACooperativeBodyAndAbandonsAStubbornOne) {
   EXPECT_GE(waited, std::chrono::milliseconds(100));
   shared->release = true;
   EXPECT_TRUE(Eventually([&] { return shared->done.load(); }));
+}
+
+// A body that holds the last owner of its thread object (a worker that
+// keeps its operator alive while it runs) deletes the object on its own
+// thread as it ends: nothing to wait for, nothing abandoned.
+TEST(Thread, ABodyThatDeletesItsOwnThreadObjectEndsQuietly) {
+  struct Shared {
+    std::atomic<bool> go{false};
+    std::atomic<bool> deleted{false};
+    std::atomic<bool> done{false};
+  };
+  auto shared = std::make_shared<Shared>();
+  class SelfOwned : public CThread {
+  public:
+    explicit SelfOwned(std::shared_ptr<Shared> s) : fShared(std::move(s)) {}
+    ~SelfOwned() override { fShared->deleted = true; }
+    long Run() override {
+      std::shared_ptr<Shared> s = fShared;
+      while (!s->go)
+        plat::thread::Yield();
+      std::shared_ptr<SelfOwned> last;
+      {
+        std::lock_guard<std::mutex> hold(fLock);
+        last.swap(fSelf);
+      }
+      last.reset();
+      s->done = s->deleted.load();
+      return 0;
+    }
+    std::mutex fLock;
+    std::shared_ptr<SelfOwned> fSelf;
+    std::shared_ptr<Shared> fShared;
+  };
+  ::testing::internal::CaptureStderr();
+  {
+    auto t = std::make_shared<SelfOwned>(shared);
+    {
+      std::lock_guard<std::mutex> hold(t->fLock);
+      t->fSelf = t;
+    }
+    t->Start(0);
+  }
+  shared->go = true; // the body holds the only owner now
+  const bool done = Eventually([&] { return shared->done.load(); });
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(done) << "the body did not see its object deleted";
+  EXPECT_EQ(report, "");
 }
 
 TEST(Mutex, ReentrantAndExclusive) {

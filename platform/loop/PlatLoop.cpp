@@ -4,6 +4,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "platform/loop/PlatLoop.h"
+#include "platform/text/PlatShownWidgets.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -139,9 +140,10 @@ bool EnsureQt() {
       gArgc = 1;
     }
     gArgv.push_back(nullptr);
-    if (WantsGui())
+    if (WantsGui()) {
       new QApplication(gArgc, gArgv.data()); // widgets: menus and file dialogs
-    else
+      text::WatchShownWidgets();
+    } else
       new QCoreApplication(gArgc, gArgv.data());
   }
   std::lock_guard<std::mutex> guard(gQtLock);

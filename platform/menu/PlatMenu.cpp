@@ -352,6 +352,8 @@ QMenuBar* BarWidget() {
 int32_t gBarHeight = 0;
 /// The menu whose title is open in the bar; -1 for none.
 int32_t gOpenTitle = -1;
+// Set while a key equivalent's command is sent.
+bool gKeyCommand = false;
 
 void PaintBar(QPainter& painter, const QRect& strip) {
   QMenuBar* bar = BarWidget();
@@ -710,7 +712,9 @@ bool MatchSystemKey(EventRef keyDown) {
       want |= controlKey;
     if ((mods & (cmdKey | shiftKey | optionKey | controlKey)) != want)
       continue;
+    gKeyCommand = true;
     SendCommand(system, MenuItemIndex(i + 1));
+    gKeyCommand = false;
     return true;
   }
   return false;
@@ -863,6 +867,8 @@ int32_t MenuSelect(Point where) {
   } close;
   return PopUpMenuSelect(*it, int16_t(top), int16_t(left + r.left()), 0);
 }
+
+const char* MenuChoiceRoute() { return gKeyCommand ? "key" : gOpenTitle >= 0 ? "menu bar" : "context menu"; }
 
 int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, MenuItemIndex) {
   if (menu == nullptr || !HaveWidgets())

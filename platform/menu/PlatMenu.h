@@ -227,6 +227,10 @@ int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, MenuItemIndex p
 /// is disabled or when the point is on no title of a window's bar. A press
 /// there that the program does not answer runs it (the window layer).
 int32_t MenuSelect(Point where);
+/// How the command being sent now was chosen: "key" (a key equivalent of
+/// the application menu), "menu bar" (a menu of the windows' bar is open)
+/// or "context menu" (a pop-up menu).
+const char* MenuChoiceRoute();
 
 } // namespace plat
 

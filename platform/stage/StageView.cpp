@@ -5,6 +5,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "platform/stage/StageView.h"
+#include "platform/text/PlatShownText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +31,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -590,7 +592,17 @@ private:
   void OnLoading(const QWebEngineLoadingInfo& info) {
     if (!fLoading || info.url() != fLoadingUrl || info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
       return;
-    OnLoaded(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+    const bool loaded = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+    if (loaded && std::getenv("KELVRA_SHOWN_TEXT_CHECK") != nullptr) {
+      // The page's title and text, for the shown-text check.
+      fPage->runJavaScript(QStringLiteral("document.title + '\\n' + (document.body ? document.body.innerText : '')"),
+                           QWebEngineScript::MainWorld, [](const QVariant& text) {
+                             for (const QString& line : text.toString().split(QLatin1Char('\n')))
+                               if (!line.trimmed().isEmpty())
+                                 plat::text::NoteShownText(line.toStdString());
+                           });
+    }
+    OnLoaded(loaded);
   }
 
   void SetMode(Mode mode, const QString& folder) {

@@ -20,6 +20,14 @@ const char* CheckFile() {
   return path;
 }
 
+void Append(const char* path, const std::string& line) {
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return;
+  [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
+  ::close(fd);
+}
+
 } // namespace
 
 std::string_view ShownTextFault(std::string_view utf8) {
@@ -55,9 +63,6 @@ void NoteShownText(std::string_view utf8) {
   std::lock_guard<std::mutex> hold(lock);
   if (!noted.emplace(utf8).second)
     return;
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0)
-    return;
   std::string line(fault);
   line += ": ";
   line += utf8;
@@ -65,8 +70,24 @@ void NoteShownText(std::string_view utf8) {
     if (c == '\n')
       c = ' ';
   line += '\n';
-  [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
-  ::close(fd);
+  Append(path, line);
+}
+
+void NoteChosenCommand(std::string_view id, std::string_view route) {
+  static const char* const path = [] {
+    const char* p = std::getenv("KELVRA_CHOSEN_COMMANDS");
+    return p != nullptr && *p != 0 ? p : nullptr;
+  }();
+  if (path == nullptr || id.empty())
+    return;
+  std::string line(id);
+  line += '\t';
+  line += route;
+  for (char& c : line)
+    if (c == '\n')
+      c = ' ';
+  line += '\n';
+  Append(path, line);
 }
 
 } // namespace plat::text

@@ -22,6 +22,12 @@ void NoteShownText(std::string_view utf8);
 /// What is wrong with UTF8 as a shown text; empty when nothing is.
 std::string_view ShownTextFault(std::string_view utf8);
 
+/// Notes that the command ID was chosen through ROUTE ("menu bar",
+/// "context menu", "key", "button"): when the environment names a file in
+/// KELVRA_CHOSEN_COMMANDS, "ID<TAB>ROUTE" is appended to it, a line each,
+/// for the road tests to read which commands a person chose and how.
+void NoteChosenCommand(std::string_view id, std::string_view route);
+
 } // namespace plat::text
 
 #endif

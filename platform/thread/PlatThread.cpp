@@ -194,6 +194,8 @@ void Task::Abandon(const char* who) {
   std::fflush(stderr);
 }
 
+bool Task::IsCurrent() const { return tCurrentTask == this; }
+
 bool CurrentTaskStopRequested() { return tCurrentTask && tCurrentTask->StopRequested(); }
 
 // Scheduling ------------------------------------------------------------------

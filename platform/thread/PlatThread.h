@@ -140,6 +140,8 @@ public:
   bool StopRequested() const { return fStopRequested.load(); }
   /// True once the entry returned.
   bool Ended() const { return fEnded.load(); }
+  /// True on the task's own thread while its entry runs.
+  bool IsCurrent() const;
   /// Gives up waiting for a task that did not stop: reports it on standard
   /// error; the thread runs on until its entry returns.
   void Abandon(const char* who);

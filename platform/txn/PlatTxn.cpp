@@ -1,5 +1,6 @@
 //===- platform/txn/PlatTxn.cpp - Text objects for editable text boxes ----===//
 #include "platform/txn/PlatTxn.h"
+#include "platform/text/PlatShownText.h"
 
 #include <QClipboard>
 #include <QFont>
@@ -702,6 +703,9 @@ void TXNDraw(TXNObject object, CGrafPtr port) {
   if (w <= 0 || h <= 0)
     return;
   object->Layout();
+  // What the field shows (a password's echo characters, not its text).
+  if (object->layout)
+    text::NoteShownText(object->layout->text().toStdString());
   QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   {

@@ -515,6 +515,12 @@ bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>
     return s;
   };
   std::string tail(std::size_t(padded - size), '\0');
+  // What is appended starts at an even offset of the file (TIFF's word
+  // alignment): the tail's own length does not tell, as the file's may be odd.
+  auto align = [&] {
+    if ((size + tail.size()) & 1)
+      tail.push_back('\0');
+  };
   // Each value of more than four bytes is appended at an even offset.
   auto place = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
                    const std::string& value) {
@@ -522,8 +528,7 @@ bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>
     if (value.size() <= 4) {
       std::memcpy(e.value, value.data(), value.size());
     } else {
-      if (tail.size() & 1)
-        tail.push_back('\0');
+      align();
       std::string at;
       order.Put32(at, std::uint32_t(size + tail.size()));
       std::memcpy(e.value, at.data(), 4);
@@ -574,8 +579,7 @@ bool EditTIFF(const Source& source, const std::string& packet, std::vector<Edit>
   }
   if (entries.size() > 0xFFFF)
     return false;
-  if (tail.size() & 1)
-    tail.push_back('\0');
+  align();
   const std::uint32_t newIFD = std::uint32_t(size + tail.size());
   order.Put16(tail, std::uint16_t(entries.size()));
   for (const IFDEntry& e : entries)
@@ -1259,7 +1263,8 @@ int Fault(ReplaceStep step) {
 // A write's temporary is locked (flock) from its creation until it is
 // closed; a process that dies loses its locks. A temporary nobody holds
 // locked and this process is not writing is what a write that was killed
-// left: the first write of this process into a folder removes those.
+// left: the first write of this process into a folder removes those, as
+// does a listing of a folder that shows one.
 
 /// The folders swept in this run, and the temporaries this process is
 /// writing (full paths); both under gTemporariesLock.
@@ -1272,6 +1277,8 @@ std::set<std::string>& OwnTemporaries() {
   static std::set<std::string>* temporaries = new std::set<std::string>;
   return *temporaries;
 }
+
+} // namespace
 
 bool IsTemporaryName(std::string_view leaf) {
   // "." + the file's name + ".xmp-" + six characters of mkstemp.
@@ -1286,6 +1293,8 @@ bool IsTemporaryName(std::string_view leaf) {
       return false;
   return true;
 }
+
+namespace {
 
 /// Removes the temporaries in the folder open as folderFd (at the path
 /// folder) that no process holds; called with gTemporariesLock held.
@@ -1424,14 +1433,21 @@ bool operator==(const FileVersion& a, const FileVersion& b) {
          a.modified == b.modified && a.changed == b.changed;
 }
 
-int RemoveStaleTemporaries(const std::string& folder) {
+int RemoveStaleTemporaries(const std::string& given, bool onceARun) {
+  // Known by its resolved path, as a write knows its folder.
+  std::string folder = given;
+  if (char* real = ::realpath(given.c_str(), nullptr)) {
+    folder = real;
+    std::free(real);
+  }
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0)
     return 0;
   int removed = 0;
   {
     std::lock_guard<std::mutex> hold(gTemporariesLock);
-    removed = SweepLocked(dir, folder);
+    if (SweptFolders().insert(folder).second || !onceARun)
+      removed = SweepLocked(dir, folder);
   }
   ::close(dir);
   return removed;

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat::xmp::files {
@@ -260,12 +261,17 @@ private:
   std::string fKey;
 };
 
+/// Whether leaf is named as a write's temporary: ".NAME.xmp-XXXXXX".
+bool IsTemporaryName(std::string_view leaf);
+
 /// Removes from folder the temporaries of writes that were killed: the
 /// hidden ".NAME.xmp-XXXXXX" files of this user that no process holds
 /// (a write holds its temporary locked) and this process is not writing.
 /// SafeReplace does it by itself at its first write into a folder in a
-/// run. Answers how many were removed.
-int RemoveStaleTemporaries(const std::string& folder);
+/// run; a listing that finds one does it too, for a folder the run does
+/// not write into. With onceARun, a folder already swept in this run (by
+/// either) is not looked at again. Answers how many were removed.
+int RemoveStaleTemporaries(const std::string& folder, bool onceARun = false);
 
 /// The steps of SafeReplace a test can make fail.
 enum class ReplaceStep { kWrite, kVerify, kRename };

@@ -382,6 +382,7 @@ struct Entry {
 struct Tiff {
   std::string b;
   bool big = false;
+  bool sealed = false; // nothing may be appended (see ReachesPastEnd)
 
   bool Has(std::uint64_t at, std::uint64_t n) const { return at <= b.size() && n <= b.size() - at; }
   const std::uint8_t* P(std::size_t at) const {
@@ -424,7 +425,10 @@ struct Tiff {
       big = true;
     else
       return false;
-    return U16(2) == 42;
+    if (U16(2) != 42)
+      return false;
+    sealed = ReachesPastEnd();
+    return true;
   }
 
   /// The entries of the directory at `ifd`.
@@ -455,9 +459,72 @@ struct Tiff {
     return b.substr(offset, std::size_t(size));
   }
 
+  /// Whether something the block points at (a directory, a value, the
+  /// thumbnail) reaches past its end: bytes appended there would be read
+  /// as its missing part, so nothing is appended to such a block.
+  bool ReachesPastEnd() const {
+    std::vector<std::uint32_t> todo{U32(4)};
+    std::vector<std::uint32_t> seen;
+    while (!todo.empty()) {
+      const std::uint32_t ifd = todo.back();
+      todo.pop_back();
+      if (ifd == 0 || std::find(seen.begin(), seen.end(), ifd) != seen.end())
+        continue;
+      seen.push_back(ifd);
+      if (seen.size() > 64)
+        return true;
+      if (!Has(ifd, 2) || !Has(std::uint64_t(ifd) + 2, std::uint64_t(U16(ifd)) * 12 + 4))
+        return true;
+      std::vector<Entry> entries;
+      Directory(ifd, entries);
+      std::uint32_t thumbnail = 0, thumbnailLength = 0;
+      const Entry* strips = nullptr;
+      const Entry* stripLengths = nullptr;
+      for (const Entry& e : entries) {
+        if (e.tag == 0x0111 && (e.type == 3 || e.type == 4))
+          strips = &e;
+        if (e.tag == 0x0117 && (e.type == 3 || e.type == 4))
+          stripLengths = &e;
+        const std::uint64_t size = std::uint64_t(TypeSize(e.type)) * e.count;
+        if (size > 4 && !Has(U32(e.at + 8), size))
+          return true;
+        const bool pointer = (e.type == 4 || e.type == 13) && e.count == 1;
+        if (pointer && (e.tag == 0x8769 || e.tag == 0x8825 || e.tag == 0xA005))
+          todo.push_back(U32(e.at + 8));
+        if (pointer && e.tag == 0x0201)
+          thumbnail = U32(e.at + 8);
+        if (pointer && e.tag == 0x0202)
+          thumbnailLength = U32(e.at + 8);
+      }
+      if (thumbnail && !Has(thumbnail, thumbnailLength))
+        return true;
+      // An uncompressed thumbnail's strips.
+      if (strips && stripLengths && strips->count == stripLengths->count) {
+        const auto values = [&](const Entry& e) { return Value(e); };
+        const auto at = values(*strips), lengths = values(*stripLengths);
+        if (!at || !lengths)
+          return true;
+        for (std::uint32_t i = 0; i < strips->count; ++i) {
+          auto item = [&](const Entry& e, const std::string& v) -> std::uint32_t {
+            Tiff view;
+            view.b = v;
+            view.big = big;
+            return e.type == 3 ? view.U16(std::size_t(i) * 2) : view.U32(std::size_t(i) * 4);
+          };
+          if (!Has(item(*strips, *at), item(*stripLengths, *lengths)))
+            return true;
+        }
+      }
+      todo.push_back(U32(ifd + 2 + entries.size() * 12));
+    }
+    return false;
+  }
+
   /// Appends bytes at an even offset; the offset, or 0 when the segment
-  /// would grow too large.
+  /// would grow too large or nothing may be appended to it.
   std::uint32_t Append(const std::string& bytes) {
+    if (sealed)
+      return 0;
     if (b.size() % 2)
       b.push_back('\0');
     if (b.size() + bytes.size() > kMaxPayload - kExifSigLen)
@@ -483,6 +550,20 @@ struct Tiff {
     if (it != entries.end()) {
       const std::uint64_t oldSize = std::uint64_t(TypeSize(it->type)) * it->count;
       const std::uint32_t oldOffset = U32(it->at + 8);
+      // Text that fits where the old text was is written there, padded
+      // with NULs: the entry itself stays as it was, byte for byte (other
+      // programs' offsets may read it).
+      if (type == 2 && it->type == 2 && value.size() <= oldSize) {
+        const std::string padded = value + std::string(std::size_t(oldSize) - value.size(), '\0');
+        if (oldSize <= 4) {
+          Put(it->at + 8, padded);
+          return true;
+        }
+        if (Has(oldOffset, oldSize)) {
+          Put(oldOffset, padded);
+          return true;
+        }
+      }
       if (value.size() <= 4) {
         field.replace(0, value.size(), value);
       } else if (oldSize > 4 && value.size() <= oldSize && Has(oldOffset, oldSize)) {

@@ -31,10 +31,14 @@
 // A TIFF (or DNG) keeps the same values in its own IFD0 entries, its IPTC
 // block in tag 33723 and its image resources in tag 34377.
 //
-// A changed EXIF value is written in place where it fits; a longer one is
-// appended to the segment and its entry pointed there, and a new entry moves
-// its directory to the end of the segment: no other entry, value, maker note
-// or thumbnail moves, so every offset in the block stays right. Every other
+// A changed EXIF value is written in place where it fits (a text padded with
+// NULs, its entry unchanged); a longer one is appended to the segment and its
+// entry pointed there, and a new entry moves its directory to the end of the
+// segment: no other entry, value, maker note or thumbnail moves, so every
+// offset in the block stays right. Nothing is appended to a block that
+// points past its own end (a directory, value or thumbnail cut short): what
+// it points at would read the appended bytes; such a value stays in the XMP
+// and IPTC only. Every other
 // IPTC record and image resource is kept byte for byte, in its order.
 //
 //===----------------------------------------------------------------------===//

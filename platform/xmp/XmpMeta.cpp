@@ -97,11 +97,26 @@ void Meta::copyFrom(const Meta& other) {
   root_.children.clear();
   for (const auto& s : other.root_.children)
     root_.children.push_back(CloneNode(*s, &root_));
+  carried_.clear();
+  for (const CarriedAliases& c : other.carried_) {
+    CarriedAliases copy;
+    copy.actualUri = c.actualUri;
+    copy.actualName = c.actualName;
+    copy.arrayForm = c.arrayForm;
+    if (c.before)
+      copy.before = CloneNode(*c.before, nullptr);
+    if (c.after)
+      copy.after = CloneNode(*c.after, nullptr);
+    for (const CarriedAliases::Alias& a : c.aliases)
+      copy.aliases.push_back({a.schemaUri, CloneNode(*a.node, nullptr)});
+    carried_.push_back(std::move(copy));
+  }
 }
 
 void Meta::clear() {
   root_.name.clear();
   root_.children.clear();
+  carried_.clear();
   pending_.reset();
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/xmp/XmpTree.h"
 
@@ -20,6 +21,26 @@ namespace plat::xmp {
 
 // An XMP packet: the tree whose root is named by the packet's rdf:about.
 // Not safe for use by two threads at once; callers serialise access.
+// The alias properties that a parse found in its packet (exif:DateTimeDigitized
+// beside or in place of xmp:CreateDate, tiff:ImageDescription beside
+// dc:description), moved to the property they stand for or dropped as the
+// data model asks, and kept here with the state of that property as the
+// parse left it. A packet written again carries each alias as it was read
+// while the property it stands for is unchanged, so that a write that does
+// not set it leaves the packet's own alias as it was; once the property has
+// changed, the alias takes its new value (or goes with it).
+struct CarriedAliases {
+  struct Alias {
+    std::string schemaUri;      // the alias's own namespace
+    std::unique_ptr<Node> node; // as the packet held it
+  };
+  std::string actualUri, actualName;
+  std::uint32_t arrayForm = 0;
+  std::unique_ptr<Node> before; // the property before the aliases moved; null: absent
+  std::unique_ptr<Node> after;  // and after; null: absent
+  std::vector<Alias> aliases;
+};
+
 class Meta {
 public:
   Meta() = default;
@@ -76,8 +97,15 @@ public:
   std::string serialize(std::uint32_t options, std::uint32_t padding, std::string_view newline,
                         std::string_view indent, std::int32_t baseIndent) const;
 
+  // The aliases of the last parse (copied by copyFrom, dropped by clear).
+  const std::vector<CarriedAliases>& carried() const { return carried_; }
+
 private:
+  // The tree to write: root_ with the carried aliases put back.
+  void withCarriedAliases(Node& out) const;
+
   Node root_;
+  std::vector<CarriedAliases> carried_;
   // Bytes held for kXMP_ParseMoreBuffers, made with the first such call:
   // every item's stored metadata has a packet, which almost never comes in
   // parts.

@@ -90,6 +90,8 @@ const Entry* Find(const std::vector<Entry>& dir, std::uint16_t tag) {
 
 // --- Values as XMP text ---------------------------------------------------------------
 
+/// The value as XMP text; empty for a rational whose denominator is 0,
+/// which stands for no value (XMP has no text for it).
 std::string Number(const Tiff& t, const Entry& e, std::uint32_t i) {
   const std::uint64_t at = e.at + std::uint64_t{i} * TypeSize(e.type);
   char text[48];
@@ -101,9 +103,13 @@ std::string Number(const Tiff& t, const Entry& e, std::uint32_t i) {
   case 4: return std::to_string(t.U32(at));
   case 9: return std::to_string(std::int32_t(t.U32(at)));
   case 5:
+    if (t.U32(at + 4) == 0)
+      return std::string();
     std::snprintf(text, sizeof text, "%u/%u", t.U32(at), t.U32(at + 4));
     return text;
   case 10:
+    if (t.U32(at + 4) == 0)
+      return std::string();
     std::snprintf(text, sizeof text, "%d/%d", std::int32_t(t.U32(at)), std::int32_t(t.U32(at + 4)));
     return text;
   default: return std::string();
@@ -343,14 +349,23 @@ void Put(const Tiff& t, const Entry& e, const Mapping& m, Meta& out) {
   switch (m.kind) {
   case kSimple:
     if (TypeSize(e.type) && e.type != 2 && e.type != 7)
-      out.SetProperty(m.ns, m.name, Number(t, e, 0));
+      if (const std::string value = Number(t, e, 0); !value.empty())
+        out.SetProperty(m.ns, m.name, value);
     break;
-  case kSeqNum:
+  case kSeqNum: {
     if (e.type == 2 || e.type == 7 || e.count > 4096)
       break;
+    // A list with an item of no value is left out whole: its items'
+    // places carry their meaning.
+    std::vector<std::string> items;
     for (std::uint32_t i = 0; i < e.count; ++i)
-      out.AppendArrayItem(m.ns, m.name, kXMP_PropArrayIsOrdered, Number(t, e, i).c_str(), 0);
+      items.push_back(Number(t, e, i));
+    if (std::find(items.begin(), items.end(), std::string()) != items.end())
+      break;
+    for (const std::string& item : items)
+      out.AppendArrayItem(m.ns, m.name, kXMP_PropArrayIsOrdered, item.c_str(), 0);
     break;
+  }
   case kAscii: {
     const std::string s = Text(t, e);
     if (PlainText(s))

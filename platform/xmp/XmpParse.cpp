@@ -569,8 +569,10 @@ void FixupDublinCore(Node& root) {
 }
 
 // Alias properties in the packet move to the property they stand for; when
-// that one is already there, the alias copy is dropped.
-void MoveAliases(Node& root) {
+// that one is already there, the alias copy is dropped. Each alias is kept
+// in CARRIED as the packet held it, with the state of its property before
+// and after the moves.
+void MoveAliases(Node& root, std::vector<CarriedAliases>& carried) {
   for (size_t s = 0; s < root.children.size(); ++s) {
     Node* schema = root.children[s].get();
     for (size_t i = 0; i < schema->children.size();) {
@@ -584,6 +586,20 @@ void MoveAliases(Node& root) {
       schema->children.erase(schema->children.begin() + static_cast<std::ptrdiff_t>(i));
       Node* base = FindSchema(root, alias->actualNS, true);
       Node* actual = base->findChild(alias->actualName);
+      auto twin = std::find_if(carried.begin(), carried.end(), [&](const CarriedAliases& c) {
+        return c.actualUri == alias->actualNS && c.actualName == alias->actualName;
+      });
+      if (twin == carried.end()) {
+        CarriedAliases c;
+        c.actualUri = alias->actualNS;
+        c.actualName = alias->actualName;
+        c.arrayForm = alias->arrayForm;
+        if (actual)
+          c.before = CloneNode(*actual, nullptr);
+        carried.push_back(std::move(c));
+        twin = carried.end() - 1;
+      }
+      twin->aliases.push_back({schema->name, CloneNode(*moved, nullptr)});
       if (alias->arrayForm == 0) {
         if (!actual) {
           moved->name = alias->actualName;
@@ -663,6 +679,7 @@ void Meta::parse(const char* buffer, std::uint32_t length, std::uint32_t options
     input.append(buffer, length);
   root_.children.clear();
   root_.name.clear();
+  carried_.clear();
 
   bool wide = LooksWide(input);
   if (!wide && !IsCleanUtf8(input))
@@ -705,11 +722,16 @@ void Meta::parse(const char* buffer, std::uint32_t length, std::uint32_t options
   try {
     RdfReader reader(root_);
     reader.readRdf(*rdf);
-    MoveAliases(root_);
+    MoveAliases(root_, carried_);
     FixupDublinCore(root_);
+    for (CarriedAliases& c : carried_)
+      if (Node* base = FindSchema(root_, c.actualUri, false))
+        if (Node* actual = base->findChild(c.actualName))
+          c.after = CloneNode(*actual, nullptr);
   } catch (...) {
     root_.children.clear();
     root_.name.clear();
+    carried_.clear();
     throw;
   }
 }
@@ -927,8 +949,24 @@ private:
            (uri.empty() && local == "ID");
   }
 
+  // Whether the alias uri:local stands for a property asked for: the parse
+  // would move it there when that property is not in the packet itself.
+  bool aliasReachesATarget(std::string_view uri, std::string_view local) const {
+    const Alias* alias = Namespaces::FindAlias(Namespaces::PrefixOf(uri) + ":" + std::string(local));
+    if (alias == nullptr)
+      return true;
+    const std::string_view actual(alias->actualName);
+    const size_t colon = actual.find(':');
+    if (colon == std::string_view::npos)
+      return true;
+    for (const ScanTarget& target : targets_)
+      if (target.ns == alias->actualNS && target.local == actual.substr(colon + 1))
+        return true;
+    return false;
+  }
+
   // A top-level property named uri:local: false when the parse would
-  // refuse it or move it (an alias).
+  // refuse it, or move it (an alias) to a property asked for.
   bool topName(std::string_view uri, std::string_view local) {
     if (uri.empty() || uri == kXMP_NS_XML)
       return false;
@@ -941,8 +979,11 @@ private:
     if (aliases == nullptr)
       return false;
     for (const std::string& alias : *aliases)
-      if (alias == local)
-        return false;
+      if (alias == local) {
+        if (aliasReachesATarget(uri, local))
+          return false;
+        break;
+      }
     names_->push_back(NameKey(0, uri, local));
     return true;
   }

@@ -315,6 +315,73 @@ private:
 
 } // namespace
 
+namespace {
+
+// The simple value an alias takes from the property it stands for: the
+// property's own value, or its default item (an alternative's x-default,
+// else the first item); none when it has none.
+const Node* AliasValueOf(const Node& actual) {
+  if (!actual.isComposite())
+    return &actual;
+  if (!actual.isArray() || actual.children.empty())
+    return nullptr;
+  if (actual.isAltText())
+    for (const auto& item : actual.children)
+      if (const std::string* lang = item->lang(); lang && *lang == "x-default")
+        return item->isComposite() ? nullptr : item.get();
+  const Node* first = actual.children.front().get();
+  return first->isComposite() ? nullptr : first;
+}
+
+} // namespace
+
+void Meta::withCarriedAliases(Node& out) const {
+  out.name = root_.name;
+  for (const auto& s : root_.children)
+    out.children.push_back(CloneNode(*s, &out));
+  for (const CarriedAliases& c : carried_) {
+    Node* base = FindSchema(out, c.actualUri, false);
+    Node* actual = base ? base->findChild(c.actualName) : nullptr;
+    const bool unchanged = actual ? c.after && NodesEqual(*actual, *c.after) : !c.after;
+    if (unchanged) {
+      // As the packet was read: the property as it stood, and its aliases.
+      if (actual)
+        base->removeChild(actual);
+      if (c.before) {
+        Node* schema = FindSchema(out, c.actualUri, true);
+        schema->addChild(CloneNode(*c.before, schema));
+      }
+      for (const CarriedAliases::Alias& a : c.aliases) {
+        Node* schema = FindSchema(out, a.schemaUri, true);
+        if (!schema->findChild(a.node->name))
+          schema->addChild(CloneNode(*a.node, schema));
+      }
+      continue;
+    }
+    // The property was written: its simple aliases follow it.
+    const Node* value = actual ? AliasValueOf(*actual) : nullptr;
+    if (!value)
+      continue;
+    for (const CarriedAliases::Alias& a : c.aliases) {
+      if (a.node->isComposite())
+        continue;
+      Node* schema = FindSchema(out, a.schemaUri, true);
+      if (schema->findChild(a.node->name))
+        continue;
+      Node* alias = schema->addChild(std::make_unique<Node>(schema, a.node->name, value->value, 0));
+      for (const auto& q : value->qualifiers)
+        if (q->name != "xml:lang")
+          alias->addQualifier(CloneNode(*q, alias));
+    }
+  }
+  for (size_t s = 0; s < out.children.size();) {
+    if (out.children[s]->children.empty())
+      out.children.erase(out.children.begin() + static_cast<std::ptrdiff_t>(s));
+    else
+      ++s;
+  }
+}
+
 std::string Meta::serialize(std::uint32_t options, std::uint32_t padding, std::string_view newline,
                             std::string_view indent, std::int32_t baseIndent) const {
   if ((options & kXMP_EncodingMask) != kXMP_EncodeUTF8)
@@ -352,10 +419,16 @@ std::string Meta::serialize(std::uint32_t options, std::uint32_t padding, std::s
   w.line(level);
   out += "<rdf:RDF xmlns:rdf=\"" kXMP_NS_RDF "\">";
   w.newline();
+  Node merged;
+  const Node* tree = &root_;
+  if (!carried_.empty()) {
+    withCarriedAliases(merged);
+    tree = &merged;
+  }
   if (options & kXMP_UseCompactFormat)
-    w.writeCompact(root_, level + 1);
+    w.writeCompact(*tree, level + 1);
   else
-    w.writeCanonical(root_, level + 1);
+    w.writeCanonical(*tree, level + 1);
   w.line(level);
   out += "</rdf:RDF>";
   w.newline();

@@ -6,11 +6,11 @@
 // (a JPEG's scan data byte for byte, a TIFF's and a PNG's pixels), no
 // sidecar stands beside a file that holds its XMP, the cache the next start
 // reads holds what the files hold (ratings, labels, keywords,
-// descriptions), a temporary a kill left is gone once the next run wrote
-// into its folder, no renamed or moved file is lost or doubled.
+// descriptions), a temporary a kill left is gone once the next run listed
+// its folder, no renamed or moved file is lost or doubled.
 //
-// Not a ctest entry: tools/kill-series.sh runs it (it takes long, and the
-// moves need a tmpfs it mounts, as root). KILL_SERIES_METADATA,
+// tools/kill-series.sh runs it (CTest a short series; the moves need a
+// tmpfs it mounts, as root). KILL_SERIES_METADATA,
 // KILL_SERIES_RENAME and KILL_SERIES_MOVES say how many runs of each end in
 // a kill (KILL_SERIES_KIND, 0 to 3, keeps the metadata runs to ratings,
 // labels, keywords or descriptions); KILL_SERIES_SEED chooses the moments;
@@ -342,20 +342,19 @@ TEST_P(KillSeries, EveryKindOfWrite) {
         ClickAt(kApply);
         KillSoon(folder.path);
       }
-      // A temporary a kill left is gone once a later run wrote.
+      // A temporary a kill left is gone once a later run listed the folder
+      // (each run waits for every thumbnail), whether it wrote or not.
       const bool wrote = NewestChange(folder.path) > before;
       ++runsOf[kind];
       wroteIn[kind] += wrote;
-      if (wrote)
-        for (const std::string& t : left)
-          if (fs::exists(t) && std::find(Temporaries(folder.path).begin(), Temporaries(folder.path).end(), t) !=
-                                   Temporaries(folder.path).end())
-            Fault("the temporary " + t + " outlived a later write");
+      for (const std::string& t : left)
+        if (fs::exists(t)) Fault("the temporary " + t + " outlived a later run's listing of its folder");
       left = Temporaries(folder.path);
       CheckMetadataFolder(folder.path, pictures);
       if (HasFatalFailure()) return;
     }
     // A last whole run writes and quits; no temporary stays.
+    const int64_t lastStart = NowNs();
     Start(folder.path);
     if (kelvra_->WaitThumbnails(folder.photos, kLongWait)) {
       ClickPhoto(folder.photos[0]);
@@ -369,7 +368,21 @@ TEST_P(KillSeries, EveryKindOfWrite) {
     const Ending end = kelvra_->Quit();
     if (!end.Clean()) Fault("the last run ended " + end.Describe());
     kelvra_.reset();
-    if (!Temporaries(folder.path).empty()) Fault("a temporary stays after the last run: " + Temporaries(folder.path)[0]);
+    for (const std::string& t : Temporaries(folder.path)) {
+      // Whose it is: the last run's own write, or a kill's that the last
+      // run did not remove; and whether the file beside it took the rating.
+      struct stat st;
+      const bool seen = ::stat(t.c_str(), &st) == 0;
+      const bool own = seen && int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec >= lastStart;
+      std::string file = fs::path(t).filename().string().substr(1);
+      file = folder.path + "/" + file.substr(0, file.rfind(".xmp-"));
+      Fault("a temporary stays after the last run: " + t + " (" + (seen ? std::to_string(st.st_size) : "?") +
+            " bytes, " + (own ? "made by the last run" : "left by a kill") + "; the file holds the rating " +
+            ExifTag(file, "-XMP:Rating") + ")");
+    }
+    // Every file took the last run's rating: none was lost at the quit.
+    for (const auto& [name, values] : FilesHold(folder.path))
+      if (values[0] != "2") Fault("the last run's rating did not reach " + name + ": it holds " + values[0]);
     CheckMetadataFolder(folder.path, pictures);
     report << "metadata: " << figures_.kills << " kills, " << figures_.midWrite << " mid-write ("
            << figures_.withTemporary << " with a write's temporary on disk), " << figures_.filesChecked

@@ -286,6 +286,9 @@ const Rgb kScanColour{150, 90, 40};
 const Rgb kLetterColour{51, 153, 230};
 const Rgb kLockedColour{60, 60, 200};
 const Rgb kCafeColour{120, 70, 130};
+const Rgb kLogoColour{255, 255, 130};
+const Rgb kClipColour{200, 255, 60};
+const Rgb kRawColour{255, 200, 140};
 
 const std::vector<Rgb>& SignatureColours() {
   static const std::vector<Rgb> colours = {
@@ -335,21 +338,25 @@ PhotoFolder MakePhotoFolder(const std::string& folder, int count, bool mixed) {
       Must({"convert", base + "scan.jpg", "-compress", "lzw", base + "scan.tif"});
       fs::remove(base + "scan.jpg");
     });
-    Kept("mixed-logo.png", base + "logo.png",
-         [&] { Must({"convert", "-size", "300x300", "radial-gradient:#ffd000-#a02000", base + "logo.png"}); });
-    MakePdf(base + "letter.pdf");
-    Kept("mixed-clip.mp4", base + "clip.mp4", [&] {
-      Must({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=15:duration=3",
-            "-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
-            "aac", "-shortest", base + "clip.mp4"});
+    Kept("mixed-logo-half.png", base + "logo.png", [&] {
+      Must({"convert", "(", "-size", "150x300", "xc:" + Hex(kLogoColour), ")", "(", "-size", "150x300",
+            "radial-gradient:#ffd000-#a02000", ")", "+append", base + "logo.png"});
     });
-    // A raw as a camera writes one (TIFF-based, with its DNG version) and
-    // its sidecar.
-    Kept("mixed-IMG_0100.dng", base + "IMG_0100.dng", [&] {
-      Must({"convert", "-size", "600x400", "gradient:#603010-#f0c080", base + "IMG_0100.tif"});
-      Must({"exiftool", "-q", "-DNGVersion=1.4.0.0", "-Make=RoadCam", "-o", base + "IMG_0100.dng",
-            base + "IMG_0100.tif"});
-      fs::remove(base + "IMG_0100.tif");
+    MakePdf(base + "letter.pdf");
+    // Its left half plain, its right half moving.
+    Kept("mixed-clip-half.mp4", base + "clip.mp4", [&] {
+      Must({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+            "color=c=0x" + Hex(kClipColour).substr(1) + ":size=160x240:rate=15:duration=3", "-f", "lavfi", "-i",
+            "testsrc=size=160x240:rate=15:duration=3", "-f", "lavfi", "-i", "sine=frequency=440:duration=3",
+            "-filter_complex", "[0:v][1:v]hstack=inputs=2[v]", "-map", "[v]", "-map", "2:a", "-c:v", "libx264",
+            "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", base + "clip.mp4"});
+    });
+    // A raw as a camera writes one (a DNG with its thumbnail, its JPEG
+    // preview and sensor data) and its sidecar.
+    Kept("mixed-IMG_0100-preview.dng", base + "IMG_0100.dng", [&] {
+      MakePhoto(base + ".raw-preview.jpg", kRawColour, 640, 480, 83);
+      Spill(base + "IMG_0100.dng", CameraDng(Slurp(base + ".raw-preview.jpg"), kRawColour, 4000));
+      fs::remove(base + ".raw-preview.jpg");
     });
     std::ofstream(base + "IMG_0100.xmp")
         << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"

@@ -45,6 +45,12 @@ extern const Rgb kLetterColour;
 /// (caf\xe9.jpg, its é a Latin-1 byte).
 extern const Rgb kLockedColour;
 extern const Rgb kCafeColour;
+/// The plain colours of the left halves of the mixed folder's PNG
+/// (logo.png), movie (clip.mp4, its right half moving) and raw
+/// (IMG_0100.dng).
+extern const Rgb kLogoColour;
+extern const Rgb kClipColour;
+extern const Rgb kRawColour;
 
 /// The signature colours, far from one another and from grey, white and the
 /// selection's blue.

@@ -96,6 +96,29 @@ unsigned long Desk::FocusWindow() const {
   return f ? f->focus : 0;
 }
 
+bool Desk::WaitInputPassedOn(std::chrono::milliseconds timeout) const {
+  // A grab of this connection's own succeeds only once no other holds one;
+  // its reply comes after the server has taken the presses sent before.
+  return WaitUntil(
+      [&] {
+        auto pointer = Take(xcb_grab_pointer_reply(
+            x_->c,
+            xcb_grab_pointer(x_->c, 0, x_->root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                             XCB_CURRENT_TIME),
+            nullptr));
+        if (!pointer || pointer->status != XCB_GRAB_STATUS_SUCCESS) return false;
+        xcb_ungrab_pointer(x_->c, XCB_CURRENT_TIME);
+        auto keys = Take(xcb_grab_keyboard_reply(
+            x_->c, xcb_grab_keyboard(x_->c, 0, x_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr));
+        if (!keys || keys->status != XCB_GRAB_STATUS_SUCCESS) return false;
+        xcb_ungrab_keyboard(x_->c, XCB_CURRENT_TIME);
+        xcb_flush(x_->c);
+        return true;
+      },
+      timeout, std::chrono::milliseconds(10));
+}
+
 bool Desk::KeysGoTo(const Window& w) const {
   auto f = Take(xcb_get_input_focus_reply(x_->c, xcb_get_input_focus(x_->c), nullptr));
   if (!f || f->focus == XCB_NONE) return false;

@@ -84,6 +84,12 @@ public:
   /// Turns the wheel NOTCHES notches at (X, Y): positive down, negative up.
   void Wheel(int x, int y, int notches) const;
 
+  /// Waits until the X server has taken every press sent before and passed
+  /// it on: no client holds the pointer or the keys grabbed or frozen (as a
+  /// window manager does with a click it takes to focus a window until it
+  /// lets the click through). Answers whether that came within TIMEOUT.
+  bool WaitInputPassedOn(std::chrono::milliseconds timeout) const;
+
   // The keys.
   /// Presses a key combination in xdotool's notation ("ctrl+3", "Return").
   void Key(const std::string& combination) const;

@@ -243,7 +243,11 @@ std::optional<Window> Kelvra::WaitWindow(const Awaited& awaited, std::string* wh
   if (found) {
     // Drawn a moment after it maps.
     if (!WaitDrawn(desk_, *found, "the " + awaited.what, 200ms, timeout, why)) return std::nullopt;
-    return desk_.Refresh(*found).value_or(*found);
+    const Window now = desk_.Refresh(*found).value_or(*found);
+    // Named as the program is, the window tells a person nothing.
+    if (now.name == "kelvra" || now.name == "fetchora" || now.name.empty())
+      bareTitled_.push_back("the " + awaited.what + " is titled \"" + now.name + "\"");
+    return now;
   }
   if (why) {
     std::ostringstream out;

@@ -165,6 +165,11 @@ public:
   /// in 2 s; false when it is still working after TIMEOUT.
   bool WaitRested(std::chrono::milliseconds timeout);
 
+  /// The windows waited for (WaitWindow, WaitDialog) that showed with the
+  /// program's bare name as their title, or none: "the dialog is titled
+  /// "kelvra"" each.
+  const std::vector<std::string>& BareTitledWindows() const { return bareTitled_; }
+
   /// Ctrl+Q, then waits for the program to end; how it ended (hung when it
   /// did not end within TIMEOUT and had to be stopped).
   Ending Quit(std::chrono::milliseconds timeout = kLongWait);
@@ -173,6 +178,7 @@ private:
   const Desk& desk_;
   std::unique_ptr<Program> program_;
   Window browser_;
+  std::vector<std::string> bareTitled_;
 };
 
 /// The CPU time PID has used, in clock ticks (user and system); 0 when

@@ -31,12 +31,14 @@ Home::Home(const std::string& r, const std::string& w) : root(r), workspace(w.em
   cache = home + "/.cache";
   runtime = root + "/runtime";
   shownTexts = root + "/shown-text-faults.log";
+  chosenCommands = root + "/chosen-commands.log";
   for (const auto& d : {home, config, data, cache, runtime}) {
     fs::create_directories(d);
     chmod(d.c_str(), 0700);
   }
   std::error_code ec;
   fs::remove(shownTexts, ec);
+  fs::remove(chosenCommands, ec);
 }
 
 std::vector<std::string> Home::ShownTextFaults() const {
@@ -57,6 +59,8 @@ Environment Home::For(const Display& display) const {
   env["XDG_CACHE_HOME"] = cache;
   env["XDG_RUNTIME_DIR"] = runtime;
   env["KELVRA_SHOWN_TEXT_CHECK"] = shownTexts;
+  env["KELVRA_CHOSEN_COMMANDS"] = chosenCommands;
+  for (const auto& [name, value] : extra) env[name] = value;
   env["QT_QPA_PLATFORM"] = "xcb";
   // Run by root (CI), the web engine of the web panels may find no sandbox
   // it can start.

@@ -45,6 +45,11 @@ struct Home {
   std::string shownTexts;
   /// The lines noted there so far: each a fault and the text.
   std::vector<std::string> ShownTextFaults() const;
+  /// Where the programs note each command chosen, "id<TAB>route" a line
+  /// (tools/road/RoadCensus.h).
+  std::string chosenCommands;
+  /// Variables a test adds to the programs' environment.
+  Environment extra;
   /// The program's environment on DISPLAY.
   Environment For(const Display& display) const;
 };

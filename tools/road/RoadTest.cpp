@@ -2,6 +2,8 @@
 
 #include "tools/road/RoadTest.h"
 
+#include "tools/road/RoadCensus.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -59,7 +61,33 @@ void RoadTest::TearDown() {
   // Every text a program drew or put in a menu reads as finished.
   if (home_)
     for (const auto& line : home_->ShownTextFaults()) ADD_FAILURE() << "shown unfinished, " << line;
-  if (home_ && HasFailure()) logs_.push_back(home_->shownTexts);
+  // Each command the census says this test chooses, it chose, by the
+  // census's path (a test that failed already is not told so again).
+  if (home_ && !HasFailure() && !IsSkipped()) {
+#ifdef KELVRA_ROAD_CENSUS
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test = std::string(info->test_suite_name()) + "." + info->name();
+    for (const auto& line : UnchosenRows(ReadCensus(KELVRA_ROAD_CENSUS), test, ReadFile(home_->chosenCommands)))
+      ADD_FAILURE() << line;
+#endif
+  }
+#ifdef KELVRA_ROAD_CHOSEN
+  // What each test chose, kept in the build tree for whoever points a
+  // census row at a test.
+  if (home_ && !IsSkipped()) {
+    std::string name = ArtefactFolder();
+    name = name.substr(name.rfind('/') + 1);
+    std::error_code ec;
+    const std::string kept = std::string(KELVRA_ROAD_CHOSEN) + "/" + name + ".log";
+    fs::create_directories(KELVRA_ROAD_CHOSEN, ec);
+    fs::remove(kept, ec);
+    fs::copy_file(home_->chosenCommands, kept, ec);
+  }
+#endif
+  if (home_ && HasFailure()) {
+    logs_.push_back(home_->shownTexts);
+    logs_.push_back(home_->chosenCommands);
+  }
   if (HasFailure() && display_) {
     const std::string keep = ArtefactFolder();
     std::error_code ec;

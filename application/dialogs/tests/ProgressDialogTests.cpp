@@ -235,6 +235,27 @@ TEST_F(Progress, AnOperatorThatSuppressesItsInterfaceNeverOpensTheWindow) {
   EXPECT_EQ(CountOperationDialogs(), 0u);
 }
 
+// A rating's or a label's write runs without dialogs of its own, but a
+// file it could not write (locked, gone, refused, without XMP) is named to
+// the user, once for each kind; the files after it with the same problem
+// are left as they are.
+TEST_F(Progress, AMetadataWriteWithoutDialogsStillNamesTheFilesItCouldNotWrite) {
+  const ScriptedRef op = Scripted(KelvraCore::kOperatorTypeProgressBackground, KelvraCore::kPurposeSetXmp);
+  op->SetUISuppressed(true);
+  op->conflictMessage = C("The file \"^0\" is read-only.");
+  Watch(op);
+  ScriptedAlerts::shown.clear();
+  ReportConflict(op, 4, "/a/locked.jpg", "", 0, 3);
+  ReportConflict(op, 4, "/a/locked2.jpg", "", 1, 3);
+  ASSERT_EQ(ScriptedAlerts::shown.size(), 1u);
+  EXPECT_EQ(S(ScriptedAlerts::shown[0].message), "The file \"locked.jpg\" is read-only.");
+  op->conflictMessage = C("There was an error writing metadata to \"^0\" ");
+  ReportConflict(op, 12, "/a/busy.jpg", "", 2, 3);
+  ASSERT_EQ(ScriptedAlerts::shown.size(), 2u);
+  EXPECT_EQ(S(ScriptedAlerts::shown[1].message), "There was an error writing metadata to \"busy.jpg\" ");
+  EXPECT_EQ(op->resolutions, (std::vector<std::array<int32_t, 3>>{{4, 1, 2}, {4, 1, 2}, {12, 1, 2}}));
+}
+
 TEST_F(Progress, ConflictPromptsOfferWhatTheRemainingItemsAllow) {
   const Tarvo::CObjID yes = Tarvo::kAlert_Yes.ID(), no = Tarvo::kAlert_No.ID(),
                all = Tarvo::kAlert_All.ID(), cancel = Tarvo::kAlert_Cancel.ID();

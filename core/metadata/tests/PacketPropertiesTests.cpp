@@ -118,8 +118,11 @@ TEST(PacketProperties, TheFormsItFollowsReadAsTheWholeParse) {
       {"the serializer's own packet", Serialized(Packet(camera, "xmp:Rating='3'")), true},
       {"a camera's packet as stored", Serialized(DataFile("exiftool-camera.xmp")), true},
       {"another tool's packet as stored", Serialized(DataFile("exiv2-camera.xmp")), true},
+      {"an alias of a property not asked for",
+       Packet("<exif:DateTimeDigitized>2021-05-04T10:00:00</exif:DateTimeDigitized>"), true},
       // Left to the whole parse.
       {"an alias of the keywords", Packet(Array("photoshop:Keywords", {"a"})), false},
+      {"an alias of a property asked for", Packet("<xmp:Author>a</xmp:Author>"), false},
       {"keywords as a simple value", Packet("<dc:subject>one</dc:subject>"), false},
       {"a property given twice", Packet("<tiff:Model>b</tiff:Model>", "tiff:Model='a'"), false},
       {"a field given twice",

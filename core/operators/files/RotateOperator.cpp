@@ -77,8 +77,12 @@ int32_t RotateOperator::TurnedOrientation(int32_t current, int32_t angle) {
 }
 
 int32_t RotateOperator::GetRotateMethod(const KelvraNodeRef& node) {
-  if (!node || IsWriteProtected(node) || !HasContentCapability(node, KelvraCore::kContentCanRotate))
+  if (!node || !HasContentCapability(node, KelvraCore::kContentCanRotate))
     return kNotRotatable;
+  // A locked or read-only file is turned by its orientation, whose writer
+  // refuses it and names it to the user.
+  if (IsWriteProtected(node))
+    return HasContentCapability(node, kCanSetXmpForTurn) ? kByOrientation : kNotRotatable;
   ExtensionModelRef model = node->GetModel();
   if (model && model->SupportsLosslessRotate(fAngle))
     return kLossless;

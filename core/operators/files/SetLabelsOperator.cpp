@@ -16,10 +16,14 @@ constexpr int32_t kCanTakeXmp = 0x2000;
 } // namespace
 
 LabelTarget GetLabelOrRatingTarget(const KelvraNodeRef& node) {
-  if (!node || SetXMPOperator::IsWriteProtected(node))
+  if (!node)
     return kLabelNowhere;
+  // A locked or read-only file that takes XMP goes to its writer all the
+  // same: the writer refuses it, and the refusal names the file to the user.
   if (SetXMPOperator::HasContentCapability(node, kCanTakeXmp))
     return kLabelInXmp;
+  if (SetXMPOperator::IsWriteProtected(node))
+    return kLabelNowhere;
   // Asked once: a file whose answer is not known yet is left alone.
   return node->TestCapability(KelvraCore::kContentCanLabelOrRate, CallbackRef()) == 1 ? kLabelInSideFile
                                                                    : kLabelNowhere;

@@ -455,7 +455,8 @@ boost::shared_ptr<Metadata> SetXMPOperator::FetchMetadata(const KelvraNodeRef& n
 }
 
 boost::shared_ptr<MutableMetadata> SetXMPOperator::GetMetadataToWrite(const KelvraNodeRef& node) {
-  if (IsWriteProtected(node) || !HasContentCapability(node, kCanSetXmpCapability))
+  // A locked or read-only file is refused by its writer, which names it.
+  if (!node || !HasContentCapability(node, kCanSetXmpCapability))
     return boost::shared_ptr<MutableMetadata>();
   boost::shared_ptr<Metadata> metadata = FetchMetadata(node);
   if (!metadata)

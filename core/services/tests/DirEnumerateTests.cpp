@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -490,6 +491,41 @@ TEST(DirEnumerateTest, AListingThatThrowsEndsWithAnErrorAndTheThreadGoesOn) {
   while (good->GetNext(entry) == 0)
     ++got;
   EXPECT_EQ(got, 5);
+}
+
+// What writes killed in a folder left there goes once a listing has seen
+// it, in a run that never writes into the folder: a metadata write's
+// temporary nobody holds, a partial copy of a process that is gone. A
+// temporary a living write holds stays, and so does every other file.
+TEST(DirEnumerateTest, AListingRemovesWhatKilledWritesLeftThere) {
+  TempFolder dir;
+  dir.File("photo.jpg");
+  dir.File(".photo.jpg.xmp-Ab3dE9");
+  dir.File(".held.jpg.xmp-Xy7zQ2");
+  dir.File(".hidden");
+  // A process that is gone: one that ran and was reaped.
+  pid_t gone = 0;
+  char truePath[] = "/bin/true";
+  char* argv[] = {truePath, nullptr};
+  ASSERT_EQ(posix_spawn(&gone, truePath, nullptr, nullptr, argv, environ), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(gone, &status, 0), gone);
+  const std::string copy = ".more.jpg.copy-" + std::to_string(gone) + "-1-ab";
+  dir.File(copy);
+  const int held = open(dir.Path(".held.jpg.xmp-Xy7zQ2").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  {
+    CDirEnumerateRef e(new CDirEnumerate(dir.Spec(), false, false, false));
+    ZFileSpec entry;
+    while (e->GetNext(entry) == 0) {
+    }
+  }
+  close(held);
+  std::set<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"photo.jpg", ".held.jpg.xmp-Xy7zQ2", ".hidden"}));
 }
 
 TEST(DirEnumerateTest, AnUnreadableFolderAnswersWhyItCouldNotBeOpened) {

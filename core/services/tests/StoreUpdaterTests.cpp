@@ -395,20 +395,23 @@ TEST_F(StoreUpdaterTest, AHeldNewRecordWaitingForItsContentWakesNoWorker) {
       << "the first update";
   askedElsewhere = 0;
   manager.Hold();
+  const uint64_t wakesBefore = controller.WakeCount();
   std::vector<boost::shared_ptr<CacheElement>> waiting;
   for (int i = 0; i < 20; ++i) {
     waiting.push_back(Element(("w" + std::to_string(i)).c_str()));
     std::lock_guard<std::mutex> lock(waiting.back()->mutex);
     ScheduleStoreUpdate(manager, waiting.back(), 0x1, waiting.back()->pending, waiting.back()->job);
   }
-  // A woken second thread asks what each queued update writes at once.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The wakes are given on this thread as each update is queued: none
+  // means no worker looks through the queue for them.
+  EXPECT_EQ(controller.WakeCount(), wakesBefore) << "a held new record waiting for its content woke the workers";
   EXPECT_EQ(askedElsewhere.load(), 0);
   auto existing = Element("x.jpg");
   {
     std::lock_guard<std::mutex> lock(existing->mutex);
     ScheduleStoreUpdate(manager, existing, 0x1, existing->pending, existing->job);
   }
+  EXPECT_GT(controller.WakeCount(), wakesBefore) << "the existing record's update woke no worker";
   EXPECT_TRUE(KelvraTest::WaitUntil([&] { return existing->persists.load() == 1; })) << "the existing record";
   for (const auto& e : waiting)
     EXPECT_EQ(e->persists.load(), 0) << e->name;

@@ -16,6 +16,7 @@
 #include "fetchora/engine/PtImageThumbnailThread.h"
 #include "fetchora/engine/PtMediaAcquisition.h"
 #include "fetchora/engine/PtMountWatcher.h"
+#include "fetchora/engine/PtRawShotDate.h"
 #include "fetchora/imagelibrary/imaging/PtImageFile.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/engine/chooser/NJSelectionDlg.h"
@@ -1190,10 +1191,17 @@ void DoDidirIrazav::startGetPhotoOperation() {
       a.mediaType = item->getMediaType();
       a.fileDate = item->getFileDateTime();
       a.shotDate = item->getMediaDateTime();
+      const bool raw = PtMediaAcquisition::isRaw(a.name, rawExtensions);
       // A raw file shows its file's date until its own date is read.
-      if (datesMatter &&
-          (a.shotDate == 0 || (a.shotDate == a.fileDate && PtMediaAcquisition::isRaw(a.name, rawExtensions))))
+      if (datesMatter && (a.shotDate == 0 || (a.shotDate == a.fileDate && raw)))
         a.shotDate = PtDownloadNaming::readShotDate(a.folder + QLatin1Char('/') + a.name, a.mediaType, a.fileDate);
+      // Its ISO speed too, which its picture did not bring, for the names
+      // the rename rules make.
+      if (raw && naming->rename.kind == PtRenameRule::Advanced && item->getIsoSpeed() == 0) {
+        PtRawFacts facts;
+        if (PtRawShotDate::readFacts(a.folder + QLatin1Char('/') + a.name, facts) && facts.isoSpeed != 0)
+          item->setIsoSpeed(facts.isoSpeed);
+      }
       item->DecrRefCount();
     }
     listed.push_back(a);
@@ -1213,8 +1221,18 @@ void DoDidirIrazav::startGetPhotoOperation() {
       }
     }
   }
+  // The media of each group that keeps one name, in list order.
+  const std::map<QString, QStringList> groups = PtMediaAcquisition::nameGroups(listed, rawExtensions);
+  std::map<QString, std::vector<unsigned long>> members;
   for (unsigned int j = 0; j < list.size(); ++j) {
-    const PtNamingMedia medium = namingMedia(list[j], positions[j]);
+    const auto group = groups.find(PtMediaAcquisition::groupKey(listed[j]));
+    if (group != groups.end() && group->second.contains(listed[j].name))
+      members[group->first].push_back(list[j]);
+  }
+  for (unsigned int j = 0; j < list.size(); ++j) {
+    const auto group = members.find(PtMediaAcquisition::groupKey(listed[j]));
+    const PtNamingMedia medium =
+        namingMedia(list[j], positions[j], group != members.end() ? group->second : std::vector<unsigned long>());
     PtFolderOutcome outcome;
     naming->targetFolder(medium, today, false, &outcome);
     if (!outcome.refused.isEmpty() && !outcome.tooLong && !refused.contains(outcome.refused))

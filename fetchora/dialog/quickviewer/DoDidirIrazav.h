@@ -192,6 +192,10 @@ public:
   // and still listed: the device list takes the new sources, the open
   // device stays chosen and loaded. False (nothing done) otherwise.
   bool relistKeepingOpenSource();
+  // After a listing for a change of the mounts: when the open device is
+  // no longer listed (its card was taken out), forgets it and its media,
+  // so that the listing does not keep it.
+  void forgetOpenSourceIfGone();
   void setSelectDeviceState();
   void applyFilterAndUpdateGrid(bool clearBanners, bool keepView, bool moveFocus);
   void applyEmptyGridWatermark();
@@ -369,8 +373,11 @@ public:
 
   // The names and metadata as the controls stand, without media.
   PtDownloadNaming currentNaming() const;
-  // One medium as the names see it; position is its place in the download.
-  PtNamingMedia namingMedia(unsigned long mediaId, int position);
+  // One medium as the names see it; position is its place in the download,
+  // partners the media that take one name with it (a RAW+JPEG pair), whose
+  // metadata the rename rules take where its own is missing.
+  PtNamingMedia namingMedia(unsigned long mediaId, int position,
+                            const std::vector<unsigned long>& partners = {});
   // The names the worker copies with, taken when the download started.
   std::shared_ptr<const PtDownloadNaming> downloadNaming() const {
     return std::static_pointer_cast<const PtDownloadNaming>(mNaming);

@@ -122,6 +122,7 @@ void DoDidirIrazav::handleEvent(QEvent* event) {
       mListingForMounts = false;
       if (relistKeepingOpenSource())
         break;
+      forgetOpenSourceIfGone();
     }
     if (mHiddenUntilSources) {
       mHiddenUntilSources = false;
@@ -928,6 +929,26 @@ bool DoDidirIrazav::relistKeepingOpenSource() {
   mCurrentDeviceName = mDeviceCombo->currentText();
   mPreviousDeviceName = mCurrentDeviceName;
   return true;
+}
+
+void DoDidirIrazav::forgetOpenSourceIfGone() {
+  const QString openId = Text16(mCurrentSource.name);
+  if (openId.isEmpty())
+    return;
+  for (const PtQuixSource& s : mSources)
+    if (s.name() == openId)
+      return;
+  // The card was taken out: its media go, and the listing that follows
+  // shows the devices left, or that none is found, rather than the media
+  // of a device that is not there.
+  mCurrentSource = CPropSource{};
+  mCurrentSourceIndex = -1;
+  mPriDevId.clear();
+  setClearGridState();
+  mShotDates.clear();
+  mGrid->setWatermarkOnEmptyGridView(QString());
+  mGrid->redrawWatermark();
+  setStatusText(QString());
 }
 
 void DoDidirIrazav::setSelectDeviceState() {

@@ -527,7 +527,8 @@ PtDownloadNaming DoDidirIrazav::currentNaming() const {
   return naming;
 }
 
-PtNamingMedia DoDidirIrazav::namingMedia(unsigned long id, int position) {
+PtNamingMedia DoDidirIrazav::namingMedia(unsigned long id, int position,
+                                         const std::vector<unsigned long>& partners) {
   PtNamingMedia m;
   PtPreviewMediaInfo* item = itemFor(id);
   if (!item)
@@ -543,7 +544,14 @@ PtNamingMedia DoDidirIrazav::namingMedia(unsigned long id, int position) {
   if (mRenameCombo->currentIndex() == gBatchRename && gBatchRename >= 0) {
     PtBatchRenameData rules;
     rules << mPrefs.getBatchRenamePreference();
-    m.advancedName = PtNewFilenamesGroupBox::getNewFileName(rules, item, position);
+    std::vector<PtPreviewMediaInfo*> others;
+    for (unsigned long other : partners)
+      if (other != id)
+        if (PtPreviewMediaInfo* partner = itemFor(other))
+          others.push_back(partner);
+    m.advancedName = PtNewFilenamesGroupBox::getNewFileName(rules, item, position, others);
+    for (PtPreviewMediaInfo* partner : others)
+      partner->DecrRefCount();
   }
   item->DecrRefCount();
   return m;

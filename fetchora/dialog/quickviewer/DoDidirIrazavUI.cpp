@@ -1,6 +1,7 @@
 // DoDidirIrazavUI.cpp - the download dialog's widgets, their layout, connections and key commands.
 #include "fetchora/dialog/PtDialogWidgets.h"
 #include "fetchora/dialog/PtSelectMobileFolderDialog.h"
+#include "fetchora/dialog/quickviewer/DialogCommands.h"
 #include "fetchora/dialog/quickviewer/DoDidirIrazav.h"
 #include "fetchora/ptplatform/gui/PtPixmaps.h"
 #include "fetchora/ptplatform/gui/PtZString.h"
@@ -698,6 +699,7 @@ void DoDidirIrazav::constructGridAndButtons() {
   mainLayout->addSpacing(1);
 
   constructAccelerators();
+  NoteChosenButtons(this);
 
   // The side labels of the Standard layout share one width.
   const int sideWidth = mSubfolderLabelH->sizeHint().width() + 5;

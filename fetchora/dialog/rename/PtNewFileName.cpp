@@ -122,6 +122,12 @@ QString MetadataText(int value, PtPreviewMediaInfo* item) {
   }
 }
 
+// Whether item has the metadata value (Urgency's text for none does not
+// count).
+bool HasMetadata(int value, PtPreviewMediaInfo* item) {
+  return value == Urgency ? !item->getUrgency().isEmpty() : !MetadataText(value, item).isEmpty();
+}
+
 void ReplaceAll(QString& name, const char16_t* bad, const char16_t* good) {
   for (; *bad; ++bad, ++good)
     name.replace(QChar(*bad), QChar(*good));
@@ -145,7 +151,7 @@ bool IsExtensionFieldPresent(const PtBatchRenameWidgetState& rule) {
 }
 
 QString PtNewFilenamesGroupBox::getNewFileName(PtBatchRenameData rules, PtPreviewMediaInfo* item,
-                                               int index) {
+                                               int index, const std::vector<PtPreviewMediaInfo*>& partners) {
   const QString itemName = item->getCurrentFileName();
   const QString itemExtension = QLatin1Char('.') + ExtensionOf(itemName);
   QString n;
@@ -244,8 +250,16 @@ QString PtNewFilenamesGroupBox::getNewFileName(PtBatchRenameData rules, PtPrevie
       break;
     }
     case Metadata:
-      if (r.valueIndex >= Aperture && r.valueIndex <= Title)
-        n += MetadataText(r.valueIndex, item);
+      if (r.valueIndex >= Aperture && r.valueIndex <= Title) {
+        PtPreviewMediaInfo* source = item;
+        if (!HasMetadata(r.valueIndex, item))
+          for (PtPreviewMediaInfo* partner : partners)
+            if (partner && partner != item && HasMetadata(r.valueIndex, partner)) {
+              source = partner;
+              break;
+            }
+        n += MetadataText(r.valueIndex, source);
+      }
       break;
     default: break;
     }

@@ -44,8 +44,12 @@ public:
   // The bare file name of item from the rules; index is the item's position
   // in the batch from 0 (previews pass 0). Never fails: a rule whose data the
   // item lacks adds nothing. The result never holds '/' or NUL, never starts
-  // with a dot, and fits 255 UTF-16 units and 255 bytes of UTF-8.
-  static QString getNewFileName(PtBatchRenameData rules, PtPreviewMediaInfo* item, int index);
+  // with a dot, and fits 255 UTF-16 units and 255 bytes of UTF-8. The
+  // files that take one name with item (a RAW+JPEG pair) are its partners:
+  // a metadata value that item lacks comes from the first of them that has
+  // it.
+  static QString getNewFileName(PtBatchRenameData rules, PtPreviewMediaInfo* item, int index,
+                                const std::vector<PtPreviewMediaInfo*>& partners = {});
   // Rewrites name for the chosen file systems, then makes it a safe leaf
   // name of this system (see getNewFileName).
   static void getCompatibleName(const PtBatchRenameData& rules, QString& name);

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace {
 
 long long Seconds(int y, int m, int d, int h = 12, int min = 0) {
@@ -344,7 +347,7 @@ TEST(MetadataStamp, BasicMetadataWritesTheAuthorsIntoTheCopyOnly) {
   choice.kind = PtMetadataChoice::Basic;
   choice.authors = PtMetadataText::splitAuthors(QStringLiteral("Author 1;Author 2"));
   choice.preserveFileName = true;
-  EXPECT_TRUE(choice.stamp(copy, QStringLiteral("IMG_0001.JPG")));
+  EXPECT_EQ(choice.stamp(copy, QStringLiteral("IMG_0001.JPG")), PtStamp::Written);
   EXPECT_EQ(ExifTool({QStringLiteral("-s3"), QStringLiteral("-XMP-dc:Creator"), copy}),
             QStringLiteral("Author 1, Author 2"));
   EXPECT_EQ(ExifTool({QStringLiteral("-s3"), QStringLiteral("-XMP-xmpMM:PreservedFileName"), copy}),
@@ -356,16 +359,54 @@ TEST(MetadataStamp, BasicMetadataWritesTheAuthorsIntoTheCopyOnly) {
   // metadata is left alone.
   choice.kind = PtMetadataChoice::None;
   choice.preserveFileName = false;
-  EXPECT_FALSE(choice.stamp(copy, QStringLiteral("IMG_0001.JPG")));
+  EXPECT_EQ(choice.stamp(copy, QStringLiteral("IMG_0001.JPG")), PtStamp::Nothing);
   const QString text = dir.path() + QStringLiteral("/notes.JPG");
   QFile t(text);
   ASSERT_TRUE(t.open(QIODevice::WriteOnly));
   t.write("not a picture");
   t.close();
   choice.kind = PtMetadataChoice::Basic;
-  EXPECT_FALSE(choice.stamp(text, QStringLiteral("notes.JPG")));
+  EXPECT_EQ(choice.stamp(text, QStringLiteral("notes.JPG")), PtStamp::Failed);
   ASSERT_TRUE(t.open(QIODevice::ReadOnly));
   EXPECT_EQ(t.readAll(), QByteArray("not a picture"));
+}
+
+// A copy named in bytes that are not UTF-8 (as a Latin-1 camera names it)
+// takes the chosen metadata into the file of those bytes; the
+// preserved name keeps its bytes, each written \xE9, and a name that is
+// UTF-8 is preserved as it is.
+TEST(MetadataStamp, NamesInOtherBytesTakeTheirMetadataAndKeepTheirBytes) {
+  if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+    GTEST_SKIP() << "exiftool is not installed";
+  QTemporaryDir dir;
+  const std::string folder = dir.path().toStdString();
+  const QString plain = dir.path() + QStringLiteral("/plain.JPG");
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(plain, "JPG"));
+  ASSERT_EQ(::rename(plain.toStdString().c_str(), (folder + "/IMG_\xE9t\xE9.JPG").c_str()), 0);
+  const QString odd = QStringLiteral("IMG_") + QChar(0xDCE9) + QStringLiteral("t") + QChar(0xDCE9);
+  PtMetadataChoice choice;
+  choice.kind = PtMetadataChoice::Basic;
+  choice.authors = {QStringLiteral("Ann Road")};
+  choice.preserveFileName = true;
+  ASSERT_EQ(choice.stamp(dir.path() + QLatin1Char('/') + odd + QStringLiteral(".JPG"), odd + QStringLiteral(".JPG")),
+            PtStamp::Written);
+  ASSERT_EQ(::rename((folder + "/IMG_\xE9t\xE9.JPG").c_str(), plain.toStdString().c_str()), 0);
+  EXPECT_EQ(ExifTool({QStringLiteral("-s3"), QStringLiteral("-XMP-dc:Creator"), plain}), QStringLiteral("Ann Road"));
+  EXPECT_EQ(ExifTool({QStringLiteral("-s3"), QStringLiteral("-XMP-xmpMM:PreservedFileName"), plain}),
+            QStringLiteral("IMG_\\xE9t\\xE9.JPG"));
+
+  const struct {
+    QString name;
+    QString preserved;
+  } names[] = {
+      {odd, QStringLiteral("IMG_\\xE9t\\xE9")},
+      {QStringLiteral("a\\b") + QChar(0xDCFF), QStringLiteral("a\\\\b\\xFF")},
+      {QStringLiteral("caf\u00E9\\x41.JPG"), QStringLiteral("caf\u00E9\\x41.JPG")},
+  };
+  for (const auto& n : names)
+    EXPECT_EQ(PtMetadataChoice::preservedName(n.name), n.preserved) << n.preserved.toStdString();
 }
 
 // A turn made in the dialog lands in the copy's orientation, composed with

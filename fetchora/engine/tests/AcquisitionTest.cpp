@@ -1,6 +1,7 @@
 // AcquisitionTest.cpp - the download's copy from a fake card through the volume source: names, pairs and failures.
 #include "fetchora/engine/PtDownloadDialogLink.h"
 #include "fetchora/engine/PtMediaAcquisition.h"
+#include "fetchora/engine/PtSinkHandOff.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/engine/QuixInterfaces.h"
 #include "fetchora/engine/copy/VerifiedCopy.h"
@@ -474,7 +475,7 @@ TEST_F(Acquisition, ARawCopysMetadataSidecarTravelsWithItAndCopiesAreReadable)
       Write(file, bytes);
       QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    return true;
+    return PtStamp::Written;
   };
   const mode_t saved = ::umask(022);
   PtMediaAcquisition run(dialog, s);
@@ -490,6 +491,36 @@ TEST_F(Acquisition, ARawCopysMetadataSidecarTravelsWithItAndCopiesAreReadable)
     EXPECT_EQ(st.st_mode & 0777, 0644u) << name.toStdString();
   }
   expectOriginalsUntouched();
+}
+
+// A stamp that fails leaves the copy as it was made and marks the image,
+// for the end-of-download message and the log; a video that takes no
+// metadata is not marked.
+TEST_F(Acquisition, AnImageWhoseStampFailedIsMarkedAndKeptAsCopied)
+{
+  add("IMG_0001.JPG", Pattern(3000, 'j'));
+  add("MVI_0002.MOV", Pattern(3000, 'm'));
+  add("IMG_0003.JPG", Pattern(3000, 'k'));
+  list();
+  ASSERT_EQ(items.size(), 3u);
+  for (PtAcquireItem& a : items)
+    a.mediaType = a.name.endsWith(QLatin1String(".MOV")) ? 1 : 0;
+  PtAcquireSettings s = settings();
+  s.stamp = [](const QString& file, const QString&) {
+    return file.endsWith(QLatin1String("0003.JPG")) ? PtStamp::Written : PtStamp::Failed;
+  };
+  PtMediaAcquisition run(dialog, s);
+  ASSERT_EQ(run.run(items), 3);
+  for (const PtAcquireItem& a : items) {
+    EXPECT_TRUE(a.copied) << a.name.toStdString();
+    EXPECT_EQ(a.stampFailed, a.name == QLatin1String("IMG_0001.JPG")) << a.name.toStdString();
+  }
+  expectOriginalsUntouched();
+  EXPECT_EQ(PtSinkHandOff::notStampedText({QStringLiteral("IMG_0001.JPG")}),
+            QStringLiteral("The chosen metadata could not be written into 1 copied file:\n\"IMG_0001.JPG\""));
+  EXPECT_EQ(PtSinkHandOff::notStampedText({QStringLiteral("A") + QChar(0xDCE9), QStringLiteral("B")}),
+            QStringLiteral("The chosen metadata could not be written into 2 copied files:\n\"A\uFFFD\"\n\"B\""));
+  EXPECT_EQ(PtSinkHandOff::notStampedText({}), QString());
 }
 
 TEST_F(Acquisition, AFolderNamedLikeOursAndTheUsersFilesAreLeftAlone)
@@ -858,9 +889,9 @@ TEST_F(Acquisition, TheChosenMetadataGoesIntoTheCopyOnly)
     stamped << QFileInfo(file).dir().dirName() + QLatin1Char('/') + original;
     PtMediaMetadata metadata(file);
     if (!metadata.isValid())
-      return false;
+      return PtStamp::Failed;
     metadata.setAuthor({QStringLiteral("Author 1"), QStringLiteral("Author 2")});
-    return metadata.writeToFile(file);
+    return metadata.writeToFile(file) ? PtStamp::Written : PtStamp::Failed;
   };
   PtMediaAcquisition run(dialog, s);
   EXPECT_EQ(run.run(items), 1);

@@ -380,6 +380,17 @@ TEST_F(HandOff, OriginalsWhoseFolderWasRenamedAreToldAsNotDeleted) {
                              "while the files were copied)")
                   .arg(folder, name));
   }
+  // The download log, written before the import, records each with why.
+  const QByteArray log = firstLog();
+  EXPECT_EQ(log.count("<item "), 2) << log.toStdString();
+  EXPECT_TRUE(log.endsWith("</media>\n<notdeleted nameondevice=\"IMG_0001.JPG\" reason=\"it is no longer at &quot;" +
+                           folder.toUtf8() +
+                           "/IMG_0001.JPG&quot; on the device (its folder was renamed or moved while the files were "
+                           "copied)\" />\n<notdeleted nameondevice=\"IMG_0002.JPG\" reason=\"it is no longer at &quot;" +
+                           folder.toUtf8() +
+                           "/IMG_0002.JPG&quot; on the device (its folder was renamed or moved while the files were "
+                           "copied)\" />\n</session>\n</qxflog>\n"))
+      << log.toStdString();
 
   for (PtAcquireItem& a : acquired)
     a.item->Release();

@@ -340,4 +340,38 @@ TEST_F(Log, NamesWithBytesThatAreNotUtf8KeepTheirBytesBesideTheirShownNames)
   EXPECT_FALSE(items[2].contains(QStringLiteral("bytes=")));
 }
 
+// A copy that did not take the chosen metadata says so on its item; the
+// originals the device kept after the import are added to the closed log,
+// each with its reason and, for a name in other bytes, its bytes, before
+// the session's end, and the log keeps its mode. Without a closed log of
+// its own the writer adds nothing.
+TEST_F(Log, UnstampedCopiesAndOriginalsKeptOnTheDeviceAreLogged)
+{
+  CQXFLogWriter log;
+  EXPECT_FALSE(log.AddNotDeleted({{QStringLiteral("A.JPG"), QStringLiteral("deleting it failed")}}));
+  log.SetQXFLogCallbacks(&callbacks);
+  log.Init();
+  log.SetMediaInfo(LogWriterItem(QStringLiteral("A.JPG"), QStringLiteral("A.JPG"), folder, 0), nullptr, true);
+  log.SetMediaInfo(LogWriterItem(QStringLiteral("B.JPG"), QStringLiteral("B.JPG"), folder, 0), nullptr);
+  log.Finish();
+  const QString before = ReadText(callbacks.logPath);
+  const QFileDevice::Permissions mode = QFile::permissions(callbacks.logPath);
+  const char16_t odd[] = {'C', '&', 0xDCE9, '.', 'J', 'P', 'G', 0};
+  EXPECT_TRUE(log.AddNotDeleted({{QStringLiteral("A.JPG"), QStringLiteral("the device refused to delete it")},
+                                 {QString::fromUtf16(odd), QStringLiteral("it is no longer at \"/x\"")}}));
+  const QString text = ReadText(callbacks.logPath);
+  EXPECT_EQ(text, QString(before).replace(
+                      QStringLiteral("</session>\n"),
+                      QStringLiteral("<notdeleted nameondevice=\"A.JPG\" reason=\"the device refused to delete it\" />\n"
+                                     "<notdeleted nameondevice=\"C&amp;\uFFFD.JPG\" nameondevicebytes=\"C&amp;\\xE9.JPG\" "
+                                     "reason=\"it is no longer at &quot;/x&quot;\" />\n</session>\n")));
+  EXPECT_TRUE(before.contains(QStringLiteral("rotation=\"0\" metadata=\"not written\">\n")));
+  EXPECT_EQ(before.count(QStringLiteral("metadata=")), 1);
+  EXPECT_EQ(QFile::permissions(callbacks.logPath), mode);
+  EXPECT_EQ(entries(), QStringList{QStringLiteral("download.xml")});
+  // A new session, even one that logs nothing, forgets the log of the last.
+  log.Init();
+  EXPECT_FALSE(log.AddNotDeleted({{QStringLiteral("A.JPG"), QStringLiteral("deleting it failed")}}));
+}
+
 } // namespace

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
 
@@ -19,13 +19,25 @@
 #include "fetchora/imagelibrary/metadata/MDInterchange.h"
 #include "fetchora/imagelibrary/metadata/MDLibrary.h"
 #include "fetchora/imagelibrary/metadata/MDStream.h"
+#include "fetchora/ptplatform/public/includes/PtNameBytes.h"
 #include "fetchora/support/ZQStream.h"
 
 const int32_t OrientToMDRot[8] = {0, 4, 2, 6, 7, 1, 5, 3};
 
 namespace {
 
-QByteArray Encoded(const QString& path) { return QFile::encodeName(path); }
+// The bytes of the file a path names: its characters as UTF-8 and each
+// escaped byte of a name that is not UTF-8 (PtNameBytes.h) as itself.
+// Empty for a text that names no file faithfully (a lone surrogate that
+// escapes no byte), which no stream then opens.
+QByteArray Encoded(const QString& path) {
+  std::string bytes;
+  if (!PtNameBytes::ToBytes(std::u16string_view(reinterpret_cast<const char16_t*>(path.utf16()),
+                                                static_cast<std::size_t>(path.size())),
+                            bytes))
+    return QByteArray();
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
 
 const char16_t* MediaMetadataUtf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
@@ -109,7 +121,8 @@ bool PtMediaMetadata::load(const QString& path) {
 bool PtMediaMetadata::loadMetadata(const QString& path, PtMediaMetadata* object) {
   int32_t word = 0;
   _t_ZQStmRec* stream = nullptr;
-  if (MDOpenStreamFromFilePath(Encoded(path).constData(), &word, &stream) != 0 || stream == nullptr)
+  const QByteArray encoded = Encoded(path);
+  if (encoded.isEmpty() || MDOpenStreamFromFilePath(encoded.constData(), &word, &stream) != 0 || stream == nullptr)
     return false;
   const bool result = loadMetadata(stream, path, object);
   // The items point into chunks the cache has read; it reads no more from
@@ -354,11 +367,14 @@ bool PtMediaMetadata::writeToFile(const QString& path) {
   try {
     if (writeWithTessalineAdapter(path))
       return true;
+    const QByteArray encoded = Encoded(path);
+    if (encoded.isEmpty())
+      return false;
     prepareForWrite();
-    const int status = MDApplyMetadataToFile(mPool, Encoded(path).constData());
+    const int status = MDApplyMetadataToFile(mPool, encoded.constData());
     if (status != 0)
       qWarning("Fetchora: the metadata was not written into %s (error %d): the file is left as it was",
-               Encoded(path).constData(), status);
+               encoded.constData(), status);
     return status == 0;
   } catch (...) {
     return false;
@@ -465,7 +481,7 @@ void PtMediaMetadata::updateForPIMLoss() {
     } catch (...) {
     }
   } else {
-    PutMDProp(mPool, "exif", "CustomRendered", "long", "1", 3);
+    PutMDProp(mPool, "exif", "CustomRendered", "short", "1", 3); // EXIF's type for the tag
     try {
       mXMP.SetProperty(kXMP_NS_EXIF, "CustomRendered", "1");
     } catch (...) {

@@ -57,7 +57,8 @@ _t_MetadataItem* VqParseIt(MDFileCache* cache, MDParseBounds bounds, MDParseCont
   _t_MetadataItem* first = nullptr;
   _t_MetadataItem** link = &first;
   uint64_t position = bounds.start;
-  while (position + 12 < bounds.end) {
+  // A resource takes 12 bytes at least (an empty one, the last of its block too).
+  while (position + 12 <= bounds.end) {
     const uint8_t* head = PointerToFileCache(cache, static_cast<int64_t>(position), 12);
     if (head == nullptr)
       break;
@@ -117,7 +118,8 @@ _t_MetadataItem* IptcParseIt(MDFileCache* cache, MDParseBounds bounds, MDParseCo
   _t_MetadataItem* first = nullptr;
   _t_MetadataItem** link = &first;
   uint64_t position = bounds.start;
-  while (position + 5 < bounds.end) {
+  // A dataset takes 5 bytes at least (an empty one, the last of its block too).
+  while (position + 5 <= bounds.end) {
     const uint8_t* head = PointerToFileCache(cache, static_cast<int64_t>(position), 5);
     if (head == nullptr || head[0] != 0x1C || (head[3] & 0x80))
       break;

@@ -1129,7 +1129,7 @@ void DecodeComment(MDParseContext* ctx, _t_MetadataItem* item) {
     for (int64_t i = 0; i < count && blank; ++i)
       blank = p[i] == 0 || p[i] == ' ';
     if (blank)
-      item->flags |= kMDDeleted;
+      item->flags |= kMDDeleted | kMDHiddenBlank;
     if (count <= 8) {
       MDStandardDecode(ctx, item);
     } else if (std::memcmp(p, "ASCII\0", 6) == 0) {

@@ -187,8 +187,9 @@ bool HashRest(FILE* f, Digest& d) {
   return std::ferror(f) == 0;
 }
 
-// A JPEG's image data: every segment but APPn and COM, and everything from the scan on.
-bool JpegImageDigest(FILE* f, Digest& d) {
+// A JPEG's image data: every segment but APPn and COM, and everything from
+// the scan on, but for COUNT bytes at SKIP (zeros a write dropped).
+bool JpegImageDigest(FILE* f, Digest& d, long skip = 0, uint32_t count = 0) {
   uint8_t b[4];
   if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(b, 1, 2, f) != 2 || b[0] != 0xFF || b[1] != 0xD8)
     return false;
@@ -206,8 +207,14 @@ bool JpegImageDigest(FILE* f, Digest& d) {
     d.Add(b, 4);
     if (!HashBytes(f, length - 2, d))
       return false;
-    if (b[1] == 0xDA)
+    if (b[1] == 0xDA) {
+      if (count != 0) {
+        const long at = std::ftell(f);
+        if (at < 0 || skip < at || !HashBytes(f, skip - at, d) || std::fseek(f, count, SEEK_CUR) != 0)
+          return false;
+      }
       return HashRest(f, d);
+    }
   }
 }
 
@@ -241,7 +248,7 @@ bool SameRange(FILE* a, uint32_t aAt, FILE* b, uint32_t bAt, uint32_t count) {
 
 bool SubtreeChanged(const _t_MetadataItem* item) {
   for (const _t_MetadataItem* c = item->child; c != nullptr; c = c->next)
-    if ((c->flags & (kMDDeleted | kMDModified)) || SubtreeChanged(c))
+    if ((c->flags & kMDModified) || ((c->flags & kMDDeleted) && !(c->flags & kMDHiddenBlank)) || SubtreeChanged(c))
       return true;
   return false;
 }
@@ -251,6 +258,8 @@ bool SubtreeChanged(const _t_MetadataItem* item) {
 // other bytes, which move), an IPTC dataset, an XMP packet or a maker note.
 bool ReadBackItem(const _t_MetadataItem* item) {
   static const char* const kSpaces[] = {"tiff", "exif", "gps", "interop", "iptc", kMDIptcEnvelopeNs, "xmp"};
+  if (item->flags & kMDHiddenBlank)
+    return false; // written back, and hidden again on reading
   bool known = false;
   for (const char* ns : kSpaces)
     known = known || MDEntrySame(item->ns, ns);
@@ -346,7 +355,10 @@ bool VerifyRewrite(const char* sourcePath, const char* newPath, int32_t type,
           break;
     } else {
       Digest da, db;
-      same = (type == kMDFileJPEG ? JpegImageDigest(a, da) && JpegImageDigest(b, db)
+      // A JPEG's write may drop zeros behind the picture (its one move).
+      const long skip = type == kMDFileJPEG && moves.size() == 1 ? static_cast<long>(moves[0].oldOffset) : 0;
+      const uint32_t count = type == kMDFileJPEG && moves.size() == 1 ? moves[0].byteCount : 0;
+      same = (type == kMDFileJPEG ? JpegImageDigest(a, da, skip, count) && JpegImageDigest(b, db)
                                   : VqdImageDigest(a, da) && VqdImageDigest(b, db)) &&
              da.Same(db);
     }
@@ -593,8 +605,12 @@ void MDSetBeforeReplaceHook(int (*hook)(const char*)) { gBeforeReplaceHook = hoo
 int MDApplyMetadataToFile(_t_MetadataPool* pool, const char* path) {
   if (pool == nullptr || path == nullptr || path[0] == 0)
     return kMDBadArgument;
-  return ZQGuard([&] { return ApplyBody(pool, path); },
-                 [](int32_t, const char*) { return static_cast<int>(kMDRaised); });
+  // The file's blank texts go back as they were; readers still do not see them.
+  MDShowHiddenBlanks(pool, true);
+  const int status = ZQGuard([&] { return ApplyBody(pool, path); },
+                             [](int32_t, const char*) { return static_cast<int>(kMDRaised); });
+  MDShowHiddenBlanks(pool, false);
+  return status;
 }
 
 // ICC profiles ---------------------------------------------------------------------------

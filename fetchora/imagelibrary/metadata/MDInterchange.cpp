@@ -806,6 +806,7 @@ SXMPMeta& MDInterchange::getXMP() {
 
 void MDInterchange::parseMetadataPool() {
   mHasPacket = false;
+  mPacketRead = false;
   mXMP = SXMPMeta();
   _t_MetadataItem* packet = Item(mPool, "xmp", "XmpData");
   if (packet != nullptr && packet->type == kMDTypeUndef && packet->data != nullptr && packet->length > 0) {
@@ -813,6 +814,7 @@ void MDInterchange::parseMetadataPool() {
       SXMPMeta parsed;
       parsed.ParseFromBuffer(reinterpret_cast<const char*>(packet->data), static_cast<unsigned>(packet->length), 0);
       mXMP = parsed;
+      mPacketRead = true;
       mHasPacket = true;
       if (mPool->xmpItem != nullptr && mPool->xmpItem != packet)
         mPool->xmpItem = nullptr;
@@ -877,8 +879,10 @@ bool mapToIntegerXMP(SXMPMeta& x, const char* ns, const char* name, const _t_Met
 bool mapToRationalXMP(SXMPMeta& x, const char* ns, const char* name, const _t_MetadataItem* item, bool sequence) {
   if ((item->type != kMDTypeRational && item->type != kMDTypeSRational) || item->data == nullptr)
     return false;
+  // A value over zero is no number: the XMP gets none rather than "0/0".
   if (!sequence)
-    return item->length == 8 && setTextXMP(x, ns, name, RationalText(item, item->data));
+    return item->length == 8 && GetUns32(item->data + 4, BigEndian(item)) != 0 &&
+           setTextXMP(x, ns, name, RationalText(item, item->data));
   if (item->length <= 0 || item->length % 8 != 0)
     return false;
   std::vector<std::string> values;
@@ -1283,7 +1287,6 @@ void MDInterchange::translateNativeToXMP() {
   _t_MetadataItem* v = Item(mPool, "vq", "IptcNaa");
   const int32_t type = mPool->fileType;
   _t_MetadataItem* source = nullptr;
-  bool descriptionStays = false;
   auto drop = [](_t_MetadataItem* i) {
     if (i != nullptr)
       i->flags |= kMDDeleted;
@@ -1298,10 +1301,8 @@ void MDInterchange::translateNativeToXMP() {
   } else if (v != nullptr) {
     source = v;
     drop(t);
-    descriptionStays = type == kMDFileTIFF;
   } else {
     drop(t);
-    descriptionStays = type == kMDFileTIFF || type == kMDFileJPEG;
   }
 
   // 2. What changed since a packet was written.
@@ -1317,7 +1318,10 @@ void MDInterchange::translateNativeToXMP() {
     if (_t_MetadataItem* caption = Item(mPool, "vq", "CaptionDigest")) {
       iptcDigest = true;
       uint8_t digest[16];
+      // Of the block as the file holds it, the blank datasets the reader hides included.
+      MDShowHiddenBlanks(mPool, true);
       IptcDigest(source, digest);
+      MDShowHiddenBlanks(mPool, false);
       iptcChanged = caption->data == nullptr || caption->length < 16 || std::memcmp(caption->data, digest, 16) != 0;
     }
   }
@@ -1429,17 +1433,9 @@ void MDInterchange::translateNativeToXMP() {
     handle("vq", Item(mPool, "vq", row->name), r->tag, kXMP_NS_XMP_Rights, r->xmpName, false,
            [&](_t_MetadataItem* i) { parseVQItem(i, r->xmpName); });
   }
-  // The IPTC caption stands for the description from now on, where there
-  // is one: a block without a caption, or with an empty one, holds nothing
-  // to stand for it.
-  _t_MetadataItem* caption = nullptr;
-  if (source != nullptr)
-    GetMDDownMatch(source, "iptc", "CaptionAbstract", nullptr, nullptr, &caption);
-  const bool captionHeld = caption != nullptr && caption->data != nullptr &&
-                           std::any_of(caption->data, caption->data + std::max(0, caption->length),
-                                       [](uint8_t b) { return b != 0; });
-  if (iptcChanged && !descriptionStays && captionHeld)
-    DeleteMDProp(mPool, "tiff", "ImageDescription", nullptr, nullptr);
+  // The IPTC caption stands for the description in the XMP where there is
+  // one (the pass below maps it over the EXIF text); the EXIF text itself
+  // stays in the file as it is until the description is written.
   // IPTC, from the source container only.
   const std::vector<const MDTagDescriptor*>& iptcRows = MappedRows(3);
   for (const IptcRow* r = sIPTC_MappedTags; r->xmpName != nullptr; ++r) {

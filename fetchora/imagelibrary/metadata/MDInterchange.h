@@ -65,6 +65,10 @@ private:
   _t_MetadataPool* mPool;
   SXMPMeta mXMP;
   SXMPMeta mSnapshot;
+  // Whether the file's own packet parsed: a write gives it back (parsed
+  // again from the pool's packet item) with only what changed since the
+  // snapshot, not the native values the reader joined to it.
+  bool mPacketRead = false;
   bool mHasPacket;
   char* mBuffer;
   size_t mCapacity;

@@ -2,6 +2,10 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <initializer_list>
+#include <set>
+#include <tuple>
+#include <vector>
 #include <utility>
 
 #include "fetchora/imagelibrary/metadata/MDEntry.h"
@@ -73,14 +77,6 @@ std::pair<const char*, const char*> Base(const char* ns, const char* name) {
     if (std::strcmp(a.ns, ns) == 0 && std::strcmp(a.name, name) == 0)
       return {a.baseNs, a.baseName};
   return {ns, name};
-}
-
-int CountStructFields(const SXMPMeta& x, const char* ns, const char* path) {
-  int n = 0;
-  SXMPIterator it(x, ns, path, kXMP_IterJustChildren);
-  while (it.Next(nullptr, nullptr, nullptr, nullptr))
-    ++n;
-  return n;
 }
 
 bool MDInterchangeWriteExists(const SXMPMeta& x, const char* ns, const char* name) {
@@ -194,36 +190,55 @@ bool mapFromDateTimeXMP(_t_MetadataPool* pool, const char* poolNs, const char* n
 
 } // namespace
 
-bool xmpMatches(const SXMPMeta& a, const SXMPMeta& b, const char* ns, const char* name) {
-  const auto [baseNs, baseName] = Base(ns, name);
-  const bool inA = MDInterchangeWriteExists(a, baseNs, baseName), inB = MDInterchangeWriteExists(b, baseNs, baseName);
-  if (inA != inB)
-    return false;
-  if (!inA)
-    return true;
-  try {
-    SXMPIterator it(a, baseNs, baseName, 0);
-    std::string nodeNs, path, value;
-    unsigned options = 0;
-    while (it.Next(&nodeNs, &path, &value, &options)) {
-      if (path.empty())
-        continue;
-      std::string other;
-      unsigned otherOptions = 0;
-      if (!b.GetProperty(nodeNs.c_str(), path.c_str(), &other, &otherOptions) || other != value ||
-          otherOptions != options)
-        return false;
-      if ((options & kXMP_PropValueIsArray) &&
-          a.CountArrayItems(nodeNs.c_str(), path.c_str()) != b.CountArrayItems(nodeNs.c_str(), path.c_str()))
-        return false;
-      if ((options & kXMP_PropValueIsStruct) &&
-          CountStructFields(a, nodeNs.c_str(), path.c_str()) != CountStructFields(b, nodeNs.c_str(), path.c_str()))
-        return false;
+namespace {
+
+// Every node of the property NAME, in the order the iteration gives them.
+std::vector<std::tuple<std::string, std::string, std::string, unsigned>> Nodes(const SXMPMeta& x, const char* ns,
+                                                                            const char* name) {
+  std::vector<std::tuple<std::string, std::string, std::string, unsigned>> out;
+  if (!MDInterchangeWriteExists(x, ns, name))
+    return out;
+  SXMPIterator it(x, ns, name, 0);
+  std::string nodeNs, path, value;
+  unsigned options = 0;
+  while (it.Next(&nodeNs, &path, &value, &options))
+    out.emplace_back(nodeNs, path, value, options);
+  return out;
+}
+
+// The top-level properties (namespace, name) that differ between A and B.
+std::vector<std::pair<std::string, std::string>> ChangedProperties(const SXMPMeta& a, const SXMPMeta& b) {
+  std::set<std::pair<std::string, std::string>> names;
+  for (const SXMPMeta* x : {&a, &b}) {
+    SXMPIterator schemas(*x, kXMP_IterJustChildren);
+    std::string ns;
+    while (schemas.Next(&ns, nullptr, nullptr, nullptr)) {
+      SXMPIterator props(*x, ns.c_str(), nullptr, kXMP_IterJustChildren);
+      std::string path;
+      while (props.Next(nullptr, &path, nullptr, nullptr)) {
+        const size_t colon = path.find(':');
+        names.emplace(ns, colon == std::string::npos ? path : path.substr(colon + 1));
+      }
     }
+  }
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [ns, name] : names)
+    if (Nodes(a, ns.c_str(), name.c_str()) != Nodes(b, ns.c_str(), name.c_str()))
+      out.emplace_back(ns, name);
+  return out;
+}
+
+} // namespace
+
+bool xmpMatches(const SXMPMeta& a, const SXMPMeta& b, const char* ns, const char* name) {
+  // Every node of the property, its items, fields and qualifiers (a text's
+  // language) included.
+  const std::pair<const char*, const char*> base = Base(ns, name);
+  try {
+    return Nodes(a, base.first, base.second) == Nodes(b, base.first, base.second);
   } catch (...) {
     return false;
   }
-  return true;
 }
 
 void MDInterchange::setXMP(const SXMPMeta& xmp) {
@@ -297,7 +312,14 @@ bool MDInterchange::writeIPTCItem(const char* xmpName) {
       row = &w;
   if (row == nullptr)
     return false;
-  if (!MDInterchangeWriteExists(mXMP, kXMP_NS_Tessaline, xmpName)) {
+  // The value is the property's own, else that of the property it stands
+  // for (the Dublin Core texts, creators and subjects the reader maps the
+  // datasets to).
+  const std::pair<const char*, const char*> base = Base(kXMP_NS_Tessaline, xmpName);
+  const char* const baseNs = base.first;
+  const char* const baseName = base.second;
+  const bool own = MDInterchangeWriteExists(mXMP, kXMP_NS_Tessaline, xmpName);
+  if (!own && !MDInterchangeWriteExists(mXMP, baseNs, baseName)) {
     DeleteAll(mPool, "iptc", row->poolName);
     return true;
   }
@@ -314,7 +336,16 @@ bool MDInterchange::writeIPTCItem(const char* xmpName) {
   try {
     std::string value;
     if (row->kind != kIptcRepeated) {
-      mXMP.GetProperty(kXMP_NS_Tessaline, xmpName, &value, nullptr);
+      std::string lang;
+      unsigned options = 0;
+      if (own)
+        mXMP.GetProperty(kXMP_NS_Tessaline, xmpName, &value, nullptr);
+      else if (mXMP.GetProperty(baseNs, baseName, nullptr, &options) && (options & kXMP_PropArrayIsAltText))
+        mXMP.GetLocalizedText(baseNs, baseName, "", "x-default", &lang, &value, nullptr);
+      else if (options & kXMP_PropValueIsArray)
+        mXMP.GetArrayItem(baseNs, baseName, 1, &value, nullptr);
+      else
+        mXMP.GetProperty(baseNs, baseName, &value, nullptr);
       if (MDInterchangeWriteItem(mPool, "iptc", row->poolName) == nullptr) {
         if (PutMDProp(mPool, "iptc", row->poolName, "undef", "", 3) != kMDNoErr)
           return false;
@@ -339,7 +370,8 @@ bool MDInterchange::writeIPTCItem(const char* xmpName) {
     }
     case kIptcRepeated: {
       DeleteAll(mPool, "iptc", row->poolName);
-      const auto [ns, name] = Base(kXMP_NS_Tessaline, xmpName);
+      const char* ns = baseNs;
+      const char* name = baseName;
       const int count = mXMP.CountArrayItems(ns, name);
       ok = true;
       for (int i = count; i >= 1; --i) {
@@ -404,7 +436,23 @@ void MDInterchange::prepareMetadataPoolForWrite() {
   }
   if (mHasPacket) {
     std::string packet;
-    mXMP.SerializeToBuffer(&packet, kXMP_UseCompactFormat, 0);
+    _t_MetadataItem* held = mPacketRead ? MDInterchangeWriteItem(mPool, "xmp", "XmpData") : nullptr;
+    if (held != nullptr && held->type == kMDTypeUndef && held->data != nullptr && held->length > 0) {
+      // The file's packet keeps what the write does not set: the native
+      // values the reader joined to it, and its digests, stay out.
+      SXMPMeta out;
+      out.ParseFromBuffer(reinterpret_cast<const char*>(held->data), static_cast<unsigned>(held->length), 0);
+      for (const auto& [ns, name] : ChangedProperties(mXMP, mSnapshot)) {
+        if (name == "NativeDigest" && (ns == kXMP_NS_TIFF || ns == kXMP_NS_EXIF))
+          continue;
+        out.DeleteProperty(ns.c_str(), name.c_str());
+        if (MDInterchangeWriteExists(mXMP, ns.c_str(), name.c_str()))
+          SXMPUtils::DuplicateSubtree(mXMP, &out, ns.c_str(), name.c_str(), ns.c_str(), name.c_str());
+      }
+      out.SerializeToBuffer(&packet, kXMP_UseCompactFormat, 0);
+    } else {
+      mXMP.SerializeToBuffer(&packet, kXMP_UseCompactFormat, 0);
+    }
     _t_MetadataItem* data = FailNIL(MDInterchangeWriteItem(mPool, "xmp", "XmpData"));
     if (data->type != kMDTypeUndef)
       FailMDError(kMDBadArgument);
@@ -448,6 +496,13 @@ void MDInterchange::prepareMetadataPoolForWrite() {
   }
   if (source == nullptr)
     return;
+  // The digest is of the block as the file gets it: with the blank
+  // datasets the reader hides, which go back into the file.
+  struct ShownBlanks {
+    _t_MetadataPool* pool;
+    explicit ShownBlanks(_t_MetadataPool* p) : pool(p) { MDShowHiddenBlanks(pool, true); }
+    ~ShownBlanks() { MDShowHiddenBlanks(pool, false); }
+  } shown(mPool);
   source->child = MDStableIfdSort(source->child, TessalineIPTCPosFunc);
   uint8_t* packed = nullptr;
   int32_t packedLength = 0;

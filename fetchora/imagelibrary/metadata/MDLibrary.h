@@ -98,6 +98,7 @@ enum : uint32_t {
   kMDBinary = 0x0400,   // not a text item
   kMDLongText = 0x0800, // rendered without the usual text limit
   kMDOwnsResName = 0x1000,
+  kMDHiddenBlank = 0x2000, // a blank text the reader hides (with kMDDeleted); written back as it was
 };
 
 // Value type codes (1 to 12 are TIFF's field types).
@@ -250,5 +251,9 @@ int MDCountList(const _t_MetadataItem* first);
 _t_MetadataItem* MDPropDirty(_t_MetadataItem* item);
 const char* GetMDType(int code);
 int32_t GetPoolSize(_t_MetadataPool* pool);
+// Hides blank texts from readers: deleted, and marked as the file's own.
 void MDDeleteNullStrings(_t_MetadataPool* pool);
+// Shows the hidden blank texts again for a write (each one that no live
+// item of its directory has replaced), or hides them again after it.
+void MDShowHiddenBlanks(_t_MetadataPool* pool, bool show);
 int32_t MDGetOrientation(_t_MetadataPool* pool);

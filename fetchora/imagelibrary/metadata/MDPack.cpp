@@ -577,6 +577,21 @@ bool IsNoteDirectoryTag(uint16_t tag) {
   return tag == 0x0011 || (tag >= 0x2010 && tag <= 0x2050) || tag == 0x3000 || tag == 0x4000;
 }
 
+// Whether BYTES start a directory of 2 to 255 entries of known types whose
+// values are no larger than the carried ones.
+bool DirectoryOfKnownTypes(const uint8_t* bytes, uint64_t available, int be) {
+  const uint32_t n = Endian2P(bytes, be);
+  if (n < 2 || n > 255 || 2 + 12 * uint64_t{n} > available)
+    return false;
+  for (uint32_t k = 0; k < n; ++k) {
+    const uint8_t* e = bytes + 2 + 12 * k;
+    const uint32_t type = Endian2P(e + 2, be);
+    if (type < 1 || type > 13 || uint64_t{Endian4P(e + 4, be)} * SourceTypeSize(type) > kMaxCarried)
+      return false;
+  }
+  return true;
+}
+
 // Adds the directory at `dir` (offsets of its entries count from `base`) and
 // every block its entries point to: values longer than 4 bytes, the
 // directories below it and a preview named by an offset and a length.
@@ -590,7 +605,9 @@ void NoteDirectoryReach(const MDPackOrigin* o, uint64_t base, uint64_t dir, int 
   const uint32_t n = Endian2P(countField, be);
   const uint64_t tableSize = 2 + 12 * uint64_t{n} + 4;
   const uint8_t* table = OriginAt(o, dir, tableSize);
-  if (table == nullptr || !PlausibleIFD(table, static_cast<int64_t>(tableSize), be))
+  // A directory an entry names as one may be empty (its count and its link
+  // are still bytes the note reaches).
+  if (table == nullptr || !(DirectoryOfKnownTypes(table, tableSize, be) || (depth > 0 && n == 0)))
     return;
   for (const SourceRange& r : out)
     if (r.start == dir && r.end == dir + tableSize)
@@ -637,6 +654,14 @@ std::vector<SourceRange> NoteReach(const MDPackOrigin* o, uint64_t at, uint64_t 
     } else {
       int headerLength = 255, flags = 0;
       MakerIFDHeuristic(note, static_cast<int64_t>(length), &headerLength, &flags);
+      // A directory with a large value (a preview of a megabyte) that the
+      // reader's test of plausible counts turns down.
+      for (int j = 0; j < 24 && headerLength == 255 && uint64_t(j) + 14 <= length; j += 2)
+        for (int order = 0; order < 2 && headerLength == 255; ++order)
+          if (DirectoryOfKnownTypes(note + j, length - j, order)) {
+            headerLength = j;
+            flags = 0x80 | order;
+          }
       if (headerLength == 255) {
         known = false;
       } else if (flags & 0x40) {
@@ -960,8 +985,10 @@ int PackRawEntry(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directo
     return kMDNoErr;
   }
   const uint8_t* value = OriginAt(origin.origin, field, bytes);
-  if (value == nullptr)
+  if (value == nullptr) {
+    cursor->outside.emplace_back(e + 8, field);
     return kMDNoErr;
+  }
   uint32_t offset;
   if (int s = PutBlock(buffer, cursor, value, bytes, &offset))
     return s;
@@ -1015,6 +1042,15 @@ int PackTiff(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* header, con
     return s;
   if (int s = PadEvenPinned(buffer, cursor, cursor->base))
     return s;
+  // A value that lay outside a segment's block stays as far behind its end:
+  // the new block's bytes never stand in for it.
+  if (origin != nullptr && origin->bytes != nullptr) {
+    const uint32_t length = cursor->position - cursor->base;
+    if (length > origin->length)
+      for (const auto& [field, offset] : cursor->outside)
+        SetEndian4T(buffer + field, offset + (length - origin->length), be);
+  }
+  cursor->outside.clear();
   // A kept block that anything else was written over fails the pack.
   for (int i = 0; i < cursor->pinCount; ++i) {
     const MDPackPin& pin = cursor->pins[i];
@@ -1073,7 +1109,10 @@ int PackIfd(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directory, i
     const int unit = TypeSize(item->type);
     uint32_t count = static_cast<uint32_t>(std::max(0, item->length)) / unit;
     SetEndian2T(buffer + e, item->tag, bigEndian);
-    SetEndian2T(buffer + e + 2, item->type, bigEndian);
+    // The image resources of a TIFF are bytes (TIFF's type for the tag), as
+    // the resource block they are made from may hold them undefined.
+    const bool resources = item->tag == 0x8649 && item->type == kMDTypeUndef && MDPackSame(item->ns, "tiff");
+    SetEndian2T(buffer + e + 2, resources ? kMDTypeByte : item->type, bigEndian);
     SetEndian4T(buffer + e + 4, count, bigEndian);
     if (IsMakerNote(item) && !RepackNote(item)) {
       // Opaque: its bytes as they were, at their place unless its offsets count from itself.
@@ -1440,9 +1479,311 @@ int MDCopyRestStmFile(_t_ZQStmRec* source, FILE* out) {
 
 // JPEG ---------------------------------------------------------------------------------------
 
-int MDPutMetadataIntoJpegFile(_t_MetadataPool* pool, FILE* out) {
+namespace {
+
+bool MetadataSegment(uint8_t marker) { return marker == 0xFE || (marker >= 0xE0 && marker <= 0xEF); }
+
+// The source's bytes up to its first segment that is not APPn nor COM, and
+// where each of those segments starts.
+struct JpegHead {
+  std::vector<uint8_t> bytes;
+  struct Segment {
+    uint8_t marker;
+    uint32_t start; // of its 0xFF
+    uint32_t length;
+  };
+  std::vector<Segment> segments;
+  uint32_t rest = 0;
+  uint32_t size = 0;
+};
+
+bool ReadJpegHead(_t_ZQStmRec* source, JpegHead& h) {
+  const int32_t size = MDGetFileSize(source);
+  if (size < 4 || source->procs->fSeek(source, 0, 0) != 0)
+    return false;
+  h.size = static_cast<uint32_t>(size);
+  h.bytes.resize(2);
+  if (source->procs->fRead(h.bytes.data(), 1, 2, source) != 2)
+    return false;
+  uint32_t at = 2;
+  for (;;) {
+    uint8_t b[4];
+    if (source->procs->fRead(b, 1, 4, source) != 4 || b[0] != 0xFF)
+      return false;
+    const uint32_t length = static_cast<uint32_t>(MDPackBE16(b + 2));
+    if (length < 2)
+      return false;
+    if (!MetadataSegment(b[1])) {
+      h.rest = at;
+      return source->procs->fSeek(source, 0, 0) == 0;
+    }
+    h.segments.push_back({b[1], at, length});
+    h.bytes.insert(h.bytes.end(), b, b + 4);
+    const size_t old = h.bytes.size();
+    h.bytes.resize(old + length - 2);
+    if (source->procs->fRead(h.bytes.data() + old, 1, length - 2, source) != length - 2)
+      return false;
+    at += 2 + length;
+  }
+}
+
+// The entry TAG of the directory at DIR in the TIFF structure BLOCK: its
+// type, count and value field.
+bool FindRawEntry(const uint8_t* block, uint64_t length, uint64_t dir, uint16_t tag, int be, uint32_t* type,
+                  uint32_t* count, uint32_t* value) {
+  if (dir + 2 > length)
+    return false;
+  const uint32_t n = Endian2P(block + dir, be);
+  for (uint32_t k = 0; k < n && dir + 2 + 12 * (k + 1) <= length; ++k) {
+    const uint8_t* e = block + dir + 2 + 12 * k;
+    if (Endian2P(e, be) == tag) {
+      *type = Endian2P(e + 2, be);
+      *count = Endian4P(e + 4, be);
+      *value = Endian4P(e + 8, be);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The multi-picture segment's image entries, in a segment's bytes from its
+// length field: where each entry's size and offset fields lie and what
+// they hold (offsets count from the segment's byte-order mark).
+struct MpEntry {
+  size_t sizeField, offsetField;
+  uint32_t size, offset;
+};
+bool MpEntries(const uint8_t* segment, size_t length, std::vector<MpEntry>& out, int* be) {
+  out.clear();
+  if (length < 6 + 8 || std::memcmp(segment + 2, "MPF\0", 4) != 0)
+    return false;
+  const uint8_t* header = segment + 6;
+  const uint64_t available = length - 6;
+  *be = header[0] == 'M' ? 1 : 0;
+  uint32_t type = 0, count = 0, value = 0;
+  if (!FindRawEntry(header, available, Endian4P(header + 4, *be), 0xB002, *be, &type, &count, &value) || type != 7 ||
+      count % 16 != 0 || uint64_t{value} + count > available)
+    return false;
+  for (uint32_t i = 0; i < count / 16; ++i) {
+    const size_t entry = 6 + size_t{value} + 16 * i;
+    out.push_back({entry + 4, entry + 8, Endian4P(segment + entry + 4, *be), Endian4P(segment + entry + 8, *be)});
+  }
+  return true;
+}
+
+// Where the EXIF segment's TIFF header lies in the source, and the first
+// byte behind the header segments that its maker note reaches (0: none).
+struct TrailerReach {
+  uint32_t tiff = 0;
+  uint32_t first = 0;
+};
+
+TrailerReach FindTrailerReach(const JpegHead& h, MDFileCache* cache) {
+  TrailerReach reach;
+  for (const JpegHead::Segment& segment : h.segments) {
+    if (segment.marker != 0xE1 || segment.length < 8 + 8 ||
+        std::memcmp(h.bytes.data() + segment.start + 4, "Exif\0\0", 6) != 0)
+      continue;
+    const uint32_t tiff = segment.start + 10;
+    const uint8_t* block = h.bytes.data() + tiff;
+    const uint64_t length = segment.length - 8;
+    if (!(block[0] == 'I' && block[1] == 'I') && !(block[0] == 'M' && block[1] == 'M'))
+      return reach;
+    const int be = block[0] == 'M' ? 1 : 0;
+    uint32_t type = 0, count = 0, exif = 0, at = 0;
+    if (!FindRawEntry(block, length, Endian4P(block + 4, be), 0x8769, be, &type, &count, &exif) ||
+        !FindRawEntry(block, length, exif, 0x927C, be, &type, &count, &at) || SourceTypeSize(type) != 1 || count <= 4)
+      return reach;
+    MDPackOrigin origin;
+    origin.cache = cache;
+    origin.cacheBase = tiff;
+    origin.cacheLength = h.size - tiff;
+    reach.tiff = tiff;
+    for (const SourceRange& r : NoteReach(&origin, at, count))
+      if (uint64_t{tiff} + r.start >= h.rest && (reach.first == 0 || tiff + r.start < reach.first))
+        reach.first = static_cast<uint32_t>(tiff + r.start);
+    return reach;
+  }
+  return reach;
+}
+
+// The position just behind the main picture's end marker: its segments
+// from REST on and their entropy-coded data, read through the source. 0
+// when the picture has no end.
+uint32_t MainPictureEnd(_t_ZQStmRec* source, uint32_t rest, uint32_t size) {
+  if (source->procs->fSeek(source, static_cast<long>(rest), 0) != 0)
+    return 0;
+  std::vector<uint8_t> piece(kMDCopyPiece);
+  size_t have = 0, at = 0;
+  uint64_t position = rest; // of piece[at]
+  auto byte = [&](uint8_t* b) {
+    if (at == have) {
+      have = source->procs->fRead(piece.data(), 1, piece.size(), source);
+      at = 0;
+      if (have == 0)
+        return false;
+    }
+    *b = piece[at++];
+    ++position;
+    return true;
+  };
+  bool scan = false; // inside entropy-coded data
+  uint8_t b = 0;
+  while (position < size && byte(&b)) {
+    if (b != 0xFF)
+      continue;
+    uint8_t marker = 0xFF;
+    while (marker == 0xFF)
+      if (!byte(&marker))
+        return 0;
+    if (scan && (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7)))
+      continue;
+    if (marker == 0xD9)
+      return static_cast<uint32_t>(position);
+    uint8_t high = 0, low = 0;
+    if (!byte(&high) || !byte(&low))
+      return 0;
+    const uint32_t length = uint32_t{high} << 8 | low;
+    if (length < 2)
+      return 0;
+    for (uint32_t i = 2; i < length; ++i)
+      if (!byte(&b))
+        return 0;
+    scan = marker == 0xDA;
+  }
+  return 0;
+}
+
+int WriteSegment(FILE* out, uint16_t tag, const std::vector<uint8_t>& bytes) {
+  const uint8_t head[2] = {0xFF, static_cast<uint8_t>(tag)};
+  return std::fwrite(head, 1, 2, out) == 2 && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size()
+             ? kMDNoErr
+             : kMDWriteError;
+}
+
+int PutJpegKeepingTrailer(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out, const JpegHead& h,
+                          const TrailerReach& reach, std::vector<MDPixelMove>* moves) {
+  if (pool->root == nullptr || !MDPackSame(pool->root->ns, "jpegh") || !MDPackSame(pool->root->name, "SOI"))
+    return kMDBadArgument;
+  pool->root->child = MDStableMarkerSort(pool->root->child);
+  struct Packed {
+    uint16_t tag;
+    std::vector<uint8_t> bytes;
+    int place; // 0 APP0, 1 the other segments, 2 the EXIF segment, 3 a multi-picture segment
+  };
+  std::vector<Packed> segments;
+  for (_t_MetadataItem* m = pool->root->child; m != nullptr; m = m->next) {
+    if (!(m->tag == 0xFFFE || (m->tag >= 0xFFE0 && m->tag <= 0xFFEF)))
+      continue;
+    uint8_t* bytes;
+    int32_t length;
+    int owned;
+    const int s = MDPackMarker(m, &bytes, &length, &owned);
+    if (s != kMDNoErr)
+      return s == kMDNoMemory ? s : kMDBadArgument;
+    if (length > 0)
+      segments.push_back({m->tag, std::vector<uint8_t>(bytes, bytes + length),
+                          m->tag == 0xFFE0 ? 0 : ExifApp1(m) ? 2 : MpfApp2(m) ? 3 : 1});
+    if (owned)
+      MDBasicFree(bytes);
+  }
+  std::stable_sort(segments.begin(), segments.end(), [](const Packed& a, const Packed& b) { return a.place < b.place; });
+  // Where the new TIFF header lies, and how much more the new file holds
+  // between it and the picture than the source did.
+  uint64_t position = 2, tiff = 0, behind = 0;
+  for (const Packed& p : segments) {
+    if (p.place == 2 && tiff == 0)
+      tiff = position + 10;
+    else if (tiff != 0)
+      behind += 2 + p.bytes.size();
+    position += 2 + p.bytes.size();
+  }
+  if (tiff == 0)
+    return kMDBadArgument;
+  Packed* exif = nullptr;
+  for (Packed& p : segments)
+    if (p.place == 2 && exif == nullptr)
+      exif = &p;
+  const int64_t grown = static_cast<int64_t>(exif->bytes.size() - 8 + behind) - static_cast<int64_t>(h.rest - reach.tiff);
+  if (grown < 0) {
+    // Zeros behind the structure fill the difference.
+    exif->bytes.resize(exif->bytes.size() + static_cast<size_t>(-grown), 0);
+    if (exif->bytes.size() > 0xFFFF)
+      return kMDBadArgument;
+    exif->bytes[0] = static_cast<uint8_t>(exif->bytes.size() >> 8);
+    exif->bytes[1] = static_cast<uint8_t>(exif->bytes.size());
+  }
+  const uint64_t dropped = grown > 0 ? static_cast<uint64_t>(grown) : 0;
+  // The first byte behind the header segments that an offset reaches: the
+  // note's, and the other pictures of a multi-picture segment.
+  uint32_t first = reach.first;
+  uint32_t sourceMpf = 0;
+  for (const JpegHead::Segment& segment : h.segments) {
+    std::vector<MpEntry> entries;
+    int be = 0;
+    if (segment.marker != 0xE2 ||
+        !MpEntries(h.bytes.data() + segment.start + 2, segment.length, entries, &be))
+      continue;
+    sourceMpf = segment.start + 8;
+    for (const MpEntry& e : entries)
+      if (e.offset != 0 && uint64_t{sourceMpf} + e.offset >= h.rest)
+        first = std::min<uint32_t>(first, sourceMpf + e.offset);
+  }
+  // The bytes dropped are zeros that nothing reaches, right ahead of it.
+  if (dropped > 0) {
+    if (first < h.rest + dropped || source->procs->fSeek(source, static_cast<long>(first - dropped), 0) != 0)
+      return kMDBadArgument;
+    std::vector<uint8_t> gap(static_cast<size_t>(dropped));
+    if (source->procs->fRead(gap.data(), 1, gap.size(), source) != gap.size())
+      return kMDReadError;
+    if (std::any_of(gap.begin(), gap.end(), [](uint8_t b) { return b != 0; }))
+      return kMDBadArgument; // the preview could not stay where its offsets say
+  }
+  // A multi-picture segment's offsets follow its pictures behind the main
+  // one; the main picture's length takes the growth of the header.
+  const int64_t shift = static_cast<int64_t>(tiff) - reach.tiff;
+  position = 2;
+  for (Packed& p : segments) {
+    std::vector<MpEntry> entries;
+    int be = 0;
+    if (p.place == 3 && sourceMpf != 0 && MpEntries(p.bytes.data(), p.bytes.size(), entries, &be)) {
+      const int64_t mpf = static_cast<int64_t>(position) + 8;
+      for (const MpEntry& e : entries) {
+        if (e.offset == 0) {
+          SetEndian4T(p.bytes.data() + e.sizeField, static_cast<uint32_t>(e.size + shift + static_cast<int64_t>(dropped)), be);
+        } else if (uint64_t{sourceMpf} + e.offset >= first) {
+          const int64_t target = static_cast<int64_t>(sourceMpf) + e.offset + shift;
+          SetEndian4T(p.bytes.data() + e.offsetField, static_cast<uint32_t>(target - mpf), be);
+        }
+      }
+    }
+    position += 2 + p.bytes.size();
+  }
+  const uint8_t soi[2] = {0xFF, 0xD8};
+  if (std::fwrite(soi, 1, 2, out) != 2)
+    return kMDWriteError;
+  for (const Packed& p : segments)
+    if (int s = WriteSegment(out, p.tag, p.bytes))
+      return s;
+  if (source->procs->fSeek(source, static_cast<long>(h.rest), 0) != 0)
+    return kMDReadError;
+  if (int s = MDCopyStmFile(source, out, static_cast<int64_t>(first - dropped - h.rest)))
+    return s;
+  if (int s = MDSkipStmFile(source, static_cast<int64_t>(dropped)))
+    return s;
+  if (dropped > 0 && moves != nullptr)
+    moves->push_back({static_cast<uint32_t>(dropped), static_cast<uint32_t>(first - dropped), 0});
+  return MDCopyRestStmFile(source, out);
+}
+
+} // namespace
+
+int MDPutMetadataIntoJpegFile(_t_MetadataPool* pool, FILE* out) { return MDPutMetadataIntoJpegFile(pool, out, 0); }
+
+int MDPutMetadataIntoJpegFile(_t_MetadataPool* pool, FILE* out, uint32_t sourceHead) {
   if (pool->root == nullptr)
     return kMDNoErr;
+  uint64_t written = 2;
   if (!MDPackSame(pool->root->ns, "jpegh") || !MDPackSame(pool->root->name, "SOI"))
     return kMDBadArgument;
   pool->root->child = MDStableMarkerSort(pool->root->child);
@@ -1464,6 +1805,28 @@ int MDPutMetadataIntoJpegFile(_t_MetadataPool* pool, FILE* out) {
     }
     if (length > 0) {
       const uint8_t head[2] = {0xFF, static_cast<uint8_t>(m->tag)};
+      written += 2 + static_cast<uint64_t>(length);
+      // The main picture of a multi-picture segment (the last segment)
+      // grows with the segments ahead of it.
+      std::vector<MpEntry> entries;
+      int be = 0;
+      bool last = true;
+      for (const _t_MetadataItem* later = m->next; later != nullptr && last; later = later->next)
+        last = !(Live(later) && MetadataSegment(static_cast<uint8_t>(later->tag)) && (later->tag >> 8) == 0xFF);
+      if (sourceHead != 0 && MpfApp2(m) && last &&
+          MpEntries(bytes, static_cast<size_t>(length), entries, &be)) {
+        if (!owned) {
+          auto* copy = static_cast<uint8_t*>(MDBasicMalloc(static_cast<size_t>(length)));
+          if (copy == nullptr)
+            return kMDNoMemory;
+          std::memcpy(copy, bytes, static_cast<size_t>(length));
+          bytes = copy;
+          owned = 1;
+        }
+        for (const MpEntry& e : entries)
+          if (e.offset == 0)
+            SetEndian4T(bytes + e.sizeField, static_cast<uint32_t>(e.size + (static_cast<int64_t>(written) - sourceHead)), be);
+      }
       const bool ok = std::fwrite(head, 1, 2, out) == 2 &&
                       std::fwrite(bytes, 1, static_cast<size_t>(length), out) == static_cast<size_t>(length);
       if (owned)
@@ -1475,7 +1838,27 @@ int MDPutMetadataIntoJpegFile(_t_MetadataPool* pool, FILE* out) {
   return kMDNoErr;
 }
 
-int MDPutMetadataIntoJpegFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out) {
+int MDPutMetadataIntoJpegFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,
+                                  std::vector<MDPixelMove>* moves) {
+  uint32_t sourceHead = 0;
+  {
+    JpegHead head;
+    TrailerReach reach;
+    MDFileCache* cache = pool->cache;
+    if (ReadJpegHead(source, head) && cache != nullptr && cache->size == static_cast<int32_t>(head.size)) {
+      _t_ZQStmRec* const saved = cache->stream;
+      cache->stream = source;
+      reach = FindTrailerReach(head, cache);
+      cache->stream = saved;
+      // Only bytes behind the picture are a trailer: offsets into the
+      // picture itself lead nowhere.
+      if (reach.first != 0 && reach.first < MainPictureEnd(source, head.rest, head.size))
+        reach.first = 0;
+    }
+    if (reach.first != 0)
+      return PutJpegKeepingTrailer(source, pool, out, head, reach, moves);
+    sourceHead = head.rest;
+  }
   if (source->procs->fSeek(source, 0, 0) != 0)
     return kMDReadError;
   uint8_t b[4];
@@ -1486,7 +1869,7 @@ int MDPutMetadataIntoJpegFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FI
     return kMDReadError;
   if (std::fwrite(b, 1, 2, out) != 2)
     return kMDWriteError;
-  if (int s = MDPutMetadataIntoJpegFile(pool, out))
+  if (int s = MDPutMetadataIntoJpegFile(pool, out, sourceHead))
     return s;
   for (;;) {
     if (source->procs->fRead(b, 1, 4, source) != 4 || b[0] != 0xFF)
@@ -1914,7 +2297,7 @@ int MDPutMetadataIntoFileCopyFile(_t_ZQStmRec* source, _t_MetadataPool* pool, FI
           return kMDUnsupported;
         }
         if (type == kMDFileJPEG)
-          return MDPutMetadataIntoJpegFileCopy(source, pool, out);
+          return MDPutMetadataIntoJpegFileCopy(source, pool, out, moves);
         if (type == kMDFileTIFF)
           return MDPutMetadataIntoTiffFileCopy(source, pool, out, moves);
         return MDPutMetadataIntoVqdFileCopy(source, pool, out);

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 struct _t_ZQStmRec;
@@ -76,6 +77,10 @@ struct MDPackCursor {
   bool carryStrips = false; // strips inside the structure move with it (JPEG segments)
   bool deferPins = false;   // pins beyond the packed end are left to the caller
   bool pinFailed = false;   // a note that cannot stay at its place nor move whole
+  // Entries whose values lie outside the source's block, which no reader
+  // could read: the place of each value field in the buffer and the offset
+  // it held. They keep pointing past the new block's end.
+  std::vector<std::pair<uint32_t, uint32_t>> outside;
 };
 
 // One strip or tile moved by a TIFF rewrite.
@@ -103,11 +108,23 @@ int MDPutMetadataIntoFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, const 
 // tiles a TIFF rewrite moved.
 int MDPutMetadataIntoFileCopyFile(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,
                                   std::vector<MDPixelMove>* moves);
-int MDPutMetadataIntoJpegFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out);
+// A JPEG whose maker note reaches behind the picture (a preview in the
+// file's trailer) keeps every byte there at its distance from the EXIF
+// structure: the segments that grow go ahead of the EXIF segment, and the
+// EXIF segment's own growth takes the place of zero bytes behind the
+// picture that nothing reaches; when there are too few, the write fails.
+// MOVES, when given, then gets one entry: byteCount zero bytes dropped at
+// oldOffset (newOffset 0).
+int MDPutMetadataIntoJpegFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,
+                                  std::vector<MDPixelMove>* moves = nullptr);
 int MDPutMetadataIntoVqdFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out);
 int MDPutMetadataIntoTiffFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,
                                   std::vector<MDPixelMove>* moves = nullptr);
 int MDPutMetadataIntoJpegFile(_t_MetadataPool* pool, FILE* out);
+// The same for a file whose header segments (SOI to the first other segment)
+// took SOURCE_HEAD bytes: a multi-picture segment's main picture takes the
+// new header's length.
+int MDPutMetadataIntoJpegFile(_t_MetadataPool* pool, FILE* out, uint32_t sourceHead);
 
 // Packers ----------------------------------------------------------------------------------
 

@@ -477,11 +477,27 @@ void AddRequiredJpegIfd0Tags(_t_MetadataPool* pool, _t_MetadataItem* ifd) {
 
 } // namespace
 
+// Where a write looks for the items of NS: in a JPEG, the EXIF segment
+// holds the TIFF, EXIF, GPS and Interop directories (another segment may
+// hold a TIFF structure of its own, a scanner's for one); null when there
+// is none yet.
+static _t_MetadataItem* WriteScope(_t_MetadataPool* pool, const char* ns) {
+  if (pool->root == nullptr || !MDPoolSame(pool->root->ns, "jpegh") || ns == nullptr ||
+      !(MDPoolSame(ns, "tiff") || MDPoolSame(ns, "exif") || MDPoolSame(ns, "gps") || MDPoolSame(ns, "interop")))
+    return pool->root;
+  for (_t_MetadataItem* m = pool->root->child; m != nullptr; m = m->next)
+    if (!(m->flags & kMDDeleted) && m->tag == 0xFFE1 && m->data != nullptr && m->length > 6 &&
+        std::memcmp(m->data + 2, "Exif", 4) == 0)
+      return m->child;
+  return nullptr;
+}
+
 int AddMDProp(_t_MetadataPool* pool, const char* ns, const char*, const char*, const char*,
               _t_MetadataItem** out) {
   *out = nullptr;
   _t_MetadataItem* found = nullptr;
-  GetMDMatch(pool->root, ns, nullptr, nullptr, nullptr, &found);
+  if (_t_MetadataItem* scope = WriteScope(pool, ns))
+    GetMDMatch(scope, ns, nullptr, nullptr, nullptr, &found);
   if (found != nullptr) {
     _t_MetadataItem* moved = MDPoolNewItem();
     if (moved == nullptr)
@@ -528,7 +544,8 @@ static int PutMDPropBody(_t_MetadataPool* pool, const char* ns, const char* name
     return kMDUnsupported;
   _t_MetadataItem* item = nullptr;
   if (mode != 1)
-    GetMDMatch(pool->root, ns, name, nullptr, nullptr, &item);
+    if (_t_MetadataItem* scope = WriteScope(pool, ns))
+      GetMDMatch(scope, ns, name, nullptr, nullptr, &item);
   bool added = false;
   if (item == nullptr) {
     if (mode == 2)
@@ -961,14 +978,37 @@ void MDDeleteNullStrings(_t_MetadataPool* pool) {
       continue;
     if (item->type == kMDTypeAscii) {
       if (item->data == nullptr || item->length <= 0 || AllBlank(item->data, item->length))
-        item->flags |= kMDDeleted;
+        item->flags |= kMDDeleted | kMDHiddenBlank;
     } else if (item->type == kMDTypeUndef && item->tag == 0x9286 && MDPoolSame(item->ns, "exif") &&
                MDPoolSame(item->name, "UserComment")) {
       if (item->data == nullptr || item->length <= 8 || AllBlank(item->data + 8, item->length - 8))
-        item->flags |= kMDDeleted;
+        item->flags |= kMDDeleted | kMDHiddenBlank;
     }
   }
   DestroyMDPropIter(iter);
+}
+
+static void ShowHiddenBlanks(_t_MetadataItem* first, bool show) {
+  for (_t_MetadataItem* item = first; item != nullptr; item = item->next) {
+    if (item->child != nullptr && !(item->flags & kMDDeleted))
+      ShowHiddenBlanks(item->child, show);
+    if (!(item->flags & kMDHiddenBlank))
+      continue;
+    if (!show) {
+      item->flags |= kMDDeleted;
+      continue;
+    }
+    bool replaced = false;
+    for (const _t_MetadataItem* other = first; other != nullptr && !replaced; other = other->next)
+      replaced = other != item && !(other->flags & kMDDeleted) && other->tag == item->tag && MDPoolSame(other->ns, item->ns);
+    if (!replaced)
+      item->flags &= ~kMDDeleted;
+  }
+}
+
+void MDShowHiddenBlanks(_t_MetadataPool* pool, bool show) {
+  if (pool != nullptr)
+    ShowHiddenBlanks(pool->root, show);
 }
 
 int32_t MDGetOrientation(_t_MetadataPool* pool) {

@@ -1,5 +1,6 @@
 // Metadata library: TIFF headers, directory chains, entries and makers' notes.
 #include <cstring>
+#include <initializer_list>
 
 #include "fetchora/imagelibrary/metadata/MDDecode.h"
 #include "fetchora/imagelibrary/metadata/MDParse.h"
@@ -97,6 +98,17 @@ _t_MetadataItem* IFDList(uint32_t offset, MDFileCache* cache, MDParseBounds boun
   return first;
 }
 
+namespace {
+
+bool StandardDirectory(const char* ns) {
+  for (const char* name : {"tiff", "exif", "gps", "interop"})
+    if (ns != nullptr && std::strcmp(ns, name) == 0)
+      return true;
+  return false;
+}
+
+} // namespace
+
 _t_MetadataItem* IfdParseIt(MDFileCache* cache, MDParseBounds bounds, MDParseContext* context,
                             const MDNameSpace* ns) {
   if (!MDBoundsValid(bounds) || context->level > kMDMaxParseLevel + 3)
@@ -138,6 +150,14 @@ _t_MetadataItem* IfdParseIt(MDFileCache* cache, MDParseBounds bounds, MDParseCon
       link = &item->next;
       continue;
     }
+    // A value of a standard directory outside the structure's bytes (the
+    // segment a JPEG holds it in) is not the camera's: no reader takes it,
+    // and the writer carries the entry as it stands. A maker's note may
+    // reach behind its segment (a preview behind the picture).
+    // (A value behind the file's end still ends the directory's reading.)
+    if (bytes > 4 && StandardDirectory(ns->name) && uint64_t{bounds.base} + value + bytes <= uint64_t(cache->size) &&
+        (uint64_t{bounds.base} + value < bounds.minimum || uint64_t{bounds.base} + value + bytes > bounds.maximum))
+      continue;
     uint8_t* data =
         bytes <= 4 ? entry + 8
                    : PointerToFileCache(cache, static_cast<int64_t>(uint64_t{bounds.base} + value),

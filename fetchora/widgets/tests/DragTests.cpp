@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -162,7 +163,7 @@ TEST_F(GridDrag, OnlyPngAndJpegPicturesAreOfferedAndMadeOnRequest) {
   std::unique_ptr<PtDrag> data(PtDrag::makeDragObject(List({1}), 1, nullptr));
   QImage small(48, 48, QImage::Format_RGB32);
   small.fill(Qt::red);
-  data->setImage(small, QStringLiteral("/nonexistent/IMG_1.JPG"));
+  data->setImage(small, "/nonexistent/IMG_1.JPG");
   const QStringList formats = data->formats();
   QStringList images;
   for (const QString& f : formats)
@@ -226,6 +227,20 @@ TEST_F(GridDrag, ASinglePictureIsReadFromItsFileOnTheFirstRequest) {
   EXPECT_EQ(back.size(), QSize(10, 7));
   QFile::remove(dir.filePath("IMG_1.PNG")); // read once: still served
   EXPECT_TRUE(back.loadFromData(data->data("image/jpeg"), "JPEG"));
+
+  // A picture named in bytes that are not UTF-8 gets the address of those
+  // bytes, and is read from them.
+  const std::string odd = dir.path().toStdString() + "/IMG_\xE9 %.PNG";
+  ASSERT_TRUE(picture.save(dir.filePath("IMG_1.PNG")));
+  ASSERT_EQ(std::rename(dir.filePath("IMG_1.PNG").toStdString().c_str(), odd.c_str()), 0);
+  media->mName = QStringLiteral("IMG_") + QChar(0xDCE9) + QStringLiteral(" %.PNG");
+  {
+    std::unique_ptr<PtDrag> named(PtDrag::makeDragObject(List({1}), 1, nullptr));
+    EXPECT_EQ(named->data("text/uri-list"), PtDrag::fileUri(dir.path().toStdString()) + "/IMG_%E9%20%25.PNG\r\n");
+    ASSERT_TRUE(back.loadFromData(named->data("image/png"), "PNG"));
+    EXPECT_EQ(back.size(), QSize(10, 7));
+  }
+  EXPECT_EQ(PtDrag::fileUri("/a b/\xC3\xA9~x-_.y"), QByteArray("file:///a%20b/%C3%A9~x-_.y"));
 
   // Videos and several media carry no picture.
   mModel.add(2)->mType = kMediaVideo;

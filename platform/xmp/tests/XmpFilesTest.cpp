@@ -336,6 +336,59 @@ TEST_F(XmpFiles, TIFFPacketIsWrittenAsBytes) {
   EXPECT_EQ(Title(p), "typed");
 }
 
+// Every value a TIFF write places, and a directory it makes, starts at an
+// even offset of the file (word alignment), whatever the file's length:
+// a packet and a description of odd lengths, into a TIFF of odd and of even
+// length, that has the XMP tag (its entries rewritten in place) or lacks it
+// (a new directory).
+TEST_F(XmpFiles, TIFFWritesPlaceValuesAtEvenOffsets) {
+  using namespace plat::xmp::files;
+  auto withXmp = [](std::string tiff) {
+    // TinyTIFF's directory with a third entry, the XMP tag, four bytes inline.
+    tiff[8] = 3;
+    tiff.insert(8 + 2 + 24, std::string("\xBC\x02\x01\x00\x04\x00\x00\x00<x/>", 12));
+    return tiff;
+  };
+  const struct {
+    const char* name;
+    std::string tiff;
+  } cases[] = {
+      {"odd length, no XMP", TinyTIFF() + "raw"},
+      {"odd length, XMP", withXmp(TinyTIFF()) + "raw"},
+      {"even length, no XMP", TinyTIFF() + "ra"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string packet = "<x:xmpmeta>odd</x:xmpmeta>!";
+    const std::vector<TIFFEntry> more = {{270, 2, 8, std::string("Harbour\0", 8)}};
+    MemorySource source(c.tiff.data(), c.tiff.size());
+    std::vector<Edit> edits;
+    ASSERT_TRUE(EditTIFF(source, packet, edits, more));
+    std::string bytes = c.tiff;
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it)
+      bytes.replace(std::size_t(it->offset), std::size_t(it->removed), it->bytes);
+    auto u32 = [&](size_t at) {
+      return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+             uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    const uint32_t ifd = u32(4);
+    EXPECT_EQ(ifd % 2, 0u) << "the directory at " << ifd;
+    const unsigned count = uint8_t(bytes[ifd]) | uint8_t(bytes[ifd + 1]) << 8;
+    int placed = 0;
+    for (unsigned i = 0; i < count; ++i) {
+      const size_t e = ifd + 2 + 12 * i;
+      const unsigned tag = uint8_t(bytes[e]) | uint8_t(bytes[e + 1]) << 8;
+      if (tag != 700 && tag != 270)
+        continue;
+      ++placed;
+      const uint32_t at = u32(e + 8);
+      EXPECT_EQ(at % 2, 0u) << "tag " << tag << " at " << at;
+      EXPECT_EQ(bytes.substr(at, tag == 700 ? packet.size() : 8), tag == 700 ? packet : more[0].value);
+    }
+    EXPECT_EQ(placed, 2);
+  }
+}
+
 // A file without write permission is locked even in a folder that would let a rename
 // replace it: the write is refused with the permission error and the file left alone.
 TEST_F(XmpFiles, LockedFileIsRefused) {

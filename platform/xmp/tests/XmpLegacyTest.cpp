@@ -9,6 +9,7 @@
 
 #include <stdlib.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -316,3 +317,105 @@ TEST_F(XmpLegacy, ATiffsCreatorReachesArtistAndByLineAndARatingNothingElse) {
 }
 
 } // namespace
+
+namespace {
+
+/// A little-endian EXIF block: IFD0 at 8 with ENTRIES (tag, type, count,
+/// value or offset), each 12 bytes, then NEXT (the next directory), then
+/// TAIL.
+std::string ExifBlock(const std::vector<std::array<std::uint32_t, 4>>& entries, std::uint32_t next,
+                      const std::string& tail) {
+  auto le16 = [](std::string& s, std::uint32_t v) { s += char(v), s += char(v >> 8); };
+  auto le32 = [&](std::string& s, std::uint32_t v) { le16(s, v & 0xFFFF), le16(s, v >> 16); };
+  std::string b = "II*";
+  b += '\0';
+  le32(b, 8);
+  le16(b, std::uint32_t(entries.size()));
+  for (const auto& e : entries)
+    le16(b, e[0]), le16(b, e[1]), le32(b, e[2]), le32(b, e[3]);
+  le32(b, next);
+  return b + tail;
+}
+
+/// The camera file NAME with its EXIF segment replaced by one holding BLOCK.
+fs::path WithExif(const fs::path& dir, const std::string& name, const std::string& block) {
+  std::ifstream in(fs::path(XMP_CAMERA_DATA) / name, std::ios::binary);
+  const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string out = jpeg.substr(0, 2);
+  std::size_t at = 2;
+  while (at + 4 <= jpeg.size() && jpeg[at] == char(0xFF) && (jpeg[at + 1] & 0xF0) == 0xE0) {
+    const std::size_t length = std::size_t(std::uint8_t(jpeg[at + 2])) << 8 | std::uint8_t(jpeg[at + 3]);
+    at += 2 + length; // the file's own APPn segments go
+  }
+  const std::string payload = std::string("Exif\0\0", 6) + block;
+  out += "\xFF\xE1";
+  out += char((payload.size() + 2) >> 8), out += char(payload.size() + 2);
+  out += payload + jpeg.substr(at);
+  const fs::path p = dir / ("crafted-" + name);
+  std::ofstream(p, std::ios::binary) << out;
+  return p;
+}
+
+/// The payload of the file's first EXIF segment, after its signature.
+std::string ExifOf(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (std::size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == char(0xFF);) {
+    const std::size_t length = std::size_t(std::uint8_t(jpeg[at + 2])) << 8 | std::uint8_t(jpeg[at + 3]);
+    if (jpeg[at + 1] == char(0xE1) && jpeg.compare(at + 4, 6, std::string("Exif\0\0", 6)) == 0)
+      return jpeg.substr(at + 10, length - 8);
+    at += 2 + length;
+  }
+  return std::string();
+}
+
+} // namespace
+
+// A caption goes into the EXIF without moving what other programs' offsets
+// read: a text that fits is written over the old one, its entry unchanged
+// (a maker note may point into it); a block that points past its own end
+// (a thumbnail or directory cut short, as some cameras write it) takes
+// nothing appended, since what it points at would read the new bytes.
+TEST_F(XmpLegacy, ACaptionMovesNothingOtherProgramsRead) {
+  const std::string caption = "Harbour at dawn";
+  struct Case {
+    const char* what;
+    std::string block;
+    std::string description; // ImageDescription afterwards
+    std::size_t changedFrom, changedTo; // the bytes the write may change
+  };
+  const std::string old32 = std::string("A description of 31 characters.") + '\0';
+  const std::vector<Case> cases = {
+      {"a longer description in place",
+       ExifBlock({{0x010E, 2, 32, 26}}, 0, old32), caption, 26, 26 + 32},
+      {"a thumbnail that runs one byte past the end",
+       ExifBlock({{0x0110, 2, 4, 0x00434241}}, 26, std::string("\x02\x00\x01\x02\x04\x00\x01\x00\x00\x00\x38\x00\x00\x00"
+                                 "\x02\x02\x04\x00\x01\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00\x00"
+                                 "\xFF\xD8\xFF\xD9", 34)),
+       "", 0, 0},
+      {"an uncompressed thumbnail's strip that runs past the end",
+       ExifBlock({{0x0110, 2, 4, 0x00434241}}, 26,
+                 std::string("\x02\x00\x11\x01\x04\x00\x01\x00\x00\x00\x38\x00\x00\x00"
+                             "\x17\x01\x04\x00\x01\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00\x00"
+                             "\x10\x80\x10\x80", 34)),
+       "", 0, 0},
+      {"a directory past the end",
+       ExifBlock({{0x0110, 2, 4, 0x00434241}, {0x8769, 4, 1, 400}}, 0, ""), "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path p = WithExif(dir_, "test1.jpg", c.block);
+    ASSERT_EQ(ExifOf(p), c.block);
+    Change(p, [&](SXMPMeta& meta) {
+      meta.SetLocalizedText(kXMP_NS_DC, "description", "", "x-default", caption.c_str());
+    });
+    // exiftool's own warnings about the crafted blocks stay out.
+    EXPECT_EQ(Tag(p, "q -q -XMP-dc:Description"), caption);
+    EXPECT_EQ(Tag(p, "q -q -IFD0:ImageDescription"), c.description);
+    const std::string after = ExifOf(p);
+    ASSERT_EQ(after.size(), c.block.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+      if (i < c.changedFrom || i >= c.changedTo)
+        ASSERT_EQ(after[i], c.block[i]) << "byte " << i;
+  }
+}

@@ -268,3 +268,20 @@ TEST_F(XmpNative, IptcKeywordsShowWhereTheXmpHasNone) {
   ASSERT_TRUE(MergeNative(source, own));
   EXPECT_EQ(own.CountArrayItems(kXMP_NS_DC, "subject"), 1);
 }
+
+// A rational of no value (denominator 0: exiftool's "undef" and "inf") is
+// no XMP value: it is left out, and so is a list that holds one, while the
+// values beside them come through.
+TEST_F(XmpNative, RationalsWithoutADenominatorAreLeftOut) {
+  const fs::path p = dir_ / "undefined.jpg";
+  fs::copy_file(fs::path(XMP_CAMERA_DATA) / "test1.jpg", p);
+  NativeShell("exiftool -q -overwrite_original -ExifIFD:DigitalZoomRatio=undef -ExifIFD:SubjectDistance=inf "
+              "-ExifIFD:LensInfo='18 55 undef undef' -ExifIFD:FocalLength=35 '" +
+              p.string() + "'");
+  const Read r = ReadFile(p);
+  ASSERT_TRUE(r.native.found);
+  EXPECT_EQ(Prop(r.exif, kXMP_NS_EXIF, "FocalLength"), "35/1");
+  for (const char* name : {"DigitalZoomRatio", "SubjectDistance"})
+    EXPECT_FALSE(r.exif.DoesPropertyExist(kXMP_NS_EXIF, name)) << name;
+  EXPECT_FALSE(r.exif.DoesPropertyExist("http://cipa.jp/exif/1.0/", "LensSpecification"));
+}

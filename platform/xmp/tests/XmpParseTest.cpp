@@ -348,3 +348,65 @@ TEST(XmpParse, PacketWrapperAndPadding) {
 }
 
 } // namespace
+
+namespace {
+
+// Whether TEXT, a written packet, holds NAME with VALUE, as an attribute
+// or as an element.
+bool Holds(const std::string& text, const std::string& name, const std::string& value) {
+  return text.find(name + "=\"" + value + "\"") != std::string::npos ||
+         text.find("<" + name + ">" + value + "</" + name + ">") != std::string::npos;
+}
+
+} // namespace
+
+// A packet's own alias properties (as other programs write them, beside
+// the property they stand for or in its place) are written back as they
+// were by a write that sets neither; a write that sets the property they
+// stand for gives them its new value, and one that deletes it takes them
+// away. A clone carries them too.
+TEST(XmpParse, AliasesOfAPacketStayAsTheyWereUnlessTheirPropertyIsWritten) {
+  const std::string ns = kNs + " xmlns:exif='http://ns.adobe.com/exif/1.0/'";
+  const struct {
+    const char* name;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> kept; // name, value
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"an alias alone", "exif:DateTimeDigitized='2003-12-14T12:01:44'",
+       {{"exif:DateTimeDigitized", "2003-12-14T12:01:44"}}, {"xmp:CreateDate"}},
+      {"an alias beside its property, another value",
+       "exif:DateTimeDigitized='2003-12-14T12:01:44' xmp:CreateDate='2003-12-14T16:01:44Z'",
+       {{"exif:DateTimeDigitized", "2003-12-14T12:01:44"}, {"xmp:CreateDate", "2003-12-14T16:01:44Z"}},
+       {}},
+      {"an alias of an alternative's default item", "tiff:ImageDescription='Harbour'",
+       {{"tiff:ImageDescription", "Harbour"}}, {"dc:description"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SXMPMeta read = Parse("<rdf:Description rdf:about=''" + ns + " " + c.body + "/>");
+    SXMPMeta meta = read.Clone();
+    meta.SetProperty(kXMP_NS_XMP, "Rating", "3");
+    std::string text;
+    meta.SerializeToBuffer(&text, kXMP_OmitPacketWrapper);
+    for (const auto& [name, value] : c.kept) EXPECT_TRUE(Holds(text, name, value)) << name << "\n" << text;
+    for (const std::string& name : c.absent) EXPECT_EQ(text.find(name), std::string::npos) << text;
+    EXPECT_TRUE(Holds(text, "xmp:Rating", "3")) << text;
+    // Written and read again, it is the same packet to its readers.
+    SXMPMeta again(text.data(), static_cast<unsigned>(text.size()));
+    std::string reread;
+    again.SerializeToBuffer(&reread, kXMP_OmitPacketWrapper);
+    EXPECT_EQ(reread, text);
+  }
+
+  SXMPMeta meta = Parse("<rdf:Description rdf:about=''" + ns +
+                        " exif:DateTimeDigitized='2003-12-14T12:01:44' tiff:ImageDescription='Harbour'/>");
+  meta.SetProperty(kXMP_NS_XMP, "CreateDate", "2020-01-02T03:04:05");
+  meta.DeleteProperty(kXMP_NS_DC, "description");
+  std::string text;
+  meta.SerializeToBuffer(&text, kXMP_OmitPacketWrapper);
+  EXPECT_TRUE(Holds(text, "xmp:CreateDate", "2020-01-02T03:04:05")) << text;
+  EXPECT_TRUE(Holds(text, "exif:DateTimeDigitized", "2020-01-02T03:04:05")) << text;
+  EXPECT_EQ(text.find("ImageDescription"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Harbour"), std::string::npos) << text;
+}

@@ -28,6 +28,7 @@
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/XMPClient.h"
 #include "platform/xmp/XmpFileFormats.h"
+#include "CameraCorpus.h"
 
 namespace {
 
@@ -440,14 +441,21 @@ TEST_F(XmpSafeReplace, ASaveByAnotherProgramWhileWritingIsNeverUndone) {
   EXPECT_EQ(trials, 60);
 
   // A file saved again at every attempt: the write gives up as a conflict
-  // and the last save stands.
+  // and the last save stands. The saves after the first hold the bytes the
+  // write was redone on; where one lands within the clock tick of the read
+  // (the same size and times, the same bytes) it is no other version, and
+  // the write may land on it: the other program's picture stays either way.
   for (const char how : {'i', 'r'}) {
     Write("photo.jpg", original);
     gOtherSave = OtherSave{requests[1], done[0], ReplaceStep::kRename, how, 3, 100, false};
     int id = 0;
-    EXPECT_FALSE(PutRating(p, "4", &id));
-    EXPECT_EQ(id, kXMPErr_FileChanged);
-    EXPECT_EQ(XmpSafeReplaceSlurp(p), pictures[3]) << how;
+    if (PutRating(p, "4", &id)) {
+      EXPECT_NE(XmpSafeReplaceSlurp(p).find(pictures[3].substr(pictures[3].size() - 60)), std::string::npos) << how;
+      EXPECT_EQ(rating(p), "4") << how;
+    } else {
+      EXPECT_EQ(id, kXMPErr_FileChanged);
+      EXPECT_EQ(XmpSafeReplaceSlurp(p), pictures[3]) << how;
+    }
     EXPECT_EQ(Entries(), 1);
   }
 
@@ -456,6 +464,32 @@ TEST_F(XmpSafeReplace, ASaveByAnotherProgramWhileWritingIsNeverUndone) {
   ::close(done[0]);
   int status = 0;
   ::waitpid(other, &status, 0);
+}
+
+// Every real camera file takes a rating or is left as it was; either way
+// nothing of the write stays beside it.
+TEST_F(XmpSafeReplace, EveryCameraFileTakesARatingAndNoTemporaryStays) {
+  std::string error;
+  auto cameras = kelvra_testing::CameraFiles(&error);
+  for (const auto& kept : fs::directory_iterator(XMP_CAMERA_DATA))
+    if (kept.path().extension() == ".jpg")
+      cameras.push_back({kept.path().string(), "kept", "", "JPEG", "", "", false});
+  ASSERT_FALSE(cameras.empty()) << error;
+  int rated = 0;
+  for (const auto& camera : cameras) {
+    if (camera.kind != "JPEG" && camera.kind != "TIFF")
+      continue;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const std::string bytes = XmpSafeReplaceSlurp(camera.path);
+    const fs::path p = Write("photo" + fs::path(camera.path).extension().string(), bytes);
+    if (PutRating(p, "4"))
+      ++rated;
+    else
+      EXPECT_EQ(XmpSafeReplaceSlurp(p), bytes) << camera.path;
+    EXPECT_EQ(Entries(), 1) << "a temporary stays beside " << camera.path;
+  }
+  EXPECT_GT(rated, 40);
 }
 
 namespace {

@@ -191,8 +191,8 @@ TEST_P(ExportRoad, KeysPressedRightAfterAClickInThePanelGoToIt) {
     Held busy(kelvra_->Prog().Proc().Pid());
     ClickSaveIn();
     desk_->Key("shift+Tab");
-    // The click and the key reach the display before the program goes on.
-    std::this_thread::sleep_for(1s);
+    // The click and the key reach the program's queue before it goes on.
+    EXPECT_TRUE(desk_->WaitInputPassedOn(kShortWait)) << "the click or the key was kept from the program";
   }
   ClearFiles();
   if (HasFatalFailure()) return;

@@ -106,8 +106,10 @@ protected:
 class KelvraRoad : public RoadTestWithManagers {};
 
 // A first start on a folder: the start-at-login question is answered, the
-// window shows the folder, every photo's thumbnail is drawn, and the program
-// quits cleanly, says nothing alarming and did not ask to start at login.
+// window shows the folder, every photo's thumbnail is drawn and so is the
+// picture of every other kind (the TIFF, the PNG, the PDF, the movie, the
+// raw), and the program quits cleanly, says nothing alarming and did not
+// ask to start at login.
 TEST_P(KelvraRoad, FirstStartDrawsEveryThumbnail) {
   const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 8, true);
   auto kelvra = StartKelvra(folder.path);
@@ -118,7 +120,12 @@ TEST_P(KelvraRoad, FirstStartDrawsEveryThumbnail) {
   // The locked photo and the one whose name is not UTF-8 show their
   // pictures and their names, the byte that is not UTF-8 as U+FFFD.
   const std::vector<Photo> others = {{"locked.jpg", folder.path + "/locked.jpg", kLockedColour, ""},
-                                     {"caf\xe9.jpg", folder.path + "/caf\xe9.jpg", kCafeColour, ""}};
+                                     {"caf\xe9.jpg", folder.path + "/caf\xe9.jpg", kCafeColour, ""},
+                                     {"scan.tif", folder.path + "/scan.tif", kScanColour, ""},
+                                     {"logo.png", folder.path + "/logo.png", kLogoColour, ""},
+                                     {"letter.pdf", folder.path + "/letter.pdf", kLetterColour, ""},
+                                     {"clip.mp4", folder.path + "/clip.mp4", kClipColour, ""},
+                                     {"IMG_0100.dng", folder.path + "/IMG_0100.dng", kRawColour, ""}};
   EXPECT_TRUE(kelvra->WaitThumbnails(others, kLongWait, &missing)) << "no thumbnail for " << missing;
   kelvra->Settle();
   const Image shot = kelvra->Shot();
@@ -735,6 +742,11 @@ TEST_F(KelvraOnFolder, ARatingLeavesALockedPhotoAsItIsAndItsCellShowsTheLock) {
   ClickPhoto(folder_.photos[0]);
   ClickPhoto(locked, "ctrl");
   desk_->Key("ctrl+3");
+  // The locked photo is named in an alert, which a person answers.
+  std::string why;
+  const auto alert = kelvra_->WaitWindow(Alert("alert of the locked photo"), &why);
+  ASSERT_TRUE(alert) << why;
+  EXPECT_TRUE(kelvra_->ClickText(*alert, "OK", &why)) << why;
   EXPECT_TRUE(WaitTag(folder_.photos[0].path, "-XMP:Rating", "3")) << "the writable photo was not rated";
   kelvra_->Settle();
   Picture("after-rating");

@@ -13,6 +13,7 @@
 
 #include "tools/road/RoadTest.h"
 #include "tools/road/tests/KelvraWindows.h"
+#include "tools/testing/CameraCorpus.h"
 
 namespace fs = std::filesystem;
 using namespace road;
@@ -74,72 +75,50 @@ std::string Difference(const std::set<std::string>& before, const std::set<std::
   return out;
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A JPEG cut at its first scan: the APPn and COM segments before it (a
-// camera's EXIF with its maker notes, IPTC, an ICC profile, a comment), the
-// picture's own segments (tables, frame, an Adobe colour-transform marker)
-// and the scan to the end of the file.
-struct JpegParts {
-  std::string metadata, picture, scan;
-};
-std::optional<JpegParts> SplitJpeg(const std::string& bytes) {
+// Whether the JPEG's segments reach a scan (its picture), not only APPn
+// blocks (whose thumbnails hold scans of their own).
+bool HasScan(const std::string& bytes) {
   auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
-  if (bytes.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return std::nullopt;
-  JpegParts out;
+  if (bytes.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return false;
   for (size_t at = 2; at + 4 <= bytes.size();) {
-    if (byte(at) != 0xFF) return std::nullopt;
-    const unsigned char marker = byte(at + 1);
-    if (marker == 0xFF) {
+    if (byte(at) != 0xFF) return false;
+    if (byte(at + 1) == 0xFF) {
       ++at;
       continue;
     }
-    if (marker == 0xDA) {
-      out.scan = bytes.substr(at);
-      return out;
-    }
-    const size_t length = size_t(byte(at + 2)) << 8 | byte(at + 3);
-    if (length < 2 || at + 2 + length > bytes.size()) return std::nullopt;
-    const bool metadata = (marker >= 0xE0 && marker <= 0xEF && marker != 0xEE) || marker == 0xFE;
-    (metadata ? out.metadata : out.picture) += bytes.substr(at, 2 + length);
-    at += 2 + length;
+    if (byte(at + 1) == 0xDA) return true;
+    at += 2 + (size_t(byte(at + 2)) << 8 | byte(at + 3));
   }
-  return std::nullopt;
-}
-
-// Every camera's and phone's JPEG at hand: those of the source tree and,
-// when the media tests fetched them into the build tree, the larger ones of
-// the same collection.
-std::vector<std::string> CameraJpegs() {
-  std::vector<std::string> out;
-  for (const char* name : {"evil1.jpg", "short-ascii-MM.jpg", "test1.jpg", "test2.jpg", "test3.jpg"})
-    out.push_back(std::string(ROAD_CAMERA_DATA) + "/" + name);
-  for (const char* name : {"sony-alpha-6000.jpg", "short-ascii-II.jpg"}) {
-    const std::string fetched = std::string(ROAD_FETCHED_DATA) + "/exif-0.6.0/package/test/" + name;
-    if (fs::exists(fetched)) out.push_back(fetched);
-  }
-  return out;
+  return false;
 }
 
 // Ctrl+3 on 40 camera JPEGs at once, Select All in one run of the program:
-// the cameras' own files (Canon and Apple ones, Sony and Xiaomi ones too
-// when fetched), and to make up 40 the EXIF, maker notes, IPTC and other
-// APP segments of each, byte for byte, over the picture of another JPEG.
-// Some carry XMP of their own (a date taken in UTC beside the EXIF's local
-// time, a description the EXIF does not have). The rating reaches every
-// XMP and no other tag changes.
+// one JPEG photo of each of 40 camera and phone models of the set of real
+// camera files,
+// as each wrote it (its EXIF, maker notes, IPTC, previews and other APP
+// segments, of many makers). Some carry XMP of their own (a date taken in
+// UTC beside the EXIF's local time, a description and a creator the EXIF
+// does not have). The rating reaches every XMP and no other tag changes.
 TEST_F(MetadataWriteRoad, ARatingChangesNoTagButItsOwn) {
   constexpr size_t kCameraFiles = 40;
   const std::string folder = root_ + "/Pictures";
   fs::create_directories(folder);
-  const std::vector<std::string> cameras = CameraJpegs();
-  const std::map<std::string, std::vector<std::string>> ownXmp = {
-      {"short-ascii-MM.jpg", {"-XMP-exif:DateTimeOriginal=2003:12:14 16:01:44Z"}},
-      {"test1.jpg", {"-XMP-dc:Description=Harbour at dawn", "-XMP-dc:Creator=Ana Lima"}},
-      {"evil1.jpg", {"-XMP-exif:DateTimeOriginal=2003:05:24 14:40:33Z", "-XMP-dc:Title=Quay"}},
+  std::string error;
+  ASSERT_FALSE(kelvra_testing::CameraFiles(&error).empty()) << error;
+  // One photo of each model: a JPEG with a picture (a scan), as a camera
+  // writes it; the set also holds EXIF blocks wrapped as JPEGs, with none.
+  std::vector<kelvra_testing::CameraFile> cameras;
+  std::set<std::pair<std::string, std::string>> models;
+  for (const kelvra_testing::CameraFile& file : kelvra_testing::CameraFilesOfKinds({"JPEG"}))
+    if (!models.count({file.make, file.model}) && HasScan(ReadFile(file.path))) {
+      models.insert({file.make, file.model});
+      cameras.push_back(file);
+    }
+  ASSERT_GE(cameras.size(), kCameraFiles) << "camera models with a JPEG photo in the set";
+  const std::vector<std::vector<std::string>> ownXmp = {
+      {"-XMP-exif:DateTimeOriginal=2003:12:14 16:01:44Z"},
+      {"-XMP-dc:Description=Harbour at dawn", "-XMP-dc:Creator=Ana Lima"},
+      {"-XMP-exif:DateTimeOriginal=2003:05:24 14:40:33Z", "-XMP-dc:Title=Quay"},
   };
   // Another photo, plainly of the first signature colour, to find the grid by.
   const Photo marker{"000-marker.jpg", folder + "/000-marker.jpg", SignatureColours()[0], ""};
@@ -148,42 +127,32 @@ TEST_F(MetadataWriteRoad, ARatingChangesNoTagButItsOwn) {
     std::string path, source;
   };
   std::vector<Rated> rated;
-  const std::string pictureFile = folder + "/.picture.jpg";
+  size_t withNotes = 0;
   for (size_t i = 0; i < kCameraFiles; ++i) {
-    const std::string& source = cameras[i % cameras.size()];
-    const std::string leaf = fs::path(source).filename().string();
-    char name[96];
+    const kelvra_testing::CameraFile& camera = cameras[i];
+    const std::string leaf = fs::path(camera.path).filename().string();
+    char name[160];
     std::snprintf(name, sizeof name, "%02zu-%s", i + 1, leaf.c_str());
-    Rated r{folder + "/" + name, leaf};
-    if (i < cameras.size()) {
-      fs::copy_file(source, r.path);
-    } else {
-      const auto& colours = SignatureColours();
-      MakePhoto(pictureFile, colours[1 + i % (colours.size() - 1)], 320, 240, int(i) + 7);
-      const auto camera = SplitJpeg(Slurp(source));
-      const auto picture = SplitJpeg(Slurp(pictureFile));
-      ASSERT_TRUE(camera && picture) << "cannot cut " << leaf << " at its scan";
-      std::ofstream(r.path, std::ios::binary) << "\xFF\xD8" << camera->metadata << picture->picture << picture->scan;
-      r.source = leaf + " over another picture";
-    }
-    if (const auto it = ownXmp.find(leaf); it != ownXmp.end()) {
-      std::vector<std::string> argv = {"exiftool", "-q", "-overwrite_original"};
-      argv.insert(argv.end(), it->second.begin(), it->second.end());
+    Rated r{folder + "/" + name, camera.make + " " + camera.model + " (" + camera.package + ")"};
+    fs::copy_file(camera.path, r.path);
+    fs::permissions(r.path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    if (i < ownXmp.size()) {
+      std::vector<std::string> argv = {"exiftool", "-q", "-m", "-overwrite_original"};
+      argv.insert(argv.end(), ownXmp[i].begin(), ownXmp[i].end());
       argv.push_back(r.path);
       MustRun(argv);
     }
+    withNotes += camera.makerNotes;
     rated.push_back(r);
   }
-  fs::remove(pictureFile);
   std::vector<std::set<std::string>> before;
   std::set<std::string> makers;
   for (const Rated& r : rated) {
     before.push_back(NativeTags(r.path));
     makers.insert(ExifTag(r.path, "-IFD0:Make"));
   }
-  EXPECT_GE(makers.size(), 2u) << "camera makers";
-  ASSERT_FALSE(ExifTag(rated[1].path, "-MakerNotes:all").empty()) << "the fixture has no maker notes";
-  ASSERT_EQ(ExifTag(rated[2].path, "-IFD0:ImageDescription"), "");
+  EXPECT_GE(makers.size(), 5u) << "camera makers";
+  EXPECT_GE(withNotes, 10u) << "files with maker notes";
   std::vector<std::string> ratingArgv = {"exiftool", "-q", "-m", "-T", "-XMP:Rating"};
   for (const Rated& r : rated) ratingArgv.push_back(r.path);
   auto ratedThree = [&] {
@@ -207,8 +176,16 @@ TEST_F(MetadataWriteRoad, ARatingChangesNoTagButItsOwn) {
   desk_->Key("ctrl+a");
   kelvra_->Settle(250ms);
   desk_->Key("ctrl+3");
+  const auto unrated = [&] {
+    std::string out;
+    for (const Rated& r : rated)
+      if (ExifTag(r.path, "-XMP:Rating") != "3")
+        out += "\n  " + fs::path(r.path).filename().string() + " (" + r.source + "): \"" +
+               ExifTag(r.path, "-XMP:Rating") + "\"";
+    return out;
+  };
   EXPECT_TRUE(WaitUntil([&] { return ratedThree() == rated.size(); }, kLongWait, 1s))
-      << ratedThree() << " of " << rated.size() << " camera files rated 3";
+      << ratedThree() << " of " << rated.size() << " camera files rated 3; not:" << unrated();
   EXPECT_TRUE(WaitUntil([&] { return ExifTag(marker.path, "-XMP:Rating") == "3"; }, kShortWait)) << "marker not rated";
   Picture("rated");
   for (size_t i = 0; i < rated.size(); ++i) {
@@ -216,7 +193,6 @@ TEST_F(MetadataWriteRoad, ARatingChangesNoTagButItsOwn) {
     EXPECT_TRUE(after == before[i]) << fs::path(rated[i].path).filename().string() << " (" << rated[i].source
                                     << ") changed:" << Difference(before[i], after);
   }
-  EXPECT_EQ(ExifTag(rated[1].path, "-ExifIFD:DateTimeOriginal"), "2003:12:14 12:01:44");
 }
 
 // A Creator typed into File Info for a TIFF (an editor's or a scanner's,

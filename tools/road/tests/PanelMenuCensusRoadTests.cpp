@@ -23,7 +23,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class PanelMenuRoad : public PanelMenuRoadFixture {};
+class PanelMenuRoad : public PanelMenuRoadFixture {
+protected:
+  // The Favorites tab, left of the Folders tab, and its rows' names, in the
+  // browser window of 1400 x 900.
+  static constexpr Point kFavoritesTab{35, 105};
+  static constexpr Rect kFavoriteNames{40, 112, 92, 300};
+};
 
 // The Folders panel's menu on a folder of the Desktop, the first row of
 // the tree: New Folder makes a new folder in the folder shown; Copy and Cut
@@ -109,10 +115,28 @@ TEST_F(PanelMenuRoad, TheFoldersMenuActsOnTheFolderClicked) {
   }
   {
     SCOPED_TRACE("Add to Favorites, then Remove from Favorites");
+    // Whether the Favorites panel, the tab beside the Folders, lists the
+    // folder of the first row (Harbour); the Folders tab is brought back.
+    const auto favourite = [&] {
+      ClickInWindow(kFavoritesTab);
+      kelvra_->Settle();
+      const Rect b = kelvra_->Browser().frame;
+      const bool listed = kelvra_->FindText(Window{kelvra_->Browser().id, "the Favorites panel",
+                                                   Rect{b.x + kFavoriteNames.x, b.y + kFavoriteNames.y,
+                                                        kFavoriteNames.width, kFavoriteNames.height}},
+                                            "Harbour")
+                              .has_value();
+      ClickInWindow(kFoldersTab);
+      kelvra_->Settle();
+      return listed;
+    };
+    ASSERT_FALSE(favourite()) << "Harbour is a favourite from the start";
     ASSERT_TRUE(ChooseOnRow(1, "Add to Favorites", &why)) << why;
     kelvra_->Settle();
+    EXPECT_TRUE(favourite()) << "the Favorites panel does not list Harbour";
     ASSERT_TRUE(ChooseOnRow(1, "Remove from Favorites", &why)) << "not made a favourite: " << why;
     kelvra_->Settle();
+    EXPECT_FALSE(favourite()) << "the Favorites panel still lists Harbour";
     auto menu = MenuOnRow(1);
     ASSERT_TRUE(menu);
     EXPECT_TRUE(kelvra_->FindText(*menu, "Add to Favorites")) << "still a favourite";

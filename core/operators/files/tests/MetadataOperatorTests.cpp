@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/operators/files/RenameOperator.h"
 #include "core/operators/files/RotateOperator.h"
+#include "core/operators/files/SetLabelsOperator.h"
 #include "core/operators/files/SetRatingsOperator.h"
 #include "core/operators/files/SetXMPOperator.h"
 #include "core/operators/files/tests/FileOperatorTestSupport.h"
@@ -165,6 +167,65 @@ TEST_F(MetadataOperatorTest, AConflictAnsweredInsideTheCallbackLetsTheRunGoOn) {
   EXPECT_EQ(Tag(b, "XMP:Title"), "y");
   EXPECT_EQ(Tag(locked, "XMP:Title"), "");
   ::chmod(locked.c_str(), 0644);
+}
+
+// A rating, a label and a turn given to a file no one may write (mode
+// 0444) beside a writable one: the locked file is raised as locked, named
+// in the conflict, and left as it was; the writable one is written. Without
+// anyone to ask, the run's end says a file was not written.
+TEST_F(MetadataOperatorTest, ALockedFileIsRaisedAsLockedByEveryWriterOfItsOwn) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  using Maker = std::function<boost::shared_ptr<SetXMPOperator>(const NodeList&, const CallbackRef&)>;
+  const struct {
+    const char* name;
+    Maker make;
+    const char* tag;
+    const char* value;
+  } writers[] = {
+      {"rating",
+       [](const NodeList& n, const CallbackRef& cb) {
+         return SetRatingsOperator::Create({{n.front(), 3}, {n.back(), 3}}, SetRatingsOperator::kRatingAbsolute, cb,
+                                           0, true, CString());
+       },
+       "XMP:Rating", "3"},
+      {"label",
+       [](const NodeList& n, const CallbackRef& cb) {
+         return SetLabelsOperator::Create({{n.front(), false, C("Red")}, {n.back(), false, C("Red")}}, cb, 0,
+                                          true, CString());
+       },
+       "XMP:Label", "Red"},
+      {"turn",
+       [](const NodeList& n, const CallbackRef& cb) { return RotateOperator::Create(n, cb, 90, 0, true, CString()); },
+       "XMP-tiff:Orientation#", "6"},
+  };
+  int index = 0;
+  for (const auto& w : writers) {
+    for (bool asked : {true, false}) {
+      SCOPED_TRACE(std::string(w.name) + (asked ? ", asked" : ", nobody to ask"));
+      const std::string tag = std::to_string(index++);
+      const std::string locked = Jpeg("locked" + tag + ".jpg"), b = Jpeg("b" + tag + ".jpg");
+      ::chmod(locked.c_str(), 0444);
+      const std::string before = Read(locked);
+      XmpListener listener;
+      listener.answer = [](SetXMPOperator& op, int32_t type) {
+        op.ResolveConflict(type, kResolutionNoOverride, kScopeApplyForOneConflictOnly);
+      };
+      auto op = w.make(ReadyNodes({locked, b}), asked ? ListenerCallback(&listener) : CallbackRef());
+      op->Start();
+      Drain();
+      EXPECT_EQ(Tag(b, w.tag), w.value);
+      EXPECT_EQ(Read(locked), before);
+      if (asked) {
+        EXPECT_EQ(listener.conflicts, std::vector<int32_t>{kConflictReadOnlyFileExists});
+        EXPECT_EQ(op->GetConflictInfo().originalPath.UTF8String(), locked);
+      } else {
+        EXPECT_EQ(op->GetOperationStatus(), kOperationInError) << "the run says a file was not written";
+        EXPECT_EQ(op->GetConflictInfo().originalPath.UTF8String(), locked);
+      }
+      ::chmod(locked.c_str(), 0644);
+    }
+  }
 }
 
 TEST_F(MetadataOperatorTest, ALaterAnswerBringsTheJobBackAndAStopEndsItForGood) {

@@ -90,6 +90,25 @@ TEST_F(RenameNames, MetadataAndCompatibilityTables) {
   EXPECT_EQ(name({RenameRule(Text, "a:b?c", true)}, 0, false, true), QStringLiteral("a:b-c.JPG"));
 }
 
+// A raw that has no ISO speed of its own, named with the JPEG of its pair,
+// takes the JPEG's; its own wins when it has one, and a token neither has
+// stays empty.
+TEST_F(RenameNames, APairMemberTakesTheMetadataItLacksFromItsPartner) {
+  PtPreviewMediaInfo raw, jpeg;
+  raw.setCurrentFileName(QStringLiteral("IMG_0042.CRW"));
+  jpeg.setCurrentFileName(QStringLiteral("IMG_0042.JPG"));
+  jpeg.setIsoSpeed(100);
+  jpeg.setUrgency(QStringLiteral("High"));
+  PtBatchRenameData data;
+  data.rules = {RenameRule(Text, "_", true), RenameRule(Metadata, "", false, ISORating),
+                RenameRule(Text, "_", true), RenameRule(Metadata, "", false, Urgency),
+                RenameRule(Text, "_", true), RenameRule(Metadata, "", false, Lens)};
+  EXPECT_EQ(PtNewFilenamesGroupBox::getNewFileName(data, &raw, 0, {&raw, &jpeg}), QStringLiteral("_100_High_.CRW"));
+  EXPECT_EQ(PtNewFilenamesGroupBox::getNewFileName(data, &raw, 0), QStringLiteral("__None_.CRW"));
+  raw.setIsoSpeed(400);
+  EXPECT_EQ(PtNewFilenamesGroupBox::getNewFileName(data, &raw, 0, {&jpeg}), QStringLiteral("_400_High_.CRW"));
+}
+
 TEST_F(RenameNames, NamesAreAlwaysOneSafeLeaf) {
   // No compatibility table is chosen for downloads: '/' and NUL still go.
   EXPECT_EQ(name({RenameRule(Text, "../x/y", true)}), QStringLiteral(" ._x_y.JPG"));

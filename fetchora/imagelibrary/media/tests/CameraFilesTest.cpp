@@ -276,7 +276,8 @@ bool ChangesOnPurpose(const std::string& key) {
   // the file's start); a file whose Print Image Matching block has offsets
   // is marked custom-rendered.
   return kTags.count(key) != 0 || key == "[IFD1] ThumbnailOffset" || key == "[PreviewIFD] PreviewImageStart" ||
-         key == "[MPImage2] MPImageStart" || key == "[MPImage3] MPImageStart" || key == "[ExifIFD] CustomRendered";
+         key == "[MPImage2] MPImageStart" || key == "[MPImage3] MPImageStart" || key == "[ExifIFD] CustomRendered" ||
+         key == "[MPImage1] MPImageLength"; // the main picture grows with the header
 }
 
 // The reader drops blank texts of the standard directories (never a note's).
@@ -876,7 +877,7 @@ TEST_F(CameraFilesTest, StampingKeepsTheTextsItDoesNotSet) {
     Bytes segments;
     bool stampCopyright;
   } cases[] = {
-      // The EXIF description, no IPTC: the IPTC block the write makes mirrors it whole.
+      // The EXIF description, no IPTC: the IPTC block the write makes holds the author only.
       {"exif-only.jpg", exif, false},
       // IPTC texts in UTF-8, as its envelope's coded character set says.
       {"iptc-utf8.jpg",
@@ -909,15 +910,18 @@ TEST_F(CameraFilesTest, StampingKeepsTheTextsItDoesNotSet) {
       if (was.has_value() && !was->isEmpty()) {
         EXPECT_EQ(now, was) << "IPTC dataset " << dataset;
       }
-      if (now.has_value()) {
+      // An empty dataset stays as the file held it; none is written empty.
+      if (now.has_value() && (!was.has_value() || !was->isEmpty())) {
         EXPECT_FALSE(now->isEmpty()) << "IPTC dataset " << dataset << " written empty";
       }
     }
     if (IptcValue(original, 1, 90).has_value()) {
       EXPECT_EQ(IptcValue(after, 1, 90), IptcValue(original, 1, 90)) << "the coded character set";
     }
+    // A block the write makes holds what the write sets, not copies of the
+    // other texts.
     if (!IptcValue(original, 2, 120).has_value()) {
-      EXPECT_EQ(IptcValue(after, 2, 120), Ifd0Value(original, 0x010E).value().chopped(1)) << "the mirrored caption";
+      EXPECT_EQ(IptcValue(after, 2, 120), std::nullopt) << "a caption the stamp does not set";
     }
     // The XMP read back holds the texts once encoded, in its default items.
     PtMediaMetadata back(path);
@@ -940,8 +944,7 @@ TEST_F(CameraFilesTest, StampingKeepsTheTextsItDoesNotSet) {
       EXPECT_EQ(defaultText("rights"), rights.toStdString());
     }
     if (!c.stampCopyright && !IptcValue(original, 2, 116).has_value()) {
-      // A new block has no coded character set: its texts are in the code page.
-      EXPECT_EQ(IptcValue(after, 2, 116), QString::fromUtf8(rights).toLatin1()) << "the mirrored copyright";
+      EXPECT_EQ(IptcValue(after, 2, 116), std::nullopt) << "a copyright the stamp does not set";
     }
   }
 }

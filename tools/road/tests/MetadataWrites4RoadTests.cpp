@@ -1,0 +1,210 @@
+// MetadataWrites4RoadTests.cpp - Kelvra's metadata writes on real camera
+// files and beside other programs, as a person finds them: a batch rename's
+// kept names reach the cameras' JPEGs, a keyword that another program wrote
+// into IPTC alone shows in the Filter panel, and a rating that cannot be
+// written while another program keeps saving the photo is never lost in
+// silence.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CameraCorpus.h"
+#include "tools/road/RoadTest.h"
+#include "tools/road/RoadText.h"
+#include "tools/road/tests/InputRoadFixture.h"
+#include "tools/road/tests/KelvraWindows.h"
+
+namespace fs = std::filesystem;
+using namespace road;
+using namespace std::chrono_literals;
+
+namespace {
+
+class MetadataWrites4Road : public InputRoadFixture {
+protected:
+  void StartOn(const std::string& folder, const std::vector<Photo>& shown) {
+    SkipFirstStartQuestion(*home_);
+    kelvra_ = StartKelvra(folder);
+    kelvra_->Resize(1400, 900);
+    std::string missing;
+    ASSERT_TRUE(kelvra_->WaitThumbnails(shown, kLongWait, &missing)) << "no thumbnail for " << missing;
+    ASSERT_TRUE(kelvra_->WaitRested(kLongWait)) << "kelvra still busy with the folder";
+    kelvra_->Settle();
+  }
+  // The Filter panel's list in the left column.
+  static constexpr Rect kFilterList{0, 430, 135, 420};
+};
+
+void MustRun(const std::vector<std::string>& argv) {
+  const Output out = Run(argv);
+  if (!out.Ok()) throw std::runtime_error("road: " + argv[0] + " failed: " + out.err);
+}
+
+// The batch-rename dialog's "Preserve current filename in XMP Metadata"
+// check box, from the dialog's top-left corner.
+constexpr Point kPreserveCheck{26, 311};
+
+// Batch Rename with "Preserve current filename in XMP Metadata" ticked on
+// three cameras' own JPEGs (EXIF with maker notes, of three makers) and a
+// photo of ours to click: each renamed file keeps its old name in its XMP,
+// as exiftool reads it, and no alert shows.
+TEST_P(MetadataWrites4Road, ABatchRenameKeepsTheOldNamesInCameraJpegs) {
+  std::string why;
+  ASSERT_FALSE(kelvra_testing::CameraFiles(&why).empty()) << why;
+  const std::string folder = root_ + "/Pictures";
+  fs::create_directories(folder);
+  std::vector<std::string> names;
+  std::set<std::string> makers;
+  for (const kelvra_testing::CameraFile& file : kelvra_testing::CameraFilesOfKinds({"JPEG"}, 1)) {
+    if (!file.makerNotes || makers.count(file.make)) continue;
+    makers.insert(file.make);
+    names.push_back("camera-" + std::to_string(names.size() + 1) + ".jpg");
+    fs::copy_file(file.path, folder + "/" + names.back());
+    if (names.size() == 3) break;
+  }
+  ASSERT_EQ(names.size(), 3u) << "camera JPEGs with maker notes of three makers";
+  const Photo marker{"000-marker.jpg", folder + "/000-marker.jpg", SignatureColours()[0], ""};
+  MakePhoto(marker.path, marker.signature, 320, 240, 1);
+  names.push_back(marker.name);
+  ASSERT_NO_FATAL_FAILURE(StartOn(folder, {marker}));
+  ClickPhoto(marker);
+  desk_->Key("ctrl+a");
+  desk_->Key("ctrl+shift+r");
+  auto dialog = kelvra_->WaitWindow(kBatchRename, &why);
+  ASSERT_TRUE(dialog) << why;
+  WaitAreaStill("the Batch Rename dialog", dialog->frame, 700ms);
+  desk_->Click(dialog->frame.x + kPreserveCheck.x, dialog->frame.y + kPreserveCheck.y);
+  WaitAreaStill("the Batch Rename dialog with its check box clicked", dialog->frame, 700ms);
+  ASSERT_TRUE(kelvra_->ClickText(*dialog, "Rename", &why)) << why;
+  for (const std::string& name : names)
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(folder + "/" + name); }, kShortWait)) << name << " stays";
+  std::set<std::string> preserved;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        preserved.clear();
+        for (const auto& entry : fs::directory_iterator(folder))
+          preserved.insert(ExifTag(entry.path().string(), "-XMP-xmpMM:PreservedFileName"));
+        return std::all_of(names.begin(), names.end(), [&](const std::string& n) { return preserved.count(n); });
+      },
+      kLongWait, 500ms));
+  for (const std::string& name : names) EXPECT_TRUE(preserved.count(name)) << name << " is kept by no renamed file";
+  kelvra_->Settle();
+  Picture("renamed");
+  EXPECT_TRUE(kelvra_->OtherWindows().empty()) << "a window shows after the rename";
+}
+
+// A photo whose one keyword another program wrote into its IPTC alone (its
+// XMP taken away): the Filter panel lists the keyword, and a click on it
+// leaves that photo alone shown.
+TEST_P(MetadataWrites4Road, AKeywordOnlyIptcHoldsShowsInTheFilterPanel) {
+  folder_ = MakePhotoFolder(root_ + "/Pictures", 3, false);
+  const Photo& tagged = folder_.photos[0];
+  MustRun({"exiftool", "-q", "-overwrite_original", "-XMP:all=", "-IPTC:Keywords=pier", tagged.path});
+  ASSERT_EQ(ExifTag(tagged.path, "-XMP:Subject"), "");
+  ASSERT_EQ(ExifTag(tagged.path, "-IPTC:Keywords"), "pier");
+  ASSERT_NO_FATAL_FAILURE(StartOn(folder_.path, folder_.photos));
+  desk_->MoveTo(5, 5);
+  std::optional<Rect> row;
+  EXPECT_TRUE(WaitUntil([&] { return (row = Find(kFilterList, "pier")).has_value(); }, kLongWait, 500ms))
+      << "the Filter panel shows no pier";
+  Picture("filter-panel");
+  ASSERT_TRUE(row);
+  ClickAt({row->x + row->width / 2, row->y + row->height / 2});
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return kelvra_->CellOf(tagged) && !kelvra_->CellOf(folder_.photos[1]) && !kelvra_->CellOf(folder_.photos[2]);
+      },
+      kLongWait, 300ms))
+      << "the tick on pier does not leave its photo alone shown";
+}
+
+// While another program saves a photo every 0.3 s (exiftool, a title of
+// its own each time), ten ratings are given to it in Kelvra. Once the
+// other program stops, the last rating is in the file, or an alert names
+// the file: a rating is never lost in silence.
+TEST_P(MetadataWrites4Road, ARatingWhileAnotherProgramKeepsSavingLandsOrIsNamed) {
+  folder_ = MakePhotoFolder(root_ + "/Pictures", 2, false);
+  const Photo& p = folder_.photos[0];
+  ASSERT_NO_FATAL_FAILURE(StartOn(folder_.path, folder_.photos));
+  ClickPhoto(p);
+  const std::string stop = root_ + "/stop-saving";
+  GiveTo(ProgramUser(), p.path);
+  Process saver = Process::Start(
+      {"sh", "-c",
+       "i=0; while [ ! -e \"$1\" ]; do i=$((i+1)); "
+       "exiftool -q -overwrite_original_in_place \"-XMP-dc:Title=save $i\" \"$2\"; sleep 0.3; done",
+       "sh", stop, p.path},
+      BaseEnvironment(), LogFile("saver"), -1, &ProgramUser());
+  ASSERT_TRUE(WaitUntil([&] { return !ExifTag(p.path, "-XMP-dc:Title").empty(); }, kShortWait, 200ms))
+      << "the other program does not save";
+  const std::string keys[] = {"ctrl+1", "ctrl+2", "ctrl+3", "ctrl+4", "ctrl+5"};
+  for (int i = 0; i < 10; ++i) {
+    desk_->Key(keys[i % 5]);
+    std::this_thread::sleep_for(150ms);
+  }
+  std::this_thread::sleep_for(3s);
+  fs::create_directories(stop);
+  ASSERT_TRUE(WaitUntil([&] { return !saver.Running(); }, kShortWait)) << "the other program does not stop";
+  std::optional<Window> alert;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        if (ExifTag(p.path, "-XMP:Rating") == "5") return true;
+        for (const Window& w : kelvra_->OtherWindows())
+          if (kelvra_->FindText(w, p.name)) {
+            alert = w;
+            return true;
+          }
+        return false;
+      },
+      kLongWait, 500ms))
+      << "the last rating is not in the file (" << ExifTag(p.path, "-XMP:Rating") << ") and no window names "
+      << p.name;
+  Picture("after-the-ratings");
+  if (alert) {
+    EXPECT_TRUE(kelvra_->ClickText(*alert, "OK"));
+  }
+}
+
+// Ctrl+3 on a photo that no one may write (mode 0444) and a writable one:
+// the writable one takes the rating, an alert names the locked one, whose
+// cell shows its lock, and the locked file stays as it was.
+TEST_P(MetadataWrites4Road, ARatingOfALockedPhotoIsRefusedNamingIt) {
+  folder_ = MakePhotoFolder(root_ + "/Pictures", 2, true);
+  const Photo locked{"locked.jpg", folder_.path + "/locked.jpg", kLockedColour, ""};
+  const Photo& writable = folder_.photos[0];
+  ASSERT_EQ(fs::status(locked.path).permissions() & fs::perms::all, fs::perms(0444));
+  const std::string before = Sha256(locked.path);
+  ASSERT_NO_FATAL_FAILURE(StartOn(folder_.path, {locked, writable}));
+  ClickPhoto(locked);
+  auto at = kelvra_->CellOf(writable);
+  ASSERT_TRUE(at);
+  desk_->ClickWith("ctrl", at->x, at->y);
+  kelvra_->Settle(250ms);
+  desk_->Key("ctrl+3");
+  std::string why;
+  const std::optional<Window> alert = kelvra_->WaitWindow(Alert("alert of the locked photo"), &why);
+  ASSERT_TRUE(alert) << why;
+  WaitAreaStill("the alert", alert->frame, 500ms);
+  Picture("locked-alert");
+  // Its message, right of its icon.
+  const Rect f = alert->frame;
+  const Window message{0, "the alert's message", Rect{f.x + f.width / 5, f.y, f.width * 4 / 5, f.height / 2}};
+  // (The name in it, "locked.jpg" in quotes, reads too poorly to match;
+  // the dialog's unit tests hold the whole text.)
+  EXPECT_TRUE(kelvra_->FindText(message, "read-only.")) << "the alert does not say the file is read-only";
+  EXPECT_TRUE(kelvra_->ClickText(*alert, "OK", &why)) << why;
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the alert stays";
+  EXPECT_TRUE(WaitUntil([&] { return ExifTag(writable.path, "-XMP:Rating") == "3"; }, kShortWait, 300ms))
+      << "the writable photo was not rated";
+  EXPECT_EQ(Sha256(locked.path), before) << "the locked photo changed on disk";
+  EXPECT_EQ(ExifTag(locked.path, "-XMP:Rating"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, MetadataWrites4Road, ::testing::Values(WindowManager::None), ManagerName);
+
+}  // namespace
