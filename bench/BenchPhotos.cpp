@@ -222,4 +222,44 @@ std::string FindOnPath(const std::string& program) {
   return std::string();
 }
 
+namespace {
+
+bool Named(const std::string& path, const std::string& program) {
+  const size_t slash = path.rfind('/');
+  return path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, program) == 0;
+}
+
+} // namespace
+
+void SetUpPeer(const std::string& program, const std::string& config, int width, int height) {
+  namespace fs = std::filesystem;
+  const std::string w = std::to_string(width), h = std::to_string(height);
+  if (Named(program, "geeqie")) {
+    fs::create_directories(config + "/geeqie");
+    std::ofstream(config + "/geeqie/geeqierc.xml")
+        << "<gq>\n"
+           "  <global save_window_positions = \"true\" thumbnails.max_width = \"128\"\n"
+           "          thumbnails.max_height = \"128\" thumbnails.enable_caching = \"true\" />\n"
+           "  <layout id = \"main\" file_view_type = \"1\" show_thumbnails = \"true\"\n"
+           "          main_window.x = \"0\" main_window.y = \"0\" main_window.w = \""
+        << w << "\" main_window.h = \"" << h
+        << "\"\n"
+           "          main_window.maximized = \"false\" >\n"
+           "  </layout>\n"
+           "</gq>\n";
+  } else if (Named(program, "gthumb")) {
+    fs::create_directories(config + "/glib-2.0/settings");
+    std::ofstream(config + "/glib-2.0/settings/keyfile")
+        << "[org/gnome/gthumb/browser]\nwindow-width=" << w << "\nwindow-height=" << h
+        << "\nmaximized=false\n";
+  }
+}
+
+std::vector<std::string> PeerCommand(const std::string& path, const std::string& folder) {
+  // GSettings keeps its values in the home's key file, not in a dconf
+  // database the private home has none of.
+  if (Named(path, "gthumb")) return {"/usr/bin/env", "GSETTINGS_BACKEND=keyfile", path, folder};
+  return {path, folder};
+}
+
 } // namespace benchphotos

@@ -4,6 +4,7 @@
 #define BENCH_BENCHPHOTOS_H
 
 #include <string>
+#include <vector>
 
 namespace benchphotos {
 
@@ -43,6 +44,19 @@ constexpr int kCameraPhotos = 208;
 /// The path of PROGRAM in a folder of PATH; empty when none has it (a peer
 /// the comparing benchmarks run when it is installed).
 std::string FindOnPath(const std::string& program);
+
+/// Sets a peer viewer up, in the XDG configuration folder CONFIG of the
+/// private home it runs in, to do what Kelvra does on a folder: show the
+/// folder's thumbnails in a grid, in a window of WIDTH x HEIGHT. geeqie:
+/// its icon view with thumbnails of 128 x 128, its main window at that size
+/// (the configuration file it reads at start); gThumb: its browser window
+/// at that size (its settings in the key file that PeerCommand has it
+/// read). Other programs are left as they are.
+void SetUpPeer(const std::string& program, const std::string& config, int width, int height);
+
+/// The command that starts the peer at PATH on FOLDER with the settings
+/// SetUpPeer wrote.
+std::vector<std::string> PeerCommand(const std::string& path, const std::string& folder);
 
 } // namespace benchphotos
 

@@ -26,17 +26,21 @@
 // colourful as there. So each program is timed to its own visible cells,
 // a cell cut by the window's edge among them when enough of its picture
 // shows, and a quick thumbnail that a finer one replaces later counts as
-// shown. Printed: the medians, ours / vips (goals: at most 0.15 with EXIF
-// thumbnails, 0.5 without), the cache on disk per item (what the HOME grew
-// by, over the photos) and the load.
+// shown. Also timed, for every program alike: the first screen from which
+// each of those places keeps the picture it shows, the last change inside
+// each place (so that a quick blurry draft counts only once its finer
+// picture comes). Printed: the medians, ours / vips (goals: at most 0.15
+// with EXIF thumbnails, 0.5 without), ours / gThumb for the lasting
+// pictures (goal: at most 1.0), the cache on disk per item (what the HOME
+// grew by, over the photos) and the load.
 //
 // With FIRSTVISIT_BASELINE set to another build's folder of programs (as
 // KELVRA_ROAD_BIN names one), that build's visits take turns with this
 // build's, RUNS each, and both medians and their ratio are printed. gThumb,
 // when it is on the PATH (FIRSTVISIT_PEERS=0 leaves it out), visits the
 // folder in each run too, pinned to the same cores with a private HOME
-// that has never seen it, its window made 1200 x 760 as soon as it shows,
-// and is timed as ours.
+// that has never seen it, whose settings open its window at 1200 x 760
+// (benchphotos::SetUpPeer), and is timed as ours.
 //
 // With FIRSTVISIT_SHOTS set to a folder, the last run's screens of each
 // program's first 15 s (two a second, at-<tenths of seconds>.png) and its
@@ -248,6 +252,55 @@ bool ShowsAll(const Colourful& screen, const std::vector<Box>& places) {
   return true;
 }
 
+// When each tile of 16 x 16 screen pixels last changed: a place's picture
+// is shown once it is the one it stays, so that a quick blurry draft that
+// a finer picture replaces later counts only when that picture comes.
+class TileClock {
+public:
+  static constexpr int kTile = 16;
+
+  void Look(const Image& screen, double at) {
+    const int w = (screen.Width() + kTile - 1) / kTile, h = (screen.Height() + kTile - 1) / kTile;
+    if (w != w_ || h != h_) {
+      w_ = w, h_ = h;
+      sums_.assign(size_t(w) * size_t(h), 0);
+      changed_.assign(size_t(w) * size_t(h), at);
+    }
+    std::vector<uint64_t> sums(sums_.size(), 0);
+    // Every other pixel both ways: a finer picture in a place changes those.
+    for (int y = 0; y < screen.Height(); y += 2)
+      for (int x = 0; x < screen.Width(); x += 2) {
+        const Rgb p = screen.At(x, y);
+        uint64_t& sum = sums[size_t(y / kTile) * size_t(w) + size_t(x / kTile)];
+        // Position-weighted, so that a picture moved within its tile shows.
+        sum = sum * 1099511628211ull + (uint64_t(p.r) << 16 | uint64_t(p.g) << 8 | uint64_t(p.b)) + 1;
+      }
+    for (size_t i = 0; i < sums.size(); ++i)
+      if (sums[i] != sums_[i]) changed_[i] = at;
+    sums_.swap(sums);
+  }
+
+  /// The last change within the place (a box at half scale): of the tiles
+  /// inside it, or of those it touches when it holds none whole.
+  double LastChange(const Box& place) const {
+    const int l = 2 * place.l, t = 2 * place.t, r = 2 * place.r + 1, b = 2 * place.b + 1;
+    double inner = -1, touched = -1;
+    for (int ty = t / kTile; ty <= b / kTile && ty < h_; ++ty)
+      for (int tx = l / kTile; tx <= r / kTile && tx < w_; ++tx) {
+        const double at = changed_[size_t(ty) * size_t(w_) + size_t(tx)];
+        touched = std::max(touched, at);
+        if (tx * kTile >= l && (tx + 1) * kTile - 1 <= r && ty * kTile >= t && (ty + 1) * kTile - 1 <= b)
+          inner = std::max(inner, at);
+      }
+    return inner >= 0 ? inner : touched;
+  }
+
+private:
+  int w_ = 0, h_ = 0;
+  std::vector<uint64_t> sums_;
+  std::vector<double> changed_;
+};
+
 // A camera's EXIF segment with a 160 x 120 thumbnail, on a small JPEG.
 bool MakeExifSource(const std::string& path) {
   if (fs::exists(path)) return true;
@@ -276,7 +329,9 @@ double TimeVips(const std::string& folder, const std::string& out, const std::st
 }
 
 struct Visit {
-  double shown = -1, quiet = -1;
+  // shown: every place of the last screen with a picture (a draft counts);
+  // lasting: every place with the picture it keeps.
+  double shown = -1, lasting = -1, quiet = -1;
   int pictures = 0;
   int width = 0, height = 0; // of the window's last screen
   double cachePerItemKB = -1;
@@ -294,6 +349,7 @@ Visit Watch(Clock::time_point start, pid_t pid, const std::function<Image()>& sh
   Visit visit;
   // Each screen that differs from the one before, from when it was seen.
   std::vector<std::pair<double, Colourful>> seen;
+  TileClock tiles;
   const long tick = sysconf(_SC_CLK_TCK);
   long cpu = long(road::CpuTicksOf(pid));
   Clock::time_point sampled = Clock::now();
@@ -302,6 +358,7 @@ Visit Watch(Clock::time_point start, pid_t pid, const std::function<Image()>& sh
     const double at = Seconds(Clock::now() - start);
     const Image screen = shot();
     Colourful colourful = ColourfulOf(screen);
+    tiles.Look(screen, at);
     if (seen.empty() || !(seen.back().second == colourful))
       seen.emplace_back(at, std::move(colourful));
     if (!shots.empty() && at < 15 && int(at * 2) != saved) {
@@ -347,6 +404,14 @@ Visit Watch(Clock::time_point start, pid_t pid, const std::function<Image()>& sh
       visit.shown = at;
       break;
     }
+  // The last screen is the one the program keeps once quiet: each place
+  // shows its lasting picture from its last change.
+  tiles.Look(final, visit.quiet);
+  if (visit.shown >= 0) {
+    visit.lasting = visit.shown;
+    for (const Box& place : places)
+      visit.lasting = std::max(visit.lasting, tiles.LastChange(place));
+  }
   if (!shots.empty()) {
     fs::create_directories(shots);
     final.SavePng(shots + "/final.png");
@@ -362,8 +427,11 @@ Visit TimePeer(const std::string& root, const std::string& folder, const std::st
   Display display(root + "/x", 1600, 1000, WindowManager::None);
   Desk desk(display);
   Home home(root + "/user");
+  // Its window opens at our window's size: no resize after it shows.
+  benchphotos::SetUpPeer(path, home.config, kWidth, kHeight);
   const Clock::time_point start = Clock::now();
-  Program program(display, home, {path, folder}, root + "/peer.log", {"taskset", "-c", cores});
+  Program program(display, home, benchphotos::PeerCommand(path, folder), root + "/peer.log",
+                  {"taskset", "-c", cores});
   std::vector<Window> windows;
   for (const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
        (windows = desk.WindowsOf(program.Pid())).empty() && Clock::now() < end;)
@@ -372,7 +440,6 @@ Visit TimePeer(const std::string& root, const std::string& folder, const std::st
     program.Proc().Stop();
     return Visit{};
   }
-  desk.Resize(windows.front(), kWidth, kHeight);
   const Window window = windows.front();
   Visit visit = Watch(
       start, program.Pid(),
@@ -432,6 +499,7 @@ Visit TimeOurs(const std::string& root, const std::string& folder, const std::st
   const Visit seen = Watch(
       start, kelvra.Prog().Pid(), [&] { return kelvra.Shot(); }, shots);
   visit.shown = seen.shown;
+  visit.lasting = seen.lasting;
   visit.quiet = seen.quiet;
   visit.pictures = seen.pictures;
   visit.width = seen.width, visit.height = seen.height;
@@ -486,6 +554,7 @@ int main(int argc, char** argv) {
   const std::string cores = TakeCores(n);
   int status = 0;
   std::vector<double> vips, shown, quiet, perItem, baseShown, baseQuiet, peerShown, peerQuiet;
+  std::vector<double> lasting, baseLasting, peerLasting;
   int pictures = 0, basePictures = 0, peerPictures = 0;
   const char* baselineBin = std::getenv("FIRSTVISIT_BASELINE");
   const std::string baseline = baselineBin ? baselineBin : "";
@@ -508,12 +577,13 @@ int main(int argc, char** argv) {
         status = 1;
       } else {
         shown.push_back(visit.shown);
+        lasting.push_back(visit.lasting);
         quiet.push_back(visit.quiet);
         perItem.push_back(visit.cachePerItemKB);
         pictures = visit.pictures;
-        std::printf("  run %d: shown %.2f s (%d pictures, %d x %d), quiet %.1f s, vips %.2f s, "
+        std::printf("  run %d: shown %.2f s, lasting %.2f s (%d pictures, %d x %d), quiet %.1f s, vips %.2f s, "
                     "cache %.1f KB/item\n",
-                    run + 1, visit.shown, visit.pictures, visit.width, visit.height, visit.quiet,
+                    run + 1, visit.shown, visit.lasting, visit.pictures, visit.width, visit.height, visit.quiet,
                     vips.back(), visit.cachePerItemKB);
       }
       if (!baseline.empty()) {
@@ -524,21 +594,23 @@ int main(int argc, char** argv) {
         else ::setenv("KELVRA_ROAD_BIN", own.c_str(), 1);
         if (base.shown >= 0) {
           baseShown.push_back(base.shown);
+          baseLasting.push_back(base.lasting);
           baseQuiet.push_back(base.quiet);
           basePictures = base.pictures;
         }
-        std::printf("  run %d: baseline shown %.2f s (%d pictures, %d x %d), quiet %.1f s\n",
-                    run + 1, base.shown, base.pictures, base.width, base.height, base.quiet);
+        std::printf("  run %d: baseline shown %.2f s, lasting %.2f s (%d pictures, %d x %d), quiet %.1f s\n",
+                    run + 1, base.shown, base.lasting, base.pictures, base.width, base.height, base.quiet);
       }
       if (!gthumb.empty()) {
         const Visit peer = TimePeer(root + "/peer", folder, cores, gthumb, shotsOf("gthumb"));
         if (peer.shown >= 0) {
           peerShown.push_back(peer.shown);
+          peerLasting.push_back(peer.lasting);
           peerQuiet.push_back(peer.quiet);
           peerPictures = peer.pictures;
         }
-        std::printf("  run %d: gThumb shown %.2f s (%d pictures, %d x %d), quiet %.1f s\n", run + 1,
-                    peer.shown, peer.pictures, peer.width, peer.height, peer.quiet);
+        std::printf("  run %d: gThumb shown %.2f s, lasting %.2f s (%d pictures, %d x %d), quiet %.1f s\n",
+                    run + 1, peer.shown, peer.lasting, peer.pictures, peer.width, peer.height, peer.quiet);
       }
       std::fflush(stdout);
     }
@@ -557,16 +629,22 @@ int main(int argc, char** argv) {
   std::printf("  every cell's thumbnail on screen median %.2f s (%d pictures); vips median %.2f s; "
               "ours / vips %.3f (goal: at most %s)\n",
               s, pictures, v, v > 0 && s > 0 ? s / v : -1.0, exif ? "0.15" : "0.5");
+  const double f = Median(lasting);
+  std::printf("  every cell's lasting picture on screen (a draft replaced later not counted) median %.2f s\n", f);
   std::printf("  quiet median %.1f s; cache on disk median %.1f KB per item\n", Median(quiet),
               Median(perItem));
   if (!baseline.empty())
-    std::printf("  baseline: shown median %.2f s (%d pictures), quiet median %.1f s; ours / baseline %.3f\n",
-                Median(baseShown), basePictures, Median(baseQuiet),
-                Median(baseShown) > 0 && s > 0 ? s / Median(baseShown) : -1.0);
+    std::printf("  baseline: shown median %.2f s, lasting %.2f s (%d pictures), quiet median %.1f s; "
+                "ours / baseline %.3f, lasting %.3f\n",
+                Median(baseShown), Median(baseLasting), basePictures, Median(baseQuiet),
+                Median(baseShown) > 0 && s > 0 ? s / Median(baseShown) : -1.0,
+                Median(baseLasting) > 0 && f > 0 ? f / Median(baseLasting) : -1.0);
   if (!gthumb.empty())
-    std::printf("  gThumb: shown median %.2f s (%d pictures), quiet median %.1f s; ours / gThumb %.3f\n",
-                Median(peerShown), peerPictures, Median(peerQuiet),
-                Median(peerShown) > 0 && s > 0 ? s / Median(peerShown) : -1.0);
+    std::printf("  gThumb: shown median %.2f s, lasting %.2f s (%d pictures), quiet median %.1f s; "
+                "ours / gThumb %.3f, lasting %.3f (goal: at most 1.0)\n",
+                Median(peerShown), Median(peerLasting), peerPictures, Median(peerQuiet),
+                Median(peerShown) > 0 && s > 0 ? s / Median(peerShown) : -1.0,
+                Median(peerLasting) > 0 && f > 0 ? f / Median(peerLasting) : -1.0);
   std::error_code ec;
   fs::remove_all(root, ec);
   return status;

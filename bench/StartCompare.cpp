@@ -10,7 +10,10 @@
 // On its own virtual display and with a private HOME, Kelvra first opens
 // the folder and is left until its CPU time stays under 100 ms over 2 s (at
 // most 30 minutes), so that the cache holds the folder; each peer found on
-// the PATH opens it once too. Then the programs are started in turn, RUNS
+// the PATH opens it once too, set up first to do the same job in a window
+// of the same size: its thumbnails shown in a grid (geeqie's icon view with
+// thumbnails, not the text list an empty home gives it), its window
+// 1200 x 760 (benchphotos::SetUpPeer). Then the programs are started in turn, RUNS
 // times each, on the first two cores this benchmark may use (the watcher
 // keeps to the others when there are any): Kelvra timed from the start to
 // its window, to the screen where the four photos show at the top in name
@@ -29,7 +32,7 @@
 //           holding the busy icon, fills the bottom 24 rows of its window
 //           (1200 x 760 as the first start leaves it);
 //   geeqie  45 px: the bar's top line lies 45 rows above the window's
-//           bottom edge (of its default 720 x 540 window);
+//           bottom edge;
 //   gThumb  45 px: the bar (the count of files and the free space, with
 //           the tips button) fills the bottom 45 rows of its window.
 // These heights follow the desktop's font and theme, which the benchmark's
@@ -272,6 +275,9 @@ using benchphotos::FindOnPath;
 // The height of each program's status bar at the bottom of its window, in
 // pixels on the benchmark's screen (see the file's header).
 constexpr int kKelvraStatusBar = 24;
+// The window every program shows the folder in: Kelvra's as its first
+// start leaves it, the peers' as SetUpPeer sets them up.
+constexpr int kWindowWidth = 1200, kWindowHeight = 760;
 constexpr int kGeeqieStatusBar = 45;
 constexpr int kGthumbStatusBar = 45;
 
@@ -304,7 +310,7 @@ bool TimePeer(const Desk& desk, const Home& home, const std::string& folder, con
               const std::string& cores, Peer& peer) {
   ScreenWatch watch(desk.Screen().FrameBuffer(), desk.Screen().Width());
   const Clock::time_point start = Clock::now();
-  Program program(desk.Screen(), home, {peer.path, folder}, log, {"taskset", "-c", cores});
+  Program program(desk.Screen(), home, benchphotos::PeerCommand(peer.path, folder), log, {"taskset", "-c", cores});
   std::vector<Window> windows;
   const bool shown = WaitUntil([&] { return !(windows = desk.WindowsOf(program.Pid())).empty(); },
                                std::chrono::seconds(120), std::chrono::milliseconds(4));
@@ -418,7 +424,7 @@ int main(int argc, char** argv) {
       // The cache of a large folder is made on every core the benchmark
       // may use, not on those this process kept to.
       Kelvra kelvra(desk, home, folder, root + "/first.log", {"taskset", "-c", allCores});
-      kelvra.Resize(1200, 760);
+      kelvra.Resize(kWindowWidth, kWindowHeight);
       const long tick = sysconf(_SC_CLK_TCK);
       for (int i = 0; i < 900; ++i) {
         const long before = long(road::CpuTicksOf(kelvra.Prog().Pid()));
@@ -438,6 +444,9 @@ int main(int argc, char** argv) {
           const int strip = name == std::string("geeqie") ? kGeeqieStatusBar : kGthumbStatusBar;
           peers.push_back(Peer{name, path, strip, {}, {}, {}});
           peerHomes.push_back(std::make_unique<Home>(root + "/" + name));
+          // The same job as Kelvra's: the folder's thumbnails shown, in a
+          // window of the size Kelvra's has.
+          benchphotos::SetUpPeer(path, peerHomes.back()->config, kWindowWidth, kWindowHeight);
           if (!TimePeer(desk, *peerHomes.back(), folder, root + "/" + name + ".log", cores, peers.back())) {
             peers.pop_back();
             peerHomes.pop_back();

@@ -11,16 +11,21 @@
 # windows of SECONDS are counted. From launch: the program's first SECONDS,
 # its start and the first visit's work included (its CPU time from
 # /proc/PID/stat, which keeps the time of threads that ended; the wake-ups
-# of the threads alive at the window's end). At rest: once its work is done
+# of its threads, those that ended included: the threads are looked at every
+# 0.2 s, and one that ended keeps what it had at the last look). At rest: once its work is done
 # (its CPU time stays under 20 ms over 2 s, at most 180 s: after a first
 # visit the pane keeps loading the pixels of the cells around the visible
 # ones into memory, one a tick, until their budget is covered), the
 # wake-ups of all its threads (voluntary context switches in
-# /proc/PID/task/*/status), the wake-ups it causes (perf's
+# /proc/PID/task/*/status, those of threads that ended in the window
+# included, as from launch), the wake-ups it causes (perf's
 # sched:sched_wakeup, when perf may count them) and its CPU time (the run
-# time of its threads in /proc/PID/task/*/schedstat). Prints wake-ups a
+# time of its threads in /proc/PID/task/*/schedstat, those that ended
+# included). Prints wake-ups a
 # second and CPU milliseconds a second for each folder and window, when the
-# program came to rest, and the threads that woke most at rest.
+# program came to rest, its main thread's CPU and wake-ups while it settles
+# (from 5 s after its window showed until it rests: the goal is at most
+# 5 ms/s), and the threads that woke most at rest.
 #
 #   at-rest [-t SECONDS] [-p PHOTOS] [-n ROUNDS] [-k KELVRA]...
 #
@@ -59,6 +64,7 @@ chmod 700 "$work"
 xvfb_pid=
 prog_pid=
 cleanup() {
+  [ -n "$poller_pid" ] && kill "$poller_pid" 2>/dev/null || true
   [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null && wait "$prog_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
   local left
@@ -117,6 +123,55 @@ thread_switches() {
       "$t/status" 2>/dev/null || true
   done
 }
+# Looks at the threads of process PID every 0.2 s until FILE.stop exists,
+# appending each look to FILE: a thread that ends between two looks keeps
+# the wake-ups it had at the last, which /proc no longer shows once it has
+# ended.
+poll_switches() {
+  local pid=$1 file=$2
+  : >"$file"
+  : >"$file.run"
+  while [ ! -e "$file.stop" ] && kill -0 "$pid" 2>/dev/null; do
+    thread_switches "$pid" >>"$file"
+    thread_run_times "$pid" >>"$file.run"
+    sleep 0.2
+  done
+}
+# "nanoseconds switches" of the process's main thread: its run time (0
+# where the kernel keeps none) and its voluntary context switches.
+main_thread() {
+  local run=0
+  [ -r "/proc/$1/task/$1/schedstat" ] && run=$(cut -d' ' -f1 "/proc/$1/task/$1/schedstat")
+  echo "$run $(awk '/^voluntary_ctxt_switches/{print $2}' "/proc/$1/task/$1/status" 2>/dev/null)"
+}
+# "nanoseconds id" for each thread of the process: the scheduler's run time.
+thread_run_times() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    awk -v id="${t##*/}" '{print $1, id}' "$t/schedstat" 2>/dev/null || true
+  done
+}
+# The run time in microseconds of the threads looked at in FILEs, each
+# thread at the most it had.
+most_run_micros() {
+  awk '{ if ($1 + 0 > most[$2] + 0) most[$2] = $1 } END { for (id in most) s += most[id]; printf "%d\n", s / 1000 }' "$@"
+}
+start_polling() {
+  rm -f "$2.stop"
+  poll_switches "$1" "$2" &
+  poller_pid=$!
+}
+stop_polling() {
+  : >"$1.stop"
+  wait "$poller_pid" 2>/dev/null || true
+  poller_pid=
+}
+# The most each thread of the looks in FILE had, as "switches id:name".
+most_switches() {
+  awk '{ id = $2; sub(/:.*/, "", id); if ($1 + 0 >= most[id] + 0) { most[id] = $1; name[id] = $2 } }
+       END { for (id in most) print most[id], name[id] }' "$@"
+}
+poller_pid=
 
 # measure NAME FOLDER KELVRA [HOME]: a fresh home of its own, or the home
 # (and so the cache) an earlier start of the folder left.
@@ -133,18 +188,27 @@ measure() {
   prog_pid=$!
   local launched
   launched=$(date +%s%N)
+  start_polling "$prog_pid" "$work/$name.launch"
   local win=
   until win=$(xdotool search --onlyvisible --pid "$prog_pid" 2>/dev/null | head -1) && [ -n "$win" ]; do
     kill -0 "$prog_pid" 2>/dev/null || { echo "at-rest: kelvra ended early" >&2; cat "$work/$name.out" >&2; exit 1; }
     sleep 0.1
   done
   xdotool windowsize "$win" 1200 760 2>/dev/null || true
+  # Settling: from 5 s after the window showed (its first screen drawn)
+  # until the program rests, what its main thread does.
+  local settle_ns=$(( $(date +%s%N) + 5000000000 ))
+  sleep 5
+  local main0
+  main0=$(main_thread "$prog_pid")
   # From launch: to SECONDS after it.
   local left_ns=$(( launched + seconds * 1000000000 - $(date +%s%N) ))
   [ "$left_ns" -gt 0 ] && sleep "$(awk -v n="$left_ns" 'BEGIN { printf "%.3f", n / 1e9 }')"
   local launch_cpu launch_woke
   launch_cpu=$(process_cpu_micros "$prog_pid")
-  launch_woke=$(thread_switches "$prog_pid" | awk '{s += $1} END {print s + 0}')
+  thread_switches "$prog_pid" >>"$work/$name.launch"
+  stop_polling "$work/$name.launch"
+  launch_woke=$(most_switches "$work/$name.launch" | awk '{s += $1} END {print s + 0}')
   # The window's own length, should the window have taken longer to show.
   local launch_ms=$(( ($(date +%s%N) - launched) / 1000000 ))
   local waited=0 before after
@@ -156,8 +220,16 @@ measure() {
     [ $(( (after - before) / 1000 )) -lt 20 ] && break
   done
   local rested_ms=$(( ($(date +%s%N) - launched) / 1000000 ))
+  local settled_ms=$(( ($(date +%s%N) - settle_ns) / 1000000 ))
+  local main1
+  main1=$(main_thread "$prog_pid")
   thread_switches "$prog_pid" | sort -k2 >"$work/$name.s0"
+  local schedstat=0
+  [ -r "/proc/$prog_pid/schedstat" ] && schedstat=1
+  [ "$schedstat" = 1 ] && thread_run_times "$prog_pid" >"$work/$name.r0"
+  start_polling "$prog_pid" "$work/$name.rest"
   before=$(cpu_micros "$prog_pid")
+  [ "$schedstat" = 1 ] && before=$(most_run_micros "$work/$name.r0")
   local caused=-1
   if [ "$use_perf" = 1 ]; then
     caused=$(perf stat -x, -e sched:sched_wakeup -p "$prog_pid" -- sleep "$seconds" 2>&1 |
@@ -166,13 +238,21 @@ measure() {
     sleep "$seconds"
   fi
   after=$(cpu_micros "$prog_pid")
-  thread_switches "$prog_pid" | sort -k2 >"$work/$name.s1"
+  thread_switches "$prog_pid" >>"$work/$name.rest"
+  if [ "$schedstat" = 1 ]; then
+    thread_run_times "$prog_pid" >>"$work/$name.rest.run"
+    # Threads that ended in the window keep their time at the last look.
+    after=$(most_run_micros "$work/$name.r0" "$work/$name.rest.run")
+  fi
+  stop_polling "$work/$name.rest"
+  most_switches "$work/$name.s0" "$work/$name.rest" | sort -k2 >"$work/$name.s1"
   kill -TERM "$prog_pid" 2>/dev/null || true
   wait "$prog_pid" 2>/dev/null || true
   prog_pid=
   awk -v secs="$seconds" -v name="$name" -v cpu=$(( after - before )) \
       -v launch_cpu="$launch_cpu" -v launch_woke="$launch_woke" -v launch_ms="$launch_ms" -v rested="$rested_ms" \
-      -v caused="$caused" -v results="$work/results" -v prog="$kelvra" '
+      -v caused="$caused" -v results="$work/results" -v prog="$kelvra" \
+      -v main0="$main0" -v main1="$main1" -v settled="$settled_ms" '
     FNR == NR { $1 += 0; n = $0; sub(/^[0-9]+ ?/, "", n); was[n] += $1; next }
     { n = $0; sub(/^[0-9]+ ?/, "", n); now[n] += $1 }
     END {
@@ -181,6 +261,10 @@ measure() {
       ls = launch_ms / 1000
       printf "  %-7s from launch %7.1f wake-ups/s  %6.2f ms CPU/s (its first %.1f s; resting by %.1f s after launch)\n",
         name, launch_woke / ls, launch_cpu / 1000 / ls, ls, rested / 1000
+      split(main0, m0, " "); split(main1, m1, " "); st = settled / 1000
+      if (st > 0)
+        printf "  %-7s settling    %7.1f wake-ups/s  %6.2f ms CPU/s of the main thread (from 5 s after its window showed, %.1f s)\n",
+          name, (m1[2] - m0[2]) / st, (m1[1] - m0[1]) / 1e6 / st, st
       printf "  %-7s at rest     %7.1f wake-ups/s  %6.2f ms CPU/s%s\n", name, total / secs, cpu / 1000 / secs, woke
       printf "%s %s %.2f %.2f %.2f %.2f %.2f %.2f\n", prog, name, total / secs, cpu / 1000 / secs, caused / secs,
         launch_woke / ls, launch_cpu / 1000 / ls, rested / 1000 >> results

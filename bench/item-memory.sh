@@ -2,8 +2,11 @@
 # Item memory: the resident memory the running program keeps for each item
 # of a cached folder it shows. Kelvra is started on its own virtual display
 # with a private HOME (the first-start question skipped), its window made
-# 1200x760, on a folder of 100 and a folder of PHOTOS small JPEGs (96x64,
-# made once and copied); each folder is opened once first and left until
+# 1200x760, on a folder of 100 and a folder of PHOTOS photos as a person
+# meets them (hard links to 208 distinct camera photos of 2 to 6
+# megapixels, half with a camera's EXIF thumbnail, made once by
+# helpers/camera-folder beside this script and kept in its
+# camera-photos-item-memory folder); each folder is opened once first and left until
 # the program's work is done, so that the cache holds it. Then, round after
 # round, the program is started on each folder and, once it rests (its CPU
 # time under 40 ms over 2 s, then 3 s more), /proc/PID/smaps_rollup is read:
@@ -12,7 +15,7 @@
 # items between them, less THUMB bytes (-b: the pixels of the thumbnails
 # the large folder keeps beyond the small one's, as heaptrack shows them).
 #
-#   item-memory [-p PHOTOS] [-n ROUNDS (0: heaptrack's start alone)] [-b THUMB] [-H FILE] [-k KELVRA]... [-e | -c]
+#   item-memory [-p PHOTOS] [-n ROUNDS (0: heaptrack's start alone)] [-b THUMB] [-H FILE] [-k KELVRA]... [-e | -s]
 #
 # KELVRA defaults to the program of the tree this script was built into
 # (../bin/kelvra beside bench/). Several -k programs are measured in turn,
@@ -20,13 +23,11 @@
 # the first program on the large folder runs under heaptrack, which writes
 # its record to FILE, and is stopped at rest (read it with heaptrack_print;
 # what was live then shows as leaked). Needs Xvfb, xdotool, ImageMagick's
-# convert. With -e the files are empty, without a name extension, in place
-# of the JPEGs. With -c they are a photographer's photos: hard links to 208
-# distinct camera photos of 2 to 6 megapixels, half with a camera's EXIF
-# thumbnail (made once by helpers/camera-folder beside this script and kept
-# in its camera-photos-item-memory folder); the difference then holds the
-# cell images the large folder keeps beyond the small one's (at most the
-# pane's budget for them), unless -b takes them out.
+# convert. The difference holds the cell images the large folder keeps
+# beyond the small one's (at most the pane's budget for them), unless -b
+# takes them out. With -e the files are empty, without a name extension;
+# with -s they are copies of one small JPEG (96x64): the cost of an item
+# with next to no picture.
 set -euo pipefail
 
 photos=10000
@@ -34,19 +35,20 @@ rounds=3
 thumb=0
 heaptrack_file=
 empty=
-camera=
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 programs=()
-while getopts "p:n:b:H:k:ec" opt; do
+camera=1
+while getopts "p:n:b:H:k:ecs" opt; do
   case $opt in
     p) photos=$OPTARG ;;
     n) rounds=$OPTARG ;;
     b) thumb=$OPTARG ;;
     H) heaptrack_file=$OPTARG ;;
     k) programs+=("$OPTARG") ;;
-    e) empty=1 ;;
-    c) camera=1 ;;
-    *) echo "usage: $0 [-p PHOTOS] [-n ROUNDS] [-b THUMB] [-H FILE] [-k KELVRA]... [-e]" >&2; exit 2 ;;
+    e) empty=1; camera= ;;
+    c) camera=1; empty= ;;
+    s) camera=; empty= ;;
+    *) echo "usage: $0 [-p PHOTOS] [-n ROUNDS] [-b THUMB] [-H FILE] [-k KELVRA]... [-e | -s]" >&2; exit 2 ;;
   esac
 done
 [ "$photos" -gt 100 ] || { echo "item-memory: PHOTOS must be over 100" >&2; exit 2; }
@@ -77,7 +79,6 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
-[ -z "$empty" ] || [ -z "$camera" ] || { echo "item-memory: -e and -c do not go together" >&2; exit 2; }
 [ -z "$camera" ] || [ -x "$here/helpers/camera-folder" ] ||
   { echo "item-memory: no $here/helpers/camera-folder (build the tree first)" >&2; exit 1; }
 

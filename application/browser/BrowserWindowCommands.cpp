@@ -399,6 +399,23 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
        }},
       // The tail.
       {nullptr, nullptr, nullptr, nullptr, [](W& w, C& c) { return w.HandleGloamCommand(c.msg); }},
+      {"PurgeCacheForSelected", nullptr, nullptr,
+       [](W& w, C& c) {
+         if (c.adapter == nullptr)
+           return;
+         // A copy: a purge may change what the pane holds.
+         const NodeList nodes = c.adapter->GetSelection(true);
+         for (const KelvraNodeRef& node : nodes) {
+           if (!node)
+             continue;
+           PurgeNodeCache(node);
+           c.adapter->ReleaseCellImage(node);
+         }
+         c.adapter->UpdateView();
+         w.GetServices().PreviewPanels().ShowSelectionAnew(w.fDocument);
+         if (c.app != nullptr)
+           c.app->StartAutoExportTimer();
+       }},
       {nullptr, nullptr, nullptr, nullptr,
        [](W& w, C& c) { return w.WindowCommands().HandleTemplateCommand(w, c.msg); }},
       {"MoveToChooseFolder|CopyToChooseFolder", nullptr, nullptr,

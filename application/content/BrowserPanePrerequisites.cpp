@@ -296,20 +296,43 @@ void BrowserPaneImageCaching::Pause() {
 
 namespace {
 
-// The pixels a cell would draw and their kind; null when it has none.
-boost::shared_ptr<Velmira::Pixels> PixelsToLoad(BrowserCell& cell, int32_t& kind) {
-  boost::shared_ptr<Velmira::Pixels> pixels;
-  bool draft = false, fromThumbnail = true;
-  if (!cell.GetNode() || !cell.GetImagePixels(false, pixels, draft, fromThumbnail) || !pixels)
-    return {};
-  kind = fromThumbnail ? KelvraCore::kThumbnailInfoset : KelvraCore::kPreviewInfoset;
-  return pixels;
-}
-
-bool NeedsPixelLoad(BrowserCell& cell, int32_t& kind) {
-  const boost::shared_ptr<Velmira::Pixels> pixels = PixelsToLoad(cell, kind);
+// Whether the pixels the cell would draw must be loaded into memory, and
+// their kind, decided from what memory holds: no file is read here, on the
+// main thread. The cell draws its thumbnail when it is at least the pane's
+// thumbnail size both ways or there is no preview, else its preview. A good
+// rendition still to be looked up in the cache's files is loaded so, the
+// load looking at the file on its own thread (lookUp is set): what the cell
+// draws is known once it has.
+bool NeedsPixelLoad(BrowserPane& pane, BrowserCell& cell, int32_t& kind, bool& lookUp) {
+  lookUp = false;
+  const BrowserNodeRef& node = cell.GetNode();
+  if (!node)
+    return false;
+  ContentSource& source = pane.GetContentSource();
+  auto peek = [&](bool thumbnail, boost::shared_ptr<Velmira::Pixels>& pixels) {
+    if (source.PeekPixels(node, thumbnail, pixels))
+      return true;
+    const int32_t k = thumbnail ? KelvraCore::kThumbnailInfoset : KelvraCore::kPreviewInfoset;
+    if (node->GetInfosetStatus(k) != kGood)
+      return true; // nothing a load would bring
+    kind = k;
+    lookUp = true;
+    return false;
+  };
+  boost::shared_ptr<Velmira::Pixels> thumbnail, preview, pixels;
+  if (!peek(true, thumbnail))
+    return true;
+  const auto size = static_cast<uint32_t>(std::max(pane.GetThumbnailSize(), 0));
+  if (thumbnail && thumbnail->width >= size && thumbnail->height >= size) {
+    pixels = thumbnail;
+  } else {
+    if (!peek(false, preview))
+      return true;
+    pixels = preview ? preview : thumbnail;
+  }
   if (!pixels || pixels->Base() != nullptr)
     return false;
+  kind = pixels == thumbnail ? KelvraCore::kThumbnailInfoset : KelvraCore::kPreviewInfoset;
   Velmira::PixelsCache& cache =
       kind == KelvraCore::kThumbnailInfoset ? Velmira::gThumbnailCache : Velmira::gPreviewCache;
   return cache.Get(pixels) == nullptr;
@@ -333,10 +356,12 @@ bool BrowserPaneImageCaching::RequestOneLoad(int64_t& from, int64_t stop) {
       cell->ReleaseImage();
     }
     int32_t kind = 0;
-    if (cell->GetNode() && NeedsPixelLoad(*cell, kind) &&
-        fAsked.insert(cell->GetNode().get()).second) {
+    bool lookUp = false;
+    if (NeedsPixelLoad(fPane, *cell, kind, lookUp) && fAsked.insert({cell->GetNode().get(), kind}).second) {
       AskForLoad(fPane, *cell, kind);
-      from = i + 1;
+      // A rendition looked up by its load may show that the cell draws
+      // the other one: the cell is looked at again.
+      from = lookUp ? i : i + 1;
       return true;
     }
   }
@@ -348,7 +373,8 @@ void BrowserPaneImageCaching::RequestLoads(int64_t first, int64_t stop) {
   for (int64_t i = first; i < stop; ++i) {
     BrowserCell* cell = fPane.GetShownCell(static_cast<long>(i));
     int32_t kind = 0;
-    if (cell != nullptr && cell->GetNode() && NeedsPixelLoad(*cell, kind))
+    bool lookUp = false;
+    if (cell != nullptr && NeedsPixelLoad(fPane, *cell, kind, lookUp))
       AskForLoad(fPane, *cell, kind);
   }
 }

@@ -31,7 +31,8 @@
 #include <deque>
 #include <future>
 #include <memory>
-#include <unordered_set>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "application/content/BrowserNodeAdapter.h"
@@ -143,11 +144,11 @@ private:
     bool before = false; // the screenful before the visible cells
     int64_t next = 0;
   } fSweep;
-  /// The nodes asked for since the last restart or resumption: one whose
-  /// pixels are not in memory by a later tick (a load that failed, or one
-  /// that the memory cache, smaller than the image budget, let go again)
-  /// is not asked for again, so that the sweep ends.
-  std::unordered_set<const void*> fAsked;
+  /// The nodes and kinds asked for since the last restart or resumption:
+  /// one whose pixels are not in memory by a later tick (a load that
+  /// failed, or one that the memory cache, smaller than the image budget,
+  /// let go again) is not asked for again, so that the sweep ends.
+  std::set<std::pair<const void*, int32_t>> fAsked;
   BrowserPane& fPane;
   BrowserPanePrerequisites& fPrerequisites;
 };

@@ -5,6 +5,7 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
@@ -59,6 +60,26 @@ bool ContentSource::GetPixels(const BrowserNodeRef& node, bool thumbnail,
     pixels = infoset->GetPreview();
   }
   return true;
+}
+
+bool ContentSource::PeekPixels(const BrowserNodeRef& node, bool thumbnail,
+                               boost::shared_ptr<Velmira::Pixels>& pixels) {
+  pixels.reset();
+  const auto element = node ? node->GetCacheElement() : boost::shared_ptr<KelvraCore::CacheElement>();
+  if (!element)
+    return true;
+  boost::shared_ptr<KelvraCore::PixelsInfoset> infoset;
+  if (thumbnail)
+    infoset = element->GetThumbnailInfoset();
+  else
+    infoset = element->GetPreviewInfoset();
+  if (!infoset)
+    return true;
+  pixels = infoset->GetPixels();
+  if (pixels || infoset->IsLookedUp())
+    return true;
+  const uint32_t promised = thumbnail ? KelvraCore::kHasCachedThumbnail : KelvraCore::kHasCachedPreview;
+  return (element->GetAvailableImages() & promised) == 0;
 }
 
 uint8_t ContentSource::TestHighQuality(const BrowserNodeRef& node, bool thumbnail) {

@@ -66,6 +66,12 @@ public:
   /// has no cache entry.
   virtual bool GetPixels(const BrowserNodeRef& node, bool thumbnail,
                          boost::shared_ptr<Velmira::Pixels>& pixels);
+  /// The same from what memory holds, reading no file: false while the
+  /// cache's file that the entry promises is still to be looked at (a load
+  /// of the pixels looks at it on its own thread); else true with the
+  /// pixels, null when there are none (no cache entry, or none kept).
+  virtual bool PeekPixels(const BrowserNodeRef& node, bool thumbnail,
+                          boost::shared_ptr<Velmira::Pixels>& pixels);
   /// The node's thumbnail or preview is known to be of high quality (1),
   /// known not to be (0), or not known yet (2).
   virtual uint8_t TestHighQuality(const BrowserNodeRef& node, bool thumbnail);

@@ -233,6 +233,15 @@ PreviewPanelServices& GetPreviewPanelServices() {
         if (CinemaBrowser* browser = GetPreviewCinemaBrowser(*window))
           browser->ReleaseMediaForNode(node);
     }
+    void ShowSelectionAnew(ShellDocument* document) override {
+      auto* browser = AsBrowserDocument(document);
+      BrowserWindow* window = browser != nullptr ? browser->GetWindow() : nullptr;
+      CinemaBrowser* preview = window != nullptr ? GetPreviewCinemaBrowser(*window) : nullptr;
+      if (preview == nullptr || !preview->IsVisible())
+        return;
+      preview->SetItems(CinemaNodeList(), false, true);
+      ShowSelectionInPreviewPanel(*window, true);
+    }
     bool SourceWindowBounds(ShellDocument* document, Tarvo::CRectL& bounds) override {
       // The presentations' sources are browser documents.
       auto* browser = AsBrowserDocument(document);

@@ -162,6 +162,7 @@ public:
   void RefreshPreviewPanels(const KelvraCore::NoticeRef&) override {}
   void ReleaseNodeMedia(const boost::shared_ptr<KelvraCore::KelvraNode>&) override {}
   bool SourceWindowBounds(ShellDocument*, Tarvo::CRectL&) override { return false; }
+  void ShowSelectionAnew(ShellDocument*) override {}
   void SuspendPreviewPanels() override {}
   void ResumePreviewPanels() override {}
 };

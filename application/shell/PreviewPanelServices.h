@@ -38,6 +38,10 @@ public:
   /// Every browser window's Preview panel lets go of the node's media (its
   /// file is about to change).
   virtual void ReleaseNodeMedia(const boost::shared_ptr<KelvraCore::KelvraNode>& node) = 0;
+  /// The Preview panel of the browser document's window, when it shows,
+  /// lets go of what it shows and shows the window's selection anew (its
+  /// pictures made again after a purge).
+  virtual void ShowSelectionAnew(ShellDocument* browserDocument) = 0;
   /// The global bounds of the browser document's window (the one a
   /// presentation starts from); false without one.
   virtual bool SourceWindowBounds(ShellDocument* browserDocument, Tarvo::CRectL& bounds) = 0;

@@ -68,15 +68,15 @@ int32_t LoadPriorityForLevel(int32_t level) { return level >= 1 && level <= 3 ? 
 
 void ScheduleLoadToMemory(LoadPixelsToMemoryManager& manager, const boost::shared_ptr<CacheElement>& element,
                           int32_t kind, int32_t level, const Velmira::PixelsPtr& pixels, ManagedJobRef& job) {
-  if (!pixels)
-    return;
-  Velmira::PixelsCache& cache = PixelsCacheForRendition(kind);
-  if (pixels->Base() != nullptr) {
-    cache.Add(pixels);
-    return;
+  if (pixels) {
+    Velmira::PixelsCache& cache = PixelsCacheForRendition(kind);
+    if (pixels->Base() != nullptr) {
+      cache.Add(pixels);
+      return;
+    }
+    if (cache.Exists(pixels, nullptr))
+      return;
   }
-  if (cache.Exists(pixels, nullptr))
-    return;
   if (!job) {
     job = ManagedJobRef(new LoadToMemoryJob(element, kind, LoadPriorityForLevel(level), &manager));
     manager.AddJob(job, true);

@@ -78,7 +78,8 @@ int32_t LoadPriorityForLevel(int32_t level);
 
 /// Queues the decoding of pixels (the element's rendition of kind) unless
 /// it holds decoded samples (entered into its cache at once) or its cache
-/// holds it already. job is the element's job field for that rendition:
+/// holds it already; null pixels: a rendition still to be looked up in the
+/// image store, which the job does before it decodes. job is the element's job field for that rendition:
 /// made and queued when empty; else, for a level above 1, raised to the
 /// level's priority and queued again in its new place.
 void ScheduleLoadToMemory(LoadPixelsToMemoryManager& manager, const boost::shared_ptr<CacheElement>& element,

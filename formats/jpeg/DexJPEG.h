@@ -168,6 +168,9 @@ DexJPEGResult DexJPEGDecoderReadContent(DexJPEGDecoder* decoder, DexJPEGColorSpa
 void DexJPEGDecoderRelease(DexJPEGDecoder* decoder);
 /// How many times image content was decoded in this process (any thread).
 uint64_t DexJPEGDecodeCount(void);
+/// How many images the calling thread has begun to decode: headers read,
+/// whether only the geometry was wanted or the content followed.
+uint64_t DexJPEGThreadHeaderCount(void);
 
 // Encoding: create, any number of metadata segments (written in that order
 // after SOI), one WriteContent with the whole image, release.

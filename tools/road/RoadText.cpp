@@ -173,12 +173,21 @@ std::vector<Rect> InkLines(const Image& image) {
 std::vector<Rect> TextBoxes(const Image& image) {
   std::vector<Rect> out;
   for (const Rect& line : InkLines(image)) {
-    for (const Rect& run : InkRuns(image.Crop(line), std::max(6, line.height / 2))) {
+    const std::vector<Rect> runs = InkRuns(image.Crop(line), std::max(6, line.height / 2));
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const Rect& run = runs[i];
       const Rect box{line.x + run.x, line.y, run.width, line.height};
       out.push_back(box);
       if (box.width > 12 && box.height > 12) {
         const Rect inner = box.Inset(3);
         for (const Rect& r : TextBoxes(image.Crop(inner))) out.push_back({inner.x + r.x, inner.y + r.y, r.width, r.height});
+      }
+      // A word space of a small font can be as wide as the gap between
+      // runs: the next few runs, each a word space apart, read as one text
+      // too ("Append Metadata" beside "Replace Metadata").
+      for (size_t j = i + 1; j < runs.size() && j < i + 5; ++j) {
+        if (runs[j].x - runs[j - 1].Right() > line.height) break;
+        out.push_back({line.x + run.x, line.y, runs[j].Right() - run.x, line.height});
       }
     }
   }

@@ -326,7 +326,9 @@ protected:
   class ShownAdapter : public ScanAdapter {
   public:
     void GetAllNodes(NodeList& out) override { out = shown; }
+    void ReleaseCellImage(const KelvraNodeRef& node) override { released.push_back(node); }
     NodeList shown;
+    std::vector<KelvraNodeRef> released;
   };
   /// The folder's items, read.
   std::vector<KelvraNodeRef> Pictures(const std::string& name) {
@@ -403,6 +405,29 @@ TEST_F(PurgeTest, TheWindowsPurgeCacheCommandPurgesItsFolder) {
       document->GetWindow()->HandleCommand(Tarvo::CCommandMessage(Tarvo::CObjID("PurgeCache"))));
   EXPECT_FALSE(Kept(items[1]));
   EXPECT_GT(PaneOf(document).cleared, cleared);
+}
+
+// Purge Cache for Selection: the selected items read anew and their cells
+// make their pictures again; the rest of the folder, and the window's
+// cells, stay.
+TEST_F(PurgeTest, TheWindowsPurgeOfTheSelectionPurgesTheSelectedItemsAlone) {
+  const std::vector<KelvraNodeRef> items = Pictures("selection");
+  BrowserDocument* document = Showing("selection", items);
+  ShownAdapter& pane = PaneOf(document);
+  pane.selection = {items[0]};
+  const int cleared = pane.cleared;
+  EXPECT_TRUE(document->GetWindow()->HandleCommand(
+      Tarvo::CCommandMessage(Tarvo::CObjID("PurgeCacheForSelected"))));
+  EXPECT_FALSE(Kept(items[0]));
+  EXPECT_TRUE(Kept(items[1])) << "an item not selected was purged";
+  EXPECT_EQ(pane.released, std::vector<KelvraNodeRef>{items[0]});
+  EXPECT_EQ(pane.cleared, cleared) << "the window emptied its pane";
+  EXPECT_TRUE(pane.rebuilds.empty());
+
+  pane.selection.clear(); // nothing selected: nothing purged
+  EXPECT_TRUE(document->GetWindow()->HandleCommand(
+      Tarvo::CCommandMessage(Tarvo::CObjID("PurgeCacheForSelected"))));
+  EXPECT_TRUE(Kept(items[1]));
 }
 
 TEST_F(PurgeTest, ThePurgeOfEveryCacheRenewsEveryNodeRescansEveryWindowAndTellsTheRemotePanels) {

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "application/content/BrowserCell.h"
@@ -28,11 +30,14 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
 #include "core/services/ExtractionManager.h"
+#include "core/services/ImageStore.h"
 #include "core/services/JobManagers.h"
 #include "core/services/KelvraController.h"
 #include "core/nodes/cache/CacheElement.h"
+#include "core/nodes/cache/CachedImageFiles.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "formats/jpeg/DexJPEG.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
 #include "framework/drawing/CImagePort.h"
@@ -279,7 +284,11 @@ protected:
 
   PPreferences* prefs = new PPreferences("com.tovik.Kelvra.RenditionTests");
   Tarvo::CManualClock clock;
-  BrowserPaneHost host;
+  // A window that shows a folder once told so: the pane draws its cells.
+  struct Host : BrowserPaneHost {
+    bool HasCurrentNode() override { return hasCurrent; }
+    bool hasCurrent = false;
+  } host;
   PassListener listener;
   Tarvo::CImage image{Tarvo::kRGBImage, 32, 400, 300};
   Tarvo::CContext context{&listener, image, CRectL(0, 0, 400, 300), Tarvo::kView_NoOptions,
@@ -815,6 +824,98 @@ TEST_F(Pictures, ImageCachingAsksOnceForEachCellThoughTheMemoryCacheLetsPixelsGo
   EXPECT_LT(loaded, 3 * kCells);
   pane->AdjustView(CRectL(0, 0, 0, 0));
   EXPECT_TRUE(caching.IsTicking()) << "an adjusted pane asks again";
+}
+
+// A start of a cached folder: the first screen is drawn from the cache's
+// files, read on the main thread. From then on the passes and the
+// cell-image timer decide from memory which cells need their pixels, and
+// the loads read the files on their own thread, for the cells on screen and
+// for those around them that were never drawn, whose files nobody has
+// looked at yet; the screen drawn again comes from memory.
+TEST_F(Pictures, AfterTheFirstScreenTheMainThreadReadsNoFile) {
+  prefs->SetThumbnailQuality(CString("proof"), false);
+  prefs->SetGenerateFullSize(false, false);
+  const std::string ppm = File("photo.ppm");
+  {
+    std::ofstream out(ppm, std::ios::binary);
+    out << "P6\n64\n48\n255\n";
+    for (int i = 0; i < 64 * 48; ++i)
+      out << static_cast<char>(i % 251) << static_cast<char>(i % 127) << static_cast<char>(i % 61);
+  }
+  const std::string jpeg = File("photo.jpg");
+  if (std::system(("cjpeg '" + ppm + "' > '" + jpeg + "'").c_str()) != 0)
+    GTEST_SKIP() << "no cjpeg";
+  const std::string root = folder.path + "/store";
+  std::filesystem::create_directory(root);
+  struct InstalledStore {
+    explicit InstalledStore(const std::string& root) : paths(root) {
+      KelvraCore::SetCachedImagePaths(&paths);
+      KelvraCore::SetImageStore(&paths);
+    }
+    ~InstalledStore() {
+      KelvraCore::SetCachedImagePaths(nullptr);
+      KelvraCore::SetImageStore(nullptr);
+      Velmira::gThumbnailCache.Clear();
+    }
+    KelvraCore::test::FolderImagePaths paths;
+  } store(root);
+  Velmira::gThumbnailCache.Clear();
+  constexpr int kCells = 150; // about three screens
+  for (int i = 0; i < kCells; ++i) {
+    const std::string name = "photo-" + std::to_string(i) + ".jpg";
+    BrowserNodeRef node = KelvraCore::KelvraNode::GetNode(CString(File(name).c_str()));
+    auto element = node->GetCacheElement();
+    if (!element || !element->GetThumbnailInfoset())
+      GTEST_SKIP() << "nodes of this build have no cache element";
+    std::filesystem::copy_file(jpeg, root + "/0-" + name);
+    // As the store's record leaves it: the file promised, not looked at.
+    element->SetRecordId(i + 1);
+    element->SetCachedImageFlags(KelvraCore::kHasCachedThumbnail);
+    element->GetThumbnailInfoset()->SetLookedUp(false);
+    element->SetHasHighQualityThumbnail(true);
+    element->SetThumbnailStatus(KelvraCore::InfosetStatus(CString("t"), KelvraCore::kStatusGood, 0));
+    pane->AddCell(node, true);
+  }
+  pane->FinishLoading();
+  long first = 0, end = 0, count = 0;
+  pane->GetVisibleCellRange(first, end, count);
+  ASSERT_GT(end - first, 0);
+  ASSERT_LT(end, kCells) << "cells beyond the screen";
+
+  host.hasCurrent = true;
+  const uint64_t beforeFirstScreen = DexJPEGThreadHeaderCount();
+  pane->Draw(Tarvo::CRegion(CRectL(0, 0, 400, 300)));
+  if (DexJPEGThreadHeaderCount() == beforeFirstScreen)
+    GTEST_SKIP() << "no JPEG decoder in this build";
+
+  const uint64_t afterFirstScreen = DexJPEGThreadHeaderCount();
+  BrowserPanePrerequisites& p = *pane->GetPrerequisites();
+  KelvraCore::LoadPixelsToMemoryManager& loads = *controller.GetLoadPixelsToMemoryManager();
+  BrowserPaneImageCaching& caching = p.GetImageCaching();
+  int loaded = 0;
+  for (int i = 0; i < 5000 && (p.IsTicking() || caching.IsTicking()); ++i) {
+    clock.Advance(Tarvo::CSystemTime(p.IsTicking() ? BrowserPanePrerequisites::kPeriod
+                                                   : caching.Period().Seconds()));
+    // The controller's part: the loads run on a thread of their own; the
+    // other work the passes asked for is dropped, so that the core is idle.
+    controller.GetNewExtractionManager()->RemoveAllJobs();
+    controller.GetStoreUpdateManager()->RemoveAllJobs();
+    std::thread loader([&] {
+      while (KelvraCore::ManagedJobRef job = loads.GetNextJob()) {
+        job->Run();
+        ++loaded;
+      }
+    });
+    loader.join();
+  }
+  ASSERT_EQ(p.GetPass(), BrowserPanePrerequisites::kDone);
+  EXPECT_TRUE(caching.IsPaused());
+  EXPECT_GE(loaded, kCells) << "every cell's pixels were loaded";
+  EXPECT_EQ(DexJPEGThreadHeaderCount(), afterFirstScreen) << "files read on the main thread";
+  pane->Draw(Tarvo::CRegion(CRectL(0, 0, 400, 300)));
+  EXPECT_EQ(DexJPEGThreadHeaderCount(), afterFirstScreen) << "the screen drawn again from the files";
+  for (long i = first; i < end; ++i)
+    EXPECT_NE(pane->GetShownCell(i)->GetCachedImage(), nullptr) << "cell " << i << " drawn from memory";
 }
 
 } // namespace

@@ -127,6 +127,7 @@ class FakePreviewPanelServices : public PreviewPanelServices {
 public:
   void RefreshPreviewPanels(const KelvraCore::NoticeRef&) override {}
   void ReleaseNodeMedia(const boost::shared_ptr<KelvraCore::KelvraNode>&) override {}
+  void ShowSelectionAnew(ShellDocument*) override {}
   bool SourceWindowBounds(ShellDocument*, Tarvo::CRectL&) override { return false; }
   void SuspendPreviewPanels() override {}
   void ResumePreviewPanels() override {}

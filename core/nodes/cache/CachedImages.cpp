@@ -166,13 +166,17 @@ void CacheElement::LoadPixelsToMemory(int32_t kind, int32_t priority) {
   boost::shared_ptr<PixelsInfoset> infoset = PixelsOf(kind);
   if (!infoset)
     return;
-  infoset->LoadFromCache(); // may set a status: without the lock
-  CMutexLocker hold(fLock);
-  boost::shared_ptr<Velmira::Pixels> pixels = infoset->GetPixels();
-  if (!pixels)
-    return;
   KelvraController* controller = GetKelvraController();
   LoadPixelsToMemoryManager* manager = controller ? controller->GetLoadPixelsToMemoryManager() : nullptr;
+  // With a queue to serve it, a rendition not looked up yet is looked up by
+  // its job: the caller (the main thread, as often as not) reads no file.
+  const bool jobLooksUp = manager != nullptr && !infoset->IsLookedUp();
+  if (!jobLooksUp)
+    infoset->LoadFromCache(); // may set a status: without the lock
+  CMutexLocker hold(fLock);
+  boost::shared_ptr<Velmira::Pixels> pixels = infoset->GetPixels();
+  if (!pixels && !jobLooksUp)
+    return;
   if (!manager) {
     if (pixels->data)
       PixelsCacheOf(kind)->Add(pixels); // resident: only its place changes
@@ -196,6 +200,7 @@ void CacheElement::FinishLoadToMemory(int32_t kind) {
   boost::shared_ptr<PixelsInfoset> infoset = PixelsOf(kind);
   if (!infoset)
     return;
+  infoset->LoadFromCache(); // when the request left it to the job; may set a status
   const size_t slot = static_cast<size_t>(kind - kThumbnailInfoset);
   boost::shared_ptr<Velmira::Pixels> pixels;
   {

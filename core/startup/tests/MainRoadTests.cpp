@@ -334,26 +334,30 @@ void ExpectStoreUpdatesOnTheController(const KelvraNodeRef& child) {
 }
 
 /// The core's controller loads the cached renditions into memory: with the
-/// thumbnail cache cleared, the child's thumbnail, a buffer naming its
-/// cached file, asked for while the threads are halted waits as a load job
-/// in the controller's load manager, and is in the cache once they resume.
+/// thumbnail cache cleared, the child's thumbnail asked for while the
+/// threads are halted waits as a load job in the controller's load manager,
+/// which looks at its cached file (the asking thread reads none), and is in
+/// the cache once they resume, a buffer naming that file.
 void ExpectPixelLoadsOnTheController(const KelvraNodeRef& child) {
   KelvraController* controller = GetKelvraController();
   ASSERT_TRUE(controller);
   boost::shared_ptr<CacheElement> element = child->GetCacheElement();
   ClearPixelsCaches(1);
-  boost::shared_ptr<Velmira::Pixels> pixels;
   {
     CHaltWorkerThreads halt(true);
     element->LoadPixelsToMemory(kThumbnailInfoset, kPriorityNormal);
-    pixels = MainRoadThumbnail(child);
-    ASSERT_TRUE(pixels) << "no thumbnail from the cache";
-    ASSERT_FALSE(pixels->Base()) << "the thumbnail was decoded, not read from its cached file";
     ManagedJobRef job = controller->GetLoadPixelsToMemoryManager()->PeekNextJob();
     EXPECT_TRUE(dynamic_cast<LoadToMemoryJob*>(job.get()));
-    EXPECT_FALSE(Velmira::gThumbnailCache.Exists(pixels, nullptr));
+    const boost::shared_ptr<Velmira::Pixels> asked = MainRoadThumbnail(child);
+    EXPECT_FALSE(asked && Velmira::gThumbnailCache.Exists(asked, nullptr));
   }
-  EXPECT_TRUE(WaitFor([&] { return Velmira::gThumbnailCache.Exists(pixels, nullptr); }));
+  boost::shared_ptr<Velmira::Pixels> pixels;
+  EXPECT_TRUE(WaitFor([&] {
+    pixels = MainRoadThumbnail(child);
+    return pixels && Velmira::gThumbnailCache.Exists(pixels, nullptr);
+  }));
+  ASSERT_TRUE(pixels) << "no thumbnail from the cache";
+  EXPECT_FALSE(pixels->Base()) << "the thumbnail was decoded, not read from its cached file";
 }
 
 /// A worker's movie rendition reaches the main thread through the core's

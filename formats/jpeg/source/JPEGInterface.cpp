@@ -19,6 +19,8 @@ namespace {
 
 // Images whose content was decoded, for the program's statistics.
 std::atomic<uint64_t> gDecodeCount{0};
+// Headers read on each thread: what shows which thread reads image files.
+thread_local uint64_t tHeaderCount = 0;
 
 void* DefaultAllocate(void*, uint32_t size, uint8_t) { return std::malloc(size ? size : 1); }
 void DefaultRelease(void*, void* pointer, uint8_t) { std::free(pointer); }
@@ -141,6 +143,7 @@ DexJPEGResult DexJPEGDecoderCreate(DexJPEGReader reader, DexJPEGDecodeOptions op
 DexJPEGResult DexJPEGDecoderReadHeader(DexJPEGDecoder* decoder, const DexJPEGMetaDataHandler* handler,
                                        DexJPEGHeader* header) {
   if (!decoder || !header) return kDexJPEGErrBadArgument;
+  ++tHeaderCount;
   try {
     return decoder->decoder->ReadHeader(handler, header);
   } catch (const DexJPEG::Impl::Exception& e) {
@@ -171,5 +174,7 @@ DexJPEGResult DexJPEGDecoderReadContent(DexJPEGDecoder* decoder, DexJPEGColorSpa
 void DexJPEGDecoderRelease(DexJPEGDecoder* decoder) { delete decoder; }
 
 uint64_t DexJPEGDecodeCount(void) { return gDecodeCount.load(std::memory_order_relaxed); }
+
+uint64_t DexJPEGThreadHeaderCount(void) { return tHeaderCount; }
 
 }  // extern "C"

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -56,8 +57,11 @@ TEST(RoadCensusCheck, ARowsTestThatStopsChoosingItsCommandByItsPathIsTold) {
 
 class CensusRoad : public RoadTest {
 protected:
-  void Start(int photos) {
+  // PREPARE, when given, changes the folder's files before the program
+  // first reads them.
+  void Start(int photos, const std::function<void()>& prepare = {}) {
     folder_ = MakePhotoFolder(root_ + "/Pictures/Harbour", photos, false);
+    if (prepare) prepare();
     kelvra_ = StartKelvra(folder_.path);
     kelvra_->Resize(1400, 900);
     ASSERT_TRUE(kelvra_->WaitThumbnails(folder_.photos, kLongWait));
@@ -256,11 +260,16 @@ protected:
 
 // Tools > Create Metadata Template... saves a template under the name
 // typed in its dialog, with the values typed into its checked fields; its
-// list names every group, the closed ones too. Tools > Append Metadata and
-// Replace Metadata then put the template's values into the chosen photo's
-// file, and Tools > Edit Metadata Template opens the dialog with them.
+// list names every group, the closed ones too. Tools > Append Metadata then
+// gives the template's values to the properties a photo's file lacks and
+// keeps the values it holds, and Replace Metadata puts the template's values
+// in their place; Tools > Edit Metadata Template opens the dialog with them.
 TEST_F(CensusRoad, CreateMetadataTemplateSavesTheTypedTemplate) {
-  Start(2);
+  Start(2, [&] {
+    const Output o = road::Run({"exiftool", "-q", "-overwrite_original", "-XMP-xmpDM:Artist=Old Name",
+                          folder_.photos[1].path});
+    ASSERT_TRUE(o.Ok()) << o.err;
+  });
   std::string why;
   ASSERT_TRUE(kelvra_->Choose({"Tools", "Create Metadata Template..."}, &why)) << why;
   auto dialog = kelvra_->WaitWindow(kNewTemplate, &why);
@@ -303,20 +312,28 @@ TEST_F(CensusRoad, CreateMetadataTemplateSavesTheTypedTemplate) {
   EXPECT_TRUE(FilesEndingIn("/Untitled.xmp").empty()) << "a template saved under the default name";
   ASSERT_FALSE(saved.empty());
 
+  const auto& p = folder_.photos;
   {
-    SCOPED_TRACE("Tools > Append Metadata > Pier");
-    ClickPhoto(folder_.photos[0]);
+    SCOPED_TRACE("Tools > Append Metadata > Pier, on a photo without an Artist");
+    ClickPhoto(p[0]);
     ASSERT_TRUE(kelvra_->Choose({"Tools", "Append Metadata", "Pier"}, &why)) << why;
-    EXPECT_TRUE(WaitTag(folder_.photos[0].path, "-XMP-xmpDM:Artist", "Ana Lind"))
-        << ExifTag(folder_.photos[0].path, "-XMP-xmpDM:Artist");
-    EXPECT_EQ(ExifTag(folder_.photos[1].path, "-XMP-xmpDM:Artist"), "") << "a photo not selected";
+    EXPECT_TRUE(WaitTag(p[0].path, "-XMP-xmpDM:Artist", "Ana Lind")) << ExifTag(p[0].path, "-XMP-xmpDM:Artist");
+    EXPECT_EQ(ExifTag(p[1].path, "-XMP-xmpDM:Artist"), "Old Name") << "a photo not selected";
+  }
+  {
+    SCOPED_TRACE("Tools > Append Metadata > Pier, on a photo with an Artist");
+    const std::string before = ExifTag(p[1].path, "-XMP-xmp:MetadataDate");
+    ClickPhoto(p[1]);
+    ASSERT_TRUE(kelvra_->Choose({"Tools", "Append Metadata", "Pier"}, &why)) << why;
+    // Written: the file's metadata date is the write's.
+    EXPECT_TRUE(WaitUntil([&] { return ExifTag(p[1].path, "-XMP-xmp:MetadataDate") != before; }, kShortWait, 300ms))
+        << "the template was not applied";
+    EXPECT_EQ(ExifTag(p[1].path, "-XMP-xmpDM:Artist"), "Old Name") << "Append replaced a value the file held";
   }
   {
     SCOPED_TRACE("Tools > Replace Metadata > Pier");
-    ClickPhoto(folder_.photos[1]);
     ASSERT_TRUE(kelvra_->Choose({"Tools", "Replace Metadata", "Pier"}, &why)) << why;
-    EXPECT_TRUE(WaitTag(folder_.photos[1].path, "-XMP-xmpDM:Artist", "Ana Lind"))
-        << ExifTag(folder_.photos[1].path, "-XMP-xmpDM:Artist");
+    EXPECT_TRUE(WaitTag(p[1].path, "-XMP-xmpDM:Artist", "Ana Lind")) << ExifTag(p[1].path, "-XMP-xmpDM:Artist");
   }
   {
     SCOPED_TRACE("Tools > Edit Metadata Template > Pier");
@@ -434,10 +451,21 @@ TEST_F(CensusRoad, ThreePhotosRefreshSelectShowRejectsAndSort) {
     // panel may still show it.
     EXPECT_TRUE(WaitStatus("2 items, 1 hidden", {"3 items, 1 hidden", "2 items, 2 hidden"}, true))
         << "the rejected photo is not hidden";
+    // Whether PHOTO's picture shows in the Content panel, not the Preview
+    // panel beside it.
+    const auto inContent = [&](const Photo& photo) {
+      const Rect f = kelvra_->Browser().frame;
+      const Rect box = SolidBox(kelvra_->Shot().Crop(Rect{160, 110, f.width - 320, f.height - 140}), photo.signature, 30);
+      return box.width >= 20 && box.height >= 20;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return !inContent(photos[1]); }, kShortWait, 300ms))
+        << "the rejected photo's cell still shows";
     EXPECT_EQ(CellsShowing(photos[0]), 1) << "a photo not rejected is hidden";
     ASSERT_TRUE(ChooseTicked({"View", "Show Reject Files"}, &why)) << why;
     // (The photo shows selected again: "3 items, 1 selected - ...".)
     EXPECT_TRUE(WaitStatus("3 items,", {"2 items,"})) << "the rejected photo does not show again";
+    EXPECT_TRUE(WaitUntil([&] { return inContent(photos[1]); }, kShortWait, 300ms))
+        << "the rejected photo's cell does not show again";
   }
 
   {

@@ -285,33 +285,60 @@ protected:
 
 // Purge Cache for Selection on one of two photos: the cache's thumbnail
 // file of that photo ("<name>.jpg" in its "256" folder) goes and is made
-// anew, another file; the other photo's stays as it was.
+// anew, another file; the other photo's stays as it was. Tools > Cache >
+// Purge Cache For Folder then makes both anew.
 TEST_F(ThumbnailMenuRoad, PurgeCacheForSelectionMakesTheCachedThumbnailAnew) {
   SkipFirstStartQuestion(*home_);
   Start(2);
   const auto& p = folder_.photos;
   ASSERT_TRUE(kelvra_->WaitRested(kLongWait)) << "still working";
-  const auto cached = [&](const Photo& photo) -> std::pair<std::string, ino_t> {
+  // The cached thumbnail's file and what tells it from another made in its
+  // place (a new file may take a deleted one's inode, never its write time).
+  struct Cached {
+    std::string path;
+    ino_t inode = 0;
+    timespec written{};
+    bool Same(const Cached& o) const {
+      return inode == o.inode && written.tv_sec == o.written.tv_sec && written.tv_nsec == o.written.tv_nsec;
+    }
+  };
+  const auto cached = [&](const Photo& photo) {
     for (const std::string& f : FilesEndingIn("/" + photo.name + ".jpg")) {
       struct stat st {};
-      if (f.find("/Cache/256/") != std::string::npos && ::stat(f.c_str(), &st) == 0) return {f, st.st_ino};
+      if (f.find("/Cache/256/") != std::string::npos && ::stat(f.c_str(), &st) == 0)
+        return Cached{f, st.st_ino, st.st_mtim};
     }
-    return {"", 0};
+    return Cached{};
   };
-  const auto before = cached(p[0]), other = cached(p[1]);
-  ASSERT_FALSE(before.first.empty()) << "no thumbnail of " << p[0].name << " in the cache";
-  ASSERT_FALSE(other.first.empty()) << "no thumbnail of " << p[1].name << " in the cache";
+  const auto madeAnew = [&](const Photo& photo, const Cached& before) {
+    return WaitUntil(
+        [&] {
+          const Cached now = cached(photo);
+          return !now.path.empty() && !now.Same(before);
+        },
+        kLongWait, 300ms);
+  };
+  Cached before = cached(p[0]), other = cached(p[1]);
+  ASSERT_FALSE(before.path.empty()) << "no thumbnail of " << p[0].name << " in the cache";
+  ASSERT_FALSE(other.path.empty()) << "no thumbnail of " << p[1].name << " in the cache";
   std::string why;
-  ASSERT_TRUE(ChooseOnPhoto(p[0], {"Purge Cache for Selection"}, &why)) << why;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        const auto now = cached(p[0]);
-        return !now.first.empty() && now.second != before.second;
-      },
-      kLongWait, 300ms))
-      << "the cache's thumbnail of " << p[0].name << " was not made again: " << before.first;
-  EXPECT_TRUE(WaitShows(p[0], true)) << "the photo's thumbnail does not show again";
-  EXPECT_EQ(cached(p[1]).second, other.second) << "the other photo's cached thumbnail was made again";
+  {
+    SCOPED_TRACE("Thumbnail menu > Purge Cache for Selection");
+    ASSERT_TRUE(ChooseOnPhoto(p[0], {"Purge Cache for Selection"}, &why)) << why;
+    EXPECT_TRUE(madeAnew(p[0], before)) << "the cache's thumbnail of " << p[0].name << " was not made again: "
+                                        << before.path;
+    EXPECT_TRUE(WaitShows(p[0], true)) << "the photo's thumbnail does not show again";
+    EXPECT_TRUE(kelvra_->WaitRested(kLongWait)) << "still working";
+    EXPECT_TRUE(cached(p[1]).Same(other)) << "the other photo's cached thumbnail was made again";
+  }
+  {
+    SCOPED_TRACE("Tools > Cache > Purge Cache For Folder");
+    before = cached(p[0]);
+    ASSERT_TRUE(ChooseInBar({"Tools", "Cache", "Purge Cache For Folder \"Harbour\""}, &why)) << why;
+    EXPECT_TRUE(madeAnew(p[0], before)) << p[0].name << "'s cached thumbnail was not made again";
+    EXPECT_TRUE(madeAnew(p[1], other)) << p[1].name << "'s cached thumbnail was not made again";
+    EXPECT_TRUE(WaitShows(p[0], true) && WaitShows(p[1], true)) << "the thumbnails do not show again";
+  }
 }
 
 // Four photos: the first three grouped as a stack show as one cell, its
