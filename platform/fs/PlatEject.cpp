@@ -6,6 +6,10 @@
 #include <mutex>
 #include <string>
 
+#include <cerrno>
+
+#include <sys/mount.h>
+
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
@@ -91,6 +95,24 @@ int16_t EjectThroughUDisks(const std::string& device) {
   return 0;
 }
 
+// The mount itself, by the system call (no program, no shell): what the
+// desktop does for a volume UDisks2 does not manage, allowed when the
+// process may unmount it (its own mount namespace, or root).
+int16_t UnmountDirectly(const std::string& mountPoint) {
+  if (mountPoint.empty() || mountPoint == "/")
+    return kFailed;
+  if (::umount2(mountPoint.c_str(), UMOUNT_NOFOLLOW) == 0)
+    return 0;
+  switch (errno) {
+  case EBUSY:
+    return kBusy;
+  case EPERM:
+    return kAccessDenied;
+  default:
+    return kFailed;
+  }
+}
+
 } // namespace
 
 int16_t EjectVolume(int16_t refNum) {
@@ -106,9 +128,12 @@ int16_t EjectVolume(int16_t refNum) {
   VolumeInfo info;
   if (GetVolumeDescription(refNum, info) != 0)
     return kNoSuchVolume;
-  if (info.source.empty() || info.source[0] != '/')
-    return kFailed; // not a device UDisks2 knows
-  return EjectThroughUDisks(info.source);
+  // UDisks2 acts on a whole device's file system: a folder of one mounted
+  // elsewhere (a bind mount) or what is no device is unmounted where it is.
+  if (info.bound || info.source.empty() || info.source[0] != '/')
+    return UnmountDirectly(info.mountPoint);
+  const int16_t result = EjectThroughUDisks(info.source);
+  return result == kFailed ? UnmountDirectly(info.mountPoint) : result;
 }
 
 void SetVolumeEjectorForTesting(VolumeEjector ejector, void* data) {

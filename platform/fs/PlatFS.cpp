@@ -368,6 +368,7 @@ struct Mount {
   std::string fsType;
   bool readOnly = false;
   bool visible = false;
+  bool bound = false; // a folder of a file system, not its root, mounted here
 };
 
 bool IsPseudoFS(const std::string& type) {
@@ -557,6 +558,7 @@ private:
       m.readOnly = line.readOnly || ("," + line.superOptions + ",").find(",ro,") != std::string::npos;
       m.fsType = line.fsType;
       m.source = line.source;
+      m.bound = line.root != "/";
       if (IsPseudoFS(m.fsType) && m.mountPoint != "/")
         continue;
       auto known = fRefNums.find(m.id);
@@ -2096,6 +2098,20 @@ bool IsRemovableDevice(uint64_t device) {
   return ReadSysFlag(sys + "/removable") || ReadSysFlag(ParentPath(sys) + "/removable");
 }
 
+// Whether the mount point lies where the desktop mounts the user's removable
+// media: below /media/$USER or /run/media/$USER.
+bool IsUserMediaMount(const std::string& mountPoint) {
+  const passwd* pw = ::getpwuid(::geteuid());
+  if (pw == nullptr || pw->pw_name == nullptr || pw->pw_name[0] == '\0')
+    return false;
+  for (const char* base : {"/media/", "/run/media/"}) {
+    const std::string folder = std::string(base) + pw->pw_name;
+    if (mountPoint.size() > folder.size() + 1 && StartsWithPath(mountPoint, folder.c_str()))
+      return true;
+  }
+  return false;
+}
+
 // What the mount table and the device tell of a volume, without asking its
 // file system.
 void DescribeVolume(const Mount& m, VolumeInfo& info) {
@@ -2106,8 +2122,10 @@ void DescribeVolume(const Mount& m, VolumeInfo& info) {
   info.fsType = m.fsType;
   info.device = m.device;
   info.remote = IsRemoteFS(m.fsType);
-  info.removable = !info.remote && m.source.compare(0, 5, "/dev/") == 0 &&
-                   MountTable::Get().IsRemovable(m.device);
+  info.removable = !info.remote && ((m.source.compare(0, 5, "/dev/") == 0 &&
+                                     MountTable::Get().IsRemovable(m.device)) ||
+                                    IsUserMediaMount(m.mountPoint));
+  info.bound = m.bound;
   info.fsID = IsNativeFS(m.fsType) ? 0 : 1;
   info.driveNumber = 1;
   info.flags = m.readOnly ? uint16_t(kVolSoftwareLock) : uint16_t(0);

@@ -358,8 +358,9 @@ struct VolumeInfo {
   uint16_t flags = 0;
   uint32_t driveNumber = 0; // not 0 while mounted
   uint32_t fsID = 0;        // 0 for Linux disk formats
-  bool removable = false;
+  bool removable = false; // a removable device, or mounted below /media/$USER
   bool remote = false;
+  bool bound = false; // a folder of a file system mounted here, not its root
   uint64_t totalBytes = 0;
   uint64_t freeBytes = 0;
 };
