@@ -8,6 +8,7 @@
 #define TOOLS_DEMOSERVICES_H
 
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/SystemServices.h"
 
 namespace KelvraUI {
 

@@ -59,6 +59,7 @@
 #include <boost/make_shared.hpp>
 
 #include "application/browser/BrowserDocument.h"
+#include "application/shell/MetadataFieldServices.h"
 #include "application/shell/SortCriteria.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/extensions/ExtensionTypes.h"

@@ -18,6 +18,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"
+#include "application/shell/ScriptServices.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SortCriteria.h"
 #include "application/shell/SynchronizedWindows.h"

@@ -24,6 +24,7 @@
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/ScriptServices.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/ShellServices.h"
 #include "common/ZFileSpec.h"

@@ -9,6 +9,8 @@
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserMessage.h"
+#include "application/shell/FavoritesServices.h"
+#include "application/shell/ScriptServices.h"
 #include "application/shell/SortCriteria.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/extensions/ExtensionTypes.h"

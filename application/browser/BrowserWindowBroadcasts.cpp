@@ -15,6 +15,7 @@
 #include "application/filter/FilterSet.h"
 #include "application/browser/BrowserController.h"
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/RemotePanelServices.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/services/CoreSettings.h"

@@ -33,6 +33,7 @@
 #include "application/shell/LabelRatingCommands.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/PreviewPanelServices.h"
 #include "application/shell/RecentItems.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SynchronizedWindows.h"

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "application/browser/BrowserDocument.h"
+#include "application/shell/FavoritesServices.h"
 #include "application/shell/SortCriteria.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/extensions/ExtensionTypes.h"

@@ -31,6 +31,8 @@
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/BrowserServices.h"
+#include "application/shell/DialogServices.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"

@@ -23,6 +23,7 @@
 #include "application/content/BrowserPane.h"
 #include "application/content/PaneSelectionCommands.h"
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/RemotePanelServices.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/KelvraNode.h"

@@ -26,6 +26,7 @@
 #include "application/content/KelvraTaskStack.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/DocumentHost.h"
+#include "application/shell/FavoritesServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/SynchronizedWindows.h"

@@ -17,6 +17,7 @@
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/CommandIDs.h"
 #include "application/shell/DisplayNameSet.h"
+#include "application/shell/FavoritesServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"

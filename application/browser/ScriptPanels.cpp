@@ -5,6 +5,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/RemotePanelServices.h"
 #include "framework/docking/CTabDock.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CFont.h"

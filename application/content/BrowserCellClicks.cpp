@@ -26,6 +26,7 @@
 #include "application/content/XmlStack.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
+#include "application/shell/ScriptServices.h"
 #include "application/shell/UsageLogging.h"
 #include "common/ZFileSpec.h"
 #include "core/nodes/cache/KelvraNode.h"

@@ -2,6 +2,7 @@
 #include "application/content/BrowserPaneHost.h"
 
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/ScriptServices.h"
 
 namespace KelvraUI {
 

@@ -29,6 +29,24 @@ bool PixelsLoaded(const boost::shared_ptr<Velmira::Pixels>& pixels, Velmira::Pix
   return pixels->Base() != nullptr || !pixels->path.IsEmpty() || cache.Get(pixels) != nullptr;
 }
 
+// The element's infoset of a rendition.
+KelvraCore::InfosetRef RenditionInfoset(const KelvraCore::CacheElement& element, bool thumbnail) {
+  if (thumbnail)
+    return element.GetThumbnailInfoset();
+  return element.GetPreviewInfoset();
+}
+
+// The infoset's own pixels (loaded from the cache on demand): asking the
+// node for its image without a callback would settle a missing one as
+// error pixels, and the cell would never ask for it to be made.
+boost::shared_ptr<Velmira::Pixels> OwnPixels(const KelvraCore::InfosetRef& infoset, bool thumbnail) {
+  if (!infoset)
+    return boost::shared_ptr<Velmira::Pixels>();
+  if (thumbnail)
+    return boost::static_pointer_cast<KelvraCore::ThumbnailInfoset>(infoset)->GetThumbnail();
+  return boost::static_pointer_cast<KelvraCore::PreviewInfoset>(infoset)->GetPreview();
+}
+
 } // namespace
 
 void ContentSource::ApplyChildrenChanges(const KelvraCore::CacheMessageData& notice,
@@ -47,18 +65,10 @@ void ContentSource::ApplyChildrenChanges(const KelvraCore::CacheMessageData& not
 bool ContentSource::GetPixels(const BrowserNodeRef& node, bool thumbnail,
                               boost::shared_ptr<Velmira::Pixels>& pixels) {
   pixels.reset();
-  // The infosets' own pixels (loaded from the cache on demand): asking the
-  // node for its image without a callback would settle a missing one as
-  // error pixels, and the cell would never ask for it to be made.
   const auto element = node ? node->GetCacheElement() : boost::shared_ptr<KelvraCore::CacheElement>();
   if (!element)
     return false;
-  if (thumbnail) {
-    if (const auto infoset = element->GetThumbnailInfoset())
-      pixels = infoset->GetThumbnail();
-  } else if (const auto infoset = element->GetPreviewInfoset()) {
-    pixels = infoset->GetPreview();
-  }
+  pixels = OwnPixels(RenditionInfoset(*element, thumbnail), thumbnail);
   return true;
 }
 
@@ -118,13 +128,12 @@ void ContentSource::DescribeRenditions(const BrowserNodeRef& node, DrawnCellFact
     r = DrawnCellFacts::Rendition();
     r.status = node->GetInfosetStatus(kind);
     const KelvraCore::InfosetRef infoset =
-        element ? element->GetInfoset(kind, Tarvo::CString(), Tarvo::CString()) : KelvraCore::InfosetRef();
+        element ? RenditionInfoset(*element, thumbnail) : KelvraCore::InfosetRef();
     r.pending = infoset && infoset->IsRequestPending();
     r.pendingLevel = infoset ? infoset->GetRequestedLevel() : 0;
     if (!element)
       continue;
-    boost::shared_ptr<Velmira::Pixels> pixels;
-    GetPixels(node, thumbnail, pixels);
+    const boost::shared_ptr<Velmira::Pixels> pixels = OwnPixels(infoset, thumbnail);
     r.pixelsLoaded = PixelsLoaded(pixels, thumbnail ? Velmira::gThumbnailCache : Velmira::gPreviewCache);
     if (pixels) {
       r.width = pixels->width;

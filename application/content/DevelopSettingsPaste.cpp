@@ -16,6 +16,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/PaneSelectionCommands.h"
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/BrowserServices.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/KelvraNode.h"

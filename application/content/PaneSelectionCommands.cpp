@@ -28,6 +28,7 @@
 #include "application/content/SmoothScroll.h"
 #include "application/content/ThumbnailContextMenu.h"
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/BrowserServices.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/LabelRatingCommands.h"
 #include "application/shell/PApplication.h"

@@ -8,6 +8,7 @@
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/SynchronizedWindows.h"
+#include "application/shell/SystemServices.h"
 #include "application/shell/UILanguage.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/files/SetRatingsOperator.h"

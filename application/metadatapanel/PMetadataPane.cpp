@@ -18,6 +18,7 @@
 #include "application/metadatapanel/PPlacardFramePane.h"
 #include "application/panels/NodeTests.h"
 #include "application/panels/PanelViews.h"
+#include "application/shell/KeywordEditServices.h"
 #include "application/shell/MetadataFieldServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"

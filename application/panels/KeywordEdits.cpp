@@ -4,6 +4,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/panels/NodeTests.h"
+#include "application/shell/KeywordEditServices.h"
 #include "core/nodes/cache/KelvraNode.h"
 
 namespace KelvraUI {

@@ -12,6 +12,7 @@
 #include "application/panels/NodeTests.h"
 #include "application/panels/PKeywordsPane.h"
 #include "application/shell/InterfaceTheme.h"
+#include "application/shell/KeywordEditServices.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UILanguage.h"

@@ -16,6 +16,7 @@
 #include "application/panels/PKeywordsList.h"
 #include "application/panels/PanelViews.h"
 #include "application/shell/InterfaceTheme.h"
+#include "application/shell/KeywordEditServices.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UsageLogging.h"

@@ -17,6 +17,7 @@
 #include "application/preview/CinemaPixels.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/PreviewItemActions.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/cache/CacheElement.h"

@@ -5,6 +5,7 @@
 #include "application/preview/CinemaView2D.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/PreviewViewChoice.h"
 #include "framework/runtime/KelvraLog.h"
 
 namespace KelvraUI {

@@ -5,6 +5,7 @@
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
+#include "application/shell/PreviewPanelServices.h"
 #include "framework/windows/CDesktop.h"
 #include "platform/win/PlatWin.h"
 

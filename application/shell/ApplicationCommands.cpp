@@ -20,6 +20,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"
+#include "application/shell/ScriptServices.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UILanguage.h"
 #include "core/services/CoreSettings.h"

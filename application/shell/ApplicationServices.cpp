@@ -1,7 +1,19 @@
 //===- application/shell/ApplicationServices.cpp - What the application asks ===//
 #include "application/shell/ApplicationServices.h"
 
+#include "application/shell/BrowserServices.h"
+#include "application/shell/DialogServices.h"
+#include "application/shell/ExportServices.h"
+#include "application/shell/FavoritesServices.h"
+#include "application/shell/KeywordEditServices.h"
+#include "application/shell/MetadataFieldServices.h"
+#include "application/shell/PreviewItemActions.h"
+#include "application/shell/PreviewPanelServices.h"
+#include "application/shell/PreviewViewChoice.h"
+#include "application/shell/RemotePanelServices.h"
+#include "application/shell/ScriptServices.h"
 #include "application/shell/SynchronizedWindows.h"
+#include "application/shell/SystemServices.h"
 #include "application/shell/WorkspaceServices.h"
 
 #include <cstdlib>

@@ -27,37 +27,39 @@
 // system's services and the window commands' paste and Cmd+D question
 // have bodies of their own, which the program keeps.
 //
+// The parts are only declared here: a file that calls one includes that
+// part's header.
+//
 // Main thread only.
 //
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_APPLICATIONSERVICES_H
 #define APPLICATION_SHELL_APPLICATIONSERVICES_H
 
-#include "application/shell/BrowserServices.h"
-#include "application/shell/DialogServices.h"
-#include "application/shell/ExportServices.h"
-#include "application/shell/FavoritesServices.h"
-#include "application/shell/KeywordEditServices.h"
-#include "application/shell/MetadataFieldServices.h"
-#include "application/shell/PreviewItemActions.h"
-#include "application/shell/PreviewPanelServices.h"
-#include "application/shell/PreviewViewChoice.h"
-#include "application/shell/RemotePanelServices.h"
-#include "application/shell/ScriptServices.h"
-#include "application/shell/SystemServices.h"
-
 namespace KelvraUI {
 
+class BrowserServices;
 class DevelopSettingsServices;
 class DialogScripts;
+class DialogServices;
 class DisplayTemplateServices;
+class ExportServices;
+class FavoritesServices;
+class FileInfoServices;
 class FileTaskServices;
 class FolderRenameServices;
+class KeywordEditServices;
+class MetadataFieldServices;
 class ModelRenameServices;
-class PreferencesDialogObjects;
-class RenameSettingsServices;
-class FileInfoServices;
 class OperatorRunners;
+class PreferencesDialogObjects;
+class PreviewItemActions;
+class PreviewPanelServices;
+class PreviewViewChoice;
+class RemotePanelServices;
+class RenameSettingsServices;
+class ScriptServices;
+class SystemServices;
 class ThumbnailMenuServices;
 class WindowCommandServices;
 class WorkspaceServices;

@@ -10,8 +10,10 @@
 
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/BrowserServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/ScriptServices.h"
 #include "application/shell/Workspaces.h"
 #include "framework/files/CVolEntry.h"
 #include "framework/runtime/CAppleEvent.h"

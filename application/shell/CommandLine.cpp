@@ -10,6 +10,7 @@
 #include <string>
 
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/BrowserServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "framework/runtime/KelvraLog.h"

@@ -5,8 +5,10 @@
 #include <deque>
 
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/BrowserServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/PreviewPanelServices.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/extensions/CorePreferences.h"
 #include "core/nodes/MessageData.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/BrowserServices.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"
 #include "framework/controls/CSheet.h"

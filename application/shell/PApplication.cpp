@@ -1,6 +1,13 @@
 //===- application/shell/PApplication.cpp - Start-up and shut-down --------===//
 #include "application/shell/PApplication.h"
+#include "application/shell/BrowserServices.h"
+#include "application/shell/DialogServices.h"
 #include "application/shell/DocumentHost.h"
+#include "application/shell/ExportServices.h"
+#include "application/shell/FavoritesServices.h"
+#include "application/shell/RemotePanelServices.h"
+#include "application/shell/ScriptServices.h"
+#include "application/shell/SystemServices.h"
 #include "application/shell/UIIdentifiers.h"
 #include "application/shell/UsageLogging.h"
 

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/BrowserServices.h"
 #include "application/shell/CommandIDs.h"
 #include "application/shell/DisplayNameSet.h"
 #include "application/shell/PApplication.h"

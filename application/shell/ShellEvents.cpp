@@ -11,8 +11,10 @@
 #include <iterator>
 
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/BrowserServices.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PApplication.h"
+#include "application/shell/ScriptServices.h"
 #include "application/shell/UILanguage.h"
 #include "framework/drawing/CFont.h"
 #include "framework/files/CVolEntry.h"

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/BrowserServices.h"
 #include "application/shell/PApplication.h"
 #include "framework/controls/CEditString.h"
 #include "framework/runtime/CMessage.h"

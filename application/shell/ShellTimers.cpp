@@ -6,9 +6,12 @@
 #include <string>
 
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/BrowserServices.h"
+#include "application/shell/DialogServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellLibraries.h"
+#include "application/shell/SystemServices.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/nodes/cache/MainThreadCall.h"
 #include "framework/runtime/CTimer.h"

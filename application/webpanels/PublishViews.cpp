@@ -17,6 +17,7 @@
 #include "application/rename/BatchRenamePresetExecutor.h"
 #include "application/rename/BatchRenamePresets.h"
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/ExportServices.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"

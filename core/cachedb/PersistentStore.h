@@ -63,7 +63,7 @@ public:
   virtual QueryResultSetRef GetRecordsByAge(const Tarvo::CString& extension, bool files) = 0;
   virtual uint32_t CountRecords(const Tarvo::CString& extension, bool foldersOnly) = 0;
   /// File system only: child folders of parentPath; 0 otherwise.
-  virtual int32_t CountEmptyChildFolders(const Tarvo::CString& extension, const Tarvo::CString& parentPath) = 0;
+  virtual int32_t CountChildFolders(const Tarvo::CString& extension, const Tarvo::CString& parentPath) = 0;
   /// File system only: every folder record below folder; none otherwise.
   virtual QueryResultSetRef GetSubfoldersRecursive(const Tarvo::CString& extension,
                                                    const Tarvo::CString& folder) = 0;
@@ -169,7 +169,7 @@ public:
   virtual bool DeleteRecord(const Tarvo::CString& extension, uint32_t id) = 0;
   /// File system only (false otherwise): the file records (not folders)
   /// whose parent is parentPath, with their dependent rows.
-  virtual bool DeleteChildFileRecords(const Tarvo::CString& extension, const Tarvo::CString& parentPath) = 0;
+  virtual bool DeleteFileChildren(const Tarvo::CString& extension, const Tarvo::CString& parentPath) = 0;
   /// File system only (false otherwise): the record at path with its
   /// dependent rows.
   virtual bool DeleteRecordAtPath(const Tarvo::CString& extension, const Tarvo::CString& path) = 0;

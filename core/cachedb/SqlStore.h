@@ -64,7 +64,7 @@ public:
   void ReleaseKeptRecord(const Tarvo::CString& extension, uint32_t id) override;
   QueryResultSetRef GetRecordsByAge(const Tarvo::CString& extension, bool files) override;
   uint32_t CountRecords(const Tarvo::CString& extension, bool foldersOnly) override;
-  int32_t CountEmptyChildFolders(const Tarvo::CString& extension, const Tarvo::CString& parentPath) override;
+  int32_t CountChildFolders(const Tarvo::CString& extension, const Tarvo::CString& parentPath) override;
   QueryResultSetRef GetSubfoldersRecursive(const Tarvo::CString& extension, const Tarvo::CString& folder) override;
   BasicResultSetRef GetCachedFoldersUnder(const Tarvo::CString& extension, const Tarvo::CString& folder) override;
   BasicResultSetRef GetChildrenWithThumbnails(const PersistentRecord& element,
@@ -102,7 +102,7 @@ public:
   bool ForgetMetadataCookies(const PersistentRecord& element) override;
   bool Clear() override;
   bool DeleteRecord(const Tarvo::CString& extension, uint32_t id) override;
-  bool DeleteChildFileRecords(const Tarvo::CString& extension, const Tarvo::CString& parentPath) override;
+  bool DeleteFileChildren(const Tarvo::CString& extension, const Tarvo::CString& parentPath) override;
   bool DeleteRecordAtPath(const Tarvo::CString& extension, const Tarvo::CString& path) override;
   void OptimizeTable(const Tarvo::CString& extension, int tableKind) override;
   Tarvo::CString GetCacheLocation() override;

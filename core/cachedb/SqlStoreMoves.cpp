@@ -162,7 +162,7 @@ bool SqlStore::DeleteRecordAtPath(const CString& extension, const CString& path)
   return true;
 }
 
-bool SqlStore::DeleteChildFileRecords(const CString& extension, const CString& parentPath) {
+bool SqlStore::DeleteFileChildren(const CString& extension, const CString& parentPath) {
   if (FamilyOf(extension) != SS::kFileSystem)
     return false;
   Params params;

@@ -314,7 +314,7 @@ QueryResultSetRef SqlStore::GetRecordsByAge(const CString& extension, bool files
   return SqlStoreRecordsRun<SqlSimpleResultSet>(*fImpl, SS::kSelectRecordsByAge, FamilyOf(extension), params);
 }
 
-int32_t SqlStore::CountEmptyChildFolders(const CString& extension, const CString& parentPath) {
+int32_t SqlStore::CountChildFolders(const CString& extension, const CString& parentPath) {
   if (FamilyOf(extension) != SS::kFileSystem)
     return 0;
   Params params;

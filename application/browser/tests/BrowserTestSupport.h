@@ -27,8 +27,10 @@
 
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
+#include "application/shell/BrowserServices.h"
 #include "application/shell/SortCriteria.h"
 #include "application/shell/SynchronizedWindows.h"
+#include "application/shell/SystemServices.h"
 #include "core/extensions/ExtensionTypes.h"
 #include "core/nodes/InfosetValue.h"
 #include "application/browser/WorkspaceSwitcher.h"

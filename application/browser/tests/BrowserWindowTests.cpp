@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "application/content/BrowserPaneHost.h"
+#include "application/shell/FavoritesServices.h"
 #include "application/shell/tests/ServiceFakes.h"
 #include "core/metadata/NumberFormatters.h"
 #include "framework/controls/CCustomSlider.h"

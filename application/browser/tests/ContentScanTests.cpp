@@ -16,6 +16,7 @@
 #include "application/browser/BrowserWindowBroadcasts.h"
 #include "application/browser/tests/BrowserTestSupport.h"
 #include "application/shell/DocumentHost.h"
+#include "application/shell/RemotePanelServices.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "application/shell/tests/ServiceFakes.h"

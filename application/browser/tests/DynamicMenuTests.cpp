@@ -13,6 +13,8 @@
 #include <fstream>
 
 #include "application/browser/BrowserDocuments.h"
+#include "application/shell/ExportServices.h"
+#include "application/shell/FavoritesServices.h"
 #include "application/shell/SortCriteria.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/extensions/ExtensionTypes.h"

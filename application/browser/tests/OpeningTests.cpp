@@ -31,6 +31,7 @@
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/ScriptServices.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/tests/ServiceFakes.h"
 #include "common/ZFileSpec.h"

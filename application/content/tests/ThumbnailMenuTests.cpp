@@ -22,6 +22,7 @@
 #include "application/content/ThumbnailContextMenu.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/SystemServices.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "formats/handlers/GloamFormat.h"

@@ -29,6 +29,8 @@
 #include "application/panels/PlacesModel.h"
 #include "application/panels/SidePanels.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/PreviewItemActions.h"
+#include "application/shell/SystemServices.h"
 #include "common/ZFileSpec.h"
 #include "core/nodes/Infoset.h"
 #include "core/operators/files/DeleteOperator.h"

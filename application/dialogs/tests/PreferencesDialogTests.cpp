@@ -24,6 +24,7 @@
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/RemotePanelServices.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/tests/ServiceFakes.h"
 #include "framework/controls/CEditString.h"

@@ -14,6 +14,7 @@
 #include "application/dialogs/ProgressDialog.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/DialogServices.h"
 #include "application/shell/ShellLibraries.h"
 #include "core/nodes/Callback.h"
 #include "framework/controls/CProgressBar.h"

@@ -11,6 +11,7 @@
 
 #include "application/dialogs/VideoMemoryCheck.h"
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/PreviewViewChoice.h"
 
 namespace KelvraUI {
 namespace {

@@ -14,6 +14,7 @@
 #include "application/panels/PKeywordsList.h"
 #include "application/panels/PKeywordsPane.h"
 #include "application/panels/SidePanels.h"
+#include "application/shell/KeywordEditServices.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/tests/ServiceFakes.h"

@@ -16,6 +16,7 @@
 #include "application/panels/PivotPanelPane.h"
 #include "application/panels/TextTemplates.h"
 #include "application/shell/KelvraNodeMessage.h"
+#include "application/shell/ScriptServices.h"
 #include "application/shell/tests/ServiceFakes.h"
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/CacheElement.h"

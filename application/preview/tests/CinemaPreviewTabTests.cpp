@@ -22,6 +22,7 @@
 #include "application/preview/PresentationDocuments.h"
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/DocumentHost.h"
+#include "application/shell/PreviewPanelServices.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/InfosetKinds.h"

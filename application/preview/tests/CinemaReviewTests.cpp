@@ -20,6 +20,7 @@
 #include "application/preview/CinemaReview.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/PreviewItemActions.h"
 #include "application/shell/tests/ServiceFakes.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/nodes/cache/tests/NodeTestSupport.h"

@@ -16,6 +16,7 @@
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/PreviewPanelServices.h"
 #include "application/shell/tests/ServiceFakes.h"
 #include "formats/jpeg/DexJPEG.h"
 #include "framework/drawing/CImagePort.h"

@@ -14,6 +14,7 @@
 #include "application/preview/CinemaViewEnvelope.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
+#include "application/shell/PreviewViewChoice.h"
 #include "application/shell/tests/ServiceFakes.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/drawing/CRegion.h"

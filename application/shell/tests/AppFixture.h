@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/BrowserServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
+#include "application/shell/SystemServices.h"
 #include "application/shell/tests/DocumentFakes.h"
 #include "application/shell/tests/ServiceFakes.h"
 #include "framework/runtime/CAlertPresenter.h"

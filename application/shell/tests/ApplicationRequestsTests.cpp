@@ -6,6 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "application/shell/ApplicationRequests.h"
+#include "application/shell/BrowserServices.h"
 #include "application/shell/tests/AppFixture.h"
 #include "application/shell/tests/DocumentFakes.h"
 #include "application/shell/tests/WorkspaceFakes.h"

@@ -4,6 +4,7 @@
 // styles made from them, and what a change of the theme does.
 //
 //===----------------------------------------------------------------------===//
+#include "application/shell/BrowserServices.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/UILanguage.h"
 #include "application/shell/tests/AppFixture.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "application/shell/BrowserServices.h"
 #include "application/shell/CommandIDs.h"
 #include "application/shell/RecentItems.h"
 #include "application/shell/tests/AppFixture.h"

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "application/shell/BrowserServices.h"
 #include "application/shell/InterfaceTheme.h"
+#include "application/shell/ScriptServices.h"
 #include "application/shell/UILanguage.h"
 #include "application/shell/tests/AppFixture.h"
 #include "application/shell/tests/ServiceFakes.h"

@@ -135,12 +135,12 @@ TEST_F(MoveTest, DeletesTakeDependentRows) {
   // Ids 0 and 0xFFFFFFFF are no records; other extensions own no paths.
   EXPECT_TRUE(store->DeleteRecord(C("fileSystem"), 0));
   EXPECT_TRUE(store->DeleteRecord(C("fileSystem"), 0xFFFFFFFFu));
-  EXPECT_FALSE(store->DeleteChildFileRecords(C("other"), C(folder)));
+  EXPECT_FALSE(store->DeleteFileChildren(C("other"), C(folder)));
   EXPECT_FALSE(store->DeleteRecordAtPath(C("other"), C(file1.path)));
   EXPECT_FALSE(store->UpdatePaths([&] { FakeRecord e = file1; e.extension = "other"; return e; }()));
   EXPECT_EQ(store->CountRecords(C("fileSystem"), false), 4u);
 
-  ASSERT_TRUE(store->DeleteChildFileRecords(C("fileSystem"), C(folder)));
+  ASSERT_TRUE(store->DeleteFileChildren(C("fileSystem"), C(folder)));
   EXPECT_EQ(PathOf(sub.recordId), sub.path);
   EXPECT_EQ(Dependents(sub.recordId), "111");
   for (const FakeRecord* r : {&file1, &file2}) {

@@ -339,7 +339,7 @@ TEST_F(RecordCacheTest, DeletesLeaveNoKeptRecord) {
 
   ASSERT_TRUE(store->DeleteRecord(C("fileSystem"), byId.recordId));
   ASSERT_TRUE(store->DeleteRecordAtPath(C("fileSystem"), C(byPath.path)));
-  ASSERT_TRUE(store->DeleteChildFileRecords(C("fileSystem"), C(std::string(kRecordCacheRoot) + "pics/sub")));
+  ASSERT_TRUE(store->DeleteFileChildren(C("fileSystem"), C(std::string(kRecordCacheRoot) + "pics/sub")));
   for (const FakeRecord* r : {&byId, &byPath, &child}) {
     SCOPED_TRACE(r->path);
     EXPECT_EQ(ById(r->recordId), "<none>");

@@ -521,11 +521,11 @@ TEST_F(StoreTest, FolderQueriesStopAtTheSeparator) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"kelvra:fs:file:///a_b/in", "kelvra:fs:file:///a_b/in/deep"}));
-  EXPECT_EQ(store->CountEmptyChildFolders(C("fileSystem"), C("kelvra:fs:file:///a_b")), 1);
-  EXPECT_EQ(store->CountEmptyChildFolders(C("fileSystem"), C(kRecordRoot)), 3);
+  EXPECT_EQ(store->CountChildFolders(C("fileSystem"), C("kelvra:fs:file:///a_b")), 1);
+  EXPECT_EQ(store->CountChildFolders(C("fileSystem"), C(kRecordRoot)), 3);
 
   // Other extensions: nothing, without touching the database.
-  EXPECT_EQ(store->CountEmptyChildFolders(C("other"), C(kRecordRoot)), 0);
+  EXPECT_EQ(store->CountChildFolders(C("other"), C(kRecordRoot)), 0);
   EXPECT_FALSE(store->GetSubfoldersRecursive(C("other"), C(kRecordRoot)));
   EXPECT_FALSE(store->GetCachedFoldersUnder(C("other"), C(kRecordRoot)));
   FakeRecord otherElement;

@@ -117,6 +117,36 @@ bool MoveCopyOperator::FinishCrossVolumeMove(const ZFileSpec& source, const ZFil
   return true;
 }
 
+bool MoveCopyOperator::RetryTakenName(const ZFileSpec& source, ZFileSpec& target, bool move,
+                                      bool& locked, int32_t& err) {
+  for (int round = 0; err == kDupFNErr && round < 16; ++round) {
+    const uint32_t kept = fAnswers.load();
+    bool replace = false;
+    if (kept & kAnswerSkipItem)
+      return false;
+    if (!(kept & kAnswerAutoResolve)) {
+      const uint32_t answer = AskConflict(
+          locked ? kConflictReadOnlyFileExists : kConflictFileExists, &source, &target);
+      if (!(answer & kAnswerAutoResolve)) {
+        if (IsStopped())
+          return false;
+        if (!(answer & (locked ? kAnswerReplaceLocked : kAnswerReplaceItem)))
+          return false;
+        replace = true;
+      }
+    }
+    SetOperationStatus(kOperationIncomplete);
+    SetProcessingStatus(kProcessingInProgress);
+    if (replace) {
+      err = ReplaceTarget(source, target, move);
+    } else {
+      UniquifyTarget(target);
+      err = CopyOrMove(source, target, move, KelvraCommon::kCopyFailIfExists, &locked);
+    }
+  }
+  return true;
+}
+
 bool MoveCopyOperator::CopyItem(const ZFileSpec& source, ZFileSpec& target, bool folder) {
   const bool moving = GetPurpose() == kPurposeMove;
   fVerifyCopies = false;
@@ -138,31 +168,8 @@ bool MoveCopyOperator::CopyItem(const ZFileSpec& source, ZFileSpec& target, bool
     err = ReplaceTarget(source, target, false);
   else
     err = CopyOrMove(source, target, false, rule, &locked);
-  for (int round = 0; err == kDupFNErr && round < 16; ++round) {
-    const uint32_t kept = fAnswers.load();
-    bool replace = false;
-    if (kept & kAnswerSkipItem)
-      return false;
-    if (!(kept & kAnswerAutoResolve)) {
-      const uint32_t answer = AskConflict(
-          locked ? kConflictReadOnlyFileExists : kConflictFileExists, &source, &target);
-      if (!(answer & kAnswerAutoResolve)) {
-        if (IsStopped())
-          return false;
-        if (!(answer & (locked ? kAnswerReplaceLocked : kAnswerReplaceItem)))
-          return false;
-        replace = true;
-      }
-    }
-    SetOperationStatus(kOperationIncomplete);
-    SetProcessingStatus(kProcessingInProgress);
-    if (replace) {
-      err = ReplaceTarget(source, target, false);
-    } else {
-      UniquifyTarget(target);
-      err = CopyOrMove(source, target, false, KelvraCommon::kCopyFailIfExists, &locked);
-    }
-  }
+  if (!RetryTakenName(source, target, false, locked, err))
+    return false;
   if (err != 0) {
     if (IsStopped() && !folder)
       return false;
@@ -190,31 +197,8 @@ bool MoveCopyOperator::TransferFile(const ZFileSpec& source, ZFileSpec& target) 
                                                                  : KelvraCommon::kCopyFailIfExists;
     bool locked = false;
     int32_t err = CopyOrMove(source, target, true, rule, &locked);
-    for (int round = 0; err == kDupFNErr && round < 16; ++round) {
-      const uint32_t kept = fAnswers.load();
-      bool replace = false;
-      if (kept & kAnswerSkipItem)
-        return false;
-      if (!(kept & kAnswerAutoResolve)) {
-        const uint32_t answer = AskConflict(
-            locked ? kConflictReadOnlyFileExists : kConflictFileExists, &source, &target);
-        if (!(answer & kAnswerAutoResolve)) {
-          if (IsStopped())
-            return false;
-          if (!(answer & (locked ? kAnswerReplaceLocked : kAnswerReplaceItem)))
-            return false;
-          replace = true;
-        }
-      }
-      SetOperationStatus(kOperationIncomplete);
-      SetProcessingStatus(kProcessingInProgress);
-      if (replace) {
-        err = ReplaceTarget(source, target, true);
-      } else {
-        UniquifyTarget(target);
-        err = CopyOrMove(source, target, true, KelvraCommon::kCopyFailIfExists, &locked);
-      }
-    }
+    if (!RetryTakenName(source, target, true, locked, err))
+      return false;
     if (err == kDiffVolErr) {
       // The two folders lie on one device but not on one mount: the move
       // is a copy after all.

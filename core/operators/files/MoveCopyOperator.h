@@ -185,6 +185,12 @@ private:
   /// The copy of one file or folder, its conflicts and retries; for a move
   /// across volumes the source then goes once the copy is verified.
   bool CopyItem(const ZFileSpec& source, ZFileSpec& target, bool folder);
+  /// The retries of a copy or move whose target name is taken: up to 16
+  /// rounds, each on the kept answers or on one asked, replacing the target
+  /// or trying a unique name. False when the item is skipped or declined;
+  /// otherwise err and locked hold the last attempt's result.
+  bool RetryTakenName(const ZFileSpec& source, ZFileSpec& target, bool move, bool& locked,
+                      int32_t& err);
   /// Copies (or on one volume moves) source onto target with a rule.
   int32_t CopyOrMove(const ZFileSpec& source, ZFileSpec& target, bool move,
                      KelvraCommon::CopyFileExistsEnum rule, bool* locked);

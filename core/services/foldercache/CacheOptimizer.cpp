@@ -154,10 +154,10 @@ int32_t OptimizeCacheOperator::TargetFor(int32_t mode, int32_t records, uint32_t
 void OptimizeCacheOperator::RemoveFolder(uint32_t id, const Tarvo::CString& path) {
   SqlStore* store = StoreServices::GetSqlStore(true);
   const Tarvo::CString extension(kFileSystemExtension);
-  const int32_t childFolders = store->CountEmptyChildFolders(extension, path);
+  const int32_t childFolders = store->CountChildFolders(extension, path);
   if (IsStopped())
     return;
-  store->DeleteChildFileRecords(extension, path);
+  store->DeleteFileChildren(extension, path);
   if (ImageStore* images = GetImageStore())
     images->DeleteContainerFolders(path);
   if (childFolders == 0)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "application/browser/BrowserWorkspace.h"
+#include "application/shell/RemotePanelServices.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/tests/AppFixture.h"
 #include "application/shell/tests/ServiceFakes.h"

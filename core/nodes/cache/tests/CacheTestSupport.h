@@ -136,7 +136,7 @@ public:
   }
   QueryResultSetRef GetRecordsByAge(const Tarvo::CString&, bool) override { return {}; }
   uint32_t CountRecords(const Tarvo::CString&, bool) override { return 0; }
-  int32_t CountEmptyChildFolders(const Tarvo::CString&, const Tarvo::CString&) override { return 0; }
+  int32_t CountChildFolders(const Tarvo::CString&, const Tarvo::CString&) override { return 0; }
   QueryResultSetRef GetSubfoldersRecursive(const Tarvo::CString&, const Tarvo::CString&) override {
     return {};
   }
@@ -197,7 +197,7 @@ public:
     rows.erase(recordId);
     return true;
   }
-  bool DeleteChildFileRecords(const Tarvo::CString&, const Tarvo::CString&) override { return true; }
+  bool DeleteFileChildren(const Tarvo::CString&, const Tarvo::CString&) override { return true; }
   bool DeleteRecordAtPath(const Tarvo::CString&, const Tarvo::CString&) override { return true; }
   void DeleteAllRecords() {
     std::lock_guard<std::mutex> hold(fMutex);

@@ -113,7 +113,11 @@ TEST_F(MoveCopyTest, EachAnswerToAnExistingTargetForOneConflictOrForAll) {
       {"keep both for all", kResolutionOverrideConditionally, kScopeApplyToAllConflicts,
        {"beach (1).jpg", "beach.jpg", "c (1).txt", "c.txt"}, "old", 1},
   };
+  // A copy and a move on one volume settle their conflicts alike.
+  for (const int32_t purpose : {kPurposeCopy, kPurposeMove})
   for (const Case& c : cases) {
+    SCOPED_TRACE(purpose == kPurposeMove ? "move" : "copy");
+    stdfs::remove_all(fSource);
     stdfs::remove_all(fTarget);
     Write(fSource + "/beach.jpg", "new");
     Write(fSource + "/c.txt", "new c");
@@ -123,13 +127,18 @@ TEST_F(MoveCopyTest, EachAnswerToAnExistingTargetForOneConflictOrForAll) {
     listener.answer = [&](MoveCopyOperator& op, int32_t type) {
       op.ResolveConflict(type, c.resolution, c.scope);
     };
-    auto op = Make(fTarget, Nodes({fSource + "/beach.jpg", fSource + "/c.txt"}), kPurposeCopy,
+    auto op = Make(fTarget, Nodes({fSource + "/beach.jpg", fSource + "/c.txt"}), purpose,
                    &listener);
     Run(op);
     EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded) << c.what;
     EXPECT_EQ(Names(fTarget), c.names) << c.what;
     EXPECT_EQ(Read(fTarget + "/beach.jpg"), c.beach) << c.what;
-    EXPECT_EQ(listener.conflicts, std::vector<int32_t>(c.asked, kConflictFileExists)) << c.what;
+    std::vector<int32_t> asked = listener.conflicts;
+    std::erase(asked, kConflictMessageCustom); // a move's notice of moved items
+    EXPECT_EQ(asked, std::vector<int32_t>(c.asked, kConflictFileExists)) << c.what;
+    // A copy leaves its sources; a move leaves only those it skipped.
+    const bool kept = purpose == kPurposeCopy || c.resolution == kResolutionNoOverride;
+    EXPECT_EQ(stdfs::exists(fSource + "/beach.jpg"), kept) << c.what;
     if (c.resolution == kResolutionOverrideConditionally)
       EXPECT_EQ(Read(fTarget + "/beach (1).jpg"), "new") << c.what;
   }
