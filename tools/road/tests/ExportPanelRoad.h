@@ -124,6 +124,10 @@ protected:
   void ShowPanel() {
     window_ = kelvra_->Browser().frame;
     const int row = window_.height / 2;
+    // The pointer, left where the last menu line was, would break the
+    // content's grey on that row: it goes to the window's top corner first.
+    desk_->MoveTo(window_.x + window_.width - 4, window_.y + 4);
+    kelvra_->Settle();
     const int splitter = ContentLeft(kelvra_->Shot(), row) - 3;
     ASSERT_GT(splitter, 0) << "no content pane in the middle row";
     desk_->Drag(window_.x + splitter, window_.y + row, window_.x + splitter + 260, window_.y + row);

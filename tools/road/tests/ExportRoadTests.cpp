@@ -2,8 +2,6 @@
 // found on disk at the size, under the names and with the metadata chosen.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -111,11 +109,6 @@ TEST_P(ExportRoad, ThreePhotosExportToAFolderAtASizeRenamedWithTheTemplate) {
 // into that folder at that size.
 TEST_P(ExportRoad, APresetSavedInThePanelIsOfferedAgainInTheNextRun) {
   if (!OnPath("identify")) GTEST_SKIP() << "needs ImageMagick";
-  // The second run's drag of the left column is no longer taken since the
-  // Export panel began coming forward on Export to; until the drag is
-  // mended the preset's second run is not driven.
-  if (!std::getenv("KELVRA_ROAD_EXPORT_SECOND_RUN"))
-    GTEST_SKIP() << "the left column does not widen in the second run (KELVRA_ROAD_EXPORT_SECOND_RUN=1 runs it)";
   const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 3, false);
   const std::string out = root_ + "/Small";
   fs::create_directories(out);
