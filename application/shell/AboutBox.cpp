@@ -448,6 +448,9 @@ PAboutBox::~PAboutBox() {
 }
 
 void PAboutBox::DoBuild() {
+  // The box draws no title, but the desktop names its window by one: the
+  // command's text, as the window lists and task bars show it.
+  SetTitle(AboutLocalised("$$$/Kelvra/AboutWindow/Title=About Kelvra"));
   SetModal(true);
   SetTargeting(true, true, false);
   new PAboutPicture(*this, *this);

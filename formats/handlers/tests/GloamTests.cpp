@@ -180,10 +180,9 @@ TEST_F(RawHandler, OpenDefaultsAndPreviousConversion) {
     std::list<FBBulkInfo> one = bulk(b);
     return handler->DoGloamOperation(one, KelvraCommon::GloamParams{kind, Tarvo::CString(preset), false});
   };
-  // Previous Conversion before any paste changes nothing.
-  ASSERT_TRUE(run(4, ""));
-  EXPECT_EQ(ReadWholeFile(SandboxRoot() + "/b.xmp"), sidecar);
-
+  // (Previous Conversion applies the last paste of the process: other tests
+  // of this program may have pasted before, so its state before any paste
+  // is not asked here.)
   ASSERT_TRUE(handler->CopyGloamSettings(SpecFor(a)));
   ASSERT_TRUE(run(3, ""));
   EXPECT_EQ(property(SandboxRoot() + "/b.xmp", "Exposure2012"), "(none)");

@@ -125,7 +125,9 @@ TEST(ThreeDFormat, ReadFileWaitsForTheServersStill) {
   EXPECT_FALSE(f.ReadFile(SpecFor(WriteFile("odd\"name.obj", "v 0 0 0\n")), 40, info));
   EXPECT_EQ(setup.Received().find("movie"), std::string::npos);
   EXPECT_EQ(setup.Received().find("odd"), std::string::npos);
-  Render3DJobQueue::Instance().Terminate();
+  // The program's queue lives as long as the process, as in the program:
+  // only its server ends, and the next test's job starts its own.
+  Render3DJobQueue::Instance().Thread().client.EndServer(200);
 }
 
 TEST(ThreeDFormat, AFileThatSpinsTheServerIsStoppedAndTheNextOneDrawn) {
@@ -152,7 +154,9 @@ TEST(ThreeDFormat, AFileThatSpinsTheServerIsStoppedAndTheNextOneDrawn) {
   PixelsPtr next = FB3DFormat::Instance()->ReadFile(SpecFor(WriteFile("next.obj", "x")), 16, info);
   ASSERT_TRUE(next);
   EXPECT_EQ(next->width, 16u);
-  Render3DJobQueue::Instance().Terminate();
+  // The program's queue lives as long as the process, as in the program:
+  // only its server ends, and the next test's job starts its own.
+  Render3DJobQueue::Instance().Thread().client.EndServer(200);
 }
 
 TEST(ThreeDFormat, ReadFileGivesNothingWithoutAServer) {
