@@ -446,6 +446,12 @@ std::span<const MenuRow> BrowserWindowMenuAnswers::Rows() {
                  ? "$$$/Kelvra/Menu/File/RemoveFromFavorites=Remove from Favorites"
                  : "$$$/Kelvra/Menu/File/AddToFavorites=Add to Favorites"));
        }},
+      {"ReturnToApplication", nullptr, nullptr, nullptr,
+       [](W& w, C& c) {
+         CString title;
+         c.msg.SetEnabled(w.GetReturnToTitle(title));
+         c.msg.SetText(title);
+       }},
       // The tail: the raw converter's items, then the workspaces.
       {nullptr, nullptr, nullptr, nullptr, nullptr,
        [](W& w, C& c) { return w.HandleGloamMenu(c.msg); }},

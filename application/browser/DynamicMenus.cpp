@@ -1,6 +1,8 @@
 //===- application/browser/DynamicMenus.cpp -------------------------------===//
 #include "application/browser/DynamicMenus.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -398,6 +400,14 @@ CString MakeMoveCopyTargetTitle(const CString& displayName) {
   return text;
 }
 
+bool RecentFolderPresent(const RecentFolderEntry& entry) {
+  // A folder of the file system is there still; others are taken as they
+  // are listed.
+  const std::string path = entry.path.UTF8String();
+  struct stat st;
+  return path.empty() || path[0] != '/' || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
 void FillMoveCopyMenus(FavoritesServices& places, BrowserDocument* document, CMenu* moveTo,
                        CMenu* copyTo) {
   for (CMenu* menu : {moveTo, copyTo})
@@ -430,7 +440,7 @@ void FillMoveCopyMenus(FavoritesServices& places, BrowserDocument* document, CMe
       const bool currentIsDesktop = current && current->IsDesktopNode();
       for (size_t i = 0; i < recent.size() && static_cast<int32_t>(listed.size()) < limit; ++i) {
         const RecentFolderEntry& entry = recent[i];
-        if (entry.readOnly)
+        if (entry.readOnly || !RecentFolderPresent(entry))
           continue;
         const std::string uri = entry.uri.UTF8String();
         CString path = entry.path;
@@ -460,7 +470,8 @@ void FillMoveCopyMenus(FavoritesServices& places, BrowserDocument* document, CMe
         auto* other = AsBrowserDocument(each);
         if (other == nullptr)
           continue;
-        if (other == document || other->GetPath().empty())
+        // A document whose window closed is no open window.
+        if (other == document || other->GetPath().empty() || other->GetWindow() == nullptr)
           continue;
         const KelvraNodeRef& folder = other->GetPath().back();
         if (!folder || !folder->Exists() ||

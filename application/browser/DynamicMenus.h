@@ -37,6 +37,7 @@ namespace KelvraUI {
 
 class BrowserDocument;
 class FavoritesServices;
+struct RecentFolderEntry;
 class StMenuGroupFactory;
 using KelvraCore::SortCriterion;
 
@@ -125,6 +126,9 @@ void CollectOpenWithApplications(const KelvraCore::NodeList& nodes,
 
 /// The text of a Move To or Copy To target: three spaces and the name.
 Tarvo::CString MakeMoveCopyTargetTitle(const Tarvo::CString& displayName);
+/// Whether a recent folder may be listed as a target: a folder of the file
+/// system that is gone (trashed, undone) is not.
+bool RecentFolderPresent(const RecentFolderEntry& entry);
 /// Fills either menu (null: skipped) with the recent folders, the folders
 /// of the other windows and the favourites' places, then Choose
 /// Folder...; the document (null: no current folder) is left out of its

@@ -1,6 +1,9 @@
 //===- application/browser/PBrowserMenuBar.cpp ----------------------------===//
 #include "application/browser/PBrowserMenuBar.h"
 
+#include <map>
+#include <string>
+
 #include <string>
 #include <vector>
 
@@ -503,7 +506,15 @@ void PBrowserMenuBar::Refresh(BrowserWindow* window, bool force) {
       BrowserWindow* shown = document->GetWindow();
       names.push_back(shown != nullptr && shown->GetWatchedNode() ? shown->GetWatchedNode()->GetName()
                                                                  : CString());
+      // The folder it shows, a target of the other windows' Move to and Copy to.
+      names.push_back(shown != nullptr && !document->GetPath().empty() && document->GetPath().back()
+                          ? document->GetPath().back()->GetFilePath()
+                          : CString());
     }
+  // Recent folders that went away since are listed no longer.
+  if (PApplication* app = PApplication::Get())
+    for (const RecentFolderEntry& entry : app->GetRecentFolders())
+      names.push_back(CString(RecentFolderPresent(entry) ? "+" : "-"));
   const bool background = IsInBackgroundOrModal();
   // The Rotate items' state is set only here, and the selection or what is
   // known of its items may have changed since the last refresh.
@@ -706,13 +717,17 @@ void PBrowserMenuBar::RebuildWindowMenu() {
                        CItemID("BringAllToFront"), true, true, Flags(0));
     if (PApplication* app = PApplication::Get()) {
       bool first = true;
+      std::map<std::string, int> seen;
       for (size_t i = 0; i < app->CountBrowserDocuments(); ++i) {
         auto* doc = AsBrowserDocument(app->GetBrowserDocument(i));
         BrowserWindow* window = doc != nullptr ? doc->GetWindow() : nullptr;
         if (window == nullptr)
           continue;
         const auto& node = window->GetWatchedNode();
-        const CString name = node ? node->GetName() : CString();
+        CString name = node ? node->GetName() : CString();
+        // Windows on one folder are told apart by their number in the menu.
+        if (const int count = ++seen[name.UTF8String()]; count > 1)
+          name.Append(CString((" " + std::to_string(count)).c_str()));
         factory.AddCommand(name,
                            MakeCommandID(Tarvo::CObjID("WindowThingy"),
                                          {{"WindowThingy",

@@ -316,9 +316,13 @@ void ClassicBrowserNodeAdapter::ScrollToSelection() { fPane.ScrollToFocusCell();
 void ClassicBrowserNodeAdapter::EndInlineRename() { fPane.CloseEditField(); }
 void ClassicBrowserNodeAdapter::CloseEditField() { fPane.CloseEditField(); }
 bool ClassicBrowserNodeAdapter::CanApplyDevelopSettings() {
+  if (fPane.SelectionCommands().DevelopSettingsUnsure())
+    fPane.SelectionCommands().UpdateDevelopSettingsState(false);
   return fPane.SelectionCommands().CanApplyDevelopSettings();
 }
 bool ClassicBrowserNodeAdapter::CanCopyDevelopSettings() {
+  if (fPane.SelectionCommands().DevelopSettingsUnsure())
+    fPane.SelectionCommands().UpdateDevelopSettingsState(false);
   return fPane.SelectionCommands().CanCopyDevelopSettings();
 }
 bool ClassicBrowserNodeAdapter::CopyDevelopSettings() {

@@ -288,6 +288,10 @@ void PaneLayout::SetGridLock(bool on) {
   fPane.SetCellSize(GetGridLockedCellSize(fPane.CellSize(), fPane.CellSpacing()), true, true);
   fGridLocked = true;
   fPane.ScrollToFocusCell();
+  // The new size was drawn before the lock was set, without the stripes
+  // in the gaps that only a locked grid draws.
+  if (fPane.IsVisible())
+    fPane.RedrawView(false);
 }
 
 void PaneLayout::ReleaseGridLock() {

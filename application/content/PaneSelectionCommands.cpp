@@ -319,32 +319,34 @@ bool PaneSelectionCommands::UsesRejectForDelete(bool single, bool& cancelled) {
 }
 
 void PaneSelectionCommands::UpdateDevelopSettingsState(bool verifyFiles) {
-  fDevelopSettingsAvailable = fDevelopSettingsForOne = false;
+  fDevelopSettingsAvailable = fDevelopSettingsForOne = fDevelopSettingsUnsure = false;
   if (fPane.GetBrowserWindow() == nullptr || KelvraCore::GetGloamFormat() == nullptr)
     return;
   const KelvraCore::NodeList& nodes = fPane.GetSelectedNodes(false);
   for (const BrowserNodeRef& node : nodes) {
     if (!node || node->IsContainer())
       continue;
-    bool qualifies;
-    if (node->TestCapability(kCanGetThumbnail, KelvraCore::CallbackRef()) == 1) {
+    if (verifyFiles && node->TestCapability(kCanGetThumbnail, KelvraCore::CallbackRef()) == 1) {
       CString mime;
-      if (verifyFiles && node->GetMimeType(&mime, KelvraCore::CallbackRef()) &&
+      if (node->GetMimeType(&mime, KelvraCore::CallbackRef()) &&
           (mime.UTF8String() == "image/jpeg" || mime.UTF8String() == "image/tiff"))
         node->VerifyExternalChanges();
-      node->RequestInfoset(KelvraCore::kItemContentInfoset, KelvraCore::kPriorityNormal,
-                           KelvraCore::kLevelUnlimited);
-      qualifies = node->TestCapability(kCanDoGloam, KelvraCore::CallbackRef()) == 1;
-    } else {
-      node->RequestInfoset(KelvraCore::kItemContentInfoset, KelvraCore::kPriorityNormal,
-                           KelvraCore::kLevelUnlimited);
-      qualifies = node->TestCapability(kPossibleGloam, KelvraCore::CallbackRef()) == 1;
     }
-    if (qualifies) {
+    node->RequestInfoset(KelvraCore::kItemContentInfoset, KelvraCore::kPriorityNormal,
+                         KelvraCore::kLevelUnlimited);
+    // A file the converter's handler claims qualifies, whether or not that
+    // handler draws its thumbnail (the built-in converter leaves drafts to
+    // the raw's own preview), and so does a raw it may yet take.
+    const uint8_t claimed = node->TestCapability(kCanDoGloam, KelvraCore::CallbackRef());
+    const uint8_t possible = node->TestCapability(kPossibleGloam, KelvraCore::CallbackRef());
+    if (claimed == 1 || possible == 1) {
       fDevelopSettingsAvailable = true;
       fDevelopSettingsForOne = nodes.size() == 1;
       return;
     }
+    // Not known yet: the flags are made again when a menu asks.
+    if (claimed != 0 || possible != 0)
+      fDevelopSettingsUnsure = true;
   }
 }
 

@@ -98,6 +98,8 @@ public:
   void UpdateDevelopSettingsState(bool verifyFiles);
   void UpdateIngredientsState();
   bool CanApplyDevelopSettings() const { return fDevelopSettingsAvailable; }
+  /// Whether the develop-settings flags wait on an item's claim still.
+  bool DevelopSettingsUnsure() const { return fDevelopSettingsUnsure; }
   bool CanCopyDevelopSettings() const { return fDevelopSettingsForOne; }
   /// With one selected item that is no folder and the flag for one item
   /// set, the raw converter copies the file's develop settings.
@@ -113,6 +115,8 @@ private:
   KelvraCore::Opener* fSelectionDefaultOpener = nullptr;
   bool fDevelopSettingsAvailable = false;
   bool fDevelopSettingsForOne = false;
+  /// A selected item's claim was not known yet when the flags were made.
+  bool fDevelopSettingsUnsure = false;
   bool fSingleItemHasIngredients = false;
   static constexpr int32_t kCanDoGloam = 0x1, kCanGetThumbnail = 0x200, kPossibleGloam = 0x400000,
                            kHasIngredients = 0x1000000;

@@ -6,6 +6,7 @@
 
 #include "application/browser/BrowserController.h"
 #include "application/browser/BrowserDocument.h"
+#include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/StandardPanelKinds.h"
@@ -467,6 +468,16 @@ bool CollectionList::DeleteCollection(const KelvraNodeRef& node) {
   if (fRootNode)
     fRootNode->VerifyExternalChanges();
   Rebuild();
+  // A window that showed the collection shows the collections instead:
+  // none goes on naming what is in the Trash now.
+  if (fRootNode)
+    for (BrowserWindow* window : OpenBrowserWindows()) {
+      BrowserDocument* document = window != nullptr ? window->GetDocument() : nullptr;
+      if (document == nullptr || document->GetController() == nullptr || !document->GetLeaf() ||
+          document->GetLeaf()->GetFilePath() != path)
+        continue;
+      document->GetController()->Receive(BrowserMessage(this, BrowserIDs::SetTarget(), fRootNode));
+    }
   return true;
 }
 

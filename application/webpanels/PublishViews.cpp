@@ -9,6 +9,8 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/ExportServices.h"
+#include "application/browser/PBrowserTabHub.h"
+#include "application/browser/WindowSidePanels.h"
 #include "application/browser/StandardPanelKinds.h"
 #include "application/metadatapanel/FileInfoLibrary.h"
 #include "application/rename/BatchRenameDialog.h"
@@ -185,6 +187,19 @@ void PublishToExportPanel(BrowserWindow& window, const CString& name, const CStr
     if (node)
       paths.push_back(node->GetFilePath().UTF8String());
   movie->GetProgram().AddFilesToPublish(name.UTF8String(), service.UTF8String(), kind.UTF8String(), paths);
+  // The files wait in the Export panel: it comes forward, in its side.
+  const CString tab("publishTab");
+  PBrowserTabHub* hub = window.GetTabHub();
+  PBrowserTabPanel* panel = hub != nullptr ? hub->FindPanel(tab) : nullptr;
+  if (panel == nullptr)
+    return;
+  if (!window.SidePanels().IsPanelShown(tab)) {
+    window.SidePanels().ShowPanel(tab, true);
+    return;
+  }
+  hub->SetSelectedTab(panel->Enclosure(), panel->Dock(), panel->Tab());
+  if (Tarvo::CTabPane* pane = panel->Pane(); pane != nullptr && pane->Dock() != nullptr)
+    pane->Dock()->SetSelectedTab(pane);
 }
 
 namespace {

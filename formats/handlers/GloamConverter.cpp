@@ -24,6 +24,8 @@
 #include "formats/handlers/RawCameraPicture.h"
 #include "formats/pluginruntime/RuntimeInternal.h"
 #include "framework/files/CContainer.h"
+#include "framework/runtime/CAlertPresenter.h"
+#include "framework/runtime/SystemProbes.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/mem/PlatMem.h"
 #include "platform/xmp/TXMPFiles.h"
@@ -778,9 +780,25 @@ void BuildPresets() {
   qz::kBasicSuite.ReleaseSuite(kFileFormatSuiteName, kFileFormatSuiteVersion);
 }
 
+/// Tells the user TEXT (a localised-string key), in an alert on the main
+/// thread; elsewhere nothing is shown.
+void Tell(const char* text) {
+  if (!Tarvo::IsMainThread())
+    return;
+  Tarvo::CSystemAlert::Run(Tarvo::kAlertStyle_OK, Tarvo::kAlertIcon_Note, Tarvo::kAlertMode_App,
+                           Tarvo::CString(text), Tarvo::CString(),
+                           Tarvo::CString("$$$/Kelvra/AlertTitle/Gloam=Tovik Kelvra"), Tarvo::CObjID(),
+                           nullptr);
+}
+
+/// The settings of the last paste, which Previous Conversion applies.
+/// Messages come serialised by the host.
+std::string sPreviousSettings;
+
 int32_t Settings(FBBulkSettings* s, std::string* xmp) {
   if (!s)
     return -1;
+  bool opened = false;
   if (s->operation == 32) {
     BuildPresets();
     return 0;
@@ -794,13 +812,11 @@ int32_t Settings(FBBulkSettings* s, std::string* xmp) {
     int32_t result = 0;
     bool write = false;
     switch (s->operation) {
-    case 20: {
-      const std::string before = SettingsText(meta);
-      RemoveSettings(meta, s->mode == 14);
-      write = SettingsText(meta) != before;
-      result = write ? 0x2 : 0;
+    case 20:
+      // Opening: there is no editing window to open the file in, so
+      // nothing is opened, changed or deleted.
+      opened = true;
       break;
-    }
     case 23: {
       std::string text;
       Meta settings;
@@ -840,6 +856,7 @@ int32_t Settings(FBBulkSettings* s, std::string* xmp) {
           meta.SetProperty(kXMP_NS_CameraRaw, "HasSettings", "True");
           write = true;
           result = 0x2;
+          sPreviousSettings = *xmp;
         } catch (const XMP_Error&) {
           return -1;
         }
@@ -851,9 +868,28 @@ int32_t Settings(FBBulkSettings* s, std::string* xmp) {
       result = write ? 0x2 : 0;
       break;
     case 30:
-    case 31:
-      meta.SetProperty(kXMP_NS_CameraRaw, "AlreadyApplied", s->operation == 30 ? "True" : "False");
+      // The converter's defaults are no adjustment at all: the settings
+      // go, and the file is marked as set.
+      RemoveSettings(meta, false);
+      meta.SetProperty(kXMP_NS_CameraRaw, "HasSettings", "True");
       write = true;
+      result = 0x2;
+      break;
+    case 31:
+      // The settings of the last paste, when there was one.
+      if (!sPreviousSettings.empty()) {
+        try {
+          Meta settings(sPreviousSettings.data(), unsigned(sPreviousSettings.size()));
+          RemoveSettings(meta, false);
+          TXMPUtils<std::string>::AppendProperties(
+              settings, &meta, kXMPUtil_DoAllProperties | kXMPUtil_ReplaceOldValues);
+          meta.SetProperty(kXMP_NS_CameraRaw, "HasSettings", "True");
+          write = true;
+          result = 0x2;
+        } catch (const XMP_Error&) {
+          return -1;
+        }
+      }
       break;
     default: return -1;
     }
@@ -862,6 +898,10 @@ int32_t Settings(FBBulkSettings* s, std::string* xmp) {
     if (s->results)
       s->results[i] = result;
   }
+  if (opened && s->count > 0)
+    Tell("$$$/Kelvra/AlertText/GloamNoWindow=Gloam has no window of its own here, so nothing was opened. "
+         "The files and their settings are left as they are; the Develop Settings commands change the "
+         "settings.");
   return 0;
 }
 
@@ -904,8 +944,11 @@ int32_t GetNonRawHandlingOptions(int32_t* jpegHandling, int32_t* tiffHandling) {
 }
 
 int32_t HandleMessage(int32_t selector, FBBulkSettings* settings, std::string* xmp) {
-  if (selector == kGLSelectorPreferences)
-    return 0; // no preferences of its own (see the header)
+  if (selector == kGLSelectorPreferences) {
+    Tell("$$$/Kelvra/AlertText/GloamNoPreferences=Gloam has no preferences to set: it converts each raw "
+         "file with the develop settings of its sidecar.");
+    return 0;
+  }
   if (selector != kGLSelectorSettings)
     return -1;
   try {

@@ -33,9 +33,12 @@
 // Thread-safe: every request has its own LibRaw object; settings messages
 // come serialised by the host.
 //
-// The converter has no preferences of its own to show (LibRaw's are set
-// by the converter itself): its preferences message (kind 0x200000) is
-// accepted and changes nothing.
+// The converter has no preferences of its own (LibRaw's are set by the
+// converter itself) and no editing window: its preferences message (kind
+// 0x200000) and its open operation (20) change nothing and say so in an
+// alert, once a message, on the main thread. Defaults (30) leaves a file
+// with no adjustment, Previous Conversion (31) applies the settings of the
+// last paste (28).
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_HANDLERS_GLOAMCONVERTER_H

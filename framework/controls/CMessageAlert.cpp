@@ -212,7 +212,15 @@ CPushButton* CMessageAlert::GetCancelButton() const {
       return fButton[i];
   if (fCancelID != CObjID() && fButton[1] != nullptr && fButtonID[1] != fDefaultID)
     return fButton[1];
-  return nullptr;
+  // An alert with one button only: Escape acknowledges it.
+  int present = 0;
+  CPushButton* only = nullptr;
+  for (int i = 0; i < 4; ++i)
+    if (fButton[i] != nullptr) {
+      ++present;
+      only = fButton[i];
+    }
+  return present == 1 ? only : nullptr;
 }
 
 CView* CMessageAlert::InitTabStop() {

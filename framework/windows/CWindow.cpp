@@ -1,6 +1,8 @@
 //===- framework/windows/CWindow.cpp - Kinds, building, showing, buttons ---===//
 #include "framework/windows/CWindow.h"
 
+#include <unordered_map>
+
 #include "framework/drawing/CBrush.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/layout/YvoViewProperties.h"
@@ -18,6 +20,13 @@
 namespace Tarvo {
 
 namespace {
+
+/// The titles that windows made from layouts were given, kept until each
+/// window's system window is made (main thread only, like the windows).
+std::unordered_map<const CWindow*, CString>& LayoutTitles() {
+  static std::unordered_map<const CWindow*, CString> titles;
+  return titles;
+}
 
 constexpr uint32_t kWRef = plat::FourCharCode("WRef");
 
@@ -119,6 +128,8 @@ CWindow::CWindow(CExecutable* owner, long kind, CExpressView& view)
   fFeatures = YvoWindowFeatures(view, 0);
   InitializeWindow();
   YvoViewTips(view, *this);
+  if (const CString title = YvoTitle(view, CString()); !title.IsEmpty())
+    LayoutTitles()[this] = title;
 }
 
 void CWindow::InitializeWindow() {
@@ -156,7 +167,10 @@ void CWindow::InitializeWindow() {
   fEventHandler = nullptr;
 }
 
-CWindow::~CWindow() { DestructWindow(); }
+CWindow::~CWindow() {
+  LayoutTitles().erase(this);
+  DestructWindow();
+}
 
 void CWindow::DestructWindow() {
   Close();
@@ -172,6 +186,11 @@ void CWindow::BuildWindow() {
     return;
   try {
     MakeWindow(fKind, fFeatures, nullptr, false);
+    // The layout's title, unless the window is given one as it builds.
+    if (auto title = LayoutTitles().find(this); title != LayoutTitles().end()) {
+      SetTitle(title->second);
+      LayoutTitles().erase(title);
+    }
     ApplyWindowState();
     DoBuild();
   } catch (...) {

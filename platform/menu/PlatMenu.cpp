@@ -302,7 +302,10 @@ QFont FontOf(MenuRef menu) {
 void MenuFill(QMenu* qmenu, MenuRef menu) {
   qmenu->clear();
   qmenu->setFont(FontOf(menu));
-  qmenu->setTitle(TitleOf(menu));
+  // A submenu shows as its parent's item, whose text stays the item's own:
+  // only a menu of its own (the bar's, a context menu) takes its title.
+  if (qobject_cast<QMenu*>(qmenu->parent()) == nullptr)
+    qmenu->setTitle(TitleOf(menu));
   AddItems(qmenu, menu, menu);
   if (menu->title == "\x14") {
     if (!menu->items.empty())

@@ -36,14 +36,18 @@ namespace plat {
 namespace {
 
 // Run as root, the engine ends the whole program at its start unless its
-// sandbox is turned off.
-bool EngineRefusesToStart() {
+// sandbox is turned off: a program a user starts as root turns it off, as
+// the engine requires there, and says so once.
+void PrepareEngineForUser() {
   if (::geteuid() != 0)
-    return false;
+    return;
   if (const char* off = std::getenv("QTWEBENGINE_DISABLE_SANDBOX"); off != nullptr && *off != '\0')
-    return false;
-  const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  return flags == nullptr || std::strstr(flags, "--no-sandbox") == nullptr;
+    return;
+  if (const char* flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+      flags != nullptr && std::strstr(flags, "--no-sandbox") != nullptr)
+    return;
+  ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+  std::fprintf(stderr, "Running as root: the web panels' engine runs without its sandbox, as it must for root.\n");
 }
 
 /// The application's shared OpenGL context, made by the first stage: the
@@ -122,8 +126,9 @@ public:
 };
 
 std::unique_ptr<Stage> Stage::Create(WindowRef host, StageHost& owner) {
-  if (!HaveWindows() || LiveWindow(host) == nullptr || EngineRefusesToStart())
+  if (!HaveWindows() || LiveWindow(host) == nullptr)
     return nullptr;
+  PrepareEngineForUser();
   const StageViewMaker makeView = ViewMaker();
   if (makeView == nullptr)
     return nullptr;

@@ -30,13 +30,13 @@
 // reach remote addresses. With scale-on-resize the page is zoomed to the
 // stage's width against the width it was shown at.
 //
-// The engine's Chromium sandbox stays on. Stages need a GUI application
+// The engine's Chromium sandbox stays on for other users. Stages need a GUI application
 // (HaveWindows, PlatWin.h) and the engine's module, libkelvra-stage.so of
 // the frameworks folder, which the first stage loads (PlatLibraries.h
-// judges it): Create answers null without either, and for a
-// program run as root unless the sandbox was turned off
-// (QTWEBENGINE_DISABLE_SANDBOX, or "--no-sandbox" in
-// QTWEBENGINE_CHROMIUM_FLAGS), since the engine would end the program.
+// judges it): Create answers null without either. Run as root, where the
+// engine would end the program with its sandbox on, the first stage turns
+// the sandbox off (QTWEBENGINE_DISABLE_SANDBOX) unless it already is, and
+// says so once on standard error.
 //
 // Main thread only. Invoke and LoadComponent wait for the page in a local
 // event loop that takes no user input, except while a page's request is

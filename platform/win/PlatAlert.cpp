@@ -225,6 +225,9 @@ bool AlertInput(Window* w, QEvent* e) {
       Press(s, s.params.defaultButton);
     else if (key == Qt::Key_Escape && s.params.cancelButton != 0)
       Press(s, s.params.cancelButton);
+    else if (key == Qt::Key_Escape && s.params.buttons[1].empty() && s.params.buttons[2].empty())
+      Press(s, 1); // an alert with one button only: Escape acknowledges it
+
   } else if (e->type() == QEvent::MouseButtonRelease) {
     const QPointF p = static_cast<QMouseEvent*>(e)->position();
     for (int i = 0; i < 3; ++i) {

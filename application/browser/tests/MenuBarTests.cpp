@@ -471,9 +471,12 @@ TEST_F(MenuTest, TwoWindowsOnSameNamedFoldersGiveTwoWindowItemsWithTwoIdentifier
   Tarvo::CMenu* window = bar->GetWindowMenu();
   std::vector<Tarvo::CMenuItem*> shoots;
   for (unsigned long i = 0; i < window->ItemCount(); ++i)
-    if (S(window->GetItem(i)->GetText()) == "Shoot")
+    if (S(window->GetItem(i)->GetText()).rfind("Shoot", 0) == 0)
       shoots.push_back(window->GetItem(i));
   ASSERT_EQ(shoots.size(), 2u);
+  // Told apart as a person reads them: the second carries its number.
+  EXPECT_EQ(S(shoots[0]->GetText()), "Shoot");
+  EXPECT_EQ(S(shoots[1]->GetText()), "Shoot 2");
   EXPECT_NE(shoots[0]->ID(), shoots[1]->ID());
   CommandIDPairs pairs;
   ASSERT_TRUE(ParseCommandID(shoots[1]->ID(), C("WindowThingy"), pairs));

@@ -26,6 +26,7 @@
 #include "formats/handlers/tests/PluginTestSupport.h"
 #include "formats/handlers/tests/RawTestSupport.h"
 #include "framework/files/CVolEntry.h"
+#include "framework/runtime/CAlertPresenter.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/xmp/TXMPUtils.h"
 
@@ -90,6 +91,15 @@ TEST_F(RawHandler, TheBuiltInConverterRegistersItsFormat) {
   EXPECT_EQ(TestRuntime::Entries(), 0u);
 }
 
+// The texts of the alerts shown (not the beeps that go with them).
+std::vector<std::string> Shown(const Tarvo::CRecordingPresenter& alerts) {
+  std::vector<std::string> out;
+  for (const auto& entry : alerts.Entries())
+    if (!entry.beep)
+      out.push_back(entry.message.UTF8String());
+  return out;
+}
+
 TEST_F(RawHandler, SettingsTravelByMessage) {
   std::filesystem::create_directories(GloamPresetsFolder());
   WriteFile("data/kelvra/Gloam/Settings/Warm.xmp",
@@ -115,8 +125,78 @@ TEST_F(RawHandler, SettingsTravelByMessage) {
   EXPECT_EQ(ReadWholeFile(path), rawBytes);
   EXPECT_TRUE(handler->CopyGloamSettings(SpecFor(path)));
   EXPECT_EQ(GloamFormat::HaveCopiedGloamPreset(), Tarvo::CString("apply.dng"));
-  EXPECT_TRUE(handler->DisplayPreferences());
+  // The converter has no preferences to set, and says so.
+  Tarvo::CRecordingPresenter alerts;
+  {
+    Tarvo::CScopedPresenter scope(alerts);
+    EXPECT_TRUE(handler->DisplayPreferences());
+  }
+  ASSERT_EQ(Shown(alerts).size(), 1u);
+  EXPECT_NE(Shown(alerts)[0].find("no preferences"), std::string::npos);
   EXPECT_EQ(TestRuntime::Entries(), 0u);
+}
+
+// Opening leaves every byte of the sidecar and answers nothing opened,
+// saying once for all the files why; Defaults leaves no adjustment, and
+// Previous Conversion brings back the settings pasted last.
+TEST_F(RawHandler, OpenDefaultsAndPreviousConversion) {
+  const std::string a = SandboxRoot() + "/a.dng", b = SandboxRoot() + "/b.dng";
+  ASSERT_TRUE(raw_test::WriteDNG(a, 64, 48, 0, 0));
+  ASSERT_TRUE(raw_test::WriteDNG(b, 64, 48, 0, 0));
+  const std::string sidecar =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/' "
+      "xmlns:crs='http://ns.adobe.com/camera-raw-settings/1.0/' xmp:Rating='2' crs:HasSettings='True' "
+      "crs:Exposure2012='+1.00' crs:CropTop='0.1' crs:HasCrop='True'/></rdf:RDF></x:xmpmeta>\n";
+  WriteFile("a.xmp", sidecar);
+  WriteFile("b.xmp", sidecar);
+  const auto bulk = [](const std::string& path) {
+    std::list<FBBulkInfo> files;
+    files.emplace_back(std::unique_ptr<Tarvo::CVolEntry>(new Tarvo::CVolEntry(Tarvo::CString::FromUTF8(path))));
+    return files;
+  };
+  const auto property = [&](const std::string& path, const char* name) {
+    TXMPMeta<std::string> meta;
+    const std::string text = ReadWholeFile(path);
+    meta.ParseFromBuffer(text.data(), unsigned(text.size()), 0);
+    std::string value;
+    return meta.GetProperty(kXMP_NS_CameraRaw, name, &value, nullptr) ? value : std::string("(none)");
+  };
+  Tarvo::CRecordingPresenter alerts;
+  Tarvo::CScopedPresenter scope(alerts);
+  for (const bool keepCrop : {false, true}) {
+    std::list<FBBulkInfo> files = bulk(a);
+    files.splice(files.end(), bulk(b));
+    ASSERT_TRUE(handler->DoGloamOperation(files, KelvraCommon::GloamParams{0, Tarvo::CString(), keepCrop}));
+    for (const FBBulkInfo& file : files)
+      for (int bit = 0; bit < 4; ++bit)
+        EXPECT_FALSE(file.resultFlags[bit]) << "bit " << bit;
+    EXPECT_EQ(ReadWholeFile(SandboxRoot() + "/a.xmp"), sidecar);
+    EXPECT_EQ(ReadWholeFile(SandboxRoot() + "/b.xmp"), sidecar);
+  }
+  EXPECT_EQ(Shown(alerts).size(), 2u); // one an operation, not one a file
+
+  const auto run = [&](int32_t kind, const char* preset) {
+    std::list<FBBulkInfo> one = bulk(b);
+    return handler->DoGloamOperation(one, KelvraCommon::GloamParams{kind, Tarvo::CString(preset), false});
+  };
+  // Previous Conversion before any paste changes nothing.
+  ASSERT_TRUE(run(4, ""));
+  EXPECT_EQ(ReadWholeFile(SandboxRoot() + "/b.xmp"), sidecar);
+
+  ASSERT_TRUE(handler->CopyGloamSettings(SpecFor(a)));
+  ASSERT_TRUE(run(3, ""));
+  EXPECT_EQ(property(SandboxRoot() + "/b.xmp", "Exposure2012"), "(none)");
+  EXPECT_EQ(property(SandboxRoot() + "/b.xmp", "CropTop"), "(none)");
+  EXPECT_EQ(property(SandboxRoot() + "/b.xmp", "HasSettings"), "True");
+  ASSERT_TRUE(run(5, "a.dng"));
+  EXPECT_EQ(property(SandboxRoot() + "/b.xmp", "Exposure2012"), "+1.00");
+  ASSERT_TRUE(run(2, ""));
+  EXPECT_EQ(property(SandboxRoot() + "/b.xmp", "Exposure2012"), "(none)");
+  ASSERT_TRUE(run(4, ""));
+  EXPECT_EQ(property(SandboxRoot() + "/b.xmp", "Exposure2012"), "+1.00");
+  EXPECT_EQ(property(SandboxRoot() + "/b.xmp", "CropTop"), "0.1");
+  EXPECT_NE(ReadWholeFile(SandboxRoot() + "/b.xmp").find("Rating"), std::string::npos);
 }
 
 TEST_F(RawHandler, ConverterReadsDNGPreviewsAndDecodesWithoutOne) {

@@ -29,6 +29,7 @@
 #include "formats/pluginhost/QZHostErrors.h"
 #include "formats/pluginhost/RaveloCache.h"
 #include "formats/pluginruntime/RuntimeInternal.h"
+#include "framework/runtime/CAlertPresenter.h"
 #include "platform/fs/PlatFS.h"
 
 using namespace Velmira;
@@ -186,8 +187,13 @@ TEST_F(HostTest, TheBuiltInRawConverterMakesItsFormatAtEveryStart) {
     EXPECT_EQ(raw->Plugin(), Named("Gloam"));
     EXPECT_TRUE(raw->HasMinimumRequiredVersion());
     EXPECT_TRUE(raw->AcceptExtension(Tarvo::CString("cr2")));
-    // A message through the host's message info leaves nothing behind.
-    EXPECT_TRUE(raw->DisplayPreferences());
+    // A message through the host's message info leaves nothing behind;
+    // the converter's alert that it has no preferences is kept here.
+    Tarvo::CRecordingPresenter alerts;
+    {
+      Tarvo::CScopedPresenter scope(alerts);
+      EXPECT_TRUE(raw->DisplayPreferences());
+    }
     EXPECT_EQ(MessageInfoEntryCount(), 0u);
     Stop();
     // The format goes with the runtime.
