@@ -21,12 +21,15 @@ namespace road {
 
 struct CorpusFile {
   std::string name;    // file name, its extension the kind's
-  std::string kind;    // "TIFF", "PDF", "EPS", "PNG", "JPEG", "display list"
+  std::string kind;    // one of kCorpusKinds
   std::string family;  // what it tries: "stated size", "strips", "inflation", ...
   std::string bytes;
   bool hostile = true;
   Rgb signature = {};  // an ordinary file's plain colour
 };
+
+/// Every kind of file the corpus holds.
+inline constexpr const char* kCorpusKinds[] = {"TIFF", "PDF", "EPS", "PNG", "JPEG", "display list"};
 
 /// The largest file the corpus holds, and the goal's file size.
 inline constexpr size_t kCorpusMaxBytes = 64 * 1024;

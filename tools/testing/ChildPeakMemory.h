@@ -6,11 +6,18 @@
 // resident memory and the allocation's success say nothing: the child's
 // peak of address space (VmPeak), which the kernel sets to the child's size
 // when it is forked, shows every mapping the work made, touched or not.
+// The child's threads share one malloc arena: a thread that the work
+// starts (a thread pool scaling a picture) otherwise maps a heap of its
+// own, reserving 64 MB (128 MB for a moment, to align it) of address space
+// that is no memory, neither resident nor committed. A thread still costs
+// its stack.
 #ifndef TOOLS_TESTING_CHILDPEAKMEMORY_H
 #define TOOLS_TESTING_CHILDPEAKMEMORY_H
 
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <malloc.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -63,6 +70,7 @@ inline ChildRun RunInChild(const std::function<int()>& work) {
   }
   if (pid == 0) {
     ::close(fds[0]);
+    ::mallopt(M_ARENA_MAX, 1);
     const int64_t before = StatusBytes("VmSize");
     const int answer = work();
     const int64_t peak = StatusBytes("VmPeak");

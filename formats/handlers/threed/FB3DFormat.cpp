@@ -78,6 +78,10 @@ void Render3DThread::Execute() {
     const int side = std::clamp(int(job.size), 1, int(Render3DClient::kMaxRenderSide));
     client.LimitNextDrawing(FileBytes(path), uint64_t(side) * uint64_t(side) * 4);
     int32_t loaded = client.LoadFile(job.file);
+    // A pipe that ended before the server was reaped: reap it first, so
+    // that a server its limits ended is told from one that left by itself.
+    if (loaded != 0 && client.serverGone)
+      client.ReapEndedServer();
     if (loaded != 0 && !client.ServerAlive() && !EndedByLimit(client.endStatus.load()) && client.Restart() == 0) {
       // The server left as the job began (by itself, or at the end of the
       // last file): the job gets one new server.

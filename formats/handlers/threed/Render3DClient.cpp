@@ -84,6 +84,17 @@ bool Render3DKelvra::ServerAlive() {
   return false;
 }
 
+bool Render3DKelvra::ReapEndedServer() {
+  // A closed pipe comes before the process's end; two seconds is far more
+  // than an exit takes, and a server that still runs is not waited for.
+  for (int tries = 0; tries < 200; ++tries) {
+    if (!ServerAlive())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 bool Render3DKelvra::AppendCommand(const std::string& text) {
   Tarvo::CMutexLocker hold(lock);
   if (commandLength < 0 || size_t(commandLength) + text.size() + 1 >= sizeof commandBuffer)

@@ -73,6 +73,10 @@ public:
   /// Whether the server process still runs; a server that ended is reaped
   /// and marks the connection gone.
   bool ServerAlive();
+  /// A server whose pipe ended is on its way out: waits a little for it to
+  /// end and reaps it, so that its wait status (ended by a limit or not) is
+  /// known. False when it still runs after that.
+  bool ReapEndedServer();
   /// Appends text and one space to the command buffer; false (nothing
   /// appended) when it does not fit.
   bool AppendCommand(const std::string& text);

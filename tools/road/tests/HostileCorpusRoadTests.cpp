@@ -5,17 +5,23 @@
 //
 // The peak a process reaches (VmHWM) only grows, so each file is read by a
 // fresh start of the program: the folder's cost is the start's on that
-// folder less a start's on an empty one. While a start works, the
-// processes it started are sampled from /proc every 100 ms: the peak of
-// the program and of each child are added (a child that lives between two
-// samples is missed by the memory sum, never by the CPU: its time reaches
-// its parent's once it is waited for).
+// folder less a start's on an empty one, made after the home's first start
+// (which sets the home up). Each kind's files are a test of their own, so
+// that ctest runs them side by side. While a start works, the
+// processes it started are sampled from /proc every 100 ms: the peaks of
+// the processes seen alive together are added, and the tree's peak is the
+// largest such sum (children run one after the other, as the drawings of a
+// thumbnail and of a preview, never held their memory at once). A child
+// that lives between two samples is missed by the memory sum, never by the
+// CPU: its time reaches its parent's once it is waited for.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -87,6 +93,7 @@ public:
       closedir(dir);
     }
     uint64_t ticks = 0;
+    long together = 0;
     for (const auto& [pid, stat] : all) {
       bool below = false;
       for (pid_t p = pid; p > 1 && !below; p = all.count(p) ? all[p].parent : 0) below = p == root_;
@@ -94,7 +101,9 @@ public:
       ticks += stat.ticks;
       long& peak = peaks_[pid];
       peak = std::max(peak, HighWaterKB(pid));
+      together += peak;
     }
+    peakKB_ = std::max(peakKB_, together);
     // Ticks of a process that ended unwaited are lost with it: the sum only grows.
     ticks_ = std::max(ticks_, ticks);
   }
@@ -115,25 +124,36 @@ public:
     }
     return false;
   }
-  long PeakMB() const {
-    long kb = 0;
-    for (const auto& [pid, peak] : peaks_) kb += peak;
-    return kb / 1024;
-  }
+  long PeakMB() const { return peakKB_ / 1024; }
   long CpuMs() const { return long(ticks_ * 1000 / uint64_t(sysconf(_SC_CLK_TCK))); }
 
 private:
   pid_t root_;
-  std::map<pid_t, long> peaks_;
+  std::map<pid_t, long> peaks_;  // each process's own, in kB
+  long peakKB_ = 0;              // the most those seen together held
   uint64_t ticks_ = 0;
 };
 
 struct Cost {
   long peakMB = 0, cpuMs = 0;
+  uintmax_t bytes = 0;  // the file read
   bool rested = false, running = false, pictureShown = false;
 };
 
 constexpr long kPeakGoalMB = 200, kCpuGoalMs = 1000;
+// Starts on the same folder differ by a few megabytes; a file's start far
+// below the baseline's says the baseline was no start like the others.
+constexpr long kBaselineSpreadMB = 40;
+
+/// Whether Kelvra's window SHOT shows a picture whose plain half is COLOUR
+/// both in its cell (the leftmost box of the colour: a cell shows a 4:3
+/// picture some 76 pixels wide, its plain half 38) and, larger, in the
+/// Preview panel right of it.
+bool ShowsPicture(const Image& shot, Rgb colour) {
+  const Rect cell = SolidBox(shot, colour);
+  if (cell.width < 24 || cell.height < 24) return false;
+  return SolidBox(shot.Crop({cell.Right(), 0, shot.Width() - cell.Right(), shot.Height()}), colour).width >= 80;
+}
 
 }  // namespace
 
@@ -164,8 +184,10 @@ protected:
     cost.peakMB = tree.PeakMB();
     cost.cpuMs = tree.CpuMs();
     cost.running = kelvra->Prog().Running();
-    if (file && !file->hostile)
-      cost.pictureShown = WaitUntil([&] { return SolidBox(kelvra->Shot(), file->signature).width >= 40; }, kShortWait);
+    if (file && !file->hostile) {
+      cost.pictureShown = WaitUntil([&] { return ShowsPicture(kelvra->Shot(), file->signature); }, kShortWait);
+      if (!cost.pictureShown) Keep("kelvra-" + file->name, kelvra->Shot());
+    }
     if (cost.running) kelvra->Quit();
     return cost;
   }
@@ -199,46 +221,50 @@ protected:
             return SolidBox(desk_->Grab().Crop(dialog->frame), file->signature).width >= 30;
           },
           kShortWait);
+    if (file && !file->hostile && !cost.pictureShown) Picture("fetchora-" + file->name);
     fetchora.Proc().Stop();
     return cost;
   }
 
-  /// Reads every file through RUN, each against BASELINE, and fails each
-  /// one over the goal; the table of what each cost goes to the log.
+  /// Reads each of FILES through RUN, each against a start on an empty
+  /// folder, and fails each one over the goal; the table of what each cost
+  /// goes to the log.
   template <typename Run>
-  void ExpectWithinBudget(const std::string& program, Run run) {
+  void ExpectWithinBudget(const std::string& program, const std::vector<CorpusFile>& files, Run run) {
+    // A home's first start makes what later starts find (Kelvra's costs
+    // some 350 MB more): the baseline is a later one.
+    run(nullptr, "first");
     const Cost empty = run(nullptr, "empty");
     ASSERT_TRUE(empty.running) << program << " did not last on an empty folder";
     std::ostringstream table;
     const std::string costs = LogFile(program + "-costs");
     table << program << " baseline: " << empty.peakMB << " MB, " << empty.cpuMs << " ms\n";
-    std::vector<CorpusFile> files = HostileCorpus();
-    for (CorpusFile& f : OrdinaryCorpus()) files.push_back(std::move(f));
     for (const CorpusFile& file : files) {
       SCOPED_TRACE(program + " reading " + file.name);
       const Cost c = run(&file, fs::path(file.name).stem().string());
       const long peak = c.peakMB - empty.peakMB, cpu = c.cpuMs - empty.cpuMs;
-      table << file.name << "\t" << file.bytes.size() << "\t" << file.kind << "\t" << peak << " MB\t" << cpu
+      table << file.name << "\t" << c.bytes << "\t" << file.kind << "\t" << peak << " MB\t" << cpu
             << " ms\n";
       std::ofstream(costs) << table.str();
       EXPECT_TRUE(c.running) << program << " ended";
       EXPECT_TRUE(c.rested) << program << " was still working";
       EXPECT_LE(peak, kPeakGoalMB) << "peak resident memory above the empty folder's, children counted";
+      EXPECT_GE(peak, -kBaselineSpreadMB) << "the start on an empty folder cost more than this one";
       EXPECT_LE(cpu, kCpuGoalMs) << "CPU time above the empty folder's, children counted";
-      if (!file.hostile) {
-        EXPECT_TRUE(c.pictureShown) << "the ordinary file's picture does not show";
-      }
+      EXPECT_TRUE(file.hostile || c.pictureShown) << "the ordinary file's picture does not show";
     }
     std::printf("%s", table.str().c_str());
   }
 };
 
 TEST_F(HostileCorpusRoad, TheCorpusIsWhatItClaims) {
-  for (const CorpusFile& file : HostileCorpus()) {
-    SCOPED_TRACE(file.name);
-    EXPECT_LE(file.bytes.size(), kCorpusMaxBytes);
-    EXPECT_FALSE(file.kind.empty());
-  }
+  // Each file is read by its kind's test: a kind missing from the list would go unread.
+  for (std::vector<CorpusFile> part : {HostileCorpus(), OrdinaryCorpus()})
+    for (const CorpusFile& file : part) {
+      SCOPED_TRACE(file.name);
+      EXPECT_TRUE(!file.hostile || file.bytes.size() <= kCorpusMaxBytes);
+      EXPECT_EQ(std::count(std::begin(kCorpusKinds), std::end(kCorpusKinds), file.kind), 1) << file.kind;
+    }
   const std::vector<CorpusFile> corpus = HostileCorpus();
   const auto size = [&](const std::string& name) {
     for (const CorpusFile& f : corpus)
@@ -271,19 +297,45 @@ TEST_F(HostileCorpusRoad, TheCorpusIsWhatItClaims) {
   }
 }
 
-TEST_F(HostileCorpusRoad, KelvraReadsEachFileWithinTheBudget) {
+// Each kind's files are read by a test of their own, so that ctest runs
+// them side by side: a start of a program per file is slow.
+class HostileCorpusKindRoad : public HostileCorpusRoad, public ::testing::WithParamInterface<const char*> {
+protected:
+  /// The corpus's files of this test's kind, its ordinary file last.
+  static std::vector<CorpusFile> Files() {
+    std::vector<CorpusFile> files;
+    for (std::vector<CorpusFile> part : {HostileCorpus(), OrdinaryCorpus()})
+      for (CorpusFile& f : part)
+        if (f.kind == GetParam()) files.push_back(std::move(f));
+    return files;
+  }
+};
+
+TEST_P(HostileCorpusKindRoad, KelvraReadsEachFileWithinTheBudget) {
   SkipFirstStartQuestion(*home_);
-  ExpectWithinBudget("kelvra", [&](const CorpusFile* file, const std::string& name) {
+  ExpectWithinBudget("kelvra", Files(), [&](const CorpusFile* file, const std::string& name) {
     const std::string folder = root_ + "/kelvra/" + name;
     fs::create_directories(folder);
     if (file) FolderOf(*file, root_ + "/kelvra");
-    return KelvraOn(folder, "kelvra-" + name, file);
+    Cost cost = KelvraOn(folder, "kelvra-" + name, file);
+    if (file) cost.bytes = fs::file_size(folder + "/" + file->name);
+    return cost;
   });
 }
 
-TEST_F(HostileCorpusRoad, FetchoraReadsEachCardFileWithinTheBudget) {
+TEST_P(HostileCorpusKindRoad, FetchoraReadsEachCardFileWithinTheBudget) {
   if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
-  ExpectWithinBudget("fetchora", [&](const CorpusFile* file, const std::string& name) {
-    return FetchoraOn(root_ + "/cards/" + name, "fetchora-" + name, file);
+  ExpectWithinBudget("fetchora", Files(), [&](const CorpusFile* file, const std::string& name) {
+    const std::string card = root_ + "/cards/" + name;
+    Cost cost = FetchoraOn(card, "fetchora-" + name, file);
+    if (file) cost.bytes = fs::file_size(card + "/DCIM/100ROAD/" + file->name);
+    return cost;
   });
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HostileCorpusKindRoad, ::testing::ValuesIn(kCorpusKinds),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           std::erase(name, ' ');
+                           return name;
+                         });
