@@ -203,10 +203,21 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
     const uint32_t cls = event->Class();
     const uint32_t kind = event->Kind();
     const bool update = cls == kWind && kind == 1;
-    if (trackMouse)
+    // The event looked at above is the one taken now when nothing ran in
+    // between: its state has been walked once and would change nothing.
+    if (trackMouse && event.get() != pending.get())
       MouseEvent(CMouseState(event.get()));
-    if (PreprocessEvent(event.get(), cls, kind))
-      plat::SendEventToEventTarget(event.get(), plat::GetEventDispatcherTarget());
+    if (PreprocessEvent(event.get(), cls, kind)) {
+      const plat::Event* const outer = fMouseEventDone;
+      fMouseEventDone = trackMouse ? event.get() : nullptr;
+      try {
+        plat::SendEventToEventTarget(event.get(), plat::GetEventDispatcherTarget());
+      } catch (...) {
+        fMouseEventDone = outer;
+        throw;
+      }
+      fMouseEventDone = outer;
+    }
     answer = !update;
   }
   if (!answer && runIdlers)

@@ -344,6 +344,10 @@ private:
   /// program's windows without one.
   CPointL fQuietMouse;
   bool fQuietMouseKnown = false;
+  // The system event whose mouse state the current step has already given
+  // to MouseEvent, while that step dispatches it; its own handlers do not
+  // walk the views a second time for it.
+  const plat::Event* fMouseEventDone = nullptr;
   bool fRotating = false;
   bool fMagnifying = false;
   CMenuBar* fMainMenuBar = nullptr;

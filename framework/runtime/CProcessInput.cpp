@@ -77,7 +77,8 @@ bool ReadCommand(const THandlerInfo& info, plat::HICommand& command) {
 // Mouse -----------------------------------------------------------------------------------
 
 OSStatus CProcess::HandleMouseMoved(THandlerInfo& info) {
-  if (fTrackMouse)
+  // A move the loop's step has just given to MouseEvent is not walked again.
+  if (fTrackMouse && (info.event == nullptr || info.event != fMouseEventDone))
     MouseEvent(CMouseState(info.event));
   return HandleDefaultEvent(info);
 }

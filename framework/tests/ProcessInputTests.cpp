@@ -281,6 +281,60 @@ TEST_F(InputTest, MenuBarClicksAndTheMouse) {
   EXPECT_EQ(plat::GetShownCursor().themeCursor, plat::kThemeArrowCursor);
 }
 
+// Each turn of the loop follows the pointer once: the state of an event is
+// walked once, however many of the step and its handlers see it.
+TEST_F(InputTest, EachStepWalksThePointerOnceForOneEvent) {
+  class CountingProcess : public TestProcess {
+  public:
+    std::vector<std::string> walks;
+    void MouseEvent(const CMouseState& s) override {
+      walks.push_back(std::to_string(s.Where().x) + "," + std::to_string(s.Where().y));
+    }
+  };
+  process.reset();
+  auto counting = std::make_unique<CountingProcess>();
+  CountingProcess& p = *counting;
+  process = std::move(counting);
+  p.InstallEventHooks(); // moves and modifier changes reach their handlers
+  const auto step = [&] { p.Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers); };
+  const auto post = [](const plat::EventPtr& e) {
+    ASSERT_EQ(plat::PostEventToQueue(plat::GetMainEventQueue(), e, plat::kEventPriorityStandard),
+              plat::noErr);
+  };
+  struct Case {
+    const char* what;
+    uint32_t cls, kind;
+  };
+  for (const Case& c : {Case{"move", plat::FourCharCode("mous"), 5},
+                        Case{"drag", plat::FourCharCode("mous"), 6},
+                        Case{"modifiers", plat::FourCharCode("keyb"), 4},
+                        Case{"other", plat::FourCharCode("zzzz"), 1}}) {
+    SCOPED_TRACE(c.what);
+    plat::EventPtr e = Event(c.cls, c.kind);
+    e->SetParameter(plat::kEventParamMouseLocation, plat::HIPoint{40, 30});
+    post(e);
+    p.walks.clear();
+    step();
+    EXPECT_EQ(p.walks, (std::vector<std::string>{"40,30"}));
+    // The handler of an event the step did not walk still follows it.
+    p.walks.clear();
+    if (c.cls == plat::FourCharCode("mous")) {
+      EXPECT_EQ(Handle(&CProcess::HandleMouseMoved, e), kDefault);
+      EXPECT_EQ(p.walks, (std::vector<std::string>{"40,30"}));
+    }
+  }
+  // With nothing waiting, the step follows the pointer where it is, once.
+  plat::FlushEventQueue(plat::GetMainEventQueue());
+  p.walks.clear();
+  step();
+  EXPECT_EQ(p.walks.size(), 1u);
+  // Without mouse tracking nothing is walked.
+  post(Event(plat::FourCharCode("mous"), 5));
+  p.walks.clear();
+  p.Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers | CProcess::kExecuteNoMouse);
+  EXPECT_TRUE(p.walks.empty());
+}
+
 TEST_F(InputTest, TheApplicationsActivationReachesTheProcessThroughTheLoop) {
   if (!plat::HaveWindows())
     GTEST_SKIP() << "no GUI application";

@@ -158,3 +158,40 @@ TEST(ViewInput, TheWheelClimbsToTheFirstViewThatTakesIt) {
   EXPECT_EQ(inner.DragTarget(nullptr), nullptr);
   EXPECT_EQ(t.context.FindViewByLocation({10, 10}), &inner);
 }
+
+// The pointer's walk: a pane's border (its pane region beyond its view)
+// keeps the pointer in its frame; inside its view the walk goes on into its
+// children. Walks one after another, in and out, each find their own view.
+TEST(ViewInput, ThePointerWalkTellsFramesViewsAndChildrenApart) {
+  struct Framed : InputPane {
+    using InputPane::InputPane;
+    void MakeBorderRegion(CRegion& r) const override {
+      r = fView;
+      r.Inset(-5, -5);
+    }
+    void MouseInFrame(const CMouseState& s) override {
+      InputPane::MouseInFrame(s);
+      framed.push_back(std::to_string(s.Where().x) + "," + std::to_string(s.Where().y));
+    }
+    std::vector<std::string> framed;
+  };
+  ViewInputTree t;
+  Framed outer(t.context, {20, 20, 120, 120}, kView_NoFocusOnClick, "outer", &t.log);
+  InputPane inner(outer, {10, 10, 40, 40}, kView_NoFocusOnClick, "inner", &t.log);
+  struct Case {
+    CPointL at;
+    CView* view;
+    bool inFrame;
+  } cases[] = {
+      {{5, 5}, &t.context, false},   {{17, 17}, &outer, true},  {{25, 25}, &outer, false},
+      {{35, 35}, &inner, false},     {{59, 59}, &inner, false}, {{60, 60}, &outer, false},
+      {{124, 60}, &outer, true},     {{125, 60}, &t.context, false}, {{35, 35}, &inner, false},
+  };
+  for (const Case& c : cases) {
+    outer.framed.clear();
+    t.context.MouseInView(CMouseState(c.at, CKeyboardMod(), CSystemTime(1)));
+    EXPECT_EQ(CView::GetMouseView(), c.view) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(outer.framed.size(), c.inFrame ? 1u : 0u) << c.at.x << "," << c.at.y;
+  }
+  CView::ClearMouseView();
+}

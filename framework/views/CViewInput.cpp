@@ -65,6 +65,14 @@ bool RunMulti(CView& v, CObjID button, const CMouseClick& click, uint32_t count)
   return false;
 }
 
+/// The region a hit test of the pointer's walk fills and reads before it
+/// calls on, reused so that a walk allocates nothing once a region has held
+/// a rectangle. Every region the views give replaces its contents.
+CRegion& HitRegion() {
+  thread_local CRegion region;
+  return region;
+}
+
 } // namespace
 
 CView::MultiClickRecord CView::gMultiClick;
@@ -86,12 +94,16 @@ CView* CView::FindViewByLocation(const CPointL& point) {
 }
 
 void CView::MouseInView(const CMouseState& state) {
-  for (CPane* child : std::vector<CPane*>(fChildren)) {
+  // This runs on every turn of the loop: no copy of the list and no region
+  // of its own per child. The index is checked afresh on each pass, so a
+  // child that changes the list before the hit leaves it safe.
+  for (std::size_t i = 0; i < fChildren.size(); ++i) {
+    CPane* child = fChildren[i];
     if (!child->SupportsMouseEvents() || !child->IsVisible())
       continue;
     CPointL p = state.Where();
     child->EnclosureToLocal(p);
-    CRegion r;
+    CRegion& r = HitRegion();
     child->GetPaneRegion(r);
     if (r.Contains(p)) {
       child->MouseInPane(CMouseState(p, state.Modifiers(), state.Time()));
@@ -406,7 +418,7 @@ CView* CPane::FindViewByLocation(const CPointL& point) {
 }
 
 void CPane::MouseInPane(const CMouseState& state) {
-  CRegion v;
+  CRegion& v = HitRegion();
   GetViewRegion(v);
   if (v.Contains(state.Where())) {
     MouseInView(state);
