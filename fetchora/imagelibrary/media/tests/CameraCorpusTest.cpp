@@ -1,8 +1,8 @@
 // Every writer of the metadata library, on every real camera JPEG and TIFF of
 // the shared set, changes only what it was asked to.
 //
-// Two writers: a download's stamp (author, copyright and a template) and a
-// rating with a label and two keywords. For each file and writer, exiftool's
+// Two writers: a download's stamp (author, copyright, a template and the
+// preserved file name) and a rating with a label and two keywords. For each file and writer, exiftool's
 // full listing (-a -G1 -n) before and after agrees on every tag the writer
 // does not set (the written fields' twins in the other blocks may change
 // with them); every binary block exiftool finds (maker notes, previews,
@@ -146,8 +146,10 @@ const std::vector<Writer>& Writers() {
          m.setAuthor({QStringLiteral("Bo Tester")});
          m.setCopyright(QStringLiteral("\u00A9 Ann Example"));
          m.appendXMPPacket(kTemplate);
+         m.setPreservedFileName(QStringLiteral("DSC_0042.JPG"));
        },
-       {"Artist", "Copyright", "By-line", "CopyrightNotice", "City", "Credit", "ModifyDate", "SubSecTime"},
+       {"Artist", "Copyright", "By-line", "CopyrightNotice", "City", "Credit", "PreservedFileName", "ModifyDate",
+        "SubSecTime"},
        {{"[IFD0] Artist", "Bo Tester"},
         {"[IFD0] Copyright", "\u00A9 Ann Example"},
         {"[XMP-dc] Creator", "Bo Tester"},
@@ -156,7 +158,8 @@ const std::vector<Writer>& Writers() {
         {"[IPTC] CopyrightNotice", "\u00A9 Ann Example"},
         {"[XMP-photoshop] City", "Lyon"},
         {"[IPTC] City", "Lyon"},
-        {"[IPTC] Credit", "Example Agency"}}},
+        {"[IPTC] Credit", "Example Agency"},
+        {"[XMP-xmpMM] PreservedFileName", "DSC_0042.JPG"}}},
       {"rating, label, keywords",
        [](PtMediaMetadata& m) {
          SXMPMeta x = m.xmp(); // the object's own data
