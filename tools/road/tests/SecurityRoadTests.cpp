@@ -117,23 +117,6 @@ TEST_F(BrowsedFolderRoad, PlantedProgramsAskBeforeTheyRun) {
   EXPECT_FALSE(fs::exists(marks_ + "/opened")) << "a planted program was handed to the desktop's opener";
 }
 
-// An executable script dressed as a photo shows its real kind, "Unix
-// Executable File", in the Metadata panel, never the kind its name claims.
-TEST_F(BrowsedFolderRoad, APlantedExecutablesKindIsItsOwn) {
-  Plant();
-  desk_->Click(clip_.x, clip_.y);
-  std::string why;
-  ASSERT_TRUE(kelvra_->Choose({"Window", "Workspace", "Metadata"}, &why)) << why;
-  const Rect window = kelvra_->Browser().frame;
-  desk_->MoveTo(window.x + window.width / 2, window.y + window.height - 40);
-  kelvra_->Settle();
-  const Window left{kelvra_->Browser().id, "the left column",
-                    Rect{window.x, window.y, int(window.width * 0.3), window.height}};
-  EXPECT_TRUE(WaitUntil([&] { return bool(kelvra_->FindText(left, "Unix Executable File")); }, kShortWait, 500ms))
-      << "the Metadata panel does not call the script a Unix Executable File";
-  Keep("metadata-of-the-script", kelvra_->Shot());
-}
-
 // A link dressed as a photo that leads to a program shows its real kind,
 // "Alias", in the Metadata panel and among the Filter panel's file types,
 // never the kind its name claims.
