@@ -339,6 +339,13 @@ struct PendingMetadataWrites::Impl {
   }
 
   void Ended(const std::string& path, const KelvraNodeRef& node, Outcome outcome, int32_t type);
+
+  /// The pending change of the file at path, as text; empty when none.
+  std::string ChangeOf(const std::string& path) {
+    std::lock_guard<std::mutex> hold(mutex);
+    auto it = entries.find(path);
+    return it == entries.end() ? std::string() : it->second.change.Text();
+  }
 };
 
 namespace {
@@ -347,7 +354,7 @@ namespace {
 /// metadata as it is now with the change laid over it.
 class RetryOperator final : public MetadataWriteOperator {
 public:
-  RetryOperator(std::string path, std::string change) : fPath(std::move(path)), fChange(std::move(change)) {}
+  explicit RetryOperator(std::string path) : fPath(std::move(path)) {}
 
   uint32_t GetInitialProcessedCount() override { return 0; }
   boost::shared_ptr<MutableMetadata> GetMetadataToWrite(const KelvraNodeRef& node) override {
@@ -359,8 +366,11 @@ public:
       fOutcome = Outcome::kNoMetadata;
       return {};
     }
+    // The change as it is now: a write that landed meanwhile has ended it,
+    // a later keep has laid its own over it.
+    const std::string change = PendingMetadataWrites::Get().GetImpl().ChangeOf(fPath);
     auto packet = boost::make_shared<MutableMetadata>(current);
-    if (!PendingMetadataWrites::ApplyChangeText(fChange, *packet) ||
+    if (change.empty() || !PendingMetadataWrites::ApplyChangeText(change, *packet) ||
         PendingMetadataWrites::ChangeText(current.get(), *packet).empty()) {
       // Nothing left to write: the file holds the change already.
       fNode = node;
@@ -399,7 +409,7 @@ public:
   }
 
 private:
-  std::string fPath, fChange;
+  std::string fPath;
   KelvraNodeRef fNode;
   Outcome fOutcome = Outcome::kNone;
   int32_t fType = kMetadataNotWritten;
@@ -516,9 +526,9 @@ void PendingMetadataWrites::NoteLanded(const KelvraNodeRef& node) {
   PendingWriteKeeper* keeper;
   {
     std::lock_guard<std::mutex> hold(d.mutex);
-    Impl::Entry* entry = d.Find(node, &path);
-    if (!entry || entry->trying)
-      return; // a try running now ends it itself
+    // A try of it still queued finds nothing left to write.
+    if (!d.Find(node, &path))
+      return;
     d.entries.erase(path);
     keeper = d.keeper;
   }
@@ -554,7 +564,7 @@ bool PendingMetadataWrites::PendingRatingAndLabel(const KelvraNodeRef& node, int
 void PendingMetadataWrites::CheckNow() {
   Impl& d = *fImpl;
   struct Try {
-    std::string path, change;
+    std::string path;
     KelvraNodeRef node;
   };
   std::vector<Try> tries;
@@ -581,7 +591,7 @@ void PendingMetadataWrites::CheckNow() {
       }
       if (now - entry.since < kSettleSeconds)
         continue;
-      tries.push_back({path, entry.change.Text(), entry.node});
+      tries.push_back({path, entry.node});
       entry.trying = true;
       entry.tried = signature;
       ++d.trying;
@@ -611,7 +621,7 @@ void PendingMetadataWrites::CheckNow() {
       d.Ended(attempt.path, attempt.node, Outcome::kNoMetadata, kMetadataNotWritten);
       continue;
     }
-    auto op = std::make_shared<RetryOperator>(attempt.path, attempt.change);
+    auto op = std::make_shared<RetryOperator>(attempt.path);
     MetadataWriteJobManager::GetInstance()->AddJob(
         ManagedJobRef(new MetadataWriteJob({attempt.node}, {}, op, false)), true);
   }

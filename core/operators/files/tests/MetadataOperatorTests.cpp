@@ -945,5 +945,30 @@ TEST_F(PendingWriteTest, AFileThatRefusesWhileItHoldsStillEndsItsKeptWriteNaming
   EXPECT_EQ(Alerts(), std::vector<std::string>{"There was an error writing metadata to \"refuses.jpg\" "});
 }
 
+// A newer rating that lands while a try of the kept one is still queued
+// stays: the try finds nothing left to write.
+TEST_F(PendingWriteTest, ANewerRatingThatLandsFirstIsNotUndoneByAQueuedTry) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  PendingMetadataWrites& pending = PendingMetadataWrites::Get();
+  Tarvo::CManualClock clock;
+  const std::string file = Jpeg("newer.jpg");
+  KelvraNodeRef node = Ready(file);
+  XmpListener listener;
+  RunWhileBusy(SetRatingsOperator::Create({{node, 2}}, SetRatingsOperator::kRatingAbsolute,
+                                          ListenerCallback(&listener), 0, true, CString()),
+               listener);
+  auto newer = SetRatingsOperator::Create({{node, 5}}, SetRatingsOperator::kRatingAbsolute, CallbackRef(), 0, true,
+                                          CString());
+  newer->Start(); // queued ahead of the try
+  pending.CheckNow();
+  clock.Advance(Tarvo::CSystemTime(PendingMetadataWrites::kSettleSeconds + 0.1));
+  pending.CheckNow();
+  EXPECT_EQ(Drain(), 2);
+  EXPECT_EQ(Tag(file, "XMP:Rating"), "5");
+  EXPECT_EQ(pending.Count(), 0u);
+  EXPECT_TRUE(Alerts().empty());
+}
+
 } // namespace
 } // namespace KelvraCore
