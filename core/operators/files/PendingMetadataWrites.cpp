@@ -520,6 +520,26 @@ void PendingMetadataWrites::MergeInto(const KelvraNodeRef& node, const boost::sh
   }
 }
 
+bool PendingMetadataWrites::ApplyPending(const KelvraNodeRef& node, MutableMetadata& target) {
+  Impl& d = *fImpl;
+  Change pending;
+  {
+    std::lock_guard<std::mutex> hold(d.mutex);
+    Impl::Entry* entry = d.Find(node);
+    if (!entry)
+      return false;
+    pending.Take(entry->change);
+  }
+  try {
+    SXMPMeta merged = target.GetXMP().Clone();
+    pending.ApplyTo(merged);
+    target.AssignPacket(merged);
+  } catch (const XMP_Error&) {
+    return false;
+  }
+  return true;
+}
+
 void PendingMetadataWrites::NoteLanded(const KelvraNodeRef& node) {
   Impl& d = *fImpl;
   std::string path;

@@ -86,6 +86,9 @@ public:
   /// properties packet changes against base itself.
   void MergeInto(const KelvraNodeRef& node, const boost::shared_ptr<Metadata>& base,
                  const boost::shared_ptr<MutableMetadata>& packet);
+  /// Lays the pending change of node's file over target; false (target
+  /// untouched) when there is none.
+  bool ApplyPending(const KelvraNodeRef& node, MutableMetadata& target);
   /// A write landed on node's file: its pending change (merged into it)
   /// ends.
   void NoteLanded(const KelvraNodeRef& node);

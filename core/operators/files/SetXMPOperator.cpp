@@ -465,6 +465,17 @@ boost::shared_ptr<Metadata> SetXMPOperator::FetchMetadata(const KelvraNodeRef& n
   return metadata;
 }
 
+boost::shared_ptr<Metadata> SetXMPOperator::FetchMetadataToChange(const KelvraNodeRef& node) {
+  boost::shared_ptr<Metadata> metadata = FetchMetadata(node);
+  if (!metadata || metadata->ParseFailed())
+    return metadata;
+  auto changed = boost::make_shared<MutableMetadata>(metadata);
+  if (!PendingMetadataWrites::Get().ApplyPending(node, *changed))
+    return metadata;
+  tLastFetched.metadata = changed;
+  return changed;
+}
+
 void SetXMPOperator::PrepareWrite(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet,
                                   bool built) {
   // A packet made here comes from what FetchMetadata answered last; one
@@ -494,7 +505,7 @@ boost::shared_ptr<MutableMetadata> SetXMPOperator::GetMetadataToWrite(const Kelv
   // A locked or read-only file is refused by its writer, which names it.
   if (!node || !HasContentCapability(node, kCanSetXmpCapability))
     return boost::shared_ptr<MutableMetadata>();
-  boost::shared_ptr<Metadata> metadata = FetchMetadata(node);
+  boost::shared_ptr<Metadata> metadata = FetchMetadataToChange(node);
   if (!metadata)
     return boost::shared_ptr<MutableMetadata>();
   return boost::make_shared<MutableMetadata>(metadata);

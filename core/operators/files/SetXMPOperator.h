@@ -123,6 +123,9 @@ public:
   /// not good; empty when there is none. The thread's last answer is kept
   /// as the metadata a packet made from it comes from.
   static boost::shared_ptr<Metadata> FetchMetadata(const KelvraNodeRef& node);
+  /// FetchMetadata with the change still pending for the file laid over
+  /// it: what a rating, label or turn changes (PendingMetadataWrites).
+  static boost::shared_ptr<Metadata> FetchMetadataToChange(const KelvraNodeRef& node);
 
 protected:
   SetXMPOperator(const NodeList& nodes, const CallbackRef& callback,

@@ -970,5 +970,32 @@ TEST_F(PendingWriteTest, ANewerRatingThatLandsFirstIsNotUndoneByAQueuedTry) {
   EXPECT_TRUE(Alerts().empty());
 }
 
+// Writes given while an earlier one of the same file is kept build on it,
+// as the cell shows it: a rating back to the file's own still ends the
+// kept one, and two turns make half a turn.
+TEST_F(PendingWriteTest, WritesGivenWhileOneIsKeptBuildOnIt) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  PendingMetadataWrites& pending = PendingMetadataWrites::Get();
+  Tarvo::CManualClock clock;
+  const std::string rated = Jpeg("rated.jpg", "-XMP:Rating=5"), turned = Jpeg("turned.jpg");
+  KelvraNodeRef ratedNode = Ready(rated), turnedNode = Ready(turned);
+  for (int32_t rating : {3, 5}) {
+    XmpListener listener;
+    RunWhileBusy(SetRatingsOperator::Create({{ratedNode, rating}}, SetRatingsOperator::kRatingAbsolute,
+                                            ListenerCallback(&listener), 0, true, CString()),
+                 listener);
+  }
+  for (int turn = 0; turn < 2; ++turn) {
+    XmpListener listener;
+    RunWhileBusy(RotateOperator::Create({turnedNode}, ListenerCallback(&listener), 90, 0, true, CString()), listener);
+  }
+  EXPECT_EQ(pending.Count(), 2u);
+  EXPECT_EQ(SettleAndTry(clock), 2);
+  EXPECT_EQ(Tag(rated, "XMP:Rating"), "5");
+  EXPECT_EQ(Tag(turned, "XMP-tiff:Orientation#"), "3");
+  EXPECT_EQ(pending.Count(), 0u);
+}
+
 } // namespace
 } // namespace KelvraCore
