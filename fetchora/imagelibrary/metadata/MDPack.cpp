@@ -1117,7 +1117,7 @@ int PackIfd(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directory, i
     // The image resources of a TIFF are bytes (TIFF's type for the tag), as
     // the resource block they are made from may hold them undefined.
     const bool resources = item->tag == 0x8649 && item->type == kMDTypeUndef && MDPackSame(item->ns, "tiff");
-    SetEndian2T(buffer + e + 2, resources ? kMDTypeByte : item->type, bigEndian);
+    SetEndian2T(buffer + e + 2, resources ? uint16_t{kMDTypeByte} : item->type, bigEndian);
     SetEndian4T(buffer + e + 4, count, bigEndian);
     if (IsMakerNote(item) && !RepackNote(item)) {
       // Opaque: its bytes as they were, at their place unless its offsets count from itself.

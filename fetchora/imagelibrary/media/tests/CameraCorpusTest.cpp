@@ -484,7 +484,7 @@ TEST_F(CameraCorpusTest, EveryWriterChangesOnlyWhatItSets) {
     const QString source = QString::fromStdString(camera.path);
     const Bytes original = ReadAll(source);
     ASSERT_FALSE(original.isEmpty());
-    Row row{camera.make, camera.model, QFileInfo(source).fileName().toStdString(), camera.kind, camera.makerNotes, {}};
+    Row row{camera.make, camera.model, QFileInfo(source).fileName().toStdString(), camera.kind, camera.makerNotes, {}, {}};
     row.unasked = CheckWriters(dir, QStringLiteral("%1.%2").arg(index++).arg(QFileInfo(source).suffix()), original,
                                QFileInfo(source).fileName().toStdString(), &row.blocks);
     makers.insert(QString::fromStdString(camera.make).section(QLatin1Char(' '), 0, 0).toUpper().toStdString());
