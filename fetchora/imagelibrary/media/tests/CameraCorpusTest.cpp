@@ -73,6 +73,53 @@ std::map<std::string, std::string> Blocks(const QString& file, const Listing& li
   return out;
 }
 
+// FILE with the offsets of each AFCP trailer at or behind FROM moved by BY:
+// the footer's offset of its header and each entry's offset of its value
+// ("AXS!" big-endian, "AXS*" little-endian; a footer of the same signature,
+// wherever other trailers put it, names the header).
+Bytes WithAfcpOffsetsMoved(const Bytes& file, qsizetype from, qint64 by) {
+  Bytes out = file;
+  for (qsizetype footer = file.indexOf("AXS", from); footer >= 0 && footer + 12 <= file.size();
+       footer = file.indexOf("AXS", footer + 1)) {
+    const bool be = file[footer + 3] == '!';
+    if (!be && file[footer + 3] != '*')
+      continue;
+    const qsizetype header = Get32(file, footer + 4, be);
+    if (header < from || header >= footer || file.mid(header, 4) != file.mid(footer, 4))
+      continue;
+    const qsizetype n = Get16(file, header + 6, be);
+    if (header + 12 + 12 * n > footer)
+      continue;
+    std::vector<qsizetype> fields{footer + 4};
+    for (qsizetype k = 0; k < n; ++k)
+      fields.push_back(header + 12 + 12 * k + 8);
+    for (const qsizetype field : fields)
+      if (Get32(file, field, be) >= uint32_t(from))
+        Set32(out, field, uint32_t(Get32(file, field, be) + by), be);
+  }
+  return out;
+}
+
+// An AFCP trailer holding the IPTC datasets (record 2), its offsets counted
+// from the start of the file it ends, which is AT bytes long ahead of it.
+Bytes AfcpTrailer(qsizetype at, const std::vector<std::pair<int, Bytes>>& iptc) {
+  Bytes datasets;
+  for (const auto& [dataset, value] : iptc) {
+    datasets.append("\x1C\x02", 2).append(char(dataset));
+    Put16(datasets, uint32_t(value.size()), true);
+    datasets.append(value);
+  }
+  Bytes trailer("AXS!\0\x01\0\x01\0\0\0\0", 12);
+  trailer.append("IPTC");
+  Put32(trailer, uint32_t(datasets.size()), true);
+  Put32(trailer, uint32_t(at + 24), true);
+  trailer.append(datasets);
+  trailer.append("AXS!");
+  Put32(trailer, uint32_t(at), true);
+  Put32(trailer, 0, true);
+  return trailer;
+}
+
 struct Writer {
   const char* name;
   std::function<void(PtMediaMetadata&)> apply;
@@ -157,8 +204,6 @@ struct Left {
   mutable int seen = 0;
 };
 const Left kLeft[] = {
-    {"ExifTool.jpg", "new warning: [minor] Adjusted AFCP offsets",
-     "its AFCP trailer counts offsets from the file's start, which the grown header moves"},
     {"gpsinfo.jpg", "the block MakerNotes", "the Ricoh note's stated length runs 4 bytes into the user comment laid out anew"},
     {"iptc1.jpg", "new [Olympus] LightValue", "an editor left the note's offsets pointing into the picture; the grown EXIF segment covers two"},
     {"iptc1.jpg", "the block MakerNotes", "an editor left the note's offsets pointing into the picture; the grown EXIF segment covers two"},
@@ -333,7 +378,11 @@ std::map<std::string, int> CheckWriters(const QTemporaryDir& folder, const QStri
       // The picture and what lies behind it, but for zeros behind the
       // picture that nothing reaches, where the EXIF structure's growth
       // keeps a trailer at its place.
-      const Bytes was = FromFirstScan(original), is = FromFirstScan(after);
+      const Bytes is = FromFirstScan(after);
+      // An AFCP trailer's offsets count from the file's start: they move
+      // with the scan.
+      const qsizetype scanBefore = original.size() - FromFirstScan(original).size(), scanAfter = after.size() - is.size();
+      const Bytes was = WithAfcpOffsetsMoved(original, scanBefore, scanAfter - scanBefore).mid(scanBefore);
       qsizetype same = 0;
       while (same < was.size() && same < is.size() && was[same] == is[same])
         ++same;
@@ -545,6 +594,8 @@ TEST_F(CameraCorpusTest, MadeFilesKeepWhatTheWritersDoNotSet) {
   const Bytes sized = focalAt(0);
   const uint32_t blockLength = (uint8_t(sized[4]) << 8 | uint8_t(sized[5])) - 8;
   const Bytes outside = focalAt(blockLength + 24);
+  const Bytes plain = MadeJpeg(with({}), exif, thumb);
+  const Bytes afcp = plain + AfcpTrailer(plain.size(), {{25, Bytes("lighthouse")}, {105, Bytes("Harbour at dusk")}});
   const struct {
     const char* name;
     Bytes file;
@@ -561,6 +612,8 @@ TEST_F(CameraCorpusTest, MadeFilesKeepWhatTheWritersDoNotSet) {
       {"focal-length-outside.jpg", outside},
       // No resolution in the first directory.
       {"no-resolution.jpg", MadeJpeg({Ascii(0x010F, "Canon"), Ascii(0x0110, "Canon EOS 5D")}, exif, thumb)},
+      // An AFCP trailer with IPTC behind the picture.
+      {"afcp-trailer.jpg", afcp},
       // A thumbnail directory entry of a type no reader knows.
       {"ifd1-bad-format.jpg",
        MadeJpeg(with({}), exif, {Rational(0x011A, 72, 1, false), Rational(0x011B, 72, 1, false), {0x0128, 0x63, 1, Bytes("\x02\0", 2)}})},
