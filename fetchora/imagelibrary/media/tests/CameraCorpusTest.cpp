@@ -57,7 +57,8 @@ std::string TagArgument(const std::string& key) {
 }
 
 // Every binary block exiftool finds, by tag: its bytes' digest and length,
-// the maker note's raw bytes included.
+// and the maker note as exiftool rebuilds it (with the values its offsets
+// reach).
 std::map<std::string, std::string> Blocks(const QString& file, const Listing& listing) {
   std::map<std::string, std::string> out;
   for (const auto& [key, values] : listing) {
@@ -204,11 +205,14 @@ struct Left {
   mutable int seen = 0;
 };
 const Left kLeft[] = {
-    {"gpsinfo.jpg", "the block MakerNotes", "the Ricoh note's stated length runs 4 bytes into the user comment laid out anew"},
+    {"gpsinfo.jpg", "the block MakerNotes",
+     "its raw bytes are kept; the Ricoh note's stated length runs 4 bytes into the user comment laid out anew"},
     {"iptc1.jpg", "new [Olympus] LightValue", "an editor left the note's offsets pointing into the picture; the grown EXIF segment covers two"},
-    {"iptc1.jpg", "the block MakerNotes", "an editor left the note's offsets pointing into the picture; the grown EXIF segment covers two"},
+    {"iptc1.jpg", "the block MakerNotes",
+     "its raw bytes are kept; an editor left the note's offsets pointing into the picture; the grown EXIF segment covers two"},
     {"iptc2.jpg", "new [Olympus] LightValue", "an editor left the note's offsets pointing into the picture; the grown EXIF segment covers two"},
-    {"iptc2.jpg", "the block MakerNotes", "an editor left the note's offsets pointing into the picture; the grown EXIF segment covers two"},
+    {"iptc2.jpg", "the block MakerNotes",
+     "its raw bytes are kept; an editor left the note's offsets pointing into the picture; the grown EXIF segment covers two"},
 };
 
 const Left* LeftFor(const std::string& file, const std::string& what) {
@@ -366,6 +370,11 @@ std::map<std::string, int> CheckWriters(const QTemporaryDir& folder, const QStri
         if (found == now.end() || found->second != values)
           changed(key + " (XMP) " + *values.begin() + " -> " + (found == now.end() ? "(gone)" : *found->second.begin()));
       }
+    // The maker note's own bytes, where the EXIF directory's entry says.
+    for (const std::string& difference : NoteDifferences(original, after, false)) {
+      lost.insert("MakerNotes");
+      changed("the maker note: " + difference);
+    }
     const std::map<std::string, std::string> blocksAfter = Blocks(path, now);
     for (const auto& [key, digest] : blocksBefore) {
       const auto found = blocksAfter.find(key);

@@ -308,7 +308,7 @@ std::vector<std::pair<uint32_t, uint32_t>> NoteBlocks(const Bytes& tiff, uint32_
   return out;
 }
 
-std::vector<std::string> NoteDifferences(const Bytes& beforeFile, const Bytes& afterFile) {
+std::vector<std::string> NoteDifferences(const Bytes& beforeFile, const Bytes& afterFile, bool reach) {
   std::vector<std::string> out;
   const Bytes before = TiffOf(beforeFile), after = TiffOf(afterFile);
   const auto [at, length] = NoteOf(before);
@@ -319,6 +319,8 @@ std::vector<std::string> NoteDifferences(const Bytes& beforeFile, const Bytes& a
     return {"the note's length " + std::to_string(length) + " -> " + std::to_string(newLength)};
   if (after.mid(newAt, newLength) != before.mid(at, length))
     out.push_back("the note's bytes");
+  if (!reach)
+    return out;
   // Blocks its offsets reach: at the same place when those count from the
   // TIFF header, moved with the note when they count from the note.
   const auto blocks = NoteBlocks(before, at, length);

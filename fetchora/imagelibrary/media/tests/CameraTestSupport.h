@@ -108,9 +108,13 @@ std::pair<uint32_t, uint32_t> NoteOf(const Bytes& tiff);
 std::vector<std::pair<uint32_t, uint32_t>> NoteBlocks(const Bytes& tiff, uint32_t at, uint32_t length);
 
 // How a file's maker note came through a write, by its raw bytes in the TIFF
-// structures: empty when its bytes and every block its offsets reach are
-// the same (at their new places, where the note moved), else what differs.
-std::vector<std::string> NoteDifferences(const Bytes& beforeFile, const Bytes& afterFile);
+// structures (the EXIF directory's entry gives where it lies and how long it
+// is): empty when its bytes and, with REACH, every block its offsets reach
+// are the same (at their new places, where the note moved), else what
+// differs. The walk of what the offsets reach knows notes with a TIFF header
+// of their own, Fujifilm's, and directories at the note's start whose
+// offsets count from the file's TIFF header.
+std::vector<std::string> NoteDifferences(const Bytes& beforeFile, const Bytes& afterFile, bool reach = true);
 // The same as test failures.
 void ExpectNoteKept(const Bytes& beforeFile, const Bytes& afterFile);
 
