@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -78,6 +79,33 @@ std::string RootText(const std::string& display, const char* name) {
   const size_t quote = o.out.find('"');
   if (!o.Ok() || quote == std::string::npos) return "";
   return o.out.substr(quote + 1, o.out.rfind('"') - quote - 1);
+}
+
+// Asks the window manager on DISPLAY to maximise window ID, as its title
+// bar's button does (_NET_WM_STATE, both directions).
+void Maximise(const std::string& display, unsigned long id) {
+  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c(xcb_connect(display.c_str(), nullptr),
+                                                                 &xcb_disconnect);
+  ASSERT_FALSE(xcb_connection_has_error(c.get())) << "cannot reach " << display;
+  const auto atom = [&](const std::string& name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> a(
+        xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 0, uint16_t(name.size()), name.c_str()), nullptr),
+        &std::free);
+    return a ? a->atom : xcb_atom_t(XCB_ATOM_NONE);
+  };
+  xcb_client_message_event_t ask{};
+  ask.response_type = XCB_CLIENT_MESSAGE;
+  ask.format = 32;
+  ask.window = xcb_window_t(id);
+  ask.type = atom("_NET_WM_STATE");
+  ask.data.data32[0] = 1;  // add
+  ask.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+  ask.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+  ask.data.data32[3] = 1;  // asked by a program as a person's tool
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data->root;
+  xcb_send_event(c.get(), 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&ask));
+  xcb_flush(c.get());
 }
 
 class Commands2WindowRoad : public RoadTest, public ::testing::WithParamInterface<Desktop> {
@@ -210,6 +238,45 @@ TEST_P(Commands2WindowRoad, CompactModeInAndOutLeavesTheWindowWhereItIs) {
     EXPECT_EQ(Describe(BrowserOnceAt(placed)), Describe(placed)) << "the window came back elsewhere";
   }
 }
+
+// The panels of a newcomer's window, as maximised on the 1600 x 1000
+// screen: the side panels take their shares of the window's width, so that
+// the Metadata panel's labels (Document Type, Date Created) and the Filter
+// panel's (No Rating, Landscape) are drawn whole: the program notes no text
+// it shortened to fit.
+class Commands2PanelsRoad : public Commands2WindowRoad {};
+
+TEST_P(Commands2PanelsRoad, MaximisedThePanelsTakeTheirSharesAndTheirTextsAreWhole) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 2, false);
+  SkipFirstStartQuestion(*home_);
+  kelvra_ = StartKelvra(folder.path);
+  std::string missing;
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait, &missing)) << "no thumbnail for " << missing;
+  const Rect first = kelvra_->Browser().frame;
+  // Asked again while the manager has not done it (a request it took in
+  // while still placing the window may go unanswered).
+  int asked = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    if (kelvra_->Browser().frame.width >= display_->Width() - 20) return true;
+    if (asked++ % 10 == 0) Maximise(display_->Name(), kelvra_->Browser().id);
+    return false;
+  }, kShortWait, 200ms)) << "not maximised: " << Describe(kelvra_->Browser().frame);
+  kelvra_->Settle();
+  // Texts drawn shortened before now (in the first, small window) do not count.
+  std::filesystem::remove(home_->elidedTexts);
+  const auto cell = kelvra_->CellOf(folder.photos[0]);
+  ASSERT_TRUE(cell);
+  desk_->Click(cell->x, cell->y);
+  kelvra_->Settle();
+  // Redrawn whole now that it is selected: the panels show its labels.
+  EXPECT_TRUE(kelvra_->FindText(kelvra_->Browser(), "Document Type")) << "the Metadata panel shows no Document Type";
+  for (const auto& [whole, shown] : home_->ElidedTexts())
+    ADD_FAILURE() << "\"" << whole << "\" drawn as \"" << shown << "\" in the window maximised from "
+                  << Describe(first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, Commands2PanelsRoad,
+                         ::testing::Values(Desktop{WindowManager::Openbox, Frame::Own}), DesktopName);
 
 INSTANTIATE_TEST_SUITE_P(Desktops, Commands2WindowRoad,
                          ::testing::Values(Desktop{WindowManager::None, Frame::Own},
