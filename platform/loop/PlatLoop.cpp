@@ -100,7 +100,9 @@ std::vector<char*> gArgv;
 
 void QuitInnermostWait() {
   EventLoop* main = MainLoop();
-  if (!main->fQtWaits.empty())
+  // A pass of the dispatcher (null) ends by itself once it has handled
+  // what woke it.
+  if (!main->fQtWaits.empty() && main->fQtWaits.back() != nullptr)
     main->fQtWaits.back()->quit();
 }
 
@@ -285,6 +287,22 @@ OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double 
       continue;
     }
     looked = true;
+    QAbstractEventDispatcher* const passer = QAbstractEventDispatcher::instance();
+    if (untilWoken && endless && passer != nullptr) {
+      // The loop's sleep: one pass of the dispatcher that may block, which
+      // returns once what woke it (an event, a timer, a watched
+      // descriptor, the waker) has been handled. With no loop of its own
+      // to quit, a wake-up costs the dispatcher no wake-up of its own.
+      loop->fQtWaits.push_back(nullptr);
+      passer->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+      loop->fQtWaits.pop_back();
+      // Objects let go of with deleteLater at this level go now, as when a
+      // loop of their level returns.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      woken = true;
+      QuitInnermostWait();
+      continue;
+    }
     QEventLoop qtLoop;
     QTimer limit;
     if (!endless) {
@@ -755,6 +773,9 @@ void FireTimer(EventLoopTimer* t) {
   }
 }
 
+// Timers installed or restarted so far: the order of ties on the manual clock.
+uint64_t gTimersStarted = 0;
+
 /// Schedules the timer delay seconds from now on whichever clock is in use;
 /// a negative delay stops it until it is rescheduled.
 void Schedule(EventLoopTimer* t, double delay) {
@@ -795,13 +816,12 @@ OSStatus InstallEventLoopTimer(EventLoopRef loop, double delay, double interval,
                                EventLoopTimerProcPtr proc, void* userData, EventLoopTimerRef* out) {
   if (loop != MainLoop() || proc == nullptr || out == nullptr || !EnsureQt())
     return paramErr;
-  static uint64_t installed = 0;
   auto* t = new EventLoopTimer;
   t->proc = proc;
   t->userData = userData;
   t->intervalMs = interval > 0 ? std::max(1, Milliseconds(interval)) : 0;
   t->period = interval > 0 ? std::max<int64_t>(1, loopinternal::ManualNanos(interval)) : 0;
-  t->order = ++installed;
+  t->order = ++gTimersStarted;
   Schedule(t, delay);
   *out = t;
   return noErr;
@@ -824,6 +844,14 @@ OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer) {
 OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, double delay) {
   if (timer == nullptr || timer->removed)
     return paramErr;
+  Schedule(timer, delay);
+  return noErr;
+}
+
+OSStatus RestartEventLoopTimer(EventLoopTimerRef timer, double delay) {
+  if (timer == nullptr || timer->removed)
+    return paramErr;
+  timer->order = ++gTimersStarted;
   Schedule(timer, delay);
   return noErr;
 }
