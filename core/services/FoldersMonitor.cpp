@@ -349,10 +349,11 @@ FoldersMonitor::FoldersMonitor() : fTable(kBuckets) {
       fWake.Wait(timed ? -1 : int32_t(kPollInterval * 1000));
       if (fStop.load())
         break;
-      for (auto& [weak, names] : TakeWritten()) {
+      for (auto& written : TakeWritten()) {
         if (fStop.load())
           break;
-        if (FolderWatcherRef watcher = weak.lock())
+        const auto& names = written.second;
+        if (FolderWatcherRef watcher = written.first.lock())
           tell([&] { watcher->NotifyWritten(names); });
       }
       // Woken for written items alone, the watchers are not nudged.

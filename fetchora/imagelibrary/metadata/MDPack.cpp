@@ -364,10 +364,15 @@ int Allocate(uint8_t* buffer, MDPackCursor* c, uint64_t size, uint32_t* at) {
   return kMDNoErr;
 }
 
-// Pads with a zero byte to an even distance from `origin`, keeping clear of pinned blocks.
+// Pads with a zero byte to an even distance from `origin`, keeping clear of
+// pinned blocks: a block kept right at the position stays there unpadded
+// (what follows it is placed clear of it), its bytes written by the pins.
 int PadEvenPinned(uint8_t* buffer, MDPackCursor* c, uint32_t origin) {
   if (((c->position - origin) & 1) == 0)
     return kMDNoErr;
+  for (int i = 0; i < c->pinCount; ++i)
+    if (c->pins[i].start == c->position)
+      return kMDNoErr;
   if (!Room(c, 1))
     return kMDBadArgument;
   FillTo(buffer, c, uint64_t{c->position} + 1);
@@ -574,7 +579,7 @@ struct SourceRange {
 
 // Entries of a note's directory that point to another directory of the note.
 bool IsNoteDirectoryTag(uint16_t tag) {
-  return tag == 0x0011 || (tag >= 0x2010 && tag <= 0x2050) || tag == 0x3000 || tag == 0x4000;
+  return tag == 0x0011 || tag == 0x0E10 || (tag >= 0x2010 && tag <= 0x2050) || tag == 0x3000 || tag == 0x4000;
 }
 
 // Whether BYTES start a directory of 2 to 255 entries of known types whose
@@ -1661,17 +1666,12 @@ int WriteSegment(FILE* out, uint16_t tag, const std::vector<uint8_t>& bytes) {
              : kMDWriteError;
 }
 
-int PutJpegKeepingTrailer(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out, const JpegHead& h,
-                          const TrailerReach& reach, std::vector<MDPixelMove>* moves) {
-  if (pool->root == nullptr || !MDPackSame(pool->root->ns, "jpegh") || !MDPackSame(pool->root->name, "SOI"))
-    return kMDBadArgument;
+// Packs the pool's metadata segments in their order and hands each that is
+// not empty to TAKE (its marker and bytes), whose failure ends the loop. A
+// segment that cannot be packed (too long, malformed) fails the write
+// rather than leave the file without it.
+template <typename Take> int PackSegments(_t_MetadataPool* pool, Take take) {
   pool->root->child = MDStableMarkerSort(pool->root->child);
-  struct Packed {
-    uint16_t tag;
-    std::vector<uint8_t> bytes;
-    int place; // 0 APP0, 1 the other segments, 2 the EXIF segment, 3 a multi-picture segment
-  };
-  std::vector<Packed> segments;
   for (_t_MetadataItem* m = pool->root->child; m != nullptr; m = m->next) {
     if (!(m->tag == 0xFFFE || (m->tag >= 0xFFE0 && m->tag <= 0xFFEF)))
       continue;
@@ -1681,12 +1681,33 @@ int PutJpegKeepingTrailer(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,
     const int s = MDPackMarker(m, &bytes, &length, &owned);
     if (s != kMDNoErr)
       return s == kMDNoMemory ? s : kMDBadArgument;
-    if (length > 0)
-      segments.push_back({m->tag, std::vector<uint8_t>(bytes, bytes + length),
-                          m->tag == 0xFFE0 ? 0 : ExifApp1(m) ? 2 : MpfApp2(m) ? 3 : 1});
+    std::vector<uint8_t> copy(bytes, bytes + std::max<int32_t>(length, 0));
     if (owned)
       MDBasicFree(bytes);
+    if (length > 0xFFFF)
+      return kMDBadArgument;
+    if (length > 0)
+      if (int t = take(m, std::move(copy)))
+        return t;
   }
+  return kMDNoErr;
+}
+
+int PutJpegKeepingTrailer(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out, const JpegHead& h,
+                          const TrailerReach& reach, std::vector<MDPixelMove>* moves) {
+  if (pool->root == nullptr || !MDPackSame(pool->root->ns, "jpegh") || !MDPackSame(pool->root->name, "SOI"))
+    return kMDBadArgument;
+  struct Packed {
+    uint16_t tag;
+    std::vector<uint8_t> bytes;
+    int place; // 0 APP0, 1 the other segments, 2 the EXIF segment, 3 a multi-picture segment
+  };
+  std::vector<Packed> segments;
+  if (int s = PackSegments(pool, [&](const _t_MetadataItem* m, std::vector<uint8_t>&& bytes) {
+        segments.push_back({m->tag, std::move(bytes), m->tag == 0xFFE0 ? 0 : ExifApp1(m) ? 2 : MpfApp2(m) ? 3 : 1});
+        return kMDNoErr;
+      }))
+    return s;
   std::stable_sort(segments.begin(), segments.end(), [](const Packed& a, const Packed& b) { return a.place < b.place; });
   // Where the new TIFF header lies, and how much more the new file holds
   // between it and the picture than the source did.
@@ -1786,56 +1807,25 @@ int MDPutMetadataIntoJpegFile(_t_MetadataPool* pool, FILE* out, uint32_t sourceH
   uint64_t written = 2;
   if (!MDPackSame(pool->root->ns, "jpegh") || !MDPackSame(pool->root->name, "SOI"))
     return kMDBadArgument;
-  pool->root->child = MDStableMarkerSort(pool->root->child);
-  for (_t_MetadataItem* m = pool->root->child; m != nullptr; m = m->next) {
-    if (!(m->tag == 0xFFFE || (m->tag >= 0xFFE0 && m->tag <= 0xFFEF)))
-      continue;
-    uint8_t* bytes;
-    int32_t length;
-    int owned;
-    const int s = MDPackMarker(m, &bytes, &length, &owned);
-    // A segment that cannot be packed (too long, malformed) fails the
-    // write rather than leave the file without it.
-    if (s != kMDNoErr)
-      return s == kMDNoMemory ? s : kMDBadArgument;
-    if (length > 0xFFFF) {
-      if (owned)
-        MDBasicFree(bytes);
-      return kMDBadArgument;
-    }
-    if (length > 0) {
-      const uint8_t head[2] = {0xFF, static_cast<uint8_t>(m->tag)};
-      written += 2 + static_cast<uint64_t>(length);
-      // The main picture of a multi-picture segment (the last segment)
-      // grows with the segments ahead of it.
-      std::vector<MpEntry> entries;
-      int be = 0;
-      bool last = true;
-      for (const _t_MetadataItem* later = m->next; later != nullptr && last; later = later->next)
-        last = !(Live(later) && MetadataSegment(static_cast<uint8_t>(later->tag)) && (later->tag >> 8) == 0xFF);
-      if (sourceHead != 0 && MpfApp2(m) && last &&
-          MpEntries(bytes, static_cast<size_t>(length), entries, &be)) {
-        if (!owned) {
-          auto* copy = static_cast<uint8_t*>(MDBasicMalloc(static_cast<size_t>(length)));
-          if (copy == nullptr)
-            return kMDNoMemory;
-          std::memcpy(copy, bytes, static_cast<size_t>(length));
-          bytes = copy;
-          owned = 1;
-        }
-        for (const MpEntry& e : entries)
-          if (e.offset == 0)
-            SetEndian4T(bytes + e.sizeField, static_cast<uint32_t>(e.size + (static_cast<int64_t>(written) - sourceHead)), be);
-      }
-      const bool ok = std::fwrite(head, 1, 2, out) == 2 &&
-                      std::fwrite(bytes, 1, static_cast<size_t>(length), out) == static_cast<size_t>(length);
-      if (owned)
-        MDBasicFree(bytes);
-      if (!ok)
-        return kMDWriteError;
-    }
-  }
-  return kMDNoErr;
+  return PackSegments(pool, [&](const _t_MetadataItem* m, std::vector<uint8_t>&& bytes) {
+    const uint8_t head[2] = {0xFF, static_cast<uint8_t>(m->tag)};
+    written += 2 + bytes.size();
+    // The main picture of a multi-picture segment (the last segment)
+    // grows with the segments ahead of it.
+    std::vector<MpEntry> entries;
+    int be = 0;
+    bool last = true;
+    for (const _t_MetadataItem* later = m->next; later != nullptr && last; later = later->next)
+      last = !(Live(later) && MetadataSegment(static_cast<uint8_t>(later->tag)) && (later->tag >> 8) == 0xFF);
+    if (sourceHead != 0 && MpfApp2(m) && last && MpEntries(bytes.data(), bytes.size(), entries, &be))
+      for (const MpEntry& e : entries)
+        if (e.offset == 0)
+          SetEndian4T(bytes.data() + e.sizeField,
+                      static_cast<uint32_t>(e.size + (static_cast<int64_t>(written) - sourceHead)), be);
+    return std::fwrite(head, 1, 2, out) == 2 && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size()
+               ? kMDNoErr
+               : kMDWriteError;
+  });
 }
 
 int MDPutMetadataIntoJpegFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,

@@ -1,8 +1,8 @@
 // Every writer of the metadata library, on every real camera JPEG and TIFF of
 // the shared set, changes only what it was asked to.
 //
-// Two writers: a download's stamp (author, copyright and a template) and a
-// rating with a label and two keywords. For each file and writer, exiftool's
+// Two writers: a download's stamp (author, copyright, a template and the
+// preserved file name) and a rating with a label and two keywords. For each file and writer, exiftool's
 // full listing (-a -G1 -n) before and after agrees on every tag the writer
 // does not set (the written fields' twins in the other blocks may change
 // with them); every binary block exiftool finds (maker notes, previews,
@@ -146,8 +146,10 @@ const std::vector<Writer>& Writers() {
          m.setAuthor({QStringLiteral("Bo Tester")});
          m.setCopyright(QStringLiteral("\u00A9 Ann Example"));
          m.appendXMPPacket(kTemplate);
+         m.setPreservedFileName(QStringLiteral("DSC_0042.JPG"));
        },
-       {"Artist", "Copyright", "By-line", "CopyrightNotice", "City", "Credit", "ModifyDate", "SubSecTime"},
+       {"Artist", "Copyright", "By-line", "CopyrightNotice", "City", "Credit", "PreservedFileName", "ModifyDate",
+        "SubSecTime"},
        {{"[IFD0] Artist", "Bo Tester"},
         {"[IFD0] Copyright", "\u00A9 Ann Example"},
         {"[XMP-dc] Creator", "Bo Tester"},
@@ -156,7 +158,8 @@ const std::vector<Writer>& Writers() {
         {"[IPTC] CopyrightNotice", "\u00A9 Ann Example"},
         {"[XMP-photoshop] City", "Lyon"},
         {"[IPTC] City", "Lyon"},
-        {"[IPTC] Credit", "Example Agency"}}},
+        {"[IPTC] Credit", "Example Agency"},
+        {"[XMP-xmpMM] PreservedFileName", "DSC_0042.JPG"}}},
       {"rating, label, keywords",
        [](PtMediaMetadata& m) {
          SXMPMeta x = m.xmp(); // the object's own data
@@ -208,11 +211,6 @@ struct Left {
   mutable int seen = 0;
 };
 const Left kLeft[] = {
-    {"ExifTool.tif", "[IFD0] StripOffsets:", "a TIFF's pixels go behind its new directories (their bytes are verified there)"},
-    {"01.tif", "[IFD0] StripOffsets:", "a TIFF's pixels go behind its new directories (their bytes are verified there)"},
-    {"ifd_tag_type.tiff", "[IFD0] StripOffsets:", "a TIFF's pixels go behind its new directories (their bytes are verified there)"},
-    {"pport_g4.tif", "[IFD0] StripOffsets:", "a TIFF's pixels go behind its new directories (their bytes are verified there)"},
-    {"no_rows_per_strip.tif", "[IFD", "a TIFF's pixels go behind its new directories (their bytes are verified there)"},
     {"ExifTool.jpg", "new warning: [minor] Adjusted AFCP offsets",
      "its AFCP trailer counts offsets from the file's start, which the grown header moves"},
     {"gpsinfo.jpg", "the block MakerNotes", "the Ricoh note's stated length runs 4 bytes into the user comment laid out anew"},
@@ -220,9 +218,6 @@ const Left kLeft[] = {
     {"iptc1.jpg", "the block MakerNotes", "an editor left the note's offsets pointing into the picture; the grown EXIF segment covers two"},
     {"iptc2.jpg", "new [Olympus] LightValue", "an editor left the note's offsets pointing into the picture; the grown EXIF segment covers two"},
     {"iptc2.jpg", "the block MakerNotes", "an editor left the note's offsets pointing into the picture; the grown EXIF segment covers two"},
-    {"nikonMakernoteType2b.jpg", "[IFD1] ", "its note names a scan directory behind itself by a tag the writer does not follow; the new thumbnail directory lands there"},
-    {"nikonMakernoteType2b.jpg", "new ", "its note names a scan directory behind itself by a tag the writer does not follow; the new thumbnail directory lands there"},
-    {"nikonMakernoteType2b.jpg", "the block ", "its note names a scan directory behind itself by a tag the writer does not follow; the new thumbnail directory lands there"},
 };
 
 const Left* LeftFor(const std::string& file, const std::string& what) {
@@ -265,8 +260,8 @@ std::vector<qint64> Numbers(const Listing& l, const std::string& key) {
   return out;
 }
 
-// Whether the strips of a JPEG's directory (a thumbnail's) hold the same
-// bytes at their new places; exiftool gives their offsets in the file.
+// Whether the strips of a directory (a JPEG thumbnail's, a TIFF's pages)
+// hold the same bytes at their new places, their counts unchanged.
 bool SameStrips(const Bytes& was, const Listing& before, const Bytes& is, const Listing& now, const std::string& offsets) {
   const std::string counts = offsets.substr(0, offsets.find("] ") + 2) + "StripByteCounts";
   const std::vector<qint64> a = Numbers(before, offsets), b = Numbers(now, offsets), n = Numbers(before, counts);
@@ -352,9 +347,12 @@ std::map<std::string, int> CheckWriters(const QTemporaryDir& folder, const QStri
     for (const auto& [key, values] : before) {
       if (DescribesTheFile(key) || writer.sets.count(TagName(key)) || repaired(key))
         continue;
-      // A thumbnail's strips move with the EXIF segment (their bytes are compared).
-      if (original.startsWith("\xFF\xD8") && key.find("] StripOffsets") != std::string::npos &&
-          SameStrips(original, before, after, now, key))
+      // Strips move where the directories ahead of them grow: a JPEG
+      // thumbnail's with the EXIF segment, a TIFF's pixels behind its
+      // rewritten directories. Their offsets may change when every strip's
+      // bytes stand unchanged at its new offset (exiftool gives offsets in
+      // the file for both).
+      if (key.find("] StripOffsets") != std::string::npos && SameStrips(original, before, after, now, key))
         continue;
       const auto found = now.find(key);
       if (found == now.end())

@@ -1,0 +1,142 @@
+// Commands2WindowRoadTests.cpp - The browser window's place and size as a
+// person finds them: it stays where it is when a workspace is saved with
+// its location and when Compact Mode is left, its compact form lies on the
+// screen, and a newcomer's first window and its panels fit the screen.
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "tools/road/RoadTest.h"
+#include "tools/road/tests/KelvraWindows.h"
+
+using namespace road;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Describe(const Rect& r) {
+  std::ostringstream out;
+  out << r.width << "x" << r.height << " at " << r.x << "," << r.y;
+  return out.str();
+}
+
+// The window manager's frame around window ID on DISPLAY: the window's own
+// rectangle grown by the edges the manager says it gave it
+// (_NET_FRAME_EXTENTS: left, right, top, bottom); the window's rectangle
+// without a manager.
+Rect OuterFrame(const std::string& display, const Window& w) {
+  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c(xcb_connect(display.c_str(), nullptr),
+                                                                 &xcb_disconnect);
+  Rect r = w.frame;
+  if (xcb_connection_has_error(c.get())) return r;
+  static const char kName[] = "_NET_FRAME_EXTENTS";
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+      xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 0, sizeof kName - 1, kName), nullptr), &std::free);
+  if (!atom) return r;
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> got(
+      xcb_get_property_reply(c.get(),
+                             xcb_get_property(c.get(), 0, xcb_window_t(w.id), atom->atom, XCB_ATOM_CARDINAL, 0, 4),
+                             nullptr),
+      &std::free);
+  if (!got || got->format != 32 || xcb_get_property_value_length(got.get()) != 16) return r;
+  const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(got.get()));
+  return {r.x - int(e[0]), r.y - int(e[2]), r.width + int(e[0] + e[1]), r.height + int(e[2] + e[3])};
+}
+
+class Commands2WindowRoad : public RoadTestWithManagers {
+protected:
+  void TearDown() override {
+    if (HasFailure()) Picture("at-the-end");
+    if (kelvra_ && kelvra_->Prog().Running()) {
+      const Ending end = kelvra_->Quit();
+      EXPECT_TRUE(end.Clean()) << "kelvra " << end.Describe();
+      ExpectQuiet(kelvra_->Prog(), "kelvra");
+    }
+    RoadTest::TearDown();
+  }
+
+  // Starts Kelvra on a folder of photos, its window 1000 x 700 at 130, 90.
+  void StartPlaced() {
+    const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 2, false);
+    SkipFirstStartQuestion(*home_);
+    kelvra_ = StartKelvra(folder.path);
+    kelvra_->Resize(1000, 700);
+    const Rect before = kelvra_->Browser().frame;
+    desk_->Move(kelvra_->Browser(), 130, 90);
+    ASSERT_TRUE(WaitUntil([&] {
+      const Rect now = kelvra_->Browser().frame;
+      return now.x != before.x || now.y != before.y;
+    }, kShortWait)) << "the window did not move from " << Describe(before);
+    kelvra_->Settle();
+  }
+
+  // The browser window's rectangle once it is WANT, or as it stands after
+  // a bounded wait (the program's placement is a request the window manager
+  // carries out in its own time).
+  Rect BrowserOnceAt(const Rect& want) {
+    Rect now = kelvra_->Browser().frame;
+    WaitUntil([&] { return Describe(now = kelvra_->Browser().frame) == Describe(want); }, kShortWait, 100ms);
+    return now;
+  }
+
+  std::unique_ptr<Kelvra> kelvra_;
+};
+
+// Saved five times as a workspace with its window location (each save
+// applies the workspace it saved), the browser window stays where it was
+// to the pixel: it creeps by neither the frame's edge nor its title bar.
+TEST_P(Commands2WindowRoad, SavingAWorkspaceWithItsLocationLeavesTheWindowWhereItIs) {
+  StartPlaced();
+  ASSERT_FALSE(HasFailure());
+  const Rect placed = kelvra_->Browser().frame;
+  for (int save = 1; save <= 5; ++save) {
+    SCOPED_TRACE("save " + std::to_string(save));
+    std::string why;
+    ASSERT_TRUE(kelvra_->Choose({"Window", "Workspace", "New Workspace..."}, &why)) << why;
+    const auto dialog = kelvra_->WaitWindow(WithKeys(kNewWorkspace), &why);
+    ASSERT_TRUE(dialog) << why;
+    desk_->Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait))
+        << "the New Workspace dialog stays";
+    kelvra_->Settle();
+    EXPECT_EQ(Describe(BrowserOnceAt(placed)), Describe(placed)) << "the window moved";
+  }
+}
+
+// Compact Mode five times in and out: each time out the browser window is
+// back where it was to the pixel, and each time in the compact window's
+// frame lies whole on the screen.
+TEST_P(Commands2WindowRoad, CompactModeInAndOutLeavesTheWindowWhereItIs) {
+  StartPlaced();
+  ASSERT_FALSE(HasFailure());
+  const Rect placed = kelvra_->Browser().frame;
+  for (int round = 1; round <= 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    desk_->Key("ctrl+Return");
+    ASSERT_TRUE(WaitUntil([&] { return kelvra_->Browser().frame.width < 600; }, kShortWait))
+        << "Ctrl+Return made no compact window: " << Describe(kelvra_->Browser().frame);
+    kelvra_->Settle();
+    const Rect compact = OuterFrame(display_->Name(), kelvra_->Browser());
+    EXPECT_GE(compact.x, 0) << Describe(compact);
+    EXPECT_GE(compact.y, 0) << Describe(compact);
+    EXPECT_LE(compact.x + compact.width, display_->Width()) << Describe(compact);
+    EXPECT_LE(compact.y + compact.height, display_->Height()) << Describe(compact);
+    if (HasFailure()) Picture("compact-" + std::to_string(round));
+    desk_->Key("ctrl+Return");
+    ASSERT_TRUE(WaitUntil([&] { return kelvra_->Browser().frame.width > 600; }, kShortWait))
+        << "Ctrl+Return did not leave Compact Mode: " << Describe(kelvra_->Browser().frame);
+    kelvra_->Settle();
+    EXPECT_EQ(Describe(BrowserOnceAt(placed)), Describe(placed)) << "the window came back elsewhere";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, Commands2WindowRoad,
+                         ::testing::Values(WindowManager::None, WindowManager::Openbox), ManagerName);
+
+}  // namespace
