@@ -100,9 +100,7 @@ std::vector<char*> gArgv;
 
 void QuitInnermostWait() {
   EventLoop* main = MainLoop();
-  // A pass of the dispatcher (null) ends by itself once it has handled
-  // what woke it.
-  if (!main->fQtWaits.empty() && main->fQtWaits.back() != nullptr)
+  if (!main->fQtWaits.empty())
     main->fQtWaits.back()->quit();
 }
 
@@ -287,22 +285,6 @@ OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double 
       continue;
     }
     looked = true;
-    QAbstractEventDispatcher* const passer = QAbstractEventDispatcher::instance();
-    if (untilWoken && endless && passer != nullptr) {
-      // The loop's sleep: one pass of the dispatcher that may block, which
-      // returns once what woke it (an event, a timer, a watched
-      // descriptor, the waker) has been handled. With no loop of its own
-      // to quit, a wake-up costs the dispatcher no wake-up of its own.
-      loop->fQtWaits.push_back(nullptr);
-      passer->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-      loop->fQtWaits.pop_back();
-      // Objects let go of with deleteLater at this level go now, as when a
-      // loop of their level returns.
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      woken = true;
-      QuitInnermostWait();
-      continue;
-    }
     QEventLoop qtLoop;
     QTimer limit;
     if (!endless) {
