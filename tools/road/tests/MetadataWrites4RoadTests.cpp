@@ -180,7 +180,7 @@ TEST_P(MetadataWrites4Road, ARatingWhileAnotherProgramKeepsSavingReachesTheFileO
   EXPECT_TRUE(kelvra_->OtherWindows().empty()) << "a window shows after the ratings";
 }
 
-// A rating given while another program keeps saving the photo, and Ctrl+Q
+// A rating given while other programs keep saving the photo, and Ctrl+Q
 // at once, before the rating could land: once the other program stops, the
 // next start of Kelvra writes the rating into the file, and the other
 // program's last save stays. A write not made before the quit is never
@@ -191,9 +191,11 @@ TEST_P(MetadataWrites4Road, ARatingGivenJustBeforeQuittingReachesTheFileAtTheNex
   ASSERT_NO_FATAL_FAILURE(StartOn(folder_.path, folder_.photos));
   ClickPhoto(p);
   const std::string stop = root_ + "/stop-saving", count = root_ + "/saver/saves";
-  // Two programs saving it, so that the file hardly ever holds still.
+  // One program saving it, another touching it without a pause: the file
+  // hardly ever holds still.
   Process saver = StartSaver(p.path, stop, count, "0.05");
-  Process second = StartSaver(p.path, stop, count + "-2", "0.05");
+  Process second = Process::Start({"sh", "-c", "while [ ! -e \"$1\" ]; do touch \"$2\"; done", "sh", stop, p.path},
+                                  BaseEnvironment(), LogFile("toucher"), -1, &ProgramUser());
   ASSERT_TRUE(WaitUntil([&] { return !ExifTag(p.path, "-XMP-dc:Title").empty(); }, kShortWait, 200ms))
       << "the other program does not save";
   desk_->Key("ctrl+4");
@@ -213,8 +215,7 @@ TEST_P(MetadataWrites4Road, ARatingGivenJustBeforeQuittingReachesTheFileAtTheNex
       << "the rating is not in the file (" << ExifTag(p.path, "-XMP:Rating") << "; before the start: " << rating
       << ")";
   const std::string title = ExifTag(p.path, "-XMP-dc:Title");
-  EXPECT_TRUE(title == "save " + ReadText(count) || title == "save " + ReadText(count + "-2"))
-      << "the other programs' last save was undone: " << title;
+  EXPECT_EQ(title, "save " + ReadText(count)) << "the other program's last save was undone";
   kelvra_->Settle();
   Picture("after-the-next-start");
   EXPECT_TRUE(kelvra_->OtherWindows().empty()) << "a window shows after the next start";
