@@ -14,6 +14,7 @@
 #include "core/extensions/CorePreferences.h"
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/MessageData.h"
+#include "core/operators/MetadataWriteJob.h"
 #include "core/operators/files/FileOperators.h"
 #include "core/operators/files/PendingMetadataWrites.h"
 #include "core/nodes/cache/CacheElement.h"
@@ -436,14 +437,19 @@ int32_t PendingStoreUpdates() {
 void StopCore() {
   if (!gStarted.exchange(false))
     return;
-  PendingMetadataWrites::Get().Stop();
+  PendingMetadataWrites& pending = PendingMetadataWrites::Get();
+  pending.EndWatch();
   if (KelvraController* controller = GetKelvraController()) {
     // The running jobs end and no other starts; the loads still queued are
-    // dropped and the store updates written while the store is open.
+    // dropped and the store updates written while the store is open. A
+    // metadata write not made yet (halted between its tries, or queued) is
+    // kept with the pending ones, and the next start lands it.
     controller->HaltThreads();
+    KeepQueuedMetadataWrites();
     CancelQueuedJobs(*controller->GetLoadPixelsToMemoryManager());
     FlushStoreUpdates();
   }
+  pending.Stop();
   CoreShutdown();
   startup::RemoveNodeStoreServices();
   SetFormatLibraryCalls(FormatLibraryCalls());

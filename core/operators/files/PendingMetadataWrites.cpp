@@ -451,7 +451,7 @@ void PendingMetadataWrites::Start(PendingWriteKeeper* keeper, bool watch) {
   }
 }
 
-void PendingMetadataWrites::Stop() {
+void PendingMetadataWrites::EndWatch() {
   Impl& d = *fImpl;
   std::thread watcher;
   {
@@ -462,6 +462,11 @@ void PendingMetadataWrites::Stop() {
   d.changed.notify_all();
   if (watcher.joinable())
     watcher.join();
+}
+
+void PendingMetadataWrites::Stop() {
+  EndWatch();
+  Impl& d = *fImpl;
   // A try still queued ends in nothing: its change stays kept for the
   // next start.
   std::lock_guard<std::mutex> hold(d.mutex);

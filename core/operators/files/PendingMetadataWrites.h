@@ -73,6 +73,9 @@ public:
   /// null) and, with watch, starts the watcher thread. The keeper is not
   /// owned and stays in use until Stop.
   void Start(PendingWriteKeeper* keeper, bool watch);
+  /// Ends the watcher; the table stays (the quit keeps the writes still
+  /// queued into it, laid over those pending for the same files).
+  void EndWatch();
   /// Ends the watcher and forgets the table (the kept changes stay kept).
   void Stop();
 

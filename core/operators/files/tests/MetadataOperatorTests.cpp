@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "common/GlobalHaltSignal.h"
 #include "core/extensions/fs/FileSystemModel.h"
 #include "core/metadata/Metadata.h"
 #include "core/metadata/MetadataNamespaces.h"
@@ -29,6 +30,7 @@
 #include "core/nodes/cache/CacheElement.h"
 #include "core/cachedb/StoreServices.h"
 #include "core/nodes/MessageData.h"
+#include "core/operators/MetadataWriteJob.h"
 #include "core/operators/files/PendingMetadataWrites.h"
 #include "core/operators/files/RenameOperator.h"
 #include "core/operators/files/RotateOperator.h"
@@ -745,8 +747,15 @@ struct MemoryKeeper final : PendingWriteKeeper {
 /// While set, every write of a file fails as another program's save
 /// would make it fail: refused at its last step.
 std::atomic<bool> gRefuseWrites{false};
+/// Refusals left before the process is halted as a quit halts it (none:
+/// negative).
+std::atomic<int> gHaltAfter{-1};
 int RefuseWrites(plat::xmp::files::ReplaceStep step) {
-  return gRefuseWrites.load() && step == plat::xmp::files::ReplaceStep::kRename ? EACCES : 0;
+  if (!gRefuseWrites.load() || step != plat::xmp::files::ReplaceStep::kRename)
+    return 0;
+  if (gHaltAfter.load() >= 0 && gHaltAfter.fetch_sub(1) == 0)
+    KelvraCommon::GlobalHaltSignal::fHalted.store(true);
+  return EACCES;
 }
 
 /// The alerts the application was asked to show.
@@ -770,6 +779,8 @@ protected:
   }
   void TearDown() override {
     gRefuseWrites = false;
+    gHaltAfter = -1;
+    KelvraCommon::GlobalHaltSignal::fHalted.store(false);
     plat::xmp::files::SetReplaceFaultHook(nullptr);
     StoreServices::SetAppMessageCallback(nullptr);
     PendingMetadataWrites::Get().Stop();
@@ -995,6 +1006,63 @@ TEST_F(PendingWriteTest, WritesGivenWhileOneIsKeptBuildOnIt) {
   EXPECT_EQ(Tag(rated, "XMP:Rating"), "5");
   EXPECT_EQ(Tag(turned, "XMP-tiff:Orientation#"), "3");
   EXPECT_EQ(pending.Count(), 0u);
+}
+
+// The user quits while a rating's file is busy, between two of its tries,
+// with a label for another file and a packet for a third still queued
+// (one of them on a file whose earlier write is kept): the halted write
+// and the queued ones are kept, none lost, the earlier kept change stays
+// under the later one, and the next start lands them all, each in its
+// file.
+TEST_F(PendingWriteTest, WritesNotMadeWhenTheProgramQuitsLandAtTheNextStart) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  PendingMetadataWrites& pending = PendingMetadataWrites::Get();
+  Tarvo::CManualClock clock;
+  const std::string rated = Jpeg("rated.jpg"), labelled = Jpeg("labelled.jpg"), titled = Jpeg("titled.jpg");
+  KelvraNodeRef ratedNode = Ready(rated), labelledNode = Ready(labelled), titledNode = Ready(titled);
+  // An earlier rating of the third file waits for it already.
+  XmpListener earlier;
+  RunWhileBusy(SetRatingsOperator::Create({{titledNode, 2}}, SetRatingsOperator::kRatingAbsolute,
+                                          ListenerCallback(&earlier), 0, true, CString()),
+               earlier);
+  ASSERT_EQ(pending.Count(), 1u);
+
+  XmpListener rating, label, packet;
+  auto rate = SetRatingsOperator::Create({{ratedNode, 4}}, SetRatingsOperator::kRatingAbsolute,
+                                         ListenerCallback(&rating), 0, true, CString());
+  auto mark = SetLabelsOperator::Create({{labelledNode, false, C("Red")}}, ListenerCallback(&label), 0, true,
+                                        CString());
+  auto title = SetXMPOperator::Create({titledNode}, ListenerCallback(&packet), {Packet("kept")}, 0, false,
+                                      CString());
+  rate->Start();
+  mark->Start();
+  title->Start();
+  gRefuseWrites = true;
+  gHaltAfter = 3;
+  ManagedJobRef running = MetadataWriteJobManager::GetInstance()->GetNextJob();
+  ASSERT_TRUE(running);
+  EXPECT_THROW(running->Run(), Tarvo::CAbort);
+  KelvraCommon::GlobalHaltSignal::fHalted.store(false);
+  EXPECT_EQ(MetadataWriteJobManager::GetInstance()->GetJobCount(), 3) << "the halted job is queued again";
+
+  pending.EndWatch();
+  EXPECT_EQ(KeepQueuedMetadataWrites(), 3u);
+  EXPECT_EQ(MetadataWriteJobManager::GetInstance()->GetJobCount(), 0);
+  EXPECT_EQ(fKeeper.kept.size(), 3u);
+  pending.Stop();
+  gRefuseWrites = false;
+
+  pending.Start(&fKeeper, false);
+  ASSERT_EQ(pending.Count(), 3u);
+  EXPECT_EQ(SettleAndTry(clock), 3);
+  EXPECT_EQ(Tag(rated, "XMP:Rating"), "4");
+  EXPECT_EQ(Tag(labelled, "XMP:Label"), "Red");
+  EXPECT_EQ(Tag(titled, "XMP-dc:Title"), "kept");
+  EXPECT_EQ(Tag(titled, "XMP:Rating"), "2");
+  EXPECT_EQ(pending.Count(), 0u);
+  EXPECT_TRUE(fKeeper.kept.empty());
+  EXPECT_TRUE(Alerts().empty()) << ::testing::PrintToString(Alerts());
 }
 
 } // namespace
