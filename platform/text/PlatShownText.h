@@ -7,7 +7,10 @@
 // parameter left unreplaced ("^0" to "^9"), a localisation key ("$$$/"), or
 // a key named as on the other keyboard ("Cmd+", the command key's glyph,
 // "Opt+"). The road tests read that file; without the variable nothing is
-// looked at.
+// looked at. When KELVRA_SHOWN_TEXT_RECORD names a file, every distinct
+// text shown is appended to it, a line each, for a road test to read what
+// was drawn whole where its text finder cannot; once the test removes the
+// file, what is shown after is noted anew.
 //
 //===----------------------------------------------------------------------===//
 #ifndef PLATFORM_TEXT_PLATSHOWNTEXT_H
