@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Menus, EjectRoad,
 
 // Help > Tovik Lanternix... is enabled (the program is in front and no
 // modal dialog runs), and without the usage-reporting library it says so
-// in an alert rather than doing nothing (kept as the test's picture
-// "alert"); Return closes it and nothing else opened.
+// in an alert rather than doing nothing: the alert's message and its
+// detail read as drawn; Return closes it and nothing else opened.
 class CannotHereRoad : public EjectRoad {};
 
 TEST_F(CannotHereRoad, LanternixSaysWhyItCannotShowItsDialog) {
@@ -159,6 +159,12 @@ TEST_F(CannotHereRoad, LanternixSaysWhyItCannotShowItsDialog) {
   ASSERT_TRUE(alert) << "choosing it showed nothing";
   kelvra_->Settle();
   Picture("alert");
+  EXPECT_TRUE(kelvra_->FindParagraph(*alert, "Usage reporting cannot be shown because its library is not installed."))
+      << "the alert does not say why";
+  EXPECT_TRUE(kelvra_->FindParagraph(*alert, "Kelvra reports no usage on this computer."))
+      << "the alert does not say what follows";
+  EXPECT_FALSE(kelvra_->FindParagraph(*alert, "Usage reporting is shown here because its library was found."))
+      << "the reading takes any text for the message";
   EXPECT_EQ(kelvra_->OtherWindows().size(), 1u) << "more than the alert opened";
   desk_->Key("Return");
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the alert stays";
