@@ -18,7 +18,9 @@
 
 #include <cstdlib>
 
+#include "application/shell/CompanionLauncher.h"
 #include "application/shell/PApplication.h"
+#include "application/shell/ShellAlerts.h"
 #include "application/shell/SingleCopy.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/files/SetLabelsOperator.h"
@@ -27,6 +29,8 @@
 #include "core/startup/CoreStartup.h"
 #include "framework/runtime/CObjID.h"
 #include "framework/runtime/CTask.h"
+#include "platform/app/PlatBundle.h"
+#include "platform/devices/PlatDevices.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/sys/PlatSys.h"
 
@@ -73,6 +77,17 @@ uint64_t SystemServices::FreeDiskBytes() {
 uint32_t SystemServices::SystemVersion() {
   int32_t version = 0;
   return plat::sys::Gestalt(0x73797376 /* 'sysv' */, version) == 0 ? static_cast<uint32_t>(version) : 0;
+}
+
+size_t SystemServices::ImageDeviceCount() { return plat::devices::ListImageDevices().size(); }
+
+CompanionLocation SystemServices::Companion() {
+  const plat::app::BundleLayout& bundle = plat::app::MainBundle();
+  return {bundle.frameworks + "/qxfhook.so", bundle.executable};
+}
+
+MessageAlertAnswer SystemServices::RunMessageAlert(const MessageAlertSpec& spec) {
+  return RunFrameworkMessageAlert(spec);
 }
 
 namespace {

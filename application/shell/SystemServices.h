@@ -3,8 +3,10 @@
 // The shell's own services: whether another copy runs for this user
 // (SingleCopy.h), the core's start and stop, its pending-job counts, a
 // folder's cache export and its set-ratings and set-labels operators, the
-// system's memory, free-disk and version queries. Its bodies are the
-// program's; the tests replace them.
+// system's memory, free-disk and version queries, the attached image
+// devices and where the download companion lies (CompanionLauncher.h),
+// and the message alerts' run (ShellAlerts.h). Its bodies are the program's; the tests replace
+// them.
 //
 // Main thread only.
 //
@@ -12,6 +14,7 @@
 #ifndef APPLICATION_SHELL_SYSTEMSERVICES_H
 #define APPLICATION_SHELL_SYSTEMSERVICES_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +28,10 @@ struct RatingEntry;
 } // namespace KelvraCore
 
 namespace KelvraUI {
+
+struct CompanionLocation;
+struct MessageAlertAnswer;
+struct MessageAlertSpec;
 
 class SystemServices {
 public:
@@ -52,6 +59,14 @@ public:
   virtual uint64_t FreeDiskBytes();
   /// The system version, packed 0xMMmp; 0 when the system cannot tell.
   virtual uint32_t SystemVersion();
+  /// The attached image devices (cameras, card readers).
+  virtual size_t ImageDeviceCount();
+  /// The download companion's hook library and program folder: the
+  /// program's own.
+  virtual CompanionLocation Companion();
+  /// Runs one message alert (the framework's CMessageAlert, its box
+  /// starting clear) and answers how it ended.
+  virtual MessageAlertAnswer RunMessageAlert(const MessageAlertSpec& spec);
 };
 
 } // namespace KelvraUI

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace KelvraUI::testing {
 namespace {
@@ -57,17 +58,27 @@ private:
 
 class Launcher : public AppTest {
 protected:
+  /// The devices and the companion's place the test gives; the question
+  /// answered by Answer once a test asks for it.
+  struct LauncherSystem : FakeSystem {
+    size_t ImageDeviceCount() override { return gDevices; }
+    CompanionLocation Companion() override { return location; }
+    MessageAlertAnswer RunMessageAlert(const MessageAlertSpec& spec) override {
+      return checkQuestion ? Answer(spec) : FakeSystem::RunMessageAlert(spec);
+    }
+    CompanionLocation location{"/nowhere/qxfhook.so", "/nowhere"};
+    bool checkQuestion = false;
+  };
+
   void SetUp() override {
     AppTest::SetUp();
     ::unlink(plat::app::UserMimeAppsListPath().c_str());
-    fPreviousCounter = SetImageDeviceCounter([] { return gDevices; });
-    fPreviousLocation = SetCompanionLocation({"/nowhere/qxfhook.so", "/nowhere"});
     gDevices = 0;
     gChecked = false;
+    fApp = std::make_unique<PApplication>(kAppDomain, DocumentHost(), Faked({}, nullptr, &fLauncher));
   }
   void TearDown() override {
-    SetCompanionLocation(fPreviousLocation);
-    SetImageDeviceCounter(fPreviousCounter);
+    fApp.reset();
     ::unlink(plat::app::UserMimeAppsListPath().c_str());
     AppTest::TearDown();
   }
@@ -79,14 +90,16 @@ protected:
     EXPECT_FALSE(spec.defaultButton == Tarvo::kAlert_Yes.ID()); // neither answer is the default
     return a;
   }
+  void SetCompanionLocation(const CompanionLocation& location) { fLauncher.location = location; }
+
   static inline size_t gDevices = 0;
   static inline bool gChecked = false;
-  ImageDeviceCounter fPreviousCounter = nullptr;
-  CompanionLocation fPreviousLocation;
+  LauncherSystem fLauncher;
+  std::unique_ptr<PApplication> fApp;
 };
 
 TEST_F(Launcher, FreshUserIsAskedThenTheCompanionStartsAlone) {
-  SetMessageAlertRunner(&Answer);
+  fLauncher.checkQuestion = true;
   Fakes::answerYes = false;
   Companion companion;
   SetCompanionLocation({KELVRA_TEST_QXFHOOK, companion.Folder()});
@@ -110,7 +123,7 @@ TEST_F(Launcher, FreshUserIsAskedThenTheCompanionStartsAlone) {
 }
 
 TEST_F(Launcher, AnswersDecideTheQuestionAndTheRegistration) {
-  SetMessageAlertRunner(&Answer);
+  fLauncher.checkQuestion = true;
   struct Case {
     const char* name;
     bool yes, checked;
@@ -186,7 +199,7 @@ TEST_F(Launcher, RestoringTheDefaultsUnregisters) {
 }
 
 TEST_F(Launcher, DeviceLaunchNeedsTheRegistrationAndADevice) {
-  SetMessageAlertRunner(&Answer);
+  fLauncher.checkQuestion = true;
   Companion companion;
   SetCompanionLocation({KELVRA_TEST_QXFHOOK, companion.Folder()});
   gDevices = 1;
