@@ -22,14 +22,17 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SingleCopy.h"
+#include "application/shell/UILanguage.h"
 #include "core/nodes/cache/KelvraNode.h"
 #include "core/operators/files/SetLabelsOperator.h"
 #include "core/operators/files/SetRatingsOperator.h"
+#include "core/services/CoreSettings.h"
 #include "core/services/KelvraController.h"
 #include "core/startup/CoreStartup.h"
 #include "framework/runtime/CObjID.h"
 #include "framework/runtime/CTask.h"
 #include "platform/app/PlatBundle.h"
+#include "platform/app/PlatDesktop.h"
 #include "platform/devices/PlatDevices.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/sys/PlatSys.h"
@@ -86,8 +89,19 @@ CompanionLocation SystemServices::Companion() {
   return {bundle.frameworks + "/qxfhook.so", bundle.executable};
 }
 
+bool SystemServices::LanguageShips(const Tarvo::CString& code) { return IsLanguageAvailable(code, false); }
+
+bool SystemServices::UpdateColorSettings() { return KelvraCore::UpdateColorSettings(1); }
+
+bool SystemServices::RevealFolder(const std::string& folder) { return plat::app::OpenItem(folder); }
+
 MessageAlertAnswer SystemServices::RunMessageAlert(const MessageAlertSpec& spec) {
   return RunFrameworkMessageAlert(spec);
+}
+
+SystemServices& HostingSystem() {
+  const PApplication* app = PApplication::Hosting();
+  return app != nullptr ? app->Services().System() : UnsetServices().System();
 }
 
 namespace {

@@ -8,8 +8,6 @@
 #include <strings.h>
 #include <vector>
 
-#include "application/shell/ApplicationServices.h"
-#include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SystemServices.h"
@@ -35,12 +33,6 @@ const char kCompanionExecutable[] = "/fetchora";
 using RunFetchoraEntry = int32_t (*)(int32_t, const char*, void*);
 
 plat::EventHandlerRef gDeviceHandler = nullptr;
-
-/// The application's system services; the program's own without one.
-SystemServices& System() {
-  const PApplication* app = PApplication::Hosting();
-  return app != nullptr ? app->Services().System() : UnsetServices().System();
-}
 
 std::vector<std::string> HotPlugIds(const plat::app::MimeAppsGroups& groups, const char* group) {
   auto g = groups.find(group);
@@ -78,7 +70,7 @@ bool AskToLaunchOnAttach() {
 }
 
 void StartCompanion() {
-  const CompanionLocation location = System().Companion();
+  const CompanionLocation location = HostingSystem().Companion();
   const std::string& hook = location.hookLibrary;
   const std::string& folder = location.executableFolder;
   if (folder.empty() || hook.empty() || hook.front() != '/')
@@ -128,7 +120,7 @@ void LaunchFetchora() {
 void LaunchFetchoraIfDevicePresent() {
   if (!IsHotPlugApplication())
     return;
-  if (System().ImageDeviceCount() != 0)
+  if (HostingSystem().ImageDeviceCount() != 0)
     LaunchFetchora();
 }
 

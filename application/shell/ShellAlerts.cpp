@@ -7,6 +7,7 @@
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/SystemServices.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CExecutable.h"
 #include "framework/runtime/CProcess.h"
@@ -36,9 +37,7 @@ std::map<std::string, bool>& RunOnlyAnswers() {
 /// behind it.
 MessageAlertAnswer Run(const MessageAlertSpec& spec) {
   AppModalUIScope modal;
-  if (PApplication* app = PApplication::Hosting())
-    return app->Services().System().RunMessageAlert(spec);
-  return RunFrameworkMessageAlert(spec);
+  return HostingSystem().RunMessageAlert(spec);
 }
 
 /// The application's dialog display mode; -1 without an application.

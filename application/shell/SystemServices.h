@@ -5,6 +5,8 @@
 // folder's cache export and its set-ratings and set-labels operators, the
 // system's memory, free-disk and version queries, the attached image
 // devices and where the download companion lies (CompanionLauncher.h),
+// which languages' dictionaries ship (UILanguage.h), the colour settings'
+// update and a folder's reveal in the file manager,
 // and the message alerts' run (ShellAlerts.h). Its bodies are the program's; the tests replace
 // them.
 //
@@ -16,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -26,6 +29,10 @@ class Operator;
 struct LabelEntry;
 struct RatingEntry;
 } // namespace KelvraCore
+
+namespace Tarvo {
+class CString;
+} // namespace Tarvo
 
 namespace KelvraUI {
 
@@ -64,10 +71,21 @@ public:
   /// The download companion's hook library and program folder: the
   /// program's own.
   virtual CompanionLocation Companion();
+  /// Whether the dictionary of a language code ships with the program.
+  virtual bool LanguageShips(const Tarvo::CString& code);
+  /// Brings the program's colour state to the suite's settings (the
+  /// core's update); true when the state changed.
+  virtual bool UpdateColorSettings();
+  /// Opens the folder in the file manager; false when it could not.
+  virtual bool RevealFolder(const std::string& folder);
   /// Runs one message alert (the framework's CMessageAlert, its box
   /// starting clear) and answers how it ended.
   virtual MessageAlertAnswer RunMessageAlert(const MessageAlertSpec& spec);
 };
+
+/// The hosting application's system services (PApplication::Hosting);
+/// the program's own without an application.
+SystemServices& HostingSystem();
 
 } // namespace KelvraUI
 
