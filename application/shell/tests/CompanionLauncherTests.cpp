@@ -90,7 +90,7 @@ protected:
     EXPECT_FALSE(spec.defaultButton == Tarvo::kAlert_Yes.ID()); // neither answer is the default
     return a;
   }
-  void SetCompanionLocation(const CompanionLocation& location) { fLauncher.location = location; }
+  void PlaceCompanion(const CompanionLocation& location) { fLauncher.location = location; }
 
   static inline size_t gDevices = 0;
   static inline bool gChecked = false;
@@ -102,7 +102,7 @@ TEST_F(Launcher, FreshUserIsAskedThenTheCompanionStartsAlone) {
   fLauncher.checkQuestion = true;
   Fakes::answerYes = false;
   Companion companion;
-  SetCompanionLocation({KELVRA_TEST_QXFHOOK, companion.Folder()});
+  PlaceCompanion({KELVRA_TEST_QXFHOOK, companion.Folder()});
   LaunchFetchora();
   ASSERT_EQ(Fakes::asked.size(), 1u);
   EXPECT_EQ(Fakes::asked[0], "Do you want Fetchora to automatically launch whenever a camera or card "
@@ -201,7 +201,7 @@ TEST_F(Launcher, RestoringTheDefaultsUnregisters) {
 TEST_F(Launcher, DeviceLaunchNeedsTheRegistrationAndADevice) {
   fLauncher.checkQuestion = true;
   Companion companion;
-  SetCompanionLocation({KELVRA_TEST_QXFHOOK, companion.Folder()});
+  PlaceCompanion({KELVRA_TEST_QXFHOOK, companion.Folder()});
   gDevices = 1;
   LaunchFetchoraIfDevicePresent(); // another application, or none, is registered
   ASSERT_TRUE(plat::app::WriteUserMimeAppsList(kRegistered));
@@ -219,7 +219,7 @@ TEST_F(Launcher, MissingOrUnfitCompanionStartsNothing) {
   for (const CompanionLocation& where :
        {CompanionLocation{"/nowhere/qxfhook.so", "/tmp"}, CompanionLocation{"qxfhook.so", "/tmp"},
         CompanionLocation{KELVRA_TEST_QXFHOOK, longFolder}}) {
-    SetCompanionLocation(where);
+    PlaceCompanion(where);
     LaunchFetchora(); // returns without a start and without a question
   }
   EXPECT_TRUE(Fakes::asked.empty());
