@@ -243,7 +243,9 @@ function(kelvra_component name)
         kelvra_batch_sources(tests ${name}_tests ${KELVRA_UNITY_TEST_BATCH_SIZE} ${KC_TESTS})
       endif()
       add_executable(${name}_tests ${tests})
-      target_link_libraries(${name}_tests PRIVATE ${name} ${KC_TEST_DEPS} GTest::gtest GTest::gmock kelvra_test_main)
+      # The platform's test seams (platform/CMakeLists.txt) are the tests' alone.
+      target_link_libraries(${name}_tests PRIVATE ${name} ${KC_TEST_DEPS} GTest::gtest GTest::gmock kelvra_test_main
+                            platform_testing)
       kelvra_warnings(${name}_tests)
       kelvra_test_optimization(${name}_tests)
       if(KELVRA_PCH)

@@ -18,7 +18,7 @@
 #   - the road tests (tools/road/) include nothing of the programs, and
 #     nothing of the programs includes them;
 #   - a test seam (*Testing.h) is included by tests, benchmarks, fuzz
-#     targets and tools, and otherwise only by the file that implements it.
+#     targets and tools, and otherwise only by the files that implement it.
 #   - inside each top-level folder, the subfolders are floors too, in the
 #     order of tools/layering-floors.txt, which also lists the includes that
 #     still go up (reported, and failing once they are gone).
@@ -346,8 +346,9 @@ done < <(sources -path './fetchora/engine/*' \( -name '*.h' -o -name '*.cpp' \))
 
 # A test seam (a header named *Testing.h: what tests set in place of the
 # system, or drive) is included by the tests, the benchmarks, the fuzz
-# targets and the tools, and besides them only by the file that implements
-# it (X.cpp beside XTesting.h).
+# targets and the tools, and besides them only by the files that implement
+# it (X.cpp beside XTesting.h, and XTesting.cpp, compiled for the tests
+# alone).
 seam='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([A-Za-z0-9_/]+Testing\.h)"'
 while IFS= read -r file; do
   case $file in */tests/* | */testing/* | bench/* | fuzz/* | tools/*) continue ;; esac
@@ -355,6 +356,7 @@ while IFS= read -r file; do
   while IFS= read -r hit; do
     header=$(sed -E 's/.*"([^"]+)".*/\1/' <<<"$hit")
     [ "${file%.*}" = "${header%Testing.h}" ] && continue
+    [ "$file" = "${header%.h}.cpp" ] && continue
     echo "layering: $file:$hit: production code includes a test seam"
     status=1
   done <<<"$hits"

@@ -9,8 +9,8 @@
 #include "application/content/Draw2DContext.h"
 #include "application/dialogs/ConflictPrompts.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/SystemServices.h"
 #include "application/shell/UILanguage.h"
-#include "core/services/CoreSettings.h"
 #include "formats/pixels/ColorProfile.h"
 #include "framework/controls/CButtonControl.h"
 #include "framework/controls/CStaticImage.h"
@@ -27,7 +27,6 @@
 #include "framework/runtime/SystemProbes.h"
 #include "framework/views/CBuilders.h"
 #include "framework/windows/CWindowBuilder.h"
-#include "platform/app/PlatDesktop.h"
 #include "platform/colour/PlatColour.h"
 
 namespace KelvraUI {
@@ -76,11 +75,6 @@ public:
   }
 };
 
-bool CoreColorUpdate() { return KelvraCore::UpdateColorSettings(1); }
-bool FileManagerReveal(const std::string& folder) { return plat::app::OpenItem(folder); }
-
-ColorSettingsUpdate gUpdate = &CoreColorUpdate;
-FolderRevealer gReveal = &FileManagerReveal;
 
 /// The engine's string as text: its translation, else its Unicode text,
 /// else its ASCII form.
@@ -148,18 +142,6 @@ ycx::YCX_Application Application() {
 }
 
 } // namespace
-
-ColorSettingsUpdate SetColorSettingsUpdate(ColorSettingsUpdate update) {
-  const ColorSettingsUpdate previous = gUpdate;
-  gUpdate = update != nullptr ? update : &CoreColorUpdate;
-  return previous;
-}
-
-FolderRevealer SetColorSettingsRevealer(FolderRevealer reveal) {
-  const FolderRevealer previous = gReveal;
-  gReveal = reveal != nullptr ? reveal : &FileManagerReveal;
-  return previous;
-}
 
 // The dialog ------------------------------------------------------------------------------------
 
@@ -285,7 +267,7 @@ bool PColorSettingsDialog::HandleCommand(const Tarvo::CCommandMessage& msg) {
   if (id == ColorSettingsId("RevealCSFButton")) {
     ycx::YCX_FileSpec folder;
     if (ycx::YCX_FindDirectoryProc2(Code("cSet"), &folder, 1) == ycx::kYCXNoErr)
-      gReveal(folder.path);
+      HostingSystem().RevealFolder(folder.path);
     return true;
   }
   return Tarvo::CDialog::HandleCommand(msg);
@@ -329,7 +311,7 @@ void PColorSettingsDialog::ApplySelected() {
   if (!selected.empty() && (selected != list->CurrentFile() || !fSynchronized)) {
     const ycx::YCX_FileSpec file{selected};
     ycx::YCX_SetColorWorkflowProc(Application(), &file, 0, 0);
-    if (gUpdate())
+    if (HostingSystem().UpdateColorSettings())
       for (BrowserWindow* window : AllBrowserWindows())
         if (BrowserNodeAdapter* adapter = window->GetNodeAdapter())
           adapter->ReleaseAllCellImages();

@@ -150,16 +150,6 @@ private:
   std::string fFile;
 };
 
-/// What Apply calls after a new file is made the suite's settings: the
-/// program's colour update, true when the colour state changed (tests
-/// give their own; null puts back the core's).
-using ColorSettingsUpdate = bool (*)();
-ColorSettingsUpdate SetColorSettingsUpdate(ColorSettingsUpdate update);
-/// What Reveal opens a folder with (tests give their own; null puts back
-/// the file manager).
-using FolderRevealer = bool (*)(const std::string& folder);
-FolderRevealer SetColorSettingsRevealer(FolderRevealer reveal);
-
 /// Registers the builders (the Edit menu's command runs the dialog).
 void InstallColorSettingsDialog();
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "application/dialogs/ConflictPrompts.h"
+#include "application/shell/SystemServices.h"
 #include "application/shell/UILanguage.h"
 #include "platform/loop/PlatEvent.h"
 
@@ -64,10 +65,6 @@ const LanguageKeys kLanguages[] = {
     {"$$$/private/Kelvra/LanguageCode/Ukrainian=uk", "$$$/Kelvra/LanguageName/Ukrainian=Ukrainian", "$$$/private/NativeLanguageName/Ukrainian=^+0423^+043A^+0440^+0430^+0457^+0301^+043D^+0441^+044C^+043A^+0430"},
     {"$$$/private/Kelvra/LanguageCode/Vietnamese=vi", "$$$/Kelvra/LanguageName/Vietnamese=Vietnamese", "$$$/private/NativeLanguageName/Vietnamese=Vi^+1EC7t"},};
 
-bool ShippedDictionary(const CString& code) { return IsLanguageAvailable(code, false); }
-
-LanguageAvailability gAvailable = &ShippedDictionary;
-
 bool StartsWithEn(const CString& code) {
   const std::string c = code.UTF8String();
   return c.size() >= 2 && c[0] == 'e' && c[1] == 'n';
@@ -75,17 +72,11 @@ bool StartsWithEn(const CString& code) {
 
 } // namespace
 
-LanguageAvailability SetLanguageAvailability(LanguageAvailability check) {
-  const LanguageAvailability previous = gAvailable;
-  gAvailable = check != nullptr ? check : &ShippedDictionary;
-  return previous;
-}
-
 LanguageRows MakeLanguageList(bool longForm) {
   LanguageRows rows;
   for (const LanguageKeys& keys : kLanguages) {
     const CString code = Localised(keys.code);
-    if (code.CompareASCII("en_us", false) != 0 && !gAvailable(code))
+    if (code.CompareASCII("en_us", false) != 0 && !HostingSystem().LanguageShips(code))
       continue;
     const CString native = Localised(keys.native);
     CString name = native;

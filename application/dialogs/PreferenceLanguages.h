@@ -25,13 +25,11 @@ namespace KelvraUI {
 
 using LanguageRows = std::vector<std::pair<Tarvo::CString, Tarvo::CString>>;
 
+/// The languages whose dictionaries ship (SystemServices::LanguageShips),
+/// American English always.
 LanguageRows MakeLanguageList(bool longForm);
 /// The row a working code selects; -1 for none.
 long FindLanguageRow(const LanguageRows& rows, const Tarvo::CString& code);
-/// Whether a language's dictionary ships; tests replace it (null: the
-/// program's resources).
-using LanguageAvailability = bool (*)(const Tarvo::CString& code);
-LanguageAvailability SetLanguageAvailability(LanguageAvailability check);
 
 /// The shortcut text of label index 0-3.
 Tarvo::CString LabelShortcutText(int index, bool withCommandKey);

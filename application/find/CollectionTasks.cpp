@@ -36,11 +36,6 @@ bool AskCollectionName(BrowserWindow* window, CString& name, bool smart) {
   return RunInputDialog(window, title.ConvertZString(), name);
 }
 
-CollectionNamePrompt& CollectionNamePromptSlot() {
-  static CollectionNamePrompt prompt = &AskCollectionName;
-  return prompt;
-}
-
 CString DefaultSmartCollectionName() {
   CString name("$$$/Kelvra/Collections/NewSmartCollectionName=New Smart Collection");
   return name.ConvertZString();
@@ -72,12 +67,6 @@ bool WindowSearchOf(BrowserWindow* window, KelvraNodeRef& target,
 }
 
 } // namespace
-
-CollectionNamePrompt SetCollectionNamePrompt(CollectionNamePrompt prompt) {
-  const CollectionNamePrompt old = CollectionNamePromptSlot();
-  CollectionNamePromptSlot() = prompt;
-  return old;
-}
 
 CString NewCollectionFilePath(const CString& folder, const CString& name, const char* extension) {
   if (folder.IsEmpty() || !KelvraCore::IsAcceptableCollectionName(name))
@@ -111,13 +100,15 @@ CString WriteNewSmartCollection(const CString& name, const KelvraNodeRef& target
 
 // New smart collection -------------------------------------------------------------------------
 
-CollectionNewSmartTask::CollectionNewSmartTask(BrowserWindow* window, bool askName)
-    : Tarvo::CTask(false), fWindow(window), fAskName(askName) {}
+CollectionNewSmartTask::CollectionNewSmartTask(BrowserWindow* window, bool askName,
+                                               CollectionNamePrompt prompt)
+    : Tarvo::CTask(false), fWindow(window), fAskName(askName),
+      fPrompt(prompt != nullptr ? prompt : &AskCollectionName) {}
 
 CollectionNewSmartTask::CollectionNewSmartTask(const KelvraNodeRef& target,
                                                const KelvraCore::SearchSpecification& search,
                                                const CString& name, bool askName)
-    : Tarvo::CTask(false), fAskName(askName), fTarget(target), fSearch(search), fName(name),
+    : Tarvo::CTask(false), fAskName(askName), fPrompt(&AskCollectionName), fTarget(target), fSearch(search), fName(name),
       fHaveSearch(true) {}
 
 bool CollectionNewSmartTask::TaskString(CString& name) const {
@@ -151,7 +142,7 @@ void CollectionNewSmartTask::DoRedo() {
   }
   if (fAskName) {
     CString name = fName.IsEmpty() ? DefaultSmartCollectionName() : fName;
-    if (CollectionNamePromptSlot() != nullptr && !CollectionNamePromptSlot()(fWindow, name, true)) {
+    if (!fPrompt(fWindow, name, true)) {
       return;
     }
     fName = name;
@@ -177,8 +168,10 @@ void CollectionNewSmartTask::DoUndo() {
 
 CollectionNewArbitraryTask::CollectionNewArbitraryTask(BrowserWindow* window,
                                                        const KelvraCore::NodeList& nodes,
-                                                       const CString& name, bool confirmName)
-    : Tarvo::CTask(false), fWindow(window), fNodes(nodes), fName(name), fConfirmName(confirmName) {}
+                                                       const CString& name, bool confirmName,
+                                                       CollectionNamePrompt prompt)
+    : Tarvo::CTask(false), fWindow(window), fPrompt(prompt != nullptr ? prompt : &AskCollectionName),
+      fNodes(nodes), fName(name), fConfirmName(confirmName) {}
 
 CollectionNewArbitraryTask::~CollectionNewArbitraryTask() = default;
 
@@ -205,8 +198,7 @@ void CollectionNewArbitraryTask::DoRedo() {
     CollectionList* list = fWindow != nullptr ? FindCollectionList(*fWindow) : nullptr;
     if (list == nullptr || !list->IsVisible()) {
       CString name = fName;
-      if (CollectionNamePromptSlot() != nullptr &&
-          (!CollectionNamePromptSlot()(fWindow, name, false) || name.IsEmpty())) {
+      if (!fPrompt(fWindow, name, false) || name.IsEmpty()) {
         fCancelled = true;
         return;
       }

@@ -26,6 +26,11 @@ namespace KelvraUI {
 class BrowserWindow;
 class CollectionAddTask;
 
+/// Asks for a collection's name, titled for a smart or a hand-made
+/// collection; false when cancelled. Null stands for the program's: the
+/// text input dialog.
+using CollectionNamePrompt = bool (*)(BrowserWindow* window, Tarvo::CString& name, bool smart);
+
 /// The path of a new file for a collection of that name in folder; empty
 /// for a name a user may not give or when every numbered name is taken.
 Tarvo::CString NewCollectionFilePath(const Tarvo::CString& folder, const Tarvo::CString& name,
@@ -43,7 +48,7 @@ Tarvo::CString WriteNewSmartCollection(const Tarvo::CString& name,
 /// names it first (cancelling leaves the task undone and writes nothing).
 class CollectionNewSmartTask : public Tarvo::CTask {
 public:
-  CollectionNewSmartTask(BrowserWindow* window, bool askName);
+  CollectionNewSmartTask(BrowserWindow* window, bool askName, CollectionNamePrompt prompt = nullptr);
   /// A task for a given search of target, named name (tests, the find
   /// dialog).
   CollectionNewSmartTask(const KelvraCore::KelvraNodeRef& target,
@@ -61,6 +66,7 @@ public:
 private:
   BrowserWindow* fWindow = nullptr;
   bool fAskName = false;
+  CollectionNamePrompt fPrompt;
   KelvraCore::KelvraNodeRef fTarget;
   KelvraCore::SearchSpecification fSearch;
   Tarvo::CString fName;
@@ -79,7 +85,8 @@ private:
 class CollectionNewArbitraryTask : public Tarvo::CTask {
 public:
   CollectionNewArbitraryTask(BrowserWindow* window, const KelvraCore::NodeList& nodes,
-                             const Tarvo::CString& name, bool confirmName);
+                             const Tarvo::CString& name, bool confirmName,
+                             CollectionNamePrompt prompt = nullptr);
   ~CollectionNewArbitraryTask() override;
   /// The add's name ("Add To Collection"); none before the nodes went in.
   bool TaskString(Tarvo::CString& name) const override;
@@ -94,6 +101,7 @@ public:
 
 private:
   BrowserWindow* fWindow;
+  CollectionNamePrompt fPrompt;
   KelvraCore::NodeList fNodes;
   Tarvo::CString fName;
   bool fConfirmName;
@@ -101,11 +109,6 @@ private:
   KelvraCore::KelvraNodeRef fCollection;
   std::unique_ptr<CollectionAddTask> fAdd;
 };
-
-/// Asks for a name with the text input dialog, titled for a smart or a
-/// hand-made collection; false when cancelled.
-using CollectionNamePrompt = bool (*)(BrowserWindow* window, Tarvo::CString& name, bool smart);
-CollectionNamePrompt SetCollectionNamePrompt(CollectionNamePrompt prompt);
 
 } // namespace KelvraUI
 

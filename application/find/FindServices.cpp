@@ -56,10 +56,10 @@ void OpenMetadataSearch(BrowserWindow& window) {
 }
 
 bool MakeCollectionForDocument(BrowserDocument* document, const CinemaNodeList& nodes,
-                               const CString& name, bool confirmName) {
+                               const CString& name, bool confirmName, CollectionNamePrompt prompt) {
   auto task = std::make_unique<CollectionNewArbitraryTask>(
       document != nullptr ? document->GetWindow() : nullptr,
-      KelvraCore::NodeList(nodes.begin(), nodes.end()), name, confirmName);
+      KelvraCore::NodeList(nodes.begin(), nodes.end()), name, confirmName, prompt);
   task->Redo();
   if (!task->IsDone())
     return false;

@@ -14,6 +14,7 @@
 #ifndef APPLICATION_FIND_FINDSERVICES_H
 #define APPLICATION_FIND_FINDSERVICES_H
 
+#include "application/find/CollectionTasks.h"
 #include "application/preview/CinemaBrowser.h"
 #include "framework/text/CString.h"
 
@@ -43,7 +44,8 @@ void InstallFind();
 /// user confirms or changes the name unless the window shows its
 /// Collections panel, and cancelling makes nothing.
 bool MakeCollectionForDocument(BrowserDocument* document, const CinemaNodeList& nodes,
-                               const Tarvo::CString& name, bool confirmName = false);
+                               const Tarvo::CString& name, bool confirmName = false,
+                               CollectionNamePrompt prompt = nullptr);
 
 } // namespace KelvraUI
 

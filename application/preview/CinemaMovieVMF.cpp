@@ -19,7 +19,6 @@ namespace KelvraUI {
 
 namespace {
 
-AnimationPlayerFactory gFactory = nullptr;
 /// The surface whose view holds the item lays itself out and redraws.
 void TellSurface(CinemaMovieVMF& item) {
   for (Tarvo::CView* v = item.GetView(); v != nullptr; v = v->GetParent())
@@ -71,12 +70,6 @@ void ShowTimerProc(Tarvo::CTimer&, const Tarvo::CSystemTime&, const Tarvo::CSyst
 
 } // namespace
 
-AnimationPlayerFactory SetAnimationPlayerFactory(AnimationPlayerFactory factory) {
-  const AnimationPlayerFactory previous = gFactory;
-  gFactory = factory;
-  return previous;
-}
-
 std::string PlayerCall(const std::string& name) { return Invoke(name, std::string()); }
 
 std::string PlayerCallWithNumber(const std::string& name, float number) {
@@ -106,7 +99,8 @@ CinemaMovieVMF::ReadyObserver CinemaMovieVMF::SetReadyObserver(ReadyObserver obs
   return previous;
 }
 
-CinemaMovieVMF::CinemaMovieVMF(CinemaView* view) : CinemaImageBase(view, 1.0f, 1.0f) {}
+CinemaMovieVMF::CinemaMovieVMF(CinemaView* view, AnimationPlayerFactory factory)
+    : CinemaImageBase(view, 1.0f, 1.0f), fFactory(factory) {}
 
 CinemaMovieVMF::~CinemaMovieVMF() {
   Pause();
@@ -118,7 +112,7 @@ CinemaMovieVMF::~CinemaMovieVMF() {
 // Loading -----------------------------------------------------------------------------------
 
 bool CinemaMovieVMF::Load(const std::string& path) {
-  if (fView == nullptr || gFactory == nullptr)
+  if (fView == nullptr || fFactory == nullptr)
     return false;
   const std::string extension = cinemapixels::FileExtension(path);
   fIsVideo = extension == "vmv" || extension == "vm4";
@@ -132,7 +126,7 @@ bool CinemaMovieVMF::Load(const std::string& path) {
       load = resources.Path().UTF8String() + "/VMVHarness";
     }
   }
-  fHost = gFactory(fView);
+  fHost = fFactory(fView);
   if (!fHost || !fHost->Load(load)) {
     fHost.reset();
     return false;

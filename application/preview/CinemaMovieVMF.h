@@ -59,9 +59,8 @@ public:
 };
 
 class CinemaView;
+/// Makes the player's window for a view.
 using AnimationPlayerFactory = std::unique_ptr<AnimationPlayerHost> (*)(CinemaView* view);
-/// Installs the factory (null: none); answers the previous.
-AnimationPlayerFactory SetAnimationPlayerFactory(AnimationPlayerFactory factory);
 
 /// The requests of the external interface.
 std::string PlayerCall(const std::string& name);
@@ -75,7 +74,9 @@ class CinemaMovieVMF : public CinemaImageBase, public DynamicMediaPlayer {
 public:
   enum SeekState : int32_t { kSeekIdle = 0, kSeeking = 1, kSeekPending = 2 };
 
-  explicit CinemaMovieVMF(CinemaView* view);
+  /// factory makes the player's window; null (the program has no
+  /// embeddable player) loads nothing.
+  explicit CinemaMovieVMF(CinemaView* view, AnimationPlayerFactory factory = nullptr);
   /// Pauses, unloads and stops the show timer.
   ~CinemaMovieVMF() override;
 
@@ -152,6 +153,7 @@ private:
   void PositionWindow();
   float CallNumber(const std::string& request);
 
+  AnimationPlayerFactory fFactory;
   std::unique_ptr<AnimationPlayerHost> fHost;
   bool fLooping = false;
   float fCurrentTime = 0;

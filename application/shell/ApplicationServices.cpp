@@ -18,15 +18,22 @@
 
 #include <cstdlib>
 
+#include "application/shell/CompanionLauncher.h"
 #include "application/shell/PApplication.h"
+#include "application/shell/ShellAlerts.h"
 #include "application/shell/SingleCopy.h"
+#include "application/shell/UILanguage.h"
 #include "core/cache/KelvraNode.h"
 #include "core/fileops/SetLabelsOperator.h"
 #include "core/fileops/SetRatingsOperator.h"
+#include "core/services/CoreSettings.h"
 #include "core/services/KelvraController.h"
 #include "core/startup/CoreStartup.h"
 #include "framework/runtime/CObjID.h"
 #include "framework/runtime/CTask.h"
+#include "platform/app/PlatBundle.h"
+#include "platform/app/PlatDesktop.h"
+#include "platform/devices/PlatDevices.h"
 #include "platform/fs/PlatFS.h"
 #include "platform/sys/PlatSys.h"
 
@@ -73,6 +80,28 @@ uint64_t SystemServices::FreeDiskBytes() {
 uint32_t SystemServices::SystemVersion() {
   int32_t version = 0;
   return plat::sys::Gestalt(0x73797376 /* 'sysv' */, version) == 0 ? static_cast<uint32_t>(version) : 0;
+}
+
+size_t SystemServices::ImageDeviceCount() { return plat::devices::ListImageDevices().size(); }
+
+CompanionLocation SystemServices::Companion() {
+  const plat::app::BundleLayout& bundle = plat::app::MainBundle();
+  return {bundle.frameworks + "/qxfhook.so", bundle.executable};
+}
+
+bool SystemServices::LanguageShips(const Tarvo::CString& code) { return IsLanguageAvailable(code, false); }
+
+bool SystemServices::UpdateColorSettings() { return KelvraCore::UpdateColorSettings(1); }
+
+bool SystemServices::RevealFolder(const std::string& folder) { return plat::app::OpenItem(folder); }
+
+MessageAlertAnswer SystemServices::RunMessageAlert(const MessageAlertSpec& spec) {
+  return RunFrameworkMessageAlert(spec);
+}
+
+SystemServices& HostingSystem() {
+  const PApplication* app = PApplication::Hosting();
+  return app != nullptr ? app->Services().System() : UnsetServices().System();
 }
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
+#include "application/shell/SystemServices.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "platform/app/PlatBundle.h"
 #include "platform/app/PlatDesktop.h"
 #include "platform/app/PlatMimeApps.h"
 #include "platform/devices/PlatDevices.h"
@@ -29,15 +29,10 @@ namespace {
 /// The hook's buffer for the executable's path, with its terminator.
 constexpr size_t kCompanionPathBytes = 1024;
 const char kCompanionExecutable[] = "/fetchora";
-const char kHookLibrary[] = "/qxfhook.so";
 
 using RunFetchoraEntry = int32_t (*)(int32_t, const char*, void*);
 
-CompanionLocation gLocation;
-ImageDeviceCounter gDeviceCounter = nullptr;
 plat::EventHandlerRef gDeviceHandler = nullptr;
-
-size_t PlatformDeviceCount() { return plat::devices::ListImageDevices().size(); }
 
 std::vector<std::string> HotPlugIds(const plat::app::MimeAppsGroups& groups, const char* group) {
   auto g = groups.find(group);
@@ -75,11 +70,9 @@ bool AskToLaunchOnAttach() {
 }
 
 void StartCompanion() {
-  const plat::app::BundleLayout& bundle = plat::app::MainBundle();
-  const std::string hook = gLocation.hookLibrary.empty() ? bundle.frameworks + kHookLibrary
-                                                         : gLocation.hookLibrary;
-  const std::string folder =
-      gLocation.executableFolder.empty() ? bundle.executable : gLocation.executableFolder;
+  const CompanionLocation location = HostingSystem().Companion();
+  const std::string& hook = location.hookLibrary;
+  const std::string& folder = location.executableFolder;
   if (folder.empty() || hook.empty() || hook.front() != '/')
     return;
   void* library = ::dlopen(hook.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -127,8 +120,7 @@ void LaunchFetchora() {
 void LaunchFetchoraIfDevicePresent() {
   if (!IsHotPlugApplication())
     return;
-  const size_t devices = gDeviceCounter != nullptr ? gDeviceCounter() : PlatformDeviceCount();
-  if (devices != 0)
+  if (HostingSystem().ImageDeviceCount() != 0)
     LaunchFetchora();
 }
 
@@ -185,18 +177,6 @@ void StopImageCaptureNotifications() {
   if (gDeviceHandler != nullptr)
     plat::RemoveEventHandler(gDeviceHandler);
   gDeviceHandler = nullptr;
-}
-
-CompanionLocation SetCompanionLocation(const CompanionLocation& location) {
-  CompanionLocation previous = gLocation;
-  gLocation = location;
-  return previous;
-}
-
-ImageDeviceCounter SetImageDeviceCounter(ImageDeviceCounter counter) {
-  ImageDeviceCounter previous = gDeviceCounter;
-  gDeviceCounter = counter;
-  return previous;
 }
 
 } // namespace KelvraUI

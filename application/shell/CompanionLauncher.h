@@ -51,20 +51,11 @@ void SetHotPlugApplication(bool enable);
 void StartImageCaptureNotifications();
 void StopImageCaptureNotifications();
 
-// Seams for tests ----------------------------------------------------------------------------
-
-/// Where the companion lies; empty fields take the program's own.
+/// Where the companion lies (SystemServices::Companion).
 struct CompanionLocation {
   std::string hookLibrary;
   std::string executableFolder;
 };
-/// Installs a location; answers the one it replaces.
-CompanionLocation SetCompanionLocation(const CompanionLocation& location);
-
-/// The number of attached image devices (plat::devices by default).
-using ImageDeviceCounter = size_t (*)();
-/// Installs a counter (null: the platform's again); answers the previous.
-ImageDeviceCounter SetImageDeviceCounter(ImageDeviceCounter counter);
 
 } // namespace KelvraUI
 

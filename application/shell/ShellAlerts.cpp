@@ -7,6 +7,7 @@
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/SystemServices.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/CExecutable.h"
 #include "framework/runtime/CProcess.h"
@@ -26,19 +27,9 @@ constexpr int32_t kIconNote = 2;
 constexpr int32_t kIconCaution = 3;
 constexpr int32_t kStyleYesNo = 2;
 
-MessageAlertRunner gRunner = nullptr;
-
 std::map<std::string, bool>& RunOnlyAnswers() {
   static std::map<std::string, bool> answers;
   return answers;
-}
-
-MessageAlertAnswer RunFrameworkMessageAlert(const MessageAlertSpec& spec) {
-  const std::unique_ptr<Tarvo::CMessageAlert> alert = MakeMessageAlert(spec);
-  MessageAlertAnswer answer;
-  answer.checked = false;
-  answer.button = alert->RunAlert(&answer.checked);
-  return answer;
 }
 
 /// An alert is application-modal: while it waits, nothing that arrives
@@ -46,7 +37,7 @@ MessageAlertAnswer RunFrameworkMessageAlert(const MessageAlertSpec& spec) {
 /// behind it.
 MessageAlertAnswer Run(const MessageAlertSpec& spec) {
   AppModalUIScope modal;
-  return gRunner ? gRunner(spec) : RunFrameworkMessageAlert(spec);
+  return HostingSystem().RunMessageAlert(spec);
 }
 
 /// The application's dialog display mode; -1 without an application.
@@ -217,10 +208,12 @@ std::unique_ptr<Tarvo::CMessageAlert> MakeMessageAlert(const MessageAlertSpec& s
   return alert;
 }
 
-MessageAlertRunner SetMessageAlertRunner(MessageAlertRunner runner) {
-  MessageAlertRunner previous = gRunner;
-  gRunner = runner;
-  return previous;
+MessageAlertAnswer RunFrameworkMessageAlert(const MessageAlertSpec& spec) {
+  const std::unique_ptr<Tarvo::CMessageAlert> alert = MakeMessageAlert(spec);
+  MessageAlertAnswer answer;
+  answer.checked = false;
+  answer.button = alert->RunAlert(&answer.checked);
+  return answer;
 }
 
 MessageAlertAnswer RunMessageAlert(const MessageAlertSpec& spec) { return Run(spec); }

@@ -104,13 +104,11 @@ struct MessageAlertAnswer {
 };
 /// The framework's alert that spec describes, not yet built or run.
 std::unique_ptr<Tarvo::CMessageAlert> MakeMessageAlert(const MessageAlertSpec& spec);
-/// Runs a message alert (the framework's CMessageAlert, its box starting
-/// clear) and answers how it ended.
-using MessageAlertRunner = MessageAlertAnswer (*)(const MessageAlertSpec& spec);
-/// Installs runner (null: the framework's alert again); answers the one it
-/// replaces.
-MessageAlertRunner SetMessageAlertRunner(MessageAlertRunner runner);
-/// Runs one message alert through the runner in use.
+/// Runs the framework's alert that spec describes, its box starting clear,
+/// and answers how it ended.
+MessageAlertAnswer RunFrameworkMessageAlert(const MessageAlertSpec& spec);
+/// Runs one message alert through the hosting application's system
+/// services (SystemServices.h); without an application, the framework's.
 MessageAlertAnswer RunMessageAlert(const MessageAlertSpec& spec);
 
 } // namespace KelvraUI

@@ -331,21 +331,4 @@ bool SetFieldTextForTesting(void* dialogPtr, const std::string& label, const std
   return false;
 }
 
-std::vector<std::string> TabsForTesting(void* dialogPtr) {
-  std::vector<std::string> titles;
-  auto* dialog = static_cast<QDialog*>(dialogPtr);
-  if (auto* tabs = dialog->findChild<QTabWidget*>())
-    for (int i = 0; i < tabs->count(); ++i)
-      titles.push_back(tabs->tabText(i).toStdString());
-  return titles;
-}
-
-void FinishForTesting(void* dialogPtr, bool accept) {
-  auto* dialog = static_cast<QDialog*>(dialogPtr);
-  if (accept)
-    dialog->accept();
-  else
-    dialog->reject();
-}
-
 } // namespace plat::fileinfo

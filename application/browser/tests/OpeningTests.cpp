@@ -20,6 +20,7 @@
 #include <thread>
 
 #include <boost/make_shared.hpp>
+#include <optional>
 
 #include "application/browser/BrowserDocuments.h"
 #include "application/browser/BrowserMessage.h"
@@ -34,6 +35,7 @@
 #include "application/shell/ScriptServices.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/AlertFakes.h"
 #include "common/ZFileSpec.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
@@ -101,11 +103,11 @@ protected:
     process->Documents().SetBrowser(&recordingBrowser);
     process->Documents().SetScripts(&recordingScripts);
     process->Services().SetScripts(&recordingScriptTexts);
-    previousRunner = SetMessageAlertRunner(&Answer);
+    answered.emplace(process->Services(), &Answer);
   }
   void TearDown() override {
     if (!IsSkipped()) {
-      SetMessageAlertRunner(previousRunner);
+      answered.reset();
       KelvraCore::ClearOpenerAssociations();
       plat::SetLiveKeyboard(0, {});
       for (auto& [name, value] : saved)
@@ -189,7 +191,7 @@ protected:
       return true;
     }
   } recordingScriptTexts;
-  MessageAlertRunner previousRunner = nullptr;
+  std::optional<AnsweredAlerts> answered;
   std::map<std::string, std::pair<bool, std::string>> saved;
 };
 

@@ -31,6 +31,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "platform/nav/PlatNavTesting.h"
 #include "application/browser/WindowSidePanels.h"
+#include "application/shell/tests/AlertFakes.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -84,13 +85,13 @@ protected:
       return;
     gCommandQuestions.clear();
     gCommandAnswer = Tarvo::kAlert_Yes.ID();
-    previousRunner = SetMessageAlertRunner(&AnswerCommandQuestion);
+    answered.emplace(process->Services(), &AnswerCommandQuestion);
     windowCommands.Take();
     ForgetRunOnlyAnswers();
   }
   void TearDown() override {
     if (!IsSkipped()) {
-      SetMessageAlertRunner(previousRunner);
+      answered.reset();
     }
     BrowserTest::TearDown();
   }
@@ -150,7 +151,7 @@ protected:
     return out;
   }
 
-  MessageAlertRunner previousRunner = nullptr;
+  std::optional<AnsweredAlerts> answered;
   std::vector<std::unique_ptr<CommandAdapter>> commands;
 };
 

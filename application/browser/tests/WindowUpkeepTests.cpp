@@ -43,6 +43,7 @@
 #include "scriptbridge/pane/KelvraWendlinPane.h"
 #include "scriptruntime/nbcore/LiveObject.h"
 #include "application/browser/WindowQuickSearch.h"
+#include "application/shell/tests/AlertFakes.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -318,11 +319,7 @@ TEST_F(UpkeepTest, TheCommandDAnswerIsKeptAndDuplicateGainsCommandD) {
   BrowserWindow* window = OpenWindow();
   GetPreferences()->SetLong(C("DNSACommandDOperation"), 0);
   PBrowserMenuBar* bar = GetBrowserMenuBar();
-  MessageAlertRunner previousRunner = SetMessageAlertRunner(&AnswerCommandD);
-  struct Restore {
-    MessageAlertRunner runner;
-    ~Restore() { SetMessageAlertRunner(runner); }
-  } restore{previousRunner};
+  const AnsweredAlerts answered(process->Services(), &AnswerCommandD);
   struct Case {
     Tarvo::CObjID button;
     int32_t choice;

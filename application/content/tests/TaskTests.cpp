@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "application/shell/ScriptServices.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SystemServices.h"
+#include "application/shell/tests/AlertFakes.h"
 #include "application/shell/tests/DocumentFakes.h"
 #include "application/shell/tests/ServiceFakes.h"
 #include "core/metadata/Metadata.h"
@@ -635,7 +637,7 @@ MessageAlertAnswer AnswerAlert(const MessageAlertSpec& spec) {
 }
 
 TEST_F(Tasks, TheRejectOrDeleteQuestionStoresOnlyAnAnswerAndThenAsksNoMore) {
-  const MessageAlertRunner old = SetMessageAlertRunner(&AnswerAlert);
+  const AnsweredAlerts answered(app->Services(), &AnswerAlert);
   gQuestions = 0;
   bool cancelled = false, value = false;
   gAnswer = {Tarvo::kAlert_No.ID(), true}; // Cancel
@@ -654,7 +656,6 @@ TEST_F(Tasks, TheRejectOrDeleteQuestionStoresOnlyAnAnswerAndThenAsksNoMore) {
   EXPECT_FALSE(pane->SelectionCommands().UsesRejectForDelete(false, cancelled))
       << "deletes without asking";
   EXPECT_EQ(gQuestions, 2);
-  SetMessageAlertRunner(old);
 }
 
 /// What the real alert of the question shows: each button's answer and
@@ -686,7 +687,7 @@ MessageAlertAnswer EscapeRealAlert(const MessageAlertSpec& spec) {
 }
 
 TEST_F(Tasks, TheRejectOrDeleteAlertNamesItsButtonsAndEscapeDoesNothing) {
-  const MessageAlertRunner old = SetMessageAlertRunner(&EscapeRealAlert);
+  AnsweredAlerts answered(app->Services(), &EscapeRealAlert);
   gQuestions = 0;
   // Asked, with Reject the answer a later question would begin from.
   prefs->SetBool(C("UseRejectForDelete"), true);
@@ -712,13 +713,12 @@ TEST_F(Tasks, TheRejectOrDeleteAlertNamesItsButtonsAndEscapeDoesNothing) {
   EXPECT_TRUE(gBuilt.cancelButton == Tarvo::kAlert_No.ID()) << "Escape presses Cancel";
 
   // An alert closed without any button does nothing either.
-  SetMessageAlertRunner(&AnswerAlert);
+  answered.SetRunner(&AnswerAlert);
   gAnswer = {Tarvo::CObjID(), true};
   EXPECT_FALSE(pane->SelectionCommands().UsesRejectForDelete(true, cancelled));
   EXPECT_TRUE(cancelled);
   EXPECT_TRUE(unchanged());
   EXPECT_EQ(gQuestions, 2);
-  SetMessageAlertRunner(old);
 }
 
 // The rating tracker ------------------------------------------------------------------------
@@ -948,7 +948,7 @@ TEST_F(Tasks, FileInfoShowsTheItemsXmpAndQueuesAnAcceptedPacketForEachWritableIt
   ASSERT_EQ(pane->GetSelectedNodes(true).size(), 1u);
   static int questions = 0;
   questions = 0;
-  const MessageAlertRunner oldAlerts = SetMessageAlertRunner([](const MessageAlertSpec&) {
+  std::optional<AnsweredAlerts> answered(std::in_place, app->Services(), [](const MessageAlertSpec&) {
     ++questions;
     return MessageAlertAnswer{Tarvo::kAlert_No.ID(), false};
   });
@@ -963,7 +963,7 @@ TEST_F(Tasks, FileInfoShowsTheItemsXmpAndQueuesAnAcceptedPacketForEachWritableIt
   command();
   EXPECT_EQ(fileInfo.shown.size(), before + 1) << "nothing pending: File Info for the selection";
   EXPECT_EQ(questions, 0) << "and no question";
-  SetMessageAlertRunner(oldAlerts);
+  answered.reset();
 
   // Without the services every File Info is cancelled.
   app->Services().SetFileInfo(nullptr);

@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "application/content/Draw2DContext.h"
 #include "application/dialogs/PColorSettingsDialog.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/tests/SystemFakes.h"
 #include "formats/pixels/ColorProfile.h"
 #include "framework/controls/CStaticImage.h"
 #include "framework/controls/CStaticText.h"
@@ -66,14 +68,12 @@ protected:
     gUpdates = 0;
     gUpdateChanges = true;
     gRevealed.clear();
-    previousUpdate = SetColorSettingsUpdate(&CountingUpdate);
-    previousReveal = SetColorSettingsRevealer(&RecordingReveal);
+    system.emplace(process->Services());
   }
   void TearDown() override {
     if (!IsSkipped()) {
       window.reset();
-      SetColorSettingsUpdate(previousUpdate);
-      SetColorSettingsRevealer(previousReveal);
+      system.reset();
       ycx::SetPresetFolders({});
     }
     DialogTest::TearDown();
@@ -134,8 +134,13 @@ protected:
 
   std::unique_ptr<Tarvo::CWindow> window;
   std::string presets;
-  ColorSettingsUpdate previousUpdate = nullptr;
-  FolderRevealer previousReveal = nullptr;
+  /// The colour updates counted and the reveals recorded.
+  struct ColorSystem final : StandInSystem {
+    using StandInSystem::StandInSystem;
+    bool UpdateColorSettings() override { return CountingUpdate(); }
+    bool RevealFolder(const std::string& folder) override { return RecordingReveal(folder); }
+  };
+  std::optional<ColorSystem> system;
 };
 
 TEST_F(ColorSettings, ACurrentFileInNeitherListIsListedLastAndPreselected) {

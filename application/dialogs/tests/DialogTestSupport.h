@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <boost/make_shared.hpp>
+#include <optional>
 
 #include "application/browser/tests/BrowserTestSupport.h"
 #include "application/dialogs/FileTaskProgress.h"
@@ -26,6 +27,7 @@
 #include "application/shell/DocumentHost.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SynchronizedWindows.h"
+#include "application/shell/tests/AlertFakes.h"
 #include "core/fileops/FileOperators.h"
 #include "core/services/Operator.h"
 #include "framework/runtime/CProcess.h"
@@ -139,14 +141,14 @@ protected:
     KelvraCore::InstallFileOperators();
     ScriptedAlerts::shown.clear();
     ScriptedAlerts::answers.clear();
-    previousRunner = SetMessageAlertRunner(&ScriptedAlerts::Run);
+    answered.emplace(process->Services(), &ScriptedAlerts::Run);
     ForgetRunOnlyAnswers();
   }
   void TearDown() override {
     if (!IsSkipped()) {
       Pump();
       DeleteAllOperationDialogs();
-      SetMessageAlertRunner(previousRunner);
+      answered.reset();
       process->SetDisplayDialogs(0);
     }
     BrowserTest::TearDown();
@@ -170,7 +172,7 @@ protected:
   }
   unsigned long UndoCount() { return process->GetTaskStack()->UndoCount(); }
 
-  MessageAlertRunner previousRunner = nullptr;
+  std::optional<AnsweredAlerts> answered;
 };
 
 } // namespace KelvraUI::testing

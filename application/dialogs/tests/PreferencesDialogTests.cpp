@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <optional>
 
 #include "application/dialogs/DialogScripts.h"
 #include "application/dialogs/OperationDialogs.h"
@@ -27,6 +28,7 @@
 #include "application/shell/RemotePanelServices.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/SystemFakes.h"
 #include "framework/controls/CEditString.h"
 #include "framework/controls/CListBox.h"
 #include "framework/controls/CRadioPopup.h"
@@ -65,12 +67,12 @@ protected:
       GetPreferences()->RemoveValue(CString(key), true);
     PivotViewPanelRegistry::DeleteInstance();
     PPreferencesDialog::ForgetLanguages();
-    previousAvailability = SetLanguageAvailability([](const CString&) { return true; });
+    system.emplace(process->Services());
   }
   void TearDown() override {
     if (!IsSkipped()) {
       window.reset();
-      SetLanguageAvailability(previousAvailability);
+      system.reset();
       PPreferencesDialog::ForgetLanguages();
       PivotViewPanelRegistry::DeleteInstance();
     }
@@ -116,7 +118,12 @@ protected:
   }
 
   std::unique_ptr<Tarvo::CWindow> window;
-  LanguageAvailability previousAvailability = nullptr;
+  /// Every language's dictionary ships.
+  struct EveryLanguage final : StandInSystem {
+    using StandInSystem::StandInSystem;
+    bool LanguageShips(const CString&) override { return true; }
+  };
+  std::optional<EveryLanguage> system;
 };
 
 TEST_F(Preferences, CancelPutsBackWhatWasPreviewedAndStoresNothingTyped) {

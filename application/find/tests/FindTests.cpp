@@ -290,16 +290,14 @@ TEST_F(FindTest, SavingAWindowsSearchAsksForTheNameAndCancellingWritesNothing) {
   const KelvraNodeRef results = target->GetSearchNode(search);
   ASSERT_TRUE(results);
   ASSERT_TRUE(document->SetPath(Path(results), false));
-  const CollectionNamePrompt old = SetCollectionNamePrompt(&NamePrompt);
-
   gCancelName = true;
-  auto* cancelled = new CollectionNewSmartTask(document->GetWindow(), true);
+  auto* cancelled = new CollectionNewSmartTask(document->GetWindow(), true, &NamePrompt);
   process->GetTaskStack()->Do(cancelled);
   EXPECT_FALSE(cancelled->IsDone());
   EXPECT_TRUE(std::filesystem::is_empty(collections));
 
   gCancelName = false;
-  auto* task = new CollectionNewSmartTask(document->GetWindow(), true);
+  auto* task = new CollectionNewSmartTask(document->GetWindow(), true, &NamePrompt);
   process->GetTaskStack()->Do(task);
   EXPECT_TRUE(task->IsDone());
   EXPECT_EQ(S(task->GetFilePath()), collections + "/Paris trip.collection");
@@ -307,7 +305,6 @@ TEST_F(FindTest, SavingAWindowsSearchAsksForTheNameAndCancellingWritesNothing) {
   read.SetFileLocation(task->GetFilePath());
   ASSERT_TRUE(read.Read());
   EXPECT_EQ(read.GetTargetNode(), target) << "the search's own target";
-  SetCollectionNamePrompt(old);
 
   // A window that shows no search saves nothing.
   BrowserDocument* plain = Open(folder);
@@ -513,20 +510,19 @@ TEST_F(FindTest, ReviewModesCollectionTakesTheConfirmedNameAndCancellingMakesNon
   const CinemaNodeList nodes{Node(File("photos/a.jpg", 10)), Node(File("photos/b.jpg", 10))};
   BrowserDocument* document = Open(folder);
   const KelvraNodeRef shown = document->GetLeaf();
-  const CollectionNamePrompt old = SetCollectionNamePrompt(&ReviewNamePrompt);
   const CString name = C("Collection from Review Mode");
 
   for (const std::optional<std::string>& answer : {std::optional<std::string>(), std::optional<std::string>("")}) {
     gAskedName.clear();
     gGivenName = answer;
-    EXPECT_FALSE(MakeCollectionForDocument(document, nodes, name, true)) << (answer ? "empty name" : "cancel");
+    EXPECT_FALSE(MakeCollectionForDocument(document, nodes, name, true, &ReviewNamePrompt)) << (answer ? "empty name" : "cancel");
     EXPECT_EQ(gAskedName, "Collection from Review Mode") << "the prompt starts from the given name";
     EXPECT_TRUE(std::filesystem::is_empty(collections)) << "nothing is made";
     EXPECT_EQ(document->GetLeaf(), shown);
   }
 
   gGivenName = "Trip";
-  ASSERT_TRUE(MakeCollectionForDocument(document, nodes, name, true));
+  ASSERT_TRUE(MakeCollectionForDocument(document, nodes, name, true, &ReviewNamePrompt));
   const std::string file = collections + "/Trip.filelist";
   ASSERT_TRUE(std::filesystem::exists(file));
   const KelvraNodeRef collection = KelvraNode::GetNode(KelvraCore::CollectionUriForPath(C(file)));
@@ -543,10 +539,9 @@ TEST_F(FindTest, ReviewModesCollectionTakesTheConfirmedNameAndCancellingMakesNon
 
   // Without asking, the given name is taken as it is.
   gAskedName.clear();
-  ASSERT_TRUE(MakeCollectionForDocument(document, nodes, name));
+  ASSERT_TRUE(MakeCollectionForDocument(document, nodes, name, false, &ReviewNamePrompt));
   EXPECT_TRUE(gAskedName.empty());
   EXPECT_TRUE(std::filesystem::exists(collections + "/Collection from Review Mode.filelist"));
-  SetCollectionNamePrompt(old);
 }
 
 // With the Collections panel in front the suggested name is taken as it
@@ -566,13 +561,11 @@ TEST_F(FindTest, ReviewModesCollectionAsksNothingWhileTheCollectionsPanelShows) 
   CollectionList* list = FindCollectionList(*document->GetWindow());
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(list->IsVisible());
-  const CollectionNamePrompt old = SetCollectionNamePrompt(&ReviewNamePrompt);
   gAskedName.clear();
   gGivenName.reset();
-  EXPECT_TRUE(MakeCollectionForDocument(document, nodes, C("Collection from Review Mode"), true));
+  EXPECT_TRUE(MakeCollectionForDocument(document, nodes, C("Collection from Review Mode"), true, &ReviewNamePrompt));
   EXPECT_TRUE(gAskedName.empty()) << "asked for " << gAskedName;
   EXPECT_TRUE(std::filesystem::exists(collections + "/Collection from Review Mode.filelist"));
-  SetCollectionNamePrompt(old);
 }
 
 } // namespace

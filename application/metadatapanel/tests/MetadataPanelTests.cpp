@@ -6,6 +6,7 @@
 #include "application/browser/tests/BrowserTestSupport.h"
 
 #include <thread>
+#include <optional>
 
 #include "application/browser/MenuElements.h"
 #include "application/browser/StandardPanelKinds.h"
@@ -40,6 +41,7 @@
 #include "platform/win/PlatWin.h"
 #include "platform/xmp/XMPTypes.h"
 #include "application/browser/WindowSelectionRelay.h"
+#include "application/shell/tests/AlertFakes.h"
 
 namespace KelvraUI::testing {
 namespace {
@@ -409,7 +411,7 @@ TEST_F(MetadataPanel, AFileThatCannotStoreXmpAloneIsToldSoAndTheEditOpensButWrit
 TEST_F(MetadataPanel, AMixedSelectionAsksBeforeTheEditAndWritesOnlyTheFilesThatCanTakeIt) {
   const std::string a = Jpeg("a.jpg", "-XMP-photoshop:Headline=Harbour");
   const std::string book = CannotStoreXmp(a, "chapter.fm");
-  const MessageAlertRunner previous = SetMessageAlertRunner(&QuestionAnswers::Run);
+  std::optional<AnsweredAlerts> answered(std::in_place, &QuestionAnswers::Run);
   QuestionAnswers::asked.clear();
   QuestionAnswers::answers = {{Tarvo::kAlert_No.ID(), false},
                               {Tarvo::kAlert_Yes.ID(), true}};
@@ -445,7 +447,7 @@ TEST_F(MetadataPanel, AMixedSelectionAsksBeforeTheEditAndWritesOnlyTheFilesThatC
   EXPECT_TRUE(list->IsEditMode());
   EXPECT_EQ(QuestionAnswers::asked.size(), 2u);
   list->ApplyOrCancel(false);
-  SetMessageAlertRunner(previous);
+  answered.reset();
 }
 
 TEST_F(MetadataPanel, MetadataNoticesRecalculateAfterAQuarterSecondButNotWhileWritesWait) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "application/browser/StandardPanelKinds.h"
 #include "application/dialogs/tests/RunningDialogKeys.h"
@@ -21,6 +22,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/ShellLibraries.h"
+#include "application/shell/tests/AlertFakes.h"
 #include "core/metadata/Metadata.h"
 #include "core/metadata/MutableMetadata.h"
 #include "framework/controls/CEditString.h"
@@ -64,7 +66,7 @@ protected:
     for (const auto& entry : std::filesystem::directory_iterator(folder))
       std::filesystem::remove_all(entry.path());
     std::filesystem::remove(TemplateStateFilePath());
-    previous = SetMessageAlertRunner(&Answers::Run);
+    answered.emplace(process->Services(), &Answers::Run);
     Answers::answers.clear();
     Answers::asked.clear();
     window = Open(root)->GetWindow();
@@ -72,7 +74,7 @@ protected:
   void TearDown() override {
     if (!IsSkipped()) {
       dialog.reset();
-      SetMessageAlertRunner(previous);
+      answered.reset();
       for (const auto& entry : std::filesystem::directory_iterator(folder))
         std::filesystem::remove_all(entry.path());
       ForgetStandardPanelMakers();
@@ -147,7 +149,7 @@ protected:
   std::unique_ptr<Tarvo::CWindow> dialog;
   PCreateTemplateMetadataList* list = nullptr;
   std::string folder;
-  MessageAlertRunner previous = nullptr;
+  std::optional<AnsweredAlerts> answered;
 };
 
 constexpr char kSave[] = "Kelvra/CreateTemplateDialog/SaveButton";

@@ -620,19 +620,16 @@ class AnimationPlayerFixture : public MovieFixture {
 protected:
   void SetUp() override {
     MovieFixture::SetUp();
-    previous = SetAnimationPlayerFactory(&FakeHost::Make);
     FakeHost::calls.clear();
     FakeHost::moves = 0;
     FakeHost::answers = {{"getTotalTime", "<number>10</number>"},  {"getCurrentTime", "<number>2</number>"},
                          {"getVideoWidth", "<number>640</number>"}, {"getVideoHeight", "<number>480</number>"},
                          {"getVolume", "<number>0.5</number>"}};
   }
-  void TearDown() override { SetAnimationPlayerFactory(previous); }
-  AnimationPlayerFactory previous = nullptr;
 };
 
 TEST_F(AnimationPlayerFixture, AVideoWaitsForReadyThenPlaysAndSeeksOneTargetAtATime) {
-  CinemaMovieVMF item(envelope->GetInnerView());
+  CinemaMovieVMF item(envelope->GetInnerView(), &FakeHost::Make);
   ASSERT_TRUE(item.Load("/films/a&b.vmv"));
   EXPECT_TRUE(item.IsVideo());
   EXPECT_EQ(FakeHost::Count("<string>file:///films/a&amp;b.vmv</string>"), 1) << "loadVideo, escaped";
@@ -680,7 +677,7 @@ TEST_F(AnimationPlayerFixture, AVideoWaitsForReadyThenPlaysAndSeeksOneTargetAtAT
 }
 
 TEST_F(AnimationPlayerFixture, TheWindowFollowsFromTheSecondPlacementAndAMovieHasNoPosition) {
-  CinemaMovieVMF item(envelope->GetInnerView());
+  CinemaMovieVMF item(envelope->GetInnerView(), &FakeHost::Make);
   ASSERT_TRUE(item.Load("/films/show.vmf"));
   EXPECT_TRUE(item.IsMovie());
   EXPECT_EQ(FakeHost::Count("load /films/show.vmf"), 1);
@@ -701,7 +698,6 @@ TEST_F(AnimationPlayerFixture, TheWindowFollowsFromTheSecondPlacementAndAMovieHa
   item.Play();
   EXPECT_FALSE(item.IsPlaying()) << "no player: nothing";
 
-  SetAnimationPlayerFactory(nullptr);
   CinemaMovieVMF none(envelope->GetInnerView());
   EXPECT_FALSE(none.Load("/films/show.vmf")) << "no embeddable player here";
   EXPECT_FALSE(none.IsVisible());

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "application/dialogs/ShowDetailsDialog.h"
 #include "application/dialogs/tests/RunningDialogKeys.h"
@@ -29,6 +30,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/AlertFakes.h"
 #include "core/fileops/FileOperators.h"
 #include "core/services/Operator.h"
 #include "framework/controls/CButton.h"
@@ -800,7 +802,7 @@ TEST_F(BatchRenameDialogTest, ACopyRunWritesTheNewNamesIntoTheDestinationKeepsTh
 TEST_F(BatchRenameDialogTest, UserPresetsAreListedInOrderAndAnExistingOneIsReplacedOnlyWhenAsked) {
   if (IsSkipped())
     return;
-  const MessageAlertRunner previous = SetMessageAlertRunner(&Answer);
+  std::optional<AnsweredAlerts> answered(std::in_place, &Answer);
   gQuestions.clear();
   gProposed.clear();
   Folder("presets");
@@ -847,7 +849,7 @@ TEST_F(BatchRenameDialogTest, UserPresetsAreListedInOrderAndAnExistingOneIsRepla
   EXPECT_EQ(PopupTexts(made->PresetPopup()),
             (std::vector<std::string>{"Last Used", "Default", "String Substitution"}));
   EXPECT_FALSE(std::filesystem::exists(S(path)));
-  SetMessageAlertRunner(previous);
+  answered.reset();
 }
 
 } // namespace

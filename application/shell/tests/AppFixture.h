@@ -86,6 +86,7 @@ public:
   uint64_t PhysicalMemory() override { return Fakes::memory; }
   uint64_t FreeDiskBytes() override { return Fakes::freeDisk; }
   uint32_t SystemVersion() override { return Fakes::version; }
+  MessageAlertAnswer RunMessageAlert(const MessageAlertSpec& spec) override { return Fakes::Alert(spec); }
 };
 
 /// Browser documents that are only recorded; a test overrides what else
@@ -119,13 +120,11 @@ protected:
     Prefs().SetString(Tarvo::CString("LogFileName"), Tarvo::CString(kLogName));
     // The start-at-login question has its own test.
     Prefs().SetBool(Tarvo::CString("RunOnStartupDialogDisplayed"), true);
-    fPreviousRunner = SetMessageAlertRunner(&Fakes::Alert);
     ForgetRunOnlyAnswers();
     SetArgs({});
   }
   void TearDown() override {
     Tarvo::CApplication::SetArguments(0, nullptr);
-    SetMessageAlertRunner(fPreviousRunner);
     if (GetPreferences() != nullptr)
       PPreferences::Terminate();
     KelvraCommon::CloseLog();
@@ -192,7 +191,6 @@ protected:
 
   FakeSystem fSystem;
   FakeBrowser fBrowser;
-  MessageAlertRunner fPreviousRunner = nullptr;
   std::vector<std::string> fArgs;
   std::vector<char*> fArgv;
   Tarvo::CRecordingPresenter fRecorder;

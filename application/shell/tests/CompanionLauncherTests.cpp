@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace KelvraUI::testing {
 namespace {
@@ -57,17 +58,27 @@ private:
 
 class Launcher : public AppTest {
 protected:
+  /// The devices and the companion's place the test gives; the question
+  /// answered by Answer once a test asks for it.
+  struct LauncherSystem : FakeSystem {
+    size_t ImageDeviceCount() override { return gDevices; }
+    CompanionLocation Companion() override { return location; }
+    MessageAlertAnswer RunMessageAlert(const MessageAlertSpec& spec) override {
+      return checkQuestion ? Answer(spec) : FakeSystem::RunMessageAlert(spec);
+    }
+    CompanionLocation location{"/nowhere/qxfhook.so", "/nowhere"};
+    bool checkQuestion = false;
+  };
+
   void SetUp() override {
     AppTest::SetUp();
     ::unlink(plat::app::UserMimeAppsListPath().c_str());
-    fPreviousCounter = SetImageDeviceCounter([] { return gDevices; });
-    fPreviousLocation = SetCompanionLocation({"/nowhere/qxfhook.so", "/nowhere"});
     gDevices = 0;
     gChecked = false;
+    fApp = std::make_unique<PApplication>(kAppDomain, DocumentHost(), Faked({}, nullptr, &fLauncher));
   }
   void TearDown() override {
-    SetCompanionLocation(fPreviousLocation);
-    SetImageDeviceCounter(fPreviousCounter);
+    fApp.reset();
     ::unlink(plat::app::UserMimeAppsListPath().c_str());
     AppTest::TearDown();
   }
@@ -79,17 +90,19 @@ protected:
     EXPECT_FALSE(spec.defaultButton == Tarvo::kAlert_Yes.ID()); // neither answer is the default
     return a;
   }
+  void PlaceCompanion(const CompanionLocation& location) { fLauncher.location = location; }
+
   static inline size_t gDevices = 0;
   static inline bool gChecked = false;
-  ImageDeviceCounter fPreviousCounter = nullptr;
-  CompanionLocation fPreviousLocation;
+  LauncherSystem fLauncher;
+  std::unique_ptr<PApplication> fApp;
 };
 
 TEST_F(Launcher, FreshUserIsAskedThenTheCompanionStartsAlone) {
-  SetMessageAlertRunner(&Answer);
+  fLauncher.checkQuestion = true;
   Fakes::answerYes = false;
   Companion companion;
-  SetCompanionLocation({KELVRA_TEST_QXFHOOK, companion.Folder()});
+  PlaceCompanion({KELVRA_TEST_QXFHOOK, companion.Folder()});
   LaunchFetchora();
   ASSERT_EQ(Fakes::asked.size(), 1u);
   EXPECT_EQ(Fakes::asked[0], "Do you want Fetchora to automatically launch whenever a camera or card "
@@ -110,7 +123,7 @@ TEST_F(Launcher, FreshUserIsAskedThenTheCompanionStartsAlone) {
 }
 
 TEST_F(Launcher, AnswersDecideTheQuestionAndTheRegistration) {
-  SetMessageAlertRunner(&Answer);
+  fLauncher.checkQuestion = true;
   struct Case {
     const char* name;
     bool yes, checked;
@@ -186,9 +199,9 @@ TEST_F(Launcher, RestoringTheDefaultsUnregisters) {
 }
 
 TEST_F(Launcher, DeviceLaunchNeedsTheRegistrationAndADevice) {
-  SetMessageAlertRunner(&Answer);
+  fLauncher.checkQuestion = true;
   Companion companion;
-  SetCompanionLocation({KELVRA_TEST_QXFHOOK, companion.Folder()});
+  PlaceCompanion({KELVRA_TEST_QXFHOOK, companion.Folder()});
   gDevices = 1;
   LaunchFetchoraIfDevicePresent(); // another application, or none, is registered
   ASSERT_TRUE(plat::app::WriteUserMimeAppsList(kRegistered));
@@ -206,7 +219,7 @@ TEST_F(Launcher, MissingOrUnfitCompanionStartsNothing) {
   for (const CompanionLocation& where :
        {CompanionLocation{"/nowhere/qxfhook.so", "/tmp"}, CompanionLocation{"qxfhook.so", "/tmp"},
         CompanionLocation{KELVRA_TEST_QXFHOOK, longFolder}}) {
-    SetCompanionLocation(where);
+    PlaceCompanion(where);
     LaunchFetchora(); // returns without a start and without a question
   }
   EXPECT_TRUE(Fakes::asked.empty());

@@ -78,8 +78,7 @@ protected:
     calls.isQuickTimeAvailable = [] { return ++Counts::probes > 0; };
     calls.initializeSupportLibrary = [] { ++Counts::starts; };
     KelvraCore::SetFormatLibraryCalls(calls);
-    SetMessageAlertRunner(&RecordAlert);
-    fApp = std::make_unique<PApplication>(kAppDomain, DocumentHost(), Faked());
+    fApp = std::make_unique<PApplication>(kAppDomain, DocumentHost(), Faked({}, nullptr, &fRecording));
     fApp->Initialize();
     Drain();
   }
@@ -117,6 +116,12 @@ protected:
                          PApplication::Hosting()->Services());
   }
 
+  /// The message alerts recorded by RecordAlert.
+  struct RecordingSystem : FakeSystem {
+    MessageAlertAnswer RunMessageAlert(const MessageAlertSpec& spec) override { return RecordAlert(spec); }
+  };
+
+  RecordingSystem fRecording;
   std::unique_ptr<PApplication> fApp;
   KelvraCore::FormatLibraryCalls fPreviousFormats;
 };

@@ -8,11 +8,13 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "application/shell/ApplicationTexts.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
+#include "application/shell/tests/AlertFakes.h"
 #include "application/shell/tests/AppFixture.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/FrameworkIDs.h"
@@ -51,10 +53,10 @@ protected:
     fPrefs = GetPreferences();
     FakeAlerts::shown.clear();
     FakeAlerts::answers.clear();
-    fPreviousFake = SetMessageAlertRunner(&FakeAlerts::Run);
+    fAnswered.emplace(fApp->Services(), &FakeAlerts::Run);
   }
   void TearDown() override {
-    SetMessageAlertRunner(fPreviousFake);
+    fAnswered.reset();
     fApp.reset();
     AppTest::TearDown();
   }
@@ -71,7 +73,7 @@ protected:
 
   std::unique_ptr<PApplication> fApp;
   PPreferences* fPrefs = nullptr;
-  MessageAlertRunner fPreviousFake = nullptr;
+  std::optional<AnsweredAlerts> fAnswered;
 };
 
 TEST_F(Alerts, TheDisplayModeDecidesWhatShows) {
@@ -88,8 +90,10 @@ TEST_F(Alerts, TheDisplayModeDecidesWhatShows) {
   for (const auto& c : cases) {
     if (c.application)
       fApp->SetDisplayDialogs(c.mode);
-    else
+    else {
+      fAnswered.reset();
       fApp.reset();
+    }
     fRecorder.Clear();
     FakeAlerts::shown.clear();
     ShowAlert(nullptr, CString("$$$/Kelvra/Test/Broken=It broke"), CString("detail"));

@@ -38,6 +38,7 @@
 #include "scripting/host/ScriptingHost.h"
 #include "scripting/host/StartupScripts.h"
 #include "scripting/host/tests/ScriptTestSupport.h"
+#include "application/shell/tests/AlertFakes.h"
 #include "scriptruntime/engine/Engine.h"
 
 namespace KelvraScripting {
@@ -77,7 +78,6 @@ class HostTest : public KelvraUI::testing::AppTest {
 protected:
   void SetUp() override {
     AppTest::SetUp();
-    SetMessageAlertRunner(&Questions::Answer);
     Questions::Reset();
     plat::SetLiveKeyboard(0, {});
     fShared = std::string(std::getenv("HOME")) + "/shared-data";
@@ -87,7 +87,7 @@ protected:
     setenv("XDG_DATA_DIRS", fShared.c_str(), 1);
     fUser = std::string(std::getenv("XDG_DATA_HOME")) + "/Tovik/Kelvra ZS5/Startup Scripts";
     std::filesystem::remove_all(fUser);
-    fApp = std::make_unique<KelvraUI::PApplication>(KelvraUI::testing::kAppDomain, KelvraUI::DocumentHost(), Faked());
+    fApp = std::make_unique<KelvraUI::PApplication>(KelvraUI::testing::kAppDomain, KelvraUI::DocumentHost(), Faked({}, nullptr, &fQuestions));
     fApp->Services().SetWorkspaces(&KelvraUI::GetBrowserWorkspaces()); // as the program does
     fApp->Initialize();
     fBase = fRecorder.Entries().size();
@@ -164,6 +164,14 @@ protected:
     return value;
   }
 
+  /// The message alerts answered by Questions::Answer.
+  struct QuestionSystem : KelvraUI::testing::FakeSystem {
+    KelvraUI::MessageAlertAnswer RunMessageAlert(const KelvraUI::MessageAlertSpec& spec) override {
+      return Questions::Answer(spec);
+    }
+  };
+
+  QuestionSystem fQuestions;
   std::unique_ptr<KelvraUI::PApplication> fApp;
   std::size_t fBase = 0;
   std::string fShared;

@@ -13,6 +13,7 @@
 #include "core/fileops/FileOperators.h"
 #include "scripting/host/StartupScripts.h"
 #include "scripting/host/tests/ScriptTestSupport.h"
+#include "application/shell/tests/AlertFakes.h"
 
 namespace KelvraScripting {
 namespace {
@@ -28,7 +29,7 @@ protected:
       return;
     }
     KelvraCore::InstallFileOperators(); // as core start-up does
-    fPrevious = KelvraUI::SetMessageAlertRunner(&Questions::Answer);
+    fAnswered.emplace(process->Services(), &Questions::Answer);
     Questions::Reset();
     fUser = StartupScriptFolder(2).UTF8String();
     fParent = fUser.substr(0, fUser.rfind('/'));
@@ -36,7 +37,7 @@ protected:
   }
   void TearDown() override {
     if (!IsSkipped()) {
-      KelvraUI::SetMessageAlertRunner(fPrevious);
+      fAnswered.reset();
       std::filesystem::remove_all(fParent);
     }
     BrowserTest::TearDown();
@@ -53,7 +54,7 @@ protected:
     return value;
   }
 
-  KelvraUI::MessageAlertRunner fPrevious = nullptr;
+  std::optional<KelvraUI::AnsweredAlerts> fAnswered;
   std::string fUser;
   std::string fParent;
 };
