@@ -667,6 +667,8 @@ const CBrush& CEditString::GetEraser(CPointL* alignment) const {
   return CDrawTools::Brush(Brush_3DContent);
 }
 
+bool CEditString::HasTargetRing() const { return (fEditFlags & kFramed) || CPane::HasTargetRing(); }
+
 void CEditString::Draw(const CRegion& region) {
   CSystemPort* port = GetPort();
   if (port == nullptr)

@@ -133,6 +133,10 @@ public:
   CPointL GetMinSize() const override;
   CPointL GetDefaultSize() const override;
   const CBrush& GetEraser(CPointL* alignment) const override;
+  /// A framed field wears the focus ring while it holds the keyboard focus,
+  /// whatever its view options say; a frameless one (the in-place editors
+  /// of lists and sheets) only when its options ask for it.
+  bool HasTargetRing() const override;
   void Draw(const CRegion& region) override;
   void SetCursor(const CMouseState& state) override;
   void Click(const CMouseClick& click) override;

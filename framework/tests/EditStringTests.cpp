@@ -166,6 +166,56 @@ TEST_F(EditStringTest, TypingReportsEditingChangesAndTheCommitWhenTabMovesOn) {
   EXPECT_EQ(EditStringText(second->GetString()), "\t");
 }
 
+// A framed field wears the focus ring while it holds the keyboard focus:
+// the ring goes with Tab to the next field and off with the window's
+// activation; a frameless field (a list's in-place editor) wears none.
+TEST_F(EditStringTest, TheFocusRingFollowsTheFocusedFramedField) {
+  FieldWindow w;
+  auto* first = Field(w, CRectL(20, 20, 150, 42), 7);
+  auto* second = Field(w, CRectL(20, 60, 150, 82), 8);
+  auto* bare = Field(w, CRectL(20, 100, 150, 122), 9, kEdit_NoFrame);
+  w.Open();
+  Idle();
+  // The ring's colour just outside a field's rectangle, at its middle row.
+  const uint32_t ringColour = 0xFF7DA3D0;
+  auto ringed = [&](const CEditString& f) {
+    CRectL r;
+    f.GetView(r);
+    const int32_t y = (r.top + r.bottom) / 2, x = (r.left + r.right) / 2;
+    const int32_t points[4][2] = {{r.left - 2, y}, {r.right + 1, y}, {x, r.top - 2}, {x, r.bottom + 1}};
+    int n = 0;
+    for (const auto& p : points)
+      n += plat::GetWindowBackingPixel(w.GetOSWindow(), p[0], p[1]) == ringColour ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(first->IsBullseye());
+  EXPECT_TRUE(first->HasTargetRing());
+  EXPECT_FALSE(bare->HasTargetRing());
+  EXPECT_NE(first->Border(), nullptr);
+  EXPECT_EQ(ringed(*first), 4);
+  EXPECT_EQ(ringed(*second), 0);
+
+  Key(w, 48, u"\t");
+  Idle();
+  ASSERT_TRUE(second->IsBullseye());
+  EXPECT_EQ(first->Border(), nullptr);
+  EXPECT_EQ(ringed(*first), 0) << "the field that lost the focus keeps its ring";
+  EXPECT_EQ(ringed(*second), 4);
+
+  Key(w, 48, u"\t");
+  Idle();
+  ASSERT_TRUE(bare->IsBullseye());
+  EXPECT_EQ(bare->Border(), nullptr);
+  EXPECT_EQ(ringed(*second), 0);
+  EXPECT_EQ(ringed(*bare), 0);
+
+  ASSERT_TRUE(first->BecomeBullseye(false));
+  w.Deactivate();
+  EXPECT_EQ(first->Border(), nullptr) << "an inactive window shows no ring";
+  w.Activate();
+  EXPECT_NE(first->Border(), nullptr);
+}
+
 TEST_F(EditStringTest, MaximumLengthRefusesWhatDoesNotFitButNotControlKeys) {
   CRecordingPresenter presenter;
   CScopedPresenter scope{presenter};
