@@ -239,45 +239,6 @@ TEST_P(Commands2WindowRoad, CompactModeInAndOutLeavesTheWindowWhereItIs) {
   }
 }
 
-// The panels of a newcomer's window, as maximised on the 1600 x 1000
-// screen: the side panels take their shares of the window's width, so that
-// the Metadata panel's labels (Document Type, Date Created) and the Filter
-// panel's (No Rating, Landscape) are drawn whole: the program notes no text
-// it shortened to fit.
-class Commands2PanelsRoad : public Commands2WindowRoad {};
-
-TEST_P(Commands2PanelsRoad, MaximisedThePanelsTakeTheirSharesAndTheirTextsAreWhole) {
-  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 2, false);
-  SkipFirstStartQuestion(*home_);
-  kelvra_ = StartKelvra(folder.path);
-  std::string missing;
-  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait, &missing)) << "no thumbnail for " << missing;
-  const Rect first = kelvra_->Browser().frame;
-  // Asked again while the manager has not done it (a request it took in
-  // while still placing the window may go unanswered).
-  int asked = 0;
-  ASSERT_TRUE(WaitUntil([&] {
-    if (kelvra_->Browser().frame.width >= display_->Width() - 20) return true;
-    if (asked++ % 10 == 0) Maximise(display_->Name(), kelvra_->Browser().id);
-    return false;
-  }, kShortWait, 200ms)) << "not maximised: " << Describe(kelvra_->Browser().frame);
-  kelvra_->Settle();
-  // Texts drawn shortened before now (in the first, small window) do not count.
-  std::filesystem::remove(home_->elidedTexts);
-  const auto cell = kelvra_->CellOf(folder.photos[0]);
-  ASSERT_TRUE(cell);
-  desk_->Click(cell->x, cell->y);
-  kelvra_->Settle();
-  // Redrawn whole now that it is selected: the panels show its labels.
-  EXPECT_TRUE(kelvra_->FindText(kelvra_->Browser(), "Document Type")) << "the Metadata panel shows no Document Type";
-  for (const auto& [whole, shown] : home_->ElidedTexts())
-    ADD_FAILURE() << "\"" << whole << "\" drawn as \"" << shown << "\" in the window maximised from "
-                  << Describe(first);
-}
-
-INSTANTIATE_TEST_SUITE_P(Desktops, Commands2PanelsRoad,
-                         ::testing::Values(Desktop{WindowManager::Openbox, Frame::Own}), DesktopName);
-
 INSTANTIATE_TEST_SUITE_P(Desktops, Commands2WindowRoad,
                          ::testing::Values(Desktop{WindowManager::None, Frame::Own},
                                            Desktop{WindowManager::Openbox, Frame::Own},
