@@ -81,33 +81,6 @@ std::string RootText(const std::string& display, const char* name) {
   return o.out.substr(quote + 1, o.out.rfind('"') - quote - 1);
 }
 
-// Asks the window manager on DISPLAY to maximise window ID, as its title
-// bar's button does (_NET_WM_STATE, both directions).
-void Maximise(const std::string& display, unsigned long id) {
-  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c(xcb_connect(display.c_str(), nullptr),
-                                                                 &xcb_disconnect);
-  ASSERT_FALSE(xcb_connection_has_error(c.get())) << "cannot reach " << display;
-  const auto atom = [&](const std::string& name) {
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> a(
-        xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 0, uint16_t(name.size()), name.c_str()), nullptr),
-        &std::free);
-    return a ? a->atom : xcb_atom_t(XCB_ATOM_NONE);
-  };
-  xcb_client_message_event_t ask{};
-  ask.response_type = XCB_CLIENT_MESSAGE;
-  ask.format = 32;
-  ask.window = xcb_window_t(id);
-  ask.type = atom("_NET_WM_STATE");
-  ask.data.data32[0] = 1;  // add
-  ask.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-  ask.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
-  ask.data.data32[3] = 1;  // asked by a program as a person's tool
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data->root;
-  xcb_send_event(c.get(), 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                 reinterpret_cast<const char*>(&ask));
-  xcb_flush(c.get());
-}
-
 class Commands2WindowRoad : public RoadTest, public ::testing::WithParamInterface<Desktop> {
 protected:
   WindowManager Manager() const override { return GetParam().manager; }
