@@ -3,8 +3,9 @@
 // Kelvra browses where the desktop mounts removable media, in a mount
 // namespace of its own that the program may unmount in (a user namespace),
 // with a card folder mounted there; Eject, chosen on the card's folder by
-// each of its menus, unmounts the card: the program's mount table no
-// longer holds it.
+// each of its menus (the File menu, the folder's cell's, the Folders
+// tree's row's), unmounts the card: the program's mount table no longer
+// holds it, and the Folders tree no longer draws its row.
 //
 //===----------------------------------------------------------------------===//
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "tools/road/RoadProcess.h"
+#include "tools/road/RoadScreen.h"
 #include "tools/road/RoadTest.h"
 
 using namespace road;
@@ -83,6 +85,10 @@ protected:
     return kelvra_->FindText(Window{kelvra_->Browser().id, "the browser", Rect{f.x + r.x, f.y + r.y, r.width, r.height}},
                              name);
   }
+  // Whether a text drawn since record_ was last removed holds TEXT.
+  bool Drawn(const std::string& text) const { return ReadFile(record_).find(text) != std::string::npos; }
+  static constexpr Rgb kSelected{0, 100, 167};
+  std::string record_;
   std::unique_ptr<Kelvra> kelvra_;
 };
 
@@ -94,22 +100,28 @@ TEST_P(EjectRoad, EjectUnmountsTheCardOfTheSelectedFolder) {
   const std::string card = home_->home + "/card";
   MakeCard(card, 2);
   SkipFirstStartQuestion(*home_);
-  kelvra_ = StartKelvra("/media/root", "kelvra", OnOwnCard(card));
+  const std::string how = GetParam().how;
+  // By the Folders panel, Kelvra browses the card itself: the tree's row
+  // of the folder shown is the card's, drawn selected.
+  if (how == "folders") home_->extra["KELVRA_SHOWN_TEXT_RECORD"] = record_ = root_ + "/shown-texts.log";
+  kelvra_ = StartKelvra(how == "folders" ? kCard : "/media/root", "kelvra", OnOwnCard(card));
   kelvra_->Resize(1400, 900);
   kelvra_->Settle();
   const pid_t pid = kelvra_->Prog().Pid();
   ASSERT_TRUE(WaitUntil([&] { return Mounted(pid, kCard); }, kShortWait, 200ms)) << "the card was never mounted";
   const Rect w = kelvra_->Browser().frame;
-  // The card's folder, a cell of the Content panel (right of the left panels).
-  const Rect content{165, 100, w.width - 400, w.height - 160};
-  std::optional<Rect> name;
-  ASSERT_TRUE(WaitUntil([&] { return (name = TextIn(content, "ROADCARD")).has_value(); }, kLongWait, 300ms))
-      << "the Content panel shows no ROADCARD";
-  const Point icon{name->x + name->width / 2, name->y - 40};
-  desk_->Click(icon.x, icon.y);
-  kelvra_->Settle();
+  Point icon{};
+  if (how != "folders") {
+    // The card's folder, a cell of the Content panel (right of the left panels).
+    const Rect content{165, 100, w.width - 400, w.height - 160};
+    std::optional<Rect> name;
+    ASSERT_TRUE(WaitUntil([&] { return (name = TextIn(content, "ROADCARD")).has_value(); }, kLongWait, 300ms))
+        << "the Content panel shows no ROADCARD";
+    icon = Point{name->x + name->width / 2, name->y - 40};
+    desk_->Click(icon.x, icon.y);
+    kelvra_->Settle();
+  }
   std::string why;
-  const std::string how = GetParam().how;
   if (how == "bar") {
     ASSERT_TRUE(kelvra_->Choose({"File", "Eject"}, &why)) << why;
   } else {
@@ -117,11 +129,17 @@ TEST_P(EjectRoad, EjectUnmountsTheCardOfTheSelectedFolder) {
     if (how == "folders") {
       desk_->Click(w.x + 92, w.y + 105);  // the Folders tab
       kelvra_->Settle();
-      const Rect panels{0, 100, 160, w.height - 160};
-      std::optional<Rect> row;
-      ASSERT_TRUE(WaitUntil([&] { return (row = TextIn(panels, "ROADCARD")).has_value(); }, kShortWait, 300ms))
-          << "the Folders panel shows no ROADCARD";
-      at = Point{row->x + row->width / 2, row->y + row->height / 2};
+      ASSERT_TRUE(WaitUntil([&] { return Drawn("ROADCARD"); }, kShortWait, 300ms)) << "Kelvra drew no ROADCARD";
+      // The tree's selected row, in the left panels, drawn in the
+      // selection's blue (the card's cell right of them has a blue rim).
+      const Rect panels{w.x, w.y + 112, 260, w.height - 272};
+      Rect band;
+      ASSERT_TRUE(WaitUntil([&] { return !(band = BoxOfColour(desk_->Grab(panels), kSelected, 12)).Empty(); },
+                            kShortWait, 300ms))
+          << "the Folders panel shows no selected row";
+      Picture("folders-tab");
+      ASSERT_LT(band.height, 30) << "more than one row is drawn selected";
+      at = Point{panels.x + band.x + band.width / 3, panels.y + band.y + band.height / 2};
     }
     const size_t open = kelvra_->OtherWindows().size();
     desk_->Click(at.x, at.y, 3);
@@ -136,10 +154,23 @@ TEST_P(EjectRoad, EjectUnmountsTheCardOfTheSelectedFolder) {
   EXPECT_TRUE(WaitUntil([&] { return !Mounted(pid, kCard); }, kLongWait, 300ms))
       << "Eject left the card mounted";
   EXPECT_TRUE(fs::exists(card + "/DCIM/100ROAD")) << "the card's files went with the mount";
+  if (how == "folders") {
+    // The tree, drawn anew, holds the other rows and not the card's.
+    fs::remove(record_);
+    kelvra_->Settle();
+    desk_->Click(w.x + 40, w.y + 105);  // the Favorites tab
+    kelvra_->Settle();
+    desk_->Click(w.x + 92, w.y + 105);  // the Folders tab again
+    EXPECT_TRUE(WaitUntil([&] { return Drawn("Computer"); }, kShortWait, 300ms)) << "the tree was not drawn anew";
+    kelvra_->Settle();
+    Picture("after-eject");
+    EXPECT_FALSE(Drawn("ROADCARD")) << "the card's row stays in the Folders panel";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, EjectRoad,
-                         ::testing::Values(EjectRoute{"FileMenu", "bar"}, EjectRoute{"ThumbnailMenu", "thumbnail"}),
+                         ::testing::Values(EjectRoute{"FileMenu", "bar"}, EjectRoute{"ThumbnailMenu", "thumbnail"},
+                                           EjectRoute{"FoldersMenu", "folders"}),
                          [](const ::testing::TestParamInfo<EjectRoute>& info) { return std::string(info.param.name); });
 
 // Help > Tovik Lanternix... is enabled (the program is in front and no

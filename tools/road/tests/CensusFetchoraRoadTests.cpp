@@ -2,7 +2,8 @@
 // the folder it downloads to, as a person meets them: files downloaded
 // from a card once start hidden and unchecked the next time, and the
 // duplicates button shows them; Help opens the dialog's help page; a new
-// user's Location is the Pictures folder of their own home.
+// user's Location is the Pictures folder of their own home; the grid's
+// thumbnail-size buttons are nowhere a person can find them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <thread>
 
 #include "tools/road/RoadTest.h"
 #include "tools/road/RoadText.h"
@@ -53,11 +55,16 @@ protected:
     Settle();
   }
   std::string Opened() { return ReadFile(marks_ + "/opened"); }
+  // Whether a text Fetchora showed (its record, KELVRA_SHOWN_TEXT_RECORD)
+  // holds TEXT.
+  bool Shown(const std::string& text) { return ReadFile(record_).find(text) != std::string::npos; }
 
   // The duplicates button, at the end of the filter bar of the Advanced
   // layout (after the image, video and audio buttons).
   static constexpr Point kDuplicates{197, 127};
-  std::string marks_;
+  // The grid's tool row below it: Rotate Left at its start.
+  static constexpr Point kRotateLeft{37, 590};
+  std::string marks_, record_;
 };
 
 // A card of three photos, two of them downloaded: started again on the
@@ -136,6 +143,35 @@ TEST_F(FetchoraCensusRoad, ANewUsersLocationIsThePicturesFolderOfTheirHome) {
   Press("Get Photos");
   ASSERT_TRUE(WaitUntil([&] { return !fetchora_->Running(); }, kLongWait)) << "the download window stays";
   EXPECT_TRUE(fs::exists(home_->home + "/Pictures/IMG_0001.JPG")) << "the photo did not land in the home's Pictures";
+}
+
+// The grid's Small and Large Thumbnail Size buttons are not there to
+// press: resting the pointer on each place of the grid's tool row shows
+// the tips of the buttons there (Rotate Left's and Rotate Right's), never theirs,
+// and no key reaches them.
+TEST_F(FetchoraCensusRoad, TheThumbnailSizeButtonsAreNowhereToBeFound) {
+  if (!CanMountPrivately()) GTEST_SKIP() << "this machine gives no private mount namespace (unshare -Urm)";
+  const std::string card = root_ + "/card";
+  MakeCard(card, 1);
+  record_ = root_ + "/shown-texts.log";
+  home_->extra["KELVRA_SHOWN_TEXT_RECORD"] = record_;
+  StartNoting(card, 0);
+  if (HasFatalFailure()) return;
+  if (auto now = desk_->Refresh(*dialog_)) dialog_ = now;
+  const Rect f = dialog_->frame;
+  desk_->MoveTo(f.x + kRotateLeft.x, f.y + kRotateLeft.y);
+  ASSERT_TRUE(WaitUntil([&] { return Shown("Rotate Left"); }, kShortWait, 200ms))
+      << "resting on Rotate Left shows no tip: the record cannot tell what the row offers";
+  Picture("rotate-left-tip");
+  for (int x = 8; x < f.width - 8; x += 12) {
+    desk_->MoveTo(f.x + x, f.y + kRotateLeft.y);
+    std::this_thread::sleep_for(900ms);
+  }
+  Picture("end-of-the-row");
+  EXPECT_TRUE(Shown("Rotate Right")) << "the sweep along the row showed no other button's tip";
+  EXPECT_FALSE(Shown("Small Thumbnail Size")) << "a Small Thumbnail Size button shows in the row";
+  EXPECT_FALSE(Shown("Large Thumbnail Size")) << "a Large Thumbnail Size button shows in the row";
+  EXPECT_TRUE(fetchora_->Running());
 }
 
 }  // namespace
