@@ -161,6 +161,8 @@ constexpr TypeEntry kTypeMimes[] = {
 
 constexpr Entry kMimeKinds[] = {
     {"inode/symlink", "$$$/Kelvra/FileKind/Alias=Alias"},
+    {"application/x-executable", "$$$/Kelvra/FileKind/UnixExecutable=Unix Executable File"},
+    {"application/x-desktop", "$$$/Kelvra/FileKind/Launcher=Application Launcher"},
     {"image/jpeg", "$$$/Kelvra/FileKind/JPEG=JPEG file"},
     {"application/tessaline", "$$$/Kelvra/FileKind/VQD=Tessaline document"},
     {"application/x-tessaline", "$$$/Kelvra/FileKind/VQD=Tessaline document"},

@@ -85,21 +85,6 @@ bool UniqueCandidate(const CString& fileName, unsigned i, CString& out) {
   return true;
 }
 
-// Names for the Trash: the item's own, then the program's unique names.
-bool TrashName(const std::string& name, unsigned attempt, std::string& out, void*) {
-  if (attempt == 0) {
-    out = name;
-    return true;
-  }
-  if (attempt > kUniqueAttempts)
-    return false;
-  CString candidate;
-  if (!UniqueCandidate(CString::FromUTF8(name), attempt - 1, candidate))
-    return false;
-  out = candidate.UTF8String();
-  return true;
-}
-
 // The write test, failing closed: an error answers as "not allowed".
 OSErr WriteAllowed(const FSRef& ref, bool& allowed) {
   return SSystemFramework::UnixPermissionsAllowWrite(ref.path.c_str(), allowed);
@@ -626,7 +611,9 @@ OSErr FileSystemUtilities::TrashFile(const ZFileSpec& spec, CString& trashedPath
     if (locked)
       pfs::SetLocked(ref, false);
     std::string path;
-    const OSErr err = pfs::MoveToTrash(ref, TrashName, nullptr, path);
+    // A name taken in the Trash is numbered as a second new folder is, not
+    // as a copy's unique name: "untitled folder 2", "photo 2.jpg".
+    const OSErr err = pfs::MoveToTrash(ref, nullptr, nullptr, path);
     if (err != 0) {
       if (locked)
         pfs::SetLocked(ref, true);

@@ -141,6 +141,11 @@ public:
   /// The MIME type of a link shown as a link ("Alias"), not as the kind its
   /// name claims.
   static constexpr const char* kLinkMIMEType = "inode/symlink";
+  /// The MIME types of a program from outside the applications folders,
+  /// shown as what it is ("Unix Executable File", "Application
+  /// Launcher"), not as the kind its name claims.
+  static constexpr const char* kExecutableMIMEType = "application/x-executable";
+  static constexpr const char* kLauncherMIMEType = "application/x-desktop";
 };
 
 } // namespace KelvraCommon

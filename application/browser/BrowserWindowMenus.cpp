@@ -17,6 +17,7 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/CommandIDs.h"
+#include "application/browser/PBrowserMenuBar.h"
 #include "application/browser/WindowCommandServices.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/PApplication.h"
@@ -372,8 +373,13 @@ std::span<const MenuRow> BrowserWindowMenuAnswers::Rows() {
          c.msg.SetEnabled(!c.web && (menustate::Can(c.folder, KelvraCore::kItemCanEject) ||
                                      menustate::AnyCan(c.Selection(), KelvraCore::kItemCanEject)));
        }},
+      // Only scripts' menu elements fill Place: without one it would be an
+      // arrow that opens nothing.
       {"submenu/Place|item/Place", nullptr, nullptr, nullptr,
-       [](W&, C& c) { c.msg.SetEnabled(!c.web && !c.Selection().empty()); }},
+       [](W&, C& c) {
+         const Tarvo::CMenu* place = GetBrowserMenuBar()->LocateMenu(Tarvo::CMenuID("submenu/Place"));
+         c.msg.SetEnabled(!c.web && !c.Selection().empty() && (place == nullptr || place->ItemCount() > 0));
+       }},
       {"Search", nullptr, nullptr, nullptr,
        [](W&, C& c) {
          bool enabled = false;

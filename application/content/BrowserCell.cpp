@@ -20,6 +20,7 @@
 #include "core/nodes/MessageData.h"
 #include "core/nodes/cache/InfosetKinds.h"
 #include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/files/PendingMetadataWrites.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/drawing/CRegion.h"
@@ -143,6 +144,7 @@ void BrowserCell::EnsureLabelAndRating() {
   fNode->RequestInfoset(KelvraCore::kQuickMetadataInfoset, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
   fNode->GetLabel(&fLabel, KelvraCore::CallbackRef());
   fLabelAndRatingLoaded = fNode->GetRating(&fRating, KelvraCore::CallbackRef());
+  fWritePending = KelvraCore::PendingMetadataWrites::Get().PendingRatingAndLabel(fNode, fRating, fLabel);
 }
 
 int32_t BrowserCell::GetRating() {

@@ -148,6 +148,9 @@ public:
   int32_t GetRating();
   Tarvo::CString GetLabel();
   bool AreLabelAndRatingLoaded() const { return fLabelAndRatingLoaded; }
+  /// A metadata write for the file waits for it to settle: the rating and
+  /// label read are those it writes.
+  bool IsWritePending() const { return fWritePending; }
   /// Forgets what was read of the metadata and the cached picture.
   void ResetMetadata();
   /// Asks the node for its metadata (GetMetadata) once per metadata
@@ -423,6 +426,7 @@ private:
   mutable int32_t fPlaceHint = -1;
   // One bit each: every item of the pane has a cell.
   bool fLabelAndRatingLoaded : 1 = false;
+  bool fWritePending : 1 = false;
   bool fMetadataRequested : 1 = false;
   bool fSubscribed : 1 = false;
   bool fFilterTested : 1 = false;

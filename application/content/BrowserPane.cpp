@@ -260,8 +260,9 @@ const TextStyle& BrowserPane::GetCellTextStyle(int32_t which) const {
 }
 
 int32_t BrowserPane::GetNaturalCellExtent() const {
-  return GetThumbnailSize() +
-         std::max(0L, static_cast<long>(ActualCellSize().y - fLayout->GetNaturalCellSize().y));
+  // A cell that Grid Lock made shorter than its natural size gives up
+  // picture height, never its lines of text under the picture.
+  return std::max(0, GetThumbnailSize() + ActualCellSize().y - fLayout->GetNaturalCellSize().y);
 }
 
 void BrowserPane::SetRenderer(std::unique_ptr<BrowserCellRenderer> renderer) {

@@ -553,10 +553,15 @@ void BrowserPaneFilterBuilder::ResumeForCells() {
   StartRunning(false);
 }
 
+BrowserCell* BrowserPaneFilterBuilder::CellAt(int32_t i) const {
+  const int32_t shown = fPane.GetShownCellCount();
+  return i < shown ? fPane.GetShownCell(i) : fPane.GetHiddenCell(i - shown);
+}
+
 std::vector<BrowserNodeRef> BrowserPaneFilterBuilder::NodesAhead(int32_t first) const {
   std::vector<BrowserNodeRef> nodes;
   for (int32_t i = first; i < first + kAhead; ++i)
-    if (BrowserCell* cell = fPane.GetShownCell(i); cell != nullptr && !cell->IsFilterTested())
+    if (BrowserCell* cell = CellAt(i); cell != nullptr && !cell->IsFilterTested())
       nodes.push_back(cell->GetNode());
   return nodes;
 }
@@ -573,7 +578,7 @@ void BrowserPaneFilterBuilder::StartReadsAhead() {
   // run on other cores while this thread counts and draws.
   while (fReadsAhead.size() < kReadsAhead) {
     const int32_t first = fReadsAhead.empty() ? fLoadedTo : fReadsAhead.back().first + kAhead;
-    if (fPane.GetShownCell(first) == nullptr)
+    if (CellAt(first) == nullptr)
       return;
     ReadAhead read;
     read.first = first;
@@ -652,7 +657,7 @@ bool BrowserPaneFilterBuilder::DoProcess() {
   for (;;) {
     if (fNextCell >= fLoadedTo)
       LoadAhead();
-    BrowserCell* cell = fPane.GetShownCell(fNextCell);
+    BrowserCell* cell = CellAt(fNextCell);
     if (cell == nullptr) {
       fLoadedTo = fNextCell; // the cells still to come are read when they are here
       fFound.reset();

@@ -184,6 +184,10 @@ private:
   /// waited for when a read ahead has it, else read here; then the reads of
   /// the batches after it start.
   void LoadAhead();
+  /// The cell of the pass's index i: the shown cells, then the hidden ones
+  /// (filtered out, or hidden by the window's rules), which a new listing
+  /// places without counting them; null past the end.
+  BrowserCell* CellAt(int32_t i) const;
   /// The nodes of the cells from `first` on, kAhead of them, not yet counted.
   std::vector<BrowserNodeRef> NodesAhead(int32_t first) const;
   /// Starts reads of the batches after the ones read or being read, up to

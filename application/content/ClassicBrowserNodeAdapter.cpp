@@ -231,7 +231,25 @@ int32_t ClassicBrowserNodeAdapter::GetItemCount() { return fPane.GetShownCellCou
 int32_t ClassicBrowserNodeAdapter::GetSelectionCount() {
   return static_cast<int32_t>(GetSelection(false).size());
 }
-int32_t ClassicBrowserNodeAdapter::GetHiddenItemCount() { return fPane.GetHiddenCellCount(); }
+namespace {
+/// The files the program itself keeps in a browsed folder (its sort order,
+/// labels and ratings, exported and older caches): hidden, but none of the
+/// folder's items that a person hid.
+bool IsProgramsOwnFile(const BrowserNodeRef& node) {
+  static const std::set<std::string> kNames = {".KelvraSort", ".KelvraLabelsAndRatings", ".KelvraCache",
+                                               ".KelvraCacheT", "Tovik Kelvra Cache.bc",
+                                               "Tovik Kelvra Cache.zar"};
+  return node && !node->IsContainer() && kNames.count(node->GetName().UTF8String()) != 0;
+}
+} // namespace
+
+int32_t ClassicBrowserNodeAdapter::GetHiddenItemCount() {
+  int32_t count = 0;
+  for (int32_t i = 0; i < fPane.GetHiddenCellCount(); ++i)
+    if (BrowserCell* cell = fPane.GetHiddenCell(i); cell == nullptr || !IsProgramsOwnFile(cell->GetNode()))
+      ++count;
+  return count;
+}
 KelvraCore::NodeList& ClassicBrowserNodeAdapter::GetSelection(bool refresh) {
   return fPane.GetSelectedNodes(refresh);
 }

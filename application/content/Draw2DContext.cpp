@@ -801,6 +801,22 @@ void Draw2DContext::DrawRatingGlyphs(int32_t rating, const CRectL& rect, int32_t
   }
 }
 
+void Draw2DContext::DrawPendingRatingGlyphs(int32_t rating, const CRectL& rect, int32_t variant) {
+  const Tarvo::CIcon& star = RatingIcon(variant == 1 ? "P_RatingAdd_White_N" : "P_RatingAdd_N");
+  const Tarvo::CIcon& dot = RatingIcon(variant == 1 ? "P_RatingNone_White_N" : "P_RatingNone_N");
+  const auto sw = static_cast<int32_t>(star.Width()), sh = static_cast<int32_t>(star.Height());
+  int32_t x = rect.left + (rect.Width() - GetRatingGlyphsWidth(5, variant)) / 2;
+  const int32_t top = rect.top + (rect.Height() - sh) / 2;
+  for (int32_t position = 1; position <= 5; ++position) {
+    const CRectL cell(x, top, x + sw, top + sh);
+    if (position <= rating)
+      DrawKeptIcon(star, cell, 0.4f);
+    else
+      DrawKeptIcon(dot, cell, 1);
+    x += sw + 2;
+  }
+}
+
 void Draw2DContext::DrawLabelBadge(const CString& labelText, const CRectL& rect, const CFont& font,
                                    bool drawText, bool darkText) {
   PPreferences* prefs = GetPreferences();

@@ -240,6 +240,9 @@ public:
   void DrawRatingGlyphs(int32_t rating, const Tarvo::CRectL& rect, int32_t variant,
                         bool dotsWhenActive, bool clearWhenActive, bool active, bool alwaysClear,
                         bool centred, bool alwaysDots);
+  /// The rating of a write that waits for its file: its stars faded,
+  /// dots in the other places, centred.
+  void DrawPendingRatingGlyphs(int32_t rating, const Tarvo::CRectL& rect, int32_t variant);
   static int32_t GetRatingGlyphsWidth(int32_t count, int32_t variant);
   static int32_t GetRatingWidth(int32_t variant) { return GetRatingGlyphsWidth(5, variant); }
   void DrawLabelBadge(const Tarvo::CString& labelText, const Tarvo::CRectL& rect,

@@ -326,7 +326,12 @@ void RendererGrid::DrawLabelAndRating(BrowserCell& cell, Draw2DContext& context,
     }
     return;
   }
-  // Empty glyphs on a selected cell; the row centred.
+  // Empty glyphs on a selected cell; the row centred. A rating still to
+  // be written into its file shows faded, over the dots of all five.
+  if (cell.IsWritePending() && !cell.IsRatingTracked()) {
+    context.DrawPendingRatingGlyphs(value, rating, UseLightLabelText(cell) ? 1 : 0);
+    return;
+  }
   context.DrawRatingGlyphs(value, rating, UseLightLabelText(cell) ? 1 : 0, cell.IsSelected(), false,
                            true, cell.IsRatingTracked(), true, false);
 }

@@ -23,6 +23,7 @@
 #include "application/shell/ScriptServices.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UILanguage.h"
+#include "application/shell/UsageLogging.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/FormatLibraryCalls.h"
 #include "core/services/KelvraController.h"
@@ -72,6 +73,28 @@ void ShowHelpPage(const char* page) {
                            "the help pages.")
           : Tarvo::CString("$$$/Kelvra/Alert/Help/NotShown/Sub=The help pages could not be "
                            "found or opened.");
+  spec.detail.ConvertZString();
+  spec.defaultButton = Tarvo::kAlert_OK.ID();
+  RunMessageAlert(spec);
+}
+
+/// Usage reporting's dialog, when its library can be started; otherwise
+/// an alert says why nothing else shows.
+void ShowUsageReporting() {
+  if (StartUsageReporting()) {
+    ShowUsageReportingDialog(nullptr);
+    return;
+  }
+  MessageAlertSpec spec;
+  spec.owner = Tarvo::GetAppModalOwner();
+  spec.style = Tarvo::kAlertStyle_OK;
+  spec.icon = Tarvo::kAlertIcon_Caution;
+  spec.title = GetDialogTitle();
+  spec.message = Tarvo::CString("$$$/Kelvra/Alert/UsageReporting/NotShown=Usage reporting cannot be shown "
+                                "because its library is not installed.");
+  spec.message.ConvertZString();
+  spec.detail = Tarvo::CString("$$$/Kelvra/Alert/UsageReporting/NotShown/Sub=Kelvra reports no usage on this "
+                               "computer.");
   spec.detail.ConvertZString();
   spec.defaultButton = Tarvo::kAlert_OK.ID();
   RunMessageAlert(spec);
@@ -183,6 +206,8 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
       if (Velmira::FBFileFormat* handler = KelvraCore::GetGloamFormat())
         if (formats.displayGloamPreferences != nullptr)
           formats.displayGloamPreferences(handler);
+    } else if (Is(id, "TovikLNX")) {
+      ShowUsageReporting();
     } else if (Is(id, "SharedSettings")) {
       Tarvo::CExpressView().RunWindowFromResourceName("PColorSettingsDialog.yvo",
                                                       Tarvo::GetAppModalOwner());

@@ -298,8 +298,17 @@ TEST_F(FileOps, TrashingMovesIntoTheHomeTrashWithItsRecord) {
   Write("gone.jpg", "2");
   Lock("gone.jpg");
   ASSERT_EQ(FileSystemUtilities::TrashFile(Spec("gone.jpg"), trashed), 0);
-  EXPECT_EQ(B(trashed), trash + "/files/gone0000.jpg");
-  EXPECT_EQ(Read(trash + "/files/gone0000.jpg"), "2");
+  EXPECT_EQ(B(trashed), trash + "/files/gone 2.jpg");
+  EXPECT_EQ(Read(trash + "/files/gone 2.jpg"), "2");
+  EXPECT_NE(Read(trash + "/info/gone 2.jpg.trashinfo").find("\nPath=" + Path("gone.jpg") + "\n"),
+            std::string::npos);
+
+  // Folders and names without an extension take the number at the end.
+  for (const char* want : {"untitled folder", "untitled folder 2", "untitled folder 3"}) {
+    std::filesystem::create_directory(Path("untitled folder"));
+    ASSERT_EQ(FileSystemUtilities::TrashDirectory(Spec("untitled folder"), false, trashed), 0);
+    EXPECT_EQ(B(trashed), trash + "/files/" + want);
+  }
   std::filesystem::remove_all(trash);
 }
 

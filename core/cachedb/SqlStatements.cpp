@@ -18,6 +18,10 @@ const char kNodeMarkColumns[] = "inode BIGINT UNSIGNED, modifiedNanoseconds INT 
 const char kNodeMarkColumnsFirst[] = "inode";
 const char kNodeChangeTimeColumn[] = "changeTime BIGINT UNSIGNED";
 const char kNodeChangeTimeColumnName[] = "changeTime";
+const char kPendingWritesTableName[] = "PendingMetadataWrites";
+const char kCreatePendingWritesTable[] =
+    "CREATE TABLE IF NOT EXISTS PendingMetadataWrites( pathHash INT UNSIGNED NOT NULL, path BLOB NOT NULL, "
+    "changes MEDIUMBLOB NOT NULL, UNIQUE (pathHash, path(996)) ) ENGINE=MyISAM";
 
 namespace {
 
@@ -251,6 +255,11 @@ const Entry kEntries[kStatementCount] = {
     {"ScanChildRecords", true,
      "SET STATEMENT read_buffer_size = 4194304 FOR SELECT " RECORD_COLUMNS_39 ", previewCookie, fullsizeCookie, " RECORD_MARK_COLUMNS
      " FROM FileSystem_Nodes IGNORE INDEX (parentPath_index) WHERE parentPathHash = ? AND parentPath = BINARY ?"},
+    {"KeepPendingWrite", false,
+     "INSERT INTO PendingMetadataWrites (pathHash, path, changes) VALUES (?, ?, ?) ON DUPLICATE KEY UPDATE "
+     "changes = VALUES(changes)"},
+    {"DropPendingWrite", false, "DELETE FROM PendingMetadataWrites WHERE pathHash = ? AND path = BINARY ?"},
+    {"SelectPendingWrites", false, "SELECT path, changes FROM PendingMetadataWrites"},
 };
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {

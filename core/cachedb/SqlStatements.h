@@ -66,6 +66,9 @@ enum Id {
   kForgetMetadataCookies,   // before a file is rewritten
   kCountChildRecords,       // a parent's rows by hash, and the table's
   kScanChildRecords,        // kSelectChildRecords read end to end
+  kKeepPendingWrite,        // a metadata write that waits for its file
+  kDropPendingWrite,
+  kSelectPendingWrites,
   kStatementCount
 };
 
@@ -105,6 +108,11 @@ extern const char kNodeMarkColumns[];
 extern const char kNodeMarkColumnsFirst[]; // the name of the first of them
 extern const char kNodeChangeTimeColumn[];  // added after the marks
 extern const char kNodeChangeTimeColumnName[];
+/// The metadata writes that wait for their files, by path: no cache, so
+/// neither a new schema nor a purge of the cache drops them. Made when
+/// missing at every open.
+extern const char kPendingWritesTableName[];
+extern const char kCreatePendingWritesTable[];
 
 } // namespace KelvraCore::SqlStatements
 

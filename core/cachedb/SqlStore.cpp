@@ -334,6 +334,7 @@ void SqlStore::Connect() {
     } else {
       AddMissingNodeColumns();
     }
+    ExecuteQuery(SS::kCreatePendingWritesTable);
   } catch (...) {
     d.CloseAll();
     d.open = false;
@@ -753,6 +754,7 @@ bool SqlStore::Impl::RepairTablesLeftOpen() {
     return true;
   std::vector<const char*> tables(std::begin(SS::kNodeTables), std::end(SS::kNodeTables));
   tables.push_back("SchemaVersion");
+  tables.push_back(SS::kPendingWritesTableName);
   const std::string folder = StoreFolders::JoinPath(dataFolder.UTF8String(), SS::kDatabaseName);
   // Tables this process wrote and still holds are closed first, so that
   // the marks read below are those a run that died left. A table with

@@ -114,6 +114,14 @@ public:
   /// is closed; a failure leaves the connection to its first use.
   void ConnectThread();
 
+  // Metadata writes that wait for their files
+  /// Keeps the changes (an opaque text of the writer's) waiting for the
+  /// file at path, in place of any kept before.
+  void KeepPendingWrite(const Tarvo::CString& path, const std::string& changes);
+  void DropPendingWrite(const Tarvo::CString& path);
+  /// Every (path bytes, changes) kept, in no set order.
+  std::vector<std::pair<std::string, std::string>> LoadPendingWrites();
+
   // Data folders
   /// Uses the default cache folder; false when it cannot serve.
   bool SetUpDefaultLocation();

@@ -808,4 +808,43 @@ bool SqlStore::CopyRecordData(const PersistentRecord& element, uint32_t destinat
   return true;
 }
 
+// Metadata writes that wait for their files -------------------------------------------------
+
+void SqlStore::KeepPendingWrite(const CString& path, const std::string& changes) {
+  Params params;
+  PathKey(params, path);
+  params.BlobBytes(changes);
+  Impl& d = *fImpl;
+  ServerLock lock(d.mutex);
+  d.BindAndExecute(d.Handle(SS::kKeepPendingWrite, SS::kFileSystem), params);
+}
+
+void SqlStore::DropPendingWrite(const CString& path) {
+  Params params;
+  PathKey(params, path);
+  Impl& d = *fImpl;
+  ServerLock lock(d.mutex);
+  d.BindAndExecute(d.Handle(SS::kDropPendingWrite, SS::kFileSystem), params);
+}
+
+std::vector<std::pair<std::string, std::string>> SqlStore::LoadPendingWrites() {
+  static const ColumnSpec kColumns[2] = {{ColumnKind::kBlob, 4096, 0}, {ColumnKind::kBlob, 16384, 0}};
+  Params params;
+  Impl& d = *fImpl;
+  ServerLock lock(d.mutex);
+  MYSQL_STMT* statement = d.Handle(SS::kSelectPendingWrites, SS::kFileSystem);
+  d.BindAndExecute(statement, params);
+  StoredRows rows;
+  d.StoreRows(statement, kColumns, 2, rows);
+  std::vector<std::pair<std::string, std::string>> kept;
+  for (size_t row = 0; row < rows.rows; ++row) {
+    const StoredRows::Cell& path = rows.At(row, 0);
+    const StoredRows::Cell& changes = rows.At(row, 1);
+    if (path.isNull || changes.isNull)
+      continue;
+    kept.emplace_back(std::string(path.text, path.length), std::string(changes.text, changes.length));
+  }
+  return kept;
+}
+
 } // namespace KelvraCore

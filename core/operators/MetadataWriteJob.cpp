@@ -209,11 +209,15 @@ void MetadataWriteJob::Run() {
             throw Tarvo::CAbort(true, false);
           if (writer && writer->IsFileNode(node)) {
             Stamp(*packet, when);
+            if (fOperator)
+              fOperator->PrepareWrite(node, packet, !withPackets);
             ShowStatus(writer->GetFileSpec(node).GetBaseName(true, false));
             const MetadataWriteAnswer result = writer->Write(node, packet);
             if (result == kMetadataWritten) {
-              if (fOperator)
+              if (fOperator) {
                 fOperator->SetBusyConflictCount(0);
+                fOperator->NoteWritten(node);
+              }
               failures = 0;
             } else {
               ++failures;
@@ -225,10 +229,18 @@ void MetadataWriteJob::Run() {
                   if (busy < kBusyLimit)
                     fOperator->SetBusyConflictCount(busy + 1);
                   // The file's last try, or tries used up on busy files
-                  // before it: a write error that names the file, never a
-                  // write passed over in silence.
-                  if (busy >= kBusyLimit || failures >= kBusyLimit)
-                    type = kMetadataNotWritten;
+                  // before it: kept to land once the file settles, or a
+                  // write error that names the file, never a write passed
+                  // over in silence.
+                  if (busy >= kBusyLimit || failures >= kBusyLimit) {
+                    if (fOperator->KeepBusyWrite(node, packet)) {
+                      fOperator->SetBusyConflictCount(0);
+                      failures = 0;
+                      raise = false;
+                    } else {
+                      type = kMetadataNotWritten;
+                    }
+                  }
                 } else {
                   if (result != kMetadataWriteLocked)
                     fOperator->SetBusyConflictCount(0);

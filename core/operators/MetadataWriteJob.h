@@ -5,8 +5,8 @@
 // itself). Every packet of a run is stamped with one MetadataDate, taken
 // when the run starts. Files that cannot be written are raised as
 // conflicts through the job's operator; a busy file is tried up to 20
-// times in a row, and its last try is raised as a write error (never
-// skipped in silence). A halt puts the job back in the
+// times in a row, and then its write is kept by the operator to land later
+// or its last try is raised as a write error (never skipped in silence). A halt puts the job back in the
 // queue with the node in hand still first, and the next run writes it
 // first.
 //
@@ -55,6 +55,18 @@ public:
   virtual int32_t GetBusyConflictCount() = 0;
   virtual void SetBusyConflictCount(int32_t count) = 0;
   virtual bool IsStopRequested() = 0;
+  /// Before each try of packet into node's file; built: the operator made
+  /// it (GetMetadataToWrite), else it came with the job.
+  virtual void PrepareWrite(const KelvraNodeRef& /*node*/, const boost::shared_ptr<MutableMetadata>& /*packet*/,
+                            bool /*built*/) {}
+  /// The file stayed busy through every try: true when the operator keeps
+  /// the write to land later (nothing is raised then), false to have it
+  /// raised as a write error naming the file.
+  virtual bool KeepBusyWrite(const KelvraNodeRef& /*node*/, const boost::shared_ptr<MutableMetadata>& /*packet*/) {
+    return false;
+  }
+  /// The packet landed in node's file.
+  virtual void NoteWritten(const KelvraNodeRef& /*node*/) {}
 };
 
 /// What writing a packet into a node's file answers: written, or the

@@ -15,6 +15,7 @@
 #include "core/extensions/fs/FileSystemExtension.h"
 #include "core/nodes/MessageData.h"
 #include "core/operators/files/FileOperators.h"
+#include "core/operators/files/PendingMetadataWrites.h"
 #include "core/nodes/cache/CacheElement.h"
 #include "core/nodes/cache/CacheRelay.h"
 #include "core/nodes/cache/CacheJobs.h"
@@ -404,6 +405,9 @@ bool StartCore() {
   transforms.Join();
   CoreLateStart();
   gStarted.store(true);
+  // The metadata writes that waited for their files when the last run
+  // ended land as those files settle.
+  PendingMetadataWrites::Get().Start(nullptr, true);
   return true;
 }
 
@@ -432,6 +436,7 @@ int32_t PendingStoreUpdates() {
 void StopCore() {
   if (!gStarted.exchange(false))
     return;
+  PendingMetadataWrites::Get().Stop();
   if (KelvraController* controller = GetKelvraController()) {
     // The running jobs end and no other starts; the loads still queued are
     // dropped and the store updates written while the store is open.

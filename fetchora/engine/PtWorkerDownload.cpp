@@ -8,6 +8,7 @@
 #include "fetchora/engine/PtSinkHandOff.h"
 #include "fetchora/engine/PtWorkerEvents.h"
 #include "fetchora/imagelibrary/imaging/PtImageFile.h"
+#include "fetchora/ptplatform/gui/AppUtils.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -120,9 +121,7 @@ void PtImageThumbnailThread::acquireMediaCheckedForImport() {
   }
 
   PtAcquireSettings settings;
-  settings.targetFolder = d->mTargetFolder.isEmpty()
-                              ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
-                              : d->mTargetFolder;
+  settings.targetFolder = d->mTargetFolder.isEmpty() ? AppUtils::getMyPicturesPath() : d->mTargetFolder;
   bool numberOk = false;
   settings.sequenceStart = d->mSequenceNumberText.toInt(&numberOk);
   if (!numberOk || settings.sequenceStart < 0)

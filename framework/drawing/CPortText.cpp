@@ -4,6 +4,7 @@
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
 #include "platform/text/PlatFont.h"
+#include "platform/text/PlatShownText.h"
 
 namespace Tarvo {
 
@@ -89,6 +90,7 @@ void CSystemPort::TrimStringToFit(CString& text, const CFont& font, int32_t widt
       kept = e;
     }
   }
+  plat::text::NoteElidedText(text.UTF8String(), best.UTF8String());
   text = best;
 }
 

@@ -694,7 +694,9 @@ void Context::DrawTextBox(const std::string& utf8, const CGRect& r, const Font& 
   if (truncation != kTruncateNone && width > r.width) {
     text = metrics.elidedText(text, truncation == kTruncateMiddle ? Qt::ElideMiddle : Qt::ElideRight,
                               r.width);
-    width = TextAdvance(font, metrics, text.toStdString(), text);
+    const std::string shown = text.toStdString();
+    text::NoteElidedText(utf8, shown);
+    width = TextAdvance(font, metrics, shown, text);
   }
   const double height = metrics.height();
   double x = r.x, y = r.y;

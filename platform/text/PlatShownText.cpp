@@ -73,6 +73,30 @@ void NoteShownText(std::string_view utf8) {
   Append(path, line);
 }
 
+void NoteElidedText(std::string_view whole, std::string_view shown) {
+  static const char* const path = [] {
+    const char* p = std::getenv("KELVRA_ELIDED_TEXT_CHECK");
+    return p != nullptr && *p != 0 ? p : nullptr;
+  }();
+  if (path == nullptr || whole.empty() || whole == shown)
+    return;
+  std::string line(whole);
+  line += '\t';
+  line += shown;
+  for (char& c : line)
+    if (c == '\n')
+      c = ' ';
+  line += '\n';
+  static std::mutex lock;
+  static std::unordered_set<std::string> noted;
+  std::lock_guard<std::mutex> hold(lock);
+  // A reader that removed the file asks for what is drawn from then on.
+  if (::access(path, F_OK) != 0)
+    noted.clear();
+  if (noted.emplace(line).second)
+    Append(path, line);
+}
+
 void NoteChosenCommand(std::string_view id, std::string_view route) {
   static const char* const path = [] {
     const char* p = std::getenv("KELVRA_CHOSEN_COMMANDS");

@@ -6,8 +6,10 @@
 // line each: a string escape left unconverted ("^*", "^D", "^t", "^U"), a
 // parameter left unreplaced ("^0" to "^9"), a localisation key ("$$$/"), or
 // a key named as on the other keyboard ("Cmd+", the command key's glyph,
-// "Opt+"). The road tests read that file; without the variable nothing is
-// looked at.
+// "Opt+"). When KELVRA_ELIDED_TEXT_CHECK names a file, each text drawn
+// shortened to fit its box (with an ellipsis) is appended to that one, the
+// whole text and the text drawn. The road tests read those files; without
+// the variables nothing is looked at.
 //
 //===----------------------------------------------------------------------===//
 #ifndef PLATFORM_TEXT_PLATSHOWNTEXT_H
@@ -19,6 +21,11 @@ namespace plat::text {
 
 /// Notes UTF8 as a text being shown.
 void NoteShownText(std::string_view utf8);
+/// Notes that WHOLE was drawn as SHOWN, shortened to fit its box: when the
+/// environment names a file in KELVRA_ELIDED_TEXT_CHECK, "WHOLE<TAB>SHOWN"
+/// is appended to it, a line for each distinct pair (once the file is
+/// removed, each pair drawn again is noted again).
+void NoteElidedText(std::string_view whole, std::string_view shown);
 /// What is wrong with UTF8 as a shown text; empty when nothing is.
 std::string_view ShownTextFault(std::string_view utf8);
 

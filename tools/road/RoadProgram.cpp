@@ -31,6 +31,7 @@ Home::Home(const std::string& r, const std::string& w) : root(r), workspace(w.em
   cache = home + "/.cache";
   runtime = root + "/runtime";
   shownTexts = root + "/shown-text-faults.log";
+  elidedTexts = root + "/elided-texts.log";
   chosenCommands = root + "/chosen-commands.log";
   for (const auto& d : {home, config, data, cache, runtime}) {
     fs::create_directories(d);
@@ -38,6 +39,7 @@ Home::Home(const std::string& r, const std::string& w) : root(r), workspace(w.em
   }
   std::error_code ec;
   fs::remove(shownTexts, ec);
+  fs::remove(elidedTexts, ec);
   fs::remove(chosenCommands, ec);
 }
 
@@ -50,6 +52,16 @@ std::vector<std::string> Home::ShownTextFaults() const {
   return out;
 }
 
+std::vector<std::pair<std::string, std::string>> Home::ElidedTexts() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::istringstream lines(ReadFile(elidedTexts));
+  std::string line;
+  while (std::getline(lines, line))
+    if (const size_t tab = line.find('\t'); tab != std::string::npos)
+      out.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+  return out;
+}
+
 Environment Home::For(const Display& display) const {
   Environment env = display.With(BaseEnvironment());
   env["HOME"] = home;
@@ -59,6 +71,7 @@ Environment Home::For(const Display& display) const {
   env["XDG_CACHE_HOME"] = cache;
   env["XDG_RUNTIME_DIR"] = runtime;
   env["KELVRA_SHOWN_TEXT_CHECK"] = shownTexts;
+  env["KELVRA_ELIDED_TEXT_CHECK"] = elidedTexts;
   env["KELVRA_CHOSEN_COMMANDS"] = chosenCommands;
   for (const auto& [name, value] : extra) env[name] = value;
   env["QT_QPA_PLATFORM"] = "xcb";

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/road/RoadDisplay.h"
@@ -45,6 +46,10 @@ struct Home {
   std::string shownTexts;
   /// The lines noted there so far: each a fault and the text.
   std::vector<std::string> ShownTextFaults() const;
+  /// Where the programs note each text drawn shortened to fit its box.
+  std::string elidedTexts;
+  /// The texts noted there so far: the whole text and the text drawn.
+  std::vector<std::pair<std::string, std::string>> ElidedTexts() const;
   /// Where the programs note each command chosen, "id<TAB>route" a line
   /// (tools/road/RoadCensus.h).
   std::string chosenCommands;

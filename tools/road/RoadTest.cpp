@@ -86,6 +86,7 @@ void RoadTest::TearDown() {
 #endif
   if (home_ && HasFailure()) {
     logs_.push_back(home_->shownTexts);
+    logs_.push_back(home_->elidedTexts);
     logs_.push_back(home_->chosenCommands);
   }
   if (HasFailure() && display_) {

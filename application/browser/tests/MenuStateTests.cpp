@@ -255,7 +255,22 @@ TEST_F(MenuStateTest, RevealInKelvraIsDisabledForAFileInAnOrdinaryFolder) {
   BrowserWindow* window = OpenWindow();
   AdapterOf(window->GetDocument()).selection = {Node(File("a/p.jpg", 10))};
   EXPECT_EQ(Ask(window, "RevealInKelvra").enabled, 0);
+}
+
+TEST_F(MenuStateTest, PlaceNeedsASelectionAndAnItemInIt) {
+  BrowserWindow* window = OpenWindow();
+  Tarvo::CMenu* place = GetBrowserMenuBar()->LocateMenu(Tarvo::CMenuID("submenu/Place"));
+  ASSERT_NE(place, nullptr);
+  ASSERT_EQ(place->ItemCount(), 0);
+  AdapterOf(window->GetDocument()).selection = {Node(File("a/p.jpg", 10))};
+  EXPECT_EQ(Ask(window, "submenu/Place").enabled, 0); // nothing to place with
+  EXPECT_EQ(Ask(window, "item/Place").enabled, 0);
+  new Tarvo::CCommandItem(place, CString("Stamp"), Tarvo::CItemID("stampHere"), 20);
   EXPECT_EQ(Ask(window, "submenu/Place").enabled, 1);
+  EXPECT_EQ(Ask(window, "item/Place").enabled, 1);
+  AdapterOf(window->GetDocument()).selection = {};
+  EXPECT_EQ(Ask(window, "item/Place").enabled, 0);
+  place->DisposeAll();
 }
 
 TEST_F(MenuStateTest, TheDocumentsWorkspaceIsChecked) {

@@ -250,6 +250,40 @@ TEST_F(StoreTest, ARecordForgetsItsMetadataCookiesAtOnceAndKeepsTheRest) {
   EXPECT_FALSE(store->ForgetMetadataCookies(none)) << "no record";
 }
 
+// The metadata writes that wait for their files are no cache: a later
+// keep replaces the one before for the same path (its bytes, not its
+// case), and they outlast a reopen, a purge and a new schema.
+TEST_F(StoreTest, PendingWritesOutlastReopensPurgesAndNewSchemas) {
+  using Kept = std::vector<std::pair<std::string, std::string>>;
+  auto loaded = [&] {
+    Kept kept = store->LoadPendingWrites();
+    std::sort(kept.begin(), kept.end());
+    return kept;
+  };
+  const std::string odd = "/p/caf\xe9.jpg"; // not UTF-8
+  store->KeepPendingWrite(C("/p/a.jpg"), "first");
+  store->KeepPendingWrite(C("/p/A.jpg"), std::string("with\0nul", 8));
+  store->KeepPendingWrite(C("/p/a.jpg"), "second");
+  store->KeepPendingWrite(Tarvo::CString::FromUTF8(odd), "odd");
+  const Kept expected{{"/p/A.jpg", std::string("with\0nul", 8)}, {"/p/a.jpg", "second"},
+                      {Tarvo::CString::FromUTF8(odd).UTF8String(), "odd"}};
+  EXPECT_EQ(loaded(), expected);
+
+  store->Close();
+  store->Open();
+  EXPECT_EQ(loaded(), expected);
+  EXPECT_TRUE(store->Clear());
+  EXPECT_EQ(loaded(), expected);
+  store->ExecuteQuery("UPDATE SchemaVersion SET id = 33");
+  store->Close();
+  store->Open();
+  EXPECT_EQ(loaded(), expected);
+
+  store->DropPendingWrite(C("/p/A.jpg"));
+  store->DropPendingWrite(C("/p/none.jpg"));
+  EXPECT_EQ(loaded(), (Kept{{"/p/a.jpg", "second"}, {Tarvo::CString::FromUTF8(odd).UTF8String(), "odd"}}));
+}
+
 TEST_F(StoreTest, ClosedStoreThrowsAndReopenPreparesAfresh) {
   FakeRecord record("kelvra:fs:file:///x", "kelvra:fs:file:///");
   uint32_t id = Insert(record);

@@ -309,14 +309,18 @@ void FileSystemModel::ApplyFormat(FBFileFormat* format, bool force, Velmira::Raw
   } else {
     formatName = format->GetName();
   }
-  // A link that leads to a program from outside the applications folders
-  // is shown as what it is, whatever its name claims.
-  if (Spec().IsAlias(nullptr)) {
-    Tarvo::FSRef ref;
-    if (Spec().AsFSRef(ref) == 0 && plat::app::IsForeignProgram(ref.path)) {
+  // A program from outside the applications folders (a link to one, an
+  // executable, a desktop entry) is shown as what it is, whatever its name
+  // claims.
+  Tarvo::FSRef ref;
+  if (Spec().AsFSRef(ref) == 0 && plat::app::IsForeignProgram(ref.path)) {
+    if (Spec().IsAlias(nullptr))
       mime = CString(FileSystemUtilities::kLinkMIMEType);
-      formatName = FileSystemUtilities::ConvertMIMETypeToString(mime);
-    }
+    else if (lowerExtension == "desktop")
+      mime = CString(FileSystemUtilities::kLauncherMIMEType);
+    else
+      mime = CString(FileSystemUtilities::kExecutableMIMEType);
+    formatName = FileSystemUtilities::ConvertMIMETypeToString(mime);
   }
   const bool subContainers = Spec().HasSubDirectories();
 

@@ -114,7 +114,7 @@ void RotateOperator::Start() {
 boost::shared_ptr<MutableMetadata> RotateOperator::GetMetadataToWrite(const KelvraNodeRef& node) {
   if (GetRotateMethod(node) != kByOrientation)
     return boost::shared_ptr<MutableMetadata>();
-  boost::shared_ptr<Metadata> metadata = FetchMetadata(node);
+  boost::shared_ptr<Metadata> metadata = FetchMetadataToChange(node);
   if (!metadata)
     return boost::shared_ptr<MutableMetadata>();
   auto packet = boost::make_shared<MutableMetadata>(metadata);

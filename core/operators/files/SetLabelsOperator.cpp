@@ -90,7 +90,7 @@ SetLabelsOperator::GetMetadataToWrite(const KelvraNodeRef& node) {
     return boost::shared_ptr<MutableMetadata>();
   if (!node->IsContainer())
     node->VerifyExternalChanges();
-  boost::shared_ptr<Metadata> metadata = FetchMetadata(node);
+  boost::shared_ptr<Metadata> metadata = FetchMetadataToChange(node);
   if (!metadata)
     return boost::shared_ptr<MutableMetadata>();
   auto packet = boost::make_shared<MutableMetadata>(metadata);

@@ -98,7 +98,7 @@ SetRatingsOperator::GetMetadataToWrite(const KelvraNodeRef& node) {
     return boost::shared_ptr<MutableMetadata>();
   if (!node->IsContainer())
     node->VerifyExternalChanges();
-  boost::shared_ptr<Metadata> metadata = FetchMetadata(node);
+  boost::shared_ptr<Metadata> metadata = FetchMetadataToChange(node);
   if (!metadata)
     return boost::shared_ptr<MutableMetadata>();
   // The packet just read is the file's rating, whatever the cache holds.

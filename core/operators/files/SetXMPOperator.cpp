@@ -1,6 +1,8 @@
 //===- core/operators/files/SetXMPOperator.cpp - XMP packets into files ----===//
 #include "core/operators/files/SetXMPOperator.h"
 
+#include "core/operators/files/PendingMetadataWrites.h"
+
 #include <thread>
 
 #include <boost/make_shared.hpp>
@@ -29,6 +31,13 @@ constexpr int32_t kInfosetGood = 4;
 constexpr int kKnowledgeRounds = 3;
 
 double MetadataClockNow() { return Tarvo::CSystemTime::Now().Seconds(); }
+
+/// The last metadata FetchMetadata answered on this thread, and its node.
+struct LastFetched {
+  const KelvraNode* node = nullptr;
+  boost::shared_ptr<Metadata> metadata;
+};
+thread_local LastFetched tLastFetched;
 
 /// A conflict's message, with the node whose file could not be written as
 /// its data.
@@ -451,14 +460,52 @@ boost::shared_ptr<Metadata> SetXMPOperator::FetchMetadata(const KelvraNodeRef& n
   }
   if (node->GetInfosetStatus(kMetadataInfoset) == kInfosetGood)
     node->GetMetadata(&metadata, false, CallbackRef(), 2, 4);
+  tLastFetched.node = node.get();
+  tLastFetched.metadata = metadata;
   return metadata;
+}
+
+boost::shared_ptr<Metadata> SetXMPOperator::FetchMetadataToChange(const KelvraNodeRef& node) {
+  boost::shared_ptr<Metadata> metadata = FetchMetadata(node);
+  if (!metadata || metadata->ParseFailed())
+    return metadata;
+  auto changed = boost::make_shared<MutableMetadata>(metadata);
+  if (!PendingMetadataWrites::Get().ApplyPending(node, *changed))
+    return metadata;
+  tLastFetched.metadata = changed;
+  return changed;
+}
+
+void SetXMPOperator::PrepareWrite(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet,
+                                  bool built) {
+  // A packet made here comes from what FetchMetadata answered last; one
+  // that came with the run replaces what the file holds now.
+  if (built && tLastFetched.node == node.get())
+    fBase = tLastFetched.metadata;
+  else
+    fBase = FetchMetadata(node);
+  fBaseNode = node.get();
+  PendingMetadataWrites& pending = PendingMetadataWrites::Get();
+  if (pending.IsPending(node))
+    pending.MergeInto(node, fBase, packet);
+}
+
+bool SetXMPOperator::KeepBusyWrite(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet) {
+  boost::shared_ptr<Metadata> base = fBaseNode == node.get() ? fBase : FetchMetadata(node);
+  return PendingMetadataWrites::Get().KeepWrite(node, base, packet);
+}
+
+void SetXMPOperator::NoteWritten(const KelvraNodeRef& node) {
+  fBase.reset();
+  fBaseNode = nullptr;
+  PendingMetadataWrites::Get().NoteLanded(node);
 }
 
 boost::shared_ptr<MutableMetadata> SetXMPOperator::GetMetadataToWrite(const KelvraNodeRef& node) {
   // A locked or read-only file is refused by its writer, which names it.
   if (!node || !HasContentCapability(node, kCanSetXmpCapability))
     return boost::shared_ptr<MutableMetadata>();
-  boost::shared_ptr<Metadata> metadata = FetchMetadata(node);
+  boost::shared_ptr<Metadata> metadata = FetchMetadataToChange(node);
   if (!metadata)
     return boost::shared_ptr<MutableMetadata>();
   return boost::make_shared<MutableMetadata>(metadata);

@@ -100,6 +100,13 @@ public:
   int32_t GetBusyConflictCount() override { return fBusyConflictCount.load(); }
   void SetBusyConflictCount(int32_t count) override { fBusyConflictCount.store(count); }
   bool IsStopRequested() override { return fStop.load(); }
+  /// Lays a change still pending for the file under the packet.
+  void PrepareWrite(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet,
+                    bool built) override;
+  /// Kept as pending (PendingMetadataWrites): its change against the
+  /// metadata the packet was made from.
+  bool KeepBusyWrite(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet) override;
+  void NoteWritten(const KelvraNodeRef& node) override;
 
   /// Reports an error without waiting: in error, the record, a message;
   /// the status alone without a callback.
@@ -113,8 +120,12 @@ public:
   /// ItemContent infoset while it is not known: 1 yes, else 0.
   static bool HasContentCapability(const KelvraNodeRef& node, int32_t capability);
   /// The node's metadata, extracted on this thread when the cached one is
-  /// not good; empty when there is none.
+  /// not good; empty when there is none. The thread's last answer is kept
+  /// as the metadata a packet made from it comes from.
   static boost::shared_ptr<Metadata> FetchMetadata(const KelvraNodeRef& node);
+  /// FetchMetadata with the change still pending for the file laid over
+  /// it: what a rating, label or turn changes (PendingMetadataWrites).
+  static boost::shared_ptr<Metadata> FetchMetadataToChange(const KelvraNodeRef& node);
 
 protected:
   SetXMPOperator(const NodeList& nodes, const CallbackRef& callback,
@@ -179,6 +190,9 @@ private:
   int32_t fUnwritten = 0;
   OperatorConflictInfo fFirstUnwritten;
   RCPtr<MetadataWriteJob> fWriteJob;
+  /// What the packet in hand was made from (the writing thread's alone).
+  boost::shared_ptr<Metadata> fBase;
+  const KelvraNode* fBaseNode = nullptr;
   std::unique_ptr<SetXMPConflictHandlingThread> fConflictThread;
 };
 

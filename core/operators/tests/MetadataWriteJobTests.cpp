@@ -99,6 +99,13 @@ public:
   int32_t GetBusyConflictCount() override { return busy; }
   void SetBusyConflictCount(int32_t count) override { busy = count; }
   bool IsStopRequested() override { return stop; }
+  bool KeepBusyWrite(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>&) override {
+    kept.push_back(node.get());
+    return keep;
+  }
+  void NoteWritten(const KelvraNodeRef& node) override { written.push_back(node.get()); }
+  bool keep = false;
+  std::vector<KelvraNode*> kept, written;
 };
 
 class WriteJobFixture : public ::testing::Test {
@@ -223,6 +230,26 @@ TEST_F(WriteJobFixture, ABusyFileIsTriedTwentyTimesAndItsLastTryIsAWriteError) {
   ASSERT_EQ(writer.writes.size(), 22u);
   EXPECT_EQ(writer.writes.back().first, nodes[2].get());
   EXPECT_EQ(op->busy, 0); // the last write succeeded
+  EXPECT_EQ(op->finals, 1);
+}
+
+// An operator that keeps the writes of busy files has each kept after its
+// twentieth try, nothing raised but the busy tries, and every file gets its
+// own twenty.
+TEST_F(WriteJobFixture, ABusyFilesWriteKeptByItsOperatorIsRaisedAsNoError) {
+  writer.results[nodes[0].get()] = {18};
+  writer.results[nodes[1].get()] = {18};
+  auto op = std::make_shared<FakeOperator>();
+  op->keep = true;
+  Job({nodes[0], nodes[1], nodes[2]}, op)->Run();
+
+  EXPECT_EQ(op->kept, (std::vector<KelvraNode*>{nodes[0].get(), nodes[1].get()}));
+  ASSERT_EQ(op->conflicts.size(), 38u);
+  for (const auto& conflict : op->conflicts)
+    EXPECT_EQ(conflict.first, 18);
+  EXPECT_EQ(writer.writes.size(), 41u);
+  EXPECT_EQ(op->written, std::vector<KelvraNode*>{nodes[2].get()});
+  EXPECT_EQ(op->processed, 3u);
   EXPECT_EQ(op->finals, 1);
 }
 

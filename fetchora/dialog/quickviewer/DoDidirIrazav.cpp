@@ -637,10 +637,15 @@ void DoDidirIrazav::slotHelp() {
   ISinkUtilHandler* util = mSink.util;
   if (!mHelpAvailable || !util)
     return;
+  int32_t shown = kQuixErrFail;
   try {
-    util->ShowHelp(reinterpret_cast<void*>(winId()));
+    shown = util->ShowHelp(reinterpret_cast<void*>(winId()));
   } catch (...) {
   }
+  // Nothing else would show that Help did nothing.
+  if (shown != kQuixOk)
+    ask(mAppName, Z("$$$/DoDidirIrazav/HelpNotShown=Help cannot be shown: its page could not be found or opened."),
+        PtZString::getOKString(), QString(), 0, 0, false);
 }
 
 //===-- Status line --------------------------------------------------------------===//

@@ -167,29 +167,46 @@ struct Digest {
   }
 };
 
-bool HashBytes(FILE* f, int64_t count, Digest& d) {
+// The fields a write rewrote, their new bytes put in place of the source's.
+using Rewrites = std::vector<MDFieldRewrite>;
+
+void Patch(uint8_t* piece, size_t n, long at, const Rewrites& rewrites) {
+  for (const MDFieldRewrite& r : rewrites)
+    for (uint32_t i = 0; i < 4; ++i)
+      if (at >= 0 && int64_t{r.at} + i >= at && int64_t{r.at} + i < at + static_cast<int64_t>(n))
+        piece[r.at + i - at] = r.bytes[i];
+}
+
+bool HashBytes(FILE* f, int64_t count, Digest& d, const Rewrites& rewrites = {}) {
   uint8_t piece[kMDCopyPiece];
   while (count > 0) {
     const size_t n = static_cast<size_t>(std::min<int64_t>(count, sizeof piece));
+    const long at = rewrites.empty() ? 0 : std::ftell(f);
     if (std::fread(piece, 1, n, f) != n)
       return false;
+    Patch(piece, n, at, rewrites);
     d.Add(piece, n);
     count -= static_cast<int64_t>(n);
   }
   return true;
 }
 
-bool HashRest(FILE* f, Digest& d) {
+bool HashRest(FILE* f, Digest& d, const Rewrites& rewrites = {}) {
   uint8_t piece[kMDCopyPiece];
   size_t n;
-  while ((n = std::fread(piece, 1, sizeof piece, f)) > 0)
+  long at = rewrites.empty() ? 0 : std::ftell(f);
+  while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) {
+    Patch(piece, n, at, rewrites);
     d.Add(piece, n);
+    at += static_cast<long>(n);
+  }
   return std::ferror(f) == 0;
 }
 
 // A JPEG's image data: every segment but APPn and COM, and everything from
-// the scan on, but for COUNT bytes at SKIP (zeros a write dropped).
-bool JpegImageDigest(FILE* f, Digest& d, long skip = 0, uint32_t count = 0) {
+// the scan on, but for COUNT bytes at SKIP (zeros a write dropped), and with
+// the new bytes of the trailer fields it rewrote.
+bool JpegImageDigest(FILE* f, Digest& d, long skip = 0, uint32_t count = 0, const Rewrites& rewrites = {}) {
   uint8_t b[4];
   if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(b, 1, 2, f) != 2 || b[0] != 0xFF || b[1] != 0xD8)
     return false;
@@ -210,10 +227,10 @@ bool JpegImageDigest(FILE* f, Digest& d, long skip = 0, uint32_t count = 0) {
     if (b[1] == 0xDA) {
       if (count != 0) {
         const long at = std::ftell(f);
-        if (at < 0 || skip < at || !HashBytes(f, skip - at, d) || std::fseek(f, count, SEEK_CUR) != 0)
+        if (at < 0 || skip < at || !HashBytes(f, skip - at, d, rewrites) || std::fseek(f, count, SEEK_CUR) != 0)
           return false;
       }
-      return HashRest(f, d);
+      return HashRest(f, d, rewrites);
     }
   }
 }
@@ -329,7 +346,7 @@ std::multiset<std::string> ReadBackKeys(_t_MetadataPool* pool) {
 // dataset, packet and maker note the written pool holds), and its image
 // data equal the source's.
 bool VerifyRewrite(const char* sourcePath, const char* newPath, int32_t type,
-                   const std::vector<MDPixelMove>& moves, _t_MetadataPool* written) {
+                   const std::vector<MDPixelMove>& moves, const Rewrites& rewrites, _t_MetadataPool* written) {
   _t_MetadataPool check;
   InitMDPool(&check);
   const int status = MDGetMetadataFromFilePath(newPath, &check);
@@ -358,7 +375,7 @@ bool VerifyRewrite(const char* sourcePath, const char* newPath, int32_t type,
       // A JPEG's write may drop zeros behind the picture (its one move).
       const long skip = type == kMDFileJPEG && moves.size() == 1 ? static_cast<long>(moves[0].oldOffset) : 0;
       const uint32_t count = type == kMDFileJPEG && moves.size() == 1 ? moves[0].byteCount : 0;
-      same = (type == kMDFileJPEG ? JpegImageDigest(a, da, skip, count) && JpegImageDigest(b, db)
+      same = (type == kMDFileJPEG ? JpegImageDigest(a, da, skip, count, rewrites) && JpegImageDigest(b, db)
                                   : VqdImageDigest(a, da) && VqdImageDigest(b, db)) &&
              da.Same(db);
     }
@@ -435,6 +452,7 @@ int ApplyBody(_t_MetadataPool* pool, const char* path) {
   std::string temporary;
   int fd = -1;
   std::vector<MDPixelMove> moves;
+  Rewrites rewrites;
   if (status == kMDNoErr) {
     fd = CreateSibling(path, original.st_mode, &temporary);
     if (fd < 0 || !CopyAttributes(path, fd))
@@ -446,7 +464,7 @@ int ApplyBody(_t_MetadataPool* pool, const char* path) {
       status = kMDCreateError;
     } else {
       fd = -1;
-      status = MDPutMetadataIntoFileCopyFile(stream, pool, out, &moves);
+      status = MDPutMetadataIntoFileCopyFile(stream, pool, out, &moves, &rewrites);
       if (std::fflush(out) != 0 && status == kMDNoErr)
         status = kMDWriteError;
       if (status == kMDNoErr && fsync(fileno(out)) != 0)
@@ -459,7 +477,7 @@ int ApplyBody(_t_MetadataPool* pool, const char* path) {
     ::close(fd);
   MDDestroyMetadata(&holding);
   MDCloseStream(word, stream);
-  if (status == kMDNoErr && !VerifyRewrite(path, temporary.c_str(), pool->fileType, moves, pool))
+  if (status == kMDNoErr && !VerifyRewrite(path, temporary.c_str(), pool->fileType, moves, rewrites, pool))
     status = kMDWriteError;
   if (status == kMDNoErr && gBeforeReplaceHook != nullptr && gBeforeReplaceHook(temporary.c_str()) != 0)
     status = kMDWriteError;

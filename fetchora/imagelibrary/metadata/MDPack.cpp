@@ -364,10 +364,15 @@ int Allocate(uint8_t* buffer, MDPackCursor* c, uint64_t size, uint32_t* at) {
   return kMDNoErr;
 }
 
-// Pads with a zero byte to an even distance from `origin`, keeping clear of pinned blocks.
+// Pads with a zero byte to an even distance from `origin`, keeping clear of
+// pinned blocks: a block kept right at the position stays there unpadded
+// (what follows it is placed clear of it), its bytes written by the pins.
 int PadEvenPinned(uint8_t* buffer, MDPackCursor* c, uint32_t origin) {
   if (((c->position - origin) & 1) == 0)
     return kMDNoErr;
+  for (int i = 0; i < c->pinCount; ++i)
+    if (c->pins[i].start == c->position)
+      return kMDNoErr;
   if (!Room(c, 1))
     return kMDBadArgument;
   FillTo(buffer, c, uint64_t{c->position} + 1);
@@ -574,7 +579,7 @@ struct SourceRange {
 
 // Entries of a note's directory that point to another directory of the note.
 bool IsNoteDirectoryTag(uint16_t tag) {
-  return tag == 0x0011 || (tag >= 0x2010 && tag <= 0x2050) || tag == 0x3000 || tag == 0x4000;
+  return tag == 0x0011 || tag == 0x0E10 || (tag >= 0x2010 && tag <= 0x2050) || tag == 0x3000 || tag == 0x4000;
 }
 
 // Whether BYTES start a directory of 2 to 255 entries of known types whose
@@ -1112,7 +1117,7 @@ int PackIfd(uint8_t* buffer, MDPackCursor* cursor, _t_MetadataItem* directory, i
     // The image resources of a TIFF are bytes (TIFF's type for the tag), as
     // the resource block they are made from may hold them undefined.
     const bool resources = item->tag == 0x8649 && item->type == kMDTypeUndef && MDPackSame(item->ns, "tiff");
-    SetEndian2T(buffer + e + 2, resources ? kMDTypeByte : item->type, bigEndian);
+    SetEndian2T(buffer + e + 2, resources ? uint16_t{kMDTypeByte} : item->type, bigEndian);
     SetEndian4T(buffer + e + 4, count, bigEndian);
     if (IsMakerNote(item) && !RepackNote(item)) {
       // Opaque: its bytes as they were, at their place unless its offsets count from itself.
@@ -1654,6 +1659,105 @@ uint32_t MainPictureEnd(_t_ZQStmRec* source, uint32_t rest, uint32_t size) {
   return 0;
 }
 
+// A field of an AFCP trailer that holds an offset from the file's start:
+// the footer's offset of its header, and each entry's offset of its value.
+struct AfcpField {
+  uint32_t at;    // in the source
+  uint32_t value; // the offset it holds
+  int be;
+};
+
+// The offset fields of the AFCP trailers at or behind FROM: each a header
+// ("AXS!" big-endian, "AXS*" little-endian; version, entry count, entries
+// of tag, size and offset) that a footer of the same signature behind it
+// names. Other trailers may follow the footer, so every footer is looked
+// for, not only one at the end.
+std::vector<AfcpField> FindAfcpFields(_t_ZQStmRec* source, uint32_t from, uint32_t size) {
+  std::vector<AfcpField> fields;
+  auto read = [&](uint64_t at, uint8_t* bytes, size_t n) {
+    return at + n <= size && source->procs->fSeek(source, static_cast<long>(at), 0) == 0 &&
+           source->procs->fRead(bytes, 1, n, source) == n;
+  };
+  std::vector<uint32_t> hits;
+  std::vector<uint8_t> piece(kMDCopyPiece + 3);
+  for (uint64_t at = from; at + 4 <= size; at += kMDCopyPiece) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), size - at));
+    if (!read(at, piece.data(), n))
+      break;
+    for (size_t i = 0; i + 4 <= n && i < kMDCopyPiece; ++i)
+      if (piece[i] == 'A' && std::memcmp(piece.data() + i, "AXS", 3) == 0 && (piece[i + 3] == '!' || piece[i + 3] == '*'))
+        hits.push_back(static_cast<uint32_t>(at + i));
+  }
+  for (const uint32_t footer : hits) {
+    uint8_t f[12], h[8];
+    if (!read(footer, f, 12))
+      continue;
+    const int be = f[3] == '!' ? 1 : 0;
+    const uint32_t header = Endian4P(f + 4, be);
+    if (header < from || header >= footer || !read(header, h, 8) || std::memcmp(h, f, 4) != 0)
+      continue;
+    const uint32_t n = Endian2P(h + 6, be);
+    if (uint64_t{header} + 12 + 12ull * n > footer)
+      continue;
+    std::vector<uint8_t> entries(12ull * n);
+    if (!read(uint64_t{header} + 12, entries.data(), entries.size()))
+      continue;
+    fields.push_back({footer + 4, header, be});
+    for (uint32_t k = 0; k < n; ++k)
+      fields.push_back({header + 12 + 12 * k + 8, Endian4P(entries.data() + 12 * k + 8, be), be});
+  }
+  return fields;
+}
+
+// The new bytes of the AFCP offset fields whose offsets lie at or behind
+// FROM, given where MOVED puts a source position (false: nowhere, which
+// fails the write). Offsets ahead of FROM (into the header segments the
+// write lays out anew) are left as they stand.
+template <typename Moved>
+bool AfcpRewrites(const std::vector<AfcpField>& fields, uint32_t from, Moved moved,
+                  std::vector<MDFieldRewrite>* rewrites) {
+  for (const AfcpField& f : fields) {
+    if (f.value < from)
+      continue;
+    int64_t to = 0;
+    if (!moved(f.value, &to) || to < 0 || to > 0xFFFFFFFFll)
+      return false;
+    if (to == f.value)
+      continue;
+    MDFieldRewrite r{f.at, {}};
+    SetEndian4T(r.bytes, static_cast<uint32_t>(to), f.be);
+    rewrites->push_back(r);
+  }
+  std::sort(rewrites->begin(), rewrites->end(), [](const MDFieldRewrite& a, const MDFieldRewrite& b) { return a.at < b.at; });
+  return true;
+}
+
+// Copies COUNT bytes of the source from its position FROM (to its end when
+// COUNT is negative), each field of REWRITES among them with its new bytes.
+int CopyRewriting(_t_ZQStmRec* source, FILE* out, uint32_t from, int64_t count,
+                  const std::vector<MDFieldRewrite>& rewrites) {
+  uint8_t piece[kMDCopyPiece];
+  uint64_t at = from;
+  while (count != 0) {
+    const size_t want = count < 0 ? sizeof piece : static_cast<size_t>(std::min<int64_t>(count, sizeof piece));
+    const size_t n = source->procs->fRead(piece, 1, want, source);
+    if (n == 0 && count < 0)
+      return kMDNoErr;
+    if (n != want && count >= 0)
+      return kMDReadError;
+    for (const MDFieldRewrite& r : rewrites)
+      for (uint32_t i = 0; i < 4; ++i)
+        if (uint64_t{r.at} + i >= at && uint64_t{r.at} + i < at + n)
+          piece[r.at + i - at] = r.bytes[i];
+    if (std::fwrite(piece, 1, n, out) != n)
+      return kMDWriteError;
+    at += n;
+    if (count > 0)
+      count -= static_cast<int64_t>(n);
+  }
+  return kMDNoErr;
+}
+
 int WriteSegment(FILE* out, uint16_t tag, const std::vector<uint8_t>& bytes) {
   const uint8_t head[2] = {0xFF, static_cast<uint8_t>(tag)};
   return std::fwrite(head, 1, 2, out) == 2 && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size()
@@ -1661,17 +1765,12 @@ int WriteSegment(FILE* out, uint16_t tag, const std::vector<uint8_t>& bytes) {
              : kMDWriteError;
 }
 
-int PutJpegKeepingTrailer(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out, const JpegHead& h,
-                          const TrailerReach& reach, std::vector<MDPixelMove>* moves) {
-  if (pool->root == nullptr || !MDPackSame(pool->root->ns, "jpegh") || !MDPackSame(pool->root->name, "SOI"))
-    return kMDBadArgument;
+// Packs the pool's metadata segments in their order and hands each that is
+// not empty to TAKE (its marker and bytes), whose failure ends the loop. A
+// segment that cannot be packed (too long, malformed) fails the write
+// rather than leave the file without it.
+template <typename Take> int PackSegments(_t_MetadataPool* pool, Take take) {
   pool->root->child = MDStableMarkerSort(pool->root->child);
-  struct Packed {
-    uint16_t tag;
-    std::vector<uint8_t> bytes;
-    int place; // 0 APP0, 1 the other segments, 2 the EXIF segment, 3 a multi-picture segment
-  };
-  std::vector<Packed> segments;
   for (_t_MetadataItem* m = pool->root->child; m != nullptr; m = m->next) {
     if (!(m->tag == 0xFFFE || (m->tag >= 0xFFE0 && m->tag <= 0xFFEF)))
       continue;
@@ -1681,12 +1780,34 @@ int PutJpegKeepingTrailer(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,
     const int s = MDPackMarker(m, &bytes, &length, &owned);
     if (s != kMDNoErr)
       return s == kMDNoMemory ? s : kMDBadArgument;
-    if (length > 0)
-      segments.push_back({m->tag, std::vector<uint8_t>(bytes, bytes + length),
-                          m->tag == 0xFFE0 ? 0 : ExifApp1(m) ? 2 : MpfApp2(m) ? 3 : 1});
+    std::vector<uint8_t> copy(bytes, bytes + std::max<int32_t>(length, 0));
     if (owned)
       MDBasicFree(bytes);
+    if (length > 0xFFFF)
+      return kMDBadArgument;
+    if (length > 0)
+      if (int t = take(m, std::move(copy)))
+        return t;
   }
+  return kMDNoErr;
+}
+
+int PutJpegKeepingTrailer(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out, const JpegHead& h,
+                          const TrailerReach& reach, std::vector<MDPixelMove>* moves,
+                          std::vector<MDFieldRewrite>* rewrites) {
+  if (pool->root == nullptr || !MDPackSame(pool->root->ns, "jpegh") || !MDPackSame(pool->root->name, "SOI"))
+    return kMDBadArgument;
+  struct Packed {
+    uint16_t tag;
+    std::vector<uint8_t> bytes;
+    int place; // 0 APP0, 1 the other segments, 2 the EXIF segment, 3 a multi-picture segment
+  };
+  std::vector<Packed> segments;
+  if (int s = PackSegments(pool, [&](const _t_MetadataItem* m, std::vector<uint8_t>&& bytes) {
+        segments.push_back({m->tag, std::move(bytes), m->tag == 0xFFE0 ? 0 : ExifApp1(m) ? 2 : MpfApp2(m) ? 3 : 1});
+        return kMDNoErr;
+      }))
+    return s;
   std::stable_sort(segments.begin(), segments.end(), [](const Packed& a, const Packed& b) { return a.place < b.place; });
   // Where the new TIFF header lies, and how much more the new file holds
   // between it and the picture than the source did.
@@ -1759,6 +1880,17 @@ int PutJpegKeepingTrailer(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,
     }
     position += 2 + p.bytes.size();
   }
+  // An AFCP trailer's offsets count from the file's start: they follow the
+  // bytes they name.
+  const int64_t ahead = static_cast<int64_t>(position) - h.rest;
+  std::vector<MDFieldRewrite> afcp;
+  if (!AfcpRewrites(FindAfcpFields(source, h.rest, h.size), h.rest,
+                    [&](uint32_t x, int64_t* to) {
+                      *to = x + ahead - (x >= first ? static_cast<int64_t>(dropped) : 0);
+                      return x >= first || x < first - dropped;
+                    },
+                    &afcp))
+    return kMDBadArgument;
   const uint8_t soi[2] = {0xFF, 0xD8};
   if (std::fwrite(soi, 1, 2, out) != 2)
     return kMDWriteError;
@@ -1767,13 +1899,15 @@ int PutJpegKeepingTrailer(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,
       return s;
   if (source->procs->fSeek(source, static_cast<long>(h.rest), 0) != 0)
     return kMDReadError;
-  if (int s = MDCopyStmFile(source, out, static_cast<int64_t>(first - dropped - h.rest)))
+  if (int s = CopyRewriting(source, out, h.rest, static_cast<int64_t>(first - dropped - h.rest), afcp))
     return s;
   if (int s = MDSkipStmFile(source, static_cast<int64_t>(dropped)))
     return s;
   if (dropped > 0 && moves != nullptr)
     moves->push_back({static_cast<uint32_t>(dropped), static_cast<uint32_t>(first - dropped), 0});
-  return MDCopyRestStmFile(source, out);
+  if (rewrites != nullptr)
+    rewrites->insert(rewrites->end(), afcp.begin(), afcp.end());
+  return CopyRewriting(source, out, first, -1, afcp);
 }
 
 } // namespace
@@ -1786,60 +1920,29 @@ int MDPutMetadataIntoJpegFile(_t_MetadataPool* pool, FILE* out, uint32_t sourceH
   uint64_t written = 2;
   if (!MDPackSame(pool->root->ns, "jpegh") || !MDPackSame(pool->root->name, "SOI"))
     return kMDBadArgument;
-  pool->root->child = MDStableMarkerSort(pool->root->child);
-  for (_t_MetadataItem* m = pool->root->child; m != nullptr; m = m->next) {
-    if (!(m->tag == 0xFFFE || (m->tag >= 0xFFE0 && m->tag <= 0xFFEF)))
-      continue;
-    uint8_t* bytes;
-    int32_t length;
-    int owned;
-    const int s = MDPackMarker(m, &bytes, &length, &owned);
-    // A segment that cannot be packed (too long, malformed) fails the
-    // write rather than leave the file without it.
-    if (s != kMDNoErr)
-      return s == kMDNoMemory ? s : kMDBadArgument;
-    if (length > 0xFFFF) {
-      if (owned)
-        MDBasicFree(bytes);
-      return kMDBadArgument;
-    }
-    if (length > 0) {
-      const uint8_t head[2] = {0xFF, static_cast<uint8_t>(m->tag)};
-      written += 2 + static_cast<uint64_t>(length);
-      // The main picture of a multi-picture segment (the last segment)
-      // grows with the segments ahead of it.
-      std::vector<MpEntry> entries;
-      int be = 0;
-      bool last = true;
-      for (const _t_MetadataItem* later = m->next; later != nullptr && last; later = later->next)
-        last = !(Live(later) && MetadataSegment(static_cast<uint8_t>(later->tag)) && (later->tag >> 8) == 0xFF);
-      if (sourceHead != 0 && MpfApp2(m) && last &&
-          MpEntries(bytes, static_cast<size_t>(length), entries, &be)) {
-        if (!owned) {
-          auto* copy = static_cast<uint8_t*>(MDBasicMalloc(static_cast<size_t>(length)));
-          if (copy == nullptr)
-            return kMDNoMemory;
-          std::memcpy(copy, bytes, static_cast<size_t>(length));
-          bytes = copy;
-          owned = 1;
-        }
-        for (const MpEntry& e : entries)
-          if (e.offset == 0)
-            SetEndian4T(bytes + e.sizeField, static_cast<uint32_t>(e.size + (static_cast<int64_t>(written) - sourceHead)), be);
-      }
-      const bool ok = std::fwrite(head, 1, 2, out) == 2 &&
-                      std::fwrite(bytes, 1, static_cast<size_t>(length), out) == static_cast<size_t>(length);
-      if (owned)
-        MDBasicFree(bytes);
-      if (!ok)
-        return kMDWriteError;
-    }
-  }
-  return kMDNoErr;
+  return PackSegments(pool, [&](const _t_MetadataItem* m, std::vector<uint8_t>&& bytes) {
+    const uint8_t head[2] = {0xFF, static_cast<uint8_t>(m->tag)};
+    written += 2 + bytes.size();
+    // The main picture of a multi-picture segment (the last segment)
+    // grows with the segments ahead of it.
+    std::vector<MpEntry> entries;
+    int be = 0;
+    bool last = true;
+    for (const _t_MetadataItem* later = m->next; later != nullptr && last; later = later->next)
+      last = !(Live(later) && MetadataSegment(static_cast<uint8_t>(later->tag)) && (later->tag >> 8) == 0xFF);
+    if (sourceHead != 0 && MpfApp2(m) && last && MpEntries(bytes.data(), bytes.size(), entries, &be))
+      for (const MpEntry& e : entries)
+        if (e.offset == 0)
+          SetEndian4T(bytes.data() + e.sizeField,
+                      static_cast<uint32_t>(e.size + (static_cast<int64_t>(written) - sourceHead)), be);
+    return std::fwrite(head, 1, 2, out) == 2 && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size()
+               ? kMDNoErr
+               : kMDWriteError;
+  });
 }
 
 int MDPutMetadataIntoJpegFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,
-                                  std::vector<MDPixelMove>* moves) {
+                                  std::vector<MDPixelMove>* moves, std::vector<MDFieldRewrite>* rewrites) {
   uint32_t sourceHead = 0;
   {
     JpegHead head;
@@ -1856,7 +1959,7 @@ int MDPutMetadataIntoJpegFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FI
         reach.first = 0;
     }
     if (reach.first != 0)
-      return PutJpegKeepingTrailer(source, pool, out, head, reach, moves);
+      return PutJpegKeepingTrailer(source, pool, out, head, reach, moves, rewrites);
     sourceHead = head.rest;
   }
   if (source->procs->fSeek(source, 0, 0) != 0)
@@ -1886,8 +1989,33 @@ int MDPutMetadataIntoJpegFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FI
       return kMDWriteError;
     if (int s = MDCopyStmFile(source, out, length - 2))
       return s;
-    if (b[1] == 0xDA)
-      return MDCopyRestStmFile(source, out);
+    if (b[1] == 0xDA) {
+      // What lies behind moves with the header segments' growth, an AFCP
+      // trailer's offsets with it.
+      const long from = source->procs->fTell(source);
+      const int32_t size = MDGetFileSize(source);
+      if (from < 0 || size < from)
+        return kMDReadError;
+      const std::vector<AfcpField> fields = FindAfcpFields(source, static_cast<uint32_t>(from), static_cast<uint32_t>(size));
+      std::vector<MDFieldRewrite> afcp;
+      if (!fields.empty()) {
+        const long to = std::ftell(out);
+        if (to < 0)
+          return kMDWriteError;
+        if (!AfcpRewrites(fields, static_cast<uint32_t>(from),
+                          [&](uint32_t x, int64_t* moved) {
+                            *moved = int64_t{x} + to - from;
+                            return true;
+                          },
+                          &afcp))
+          return kMDBadArgument;
+      }
+      if (source->procs->fSeek(source, from, 0) != 0)
+        return kMDReadError;
+      if (rewrites != nullptr)
+        rewrites->insert(rewrites->end(), afcp.begin(), afcp.end());
+      return CopyRewriting(source, out, static_cast<uint32_t>(from), -1, afcp);
+    }
   }
 }
 
@@ -2283,7 +2411,7 @@ int MDPutMetadataIntoTiffFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FI
 // Dispatch -----------------------------------------------------------------------------------
 
 int MDPutMetadataIntoFileCopyFile(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,
-                                  std::vector<MDPixelMove>* moves) {
+                                  std::vector<MDPixelMove>* moves, std::vector<MDFieldRewrite>* rewrites) {
   return ZQGuard(
       [&]() -> int {
         const int32_t type = MDGetFileType(source);
@@ -2297,7 +2425,7 @@ int MDPutMetadataIntoFileCopyFile(_t_ZQStmRec* source, _t_MetadataPool* pool, FI
           return kMDUnsupported;
         }
         if (type == kMDFileJPEG)
-          return MDPutMetadataIntoJpegFileCopy(source, pool, out, moves);
+          return MDPutMetadataIntoJpegFileCopy(source, pool, out, moves, rewrites);
         if (type == kMDFileTIFF)
           return MDPutMetadataIntoTiffFileCopy(source, pool, out, moves);
         return MDPutMetadataIntoVqdFileCopy(source, pool, out);

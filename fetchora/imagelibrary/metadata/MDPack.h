@@ -97,6 +97,14 @@ struct MDPixelOffsetMap {
   MDPixelMove* moves;
 };
 
+// A four-byte field behind a JPEG's picture that a write gave new bytes: an
+// offset from the file's start in an AFCP trailer, which the header
+// segments' growth moved. AT is its place in the source.
+struct MDFieldRewrite {
+  uint32_t at;
+  uint8_t bytes[4];
+};
+
 constexpr uint32_t kMDSegmentBufferSize = 65536;
 constexpr uint32_t kMDResourceBufferSize = 1048576;
 constexpr uint32_t kMDCopyPiece = 16384;
@@ -105,18 +113,22 @@ constexpr uint32_t kMDCopyPiece = 16384;
 
 int MDPutMetadataIntoFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, const char* path);
 // The same into an open file; `moves`, when given, receives the strips and
-// tiles a TIFF rewrite moved.
+// tiles a TIFF rewrite moved, and `rewrites` the trailer fields a JPEG
+// rewrite gave new offsets.
 int MDPutMetadataIntoFileCopyFile(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,
-                                  std::vector<MDPixelMove>* moves);
+                                  std::vector<MDPixelMove>* moves, std::vector<MDFieldRewrite>* rewrites = nullptr);
 // A JPEG whose maker note reaches behind the picture (a preview in the
 // file's trailer) keeps every byte there at its distance from the EXIF
 // structure: the segments that grow go ahead of the EXIF segment, and the
 // EXIF segment's own growth takes the place of zero bytes behind the
 // picture that nothing reaches; when there are too few, the write fails.
 // MOVES, when given, then gets one entry: byteCount zero bytes dropped at
-// oldOffset (newOffset 0).
+// oldOffset (newOffset 0). Either way the offsets of an AFCP trailer behind
+// the picture follow the bytes they name; REWRITES, when given, gets each
+// field so changed.
 int MDPutMetadataIntoJpegFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,
-                                  std::vector<MDPixelMove>* moves = nullptr);
+                                  std::vector<MDPixelMove>* moves = nullptr,
+                                  std::vector<MDFieldRewrite>* rewrites = nullptr);
 int MDPutMetadataIntoVqdFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out);
 int MDPutMetadataIntoTiffFileCopy(_t_ZQStmRec* source, _t_MetadataPool* pool, FILE* out,
                                   std::vector<MDPixelMove>* moves = nullptr);

@@ -28,6 +28,18 @@
 // Its source offers the dialog's filters, thumbnail sizes, metadata
 // templates and custom time groups, rotation and movies played in their
 // cells.
+//
+// It keeps a record of what it took, Downloaded.txt in
+// $XDG_DATA_HOME/fetchora (0600): for each file, its name on the device,
+// its date and size there, as the engine asked about it while listing the
+// device, and where it landed. A file of the same name, date and size
+// whose copy is still where it landed counts as downloaded already (a
+// duplicate), and its folder is the copy's. A device name listed with two
+// different dates or sizes (two folders of a card) is not recorded.
+//
+// Its Help opens the download dialog's help page, kept with the program's
+// resources (share/kelvra/Help/Fetchora/en_US/HV_DOWNLOAD.html beside the
+// bin folder of the plug-ins' folder), through the desktop's opener.
 #include "fetchora/engine/QuixInterfaces.h"
 #include "fetchora/plugins/QuixCounted.h"
 
@@ -38,15 +50,24 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <pwd.h>
+#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -103,32 +124,83 @@ bool PutText(uint16_t* dst, int capacity, const std::string& utf8)
   return true;
 }
 
-// $XDG_DATA_HOME (an absolute path), else ~/.local/share.
+// The contract's zero-terminated UTF-16 (at most CAPACITY units) to UTF-8;
+// empty for an unpaired surrogate.
+std::string TextOf(const uint16_t* units, int capacity)
+{
+  std::string out;
+  for (int i = 0; units && i < capacity && units[i]; ++i) {
+    char32_t cp = units[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < capacity && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      return {};
+    }
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The user's home: $HOME when it is an absolute path, else the home of
+// the user's account; "" when neither is one (never the root of the file
+// system, which the folders below would otherwise land in).
+std::string Home()
+{
+  const char* env = std::getenv("HOME");
+  if (env && env[0] == '/' && env[1] != '\0')
+    return env;
+  std::vector<char> buffer(16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/' && found->pw_dir[1] != '\0')
+    return found->pw_dir;
+  return {};
+}
+
+// $XDG_DATA_HOME (an absolute path), else ~/.local/share; "" without a
+// home.
 std::string DataHome()
 {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && xdg[0] == '/')
     return xdg;
-  const char* home = std::getenv("HOME");
-  return std::string(home && home[0] == '/' ? home : "") + "/.local/share";
+  const std::string home = Home();
+  return home.empty() ? std::string() : home + "/.local/share";
 }
 
-// $XDG_CONFIG_HOME (an absolute path), else ~/.config.
+// $XDG_CONFIG_HOME (an absolute path), else ~/.config; "" without a home.
 std::string ConfigHome()
 {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && xdg[0] == '/')
     return xdg;
-  const char* home = std::getenv("HOME");
-  return std::string(home && home[0] == '/' ? home : "") + "/.config";
+  const std::string home = Home();
+  return home.empty() ? std::string() : home + "/.config";
 }
 
 // The XDG Pictures folder: XDG_PICTURES_DIR of user-dirs.dirs, else
-// ~/Pictures.
+// ~/Pictures; "" without a home (the dialog then uses its own).
 std::string PicturesFolder()
 {
-  const char* homeEnv = std::getenv("HOME");
-  const std::string home = homeEnv && homeEnv[0] == '/' ? homeEnv : "";
+  const std::string home = Home();
+  if (home.empty())
+    return {};
   std::ifstream dirs(ConfigHome() + "/user-dirs.dirs");
   std::string line;
   const std::string key = "XDG_PICTURES_DIR=\"";
@@ -360,6 +432,8 @@ struct Preferences {
   {
     Preferences p;
     p.targetFolder = PicturesFolder();
+    if (ConfigHome().empty())
+      return p;
     std::ifstream in(path());
     if (!in) {
       p.save();
@@ -447,6 +521,8 @@ struct Preferences {
   bool save() const
   {
     std::string folder = ConfigHome();
+    if (folder.empty())
+      return false;
     ::mkdir(folder.c_str(), 0700);
     folder += "/fetchora";
     ::mkdir(folder.c_str(), 0700);
@@ -578,12 +654,215 @@ public:
   }
 };
 
+// The record of the files downloaded (see the file's head). One per
+// process: the engine asks about a device's files on its worker while it
+// lists them and hands the downloads over later.
+class Downloads {
+public:
+  static Downloads& get()
+  {
+    static Downloads downloads;
+    return downloads;
+  }
+  // Notes how the device shows NAME; answers where a copy of it that is
+  // still there landed ("" when none).
+  std::string landedCopy(const std::string& name, int64_t date, uint32_t size)
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    load();
+    auto& seen = mListed[name];
+    if (std::find(seen.begin(), seen.end(), std::pair{date, size}) == seen.end())
+      seen.emplace_back(date, size);
+    for (const Entry& e : mEntries) {
+      struct stat st {};
+      if (e.name == name && e.date == date && e.size == size && ::stat(e.path.c_str(), &st) == 0 &&
+          S_ISREG(st.st_mode))
+        return e.path;
+    }
+    return {};
+  }
+  // Records that the file the device lists as NAME landed at PATH.
+  void landed(const std::string& name, const std::string& path)
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    load();
+    const auto seen = mListed.find(name);
+    if (name.empty() || path.empty() || seen == mListed.end() || seen->second.size() != 1)
+      return;
+    const Entry e{name, seen->second.front().first, seen->second.front().second, path};
+    if (DataHome().empty())
+      return;
+    std::string folder = DataHome() + "/fetchora";
+    ::mkdir(DataHome().c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    const std::string line = std::to_string(e.date) + "\t" + std::to_string(e.size) + "\t" + Escape(e.name) +
+                             "\t" + Escape(e.path) + "\n";
+    const int fd = ::open((folder + "/Downloaded.txt").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+      return;
+    const bool whole = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    ::close(fd);
+    if (whole)
+      mEntries.push_back(e);
+  }
+
+private:
+  struct Entry {
+    std::string name;
+    int64_t date;
+    uint32_t size;
+    std::string path;
+  };
+  // Tabs, line ends and backslashes of a name or path as \t, \n, \\.
+  static std::string Escape(const std::string& text)
+  {
+    std::string out;
+    for (char c : text) {
+      if (c == '\\')
+        out += "\\\\";
+      else if (c == '\t')
+        out += "\\t";
+      else if (c == '\n')
+        out += "\\n";
+      else
+        out += c;
+    }
+    return out;
+  }
+  static std::string Unescape(const std::string& text)
+  {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\\' && i + 1 < text.size()) {
+        const char c = text[++i];
+        out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+      } else {
+        out += text[i];
+      }
+    }
+    return out;
+  }
+  void load()
+  {
+    if (mLoaded)
+      return;
+    mLoaded = true;
+    if (DataHome().empty())
+      return;
+    std::ifstream in(DataHome() + "/fetchora/Downloaded.txt");
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> fields;
+      std::stringstream split(line);
+      for (std::string field; std::getline(split, field, '\t');)
+        fields.push_back(field);
+      if (fields.size() != 4)
+        continue;
+      char* end = nullptr;
+      errno = 0;
+      const long long date = std::strtoll(fields[0].c_str(), &end, 10);
+      if (errno || *end)
+        continue;
+      const unsigned long long size = std::strtoull(fields[1].c_str(), &end, 10);
+      if (errno || *end || size > UINT32_MAX)
+        continue;
+      const std::string path = Unescape(fields[3]);
+      if (path.empty() || path[0] != '/')
+        continue;
+      mEntries.push_back({Unescape(fields[2]), date, static_cast<uint32_t>(size), path});
+    }
+  }
+
+  std::mutex mMutex;
+  bool mLoaded = false;
+  std::vector<Entry> mEntries;
+  std::map<std::string, std::vector<std::pair<int64_t, uint32_t>>> mListed;
+};
+
+int64_t DateOf(int32_t low, int32_t high)
+{
+  return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32) |
+                              static_cast<uint32_t>(low));
+}
+
+// The folder of the downloaded copy of a file.
+class DuplicateInfo : public Counted<ISinkDuplicateInfo> {
+public:
+  int32_t GetImportedFolder(const uint16_t* itemName, int32_t dateLow, int32_t dateHigh, uint32_t size, int32_t,
+                            uint16_t* buffer, int32_t maxChars) override
+  {
+    if (!itemName || !buffer || maxChars <= 0)
+      return kQuixErrInvalidArg;
+    const std::string copy =
+        Downloads::get().landedCopy(TextOf(itemName, kQuixNameUnits), DateOf(dateLow, dateHigh), size);
+    const std::size_t slash = copy.rfind('/');
+    if (slash == std::string::npos)
+      return kQuixErrFail;
+    return PutText(buffer, maxChars, slash == 0 ? "/" : copy.substr(0, slash)) ? kQuixOk : kQuixErrFail;
+  }
+};
+
+// Whether a file was downloaded already.
+class StateInfo : public Counted<ISinkStateInfo> {
+public:
+  int32_t IsImported(const uint16_t* itemName, int32_t dateLow, int32_t dateHigh, uint32_t size, int32_t) override
+  {
+    if (!itemName)
+      return kQuixErrInvalidArg;
+    const std::string name = TextOf(itemName, kQuixNameUnits);
+    if (name.empty())
+      return kQuixErrFail;
+    return Downloads::get().landedCopy(name, DateOf(dateLow, dateHigh), size).empty() ? kQuixErrFail : kQuixOk;
+  }
+
+protected:
+  bool answer(int32_t id, void** out) override
+  {
+    return id == kIdSinkDuplicateInfo && give(new DuplicateInfo, out);
+  }
+};
+
+// The download dialog's help page, through the desktop's opener; the
+// opener's end is awaited aside.
+int32_t OpenHelpPage()
+{
+  Dl_info self {};
+  if (::dladdr(reinterpret_cast<void*>(&OpenHelpPage), &self) == 0 || !self.dli_fname)
+    return kQuixErrFail;
+  char* real = ::realpath(self.dli_fname, nullptr);
+  if (!real)
+    return kQuixErrFail;
+  std::string path = real;
+  std::free(real);
+  // <prefix>/bin/quixplugins/<this plug-in>
+  for (int up = 0; up < 3; ++up) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+      return kQuixErrFail;
+    path.erase(slash);
+  }
+  const std::string page = path + "/share/kelvra/Help/Fetchora/en_US/HV_DOWNLOAD.html";
+  struct stat st {};
+  if (::stat(page.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return kQuixErrFail;
+  char opener[] = "xdg-open";
+  std::string argument = page;
+  char* argv[] = {opener, argument.data(), nullptr};
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0)
+    return kQuixErrFail;
+  std::thread([pid] {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }).detach();
+  return kQuixOk;
+}
+
 // Keeps the dialog's preference record in the property list; a record
 // never stored gets the header and the sink's target folder. Interface 33
 // fills the full record.
 class UtilHandler : public Counted<ISinkUtilHandler> {
 public:
-  int32_t ShowHelp(void*) override { return kQuixOk; }
+  int32_t ShowHelp(void*) override { return OpenHelpPage(); }
   int32_t GetPreferences(CProp* record) override
   {
     if (!record || record->version != kPrefsVersion || record->size != kPrefsSize)
@@ -673,8 +952,9 @@ public:
   }
   int32_t GetStateInfo(ISinkStateInfo** out) override
   {
-    if (out)
-      *out = nullptr;
+    if (!out)
+      return kQuixErrInvalidArg;
+    *out = Counted1(new StateInfo);
     return kQuixOk;
   }
   int32_t GetApplicationInterface(void** out) override
@@ -691,7 +971,8 @@ public:
     // turn into the copy's orientation metadata before the import, so the
     // files stand turned in their folders; the items' orientation only
     // tells what was done. 0x10: a movie plays in its cell of the grid.
-    *flags = 0x02 | 0x10;
+    // 0x01: Help shows the dialog's help page.
+    *flags = 0x01 | 0x02 | 0x10;
     return kQuixOk;
   }
   int32_t GetUtilHandler(ISinkUtilHandler** out) override
@@ -711,6 +992,8 @@ public:
       return kQuixErrInvalidArg;
     *flags = kLogFlags;
     std::string folder = DataHome();
+    if (folder.empty())
+      return kQuixErrFail;
     ::mkdir(folder.c_str(), 0700);
     for (const char* part : {"/fetchora", "/logs"}) {
       folder += part;
@@ -749,11 +1032,19 @@ public:
     int32_t listed = 0;
     if (items->GetCount(&listed) == kQuixOk && listed >= 0)
       count = listed;
-    if (deleteItem && Preferences::load().deleteOriginals) {
-      items->Reset();
-      CPropSinkMediaItem2 r{};
-      QuixSetHeader(r);
-      while (items->Next(&r.hdr) == kQuixOk) {
+    const bool deleting = deleteItem && Preferences::load().deleteOriginals;
+    items->Reset();
+    CPropSinkMediaItem2 r{};
+    QuixSetHeader(r);
+    while (items->Next(&r.hdr) == kQuixOk) {
+      std::string path = TextOf(r.folder, kQuixNameUnits);
+      const std::string name = TextOf(r.fileName, kQuixNameUnits);
+      if (!path.empty() && path.back() != '/')
+        path += '/';
+      struct stat st {};
+      if (!name.empty() && path[0] == '/' && ::stat((path + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        Downloads::get().landed(TextOf(r.nameOnDevice, kQuixNameUnits), path + name);
+      if (deleting) {
         int32_t io = static_cast<int32_t>(r.mediaId);
         deleteItem(io);
       }

@@ -18,6 +18,9 @@
 #include <QTextStream>
 
 #include <cstring>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
 
 QString AppUtils::g_applicationPath;
 QString AppUtils::g_applicationFilename;
@@ -151,7 +154,19 @@ QString AppUtils::getLanguageFetchoraIniPath() {
 QString AppUtils::getAppDataPath(bool) { return QStringLiteral("."); }
 
 QString AppUtils::getMyPicturesPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  // Without an absolute $HOME Qt takes the root of the file system for the
+  // home: the account's home is the user's then, and without one there is
+  // no pictures folder.
+  const QByteArray home = qgetenv("HOME");
+  if (home.startsWith('/') && home.size() > 1)
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  std::vector<char> buffer(16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/' && found->pw_dir[1] != '\0')
+    return QDir::cleanPath(QString::fromLocal8Bit(found->pw_dir) + QStringLiteral("/Pictures"));
+  return QString();
 }
 
 QString AppUtils::getTempImportFolder() {

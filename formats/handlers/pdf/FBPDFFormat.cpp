@@ -316,6 +316,9 @@ void* MyPDOpenDocument(const ZFileSpec& spec) {
     sequence.Complete();
   } catch (const _miExceptionInfo&) {
     document = nullptr;
+    // Refused by the read budget: streams that would inflate past it.
+    if (KobrelCall<int32_t>(kKobrelLibraryHFT, 27) == 1)
+      StoppedFiles::Note(FullPathUTF8(spec, true, true), "PDF document");
   }
   KobrelCall<void>(kOmbrelSupportHFT, 25, fileSystem, path);
   return document;

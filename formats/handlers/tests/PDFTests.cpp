@@ -136,6 +136,53 @@ std::string MakeContentBombPDF() {
   return pdf; // the cross-reference offsets are off; the reader finds its objects again
 }
 
+/// A PDF 1.5 document whose objects are found through a cross-reference
+/// stream (object 6, its /Type written TYPE) and whose catalogue names an
+/// object kept in an object stream (object 4). Either stream is Flate
+/// inside Flate, and either may hold 1 GiB of padding after its data.
+std::string MakeStreamsPDF(bool objectStreamBomb, bool crossReferenceBomb, const std::string& type = "/XRef") {
+  const size_t padding = 1024; // megabytes
+  const std::string kept = "5 0 << /Kept true >>";
+  const std::string objects = objectStreamBomb ? DeflateRepeated(kept, std::string(1 << 20, ' '), padding, "")
+                                               : DeflateRepeated(kept, std::string(), 0, "");
+  const std::string objectStream = DeflateRepeated("", objects, 1, "");
+  std::vector<std::string> bodies = {
+      "<< /Type /Catalog /Pages 2 0 R /Kept 5 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+      "<< /Type /ObjStm /N 1 /First 4 /Length " + std::to_string(objectStream.size()) +
+          " /Filter [/FlateDecode /FlateDecode] >>\nstream\n" + objectStream + "\nendstream"};
+  std::string out = "%PDF-1.5\n";
+  std::string rows;
+  auto row = [&](int kind, uint32_t field, uint16_t index) {
+    rows += char(kind);
+    for (int shift = 24; shift >= 0; shift -= 8) rows += char((field >> shift) & 0xFF);
+    rows += char(index >> 8), rows += char(index & 0xFF);
+  };
+  row(0, 0, 65535);
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    row(1, uint32_t(out.size()), 0);
+    out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+  }
+  row(2, 4, 0);
+  const size_t xref = out.size();
+  row(1, uint32_t(xref), 0);
+  const std::string entries = crossReferenceBomb ? DeflateRepeated(rows, std::string(1 << 20, '\0'), padding, "")
+                                                 : DeflateRepeated(rows, std::string(), 0, "");
+  const std::string packed = DeflateRepeated("", entries, 1, "");
+  out += "6 0 obj\n<< /Type " + type + " /Size 7 /W [1 4 2] /Root 1 0 R /Length " + std::to_string(packed.size()) +
+         " /Filter [/FlateDecode /FlateDecode] >>\nstream\n" + packed + "\nendstream\nendobj\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+/// The process's peak resident size so far, in bytes.
+uint64_t PeakResidentBytes() {
+  struct rusage usage;
+  ::getrusage(RUSAGE_SELF, &usage);
+  return uint64_t(usage.ru_maxrss) * 1024;
+}
+
 FBPDFFormat& PdfFormatHandler() { return static_cast<FBPDFFormat&>(*FBPDFFormat::Instance()); }
 
 /// Runs body on a fresh thread that stops the engine at its end.
@@ -379,6 +426,59 @@ TEST_F(PDFHandler, AMetadataBombIsNotInflatedPastWhatAReaderUses) {
       EXPECT_EQ(label, "padded");
     }
   }
+}
+
+// qpdf inflates cross-reference and object streams whole; a document
+// whose streams would inflate past the read budget does not open, so that
+// writing its metadata (which reads every object) fails, names the file
+// and leaves its bytes as they were. The same document without padding
+// opens and is written.
+TEST_F(PDFHandler, StreamBombsAreRefusedBeforeTheDocumentIsRead) {
+  struct Case {
+    const char* name;
+    bool objectStreamBomb, crossReferenceBomb;
+    const char* type;
+  } const cases[] = {
+      {"object-stream-bomb.pdf", true, false, "/XRef"},
+      {"xref-bomb.pdf", false, true, "/XRef"},
+      {"xref-bomb-escaped.pdf", false, true, "/XR#65f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoppedFiles::Clear();
+    const std::string path = WriteFile(c.name, MakeStreamsPDF(c.objectStreamBomb, c.crossReferenceBomb, c.type));
+    const std::string original = ReadWholeFile(path);
+    ASSERT_LT(original.size(), 4096u);
+    ZFileSpec spec = SpecFor(path);
+    const uint64_t peak = PeakResidentBytes();
+    testing::internal::CaptureStderr();
+    TXMPMeta<std::string> xmp;
+    bool writable = false;
+    EXPECT_EQ(PdfFormatHandler().DoDirectXMPRead(spec, xmp, writable), -1);
+    xmp.SetProperty(kXMP_NS_XMP, "Rating", "5");
+    xmp.SetProperty(kXMP_NS_XMP, "Label", "Red");
+    EXPECT_EQ(PdfFormatHandler().DoDirectXMPWrite(spec, xmp, false), -1);
+    EXPECT_EQ(PdfFormatHandler().PageCount(spec), 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_LT(PeakResidentBytes(), peak + (uint64_t(200) << 20));
+    EXPECT_EQ(ReadWholeFile(path), original);
+    EXPECT_TRUE(StoppedFiles::Stopped(path));
+    EXPECT_NE(log.find(path), std::string::npos) << log;
+    EXPECT_EQ(log.find(path), log.rfind(path)) << log;
+  }
+  StoppedFiles::Clear();
+  const std::string path = WriteFile("streams.pdf", MakeStreamsPDF(false, false));
+  ZFileSpec spec = SpecFor(path);
+  TXMPMeta<std::string> xmp;
+  xmp.SetProperty(kXMP_NS_XMP, "Label", "Red");
+  ASSERT_EQ(PdfFormatHandler().DoDirectXMPWrite(spec, xmp, false), 0);
+  TXMPMeta<std::string> again;
+  bool writable = false;
+  ASSERT_EQ(PdfFormatHandler().DoDirectXMPRead(spec, again, writable), 0);
+  std::string label;
+  EXPECT_TRUE(again.GetProperty(kXMP_NS_XMP, "Label", &label, nullptr));
+  EXPECT_EQ(label, "Red");
+  EXPECT_FALSE(StoppedFiles::Stopped(path));
 }
 
 TEST_F(PDFHandler, DocumentsThatDoNotOpen) {

@@ -32,6 +32,7 @@
 #include <vector>
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QWindow>
 
@@ -279,9 +280,45 @@ bool DragRuns() {
   return owned;
 }
 
+/// The receiver's answers to the drag's positions as Qt's drag in this
+/// process reads them (XdndStatus, seen on the main thread before Qt
+/// handles it): how many came, and whether the last took the drop.
+class StatusWatch : public QAbstractNativeEventFilter {
+public:
+  StatusWatch() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c) == 0)
+      fStatus = Atom(c, "XdndStatus");
+    xcb_disconnect(c);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~StatusWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || fStatus == XCB_ATOM_NONE)
+      return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7F) != XCB_CLIENT_MESSAGE)
+      return false;
+    const auto* m = static_cast<const xcb_client_message_event_t*>(message);
+    if (m->type == fStatus) {
+      accepted = (m->data.data32[1] & 1) != 0;
+      ++answers;
+    }
+    return false;
+  }
+  std::atomic<int> answers{0};
+  std::atomic<bool> accepted{false};
+
+private:
+  xcb_atom_t fStatus = XCB_ATOM_NONE;
+};
+
 /// Presses at (fromX, fromY) on a window of this program, as a drag out of
 /// it starts, runs the drag, and, once it has started, moves the pointer
-/// in steps to (toX, toY) and lets go there. The drag's answer.
+/// in steps to (toX, toY) and lets go there once the receiver has answered
+/// a position there taking the drop (a receiver still laying its window
+/// out may refuse it at first: the pointer then moves a pixel aside and
+/// back, for Qt to ask again). The drag's answer.
 plat::OSStatus DragTo(plat::DragRef drag, int fromX, int fromY, int toX, int toY) {
   QWindow source;
   source.setFlags(Qt::BypassWindowManagerHint | Qt::FramelessWindowHint);
@@ -296,15 +333,29 @@ plat::OSStatus DragTo(plat::DragRef drag, int fromX, int fromY, int toX, int toY
   EXPECT_TRUE(exposed) << "the window the drag starts from never showed";
   Tool({"xdotool", "mousemove", std::to_string(fromX), std::to_string(fromY)});
   Tool({"xdotool", "mousedown", "1"});
-  std::atomic<bool> started{false};
+  std::atomic<bool> started{false}, taken{false};
+  StatusWatch answers;
   std::thread hand([&]() {
     started = WaitFor(DragRuns, std::chrono::seconds(30));
-    for (int i = 1; i <= 10; ++i) {
-      Tool({"xdotool", "mousemove", std::to_string(fromX + (toX - fromX) * i / 10),
-            std::to_string(fromY + (toY - fromY) * i / 10)});
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    const auto moveTo = [](int x, int y) { Tool({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}); };
+    for (int i = 1; i < 10; ++i) {
+      const int before = answers.answers;
+      moveTo(fromX + (toX - fromX) * i / 10, fromY + (toY - fromY) * i / 10);
+      // A step over a receiver waits for its answer (outside one none
+      // comes, and the step goes on after a moment).
+      WaitFor([&]() { return answers.answers > before; }, std::chrono::milliseconds(200));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The last step, then a pixel aside and back, until an answer to a
+    // position there takes the drop.
+    const auto until = Clock::now() + std::chrono::seconds(30);
+    for (int aside = 0; Clock::now() < until; ++aside) {
+      const int before = answers.answers;
+      moveTo(toX + aside % 2, toY);
+      if (WaitFor([&]() { return answers.answers > before; }, std::chrono::seconds(2)) && answers.accepted) {
+        taken = true;
+        break;
+      }
+    }
     Tool({"xdotool", "mouseup", "1"});
   });
   plat::RgnHandle outline = plat::NewRgn();
@@ -315,6 +366,7 @@ plat::OSStatus DragTo(plat::DragRef drag, int fromX, int fromY, int toX, int toY
   hand.join();
   plat::DisposeRgn(outline);
   EXPECT_TRUE(started) << "Qt's drag never took the drag selection";
+  EXPECT_TRUE(taken) << "the receiver never answered a position at the drop's place taking the drop";
   return status;
 }
 
@@ -448,7 +500,8 @@ TEST_F(DirectSaveOverX, ThunarSavesTheOfferedFileIntoTheFolderItShows) {
   const bool shown = WaitFor([&]() { return FindWindowNamed("Pictures", &x, &y, &w, &h) != 0; },
                              std::chrono::seconds(60));
   if (shown) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // let it lay its view out
+    // Thunar may refuse the drop until it has laid its view out: the drag
+    // lets go once it takes it.
     SavedFile file;
     plat::DragRef drag = PromiseDrag(file, "IMG_0003.JPG");
     // Press outside the window, let go in the middle of its file view.

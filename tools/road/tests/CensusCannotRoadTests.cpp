@@ -141,4 +141,27 @@ INSTANTIATE_TEST_SUITE_P(Menus, EjectRoad,
                          ::testing::Values(EjectRoute{"FileMenu", "bar"}, EjectRoute{"ThumbnailMenu", "thumbnail"}),
                          [](const ::testing::TestParamInfo<EjectRoute>& info) { return std::string(info.param.name); });
 
+// Help > Tovik Lanternix... is enabled (the program is in front and no
+// modal dialog runs), and without the usage-reporting library it says so
+// in an alert rather than doing nothing (kept as the test's picture
+// "alert"); Return closes it and nothing else opened.
+class CannotHereRoad : public EjectRoad {};
+
+TEST_F(CannotHereRoad, LanternixSaysWhyItCannotShowItsDialog) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 1, false);
+  SkipFirstStartQuestion(*home_);
+  kelvra_ = StartKelvra(folder.path, "kelvra");
+  kelvra_->Resize(1400, 900);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
+  std::string why;
+  ASSERT_TRUE(kelvra_->Choose({"Help", "Tovik Lanternix..."}, &why)) << why;
+  const std::optional<Window> alert = kelvra_->WaitDialog();
+  ASSERT_TRUE(alert) << "choosing it showed nothing";
+  kelvra_->Settle();
+  Picture("alert");
+  EXPECT_EQ(kelvra_->OtherWindows().size(), 1u) << "more than the alert opened";
+  desk_->Key("Return");
+  EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the alert stays";
+}
+
 }  // namespace

@@ -76,11 +76,10 @@ protected:
     desk_->Click(cell.x + cell.width / 2, cell.y + cell.height / 2);
     Settle();
   }
-  // The dialog's buttons that show pictures, and the layout buttons at its
-  // bottom-left corner, in the dialog of the Advanced layout.
+  // The dialog's buttons that show pictures, in the dialog of the Advanced
+  // layout.
   static constexpr Point kImages{81, 127}, kVideos{118, 127}, kSounds{153, 127};
   static constexpr Point kRotateLeft{37, 590}, kRotateRight{74, 590}, kCheckAll{159, 590}, kUncheckAll{255, 590};
-  static constexpr Point kLayoutButton{60, -22};
 };
 
 // In the Advanced layout: the kind filters hide and show their kind's
@@ -181,14 +180,14 @@ TEST_F(FetchoraButtonsRoad, TheGridsButtonsShowCheckAndTurnWhatIsCopied) {
       << "the check box did not check the photo alone";
   {
     SCOPED_TRACE("Standard Dialog, then Advanced Dialog");
-    PressAt(kLayoutButton);
+    PressStandardDialog();
     // The Standard layout previews the checked photo beside the device's
     // name, and shows no grid.
     EXPECT_TRUE(WaitUntil([&] { return !Shows(photos[0]) && !Shows(photos[2]) && !Shows(kMovieColour); },
                           kShortWait))
         << "the grid still shows";
     Picture("standard");
-    PressAt(kLayoutButton);
+    PressAdvancedDialog();
     EXPECT_TRUE(WaitUntil([&] { return Shows(photos[0]) && Shows(photos[1]) && Shows(kMovieColour); }, kShortWait))
         << "the grid does not come back";
   }

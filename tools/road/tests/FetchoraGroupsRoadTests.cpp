@@ -43,13 +43,6 @@ protected:
   // The light bulb of the Automatic Download row's tip button, in the
   // dialog.
   Rect TipButton() { return BoxOfColour(Shot(), Rgb{255, 250, 200}, 6); }
-  // The layout button at the dialog's bottom-left corner: Standard Dialog
-  // in the Advanced layout, Advanced Dialog in the Standard one.
-  void PressLayoutButton() {
-    if (auto now = desk_->Refresh(*dialog_)) dialog_ = now;
-    desk_->Click(dialog_->frame.x + 60, dialog_->frame.Bottom() - 22);
-    Settle();
-  }
   // Starts on a card of PHOTOS.size() photos, gives the photos' cells in
   // CELLS, and unchecks them all with UnCheck All, under the grid.
   void StartUnchecked(const std::vector<Rgb>& photos, std::vector<Rect>& cells) {
@@ -215,10 +208,10 @@ TEST_F(FetchoraGroupsRoad, TheAdvancedLayoutComesBackAsFirstShown) {
   ASSERT_FALSE(automatic.Empty()) << "the Automatic Download row does not show";
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    PressLayoutButton();
+    PressStandardDialog();
     ASSERT_TRUE(WaitUntil([&] { return Cell(photos[2]).Empty() && Cell(photos[4]).Empty(); }, kShortWait))
         << "the Standard layout still shows the grid";
-    PressLayoutButton();
+    PressAdvancedDialog();
     ASSERT_TRUE(WaitUntil([&] { return !Cell(photos[4]).Empty(); }, kShortWait)) << "the grid does not come back";
     Settle();
     Picture("again-" + std::to_string(round));

@@ -118,6 +118,17 @@ protected:
     ASSERT_TRUE(ClickWindowText(*desk_, *dialog_, text, &why)) << why;
     Settle();
   }
+  // The layout button at the dialog's bottom-left corner (its text,
+  // underlined for its key, is not read reliably): Standard Dialog in the
+  // Advanced layout, right of Help; Advanced Dialog in the Standard one,
+  // which shows no Help.
+  void PressStandardDialog() { PressLayoutButtonAt(147); }
+  void PressAdvancedDialog() { PressLayoutButtonAt(60); }
+  void PressLayoutButtonAt(int x) {
+    if (auto now = desk_->Refresh(*dialog_)) dialog_ = now;
+    desk_->Click(dialog_->frame.x + x, dialog_->frame.Bottom() - 22);
+    Settle();
+  }
   void ClickAt(int x, int y) {
     desk_->Click(x, y);
     Settle();

@@ -2,12 +2,14 @@
 // files and beside other programs, as a person finds them: a batch rename's
 // kept names reach the cameras' JPEGs, a keyword that another program wrote
 // into IPTC alone shows in the Filter panel, and a rating that cannot be
-// written while another program keeps saving the photo is never lost in
-// silence.
+// written while another program keeps saving the photo waits for it and
+// lands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -35,6 +37,22 @@ protected:
     ASSERT_TRUE(kelvra_->WaitThumbnails(shown, kLongWait, &missing)) << "no thumbnail for " << missing;
     ASSERT_TRUE(kelvra_->WaitRested(kLongWait)) << "kelvra still busy with the folder";
     kelvra_->Settle();
+  }
+  // Another program that saves the photo every `pause` seconds with a title
+  // of its own ("save N"), until `stop` exists; it writes N to `count`
+  // after each save.
+  Process StartSaver(const std::string& photo, const std::string& stop, const std::string& count,
+                     const char* pause) {
+    GiveTo(ProgramUser(), photo);
+    fs::create_directories(fs::path(count).parent_path());
+    GiveTo(ProgramUser(), fs::path(count).parent_path().string());
+    return Process::Start(
+        {"sh", "-c",
+         "i=0; while [ ! -e \"$1\" ]; do i=$((i+1)); "
+         "exiftool -q -overwrite_original_in_place \"-XMP-dc:Title=save $i\" \"$2\" && echo $i > \"$3\"; "
+         "sleep \"$4\"; done",
+         "sh", stop, photo, count, pause},
+        BaseEnvironment(), LogFile("saver"), -1, &ProgramUser());
   }
   // The Filter panel's list in the left column.
   static constexpr Rect kFilterList{0, 430, 135, 420};
@@ -123,51 +141,43 @@ TEST_P(MetadataWrites4Road, AKeywordOnlyIptcHoldsShowsInTheFilterPanel) {
       << "the tick on pier does not leave its photo alone shown";
 }
 
-// While another program saves a photo every 0.3 s (exiftool, a title of
-// its own each time), ten ratings are given to it in Kelvra. Once the
-// other program stops, the last rating is in the file, or an alert names
-// the file: a rating is never lost in silence.
-TEST_P(MetadataWrites4Road, ARatingWhileAnotherProgramKeepsSavingLandsOrIsNamed) {
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::string text;
+  std::getline(in, text);
+  return text;
+}
+
+// While another program saves a photo every 0.3 s for 15 s (exiftool, a
+// title of its own each time), ten ratings are given to it in Kelvra.
+// Once the other program stops, the last rating reaches the file, the
+// other program's last save stays, and no alert shows: a rating that could
+// not land while the file kept changing waited for it and landed.
+TEST_P(MetadataWrites4Road, ARatingWhileAnotherProgramKeepsSavingReachesTheFileOnceItStops) {
   folder_ = MakePhotoFolder(root_ + "/Pictures", 2, false);
   const Photo& p = folder_.photos[0];
   ASSERT_NO_FATAL_FAILURE(StartOn(folder_.path, folder_.photos));
   ClickPhoto(p);
-  const std::string stop = root_ + "/stop-saving";
-  GiveTo(ProgramUser(), p.path);
-  Process saver = Process::Start(
-      {"sh", "-c",
-       "i=0; while [ ! -e \"$1\" ]; do i=$((i+1)); "
-       "exiftool -q -overwrite_original_in_place \"-XMP-dc:Title=save $i\" \"$2\"; sleep 0.3; done",
-       "sh", stop, p.path},
-      BaseEnvironment(), LogFile("saver"), -1, &ProgramUser());
+  const std::string stop = root_ + "/stop-saving", count = root_ + "/saver/saves";
+  Process saver = StartSaver(p.path, stop, count, "0.3");
+  const auto began = std::chrono::steady_clock::now();
   ASSERT_TRUE(WaitUntil([&] { return !ExifTag(p.path, "-XMP-dc:Title").empty(); }, kShortWait, 200ms))
       << "the other program does not save";
   const std::string keys[] = {"ctrl+1", "ctrl+2", "ctrl+3", "ctrl+4", "ctrl+5"};
   for (int i = 0; i < 10; ++i) {
     desk_->Key(keys[i % 5]);
-    std::this_thread::sleep_for(150ms);
+    std::this_thread::sleep_for(400ms);
   }
-  std::this_thread::sleep_for(3s);
+  Picture("while-saving");
+  std::this_thread::sleep_until(began + 15s);
   fs::create_directories(stop);
   ASSERT_TRUE(WaitUntil([&] { return !saver.Running(); }, kShortWait)) << "the other program does not stop";
-  std::optional<Window> alert;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        if (ExifTag(p.path, "-XMP:Rating") == "5") return true;
-        for (const Window& w : kelvra_->OtherWindows())
-          if (kelvra_->FindText(w, p.name)) {
-            alert = w;
-            return true;
-          }
-        return false;
-      },
-      kLongWait, 500ms))
-      << "the last rating is not in the file (" << ExifTag(p.path, "-XMP:Rating") << ") and no window names "
-      << p.name;
+  EXPECT_TRUE(WaitUntil([&] { return ExifTag(p.path, "-XMP:Rating") == "5"; }, kLongWait, 500ms))
+      << "the last rating is not in the file (" << ExifTag(p.path, "-XMP:Rating") << ")";
+  EXPECT_EQ(ExifTag(p.path, "-XMP-dc:Title"), "save " + ReadText(count)) << "the other program's last save was undone";
+  kelvra_->Settle();
   Picture("after-the-ratings");
-  if (alert) {
-    EXPECT_TRUE(kelvra_->ClickText(*alert, "OK"));
-  }
+  EXPECT_TRUE(kelvra_->OtherWindows().empty()) << "a window shows after the ratings";
 }
 
 // Ctrl+3 on a photo that no one may write (mode 0444) and a writable one:

@@ -177,6 +177,69 @@ private:
   bool framed_ = false;
 };
 
+// Asks a program whether it has read every event the X server sent it
+// before now, as a window manager asks whether a program still answers
+// (_NET_WM_PING, which the program answers from its event loop, in turn
+// with the events before it): the answer comes once the program's main
+// loop has taken in what came before the question.
+class Ping {
+public:
+  explicit Ping(const std::string& display)
+      : c_(xcb_connect(display.c_str(), nullptr), &xcb_disconnect) {
+    if (xcb_connection_has_error(c_.get())) return;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_.get())).data->root;
+    protocols_ = Intern("WM_PROTOCOLS");
+    ping_ = Intern("_NET_WM_PING");
+    // The answer is sent to the root window for the listeners to its
+    // structure (or, by other toolkits, its substructure).
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    std::free(xcb_request_check(
+        c_.get(), xcb_change_window_attributes_checked(c_.get(), root_, XCB_CW_EVENT_MASK, &mask)));
+  }
+  // Whether the program that made WINDOW answered within TIMEOUT.
+  bool Answered(xcb_window_t window, std::chrono::milliseconds timeout) {
+    if (protocols_ == XCB_ATOM_NONE || ping_ == XCB_ATOM_NONE) return false;
+    const uint32_t serial = ++serial_;
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = window;
+    e.type = protocols_;
+    e.data.data32[0] = ping_;
+    e.data.data32[1] = serial;
+    e.data.data32[2] = window;
+    xcb_send_event(c_.get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    xcb_flush(c_.get());
+    return WaitUntil(
+        [&] {
+          bool answered = false;
+          while (xcb_generic_event_t* got = xcb_poll_for_event(c_.get())) {
+            const auto* m = reinterpret_cast<xcb_client_message_event_t*>(got);
+            if ((got->response_type & 0x7f) == XCB_CLIENT_MESSAGE && m->type == protocols_ &&
+                m->window == root_ && m->data.data32[0] == ping_ && m->data.data32[1] == serial &&
+                m->data.data32[2] == window)
+              answered = true;
+            std::free(got);
+          }
+          return answered;
+        },
+        timeout, std::chrono::milliseconds(5));
+  }
+
+private:
+  xcb_atom_t Intern(const char* name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c_.get(), xcb_intern_atom(c_.get(), 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
+        &std::free);
+    return atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+  }
+
+  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c_;
+  xcb_window_t root_ = XCB_WINDOW_NONE;
+  xcb_atom_t protocols_ = XCB_ATOM_NONE, ping_ = XCB_ATOM_NONE;
+  uint32_t serial_ = 0;
+};
+
 class WindowPlacementRoad : public RoadTestWithManagers {
 protected:
   // At a first start, the browser window sized to 1200 x 760 and moved, then
@@ -214,8 +277,14 @@ protected:
     std::thread letGo([&] {
       asked = watch.Wait(kLongWait);
       if (asked) {
-        std::this_thread::sleep_for(3s);
-        amiss = meanwhile(watch.Asking());
+        // The program, waiting in vain for the answer, reads no event
+        // until it gives up and maps its window unanswered: its answer to
+        // a ping says it has.
+        Ping ping(display_->Name());
+        if (!ping.Answered(watch.Asking(), kLongWait))
+          amiss = "the program never went on after its unanswered question";
+        else
+          amiss = meanwhile(watch.Asking());
       }
       display_->HoldManager(false);
     });
@@ -325,13 +394,14 @@ TEST_P(WindowPlacementRoad, ComesBackWhereItWasLeftWhenTheManagerFramesItWhileTh
     if (program == 0) return "the window is not one of a program this test started";
     if (!steps.Until([&] { return steps.Placements() > 0; }))
       return "the manager did not carry out the program's placement of its window";
-    std::this_thread::sleep_for(1s);  // for the program to take in the report
+    Ping ping(display_->Name());
+    if (!ping.Answered(window, kLongWait)) return "the program did not take in the manager's report";
     {
       const Held held(program);
       if (!steps.Until([&] { return steps.Framed(); })) return "the manager did not frame the window";
       if (!steps.Until([&] { return steps.Answers(); })) return "the manager kept the display to itself";
     }
-    std::this_thread::sleep_for(1s);  // for the program to read what the manager did
+    if (!ping.Answered(window, kLongWait)) return "the program did not read what the manager did";
     return "";
   });
   ExpectBackAt(*kelvra, left);

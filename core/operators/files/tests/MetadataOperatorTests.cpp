@@ -9,9 +9,13 @@
 //===----------------------------------------------------------------------===//
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -23,6 +27,9 @@
 #include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/nodes/cache/CacheElement.h"
+#include "core/cachedb/StoreServices.h"
+#include "core/nodes/MessageData.h"
+#include "core/operators/files/PendingMetadataWrites.h"
 #include "core/operators/files/RenameOperator.h"
 #include "core/operators/files/RotateOperator.h"
 #include "core/operators/files/SetLabelsOperator.h"
@@ -33,7 +40,9 @@
 #include "core/services/JobManagers.h"
 #include "formats/handlers/BuiltInFormats.h"
 #include "formats/handlers/FileFormatManager.h"
+#include "framework/runtime/CManualClock.h"
 #include "platform/xmp/TXMPFiles.h"
+#include "platform/xmp/XmpFileFormats.h"
 #include "platform/xmp/XMPTypes.h"
 #include "CameraCorpus.h"
 #include "Exiftool.h"
@@ -719,6 +728,273 @@ TEST_F(MetadataOperatorTest, WritesStillQueuedWhenTheirFilesAreRenamedReachTheRe
     EXPECT_EQ(listener.errors, std::vector<int32_t>{});
     EXPECT_EQ(rated.errors, std::vector<int32_t>{});
   }
+}
+
+
+// Files that stay busy -------------------------------------------------------------------
+
+/// Where the pending writes of a test are kept: in memory, outlasting a
+/// Stop and Start as the store does.
+struct MemoryKeeper final : PendingWriteKeeper {
+  std::map<std::string, std::string> kept;
+  void Keep(const std::string& path, const std::string& changes) override { kept[path] = changes; }
+  void Drop(const std::string& path) override { kept.erase(path); }
+  std::vector<std::pair<std::string, std::string>> Load() override { return {kept.begin(), kept.end()}; }
+};
+
+/// While set, every write of a file fails as another program's save
+/// would make it fail: refused at its last step.
+std::atomic<bool> gRefuseWrites{false};
+int RefuseWrites(plat::xmp::files::ReplaceStep step) {
+  return gRefuseWrites.load() && step == plat::xmp::files::ReplaceStep::kRename ? EACCES : 0;
+}
+
+/// The alerts the application was asked to show.
+std::mutex gAlertsMutex;
+std::vector<std::string> gAlerts;
+void CollectAlert(int kind, const boost::shared_ptr<MessageData>& message) {
+  std::lock_guard<std::mutex> hold(gAlertsMutex);
+  if (kind == 1 && message)
+    gAlerts.push_back(message->GetName().UTF8String());
+}
+
+class PendingWriteTest : public MetadataOperatorTest {
+protected:
+  void SetUp() override {
+    MetadataOperatorTest::SetUp();
+    PendingMetadataWrites::Get().Start(&fKeeper, false);
+    plat::xmp::files::SetReplaceFaultHook(RefuseWrites);
+    StoreServices::SetAppMessageCallback(CollectAlert);
+    std::lock_guard<std::mutex> hold(gAlertsMutex);
+    gAlerts.clear();
+  }
+  void TearDown() override {
+    gRefuseWrites = false;
+    plat::xmp::files::SetReplaceFaultHook(nullptr);
+    StoreServices::SetAppMessageCallback(nullptr);
+    PendingMetadataWrites::Get().Stop();
+    MetadataOperatorTest::TearDown();
+  }
+  /// Writes with every try refused: the run ends as succeeded with the
+  /// write kept, having asked about busy files alone.
+  void RunWhileBusy(const boost::shared_ptr<SetXMPOperator>& op, XmpListener& listener) {
+    gRefuseWrites = true;
+    op->Start();
+    Drain();
+    gRefuseWrites = false;
+    EXPECT_EQ(op->GetOperationStatus(), kOperationSucceeded);
+    std::lock_guard<std::mutex> hold(listener.mutex);
+    EXPECT_FALSE(listener.conflicts.empty());
+    for (int32_t type : listener.conflicts)
+      EXPECT_EQ(type, kConflictFileIsBusy);
+  }
+  /// Looks at the pending files now and after the settling time, running
+  /// the tries it queues; the number of tries.
+  int SettleAndTry(Tarvo::CManualClock& clock) {
+    PendingMetadataWrites& pending = PendingMetadataWrites::Get();
+    pending.CheckNow();
+    int tries = Drain();
+    clock.Advance(Tarvo::CSystemTime(PendingMetadataWrites::kSettleSeconds + 0.1));
+    pending.CheckNow();
+    return tries + Drain();
+  }
+  std::vector<std::string> Alerts() {
+    std::lock_guard<std::mutex> hold(gAlertsMutex);
+    return gAlerts;
+  }
+
+  MemoryKeeper fKeeper;
+};
+
+// A rating, a label and a turn whose file stays busy through every try are
+// kept, not raised as write errors: the cell reads the kept rating and
+// label, the file is left as it was. Once another program's last save has
+// settled, the write lands on what it saved, which stays.
+TEST_F(PendingWriteTest, AWriteWhoseFileStaysBusyIsKeptAndLandsOnceTheFileSettles) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  using Maker = std::function<boost::shared_ptr<SetXMPOperator>(const KelvraNodeRef&, const CallbackRef&)>;
+  const struct {
+    const char* name;
+    Maker make;
+    const char* tag;
+    const char* value;
+    int32_t shownRating;
+    const char* shownLabel;
+  } writers[] = {
+      {"rating",
+       [](const KelvraNodeRef& n, const CallbackRef& cb) {
+         return SetRatingsOperator::Create({{n, 4}}, SetRatingsOperator::kRatingAbsolute, cb, 0, true, CString());
+       },
+       "XMP:Rating", "4", 4, "Blue"},
+      {"label",
+       [](const KelvraNodeRef& n, const CallbackRef& cb) {
+         return SetLabelsOperator::Create({{n, false, C("Red")}}, cb, 0, true, CString());
+       },
+       "XMP:Label", "Red", 2, "Red"},
+      {"turn",
+       [](const KelvraNodeRef& n, const CallbackRef& cb) { return RotateOperator::Create({n}, cb, 90, 0, true, CString()); },
+       "XMP-tiff:Orientation#", "6", 2, "Blue"},
+  };
+  PendingMetadataWrites& pending = PendingMetadataWrites::Get();
+  Tarvo::CManualClock clock;
+  int index = 0;
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.name);
+    const std::string file = Jpeg("busy" + std::to_string(index++) + ".jpg", "-XMP:Rating=2 -XMP:Label=Blue");
+    const std::string before = Read(file);
+    KelvraNodeRef node = Ready(file);
+    XmpListener listener;
+    RunWhileBusy(w.make(node, ListenerCallback(&listener)), listener);
+    EXPECT_EQ(Read(file), before);
+    EXPECT_TRUE(pending.IsPending(node));
+    EXPECT_EQ(fKeeper.kept.count(file), 1u);
+    int32_t rating = 2;
+    CString label = C("Blue");
+    EXPECT_TRUE(pending.PendingRatingAndLabel(node, rating, label));
+    EXPECT_EQ(rating, w.shownRating);
+    EXPECT_EQ(S(label), w.shownLabel);
+
+    // Another program saves the file; the write waits for it to settle.
+    ASSERT_EQ(kelvra_testing::System("exiftool -q -overwrite_original_in_place -XMP-dc:Title=theirs '" + file + "'"), 0);
+    pending.CheckNow();
+    EXPECT_EQ(Drain(), 0) << "tried before the file settled";
+    EXPECT_EQ(SettleAndTry(clock), 1);
+    EXPECT_EQ(Tag(file, w.tag), w.value);
+    EXPECT_EQ(Tag(file, "XMP-dc:Title"), "theirs");
+    EXPECT_FALSE(pending.IsPending(node));
+    EXPECT_TRUE(fKeeper.kept.empty());
+  }
+  EXPECT_TRUE(Alerts().empty());
+}
+
+// Kept writes outlast a restart and land at the next start; one whose file
+// is now locked and one whose file is gone each end with an alert naming
+// the file. A write that lands meanwhile takes a kept change of the same
+// file along.
+TEST_F(PendingWriteTest, KeptWritesOutlastARestartAndOnesThatCannotLandAreNamed) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  PendingMetadataWrites& pending = PendingMetadataWrites::Get();
+  Tarvo::CManualClock clock;
+  const std::string lands = Jpeg("lands.jpg"), locked = Jpeg("locked.jpg"), gone = Jpeg("gone.jpg"),
+                    merged = Jpeg("merged.jpg");
+  const NodeList nodes = ReadyNodes({lands, locked, gone, merged});
+  std::vector<RatingEntry> ratings;
+  for (const KelvraNodeRef& node : nodes)
+    ratings.push_back({node, 3});
+  XmpListener listener;
+  RunWhileBusy(SetRatingsOperator::Create(ratings, SetRatingsOperator::kRatingAbsolute, ListenerCallback(&listener),
+                                          0, true, CString()),
+               listener);
+  ASSERT_EQ(pending.Count(), 4u);
+
+  // A label that lands on one of them writes its kept rating too.
+  auto label = SetLabelsOperator::Create({{nodes.back(), false, C("Red")}}, CallbackRef(), 0, true, CString());
+  label->Start();
+  Drain();
+  EXPECT_EQ(Tag(merged, "XMP:Rating"), "3");
+  EXPECT_EQ(Tag(merged, "XMP:Label"), "Red");
+  EXPECT_EQ(pending.Count(), 3u);
+
+  pending.Stop();
+  pending.Start(&fKeeper, false);
+  ASSERT_EQ(pending.Count(), 3u);
+  ::chmod(locked.c_str(), 0444);
+  std::remove(gone.c_str());
+  EXPECT_EQ(SettleAndTry(clock), 2); // a file gone has no node to try
+  EXPECT_EQ(Tag(lands, "XMP:Rating"), "3");
+  EXPECT_EQ(Tag(locked, "XMP:Rating"), "");
+  EXPECT_EQ(pending.Count(), 0u);
+  EXPECT_TRUE(fKeeper.kept.empty());
+  const std::vector<std::string> alerts = Alerts();
+  auto named = [&](const std::string& a, const std::string& b) {
+    return std::count_if(alerts.begin(), alerts.end(), [&](const std::string& text) {
+      return text.find(a) != std::string::npos && text.find(b) != std::string::npos;
+    });
+  };
+  EXPECT_EQ(alerts.size(), 2u) << ::testing::PrintToString(alerts);
+  EXPECT_EQ(named("locked.jpg", "is locked."), 1) << ::testing::PrintToString(alerts);
+  EXPECT_EQ(named("gone.jpg", "could not be found."), 1) << ::testing::PrintToString(alerts);
+  ::chmod(locked.c_str(), 0644);
+}
+
+// A kept write whose file refuses every try while it holds still (so that
+// no settling will let it land) ends after a few tries with the write
+// error alert naming the file, and the file stays as it was.
+TEST_F(PendingWriteTest, AFileThatRefusesWhileItHoldsStillEndsItsKeptWriteNamingIt) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  PendingMetadataWrites& pending = PendingMetadataWrites::Get();
+  Tarvo::CManualClock clock;
+  const std::string file = Jpeg("refuses.jpg");
+  const std::string before = Read(file);
+  XmpListener listener;
+  RunWhileBusy(SetRatingsOperator::Create({{Ready(file), 5}}, SetRatingsOperator::kRatingAbsolute,
+                                          ListenerCallback(&listener), 0, true, CString()),
+               listener);
+  gRefuseWrites = true;
+  for (int round = 1; round <= PendingMetadataWrites::kRefusedTries; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(pending.Count(), 1u);
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_EQ(SettleAndTry(clock), 1);
+  }
+  EXPECT_EQ(pending.Count(), 0u);
+  EXPECT_EQ(Read(file), before);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"There was an error writing metadata to \"refuses.jpg\" "});
+}
+
+// A newer rating that lands while a try of the kept one is still queued
+// stays: the try finds nothing left to write.
+TEST_F(PendingWriteTest, ANewerRatingThatLandsFirstIsNotUndoneByAQueuedTry) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  PendingMetadataWrites& pending = PendingMetadataWrites::Get();
+  Tarvo::CManualClock clock;
+  const std::string file = Jpeg("newer.jpg");
+  KelvraNodeRef node = Ready(file);
+  XmpListener listener;
+  RunWhileBusy(SetRatingsOperator::Create({{node, 2}}, SetRatingsOperator::kRatingAbsolute,
+                                          ListenerCallback(&listener), 0, true, CString()),
+               listener);
+  auto newer = SetRatingsOperator::Create({{node, 5}}, SetRatingsOperator::kRatingAbsolute, CallbackRef(), 0, true,
+                                          CString());
+  newer->Start(); // queued ahead of the try
+  pending.CheckNow();
+  clock.Advance(Tarvo::CSystemTime(PendingMetadataWrites::kSettleSeconds + 0.1));
+  pending.CheckNow();
+  EXPECT_EQ(Drain(), 2);
+  EXPECT_EQ(Tag(file, "XMP:Rating"), "5");
+  EXPECT_EQ(pending.Count(), 0u);
+  EXPECT_TRUE(Alerts().empty());
+}
+
+// Writes given while an earlier one of the same file is kept build on it,
+// as the cell shows it: a rating back to the file's own still ends the
+// kept one, and two turns make half a turn.
+TEST_F(PendingWriteTest, WritesGivenWhileOneIsKeptBuildOnIt) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  PendingMetadataWrites& pending = PendingMetadataWrites::Get();
+  Tarvo::CManualClock clock;
+  const std::string rated = Jpeg("rated.jpg", "-XMP:Rating=5"), turned = Jpeg("turned.jpg");
+  KelvraNodeRef ratedNode = Ready(rated), turnedNode = Ready(turned);
+  for (int32_t rating : {3, 5}) {
+    XmpListener listener;
+    RunWhileBusy(SetRatingsOperator::Create({{ratedNode, rating}}, SetRatingsOperator::kRatingAbsolute,
+                                            ListenerCallback(&listener), 0, true, CString()),
+                 listener);
+  }
+  for (int turn = 0; turn < 2; ++turn) {
+    XmpListener listener;
+    RunWhileBusy(RotateOperator::Create({turnedNode}, ListenerCallback(&listener), 90, 0, true, CString()), listener);
+  }
+  EXPECT_EQ(pending.Count(), 2u);
+  EXPECT_EQ(SettleAndTry(clock), 2);
+  EXPECT_EQ(Tag(rated, "XMP:Rating"), "5");
+  EXPECT_EQ(Tag(turned, "XMP-tiff:Orientation#"), "3");
+  EXPECT_EQ(pending.Count(), 0u);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Every writer of the metadata library, on every real camera JPEG and TIFF of
 // the shared set, changes only what it was asked to.
 //
-// Two writers: a download's stamp (author, copyright and a template) and a
-// rating with a label and two keywords. For each file and writer, exiftool's
+// Two writers: a download's stamp (author, copyright, a template and the
+// preserved file name) and a rating with a label and two keywords. For each file and writer, exiftool's
 // full listing (-a -G1 -n) before and after agrees on every tag the writer
 // does not set (the written fields' twins in the other blocks may change
 // with them); every binary block exiftool finds (maker notes, previews,
@@ -22,13 +22,11 @@
 #include <vector>
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "CameraCorpus.h"
-#include "Exiftool.h"
 #include "fetchora/imagelibrary/media/PtMediaMetadata.h"
 #include "fetchora/imagelibrary/media/VQPluginSupport.h"
 #include "fetchora/imagelibrary/metadata/MDEntry.h"
@@ -38,40 +36,12 @@
 
 namespace cameracorpus {
 
-using Bytes = QByteArray;
-using Listing = std::map<std::string, std::multiset<std::string>>;
-
-Bytes ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : Bytes();
-}
-
-bool WriteAll(const QString& path, const Bytes& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-kelvra_testing::ExiftoolResult Run(std::vector<std::string> args) {
-  return kelvra_testing::Exiftool(args, std::chrono::milliseconds(120000));
-}
-
-// "[group] Tag" -> values, from exiftool -s output lines "[group] Tag : value".
-Listing Parse(const std::string& out) {
-  Listing listing;
-  for (const QByteArray& line : QByteArray::fromStdString(out).split('\n')) {
-    const int colon = line.indexOf(" : ");
-    if (colon < 0)
-      continue;
-    listing[line.left(colon).simplified().toStdString()].insert(line.mid(colon + 3).toStdString());
-  }
-  return listing;
-}
-
-Listing List(const QString& file) { return Parse(Run({"-a", "-G1", "-s", "-n", file.toStdString()}).out); }
+using namespace mediatest;
+using Bytes = mediatest::Bytes; // over other test files' own, in a batch
 
 // The warnings of exiftool -validate.
 std::multiset<std::string> Warnings(const QString& file) {
-  const Listing l = Parse(Run({"-validate", "-warning", "-a", "-G1", "-s", file.toStdString()}).out);
+  const Listing l = ListingOf(file, {"-validate", "-warning"});
   std::multiset<std::string> out;
   for (const auto& [key, values] : l)
     if (key.find("Warning") != std::string::npos)
@@ -80,49 +50,75 @@ std::multiset<std::string> Warnings(const QString& file) {
   return out;
 }
 
-std::string Sha(const std::string& bytes) {
-  return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
-}
-
-// "[Sony] PreviewImage" -> "-Sony:PreviewImage".
+// "[Sony] PreviewImage" -> "Sony:PreviewImage".
 std::string TagArgument(const std::string& key) {
   const size_t close = key.find("] ");
-  return "-" + key.substr(1, close - 1) + ":" + key.substr(close + 2);
+  return key.substr(1, close - 1) + ":" + key.substr(close + 2);
 }
 
 // Every binary block exiftool finds, by tag: its bytes' digest and length,
-// the maker note's raw bytes included.
+// and the maker note as exiftool rebuilds it (with the values its offsets
+// reach).
 std::map<std::string, std::string> Blocks(const QString& file, const Listing& listing) {
   std::map<std::string, std::string> out;
   for (const auto& [key, values] : listing) {
     if (values.begin()->rfind("(Binary data ", 0) != 0 || key.rfind("[XMP", 0) == 0 || key.rfind("[File]", 0) == 0 ||
         key.rfind("[Photoshop]", 0) == 0 || key.rfind("[ExifTool]", 0) == 0 || key.rfind("[System]", 0) == 0)
       continue;
-    const std::string bytes = Run({"-b", "-a", TagArgument(key), file.toStdString()}).out;
+    const Bytes bytes = Binary(file, TagArgument(key));
     out[key] = Sha(bytes) + " (" + std::to_string(bytes.size()) + " bytes)";
   }
-  const std::string note = Run({"-b", "-MakerNotes", file.toStdString()}).out;
-  if (!note.empty())
+  const Bytes note = Binary(file, "MakerNotes");
+  if (!note.isEmpty())
     out["MakerNotes"] = Sha(note) + " (" + std::to_string(note.size()) + " bytes)";
   return out;
 }
 
-// A JPEG's bytes from its first scan to its end: the picture and any trailer.
-Bytes FromFirstScan(const Bytes& file) {
-  if (!file.startsWith("\xFF\xD8"))
-    return Bytes();
-  qsizetype at = 2;
-  while (at + 4 <= file.size() && uint8_t(file[at]) == 0xFF) {
-    const uint8_t marker = uint8_t(file[at + 1]);
-    if (marker == 0xFF) {
-      ++at;
+// FILE with the offsets of each AFCP trailer at or behind FROM moved by BY:
+// the footer's offset of its header and each entry's offset of its value
+// ("AXS!" big-endian, "AXS*" little-endian; a footer of the same signature,
+// wherever other trailers put it, names the header).
+Bytes WithAfcpOffsetsMoved(const Bytes& file, qsizetype from, qint64 by) {
+  Bytes out = file;
+  for (qsizetype footer = file.indexOf("AXS", from); footer >= 0 && footer + 12 <= file.size();
+       footer = file.indexOf("AXS", footer + 1)) {
+    const bool be = file[footer + 3] == '!';
+    if (!be && file[footer + 3] != '*')
       continue;
-    }
-    if (marker == 0xDA)
-      return file.mid(at);
-    at += 2 + ((uint8_t(file[at + 2]) << 8) | uint8_t(file[at + 3]));
+    const qsizetype header = Get32(file, footer + 4, be);
+    if (header < from || header >= footer || file.mid(header, 4) != file.mid(footer, 4))
+      continue;
+    const qsizetype n = Get16(file, header + 6, be);
+    if (header + 12 + 12 * n > footer)
+      continue;
+    std::vector<qsizetype> fields{footer + 4};
+    for (qsizetype k = 0; k < n; ++k)
+      fields.push_back(header + 12 + 12 * k + 8);
+    for (const qsizetype field : fields)
+      if (Get32(file, field, be) >= uint32_t(from))
+        Set32(out, field, uint32_t(Get32(file, field, be) + by), be);
   }
-  return Bytes();
+  return out;
+}
+
+// An AFCP trailer holding the IPTC datasets (record 2), its offsets counted
+// from the start of the file it ends, which is AT bytes long ahead of it.
+Bytes AfcpTrailer(qsizetype at, const std::vector<std::pair<int, Bytes>>& iptc) {
+  Bytes datasets;
+  for (const auto& [dataset, value] : iptc) {
+    datasets.append("\x1C\x02", 2).append(char(dataset));
+    Put16(datasets, uint32_t(value.size()), true);
+    datasets.append(value);
+  }
+  Bytes trailer("AXS!\0\x01\0\x01\0\0\0\0", 12);
+  trailer.append("IPTC");
+  Put32(trailer, uint32_t(datasets.size()), true);
+  Put32(trailer, uint32_t(at + 24), true);
+  trailer.append(datasets);
+  trailer.append("AXS!");
+  Put32(trailer, uint32_t(at), true);
+  Put32(trailer, 0, true);
+  return trailer;
 }
 
 struct Writer {
@@ -146,8 +142,10 @@ const std::vector<Writer>& Writers() {
          m.setAuthor({QStringLiteral("Bo Tester")});
          m.setCopyright(QStringLiteral("\u00A9 Ann Example"));
          m.appendXMPPacket(kTemplate);
+         m.setPreservedFileName(QStringLiteral("DSC_0042.JPG"));
        },
-       {"Artist", "Copyright", "By-line", "CopyrightNotice", "City", "Credit", "ModifyDate", "SubSecTime"},
+       {"Artist", "Copyright", "By-line", "CopyrightNotice", "City", "Credit", "PreservedFileName", "ModifyDate",
+        "SubSecTime"},
        {{"[IFD0] Artist", "Bo Tester"},
         {"[IFD0] Copyright", "\u00A9 Ann Example"},
         {"[XMP-dc] Creator", "Bo Tester"},
@@ -156,7 +154,8 @@ const std::vector<Writer>& Writers() {
         {"[IPTC] CopyrightNotice", "\u00A9 Ann Example"},
         {"[XMP-photoshop] City", "Lyon"},
         {"[IPTC] City", "Lyon"},
-        {"[IPTC] Credit", "Example Agency"}}},
+        {"[IPTC] Credit", "Example Agency"},
+        {"[XMP-xmpMM] PreservedFileName", "DSC_0042.JPG"}}},
       {"rating, label, keywords",
        [](PtMediaMetadata& m) {
          SXMPMeta x = m.xmp(); // the object's own data
@@ -177,10 +176,8 @@ const std::vector<Writer>& Writers() {
 // IPTC block's digests and the offsets of blocks that move with their
 // structure (their bytes are compared at the new place).
 bool DescribesTheFile(const std::string& key) {
-  static const char* const kGroups[] = {"[System]", "[ExifTool]", "[Composite]", "[XMP-"};
-  for (const char* g : kGroups)
-    if (key.rfind(g, 0) == 0)
-      return true;
+  if (OfTheFileOrItsXmp(key))
+    return true;
   static const std::set<std::string> kTags = {"[File] FileSize",       "[File] CurrentIPTCDigest",
                                               "[Photoshop] IPTCDigest", "[IFD1] ThumbnailOffset",
                                               "[PreviewIFD] PreviewImageStart", "[IFD0] Software"};
@@ -208,21 +205,14 @@ struct Left {
   mutable int seen = 0;
 };
 const Left kLeft[] = {
-    {"ExifTool.tif", "[IFD0] StripOffsets:", "a TIFF's pixels go behind its new directories (their bytes are verified there)"},
-    {"01.tif", "[IFD0] StripOffsets:", "a TIFF's pixels go behind its new directories (their bytes are verified there)"},
-    {"ifd_tag_type.tiff", "[IFD0] StripOffsets:", "a TIFF's pixels go behind its new directories (their bytes are verified there)"},
-    {"pport_g4.tif", "[IFD0] StripOffsets:", "a TIFF's pixels go behind its new directories (their bytes are verified there)"},
-    {"no_rows_per_strip.tif", "[IFD", "a TIFF's pixels go behind its new directories (their bytes are verified there)"},
-    {"ExifTool.jpg", "new warning: [minor] Adjusted AFCP offsets",
-     "its AFCP trailer counts offsets from the file's start, which the grown header moves"},
-    {"gpsinfo.jpg", "the block MakerNotes", "the Ricoh note's stated length runs 4 bytes into the user comment laid out anew"},
+    {"gpsinfo.jpg", "the block MakerNotes",
+     "its raw bytes are kept; the Ricoh note's stated length runs 4 bytes into the user comment laid out anew"},
     {"iptc1.jpg", "new [Olympus] LightValue", "an editor left the note's offsets pointing into the picture; the grown EXIF segment covers two"},
-    {"iptc1.jpg", "the block MakerNotes", "an editor left the note's offsets pointing into the picture; the grown EXIF segment covers two"},
+    {"iptc1.jpg", "the block MakerNotes",
+     "its raw bytes are kept; an editor left the note's offsets pointing into the picture; the grown EXIF segment covers two"},
     {"iptc2.jpg", "new [Olympus] LightValue", "an editor left the note's offsets pointing into the picture; the grown EXIF segment covers two"},
-    {"iptc2.jpg", "the block MakerNotes", "an editor left the note's offsets pointing into the picture; the grown EXIF segment covers two"},
-    {"nikonMakernoteType2b.jpg", "[IFD1] ", "its note names a scan directory behind itself by a tag the writer does not follow; the new thumbnail directory lands there"},
-    {"nikonMakernoteType2b.jpg", "new ", "its note names a scan directory behind itself by a tag the writer does not follow; the new thumbnail directory lands there"},
-    {"nikonMakernoteType2b.jpg", "the block ", "its note names a scan directory behind itself by a tag the writer does not follow; the new thumbnail directory lands there"},
+    {"iptc2.jpg", "the block MakerNotes",
+     "its raw bytes are kept; an editor left the note's offsets pointing into the picture; the grown EXIF segment covers two"},
 };
 
 const Left* LeftFor(const std::string& file, const std::string& what) {
@@ -265,8 +255,8 @@ std::vector<qint64> Numbers(const Listing& l, const std::string& key) {
   return out;
 }
 
-// Whether the strips of a JPEG's directory (a thumbnail's) hold the same
-// bytes at their new places; exiftool gives their offsets in the file.
+// Whether the strips of a directory (a JPEG thumbnail's, a TIFF's pages)
+// hold the same bytes at their new places, their counts unchanged.
 bool SameStrips(const Bytes& was, const Listing& before, const Bytes& is, const Listing& now, const std::string& offsets) {
   const std::string counts = offsets.substr(0, offsets.find("] ") + 2) + "StripByteCounts";
   const std::vector<qint64> a = Numbers(before, offsets), b = Numbers(now, offsets), n = Numbers(before, counts);
@@ -307,7 +297,7 @@ std::map<std::string, int> CheckWriters(const QTemporaryDir& folder, const QStri
     ADD_FAILURE() << "cannot write " << reference.toStdString();
     return result;
   }
-  const Listing before = List(reference);
+  const Listing before = ListingOf(reference, {"-n"});
   const std::map<std::string, std::string> blocksBefore = Blocks(reference, before);
   const std::multiset<std::string> warningsBefore = Warnings(reference);
   for (const Writer& writer : Writers()) {
@@ -333,7 +323,7 @@ std::map<std::string, int> CheckWriters(const QTemporaryDir& folder, const QStri
       continue;
     }
     const Bytes after = ReadAll(path);
-    const Listing now = List(path);
+    const Listing now = ListingOf(path, {"-n"});
     int unasked = 0;
     auto changed = [&](const std::string& what) {
       if (const Left* left = LeftFor(source, what)) {
@@ -352,9 +342,12 @@ std::map<std::string, int> CheckWriters(const QTemporaryDir& folder, const QStri
     for (const auto& [key, values] : before) {
       if (DescribesTheFile(key) || writer.sets.count(TagName(key)) || repaired(key))
         continue;
-      // A thumbnail's strips move with the EXIF segment (their bytes are compared).
-      if (original.startsWith("\xFF\xD8") && key.find("] StripOffsets") != std::string::npos &&
-          SameStrips(original, before, after, now, key))
+      // Strips move where the directories ahead of them grow: a JPEG
+      // thumbnail's with the EXIF segment, a TIFF's pixels behind its
+      // rewritten directories. Their offsets may change when every strip's
+      // bytes stand unchanged at its new offset (exiftool gives offsets in
+      // the file for both).
+      if (key.find("] StripOffsets") != std::string::npos && SameStrips(original, before, after, now, key))
         continue;
       const auto found = now.find(key);
       if (found == now.end())
@@ -377,6 +370,11 @@ std::map<std::string, int> CheckWriters(const QTemporaryDir& folder, const QStri
         if (found == now.end() || found->second != values)
           changed(key + " (XMP) " + *values.begin() + " -> " + (found == now.end() ? "(gone)" : *found->second.begin()));
       }
+    // The maker note's own bytes, where the EXIF directory's entry says.
+    for (const std::string& difference : NoteDifferences(original, after, false)) {
+      lost.insert("MakerNotes");
+      changed("the maker note: " + difference);
+    }
     const std::map<std::string, std::string> blocksAfter = Blocks(path, now);
     for (const auto& [key, digest] : blocksBefore) {
       const auto found = blocksAfter.find(key);
@@ -389,7 +387,11 @@ std::map<std::string, int> CheckWriters(const QTemporaryDir& folder, const QStri
       // The picture and what lies behind it, but for zeros behind the
       // picture that nothing reaches, where the EXIF structure's growth
       // keeps a trailer at its place.
-      const Bytes was = FromFirstScan(original), is = FromFirstScan(after);
+      const Bytes is = FromFirstScan(after);
+      // An AFCP trailer's offsets count from the file's start: they move
+      // with the scan.
+      const qsizetype scanBefore = original.size() - FromFirstScan(original).size(), scanAfter = after.size() - is.size();
+      const Bytes was = WithAfcpOffsetsMoved(original, scanBefore, scanAfter - scanBefore).mid(scanBefore);
       qsizetype same = 0;
       while (same < was.size() && same < is.size() && was[same] == is[same])
         ++same;
@@ -457,21 +459,7 @@ struct Row {
   BlockTally blocks;
 };
 
-class CameraCorpusTest : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    ZQZoneInitialize(PtZQHeapZone());
-    ZQInitialize();
-    ASSERT_TRUE(VandelithMetaLib::initialise());
-  }
-  static void TearDownTestSuite() { ZQShutdown(); }
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    VQPluginSupport::setModulePath(QStringLiteral("/nonexistent/fetchora_vqpluginsupport.so"));
-  }
-  void TearDown() override { VQPluginSupport::setModulePath(QString()); }
-  QTemporaryDir dir;
-};
+class CameraCorpusTest : public MediaTest {};
 
 TEST_F(CameraCorpusTest, EveryWriterChangesOnlyWhatItSets) {
   std::string error;
@@ -486,7 +474,7 @@ TEST_F(CameraCorpusTest, EveryWriterChangesOnlyWhatItSets) {
     const QString source = QString::fromStdString(camera.path);
     const Bytes original = ReadAll(source);
     ASSERT_FALSE(original.isEmpty());
-    Row row{camera.make, camera.model, QFileInfo(source).fileName().toStdString(), camera.kind, camera.makerNotes, {}};
+    Row row{camera.make, camera.model, QFileInfo(source).fileName().toStdString(), camera.kind, camera.makerNotes, {}, {}};
     row.unasked = CheckWriters(dir, QStringLiteral("%1.%2").arg(index++).arg(QFileInfo(source).suffix()), original,
                                QFileInfo(source).fileName().toStdString(), &row.blocks);
     makers.insert(QString::fromStdString(camera.make).section(QLatin1Char(' '), 0, 0).toUpper().toStdString());
@@ -548,131 +536,66 @@ TEST_F(CameraCorpusTest, EveryWriterChangesOnlyWhatItSets) {
 
 // Files made for one fault each ----------------------------------------------------------
 
-void Put16(Bytes& b, uint32_t v) { b.append(char(v)).append(char(v >> 8)); }
-void Put32(Bytes& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
-
-// A little-endian directory entry; `at`, when set, is its value offset as it
-// stands (pointing anywhere), else the value is laid out behind the table.
-struct Field {
-  uint16_t tag, type;
-  uint32_t count;
-  Bytes value;
-  std::optional<uint32_t> at = std::nullopt;
-};
-Field Text(uint16_t tag, const Bytes& text) { return {tag, 2, uint32_t(text.size() + 1), text + Bytes(1, '\0')}; }
-Field Short(uint16_t tag, uint32_t v) {
-  Bytes b;
-  Put16(b, v);
-  return {tag, 3, 1, b};
-}
-Field Ratio(uint16_t tag, uint32_t n, uint32_t d) {
-  Bytes b;
-  Put32(b, n);
-  Put32(b, d);
-  return {tag, 5, 1, b};
-}
-Field Pointer(uint16_t tag) { return {tag, 4, 1, Bytes(4, '\0')}; }
-
-// Appends the directory to TIFF (its values behind it); the offset of each
-// entry's value field by tag.
-std::map<uint16_t, int> AppendDirectory(Bytes& tiff, const std::vector<Field>& fields) {
+// Appends the directory to TIFF (little-endian, its values behind it); the
+// offset of each entry's value field by tag, and of the next-directory
+// field as tag 0.
+std::map<uint16_t, int> AppendDirectory(Bytes& tiff, const std::vector<Entry>& fields) {
+  const int at = int(tiff.size());
   std::map<uint16_t, int> valueFields;
-  const uint32_t at = uint32_t(tiff.size());
-  Bytes table, values;
-  Put16(table, uint32_t(fields.size()));
-  uint32_t data = at + 2 + 12 * uint32_t(fields.size()) + 4;
-  for (const Field& f : fields) {
-    Put16(table, f.tag);
-    Put16(table, f.type);
-    Put32(table, f.count);
-    valueFields[f.tag] = int(at + table.size());
-    if (f.at) {
-      Put32(table, *f.at);
-    } else if (f.value.size() <= 4) {
-      table.append(f.value + Bytes(4 - f.value.size(), '\0'));
-    } else {
-      Put32(table, data + uint32_t(values.size()));
-      values.append(f.value);
-      if (values.size() & 1)
-        values.append('\0');
-    }
-  }
-  valueFields[0] = int(at + table.size()); // the next-directory field
-  Put32(table, 0);
-  tiff.append(table + values);
+  for (size_t k = 0; k < fields.size(); ++k)
+    valueFields[fields[k].tag] = ValueField(at, int(k));
+  valueFields[0] = at + 2 + 12 * int(fields.size());
+  tiff.append(Directory(fields, uint32_t(at), false));
   return valueFields;
-}
-
-void Patch32(Bytes& b, int at, uint32_t v) {
-  Bytes four;
-  Put32(four, v);
-  b.replace(at, 4, four);
 }
 
 // A camera JPEG: IFD0, the EXIF directory, IFD1 with a thumbnail; an IPTC
 // block when datasets are given.
-Bytes MadeJpeg(const std::vector<Field>& ifd0, const std::vector<Field>& exif, const std::vector<Field>& ifd1,
+Bytes MadeJpeg(const std::vector<Entry>& ifd0, const std::vector<Entry>& exif, const std::vector<Entry>& ifd1,
                const std::vector<std::pair<int, Bytes>>& iptc = {}) {
   Bytes tiff("II*\0\x08\0\0\0", 8);
-  std::vector<Field> first = ifd0;
-  first.push_back(Pointer(0x8769));
+  std::vector<Entry> first = ifd0;
+  first.push_back(Long(0x8769, 0, false));
   const auto f0 = AppendDirectory(tiff, first);
-  Patch32(tiff, f0.at(0x8769), uint32_t(tiff.size()));
+  Set32(tiff, f0.at(0x8769), uint32_t(tiff.size()), false);
   AppendDirectory(tiff, exif);
   const Bytes thumb = Bytes("\xFF\xD8\xFF\xD9", 4);
   if (!ifd1.empty()) {
-    Patch32(tiff, f0.at(0), uint32_t(tiff.size()));
-    std::vector<Field> second = ifd1;
-    second.push_back(Short(0x0103, 6));
-    second.push_back(Pointer(0x0201));
+    Set32(tiff, f0.at(0), uint32_t(tiff.size()), false);
+    std::vector<Entry> second = ifd1;
+    second.push_back(Short(0x0103, 6, false));
+    second.push_back(Long(0x0201, 0, false));
     second.push_back({0x0202, 4, 1, Bytes("\x04\0\0\0", 4)});
-    std::sort(second.begin(), second.end(), [](const Field& a, const Field& b) { return a.tag < b.tag; });
+    std::sort(second.begin(), second.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
     const auto f1 = AppendDirectory(tiff, second);
-    Patch32(tiff, f1.at(0x0201), uint32_t(tiff.size()));
+    Set32(tiff, f1.at(0x0201), uint32_t(tiff.size()), false);
     tiff.append(thumb);
   }
-  auto segment = [](uint8_t marker, const Bytes& payload) {
-    Bytes b("\xFF", 1);
-    b.append(char(marker));
-    b.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xFF));
-    return b + payload;
-  };
-  Bytes file = Bytes("\xFF\xD8", 2) + segment(0xE1, Bytes("Exif\0\0", 6) + tiff);
+  Bytes file = Bytes("\xFF\xD8", 2) + Segment(0xE1, Bytes("Exif\0\0", 6) + tiff);
   if (!iptc.empty()) {
-    Bytes datasets;
-    for (const auto& [dataset, value] : iptc) {
-      datasets.append("\x1C\x02", 2).append(char(dataset));
-      datasets.append(char(value.size() >> 8)).append(char(value.size() & 0xFF)).append(value);
-    }
-    Bytes block("8BIM\x04\x04\0\0", 8);
-    block.append(char(0)).append(char(0)).append(char(datasets.size() >> 8)).append(char(datasets.size() & 0xFF));
-    block.append(datasets);
-    if (block.size() & 1)
-      block.append('\0');
-    file.append(segment(0xED, Bytes("Photoshop 3.0\0", 14) + block));
+    std::vector<std::tuple<int, int, Bytes>> datasets;
+    for (const auto& [dataset, value] : iptc)
+      datasets.emplace_back(2, dataset, value);
+    file.append(IptcApp13(datasets));
   }
   // The picture of a small camera JPEG kept beside the tests.
-  const Bytes camera = ReadAll(QStringLiteral(MEDIA_CAMERA_DATA "/test1.jpg"));
-  file.append(camera.mid(camera.indexOf(Bytes("\xFF\xDB", 2))));
+  file.append(PictureOf(ReadAll(QStringLiteral(MEDIA_CAMERA_DATA "/test1.jpg"))));
   return file;
 }
 
 // Each file holds what one writer once changed unasked; the writers change
 // only what they set on every one of them.
 TEST_F(CameraCorpusTest, MadeFilesKeepWhatTheWritersDoNotSet) {
-  const std::vector<Field> camera = {Text(0x010F, "Canon"), Text(0x0110, "Canon EOS 5D"), Ratio(0x011A, 72, 1),
-                                     Ratio(0x011B, 72, 1), Short(0x0128, 2), Short(0x0213, 1)};
-  auto with = [&](std::vector<Field> fields) {
-    std::vector<Field> all = camera;
+  const std::vector<Entry> camera = {Ascii(0x010F, "Canon"), Ascii(0x0110, "Canon EOS 5D"), Rational(0x011A, 72, 1, false),
+                                     Rational(0x011B, 72, 1, false), Short(0x0128, 2, false), Short(0x0213, 1, false)};
+  auto with = [&](std::vector<Entry> fields) {
+    std::vector<Entry> all = camera;
     all.insert(all.end(), fields.begin(), fields.end());
-    std::sort(all.begin(), all.end(), [](const Field& a, const Field& b) { return a.tag < b.tag; });
+    std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
     return all;
   };
-  const std::vector<Field> exif = {{0x9000, 7, 4, Bytes("0230")}, Ratio(0x920A, 50, 1)};
-  const std::vector<Field> thumb = {Ratio(0x011A, 72, 1), Ratio(0x011B, 72, 1), Short(0x0128, 2)};
+  const std::vector<Entry> exif = {{0x9000, 7, 4, Bytes("0230")}, Rational(0x920A, 50, 1, false)};
+  const std::vector<Entry> thumb = {Rational(0x011A, 72, 1, false), Rational(0x011B, 72, 1, false), Short(0x0128, 2, false)};
   const Bytes rights("\xC2\xA9 Corbis.  All Rights Reserved.");
   auto focalAt = [&](uint32_t at) {
     return MadeJpeg(with({}), {{0x9000, 7, 4, Bytes("0230")}, {0x920A, 5, 1, Bytes(), at}}, thumb);
@@ -680,25 +603,29 @@ TEST_F(CameraCorpusTest, MadeFilesKeepWhatTheWritersDoNotSet) {
   const Bytes sized = focalAt(0);
   const uint32_t blockLength = (uint8_t(sized[4]) << 8 | uint8_t(sized[5])) - 8;
   const Bytes outside = focalAt(blockLength + 24);
+  const Bytes plain = MadeJpeg(with({}), exif, thumb);
+  const Bytes afcp = plain + AfcpTrailer(plain.size(), {{25, Bytes("lighthouse")}, {105, Bytes("Harbour at dusk")}});
   const struct {
     const char* name;
     Bytes file;
   } cases[] = {
       // A copyright already in UTF-8.
-      {"utf8-copyright.jpg", MadeJpeg(with({Text(0x8298, rights)}), exif, thumb)},
+      {"utf8-copyright.jpg", MadeJpeg(with({Ascii(0x8298, rights)}), exif, thumb)},
       // The same in an IPTC block that names no character set.
-      {"utf8-copyright-iptc.jpg", MadeJpeg(with({Text(0x8298, rights)}), exif, thumb, {{116, rights}})},
+      {"utf8-copyright-iptc.jpg", MadeJpeg(with({Ascii(0x8298, rights)}), exif, thumb, {{116, rights}})},
       // A description other than the IPTC caption, an empty copyright and an IPTC one.
       {"caption-differs.jpg",
-       MadeJpeg(with({Text(0x010E, "OLYMPUS DIGITAL CAMERA"), Text(0x8298, "")}), exif, thumb,
+       MadeJpeg(with({Ascii(0x010E, "OLYMPUS DIGITAL CAMERA"), Ascii(0x8298, "")}), exif, thumb,
                 {{120, Bytes("View out of the harbour")}, {116, Bytes("(c) Example Agency")}})},
       // A focal length whose value lies a little behind the block's end.
       {"focal-length-outside.jpg", outside},
       // No resolution in the first directory.
-      {"no-resolution.jpg", MadeJpeg({Text(0x010F, "Canon"), Text(0x0110, "Canon EOS 5D")}, exif, thumb)},
+      {"no-resolution.jpg", MadeJpeg({Ascii(0x010F, "Canon"), Ascii(0x0110, "Canon EOS 5D")}, exif, thumb)},
+      // An AFCP trailer with IPTC behind the picture.
+      {"afcp-trailer.jpg", afcp},
       // A thumbnail directory entry of a type no reader knows.
       {"ifd1-bad-format.jpg",
-       MadeJpeg(with({}), exif, {Ratio(0x011A, 72, 1), Ratio(0x011B, 72, 1), {0x0128, 0x63, 1, Bytes("\x02\0", 2)}})},
+       MadeJpeg(with({}), exif, {Rational(0x011A, 72, 1, false), Rational(0x011B, 72, 1, false), {0x0128, 0x63, 1, Bytes("\x02\0", 2)}})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,7 +24,6 @@
 #include <vector>
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,91 +37,12 @@
 #include "fetchora/imagelibrary/metadata/MDLibrary.h"
 #include "fetchora/support/ZQMemory.h"
 #include "fetchora/support/ZQStartup.h"
-#include "Exiftool.h"
+#include "CameraTestSupport.h"
 
 namespace camerafiles {
 
-using Bytes = QByteArray;
-
-void Put16(Bytes& b, uint32_t v, bool be) {
-  if (be) {
-    b.append(char(v >> 8)).append(char(v));
-  } else {
-    b.append(char(v)).append(char(v >> 8));
-  }
-}
-void Put32(Bytes& b, uint32_t v, bool be) {
-  if (be) {
-    Put16(b, v >> 16, true);
-    Put16(b, v & 0xFFFF, true);
-  } else {
-    Put16(b, v & 0xFFFF, false);
-    Put16(b, v >> 16, false);
-  }
-}
-void Set32(Bytes& b, int at, uint32_t v, bool be) {
-  Bytes four;
-  Put32(four, v, be);
-  b.replace(at, 4, four);
-}
-
-struct Entry {
-  uint16_t tag;
-  uint16_t type;
-  uint32_t count;
-  Bytes value;
-};
-
-Entry Ascii(uint16_t tag, const char* text) {
-  Bytes v(text);
-  v.append('\0');
-  return {tag, 2, static_cast<uint32_t>(v.size()), v};
-}
-Entry Short(uint16_t tag, uint32_t value, bool be) {
-  Bytes v;
-  Put16(v, value, be);
-  return {tag, 3, 1, v};
-}
-Entry Long(uint16_t tag, uint32_t value, bool be) {
-  Bytes v;
-  Put32(v, value, be);
-  return {tag, 4, 1, v};
-}
-Entry Undef(uint16_t tag, const Bytes& bytes) { return {tag, 7, static_cast<uint32_t>(bytes.size()), bytes}; }
-Entry Rational(uint16_t tag, uint32_t n, uint32_t d, bool be) {
-  Bytes v;
-  Put32(v, n, be);
-  Put32(v, d, be);
-  return {tag, 5, 1, v};
-}
-
-// A directory at `at` (offsets from the TIFF header) with its long values
-// behind it; the value field of entry k is at the returned table offset
-// + 2 + 12k + 8.
-Bytes Directory(const std::vector<Entry>& entries, uint32_t at, bool be, uint32_t next = 0) {
-  Bytes table, values;
-  Put16(table, static_cast<uint32_t>(entries.size()), be);
-  uint32_t data = at + 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
-  for (const Entry& e : entries) {
-    Put16(table, e.tag, be);
-    Put16(table, e.type, be);
-    Put32(table, e.count, be);
-    if (e.value.size() <= 4) {
-      Bytes v = e.value;
-      v.append(Bytes(4 - v.size(), '\0'));
-      table.append(v);
-    } else {
-      Put32(table, data + values.size(), be);
-      values.append(e.value);
-      if (values.size() & 1)
-        values.append('\0');
-    }
-  }
-  Put32(table, next, be);
-  return table + values;
-}
-
-int ValueField(int dirAt, int k) { return dirAt + 2 + 12 * k + 8; }
+using namespace mediatest;
+using Bytes = mediatest::Bytes; // over other test files' own, in a batch
 
 // A small baseline JPEG stream the note's preview holds.
 Bytes PreviewJpeg() {
@@ -136,6 +56,8 @@ Bytes PreviewJpeg() {
   b.append(Bytes("\xFF\xD9", 2));
   return b;
 }
+
+Bytes App1(const Bytes& tiff) { return Segment(0xE1, Bytes("Exif\0\0", 6) + tiff); }
 
 // A note as one maker writes it: a signature, then a TIFF header of its own;
 // blank texts among its entries, and a preview directory (and its image)
@@ -183,29 +105,6 @@ Bytes ExifBlock(const char* make, const char* model, const Bytes& note, bool be)
   return tiff;
 }
 
-// The compressed picture of a real JPEG: its segments from the first
-// quantisation table on.
-Bytes PictureOf(const Bytes& jpeg) {
-  const int at = jpeg.indexOf(Bytes("\xFF\xDB", 2));
-  return at < 0 ? Bytes() : jpeg.mid(at);
-}
-
-Bytes App1(const Bytes& tiff) {
-  Bytes payload = Bytes("Exif\0\0", 6) + tiff;
-  Bytes b("\xFF\xE1", 2);
-  Put16(b, static_cast<uint32_t>(payload.size() + 2), true);
-  return b + payload;
-}
-
-Bytes ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : Bytes();
-}
-
-bool WriteAll(const QString& path, const Bytes& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // The package's larger camera files, from npm into the build tree once, when
 // npm and the network are there; an empty list otherwise.
@@ -238,37 +137,11 @@ QStringList FetchedCameraFiles() {
   return out;
 }
 
-// exiftool -a -G1 -s over the files: per file, its lines "[group] tag" -> value.
-using Listing = std::map<std::string, std::multiset<std::string>>;
-std::map<QString, Listing> Exiftool(const QStringList& files) {
-  std::vector<std::string> args{"-a", "-G1", "-s"};
-  for (const QString& file : files)
-    args.push_back(file.toStdString());
-  const kelvra_testing::ExiftoolResult listed = kelvra_testing::Exiftool(args, std::chrono::milliseconds(120000));
-  std::map<QString, Listing> out;
-  const QList<QByteArray> lines = QByteArray::fromStdString(listed.out).split('\n');
-  QString current = files.size() == 1 ? files[0] : QString();
-  for (const QByteArray& line : lines) {
-    if (line.startsWith("======== ")) {
-      current = QString::fromUtf8(line.mid(9));
-      continue;
-    }
-    const int colon = line.indexOf(" : ");
-    if (colon < 0 || current.isEmpty())
-      continue;
-    const QByteArray key = line.left(colon).simplified();
-    out[current][key.toStdString()].insert(line.mid(colon + 3).toStdString());
-  }
-  return out;
-}
-
 // The tags a stamp changes on purpose or that describe the file rather than
 // its content.
 bool ChangesOnPurpose(const std::string& key) {
-  static const char* const kGroups[] = {"[System]", "[ExifTool]", "[Composite]", "[XMP-"};
-  for (const char* g : kGroups)
-    if (key.rfind(g, 0) == 0)
-      return true;
+  if (OfTheFileOrItsXmp(key))
+    return true;
   static const std::set<std::string> kTags = {
       "[IFD0] Artist",        "[IFD0] Copyright",       "[IFD0] ModifyDate",  "[IPTC] By-line",
       "[IPTC] CopyrightNotice", "[File] CurrentIPTCDigest", "[Photoshop] IPTCDigest", "[File] FileSize"};
@@ -291,159 +164,6 @@ bool DroppedWhenBlank(const std::string& key, const std::multiset<std::string>& 
          (QByteArray::fromStdString(*values.begin()).trimmed().isEmpty() || *values.begin() == "Unknown ()");
 }
 
-std::string Sha(const Bytes& b) {
-  return QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex().toStdString();
-}
-
-// exiftool's binary value of a tag, or empty.
-Bytes Binary(const QString& file, const char* tag) {
-  return QByteArray::fromStdString(
-      kelvra_testing::Exiftool({"-b", std::string("-") + tag, file.toStdString()}, std::chrono::milliseconds(60000)).out);
-}
-
-// Reading TIFF structures back ------------------------------------------------------------
-
-uint32_t Get16(const Bytes& b, qsizetype at, bool be) {
-  if (at < 0 || at + 2 > b.size())
-    return 0;
-  const auto* p = reinterpret_cast<const uint8_t*>(b.constData() + at);
-  return be ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0]);
-}
-uint32_t Get32(const Bytes& b, qsizetype at, bool be) {
-  return be ? (Get16(b, at, true) << 16 | Get16(b, at + 2, true)) : (Get16(b, at + 2, false) << 16 | Get16(b, at, false));
-}
-int TypeBytes(uint32_t type) {
-  static const int kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
-  return type < 14 ? kSizes[type] : 0;
-}
-
-// The TIFF structure of a file: a JPEG's EXIF segment, or the file itself.
-Bytes TiffOf(const Bytes& file) {
-  if (file.startsWith("II*") || file.startsWith(Bytes("MM\0*", 4)))
-    return file;
-  for (qsizetype at = 2; at + 4 <= file.size() && uint8_t(file[at]) == 0xFF;) {
-    const uint8_t marker = uint8_t(file[at + 1]);
-    const qsizetype length = Get16(file, at + 2, true);
-    if (marker == 0xDA || length < 2)
-      break;
-    if (marker == 0xE1 && file.mid(at + 4, 6) == Bytes("Exif\0\0", 6))
-      return file.mid(at + 10, length - 8);
-    at += 2 + length;
-  }
-  return Bytes();
-}
-
-// The value offset and count of `tag` in the directory at `dir`; false when absent.
-bool FindEntry(const Bytes& tiff, qsizetype dir, uint16_t tag, uint32_t* offset, uint32_t* bytes) {
-  const bool be = tiff.startsWith("MM");
-  const uint32_t n = Get16(tiff, dir, be);
-  for (uint32_t k = 0; k < n && dir + 2 + 12 * k + 12 <= tiff.size(); ++k) {
-    const qsizetype e = dir + 2 + 12 * k;
-    if (Get16(tiff, e, be) == tag) {
-      *bytes = Get32(tiff, e + 4, be) * TypeBytes(Get16(tiff, e + 2, be));
-      *offset = *bytes <= 4 ? uint32_t(e + 8) : Get32(tiff, e + 8, be);
-      return true;
-    }
-  }
-  return false;
-}
-
-// Where a file's maker note lies in its TIFF structure (offset, length); length 0 when it has none.
-std::pair<uint32_t, uint32_t> NoteOf(const Bytes& tiff) {
-  const bool be = tiff.startsWith("MM");
-  uint32_t field = 0, size = 0, at = 0, length = 0;
-  if (tiff.size() < 8 || !FindEntry(tiff, Get32(tiff, 4, be), 0x8769, &field, &size) ||
-      !FindEntry(tiff, Get32(tiff, field, be), 0x927C, &at, &length) || qsizetype(at) + length > tiff.size())
-    return {0, 0};
-  return {at, length};
-}
-
-// Every block an offset inside a maker note points to, as (offset from the
-// TIFF header, length): its directories, the values of their entries and a
-// preview named by offset and length, read the way the makers lay them out
-// (a TIFF header of its own near the note's start, or a directory whose
-// offsets count from the file's TIFF header).
-std::vector<std::pair<uint32_t, uint32_t>> NoteBlocks(const Bytes& tiff, uint32_t at, uint32_t length) {
-  std::vector<std::pair<uint32_t, uint32_t>> out;
-  const Bytes note = tiff.mid(at, length);
-  uint32_t base = 0, dir = 0;
-  bool be = tiff.startsWith("MM");
-  bool found = false;
-  if (note.startsWith("FUJIFILM")) {
-    base = at;
-    dir = at + Get32(note, 8, false);
-    be = false;
-    found = true;
-  }
-  for (int i = 0; i < 24 && !found; ++i)
-    if (note.mid(i, 4) == Bytes("II*\0", 4) || note.mid(i, 4) == Bytes("MM\0*", 4)) {
-      be = note[i] == 'M';
-      base = at + i;
-      dir = base + Get32(note, i + 4, be);
-      found = true;
-    }
-  for (int i = 0; i < 24 && !found; i += 2)
-    for (bool order : {be, !be}) {
-      const uint32_t n = Get16(note, i, order);
-      if (found || n < 2 || n > 255 || i + 2 + 12 * n > uint32_t(length))
-        continue;
-      bool types = true;
-      for (uint32_t k = 0; k < n && types; ++k)
-        types = TypeBytes(Get16(note, i + 2 + 12 * k + 2, order)) != 0;
-      if (types) {
-        be = order;
-        dir = at + i;
-        found = true;
-      }
-    }
-  if (!found)
-    return out;
-  std::vector<uint32_t> dirs{dir};
-  for (size_t d = 0; d < dirs.size() && d < 8; ++d) {
-    const uint32_t n = Get16(tiff, dirs[d], be);
-    out.push_back({dirs[d], 2 + 12 * n + 4});
-    uint32_t previewAt = 0, previewLength = 0;
-    for (uint32_t k = 0; k < n; ++k) {
-      const qsizetype e = dirs[d] + 2 + 12 * k;
-      const uint32_t tag = Get16(tiff, e, be), type = Get16(tiff, e + 2, be), count = Get32(tiff, e + 4, be);
-      const uint64_t bytes = uint64_t{count} * TypeBytes(type);
-      const uint32_t value = Get32(tiff, e + 8, be);
-      if (bytes > 4 && base + uint64_t{value} + bytes <= uint64_t(tiff.size()))
-        out.push_back({base + value, uint32_t(bytes)});
-      if (count == 1 && (type == 13 || (type == 4 && tag == 0x0011)) && base + value + 2 < uint64_t(tiff.size()))
-        dirs.push_back(base + value);
-      if (tag == 0x0201)
-        previewAt = value;
-      if (tag == 0x0202)
-        previewLength = type == 3 ? Get16(tiff, e + 8, be) : value;
-    }
-    if (previewLength > 0 && base + uint64_t{previewAt} + previewLength <= uint64_t(tiff.size()))
-      out.push_back({base + previewAt, previewLength});
-  }
-  return out;
-}
-
-// The note of `before` is in `after` byte for byte, and every offset inside
-// it leads to the same bytes as before; a failure for each difference.
-void ExpectNoteKept(const Bytes& beforeFile, const Bytes& afterFile) {
-  const Bytes before = TiffOf(beforeFile), after = TiffOf(afterFile);
-  const auto [at, length] = NoteOf(before);
-  if (length == 0)
-    return;
-  const auto [newAt, newLength] = NoteOf(after);
-  ASSERT_EQ(newLength, length) << "the note's length";
-  EXPECT_EQ(after.mid(newAt, newLength), before.mid(at, length)) << "the note's bytes";
-  // Blocks its offsets reach: at the same place when those count from the
-  // TIFF header, moved with the note when they count from the note.
-  const auto blocks = NoteBlocks(before, at, length);
-  const auto moved = NoteBlocks(after, newAt, newLength);
-  ASSERT_EQ(moved.size(), blocks.size());
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    EXPECT_EQ(moved[i].second, blocks[i].second);
-    EXPECT_EQ(after.mid(moved[i].first, moved[i].second), before.mid(blocks[i].first, blocks[i].second))
-        << "the block at " << blocks[i].first << " of " << blocks[i].second << " bytes the note points to";
-  }
-}
 
 // Notes as three makers lay them out ----------------------------------------------------------
 
@@ -521,21 +241,8 @@ Bytes NoteFromTheHeader(uint32_t at, int customFunctions, bool be) {
   return Directory(entries, at, be);
 }
 
-class CameraFilesTest : public ::testing::Test {
+class CameraFilesTest : public MediaTest {
 protected:
-  static void SetUpTestSuite() {
-    ZQZoneInitialize(PtZQHeapZone());
-    ZQInitialize();
-    ASSERT_TRUE(VandelithMetaLib::initialise());
-  }
-  // Another suite of this program starts the support layer again.
-  static void TearDownTestSuite() { ZQShutdown(); }
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    VQPluginSupport::setModulePath(QStringLiteral("/nonexistent/fetchora_vqpluginsupport.so"));
-  }
-  void TearDown() override { VQPluginSupport::setModulePath(QString()); }
-
   // The files to stamp, copied into the test's folder.
   QStringList Files() {
     QStringList sources;
@@ -565,14 +272,13 @@ protected:
     return out;
   }
 
-  QTemporaryDir dir;
 };
 
 TEST_F(CameraFilesTest, StampingChangesOnlyTheStampedTags) {
   if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
     GTEST_SKIP() << "exiftool missing";
   const QStringList files = Files();
-  const std::map<QString, Listing> before = Exiftool(files);
+  const std::map<QString, Listing> before = Listings(files);
   std::map<QString, std::string> notesBefore, previewsBefore;
   for (const QString& f : files) {
     notesBefore[f] = Sha(Binary(f, "MakerNotes"));
@@ -589,7 +295,7 @@ TEST_F(CameraFilesTest, StampingChangesOnlyTheStampedTags) {
     ASSERT_TRUE(m.writeToFile(f)) << f.toStdString();
   }
 
-  const std::map<QString, Listing> after = Exiftool(files);
+  const std::map<QString, Listing> after = Listings(files);
   for (const QString& f : files) {
     SCOPED_TRACE(f.toStdString());
     const Listing& b = before.at(f);
@@ -655,7 +361,7 @@ TEST_F(CameraFilesTest, TurningDropsTheThumbnailDirectoryOfANote) {
     ASSERT_EQ(MDUpdateForRotate(m.getMDPool(), kMDRot90CW), 0);
     ASSERT_TRUE(m.writeToFile(path));
   }
-  const Listing after = Exiftool({path}).begin()->second;
+  const Listing after = Listings({path}).begin()->second;
   EXPECT_TRUE(Binary(path, "PreviewImage").isEmpty());
   EXPECT_FALSE(after.count("[PreviewIFD] PreviewImageLength"));
   ASSERT_TRUE(after.count("[Nikon] Quality"));
@@ -816,25 +522,6 @@ TEST_F(CameraFilesTest, EveryTestPhotoKeepsItsMakerNote) {
 
 } // namespace camerafiles
 namespace camerafiles {
-
-// An image-resource segment holding the IPTC datasets (record, dataset, value).
-Bytes IptcApp13(const std::vector<std::tuple<int, int, Bytes>>& datasets) {
-  Bytes iptc;
-  for (const auto& [record, dataset, value] : datasets) {
-    iptc.append(char(0x1C)).append(char(record)).append(char(dataset));
-    Put16(iptc, static_cast<uint32_t>(value.size()), true);
-    iptc.append(value);
-  }
-  Bytes block("8BIM\x04\x04\0\0", 8);
-  Put32(block, static_cast<uint32_t>(iptc.size()), true);
-  block.append(iptc);
-  if (block.size() & 1)
-    block.append('\0');
-  const Bytes payload = Bytes("Photoshop 3.0\0", 14) + block;
-  Bytes b("\xFF\xED", 2);
-  Put16(b, static_cast<uint32_t>(payload.size() + 2), true);
-  return b + payload;
-}
 
 // The value of an IPTC dataset in a JPEG's bytes, or null when absent.
 std::optional<Bytes> IptcValue(const Bytes& file, int record, int dataset) {

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "CameraTestSupport.h"
 #include "fetchora/imagelibrary/media/PtMediaMetadata.h"
 #include "fetchora/imagelibrary/media/VQPluginSupport.h"
 #include "fetchora/imagelibrary/metadata/MDEntry.h"
@@ -33,21 +34,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class MediaMetadataTest : public ::testing::Test {
+class MediaMetadataTest : public mediatest::MediaTest {
 protected:
-  static void SetUpTestSuite() {
-    ZQZoneInitialize(PtZQHeapZone());
-    ZQInitialize();
-    ASSERT_TRUE(VandelithMetaLib::initialise());
-  }
-  // Another suite of this program starts the support layer again.
-  static void TearDownTestSuite() { ZQShutdown(); }
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    VQPluginSupport::setModulePath(QStringLiteral("/nonexistent/fetchora_vqpluginsupport.so"));
-  }
-  void TearDown() override { VQPluginSupport::setModulePath(QString()); }
-
   QString Write(const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
     QFile f(path);

@@ -177,7 +177,7 @@ TEST_F(InterchangeTest, OtherReadersAgree) {
   };
   for (const char* fixture : {"camera.jpg", "strips.tif"}) {
     const std::string path = (dir / fixture).string();
-    fs::copy_file(std::string("tests/data/") + fixture, path);
+    fs::copy_file(TestData(fixture), path);
     _t_MetadataPool p;
     InitMDPool(&p);
     ASSERT_EQ(MDGetMetadataFromFilePath(path.c_str(), &p), 0);
@@ -196,8 +196,9 @@ TEST_F(InterchangeTest, OtherReadersAgree) {
     EXPECT_EQ(run("exiftool -s3 -XMP-dc:Subject -sep , " + path), "red,green\n") << fixture;
     EXPECT_EQ(run("exiftool -s3 -XMP-photoshop:City " + path), "Lyon\n") << fixture;
     EXPECT_EQ(run("exiftool -s3 -EXIF:ModifyDate " + path), "2008:05:01 10:20:30\n") << fixture;
-    if (exiv2)
+    if (exiv2) {
       EXPECT_NE(run("exiv2 -q -PXkt " + path + " 2>/dev/null").find("Xmp.photoshop.City"), std::string::npos);
+    }
     if (std::string(fixture) == "strips.tif") {
       EXPECT_EQ(run("exiftool -s3 -IPTC:Keywords -sep , " + path), "red,green\n");
       EXPECT_EQ(run("exiftool -s3 -IPTC:City " + path), "Lyon\n");

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,20 @@
 #include "fetchora/support/ZQStream.h"
 
 using Bytes = std::vector<uint8_t>;
+
+// The path of a file kept beside the tests (in tests/data), wherever the
+// program runs from.
+inline std::string TestData(const std::string& name) { return std::string(METADATA_TEST_DATA "/") + name; }
+
+// The bytes of such a file. One that cannot be read ends the test with its
+// name (gtest reports the exception), rather than leave it to go on with
+// nothing.
+inline Bytes TestDataBytes(const std::string& name) {
+  std::ifstream in(TestData(name), std::ios::binary);
+  if (!in)
+    throw std::runtime_error("cannot read the test file " + TestData(name));
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class MetadataTest : public ::testing::Test {
 protected:

@@ -11,10 +11,7 @@ using ::testing::ElementsAre;
 
 class ReadersTest : public MetadataTest {
 protected:
-  static Bytes File(const char* name) {
-    std::ifstream in(std::string("tests/data/") + name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
+  static Bytes File(const char* name) { return TestDataBytes(name); }
 };
 
 // JPEG -------------------------------------------------------------------------------------------
@@ -480,10 +477,10 @@ TEST_F(ReadersTest, TiffWrittenByExiftoolAndCopiedByTiffcp) {
   EXPECT_EQ(Text("exif", "FNumber"), "f8");
   EXPECT_EQ(Text("gps", "GPSLatitudeRef"), "S");
   EXPECT_EQ(Text("gps", "GPSLongitude"), "139.00 15.00' 0.00\"");
+  _t_MetadataItem* iptc = Find("vq", "IptcNaa") != nullptr ? Find("vq", "IptcNaa") : Find("tiff", "IptcNaa");
+  ASSERT_NE(iptc, nullptr) << "the IPTC block";
   std::vector<std::string> keywords;
-  for (_t_MetadataItem* k = Find("vq", "IptcNaa") ? Find("vq", "IptcNaa")->child
-                                                  : Find("tiff", "IptcNaa")->child;
-       k != nullptr; k = k->next)
+  for (_t_MetadataItem* k = iptc->child; k != nullptr; k = k->next)
     if (std::strcmp(k->name, "Keywords") == 0)
       keywords.push_back(k->text);
   EXPECT_THAT(keywords, ElementsAre("alpha", "beta"));

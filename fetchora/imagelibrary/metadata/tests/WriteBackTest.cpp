@@ -80,7 +80,7 @@ protected:
   }
   std::string Copy(const std::string& fixture, const std::string& name) {
     const std::string path = (dir / name).string();
-    fs::copy_file("tests/data/" + fixture, path);
+    fs::copy_file(TestData(fixture), path);
     return path;
   }
   int Load(const std::string& path) {
@@ -171,7 +171,7 @@ TEST_F(WriteBackTest, IptcIsWrittenInTheResourceSegmentOtherProgramsRead) {
     if (std::string(c.name) == "old.jpg")
       WriteAll(path, oldFile);
     else
-      fs::copy_file("tests/data/" + std::string(c.name), path);
+      fs::copy_file(TestData(c.name), path);
     ASSERT_EQ(Load(path), 0);
     ASSERT_EQ(PutMDProp(&filePool, "iptc", "Keywords", "ascii", "new", 1), 0);
     ASSERT_EQ(MDApplyMetadataToFile(&filePool, path.c_str()), 0);
@@ -198,8 +198,9 @@ TEST_F(WriteBackTest, IptcIsWrittenInTheResourceSegmentOtherProgramsRead) {
       if (std::string(k->name) == "Keywords")
         keywords.emplace_back(k->text);
     EXPECT_EQ(keywords, c.keywords);
-    if (std::string(c.name) == "old.jpg")
+    if (std::string(c.name) == "old.jpg") {
       EXPECT_NE(Get("vq", "JPEGQuality"), nullptr);
+    }
     if (HasTool("exiftool")) {
       EXPECT_EQ(Shell("exiftool -validate -warning -a -s " + path + " | grep -c APP13"), "0\n");
       std::string expected;
@@ -270,7 +271,7 @@ private:
 TEST_F(WriteBackTest, EntryClaimingGigabytesFailsTheWriteWithoutABufferOfItsSize) {
   for (const uint8_t top : {0x10, 0x40}) {
     SCOPED_TRACE(int{top});
-    Bytes tiff = ReadAll("tests/data/strips.tif");
+    Bytes tiff = TestDataBytes("strips.tif");
     ASSERT_GE(tiff.size(), 42u);
     ASSERT_EQ(tiff[34] | tiff[35] << 8, 0x0102); // BitsPerSample, the third entry
     tiff[38] = 0, tiff[39] = 0, tiff[40] = 0, tiff[41] = top;
@@ -464,7 +465,7 @@ TEST_F(WriteBackTest, RotationKeepsTheThumbnailConsistent) {
 // A maker note's thumbnail directory is dropped by a lossless turn; the rewritten note keeps its
 // values, and its entry's count is the size it was packed to.
 TEST_F(WriteBackTest, TurnDropsTheMakerNoteThumbnail) {
-  const Bytes thumb = ReadAll("tests/data/thumbed.jpg");
+  const Bytes thumb = TestDataBytes("thumbed.jpg");
   auto inner = [&](uint32_t thumbAt) {
     return BuildTiff(true, {{{Short(true, 0x0002, {0, 200}), Ascii(0x0003, "COLORMODE"), Pointer(0x0011, 1)}, -1},
                             {{Long(true, 0x0201, thumbAt), Long(true, 0x0202, 64)}, -1}});
@@ -524,7 +525,7 @@ TEST_F(WriteBackTest, TurnDropsTheMakerNoteThumbnail) {
 TEST_F(WriteBackTest, TiffPagesAndShortOffsets) {
   const std::string two = (dir / "two.tif").string();
   const std::string original = (dir / "two-original.tif").string();
-  ASSERT_EQ(std::system(("tiffcp -c none -r 4 tests/data/strips.tif tests/data/strips.tif " + two + " 2>/dev/null").c_str()), 0);
+  ASSERT_EQ(std::system(("tiffcp -c none -r 4 '" + TestData("strips.tif") + "' '" + TestData("strips.tif") + "' '" + two + "' 2>/dev/null").c_str()), 0);
   fs::copy_file(two, original);
   ASSERT_EQ(Load(two), 0);
   ASSERT_EQ(PutMDProp(&filePool, "tiff", "Artist", "ascii", "A considerably longer artist than the copied one", 2), 0);

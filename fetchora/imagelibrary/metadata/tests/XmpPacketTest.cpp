@@ -28,7 +28,7 @@ protected:
     ASSERT_TRUE(VandelithMetaLib::initialise());
   }
 
-  static std::string Data(const std::string& name) { return "tests/data/" + name; }
+  static std::string Data(const std::string& name) { return TestData(name); }
 
   static std::string Packet(SXMPMeta& xmp) {
     std::string packet;

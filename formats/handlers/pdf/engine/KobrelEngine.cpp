@@ -15,6 +15,12 @@
 // every 20 ms, a cancel ends it by its pid, and a child its limits or its
 // processor share ended answers kErrStopped. It is always reaped.
 //
+// A document is judged before qpdf opens it and before any of it is used
+// (StreamJudge.h): one whose cross-reference or object streams would
+// inflate past the read budget does not open, and the open answers
+// kErrStopped, so that neither a page, nor the metadata, nor a write-back
+// (which reads every object) makes qpdf inflate them.
+//
 // Errors: every entry catches its own failures and raises them through
 // Core entry 1, which calls the handler the caller registered with Core
 // entry 2 (that handler throws into the caller's frames). Entries that
@@ -37,6 +43,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -53,12 +60,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "formats/handlers/ChildLimits.h"
 #include "formats/handlers/pdf/KobrelTypes.h"
+#include "formats/handlers/pdf/engine/StreamJudge.h"
+#include "platform/budget/ReadBudget.h"
 
 extern char** environ;
 
@@ -73,7 +83,7 @@ struct ThreadState {
   std::vector<void (*)()> handlers; // registered error handlers, innermost last
   int32_t lastError = 0;
   std::vector<uint8_t> rgbProfile; // PDModel 562; kept, not applied
-  bool lastDrawingStopped = false; // KobrelLibrary 27
+  bool lastDrawingStopped = false; // KobrelLibrary 27: the last drawing, or open, stopped at its limits
 };
 
 thread_local ThreadState tState;
@@ -265,17 +275,133 @@ intptr_t SupportTableVersion(HFT table);
 
 // --- Documents -------------------------------------------------------------------------------------
 
+/// A document the read budget refuses, with what it would inflate.
+struct RefusedDocument : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+/// The bytes of the regular file at path, mapped for reading; none when
+/// it cannot be (qpdf then fails to open it as ever).
+class MappedFile {
+public:
+  explicit MappedFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+      return;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+      void* bytes = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (bytes != MAP_FAILED) {
+        fData = static_cast<const unsigned char*>(bytes);
+        fSize = size_t(info.st_size);
+      }
+    }
+    ::close(fd);
+  }
+  ~MappedFile() {
+    if (fData != nullptr)
+      ::munmap(const_cast<unsigned char*>(fData), fSize);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  const unsigned char* Data() const { return fData; }
+  size_t Size() const { return fSize; }
+
+private:
+  const unsigned char* fData = nullptr;
+  size_t fSize = 0;
+};
+
+/// A pipeline that only counts, and fails past its cap.
+class CountingSink : public Pipeline {
+public:
+  explicit CountingSink(uint64_t cap) : Pipeline("counting sink", nullptr), fCap(cap) {}
+  void write(unsigned char const*, size_t length) override {
+    fBytes += length;
+    if (fBytes > fCap) {
+      fOver = true;
+      throw std::length_error("stream inflates past the read budget");
+    }
+  }
+  void finish() override {}
+  uint64_t fBytes = 0;
+  bool fOver = false;
+
+private:
+  uint64_t fCap;
+};
+
+/// Inflates, counting, every object stream the document's entries name:
+/// each within the budget's limit for its stored bytes, all within the
+/// limit for the file's.
+void JudgeObjectStreams(QPDF& qpdf, uint64_t fileBytes) {
+  const std::map<QPDFObjGen, QPDFXRefEntry> table = qpdf.getXRefTable();
+  std::set<int> streams;
+  for (const auto& entry : table)
+    if (entry.second.getType() == 2)
+      streams.insert(entry.second.getObjStreamNumber());
+  // An object stream kept in another could only be judged by inflating
+  // that one whole.
+  for (const int number : streams) {
+    const auto own = table.find(QPDFObjGen(number, 0));
+    if (own != table.end() && own->second.getType() == 2)
+      throw RefusedDocument("object stream " + std::to_string(number) + " inside an object stream");
+  }
+  const uint64_t allowed = plat::budget::InflateLimit(fileBytes, plat::budget::kMaxAllocationBytes);
+  uint64_t total = 0;
+  for (const int number : streams) {
+    QPDFObjectHandle stream = qpdf.getObjectByID(number, 0);
+    if (!stream.isStream())
+      continue;
+    CountingSink stored(UINT64_MAX);
+    stream.pipeStreamData(&stored, 0, qpdf_dl_none, true, false);
+    const uint64_t cap = std::min(plat::budget::InflateLimit(stored.fBytes, plat::budget::kMaxAllocationBytes),
+                                  allowed - total);
+    CountingSink inflated(cap);
+    try {
+      stream.pipeStreamData(&inflated, 0, qpdf_dl_specialized, true, false);
+    } catch (const std::exception&) {
+      // Damage: qpdf stops where its decoders stop, as this count did.
+    }
+    if (inflated.fOver)
+      throw RefusedDocument("object stream " + std::to_string(number) + " inflates past the read budget");
+    total += inflated.fBytes;
+  }
+}
+
 void* ModelOpen(void* path, int32_t, int32_t, int32_t) {
   auto* name = static_cast<PathName*>(path);
   if (name == nullptr)
     Raise(kErrBadParameter);
-  return Guard(kErrCannotOpen, [&] {
+  tState.lastDrawingStopped = false;
+  bool refused = false;
+  void* opened = Guard(kErrCannotOpen, [&]() -> void* {
     auto document = std::make_unique<Document>();
     document->path = name->path;
+    uint64_t fileBytes = 0;
+    {
+      const MappedFile file(name->path);
+      std::string why;
+      fileBytes = file.Size();
+      if (!JudgeCrossReferenceStreams(file.Data(), file.Size(), why)) {
+        refused = true;
+        return nullptr;
+      }
+    }
     document->qpdf.setSuppressWarnings(true);
     document->qpdf.processFile(name->path.c_str());
+    try {
+      JudgeObjectStreams(document->qpdf, fileBytes);
+    } catch (const RefusedDocument&) {
+      refused = true;
+      return nullptr;
+    }
     return static_cast<void*>(document.release());
   });
+  tState.lastDrawingStopped = refused;
+  if (refused)
+    Raise(kErrStopped);
+  return opened;
 }
 
 void ModelClose(void* document) { delete static_cast<Document*>(document); }
