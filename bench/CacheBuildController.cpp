@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "core/nodes/cache/BuildCacheOperator.h"
+#include "core/cache/BuildCacheOperator.h"
 #include "core/services/KelvraController.h"
-#include "core/services/cachebuild/FSCacheBuilder.h"
+#include "core/cachebuild/FSCacheBuilder.h"
 
 namespace cachebuildbench {
 

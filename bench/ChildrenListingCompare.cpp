@@ -31,10 +31,10 @@
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/ExtensionRegistry.h"
 #include "core/nodes/InfosetDescriptions.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/CacheRelay.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/CacheRelay.h"
 #include "core/services/KelvraController.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 
 namespace {
 

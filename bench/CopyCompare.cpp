@@ -42,9 +42,9 @@
 #include <zlib.h>
 
 #include "common/ZFileSpec.h"
-#include "core/extensions/fs/FileSystemExtension.h"
-#include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/files/MoveCopyOperator.h"
+#include "core/fs/FileSystemExtension.h"
+#include "core/cache/KelvraNode.h"
+#include "core/fileops/MoveCopyOperator.h"
 #include "core/services/URL.h"
 
 namespace {

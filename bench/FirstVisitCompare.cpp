@@ -31,7 +31,8 @@
 // each place (so that a quick blurry draft counts only once its finer
 // picture comes). Printed: the medians, ours / vips (goals: at most 0.15
 // with EXIF thumbnails, 0.5 without), ours / gThumb for the lasting
-// pictures (goal: at most 1.0), the cache on disk per item (what the HOME
+// pictures (goal: at most 1.0) and per visible cell (a peer's grid may
+// hold fewer cells in the same window), the cache on disk per item (what the HOME
 // grew by, over the photos) and the load.
 //
 // With FIRSTVISIT_BASELINE set to another build's folder of programs (as
@@ -645,6 +646,13 @@ int main(int argc, char** argv) {
                 Median(peerShown), Median(peerLasting), peerPictures, Median(peerQuiet),
                 Median(peerShown) > 0 && s > 0 ? s / Median(peerShown) : -1.0,
                 Median(peerLasting) > 0 && f > 0 ? f / Median(peerLasting) : -1.0);
+  // A peer whose grid holds fewer cells in the same window makes fewer
+  // pictures for its screen: its time per picture shows the work alike.
+  if (!gthumb.empty() && peerPictures > 0 && pictures > 0 && Median(peerLasting) > 0 && f > 0) {
+    const double ours = f / pictures, peer = Median(peerLasting) / peerPictures;
+    std::printf("  lasting picture per visible cell: ours %.1f ms, gThumb %.1f ms; ours / gThumb %.3f\n",
+                1000 * ours, 1000 * peer, ours / peer);
+  }
   std::error_code ec;
   fs::remove_all(root, ec);
   return status;

@@ -31,12 +31,12 @@
 
 #include <boost/make_shared.hpp>
 
-#include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemModel.h"
+#include "core/fs/FileSystemExtension.h"
+#include "core/fs/FileSystemModel.h"
 #include "core/nodes/InfosetDescriptions.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/ChildrenInfoset.h"
-#include "core/nodes/cache/InfosetKinds.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/ChildrenInfoset.h"
+#include "core/cache/InfosetKinds.h"
 #include "core/services/DirEnumerate.h"
 
 namespace {

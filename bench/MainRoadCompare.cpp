@@ -44,10 +44,10 @@
 #include <vector>
 
 #include "bench/BenchPhotos.h"
-#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/fs/FileSystemExtension.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/KelvraNode.h"
 #include "core/startup/CoreStartup.h"
 #include "formats/jpeg/DexJPEG.h"
 #include "framework/runtime/CProcess.h"

@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "BenchPhotos.h"
-#include "core/extensions/fs/FileSystemExtension.h"
-#include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/files/PublishOperator.h"
-#include "core/operators/files/PublishOperatorTesting.h"
+#include "core/fs/FileSystemExtension.h"
+#include "core/cache/KelvraNode.h"
+#include "core/fileops/PublishOperator.h"
+#include "core/fileops/PublishOperatorTesting.h"
 #include "core/services/URL.h"
 #include "formats/pixels/Pixels.h"
 

@@ -38,11 +38,11 @@
 #include <vector>
 
 #include "BenchPhotos.h"
-#include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemModel.h"
+#include "core/fs/FileSystemExtension.h"
+#include "core/fs/FileSystemModel.h"
 #include "core/nodes/InfosetDescriptions.h"
-#include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/files/SetRatingsOperator.h"
+#include "core/cache/KelvraNode.h"
+#include "core/fileops/SetRatingsOperator.h"
 #include "core/services/JobManagers.h"
 #include "core/services/URL.h"
 #include "formats/handlers/BuiltInFormats.h"

@@ -30,10 +30,10 @@
 #include <thread>
 
 #include "bench/BenchPhotos.h"
-#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/fs/FileSystemExtension.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/KelvraController.h"
 #include "core/startup/CoreStartup.h"
 #include "scripting/host/ScriptConversions.h"

@@ -9,7 +9,7 @@
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/ExtensionRegistry.h"
-#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/fs/FileSystemExtension.h"
 
 #include <boost/make_shared.hpp>
 #include <cstdint>

@@ -21,7 +21,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "core/metadata/Metadata.h"
-#include "core/services/foldercache/FolderCache.h"
+#include "core/foldercache/FolderCache.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 // removed at exit.
 //
 //===----------------------------------------------------------------------===//
-#include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemModel.h"
+#include "core/fs/FileSystemExtension.h"
+#include "core/fs/FileSystemModel.h"
 
 #include <boost/make_shared.hpp>
 #include <cstdint>

@@ -10,8 +10,8 @@
 // a private folder removed at exit.
 //
 //===----------------------------------------------------------------------===//
-#include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemModel.h"
+#include "core/fs/FileSystemExtension.h"
+#include "core/fs/FileSystemModel.h"
 #include "core/services/KeyValueTable.h"
 #include "core/services/KeyValueMapFile.h"
 #include "framework/files/CVolEntry.h"

@@ -5,7 +5,7 @@
 // is then read back through the kept lists.
 //
 //===----------------------------------------------------------------------===//
-#include "core/extensions/fs/HiddenFileList.h"
+#include "core/fs/HiddenFileList.h"
 
 #include <cstdint>
 #include <cstdlib>

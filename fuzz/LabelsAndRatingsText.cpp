@@ -7,7 +7,7 @@
 // buckets, which depends on the order they were read in.
 //
 //===----------------------------------------------------------------------===//
-#include "core/extensions/fs/LabelsAndRatingsFile.h"
+#include "core/fs/LabelsAndRatingsFile.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -21,11 +21,11 @@
 
 #include "core/cachedb/StoreServices.h"
 #include "core/nodes/InfosetDescriptions.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/NodeStoreAccess.h"
-#include "core/nodes/cache/ExtensionLayer.h"
-#include "core/nodes/cache/InfosetKinds.h"
-#include "core/services/foldercache/FolderCache.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/NodeStoreAccess.h"
+#include "core/cache/ExtensionLayer.h"
+#include "core/cache/InfosetKinds.h"
+#include "core/foldercache/FolderCache.h"
 
 namespace {
 

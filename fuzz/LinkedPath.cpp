@@ -15,8 +15,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/extensions/fs/FileSystemExtension.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/fs/FileSystemExtension.h"
+#include "core/cache/KelvraNode.h"
 #include "fuzz/FuzzFolder.h"
 
 using namespace KelvraCore;

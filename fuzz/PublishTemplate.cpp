@@ -5,7 +5,7 @@
 // options' XML. Neither may crash, read outside the text or hang.
 //
 //===----------------------------------------------------------------------===//
-#include "core/operators/files/PublishOperator.h"
+#include "core/fileops/PublishOperator.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 // again, must read back to the same conditions and scopes.
 //
 //===----------------------------------------------------------------------===//
-#include "core/search/query/SearchSpecification.h"
+#include "core/query/SearchSpecification.h"
 
 #include <cstdint>
 #include <cstdlib>

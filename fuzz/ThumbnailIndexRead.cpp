@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/services/foldercache/ThumbnailCacheIndex.h"
+#include "core/foldercache/ThumbnailCacheIndex.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace KelvraCore;

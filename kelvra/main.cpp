@@ -37,7 +37,7 @@
 #include "application/webpanels/PublishViews.h"
 #include "application/webpanels/RequestManager.h"
 #include "core/nodes/Callback.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/startup/CoreStartup.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/TarvoMain.h"

@@ -233,9 +233,9 @@ done < <(
         printf "known: %s/ still includes up a floor %d times, along %d known links between its subfolders (%s)\n", w, count[w], pairs[w], floors | "sort"
     }')
 
-below='^[[:space:]]*#[[:space:]]*include[[:space:]]*"core/(nodes/cache|extensions/fs)/'
+below='^[[:space:]]*#[[:space:]]*include[[:space:]]*"core/(cache|fs)/'
 while IFS= read -r file; do
-  case $file in core/extensions/fs/*) continue ;; esac
+  case $file in core/fs/*) continue ;; esac
   if hits=$(grep -nE "$below" "$file"); then
     while IFS= read -r hit; do
       echo "layering: $file:$hit: core/extensions/ includes the node cache or the file-system extension"
@@ -260,7 +260,7 @@ done < <(sources -path './framework/runtime/*' \( -name '*.h' -o -name '*.cpp' \
 nodes_up='^[[:space:]]*#[[:space:]]*include[[:space:]]*"core/'
 nodes_own='"core/nodes/[A-Za-z0-9_]+\.h"'
 while IFS= read -r file; do
-  case $file in core/nodes/cache/*) continue ;; esac
+  case $file in core/cache/*) continue ;; esac
   if hits=$(grep -nE "$nodes_up" "$file" | grep -vE "$nodes_own"); then
     while IFS= read -r hit; do
       echo "layering: $file:$hit: the node model's groundwork (core/nodes/) includes another core folder"

@@ -312,6 +312,9 @@ cmd_fuzz() {
       done
     done <"fuzz/flags/$target"
   fi
+  # Leaks at exit are checked as CTest checks them: the system libraries'
+  # caches that live as long as the process (tools/lsan.supp) are not ours.
+  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$PWD/tools/lsan.supp" \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$asan" "$bin" -max_total_time="$secs" -timeout=20 -malloc_limit_mb="${KELVRA_FUZZ_MALLOC_MB:-256}" \
     -rss_limit_mb="${KELVRA_FUZZ_RSS_MB:-256}" "${flags[@]}" \
     -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}"

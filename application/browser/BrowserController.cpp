@@ -7,7 +7,7 @@
 #include "application/browser/BrowserMessage.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/content/BrowserNodeAdapter.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/support/CException.h"
 #include "framework/views/CCursor.h"

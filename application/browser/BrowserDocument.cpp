@@ -27,7 +27,7 @@
 #include "core/extensions/ExtensionTypes.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/InfosetValue.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/windows/CDesktop.h"

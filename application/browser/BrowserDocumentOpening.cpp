@@ -28,7 +28,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/ShellServices.h"
 #include "common/ZFileSpec.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/search/SmartCollection.h"
 #include "core/services/FileOpeners.h"
 #include "framework/files/CVolEntry.h"

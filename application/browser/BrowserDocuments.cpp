@@ -21,7 +21,7 @@
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/SynchronizedWindows.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/search/RecentFiles.h"
 #include "core/services/CoreSettings.h"
 #include "formats/handlers/GloamFormat.h"

@@ -51,7 +51,7 @@
 #include "application/shell/UsageLogging.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/controls/CButton.h"
 #include "framework/controls/CCustomSlider.h"
 #include "framework/controls/CStaticText.h"

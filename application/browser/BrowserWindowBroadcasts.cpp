@@ -17,10 +17,10 @@
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/RemotePanelServices.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/KelvraController.h"
-#include "core/search/query/SearchSpecification.h"
+#include "core/query/SearchSpecification.h"
 
 namespace KelvraUI {
 

@@ -32,7 +32,7 @@
 #include "application/shell/ShellServices.h"
 #include "application/shell/UILanguage.h"
 #include "application/shell/UsageLogging.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/controls/CEditString.h"
 #include "framework/menus/CMenu.h"
 #include "framework/runtime/CKeyboard.h"

@@ -26,7 +26,7 @@
 #include "application/shell/RemotePanelServices.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "platform/win/PlatWin.h"
 

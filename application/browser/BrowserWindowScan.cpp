@@ -34,8 +34,8 @@
 
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
-#include "core/nodes/cache/KelvraNode.h"
-#include "core/search/query/SearchSpecification.h"
+#include "core/cache/KelvraNode.h"
+#include "core/query/SearchSpecification.h"
 #include "core/services/RenditionHelpers.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CProcessEvent.h"

@@ -8,7 +8,7 @@
 #include "application/browser/PBrowserMenuBar.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/BrowserPane.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/menus/CMenuItem.h"

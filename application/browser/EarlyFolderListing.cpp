@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/startup/CoreStartup.h"
 #include "framework/text/CString.h"
 

@@ -4,8 +4,8 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
-#include "core/nodes/cache/KelvraNode.h"
-#include "core/search/query/SearchSpecification.h"
+#include "core/cache/KelvraNode.h"
+#include "core/query/SearchSpecification.h"
 
 namespace KelvraUI {
 

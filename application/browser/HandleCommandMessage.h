@@ -8,7 +8,7 @@
 #ifndef APPLICATION_BROWSER_HANDLECOMMANDMESSAGE_H
 #define APPLICATION_BROWSER_HANDLECOMMANDMESSAGE_H
 
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/runtime/CMessage.h"
 
 namespace KelvraUI {

@@ -30,7 +30,7 @@
 #include "application/shell/Workspaces.h"
 #include "core/extensions/ExtensionTypes.h"
 #include "core/nodes/InfosetValue.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/runtime/CMessenger.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/FrameworkIDs.h"

@@ -11,7 +11,7 @@
 #include "application/content/Draw2DContext.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/UsageLogging.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/CMouseState.h"
 #include "framework/views/CBuilders.h"

@@ -15,9 +15,9 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/SynchronizedWindows.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/InfosetKinds.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/InfosetKinds.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CTimer.h"
 

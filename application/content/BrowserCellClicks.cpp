@@ -29,7 +29,7 @@
 #include "application/shell/ScriptServices.h"
 #include "application/shell/UsageLogging.h"
 #include "common/ZFileSpec.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/runtime/CKeyboardMod.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/FrameworkIDs.h"

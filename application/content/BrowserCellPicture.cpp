@@ -23,7 +23,7 @@
 #include "platform/theme/PlatIcons.h"
 #include "application/content/XmlStack.h"
 #include "application/content/ContentSource.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
 #include "framework/drawing/CIcon.h"

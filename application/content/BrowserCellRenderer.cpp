@@ -13,7 +13,7 @@
 #include "application/shell/InterfaceTheme.h"
 #include "core/metadata/CreationDate.h"
 #include "core/metadata/Metadata.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/text/DisplayText.h"

@@ -16,7 +16,7 @@
 #include "application/content/PaneUserOrder.h"
 #include "application/content/XmlStack.h"
 #include "application/filter/FilterSet.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 
 namespace KelvraUI {
 

@@ -18,7 +18,7 @@
 #include "application/content/PaneUserOrder.h"
 #include "application/content/XmlStack.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/runtime/CValueMessage.h"
 
 namespace KelvraUI {

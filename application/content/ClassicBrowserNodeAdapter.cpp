@@ -31,7 +31,7 @@
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/CommandIDs.h"
 #include "core/metadata/FieldDisplayStrings.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/runtime/CNumber.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"

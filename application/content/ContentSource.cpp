@@ -4,9 +4,9 @@
 #include "application/content/BrowserPanePrerequisites.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/InfosetKinds.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/InfosetKinds.h"
+#include "core/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
 

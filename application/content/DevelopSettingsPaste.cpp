@@ -19,7 +19,7 @@
 #include "application/shell/BrowserServices.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/Operator.h"
 

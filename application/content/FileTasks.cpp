@@ -11,7 +11,7 @@
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/Operator.h"
 #include "framework/support/CException.h"
 #include "framework/runtime/WaitAWhile.h"

@@ -8,7 +8,7 @@
 #include <zlib.h>
 
 #include "application/content/ExpatInterface.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "platform/xmp/XMPTypes.h"
 
 namespace KelvraUI {

@@ -4,7 +4,7 @@
 
 #include "application/content/FileTasks.h"
 #include "application/shell/BrowserServices.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/Operator.h"
 #include "framework/runtime/CProcess.h"
 

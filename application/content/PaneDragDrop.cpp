@@ -33,7 +33,7 @@
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UsageLogging.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/operators/NodeDrag.h"
 #include "core/services/Operator.h"
 #include "framework/docking/CDrop.h"

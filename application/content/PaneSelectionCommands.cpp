@@ -35,7 +35,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UILanguage.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/FileOpeners.h"
 #include "core/services/Operator.h"

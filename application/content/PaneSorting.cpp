@@ -31,9 +31,9 @@
 #include "core/metadata/FieldDisplayStrings.h"
 #include "core/metadata/MetadataDisplayStrings.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/InfosetKinds.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/InfosetKinds.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/runtime/CValueMessage.h"
 #include "platform/xmp/XMPTypes.h"
 

@@ -7,7 +7,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/shell/PPreferences.h"
 #include "core/metadata/FieldDisplayStrings.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/text/DisplayText.h"
 #include "framework/views/CTip.h"
 

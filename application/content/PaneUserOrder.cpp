@@ -17,7 +17,7 @@
 #include "application/content/PaneSorting.h"
 #include "application/content/XmlStack.h"
 #include "application/filter/FilterSet.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include <cstring>
 
 namespace KelvraUI {

@@ -16,7 +16,7 @@
 #ifndef APPLICATION_CONTENT_PREVIEWNOTICES_H
 #define APPLICATION_CONTENT_PREVIEWNOTICES_H
 
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 
 namespace KelvraUI {
 

@@ -10,8 +10,8 @@
 #include "application/shell/SynchronizedWindows.h"
 #include "application/shell/SystemServices.h"
 #include "application/shell/UILanguage.h"
-#include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/files/SetRatingsOperator.h"
+#include "core/cache/KelvraNode.h"
+#include "core/fileops/SetRatingsOperator.h"
 #include "core/services/Operator.h"
 #include "framework/runtime/WaitAWhile.h"
 

@@ -14,7 +14,7 @@
 #include "application/shell/PPreferences.h"
 #include "core/metadata/FieldDisplayStrings.h"
 #include "core/nodes/InfosetValue.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CIcon.h"

@@ -18,7 +18,7 @@
 #include "core/metadata/MetadataDisplayStrings.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetValue.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/text/DisplayText.h"
 

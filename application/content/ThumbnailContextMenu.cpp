@@ -8,7 +8,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "common/ZFileSpec.h"
-#include "core/nodes/cache/InfosetKinds.h"
+#include "core/cache/InfosetKinds.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CSystemTime.h"
 

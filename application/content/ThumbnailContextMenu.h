@@ -28,7 +28,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/menus/CMenu.h"
 
 namespace KelvraUI {

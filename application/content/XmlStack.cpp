@@ -13,7 +13,7 @@
 #include "application/content/StackFrameRates.h"
 #include "application/content/XmlText.h"
 #include "application/shell/PPreferences.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/runtime/CSystemTime.h"
 
 namespace KelvraUI {

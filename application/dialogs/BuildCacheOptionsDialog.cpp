@@ -7,7 +7,7 @@
 #include "application/dialogs/PBuildCacheStatusDialog.h"
 #include "application/shell/PPreferences.h"
 #include "core/extensions/CorePreferences.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/Operator.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"

@@ -10,8 +10,8 @@
 #include "application/shell/ShellAlerts.h"
 #include "common/ZFileSpec.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/files/DeleteOperator.h"
+#include "core/cache/KelvraNode.h"
+#include "core/fileops/DeleteOperator.h"
 #include "core/services/Operator.h"
 #include "framework/text/NumberConversion.h"
 

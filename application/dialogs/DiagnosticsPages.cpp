@@ -5,8 +5,8 @@
 
 #include "application/shell/PPreferences.h"
 #include "core/extensions/CorePreferences.h"
-#include "core/nodes/cache/CacheRelay.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/CacheRelay.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/KelvraController.h"
 #include "formats/pixels/PixelsCache.h"
 #include "framework/support/Memory.h"

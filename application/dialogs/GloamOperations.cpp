@@ -14,7 +14,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "common/FileSystemUtilities.h"
 #include "common/ZFileSpec.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/JobManagers.h"
 #include "core/services/KelvraController.h"

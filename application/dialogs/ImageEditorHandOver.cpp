@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "application/dialogs/DialogScripts.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/text/CString.h"
 
 namespace KelvraUI {

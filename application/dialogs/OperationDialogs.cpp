@@ -40,7 +40,7 @@
 #include "application/shell/PreviewItemActions.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/SynchronizedWindows.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/controls/CProgressDialog.h"

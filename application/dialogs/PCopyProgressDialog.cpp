@@ -10,7 +10,7 @@
 #include "application/panels/LivenessToken.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/services/Operator.h"
-#include "core/operators/files/MoveCopyOperator.h"
+#include "core/fileops/MoveCopyOperator.h"
 #include "framework/windows/CWindowState.h"
 #include "framework/runtime/FrameworkIDs.h"
 

@@ -40,7 +40,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UsageLogging.h"
 #include "core/search/RecentFiles.h"
-#include "core/services/foldercache/CacheOptimizer.h"
+#include "core/foldercache/CacheOptimizer.h"
 #include "framework/controls/CListBox.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"

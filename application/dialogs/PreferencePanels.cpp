@@ -6,7 +6,7 @@
 #include "application/dialogs/DialogScripts.h"
 #include "application/dialogs/PPreferencesDialog.h"
 #include "application/shell/ApplicationServices.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/drawing/CFont.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/controls/CGroupPane.h"

@@ -10,8 +10,8 @@
 #include "application/panels/FoldersList.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
-#include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/files/RenameFolderOperator.h"
+#include "core/cache/KelvraNode.h"
+#include "core/fileops/RenameFolderOperator.h"
 #include "framework/runtime/FrameworkIDs.h"
 
 namespace KelvraUI {

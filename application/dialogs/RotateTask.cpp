@@ -2,7 +2,7 @@
 #include "application/dialogs/RotateTask.h"
 
 #include "application/shell/SynchronizedWindows.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/Operator.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/CThread.h"

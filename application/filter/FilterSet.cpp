@@ -17,7 +17,7 @@
 #include "core/metadata/DateFormatting.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 
 namespace KelvraUI {
 

@@ -25,7 +25,7 @@
 #include "application/browser/PBrowserTabHub.h"
 #include "application/panels/DocumentTargetList.h"
 #include "application/panels/LivenessToken.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/runtime/CBroadcaster.h"
 
 namespace Tarvo {

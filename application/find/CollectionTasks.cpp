@@ -9,7 +9,7 @@
 #include "application/content/FileTasks.h"
 #include "application/dialogs/InputDialog.h"
 #include "application/find/CollectionPane.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/search/Collections.h"
 #include "core/search/SmartCollection.h"
 #include "core/services/Operator.h"

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "core/extensions/ExtensionTypes.h"
-#include "core/search/query/SearchSpecification.h"
+#include "core/query/SearchSpecification.h"
 #include "framework/runtime/CTask.h"
 #include "framework/text/CString.h"
 

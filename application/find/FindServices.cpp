@@ -18,7 +18,7 @@
 #include "application/preview/CinemaReview.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/search/Collections.h"
 #include "core/search/SmartCollection.h"
 #include "core/services/Operator.h"

@@ -9,10 +9,10 @@
 
 #include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
-#include "core/extensions/fs/FileSystemExtension.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/fs/FileSystemExtension.h"
+#include "core/cache/KelvraNode.h"
 #include "core/search/ArbitraryCollection.h"
-#include "core/search/query/SearchSpecification.h"
+#include "core/query/SearchSpecification.h"
 #include "core/services/KelvraController.h"
 #include "framework/controls/CEditString.h"
 #include "framework/controls/CStaticText.h"

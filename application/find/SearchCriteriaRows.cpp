@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 
 namespace KelvraUI {
 

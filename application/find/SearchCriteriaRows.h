@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/extensions/ExtensionTypes.h"
-#include "core/extensions/fs/SearchDefinition.h"
-#include "core/search/query/SearchSpecification.h"
+#include "core/fs/SearchDefinition.h"
+#include "core/query/SearchSpecification.h"
 #include "framework/text/CString.h"
 
 namespace KelvraUI {

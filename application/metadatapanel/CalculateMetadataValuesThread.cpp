@@ -12,7 +12,7 @@
 #include "core/metadata/MutableMetadata.h"
 #include "core/metadata/StructArrays.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/support/CMutex.h"
 #include "framework/runtime/CProcessEvent.h"
 

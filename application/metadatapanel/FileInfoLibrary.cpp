@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "application/shell/ShellLibraries.h"
-#include "core/operators/files/PublishOperator.h"
+#include "core/fileops/PublishOperator.h"
 #include "platform/fs/PlatFS.h"
 
 namespace KelvraUI {

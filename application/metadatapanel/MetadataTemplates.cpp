@@ -17,7 +17,7 @@
 #include "application/shell/ShellLibraries.h"
 #include "core/metadata/MutableMetadata.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/menus/CMenu.h"
 #include "framework/menus/CMenuItem.h"
 #include "platform/app/PlatDesktop.h"

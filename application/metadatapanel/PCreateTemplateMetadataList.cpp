@@ -23,7 +23,7 @@
 #include "core/metadata/MetadataDisplayStrings.h"
 #include "core/metadata/MutableMetadata.h"
 #include "core/metadata/StructArrays.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/controls/CEditString.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/runtime/CValueMessage.h"

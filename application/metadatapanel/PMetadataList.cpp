@@ -21,7 +21,7 @@
 #include "core/metadata/DateFormatting.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/KelvraController.h"
 #include "framework/controls/CEditString.h"
 #include "framework/layout/CExpressView.h"

@@ -15,7 +15,7 @@
 #include "core/metadata/Metadata.h"
 #include "core/metadata/MetadataDisplayStrings.h"
 #include "core/nodes/MessageData.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/drawing/CIcon.h"
 #include "platform/xmp/XMPTypes.h"
 

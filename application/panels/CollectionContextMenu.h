@@ -15,7 +15,7 @@
 #ifndef APPLICATION_PANELS_COLLECTIONCONTEXTMENU_H
 #define APPLICATION_PANELS_COLLECTIONCONTEXTMENU_H
 
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/menus/CMenu.h"
 
 namespace KelvraUI {

@@ -11,7 +11,7 @@
 #ifndef APPLICATION_PANELS_DOCUMENTTARGETLIST_H
 #define APPLICATION_PANELS_DOCUMENTTARGETLIST_H
 
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/controls/CListSheet.h"
 #include "framework/runtime/CBroadcaster.h"
 

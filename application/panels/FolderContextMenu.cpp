@@ -11,7 +11,7 @@
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/UsageLogging.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/CProcessEvent.h"
 

@@ -5,7 +5,7 @@
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/panels/NodeTests.h"
 #include "application/shell/KeywordEditServices.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 
 namespace KelvraUI {
 

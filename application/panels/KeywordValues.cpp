@@ -8,7 +8,7 @@
 #include "application/shell/UILanguage.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/runtime/CProcessEvent.h"
 
 namespace KelvraUI {

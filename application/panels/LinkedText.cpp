@@ -10,7 +10,7 @@
 #include "application/content/BrowserCell.h"
 #include "application/content/Draw2DContext.h"
 #include "application/shell/ApplicationServices.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/runtime/CProcessEvent.h"
 
 namespace KelvraUI {

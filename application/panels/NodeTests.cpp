@@ -1,7 +1,7 @@
 //===- application/panels/NodeTests.cpp - What a node allows --------------===//
 #include "application/panels/NodeTests.h"
 
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 
 namespace KelvraUI {
 

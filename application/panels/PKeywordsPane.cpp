@@ -23,7 +23,7 @@
 #include "core/metadata/Metadata.h"
 #include "core/metadata/MetadataNamespaces.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/controls/CButton.h"
 #include "framework/controls/CEditString.h"
 #include "framework/controls/CStaticImage.h"

@@ -31,7 +31,7 @@
 #include "application/browser/PBrowserTabHub.h"
 #include "application/panels/KeywordModel.h"
 #include "application/panels/PanelWorker.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/controls/CMenuPopup.h"
 #include "framework/menus/CMenu.h"
 

@@ -28,7 +28,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/PBrowserTabHub.h"
 #include "application/panels/LivenessToken.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/controls/CListSheet.h"
 #include "framework/views/CBuilders.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/CoreLifecycle.h"
 #include "framework/controls/CStaticImage.h"
 #include "framework/drawing/CIcon.h"

@@ -14,7 +14,7 @@
 #include "application/shell/KelvraNodeMessage.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/Resize.h"
 #include "framework/menus/CMenuItem.h"

@@ -13,7 +13,7 @@
 #include "application/panels/TextTemplates.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PPreferences.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/docking/CTabDock.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/layout/CExpressView.h"

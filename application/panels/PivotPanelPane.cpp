@@ -11,7 +11,7 @@
 #include "application/shell/KelvraNodeMessage.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/drawing/CDrawTools.h"
 #include "framework/drawing/CSystemPort.h"
 #include "framework/runtime/CMouseState.h"

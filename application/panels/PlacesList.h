@@ -28,7 +28,7 @@
 #include "application/panels/LivenessToken.h"
 #include "application/panels/PlacesModel.h"
 #include "core/nodes/InfosetValue.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/docking/CDrag.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/runtime/CBroadcaster.h"

@@ -13,7 +13,7 @@
 #include "application/shell/PPreferences.h"
 #include "common/ZFileSpec.h"
 #include "core/nodes/MessageData.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/URL.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/files/CContainer.h"

@@ -12,7 +12,7 @@
 #include "core/metadata/NumberFormatters.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetDescriptions.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/DateConversions.h"
 
 namespace KelvraUI {

@@ -6,7 +6,7 @@
 #include "application/shell/MaskIconPixels.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/Callback.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/ImageStore.h"
 #include "core/services/Operator.h"
 #include "formats/pixels/Pixels.h"

@@ -13,7 +13,7 @@
 #include "core/metadata/Metadata.h"
 #include "core/metadata/MetadataDisplayStrings.h"
 #include "core/metadata/MetadataNamespaces.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/text/NumberConversion.h"
 
 namespace KelvraUI {

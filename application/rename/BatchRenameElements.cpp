@@ -4,7 +4,7 @@
 
 #include "core/metadata/Metadata.h"
 #include "core/metadata/MetadataNamespaces.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/text/NumberConversion.h"
 
 namespace KelvraUI {

@@ -8,9 +8,9 @@
 #include "application/rename/BatchRenameDialog.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/SynchronizedWindows.h"
-#include "core/nodes/cache/KelvraNode.h"
-#include "core/nodes/cache/MainThreadCall.h"
-#include "core/operators/files/RenameOperator.h"
+#include "core/cache/KelvraNode.h"
+#include "core/cache/MainThreadCall.h"
+#include "core/fileops/RenameOperator.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/CThread.h"
 

@@ -32,7 +32,7 @@
 #include "application/rename/BatchRenamePresets.h"
 #include "application/rename/BatchRenameTool.h"
 #include "core/nodes/Callback.h"
-#include "core/operators/files/RenameOperator.h"
+#include "core/fileops/RenameOperator.h"
 
 namespace KelvraUI {
 

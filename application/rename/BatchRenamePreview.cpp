@@ -3,7 +3,7 @@
 #include "application/rename/BatchRenamePreview.h"
 
 #include "application/dialogs/ShowDetailsDialog.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/text/NumberConversion.h"
 
 namespace KelvraUI {

@@ -9,7 +9,7 @@
 #include "application/panels/NodeTests.h"
 #include "core/metadata/MutableMetadata.h"
 #include "core/nodes/MessageData.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 
 namespace KelvraUI {
 

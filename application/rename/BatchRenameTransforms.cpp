@@ -14,7 +14,7 @@
 #include "application/rename/BatchRenameTool.h"
 #include "core/metadata/MetadataNamespaces.h"
 #include "core/metadata/MutableMetadata.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "platform/text/PlatRegex.h"
 
 namespace KelvraUI {

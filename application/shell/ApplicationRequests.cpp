@@ -5,7 +5,7 @@
 
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CTask.h"

@@ -20,9 +20,9 @@
 
 #include "application/shell/PApplication.h"
 #include "application/shell/SingleCopy.h"
-#include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/files/SetLabelsOperator.h"
-#include "core/operators/files/SetRatingsOperator.h"
+#include "core/cache/KelvraNode.h"
+#include "core/fileops/SetLabelsOperator.h"
+#include "core/fileops/SetRatingsOperator.h"
 #include "core/services/KelvraController.h"
 #include "core/startup/CoreStartup.h"
 #include "framework/runtime/CObjID.h"

@@ -7,7 +7,7 @@
 #include "application/shell/UsageLogging.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/layout/CExpressView.h"
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CObjID.h"

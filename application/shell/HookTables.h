@@ -11,17 +11,17 @@
 //   table                   header                                  writer
 //   FileInfoLibraryEntries  application/shell/ShellLibraries.h
 //                           metadatapanel/FileInfoLibrary.cpp
-//   FileOperatorMakers      core/extensions/fs/FileOperatorMakers.h
-//                           core/operators/files/FileOperators.cpp
-//   NodeAccess              core/extensions/fs/NodeAccess.h         none: its default, or a test's
+//   FileOperatorMakers      core/fs/FileOperatorMakers.h
+//                           core/fileops/FileOperators.cpp
+//   NodeAccess              core/fs/NodeAccess.h         none: its default, or a test's
 //   ExtractionHooks         core/extraction/NewExtractor.h          none: its default, or a test's
-//   BuildCacheCalls         core/nodes/cache/BuildCacheOperator.h
-//                           core/services/cachebuild/FSCacheBuilder.cpp
-//   Sources                 core/operators/files/PublishOperator.h none: its default, or a test's
+//   BuildCacheCalls         core/cache/BuildCacheOperator.h
+//                           core/cachebuild/FSCacheBuilder.cpp
+//   Sources                 core/fileops/PublishOperator.h none: its default, or a test's
 //   RecentItemSource        core/search/RecentFiles.h
 //                           application/shell/RecentItems.cpp
 //   CacheExportCalls        core/services/CacheJobAccess.h
-//                           core/services/cacheexport/CacheExportRegistration.cpp
+//                           core/cacheexport/CacheExportRegistration.cpp
 //   CoreLifecycleCalls      core/services/CoreLifecycle.h           core/startup/CoreStartup.cpp
 //   CoreServiceHooks        core/services/CoreServiceHooks.h
 //                           core/startup/CoreStartup.cpp; its search slots
@@ -31,9 +31,9 @@
 //   FormatLibraryCalls      core/services/FormatLibraryCalls.h      core/startup/CoreStartup.cpp
 //   ImageStoreElementCalls  core/services/ImageStore.h              core/startup/CoreStartup.cpp
 //   LoadToMemoryCalls       core/services/LoadToMemory.h
-//                           core/nodes/cache/CachedImages.cpp
+//                           core/cache/CachedImages.cpp
 //   StoreUpdateCalls        core/services/StoreUpdater.h
-//                           core/nodes/cache/CachedImages.cpp
+//                           core/cache/CachedImages.cpp
 //   PluginHostProcs         formats/handlers/FormatEngines.h
 //                           formats/pluginhost/PluginHost.cpp
 //   FormatEngineProcs       formats/handlers/FormatEngines.h        none: its default, or a test's

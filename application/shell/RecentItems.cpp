@@ -11,7 +11,7 @@
 #include "application/shell/DisplayNameSet.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/search/RecentFiles.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/FileOpeners.h"

@@ -12,8 +12,8 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellLibraries.h"
 #include "application/shell/SystemServices.h"
-#include "core/nodes/cache/KelvraNode.h"
-#include "core/nodes/cache/MainThreadCall.h"
+#include "core/cache/KelvraNode.h"
+#include "core/cache/MainThreadCall.h"
 #include "framework/runtime/CTimer.h"
 
 namespace KelvraUI {

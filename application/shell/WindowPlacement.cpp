@@ -10,7 +10,7 @@
 
 #include "application/shell/LoginItems.h"
 #include "application/shell/PPreferences.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/windows/CDesktop.h"
 #include "framework/windows/CWindow.h"

@@ -12,7 +12,7 @@
 #include "application/webpanels/RequestManager.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/CoreLifecycle.h"
 #include "core/services/URL.h"
 #include "framework/text/NumberConversion.h"

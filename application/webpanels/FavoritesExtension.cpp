@@ -5,10 +5,10 @@
 
 #include "application/panels/PlacesModel.h"
 #include "core/extensions/ExtensionRegistry.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/InfosetKinds.h"
-#include "core/nodes/cache/InfosetStatus.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/InfosetKinds.h"
+#include "core/cache/InfosetStatus.h"
+#include "core/cache/KelvraNode.h"
 
 namespace KelvraUI {
 

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/operators/files/PublishOperator.h"
+#include "core/fileops/PublishOperator.h"
 
 namespace KelvraUI {
 

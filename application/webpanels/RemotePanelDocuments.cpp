@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/URL.h"
 #include "formats/pixels/Pixels.h"
 

@@ -16,8 +16,8 @@
 #include "core/metadata/DocumentStructures.h"
 #include "core/metadata/Metadata.h"
 #include "core/metadata/ValueWords.h"
-#include "core/nodes/cache/FileSystemCalls.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/FileSystemCalls.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/KelvraController.h"
 #include "core/services/RenditionHelpers.h"
@@ -472,10 +472,17 @@ void NewExtractor::ExtractThumbnail() {
   }
   const uint32_t options = fThumbnailOptions.load();
   const bool quality = (options & (kDraftThumbnail | kHighQualityThumbnail)) != 0;
-  const bool highQuality = quality && (options & kHighQualityThumbnail) != 0;
-  const bool needThumbnail = quality && fModel->NeedsThumbnail(highQuality);
+  const bool askedHighQuality = quality && (options & kHighQualityThumbnail) != 0;
+  const bool needThumbnail = quality && fModel->NeedsThumbnail(askedHighQuality);
   const bool needMetadata = fModel->NeedsMetadata();
   const bool raw = IsRawFormat(handler);
+  // A JPEG's draft decoded from its image data takes a read of the whole
+  // file, and the high-quality thumbnail asked next (high-quality
+  // thumbnails on) another: that thumbnail, and the preview with it, is
+  // made in the draft's place, so one read serves all three.
+  const bool highQuality =
+      askedHighQuality || (needThumbnail && !raw && IsJPEGFormat(handler) && GetHighQualityThumbnails() &&
+                           Velmira::FBJPEGFormat::DraftIsDecoded(fSpec));
 
   Velmira::ThumbnailMetaInfo info;
   Tarvo::CString imageDigest, metadataDigest;
@@ -586,7 +593,9 @@ void NewExtractor::ExtractThumbnail() {
   ModelLock lock(*fModel);
   uint32_t left = fThumbnailOptions.load();
   if (quality)
-    left &= ~uint32_t(highQuality ? kHighQualityThumbnail : kDraftThumbnail);
+    left &= ~uint32_t(askedHighQuality ? kHighQualityThumbnail
+                      : highQuality    ? kHighQualityThumbnail | kDraftThumbnail
+                                       : kDraftThumbnail);
   fThumbnailOptions.store(left & ~uint32_t(kThumbnailMetadata));
 }
 

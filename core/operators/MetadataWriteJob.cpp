@@ -17,6 +17,7 @@
 #include "core/services/FoldersMonitor.h"
 #include "core/services/JobManagers.h"
 #include "core/services/KelvraController.h"
+#include "framework/runtime/KelvraLog.h"
 #include "framework/support/CException.h"
 #include "platform/xmp/TXMPMeta.h"
 #include "platform/xmp/TXMPUtils.h"
@@ -314,6 +315,49 @@ void MetadataWriteJob::Run() {
     fOperator.reset();
   }
   ClearStatus();
+}
+
+size_t MetadataWriteJob::KeepUnwritten() {
+  MetadataFileWriter* writer = gWriter.load();
+  const bool withPackets = !fPackets.empty();
+  size_t kept = 0;
+  for (size_t index = 0; index < fNodes.size() && (!withPackets || index < fPackets.size()); ++index) {
+    const KelvraNodeRef node = CurrentNodeOf(fNodes[index]);
+    if (!node || !fOperator || !writer || !writer->IsFileNode(node))
+      continue;
+    std::string path;
+    try {
+      Tarvo::CString full;
+      writer->GetFileSpec(node).GetFullPath(full, true, true, true);
+      path = full.UTF8String();
+      NodeScope handling(writer, node);
+      boost::shared_ptr<MutableMetadata> packet =
+          withPackets ? fPackets[index] : fOperator->GetMetadataToWrite(node);
+      if (!packet)
+        continue; // nothing to write, as a run would find
+      fOperator->PrepareWrite(node, packet, !withPackets);
+      if (fOperator->KeepBusyWrite(node, packet)) {
+        ++kept;
+        continue;
+      }
+    } catch (...) {
+    }
+    KelvraCommon::LogString("A metadata write was not made before quitting and could not be kept: %s",
+                            path.c_str());
+  }
+  fNodes.clear();
+  fPackets.clear();
+  fOperator.reset();
+  return kept;
+}
+
+size_t KeepQueuedMetadataWrites() {
+  size_t kept = 0;
+  MetadataWriteJobManager* manager = MetadataWriteJobManager::GetInstance();
+  while (ManagedJobRef job = manager->GetNextJob())
+    if (auto* write = dynamic_cast<MetadataWriteJob*>(job.get()))
+      kept += write->KeepUnwritten();
+  return kept;
 }
 
 namespace {

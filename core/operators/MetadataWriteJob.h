@@ -8,7 +8,8 @@
 // times in a row, and then its write is kept by the operator to land later
 // or its last try is raised as a write error (never skipped in silence). A halt puts the job back in the
 // queue with the node in hand still first, and the next run writes it
-// first.
+// first. At quit the writes still queued are kept by their operators to
+// land at the next start (KeepQueuedMetadataWrites).
 //
 // The job reaches nodes and their files only through the installed
 // MetadataFileWriter, which the file-system extension provides (the node
@@ -59,9 +60,10 @@ public:
   /// it (GetMetadataToWrite), else it came with the job.
   virtual void PrepareWrite(const KelvraNodeRef& /*node*/, const boost::shared_ptr<MutableMetadata>& /*packet*/,
                             bool /*built*/) {}
-  /// The file stayed busy through every try: true when the operator keeps
-  /// the write to land later (nothing is raised then), false to have it
-  /// raised as a write error naming the file.
+  /// The write cannot land now (the file stayed busy through every try, or
+  /// the program quits before it was made): true when the operator keeps
+  /// it to land later (nothing is raised then), false to have it raised as
+  /// a write error naming the file.
   virtual bool KeepBusyWrite(const KelvraNodeRef& /*node*/, const boost::shared_ptr<MutableMetadata>& /*packet*/) {
     return false;
   }
@@ -118,6 +120,12 @@ KelvraNodeRef CurrentNodeOf(const KelvraNodeRef& node);
 /// that a file whose metadata did not land can be named to the user.
 bool WriteMetadataNow(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet);
 
+/// At quit, once the controller threads were halted (a halted run puts its
+/// job back in the queue, the node in hand first): every queued write job
+/// keeps its writes not made yet (KeepUnwritten) and leaves the queue.
+/// Answers the writes kept. Call it while the node store is open.
+size_t KeepQueuedMetadataWrites();
+
 class MetadataWriteJob : public ManagedJob {
 public:
   MetadataWriteJob(const std::vector<KelvraNodeRef>& nodes,
@@ -130,6 +138,13 @@ public:
 
   /// Nodes still to write, first the next one.
   std::vector<KelvraNodeRef> GetPendingNodes() const;
+
+  /// The program quits before the job wrote its nodes: the write of each
+  /// node still to write (its packet built as a run would build it) is
+  /// handed to the operator to keep (KeepBusyWrite), and the job is left
+  /// with nothing to write. Answers the writes kept; one the operator does
+  /// not keep is logged, naming the file.
+  size_t KeepUnwritten();
 
 private:
   /// The status text names the file being written; cleared at the end.

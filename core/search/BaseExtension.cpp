@@ -3,8 +3,8 @@
 #include "core/search/BaseExtension.h"
 
 #include "core/extensions/ModelLock.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/InfosetStatus.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/InfosetStatus.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/drawing/CIcon.h"
 #include "framework/text/NumberConversion.h"

@@ -37,7 +37,7 @@
 
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/ExtensionModel.h"
-#include "core/search/query/SearchSpecification.h"
+#include "core/query/SearchSpecification.h"
 #include "framework/support/CMutex.h"
 #include "framework/runtime/CThread.h"
 

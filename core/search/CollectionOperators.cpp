@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/ZFileSpec.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/search/ArbitraryCollection.h"
 #include "framework/docking/CDrop.h"
 #include "platform/dnd/PlatDnd.h"

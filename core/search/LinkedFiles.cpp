@@ -13,9 +13,9 @@
 #include "core/extensions/ExtensionRegistry.h"
 #include "core/metadata/DocumentStructures.h"
 #include "core/metadata/Metadata.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/InfosetStatus.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/InfosetStatus.h"
+#include "core/cache/KelvraNode.h"
 #include "core/search/SearchJobs.h"
 #include "core/services/CoreLifecycle.h"
 

@@ -9,11 +9,11 @@
 #include <boost/make_shared.hpp>
 
 #include "core/extensions/ExtensionRegistry.h"
-#include "core/extensions/fs/FileSystemExtension.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/ChildrenInfoset.h"
-#include "core/nodes/cache/InfosetStatus.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/fs/FileSystemExtension.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/ChildrenInfoset.h"
+#include "core/cache/InfosetStatus.h"
+#include "core/cache/KelvraNode.h"
 
 namespace KelvraCore {
 

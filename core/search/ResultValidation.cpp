@@ -4,11 +4,11 @@
 
 #include <sys/stat.h>
 
-#include "core/extensions/fs/FileSystemModel.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/ChildrenInfoset.h"
-#include "core/nodes/cache/InfosetStatus.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/fs/FileSystemModel.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/ChildrenInfoset.h"
+#include "core/cache/InfosetStatus.h"
+#include "core/cache/KelvraNode.h"
 #include "core/search/SearchModel.h"
 #include "core/services/CoreLifecycle.h"
 #include "core/services/FoldersMonitor.h"

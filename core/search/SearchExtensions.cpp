@@ -6,7 +6,7 @@
 #include "core/search/LinkedFiles.h"
 #include "core/search/RecentFiles.h"
 #include "core/search/SearchModel.h"
-#include "core/search/query/QuerySession.h"
+#include "core/query/QuerySession.h"
 #include "core/services/CoreServiceHooks.h"
 
 namespace KelvraCore {

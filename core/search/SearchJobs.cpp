@@ -2,8 +2,8 @@
 
 #include "core/search/SearchJobs.h"
 
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/InfosetStatus.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/InfosetStatus.h"
 #include "common/GlobalHaltSignal.h"
 #include "core/search/FolderSync.h"
 #include "core/search/OsSearch.h"

@@ -32,7 +32,7 @@
 
 #include "core/extensions/ExtensionModel.h"
 #include "core/services/ManagedJob.h"
-#include "core/search/query/SearchSpecification.h"
+#include "core/query/SearchSpecification.h"
 #include "framework/support/CMutex.h"
 #include "framework/runtime/RCObject.h"
 

@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/InfosetStatus.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/InfosetStatus.h"
+#include "core/cache/KelvraNode.h"
 #include "core/search/ArbitraryCollection.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/runtime/CAlertPresenter.h"

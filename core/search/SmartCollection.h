@@ -35,7 +35,7 @@
 
 #include "core/extensions/ExtensionTypes.h"
 #include "core/search/Collections.h"
-#include "core/search/query/SearchSpecification.h"
+#include "core/query/SearchSpecification.h"
 
 namespace KelvraCore {
 

@@ -198,7 +198,7 @@ private:
 class TFolderCache;
 
 /// A job of the cache update manager: the optimisation of one legacy
-/// folder cache (CacheOptimizer, in core/services/foldercache).
+/// folder cache (CacheOptimizer, in core/foldercache).
 class CacheOptimizerJob : public ManagedJob {
 public:
   /// The cache the job optimises.
@@ -235,7 +235,7 @@ public:
   int32_t GetJobCount() override;
   void RemoveAllJobs() override;
 
-  // Folder caches (defined with the folder cache, core/services/foldercache).
+  // Folder caches (defined with the folder cache, core/foldercache).
   /// Appends an optimizer of the cache unless one is queued.
   void QueueOptimizer(const RCPtr<TFolderCache>& cache);
   /// Sets the in-sync mark of the cache's folder in the cache database:

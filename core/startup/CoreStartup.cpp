@@ -12,24 +12,25 @@
 #include <thread>
 
 #include "core/extensions/CorePreferences.h"
-#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/fs/FileSystemExtension.h"
 #include "core/nodes/MessageData.h"
-#include "core/operators/files/FileOperators.h"
-#include "core/operators/files/PendingMetadataWrites.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/CacheRelay.h"
-#include "core/nodes/cache/CacheJobs.h"
-#include "core/nodes/cache/InfosetKinds.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/operators/MetadataWriteJob.h"
+#include "core/fileops/FileOperators.h"
+#include "core/fileops/PendingMetadataWrites.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/CacheRelay.h"
+#include "core/cache/CacheJobs.h"
+#include "core/cache/InfosetKinds.h"
+#include "core/cache/KelvraNode.h"
 #include "core/search/SearchExtensions.h"
 #include "core/services/CoreLifecycle.h"
 #include "core/services/CoreServiceHooks.h"
 #include "core/services/FormatLibraryCalls.h"
 #include "core/services/ImageStore.h"
 #include "core/services/KelvraController.h"
-#include "core/services/cachebuild/FSCacheBuilder.h"
-#include "core/services/cacheexport/CacheExportRegistration.h"
-#include "core/services/foldercache/FolderCache.h"
+#include "core/cachebuild/FSCacheBuilder.h"
+#include "core/cacheexport/CacheExportRegistration.h"
+#include "core/foldercache/FolderCache.h"
 #include "core/startup/NodeStoreCalls.h"
 #include "formats/handlers/FBFormatReader.h"
 #include "formats/handlers/FormatEngines.h"
@@ -436,14 +437,19 @@ int32_t PendingStoreUpdates() {
 void StopCore() {
   if (!gStarted.exchange(false))
     return;
-  PendingMetadataWrites::Get().Stop();
+  PendingMetadataWrites& pending = PendingMetadataWrites::Get();
+  pending.EndWatch();
   if (KelvraController* controller = GetKelvraController()) {
     // The running jobs end and no other starts; the loads still queued are
-    // dropped and the store updates written while the store is open.
+    // dropped and the store updates written while the store is open. A
+    // metadata write not made yet (halted between its tries, or queued) is
+    // kept with the pending ones, and the next start lands it.
     controller->HaltThreads();
+    KeepQueuedMetadataWrites();
     CancelQueuedJobs(*controller->GetLoadPixelsToMemoryManager());
     FlushStoreUpdates();
   }
+  pending.Stop();
   CoreShutdown();
   startup::RemoveNodeStoreServices();
   SetFormatLibraryCalls(FormatLibraryCalls());

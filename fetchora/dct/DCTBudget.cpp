@@ -53,7 +53,7 @@ bool IsFrameMarker(int m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0
 
 DCTVerdict Check(Bytes& data, DCTCost* out) {
   DCTCost cost;
-  if (data.size() < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF)
+  if (data.size() < 2 || data[0] != 0xFF || data[1] != 0xD8)
     return DCTVerdict::kNotJpeg;
   Component comps[4];
   int maxH = 1, maxV = 1;
@@ -143,8 +143,11 @@ DCTVerdict Check(Bytes& data, DCTCost* out) {
 
 } // namespace
 
+// A stream begins with the start-of-image marker alone: the decoders take
+// whatever follows it up to the next marker as stray bytes (a file of
+// FF D8 7A FF E0 ... is decoded as a JPEG), and so does the check.
 bool DCTLooksLikeJpeg(const uint8_t* data, size_t size) {
-  return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+  return size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
 }
 
 DCTVerdict DCTCheckBudget(const uint8_t* data, size_t size, DCTCost* cost) {
@@ -154,7 +157,7 @@ DCTVerdict DCTCheckBudget(const uint8_t* data, size_t size, DCTCost* cost) {
 
 DCTVerdict DCTCheckBudget(const DCTReadAt& read, size_t size, DCTCost* cost) {
   Bytes bytes(read, size);
-  if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
+  if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
     return DCTVerdict::kFits;
   return Check(bytes, cost);
 }

@@ -47,7 +47,8 @@ struct DCTCost {
 /// A stream cut short is judged on what it holds.
 DCTVerdict DCTCheckBudget(const uint8_t* data, size_t size, DCTCost* cost = nullptr);
 
-/// Whether DATA begins as a JPEG stream does (FF D8 FF).
+/// Whether DATA begins as a JPEG stream does (FF D8, the start of image:
+/// decoders pass over stray bytes after it).
 bool DCTLooksLikeJpeg(const uint8_t* data, size_t size);
 
 /// Reads up to COUNT bytes at offset AT into BUFFER; the bytes read, 0 at

@@ -71,10 +71,21 @@ int ProbeName(const std::string& folder, const std::string& name)
   return 0;
 }
 
-bool Exists(const QString& path)
+// A name by its bytes as the user reads it.
+QString Shown(const std::string& bytes)
+{
+  return Shown(FromSys(bytes));
+}
+
+bool Exists(const std::string& path)
 {
   struct stat st;
-  return ::lstat(Sys(path).c_str(), &st) == 0;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string Join(const std::string& folder, const std::string& leaf)
+{
+  return folder + "/" + leaf;
 }
 
 QString BaseOf(const QString& name)
@@ -83,15 +94,35 @@ QString BaseOf(const QString& name)
   return dot < 0 ? name : name.left(dot);
 }
 
+// The same by bytes: a '.' is never part of an escaped byte or of a
+// longer UTF-8 sequence.
+std::string BaseOf(const std::string& name)
+{
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// The name of the XMP sidecar that goes with the file name.
+std::string SidecarOf(const std::string& name)
+{
+  return BaseOf(name) + ".xmp";
+}
+
 QString SuffixOf(const QString& name)
 {
   const int dot = name.lastIndexOf(QLatin1Char('.'));
   return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
-QString Numbered(const QString& name, int number)
+// Sets the modification time of the file at path (bytes).
+bool SetModified(const std::string& path, int64_t date)
 {
-  return FromSys(VerifiedCopy::NumberedName(Sys(name), static_cast<unsigned>(number)));
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(date);
+  times[1].tv_nsec = 0;
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Original and new base name of a renamed image; equal when the original
@@ -170,6 +201,8 @@ bool RemoveAbandoned(int target, const char* leaf)
   ::close(dir);
   return gone;
 }
+
+int RemoveAbandonedFolders(const std::string& target);
 
 // Marks a hidden folder this run made as owned by this process: its owner
 // file, locked for as long as the run holds the folder, with the process
@@ -329,17 +362,19 @@ bool PtMediaAcquisition::updateCreationDate(const QString& file, int64_t date, i
     return true;
   if (date <= 0)
     return false;
-  struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = static_cast<time_t>(date);
-  times[1].tv_nsec = 0;
-  return ::utimensat(AT_FDCWD, Sys(file).c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+  return SetModified(Sys(file), date);
 }
 
 int PtMediaAcquisition::removeAbandonedFolders(const QString& target)
 {
-  const int folder = ::open(Sys(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return RemoveAbandonedFolders(Sys(target));
+}
+
+namespace {
+
+int RemoveAbandonedFolders(const std::string& target)
+{
+  const int folder = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0)
     return 0;
   std::vector<std::string> candidates;
@@ -359,27 +394,29 @@ int PtMediaAcquisition::removeAbandonedFolders(const QString& target)
   return removed;
 }
 
-bool PtMediaAcquisition::prepareHidden(const QString& target, QString& hidden)
+} // namespace
+
+bool PtMediaAcquisition::prepareHidden(const std::string& target, std::string& hidden)
 {
   auto found = mHiddenFolders.find(target);
   if (found != mHiddenFolders.end()) {
     hidden = found->second;
     return true;
   }
-  removeAbandonedFolders(target);
-  hidden = target + QLatin1Char('/') + QLatin1String(kHiddenName);
-  if (::mkdir(Sys(hidden).c_str(), 0700) != 0) {
+  RemoveAbandonedFolders(target);
+  hidden = Join(target, kHiddenName);
+  if (::mkdir(hidden.c_str(), 0700) != 0) {
     if (errno != EEXIST)
       return false;
     // Not ours: a fresh private folder beside it.
-    std::string fresh = Sys(hidden) + "-XXXXXX";
+    std::string fresh = hidden + "-XXXXXX";
     if (!::mkdtemp(fresh.data()))
       return false;
-    hidden = QString::fromStdString(fresh);
+    hidden = fresh;
   }
-  const int owner = TakeOwnership(Sys(hidden));
+  const int owner = TakeOwnership(hidden);
   if (owner < 0) {
-    ::rmdir(Sys(hidden).c_str());
+    ::rmdir(hidden.c_str());
     return false;
   }
   mOwners[hidden] = owner;
@@ -387,42 +424,43 @@ bool PtMediaAcquisition::prepareHidden(const QString& target, QString& hidden)
   return true;
 }
 
-QString PtMediaAcquisition::freeName(const QString& folder, const QString& name, bool withSidecar,
-                                     const QStringList& partnerExtensions) const
+std::string PtMediaAcquisition::freeName(const std::string& folder, const std::string& name, bool withSidecar,
+                                         const std::vector<std::string>& partnerExtensions) const
 {
-  const auto taken = [&](const QString& leaf) {
-    const QString path = folder + QLatin1Char('/') + leaf;
+  const auto taken = [&](const std::string& leaf) {
+    const std::string path = Join(folder, leaf);
     return mReserved.count(path) != 0 || Exists(path);
   };
   for (int n = 0; n < kMaxNumber; ++n) {
-    const QString candidate = n == 0 ? name : Numbered(name, n);
+    const std::string candidate = n == 0 ? name : VerifiedCopy::NumberedName(name, static_cast<unsigned>(n));
     if (taken(candidate))
       continue;
-    const QString base = BaseOf(candidate);
-    if (withSidecar && taken(base + QStringLiteral(".xmp")))
+    const std::string base = BaseOf(candidate);
+    if (withSidecar && taken(base + ".xmp"))
       continue;
     bool partnerTaken = false;
-    for (const QString& extension : partnerExtensions)
-      partnerTaken = partnerTaken || taken(base + QLatin1Char('.') + extension);
+    for (const std::string& extension : partnerExtensions)
+      partnerTaken = partnerTaken || taken(base + "." + extension);
     if (!partnerTaken)
       return candidate;
   }
-  return QString();
+  return std::string();
 }
 
-bool PtMediaAcquisition::moveIntoPlace(PtAcquireItem& item, const QString& hidden, bool sidecarMoves)
+bool PtMediaAcquisition::moveIntoPlace(PtAcquireItem& item, const Pending& pending)
 {
-  const QString from = hidden + QLatin1Char('/') + item.newName;
-  const QString sidecarFrom = hidden + QLatin1Char('/') + BaseOf(item.newName) + QStringLiteral(".xmp");
+  const std::string from = Join(pending.hidden, pending.name);
+  const std::string sidecarFrom = Join(pending.hidden, SidecarOf(pending.name));
   for (int n = 0; n < kMaxNumber; ++n) {
-    const QString candidate = n == 0 ? item.newName : Numbered(item.newName, n);
-    const QString sidecar = BaseOf(candidate) + QStringLiteral(".xmp");
-    if (sidecarMoves && Exists(item.targetFolder + QLatin1Char('/') + sidecar))
+    const std::string candidate =
+        n == 0 ? pending.name : VerifiedCopy::NumberedName(pending.name, static_cast<unsigned>(n));
+    const std::string sidecar = SidecarOf(candidate);
+    if (pending.sidecar && Exists(Join(pending.target, sidecar)))
       continue;
-    const std::string to = Sys(item.targetFolder + QLatin1Char('/') + candidate);
+    const std::string to = Join(pending.target, candidate);
     if (mSettings.beforeRename)
       mSettings.beforeRename(to);
-    const int error = VerifiedCopy::RenameNoReplace(Sys(from), to);
+    const int error = VerifiedCopy::RenameNoReplace(from, to);
     if (error == EEXIST)
       continue;
     if (error != 0) {
@@ -430,12 +468,12 @@ bool PtMediaAcquisition::moveIntoPlace(PtAcquireItem& item, const QString& hidde
                          .arg(Shown(candidate), Shown(item.targetFolder), QString::fromLocal8Bit(strerror(error)));
       return false;
     }
-    item.newName = candidate;
-    if (sidecarMoves) {
+    if (n != 0)
+      item.newName = FromSys(candidate);
+    if (pending.sidecar) {
       std::string placed;
-      if (VerifiedCopy::MoveNoReplace(Sys(sidecarFrom), Sys(item.targetFolder), Sys(sidecar), placed, nullptr,
-                                      true, mSettings.beforeRename) ==
-          VerifiedCopy::Result::Ok)
+      if (VerifiedCopy::MoveNoReplace(sidecarFrom, pending.target, sidecar, placed, nullptr, true,
+                                      mSettings.beforeRename) == VerifiedCopy::Result::Ok)
         item.sidecarName = FromSys(placed);
     }
     return true; // the run flushes the folder once at its end
@@ -451,7 +489,7 @@ bool PtMediaAcquisition::settle(std::vector<PtAcquireItem>& items)
     return true;
   Pending pending = std::move(mPending.front());
   mPending.pop_front();
-  for (const QString& path : pending.reserved)
+  for (const std::string& path : pending.reserved)
     mReserved.erase(path);
   const int index = pending.index;
   PtAcquireItem& item = items[static_cast<std::size_t>(index)];
@@ -461,7 +499,7 @@ bool PtMediaAcquisition::settle(std::vector<PtAcquireItem>& items)
     mFailureText = QStringLiteral("The file \"%1\" could not be written to the disk: %2")
                        .arg(Shown(item.newName), QString::fromLocal8Bit(strerror(error)));
   else
-    moved = moveIntoPlace(item, pending.hidden, pending.sidecar);
+    moved = moveIntoPlace(item, pending);
   if (!moved) {
     // This file and every later one count as not copied; the later ones
     // waiting stay in the hidden folder for the clean-up.
@@ -508,14 +546,14 @@ void PtMediaAcquisition::fail(int j, const QString& text, bool lowDisk)
 
 void PtMediaAcquisition::cleanUp()
 {
-  for (const QString& file : mOwnFiles)
-    ::unlink(Sys(file).c_str());
+  for (const std::string& file : mOwnFiles)
+    ::unlink(file.c_str());
   mOwnFiles.clear();
   for (const auto& [target, hidden] : mHiddenFolders) {
     const auto owner = mOwners.find(hidden);
     if (owner != mOwners.end())
-      ::unlink(Sys(hidden + QLatin1Char('/') + QLatin1String(kOwnerName)).c_str());
-    ::rmdir(Sys(hidden).c_str()); // only when empty: nothing but ours goes
+      ::unlink(Join(hidden, kOwnerName).c_str());
+    ::rmdir(hidden.c_str()); // only when empty: nothing but ours goes
     if (owner != mOwners.end()) {
       ::close(owner->second); // the lock goes last
       mOwners.erase(owner);
@@ -574,6 +612,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       fail(j, QStringLiteral("The folder \"%1\" could not be created.").arg(Shown(target)), false);
       break;
     }
+    const std::string targetBytes = Sys(target);
     int& folderCount = mFolderCounts[target];
     ++folderCount;
     auto takeBack = [&] {
@@ -623,15 +662,16 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
         }
       }
     }
-    if (!VerifiedCopy::IsSafeLeafName(Sys(newName))) {
+    // From here on the new name goes by its bytes.
+    std::string name = Sys(newName);
+    if (!VerifiedCopy::IsSafeLeafName(name)) {
       mDialog.mRenamedFileCreateFailed.store(1);
       fail(j, QStringLiteral("The new name \"%1\" cannot be used.").arg(Shown(newName)), false);
       break;
     }
     // The file and the sidecar it may get keep their names whole.
     const auto tooLongName = [&] {
-      if (Sys(newName).size() <= 255 &&
-          (!(raw || item.sidecar) || Sys(BaseOf(newName) + QStringLiteral(".xmp")).size() <= 255))
+      if (name.size() <= 255 && (!(raw || item.sidecar) || SidecarOf(name).size() <= 255))
         return false;
       mDialog.mRenamedFileCreateFailed.store(1);
       fail(j, QStringLiteral("The new name \"%1\" cannot be used: name too long.").arg(Shown(newName)), false);
@@ -639,8 +679,8 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     };
     if (tooLongName())
       break;
-    QString hidden;
-    if (!prepareHidden(target, hidden)) {
+    std::string hidden;
+    if (!prepareHidden(targetBytes, hidden)) {
       mDialog.mFailedFolder = target;
       mDialog.mFolderCreateFailed.store(1);
       fail(j, QStringLiteral("The folder \"%1\" is not writable.").arg(Shown(target)), false);
@@ -649,14 +689,14 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     // Stray bytes stay where the target's file system takes them; where it
     // refuses them the name shows U+FFFD for each instead.
     if (PtNameBytes::HoldsEscapes(View(newName))) {
-      const int refused = mSettings.nameProbe ? mSettings.nameProbe(Sys(hidden), Sys(newName))
-                                              : ProbeName(Sys(hidden), Sys(newName));
+      const int refused = mSettings.nameProbe ? mSettings.nameProbe(hidden, name) : ProbeName(hidden, name);
       if (refused == EILSEQ || refused == EINVAL) {
         qDebug().noquote() << QStringLiteral("The target folder's file system refuses the bytes of \"%1\" (%2): "
                                              "U+FFFD stands for them")
                                   .arg(Shown(newName), QString::fromStdString(
                                                            PtNameBytes::EscapedText(View(newName))));
         newName = Shown(newName);
+        name = Sys(newName);
         if (tooLongName())
           break;
       }
@@ -665,12 +705,22 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     // A free name for the file and its sidecar together, and for the other
     // images of its pair, which take the same base name.
     bool sidecarMoves = item.sidecar != nullptr;
-    newName = freeName(target, newName, sidecarMoves || raw || partnerRaw, partnerExtensions);
-    if (newName.isEmpty()) {
+    std::vector<std::string> partnerSuffixes;
+    for (const QString& extension : partnerExtensions)
+      partnerSuffixes.push_back(Sys(extension));
+    const std::string free = freeName(targetBytes, name, sidecarMoves || raw || partnerRaw, partnerSuffixes);
+    if (free.empty()) {
       mDialog.mRenamedFileCreateFailed.store(1);
       fail(j, QStringLiteral("No free name in \"%1\".").arg(Shown(target)), false);
       break;
     }
+    if (free != name) {
+      name = free;
+      newName = FromSys(name);
+    }
+    // The copy and the sidecar it may get, in the hidden folder.
+    const std::string file = Join(hidden, name);
+    const std::string sidecar = Join(hidden, SidecarOf(name));
     if (!pairKey.isEmpty())
       pairs[pairKey] = {BaseOf(newName), static_cast<int>(pairMembers.at(pairKey).size()) - 1};
     // An audio annotation follows the name the image really took.
@@ -678,8 +728,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       renamed.back().renamed = BaseOf(newName);
 
     // Files waiting under the same name in the hidden folder go first.
-    if (!mPending.empty() && (Exists(hidden + QLatin1Char('/') + newName) ||
-                              Exists(hidden + QLatin1Char('/') + BaseOf(newName) + QStringLiteral(".xmp")))) {
+    if (!mPending.empty() && (Exists(file) || Exists(sidecar))) {
       if (!settleAll(items)) {
         j = mSettled;
         break;
@@ -687,15 +736,17 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     }
 
     // Into the hidden folder, verified.
-    auto download = [&](IMediaItem* from, const QString& name) {
-      const QString path = hidden + QLatin1Char('/') + name;
-      mOwnFiles << path;
-      const std::u16string units = path.toStdU16String();
+    // The plug-ins take paths as UTF-16 with each stray byte escaped.
+    auto download = [&](IMediaItem* from, const std::string& path) -> int32_t {
+      mOwnFiles.push_back(path);
+      std::u16string units;
+      if (!PtNameBytes::ToUnits(path, units))
+        return kQuixErrInvalidArg;
       return from->Download(reinterpret_cast<const uint16_t*>(units.c_str()), kDownloadCallerFlushes, nullptr);
     };
-    int32_t result = download(item.item, newName);
+    int32_t result = download(item.item, file);
     if (result == kQuixOk && item.sidecar)
-      result = download(item.sidecar, BaseOf(newName) + QStringLiteral(".xmp"));
+      result = download(item.sidecar, sidecar);
     if (result != kQuixOk) {
       if (result == kQuixErrDiskFull)
         fail(j, QStringLiteral("The disk holding \"%1\" is full.").arg(Shown(target)), true);
@@ -705,7 +756,8 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       break;
     }
 
-    updateCreationDate(hidden + QLatin1Char('/') + newName, item.shotDate, item.fileDate);
+    if (item.fileDate == 0 && item.shotDate > 0)
+      SetModified(file, item.shotDate);
 
     // The chosen metadata goes into the copy; a raw file (DNG too) without
     // a sidecar on the device takes along the sidecar the write made, which
@@ -713,12 +765,11 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     // The user's turn goes into the copy's orientation the same way.
     const bool turned = item.mediaType == 0 && item.rotation % 360 != 0 && mSettings.turn;
     if (mSettings.stamp || turned) {
-      const QString sidecar = hidden + QLatin1Char('/') + BaseOf(newName) + QStringLiteral(".xmp");
+      const QString copy = FromSys(file);
       const bool hadSidecar = Exists(sidecar);
       if (raw)
-        mOwnFiles << sidecar;
-      const PtStamp stamped =
-          mSettings.stamp ? mSettings.stamp(hidden + QLatin1Char('/') + newName, item.name) : PtStamp::Nothing;
+        mOwnFiles.push_back(sidecar);
+      const PtStamp stamped = mSettings.stamp ? mSettings.stamp(copy, item.name) : PtStamp::Nothing;
       if (stamped == PtStamp::Failed && item.mediaType == 0) {
         item.stampFailed = true;
         qWarning().noquote() << QStringLiteral("The chosen metadata could not be written into \"%1\"")
@@ -726,7 +777,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       }
       bool wrote = stamped == PtStamp::Written;
       if (turned)
-        wrote = mSettings.turn(hidden + QLatin1Char('/') + newName, item.rotation) || wrote;
+        wrote = mSettings.turn(copy, item.rotation) || wrote;
       if (!sidecarMoves && raw && wrote && !hadSidecar && Exists(sidecar))
         sidecarMoves = true;
     }
@@ -734,15 +785,15 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
     // copy and its sidecar get the mode of any new file of the user.
     {
       const mode_t mode = VerifiedCopy::NewFileMode();
-      ::chmod(Sys(hidden + QLatin1Char('/') + newName).c_str(), mode);
+      ::chmod(file.c_str(), mode);
       if (sidecarMoves)
-        ::chmod(Sys(hidden + QLatin1Char('/') + BaseOf(newName) + QStringLiteral(".xmp")).c_str(), mode);
+        ::chmod(sidecar.c_str(), mode);
     }
 
     item.originalName = item.name;
     item.originalFolder = item.folder;
     item.name = newName;
-    item.folder = hidden;
+    item.folder = FromSys(hidden);
     item.targetFolder = target;
     item.newName = newName;
 
@@ -755,20 +806,20 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
       break;
     }
     {
-      const std::string file = Sys(hidden + QLatin1Char('/') + newName);
-      const std::string sidecar =
-          sidecarMoves ? Sys(hidden + QLatin1Char('/') + BaseOf(newName) + QStringLiteral(".xmp")) : std::string();
-      QStringList reserved{target + QLatin1Char('/') + newName};
+      const std::string flushedSidecar = sidecarMoves ? sidecar : std::string();
+      std::vector<std::string> reserved{Join(targetBytes, name)};
       if (sidecarMoves)
-        reserved << target + QLatin1Char('/') + BaseOf(newName) + QStringLiteral(".xmp");
-      for (const QString& path : reserved)
+        reserved.push_back(Join(targetBytes, SidecarOf(name)));
+      for (const std::string& path : reserved)
         mReserved.insert(path);
-      mPending.push_back({j, hidden, sidecarMoves, std::async(std::launch::async, [file, sidecar] {
-                            int error = VerifiedCopy::SyncFile(file);
-                            if (error == 0 && !sidecar.empty())
-                              error = VerifiedCopy::SyncFile(sidecar);
-                            return error;
-                          }),
+      mPending.push_back({j, hidden, targetBytes, name, sidecarMoves,
+                          std::async(std::launch::async,
+                                     [file, flushedSidecar] {
+                                       int error = VerifiedCopy::SyncFile(file);
+                                       if (error == 0 && !flushedSidecar.empty())
+                                         error = VerifiedCopy::SyncFile(flushedSidecar);
+                                       return error;
+                                     }),
                           reserved});
     }
   }
@@ -778,7 +829,7 @@ int PtMediaAcquisition::run(std::vector<PtAcquireItem>& items)
   // The files moved into place are on the disk under their names before
   // anyone may delete their originals.
   for (const auto& [target, hidden] : mHiddenFolders)
-    VerifiedCopy::SyncFolder(Sys(target));
+    VerifiedCopy::SyncFolder(target);
   cleanUp();
   const bool copyFailed = mDialog.mDeviceReadFailed.load() != 0;
   if (mDialog.mStopImport.load() != 0 && !copyFailed && j > 0) {

@@ -158,15 +158,20 @@ public:
   static int removeAbandonedFolders(const QString& target);
 
 private:
-  bool prepareHidden(const QString& target, QString& hidden);
-  QString freeName(const QString& folder, const QString& name, bool withSidecar,
-                   const QStringList& partnerExtensions = {}) const;
+  // Past the names (the dialog's, the device's), the run handles folders and
+  // files by their bytes: the target folder, its hidden folder and the
+  // final names are turned into bytes once, and back into text only for
+  // the items, the callers' callbacks and the messages.
+  bool prepareHidden(const std::string& target, std::string& hidden);
+  std::string freeName(const std::string& folder, const std::string& name, bool withSidecar,
+                       const std::vector<std::string>& partnerExtensions = {}) const;
   // A raw or JPEG image, which pairs with the others of its base name.
   bool isPairMember(const QString& name) const;
   // A camera's THM file, which keeps the base name of the video or the
   // images it belongs to.
   static bool isThm(const QString& name);
-  bool moveIntoPlace(PtAcquireItem& item, const QString& hidden, bool sidecarMoves);
+  struct Pending;
+  bool moveIntoPlace(PtAcquireItem& item, const Pending& pending);
   // Flushes the oldest item waiting in its hidden folder and moves it into
   // place; false (with the failure set, and the later waiting items given
   // up) when that fails.
@@ -180,10 +185,10 @@ private:
   PtAcquireSettings mSettings;
   int mSequence = 0;
   QString mFailureText;
-  std::map<QString, QString> mHiddenFolders; // target folder -> hidden folder
-  std::map<QString, int> mOwners;            // hidden folder -> its locked owner file
+  std::map<std::string, std::string> mHiddenFolders; // target folder -> hidden folder
+  std::map<std::string, int> mOwners;                // hidden folder -> its locked owner file
   std::map<QString, int> mFolderCounts;
-  QStringList mOwnFiles; // files this run put in hidden folders
+  std::vector<std::string> mOwnFiles; // files this run put in hidden folders
   // Items downloaded and verified, waiting in their hidden folders, oldest
   // first, each with the flush of its file (and sidecar) started when it
   // began to wait (0 or the errno of the failed flush). Several flushes run
@@ -192,14 +197,16 @@ private:
   // own flush succeeded.
   struct Pending {
     int index;
-    QString hidden;
+    std::string hidden;
+    std::string target;
+    std::string name; // in the hidden folder, and the name it asks for in the target
     bool sidecar;
     std::future<int> flush;
-    QStringList reserved; // its paths in the target folder, in mReserved
+    std::vector<std::string> reserved; // its paths in the target folder, in mReserved
   };
   // The target paths the waiting items will take: a free name is free of
   // them too, so that names that clash are numbered in order.
-  std::set<QString> mReserved;
+  std::set<std::string> mReserved;
   std::deque<Pending> mPending;
   static constexpr std::size_t kMaxPending = 8;
   int mSettled = 0; // where a failed settle stopped the run

@@ -88,6 +88,14 @@ PixelsPtr FBJPEGFormat::ReadDraftThumbnail(const ZFileSpec& spec, ThumbnailMetaI
   return pixels;
 }
 
+bool FBJPEGFormat::DraftIsDecoded(const ZFileSpec& spec) {
+  std::pair<unsigned int, unsigned int> size;
+  short orientation = 0;
+  if (ExtractEXIFThumbnailFromJPEGFile(spec, size, orientation))
+    return false;
+  return size.first > 256 || size.second > 256;
+}
+
 PixelsPtr FBJPEGFormat::ReadFile(const ZFileSpec& spec, long size, ThumbnailMetaInfo& info) {
   info.backgroundColor = -1;
   std::unique_ptr<Tarvo::CFileContainer> container = OpenForReading(spec);

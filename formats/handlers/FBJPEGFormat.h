@@ -28,6 +28,10 @@ public:
   Tarvo::CString GetName() const override;
   bool CanGenerateDraftThumbnail() override { return true; }
   PixelsPtr ReadDraftThumbnail(const ZFileSpec& spec, ThumbnailMetaInfo& info) override;
+  /// Whether ReadDraftThumbnail would decode the file's image data: it
+  /// embeds no thumbnail and is above 256 pixels on a side. Reads the
+  /// file's header segments only.
+  static bool DraftIsDecoded(const ZFileSpec& spec);
   PixelsPtr ReadFile(const ZFileSpec& spec, long size, ThumbnailMetaInfo& info) override;
   /// Size, profile name and bits from the header; the mode stays -1.
   bool GetExtraImageInfo(ZFileSpec& spec, unsigned long& width, unsigned long& height, Tarvo::CString& profileName,

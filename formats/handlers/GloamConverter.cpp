@@ -27,6 +27,7 @@
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/SystemProbes.h"
 #include "platform/fs/PlatFS.h"
+#include "platform/budget/ReadBudget.h"
 #include "platform/mem/PlatMem.h"
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/TXMPIterator.h"
@@ -233,8 +234,12 @@ bool PutAnyCameraPicture(LibRaw& raw, const std::string& path, TGLRequest* r) {
   return PutCameraJPEG(r, raw_picture::ReadCameraJPEG(path), nullptr);
 }
 
-/// Decodes the raw at full or half size into the request.
-int32_t Decode(LibRaw& raw, TGLRequest* r, bool half) {
+/// Decodes the raw at full or half size into the request. The sensor is
+/// unpacked only when the file's bytes can fill the size it states: LibRaw
+/// makes the whole sensor's buffer before it reads a pixel.
+int32_t Decode(LibRaw& raw, TGLRequest* r, bool half, uint64_t fileBytes) {
+  if (!plat::budget::RawSensorFitsBytes(raw.imgdata.sizes.raw_width, raw.imgdata.sizes.raw_height, fileBytes))
+    return kGLCannotRead;
   raw.imgdata.params.half_size = half ? 1 : 0;
   raw.imgdata.params.use_camera_wb = 1;
   raw.imgdata.params.output_bps = 8;
@@ -601,6 +606,8 @@ int32_t Request(TGLRequest* r) {
     return (r->flags & needsRaw & ~kGLXMPPacket) ? kGLCannotRead : 0;
   }
 
+  struct stat info;
+  const uint64_t fileBytes = ::stat(path.c_str(), &info) == 0 ? uint64_t(info.st_size) : 0;
   std::unique_ptr<LibRaw> libraw(new LibRaw(LIBRAW_OPTIONS_NONE));
   libraw->imgdata.params.max_raw_memory_mb = MemoryLimitMB();
   int rc = libraw->open_file(path.c_str());
@@ -686,7 +693,7 @@ int32_t Request(TGLRequest* r) {
     }
     if (!previewed && !(r->flags & kGLFullImage)) {
       if (draft) {
-        status = Decode(*libraw, r, true);
+        status = Decode(*libraw, r, true, fileBytes);
         if (status == 0)
           MD5(r->pixels, std::size_t(r->width) * r->height * 4, r->previewDigest);
       } else {
@@ -697,7 +704,7 @@ int32_t Request(TGLRequest* r) {
   if (status == 0 && (r->flags & kGLFullImage) && !cameraPicture) {
     const int shortSide = std::min<int>(sizes.width, sizes.height);
     const bool half = r->imageSize > 0 && r->imageSize * 2 <= shortSide;
-    status = Decode(*libraw, r, half);
+    status = Decode(*libraw, r, half, fileBytes);
     // Sensor data that cannot be decoded (cut short, damaged): the camera's
     // own picture stands in for it.
     if (status == kGLCannotRead && PutAnyCameraPicture(*libraw, path, r))

@@ -153,17 +153,23 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
   const bool systemPending =
       plat::ReceiveNextEvent(0, nullptr, plat::kEventDurationNoWait, false, pending) == plat::noErr;
 
-  if (systemPending)
+  // The framework's own wake-up (posted with each of its events) is no
+  // input: the pointer stays where it was.
+  const bool inputPending = systemPending && !(pending->Class() == kEventClassTarvo &&
+                                               pending->Kind() == kEventTarvoWake);
+  if (inputPending)
     fQuietMouseKnown = false;
   if (trackMouse) {
-    if (systemPending) {
+    if (inputPending) {
       MouseEvent(CMouseState(pending.get()));
-    } else {
+    } else if (next == nullptr) {
       if (!fQuietMouseKnown)
         fQuietMouse = CMouse::Location();
       fQuietMouseKnown = true;
       MouseEvent(CMouseState(fQuietMouse, CKeyboard::Modifiers(false), CSystemTime::Now()));
     }
+    // Else an event of the framework's runs first, and the step after it
+    // walks the still pointer over what that left.
   }
 
   // Only the main thread removes events, so next stays alive until then.

@@ -27,8 +27,8 @@ CTimer::~CTimer() {
   if (IsTicking()) {
     fState &= ~kTicking;
     gTicking.Remove(this);
-    RemoveOSTimer();
   }
+  RemoveOSTimer();
   ClearCallback();
 }
 
@@ -53,7 +53,13 @@ void CTimer::StartTicking() {
   // The start is read before the system timer begins to count, so that no
   // firing comes less than a period after it however long the install took.
   const CSystemTime start = CSystemTime::Now();
-  InstallOSTimer();
+  // A stopped timer keeps its system timer, disarmed, at its period: a
+  // timer stopped and started again on every firing (one that sets its
+  // next firing itself) makes no system timer anew each time.
+  if (fOSTimer != nullptr)
+    plat::RestartEventLoopTimer(fOSTimer, fPeriod.Seconds());
+  else
+    InstallOSTimer();
   fLastFire = start;
   gTicking.Append(this);
   fState |= kTicking;
@@ -65,7 +71,8 @@ void CTimer::StopTicking() {
     return;
   gTicking.Remove(this);
   fState &= ~kTicking;
-  RemoveOSTimer();
+  if (fOSTimer != nullptr)
+    plat::SetEventLoopTimerNextFireTime(fOSTimer, plat::kEventDurationForever);
   DoStopTicking();
 }
 
@@ -73,8 +80,11 @@ void CTimer::SetPeriod(const CSystemTime& period) {
   if (period.Seconds() == fPeriod.Seconds())
     return;
   fPeriod = period;
-  if (!IsTicking())
+  if (!IsTicking()) {
+    // The next start installs one at the new period.
+    RemoveOSTimer();
     return;
+  }
   fLastFire = CSystemTime::Now();
   RemoveOSTimer();
   try {

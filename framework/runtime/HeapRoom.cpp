@@ -119,6 +119,21 @@ void MakeHeapRoom(size_t bytes, HeapPages made) {
 
 size_t HeapBytesInUse() { return ::mallinfo2().uordblks; }
 
-void GiveBackFreeHeapPages() { ::malloc_trim(0); }
+void GiveBackFreeHeapPages() {
+  // The walk takes tens of milliseconds on a large heap: off the caller's
+  // thread (the main thread, as it comes to rest), one at a time.
+  static std::atomic<bool> running{false};
+  if (running.exchange(true))
+    return;
+  try {
+    std::thread([] {
+      ::malloc_trim(0);
+      running.store(false);
+    }).detach();
+  } catch (...) {
+    ::malloc_trim(0);
+    running.store(false);
+  }
+}
 
 } // namespace Tarvo

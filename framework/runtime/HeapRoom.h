@@ -38,7 +38,8 @@ size_t HeapBytesInUse();
 /// between live blocks as well as at its top. The C library otherwise keeps
 /// them resident for reuse (core start-up asks it to keep much at the top);
 /// the blocks stay free for later allocations, whose first writes make
-/// their pages again. Takes the heap's lock for a walk of its free blocks.
+/// their pages again. The walk of the heap's free blocks, under the heap's
+/// lock, runs on a thread of its own; a call while one runs does nothing.
 void GiveBackFreeHeapPages();
 
 } // namespace Tarvo

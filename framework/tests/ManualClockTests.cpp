@@ -82,5 +82,56 @@ TEST(ManualClock, TimersFireInDueOrderAndTiesInStartingOrder) {
   EXPECT_FALSE(ts.IsTicking());
 }
 
+// A timer that sets its next firing itself stops in each firing and starts
+// again, as the content pane's image loading does.
+struct Restarting {
+  Log log;
+  double period = 0.02;
+  bool changePeriod = false;
+};
+
+void StopAndStartAgain(CTimer& timer, const CSystemTime& now, const CSystemTime& elapsed, void* data) {
+  auto* r = static_cast<Restarting*>(data);
+  Note(timer, now, elapsed, &r->log);
+  timer.StopTicking();
+  if (r->changePeriod)
+    timer.SetPeriod(CSystemTime(timer.Period().Seconds() * 2));
+  timer.StartTicking();
+}
+
+TEST(ManualClock, ATimerStartedAgainFiresAtItsPeriodAfterThoseStartedBeforeIt) {
+  CManualClock clock(CSystemTime(100.0));
+  std::string order;
+  Restarting r;
+  r.log.name = 'R';
+  r.log.order = &order;
+  Log other;
+  other.name = 'O';
+  other.order = &order;
+  CTimer restarting(CSystemTime(0.25), StopAndStartAgain, &r);
+  CTimer steady(CSystemTime(0.25), Note, &other);
+  restarting.StartTicking();
+  steady.StartTicking();
+  // At 100.25 both are due: the restarting one was started first. Started
+  // again in its firing, it comes after the other at 100.5 and on.
+  EXPECT_EQ(clock.Advance(CSystemTime(0.75)), 6);
+  EXPECT_EQ(order, "ROOROR");
+  ASSERT_EQ(r.log.at.size(), 3u);
+  EXPECT_DOUBLE_EQ(r.log.at[2], 100.75);
+
+  // Stopped, it fires no more; a period set meanwhile is the one it starts with.
+  restarting.StopTicking();
+  steady.StopTicking();
+  EXPECT_EQ(clock.Advance(CSystemTime(5.0)), 0);
+  restarting.SetPeriod(CSystemTime(1.0));
+  r.changePeriod = true;
+  restarting.StartTicking();
+  EXPECT_EQ(clock.Advance(CSystemTime(0.99)), 0);
+  EXPECT_EQ(clock.Advance(CSystemTime(0.01)), 1); // then every 2 s
+  EXPECT_EQ(clock.Advance(CSystemTime(1.99)), 0);
+  EXPECT_EQ(clock.Advance(CSystemTime(0.01)), 1);
+  EXPECT_DOUBLE_EQ(r.log.at.back(), 108.75);
+}
+
 } // namespace
 } // namespace Tarvo

@@ -127,6 +127,22 @@ inline bool MayAllocate(uint64_t stated, uint64_t available = UINT64_MAX) {
   return stated <= kMaxAllocationBytes && stated <= available;
 }
 
+/// The fewest bits a camera raw spends on one sensor pixel: uncompressed
+/// raws keep 10 to 16, lossless ones 6 to 10, lossy ones (and lossy DNGs)
+/// a few. A raw whose stated sensor its bytes could not fill at this rate
+/// is refused before its sensor data are unpacked: the raw library makes
+/// the whole sensor's buffer (2 to 8 bytes a pixel) from the stated size.
+constexpr uint64_t kMinRawBitsPerPixel8 = 4; // eighths of a bit: half a bit
+
+/// Whether a raw of `fileBytes` bytes may state a sensor of width × height.
+inline bool RawSensorFitsBytes(uint64_t width, uint64_t height, uint64_t fileBytes) {
+  if (width == 0 || height == 0 || width > UINT32_MAX || height > UINT32_MAX)
+    return false;
+  const uint64_t pixels = width * height;
+  // bits the file has, in eighths of a bit: fileBytes × 64
+  return fileBytes <= UINT64_MAX / 64 && pixels <= fileBytes * 64 / kMinRawBitsPerPixel8;
+}
+
 /// The bytes a buffer for a stated length is made with at first: what the
 /// length, the data left and one step allow. The rest grows as bytes come.
 inline uint64_t FirstStep(uint64_t stated, uint64_t available = UINT64_MAX,

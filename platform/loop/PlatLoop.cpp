@@ -755,6 +755,9 @@ void FireTimer(EventLoopTimer* t) {
   }
 }
 
+// Timers installed or restarted so far: the order of ties on the manual clock.
+uint64_t gTimersStarted = 0;
+
 /// Schedules the timer delay seconds from now on whichever clock is in use;
 /// a negative delay stops it until it is rescheduled.
 void Schedule(EventLoopTimer* t, double delay) {
@@ -795,13 +798,12 @@ OSStatus InstallEventLoopTimer(EventLoopRef loop, double delay, double interval,
                                EventLoopTimerProcPtr proc, void* userData, EventLoopTimerRef* out) {
   if (loop != MainLoop() || proc == nullptr || out == nullptr || !EnsureQt())
     return paramErr;
-  static uint64_t installed = 0;
   auto* t = new EventLoopTimer;
   t->proc = proc;
   t->userData = userData;
   t->intervalMs = interval > 0 ? std::max(1, Milliseconds(interval)) : 0;
   t->period = interval > 0 ? std::max<int64_t>(1, loopinternal::ManualNanos(interval)) : 0;
-  t->order = ++installed;
+  t->order = ++gTimersStarted;
   Schedule(t, delay);
   *out = t;
   return noErr;
@@ -824,6 +826,14 @@ OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer) {
 OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, double delay) {
   if (timer == nullptr || timer->removed)
     return paramErr;
+  Schedule(timer, delay);
+  return noErr;
+}
+
+OSStatus RestartEventLoopTimer(EventLoopTimerRef timer, double delay) {
+  if (timer == nullptr || timer->removed)
+    return paramErr;
+  timer->order = ++gTimersStarted;
   Schedule(timer, delay);
   return noErr;
 }

@@ -227,8 +227,13 @@ OSStatus InstallEventLoopTimer(EventLoopRef loop, double delay, double interval,
                                EventLoopTimerProcPtr proc, void* userData, EventLoopTimerRef* out);
 /// Also safe while the timer's procedure runs.
 OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer);
-/// The next firing comes delay seconds from now, then one every interval.
+/// The next firing comes delay seconds from now, then one every interval;
+/// kEventDurationForever disarms the timer until its next firing is set.
 OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, double delay);
+/// As SetEventLoopTimerNextFireTime, the timer then counting as started
+/// last: a disarmed timer used again fires after those started before it
+/// when both come due at once, as a newly installed one would.
+OSStatus RestartEventLoopTimer(EventLoopTimerRef timer, double delay);
 
 // The clock seam ---------------------------------------------------------------
 //

@@ -2,6 +2,7 @@
 #include "platform/text/PlatShownText.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -28,6 +29,33 @@ void Append(const char* path, const std::string& line) {
   ::close(fd);
 }
 
+// Every distinct text shown, when KELVRA_SHOWN_TEXT_RECORD names a file.
+const char* RecordFile() {
+  static const char* const path = [] {
+    const char* p = std::getenv("KELVRA_SHOWN_TEXT_RECORD");
+    return p != nullptr && *p != 0 ? p : nullptr;
+  }();
+  return path;
+}
+
+void Record(const char* path, std::string_view utf8) {
+  static std::mutex lock;
+  static std::unordered_set<std::string> noted;
+  std::lock_guard<std::mutex> hold(lock);
+  // The reader removed the record: what is shown from now on is noted anew.
+  struct stat status;
+  if (::stat(path, &status) != 0)
+    noted.clear();
+  if (!noted.emplace(utf8).second)
+    return;
+  std::string line(utf8);
+  for (char& c : line)
+    if (c == '\n')
+      c = ' ';
+  line += '\n';
+  Append(path, line);
+}
+
 } // namespace
 
 std::string_view ShownTextFault(std::string_view utf8) {
@@ -52,6 +80,8 @@ std::string_view ShownTextFault(std::string_view utf8) {
 }
 
 void NoteShownText(std::string_view utf8) {
+  if (const char* record = RecordFile(); record != nullptr && !utf8.empty())
+    Record(record, utf8);
   const char* path = CheckFile();
   if (path == nullptr || utf8.empty())
     return;

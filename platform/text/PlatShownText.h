@@ -8,8 +8,11 @@
 // a key named as on the other keyboard ("Cmd+", the command key's glyph,
 // "Opt+"). When KELVRA_ELIDED_TEXT_CHECK names a file, each text drawn
 // shortened to fit its box (with an ellipsis) is appended to that one, the
-// whole text and the text drawn. The road tests read those files; without
-// the variables nothing is looked at.
+// whole text and the text drawn. When KELVRA_SHOWN_TEXT_RECORD names a
+// file, every distinct text shown is appended to it, a line each, for a
+// road test to read what was drawn whole where its text finder cannot;
+// once the test removes the file, what is shown after is noted anew. The
+// road tests read those files; without the variables nothing is looked at.
 //
 //===----------------------------------------------------------------------===//
 #ifndef PLATFORM_TEXT_PLATSHOWNTEXT_H

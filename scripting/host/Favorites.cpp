@@ -12,7 +12,7 @@
 #include "application/panels/PlacesModel.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/Workspaces.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "scripting/host/ScriptClass.h"

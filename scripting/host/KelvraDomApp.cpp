@@ -15,7 +15,7 @@
 #include "application/shell/UILanguage.h"
 #include "application/shell/Workspaces.h"
 #include "core/extensions/ExtensionRegistry.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/KelvraController.h"
 #include "core/services/RenditionHelpers.h"
 #include "framework/runtime/KelvraLog.h"

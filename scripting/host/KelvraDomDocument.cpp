@@ -19,7 +19,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/SortCriteria.h"
 #include "application/shell/UILanguage.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CProcess.h"

@@ -12,7 +12,7 @@
 #include "core/metadata/FieldDisplayStrings.h"
 #include "core/metadata/Metadata.h"
 #include "core/metadata/MetadataDisplayStrings.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/docking/CDrop.h"
 #include "framework/runtime/CSystemTime.h"
 #include "framework/runtime/KelvraLog.h"

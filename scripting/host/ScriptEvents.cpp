@@ -8,7 +8,7 @@
 #include "application/browser/BrowserDocument.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "scripting/host/HostMessaging.h"
 #include "scripting/host/KelvraDomDocument.h"
 #include "scripting/host/ScriptConversions.h"

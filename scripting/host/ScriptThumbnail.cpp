@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/host/ScriptingHost.h"
 

@@ -20,7 +20,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/UILanguage.h"
 #include "common/ZFileSpec.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/Operator.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/FrameworkIDs.h"

@@ -10,8 +10,8 @@
 #include "application/shell/PPreferences.h"
 #include "core/extensions/ExtensionRegistry.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/InfosetStatus.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/InfosetStatus.h"
 #include "core/services/KelvraURI.h"
 #include "scriptruntime/nbcore/String.h"
 

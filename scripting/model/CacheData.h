@@ -22,7 +22,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "core/nodes/cache/InfosetStatus.h"
+#include "core/cache/InfosetStatus.h"
 #include "scripting/host/ScriptClass.h"
 
 namespace KelvraScripting {

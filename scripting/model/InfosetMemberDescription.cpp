@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/ZFileSpec.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/handlers/FBFormatReader.h"
 #include "formats/pixels/Pixels.h"

@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "core/extensions/fs/SearchDefinition.h"
+#include "core/fs/SearchDefinition.h"
 #include "framework/text/CString.h"
 #include "scripting/host/ScriptClass.h"
 

@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "core/cachedb/SearchCondition.h"
-#include "core/search/query/SearchSpecification.h"
+#include "core/query/SearchSpecification.h"
 #include "scripting/host/ScriptClass.h"
 
 namespace KelvraScripting {

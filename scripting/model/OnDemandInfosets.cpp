@@ -6,8 +6,8 @@
 
 #include "core/extensions/ExtensionHandler.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/KelvraNode.h"
 #include "scripting/host/ScriptConversions.h"
 #include "scripting/model/Infoset.h"
 

@@ -16,7 +16,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/UILanguage.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "scripting/host/KelvraDomDocument.h"
 #include "scripting/host/ScriptConversions.h"
 

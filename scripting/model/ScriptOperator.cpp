@@ -8,8 +8,8 @@
 #include <string>
 
 #include "application/shell/PApplication.h"
-#include "core/nodes/cache/KelvraNode.h"
-#include "core/nodes/cache/MainThreadCall.h"
+#include "core/cache/KelvraNode.h"
+#include "core/cache/MainThreadCall.h"
 #include "framework/runtime/CProcess.h"
 #include "platform/sys/PlatSys.h"
 #include "scripting/host/ScriptConversions.h"

@@ -17,7 +17,7 @@
 #include "core/metadata/Metadata.h"
 #include "core/metadata/MutableMetadata.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/Operator.h"
 #include "framework/runtime/CApplication.h"
 #include "framework/runtime/CProcess.h"

@@ -189,6 +189,17 @@ bool Kelvra::ClickText(const Window& window, const std::string& text, std::strin
   return road::ClickText(desk_, window, text, why);
 }
 
+std::optional<Rect> Kelvra::FindParagraph(const Window& window, const std::string& text) {
+  const Image pic = desk_.Grab(window.frame);
+  const std::vector<Rect> lines = WrappedReading(pic, TextBoxes(pic), text);
+  if (lines.empty()) return std::nullopt;
+  int left = lines[0].x, top = lines[0].y, right = lines[0].Right(), bottom = lines[0].Bottom();
+  for (const Rect& r : lines)
+    left = std::min(left, r.x), top = std::min(top, r.y), right = std::max(right, r.Right()),
+    bottom = std::max(bottom, r.Bottom());
+  return Rect{window.frame.x + left, window.frame.y + top, right - left, bottom - top};
+}
+
 std::optional<Rect> Kelvra::FindText(const Window& window, const std::string& text) {
   const Image pic = desk_.Grab(window.frame);
   const std::vector<Rect> boxes = TextBoxes(pic);

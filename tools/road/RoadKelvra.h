@@ -114,6 +114,10 @@ public:
   /// Where the text of WINDOW that reads best as TEXT lies, on the screen;
   /// none when nothing there reads as it.
   std::optional<Rect> FindText(const Window& window, const std::string& text);
+  /// Where the paragraph TEXT of WINDOW lies, on the screen, read as drawn:
+  /// on one line or wrapped at its word spaces over lines one under the
+  /// other (an alert's message); none when it does not read so.
+  std::optional<Rect> FindParagraph(const Window& window, const std::string& text);
   /// The program's windows other than the browser (alerts, dialogs, menus).
   std::vector<Window> OtherWindows();
   /// Waits for a window other than the browser to show; the largest: a

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -173,6 +174,17 @@ std::vector<Rect> InkLines(const Image& image) {
 std::vector<Rect> TextBoxes(const Image& image) {
   std::vector<Rect> out;
   for (const Rect& line : InkLines(image)) {
+    // A picture beside a paragraph (an alert's icon) stands in the rows of
+    // all its lines, which then read as one band: the blocks of the band
+    // that hold lines of their own are read as pictures of their own.
+    if (line.height > 12) {
+      for (const Rect& block : InkRuns(image.Crop(line), 8)) {
+        const Rect r{line.x + block.x, line.y, block.width, line.height};
+        const Image part = image.Crop(r);
+        if (InkLines(part).size() < 2) continue;
+        for (const Rect& b : TextBoxes(part)) out.push_back({r.x + b.x, r.y + b.y, b.width, b.height});
+      }
+    }
     const std::vector<Rect> runs = InkRuns(image.Crop(line), std::max(6, line.height / 2));
     for (size_t i = 0; i < runs.size(); ++i) {
       const Rect& run = runs[i];
@@ -183,9 +195,10 @@ std::vector<Rect> TextBoxes(const Image& image) {
         for (const Rect& r : TextBoxes(image.Crop(inner))) out.push_back({inner.x + r.x, inner.y + r.y, r.width, r.height});
       }
       // A word space of a small font can be as wide as the gap between
-      // runs: the next few runs, each a word space apart, read as one text
-      // too ("Append Metadata" beside "Replace Metadata").
-      for (size_t j = i + 1; j < runs.size() && j < i + 5; ++j) {
+      // runs: the next runs, each a word space apart, read as one text too
+      // ("Append Metadata" beside "Replace Metadata", a sentence of an
+      // alert).
+      for (size_t j = i + 1; j < runs.size() && j < i + 12; ++j) {
         if (runs[j].x - runs[j - 1].Right() > line.height) break;
         out.push_back({line.x + run.x, line.y, runs[j].Right() - run.x, line.height});
       }
@@ -207,6 +220,42 @@ double ReadsAs(const Image& image, const Rect& box, const std::string& text) {
   const int h = 16, w = std::max(8, int(std::lround(16.0 * sb.width / sb.height)));
   const double ncc = Ncc(Resample(screen, sb, w, h), Resample(ours, ob, w, h));
   return std::max(0.0, ncc) * std::min(ratio, 1 / ratio);
+}
+
+std::vector<Rect> WrappedReading(const Image& image, const std::vector<Rect>& boxes, const std::string& text) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    if (end > at) words.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  // The first K words on one line of the boxes and the rest wrapped below
+  // it: each next line starts at the left of the one before (within a
+  // little) and lies under it, no further than a line's height.
+  const auto joined = [&](size_t from, size_t to) {
+    std::string s;
+    for (size_t k = from; k < to; ++k) s += (k > from ? " " : "") + words[k];
+    return s;
+  };
+  std::vector<Rect> found;
+  const std::function<bool(size_t, const Rect*)> rest = [&](size_t from, const Rect* above) -> bool {
+    for (size_t to = words.size(); to > from; --to) {
+      std::vector<Rect> under;
+      for (const Rect& b : boxes)
+        if (!above || (std::abs(b.x - above->x) <= 4 && b.y >= above->Bottom() - 2 &&
+                       b.y <= above->Bottom() + above->height))
+          under.push_back(b);
+      if (under.empty()) return false;
+      const int best = BestReading(image, under, joined(from, to));
+      if (best < 0) continue;
+      found.push_back(under[size_t(best)]);
+      if (to == words.size() || rest(to, &found.back())) return true;
+      found.pop_back();
+    }
+    return false;
+  };
+  if (words.empty() || !rest(0, nullptr)) return {};
+  return found;
 }
 
 int BestReading(const Image& image, const std::vector<Rect>& boxes, const std::string& text, double* score) {

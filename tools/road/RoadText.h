@@ -41,6 +41,12 @@ double ReadsAs(const Image& image, const Rect& box, const std::string& text);
 int BestReading(const Image& image, const std::vector<Rect>& boxes, const std::string& text,
                 double* score = nullptr);
 
+/// The boxes of BOXES, one a line, that read as TEXT wrapped at its word
+/// spaces to fit a width, as a paragraph is drawn: its first words on a
+/// line, the next on the line below, starting where it starts; empty when
+/// no wrapping of it reads so. A text on one line is one box.
+std::vector<Rect> WrappedReading(const Image& image, const std::vector<Rect>& boxes, const std::string& text);
+
 }  // namespace road
 
 #endif

@@ -14,7 +14,7 @@
 #include "application/browser/BrowserWorkspace.h"
 #include "application/shell/PPreferences.h"
 #include "core/search/SearchExtensions.h"
-#include "core/search/query/SearchSpecification.h"
+#include "core/query/SearchSpecification.h"
 #include "application/browser/WindowWorkspaceState.h"
 
 namespace KelvraUI::testing {

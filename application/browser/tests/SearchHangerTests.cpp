@@ -10,11 +10,11 @@
 
 #include "application/browser/WindowCommandServices.h"
 #include "application/shell/InterfaceTheme.h"
-#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/fs/FileSystemExtension.h"
 #include "core/metadata/DateFormatting.h"
 #include "core/nodes/Infoset.h"
 #include "core/search/SearchModel.h"
-#include "core/search/query/SearchSpecification.h"
+#include "core/query/SearchSpecification.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/docking/CTabPane.h"
 #include "framework/drawing/CFont.h"

@@ -17,7 +17,7 @@
 #include "application/content/Draw2DContext.h"
 #include "application/content/RendererGrid.h"
 #include "application/shell/PPreferences.h"
-#include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "core/cache/tests/NodeTestSupport.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/views/CContext.h"
 #include "platform/loop/PlatLoop.h"

@@ -13,7 +13,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/tests/ServiceFakes.h"
 #include "core/extensions/CorePreferences.h"
-#include "core/nodes/cache/BuildCacheOperator.h"
+#include "core/cache/BuildCacheOperator.h"
 #include "framework/controls/CStaticText.h"
 #include "framework/controls/CSystemButton.h"
 #include "framework/layout/CExpressView.h"

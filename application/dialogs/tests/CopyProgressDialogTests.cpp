@@ -18,7 +18,7 @@
 #include "application/dialogs/PCopyProgressDialog.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "common/ZFileSpec.h"
-#include "core/operators/files/MoveCopyOperator.h"
+#include "core/fileops/MoveCopyOperator.h"
 #include "framework/controls/CProgressBar.h"
 #include "framework/controls/CSystemButton.h"
 #include "framework/runtime/CManualClock.h"

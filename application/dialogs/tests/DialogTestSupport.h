@@ -26,7 +26,7 @@
 #include "application/shell/DocumentHost.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SynchronizedWindows.h"
-#include "core/operators/files/FileOperators.h"
+#include "core/fileops/FileOperators.h"
 #include "core/services/Operator.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CTask.h"

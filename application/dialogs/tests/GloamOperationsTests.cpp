@@ -16,8 +16,8 @@
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "common/FileSystemUtilities.h"
 #include "common/ZFileSpec.h"
-#include "core/extensions/fs/FileSystemExtension.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/fs/FileSystemExtension.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/runtime/CManualClock.h"
 
 namespace KelvraUI {

@@ -16,9 +16,9 @@
 #include "application/filter/FilterSet.h"
 #include "core/extensions/CorePreferences.h"
 #include "core/metadata/Metadata.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/InfosetKinds.h"
-#include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/InfosetKinds.h"
+#include "core/cache/tests/NodeTestSupport.h"
 
 namespace KelvraUI {
 namespace {

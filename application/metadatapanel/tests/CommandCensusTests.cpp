@@ -34,7 +34,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/ClassicBrowserNodeAdapter.h"
 #include "application/content/ThumbnailContextMenu.h"
-#include "core/nodes/cache/CacheElement.h"
+#include "core/cache/CacheElement.h"
 #include "formats/handlers/GloamFormat.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/views/CContext.h"

@@ -21,12 +21,12 @@
 #include "application/browser/tests/BrowserTestSupport.h"
 
 #include "core/extensions/ExtensionModel.h"
-#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/fs/FileSystemExtension.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/InfosetStatus.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/InfosetStatus.h"
+#include "core/cache/KelvraNode.h"
 #include "Exiftool.h"
 
 namespace KelvraUI::testing {

@@ -22,7 +22,7 @@
 #include "application/shell/ShellHooks.h"
 #include "application/shell/SystemServices.h"
 #include "application/shell/tests/ServiceFakes.h"
-#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/fs/FileSystemExtension.h"
 #include "core/metadata/MetadataNamespaces.h"
 #include "core/services/JobManagers.h"
 #include "framework/runtime/CManualClock.h"

@@ -15,7 +15,7 @@
 #include "application/content/FileTasks.h"
 #include "application/panels/FoldersList.h"
 #include "application/shell/ApplicationServices.h"
-#include "core/operators/files/FileOperators.h"
+#include "core/fileops/FileOperators.h"
 #include "framework/runtime/CTask.h"
 
 namespace KelvraUI::testing {

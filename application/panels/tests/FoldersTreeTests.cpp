@@ -23,7 +23,7 @@
 #include "application/shell/KelvraNodeMessage.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
-#include "core/operators/files/RenameFolderOperator.h"
+#include "core/fileops/RenameFolderOperator.h"
 #include "core/search/ArbitraryCollection.h"
 #include "core/search/Collections.h"
 #include "framework/controls/CEditString.h"

@@ -22,9 +22,9 @@
 #include "application/panels/KeywordModel.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/metadata/Metadata.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/InfosetStatus.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/InfosetStatus.h"
+#include "core/cache/KelvraNode.h"
 
 namespace KelvraUI::testing {
 

@@ -18,7 +18,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/tests/ServiceFakes.h"
-#include "core/nodes/cache/CacheElement.h"
+#include "core/cache/CacheElement.h"
 #include "framework/docking/CTabDock.h"
 #include "framework/docking/CTabPane.h"
 #include "framework/controls/CEditString.h"

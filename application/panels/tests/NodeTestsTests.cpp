@@ -9,7 +9,7 @@
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/panels/LivenessToken.h"
 #include "application/panels/NodeTests.h"
-#include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "core/cache/tests/NodeTestSupport.h"
 #include "framework/runtime/CProcess.h"
 #include "platform/loop/PlatLoop.h"
 

@@ -11,7 +11,7 @@
 #include "application/panels/PlacesModel.h"
 #include "application/shell/PPreferences.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/CacheElement.h"
+#include "core/cache/CacheElement.h"
 #include "formats/pixels/Pixels.h"
 #include "framework/menus/CMenuItem.h"
 #include "platform/theme/PlatIcons.h"

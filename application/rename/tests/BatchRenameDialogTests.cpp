@@ -29,7 +29,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "application/shell/tests/ServiceFakes.h"
-#include "core/operators/files/FileOperators.h"
+#include "core/fileops/FileOperators.h"
 #include "core/services/Operator.h"
 #include "framework/controls/CButton.h"
 #include "framework/controls/CEditNumber.h"

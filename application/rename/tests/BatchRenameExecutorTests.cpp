@@ -23,7 +23,7 @@
 #include "application/rename/BatchRenamePresetExecutor.h"
 #include "application/rename/tests/RenameTestSupport.h"
 #include "application/shell/SynchronizedWindows.h"
-#include "core/operators/files/RenameOperator.h"
+#include "core/fileops/RenameOperator.h"
 #include "application/shell/tests/ServiceFakes.h"
 
 namespace KelvraUI {

@@ -19,8 +19,8 @@
 #include "core/metadata/Metadata.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/InfosetStatus.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/InfosetStatus.h"
 
 namespace KelvraUI::testing {
 

@@ -15,8 +15,8 @@
 #include "application/shell/ShellTimers.h"
 #include "application/shell/tests/AppFixture.h"
 #include "application/shell/tests/ServiceFakes.h"
-#include "core/extensions/fs/FileSystemExtension.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/fs/FileSystemExtension.h"
+#include "core/cache/KelvraNode.h"
 #include "framework/runtime/CManualClock.h"
 
 namespace KelvraUI::testing {

@@ -14,9 +14,9 @@
 #include "application/webpanels/RemotePanelExecutors.h"
 #include "application/webpanels/RequestManager.h"
 #include "application/webpanels/RequestManagerTesting.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/InfosetStatus.h"
-#include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/InfosetStatus.h"
+#include "core/cache/tests/NodeTestSupport.h"
 #include "framework/support/CException.h"
 
 using namespace KelvraUI;

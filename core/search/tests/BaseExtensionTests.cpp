@@ -10,10 +10,10 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "core/extensions/fs/tests/FileSystemTestSupport.h"
-#include "core/nodes/cache/CacheElement.h"
+#include "core/fs/tests/FileSystemTestSupport.h"
+#include "core/cache/CacheElement.h"
 #include "core/search/tests/ElementSupport.h"
-#include "core/nodes/cache/InfosetStatus.h"
+#include "core/cache/InfosetStatus.h"
 #include "core/search/BaseExtension.h"
 
 namespace KelvraCore {

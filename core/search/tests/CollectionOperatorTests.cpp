@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/tests/FileSystemTestSupport.h"
-#include "core/extensions/fs/tests/TestDrop.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/fs/FileSystemExtension.h"
+#include "core/fs/tests/FileSystemTestSupport.h"
+#include "core/fs/tests/TestDrop.h"
+#include "core/cache/KelvraNode.h"
 #include "core/search/ArbitraryCollection.h"
 #include "core/search/CollectionOperators.h"
 #include "core/search/Collections.h"

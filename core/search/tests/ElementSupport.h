@@ -14,7 +14,7 @@
 
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/ExtensionTypes.h"
-#include "core/nodes/cache/CacheElement.h"
+#include "core/cache/CacheElement.h"
 
 namespace KelvraCore::testing {
 

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/tests/FileSystemTestSupport.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/fs/FileSystemExtension.h"
+#include "core/fs/tests/FileSystemTestSupport.h"
+#include "core/cache/KelvraNode.h"
 #include "core/search/OsSearch.h"
 #include "core/search/SearchModel.h"
 #include "core/search/tests/ElementSupport.h"

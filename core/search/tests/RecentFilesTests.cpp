@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/tests/FileSystemTestSupport.h"
-#include "core/nodes/cache/CacheElement.h"
+#include "core/fs/FileSystemExtension.h"
+#include "core/fs/tests/FileSystemTestSupport.h"
+#include "core/cache/CacheElement.h"
 #include "core/search/tests/ElementSupport.h"
-#include "core/nodes/cache/InfosetStatus.h"
+#include "core/cache/InfosetStatus.h"
 #include "core/search/RecentFiles.h"
 
 namespace KelvraCore {

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/tests/FileSystemTestSupport.h"
+#include "core/fs/FileSystemExtension.h"
+#include "core/fs/tests/FileSystemTestSupport.h"
 #include "core/nodes/Callback.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/ChildrenInfoset.h"
-#include "core/nodes/cache/InfosetStatus.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/ChildrenInfoset.h"
+#include "core/cache/InfosetStatus.h"
+#include "core/cache/KelvraNode.h"
 #include "core/search/ResultValidation.h"
 #include "core/search/SearchModel.h"
 #include "core/search/tests/ElementSupport.h"

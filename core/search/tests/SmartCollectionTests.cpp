@@ -13,14 +13,14 @@
 
 #include <gtest/gtest.h>
 
-#include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/tests/FileSystemTestSupport.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/InfosetStatus.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/fs/FileSystemExtension.h"
+#include "core/fs/tests/FileSystemTestSupport.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/InfosetStatus.h"
+#include "core/cache/KelvraNode.h"
 #include "core/search/SearchModel.h"
 #include "core/search/SmartCollection.h"
-#include "core/search/query/QuerySession.h"
+#include "core/query/QuerySession.h"
 #include "core/search/tests/ElementSupport.h"
 #include "framework/runtime/CAlertPresenter.h"
 

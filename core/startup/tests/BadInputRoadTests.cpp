@@ -37,11 +37,11 @@
 #include <gtest/gtest.h>
 
 #include "common/ZFileSpec.h"
-#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/fs/FileSystemExtension.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/InfosetKinds.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/InfosetKinds.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/CoreLifecycle.h"
 #include "core/startup/CoreStartup.h"
 #include "core/startup/tests/RoadSupport.h"

@@ -43,13 +43,13 @@
 
 #include <gtest/gtest.h>
 
-#include "core/extensions/fs/FileSystemExtension.h"
-#include "core/extensions/fs/FileSystemModel.h"
+#include "core/fs/FileSystemExtension.h"
+#include "core/fs/FileSystemModel.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/InfosetKinds.h"
-#include "core/nodes/cache/KelvraNode.h"
-#include "core/operators/files/SetXMPOperator.h"
+#include "core/cache/InfosetKinds.h"
+#include "core/cache/KelvraNode.h"
+#include "core/fileops/SetXMPOperator.h"
 #include "core/services/Operator.h"
 #include "core/startup/CoreStartup.h"
 #include "core/startup/tests/RoadSupport.h"

@@ -37,13 +37,13 @@
 #include <gtest/gtest.h>
 
 #include "common/ZFileSpec.h"
-#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/fs/FileSystemExtension.h"
 #include "core/nodes/Callback.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/FileSystemCalls.h"
-#include "core/nodes/cache/InfosetKinds.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/FileSystemCalls.h"
+#include "core/cache/InfosetKinds.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/CoreLifecycle.h"
 #include "core/services/FoldersMonitor.h"
 #include "core/services/CoreSettings.h"

@@ -35,12 +35,12 @@
 #include <gtest/gtest.h>
 
 #include "common/ZFileSpec.h"
-#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/fs/FileSystemExtension.h"
 #include "core/nodes/Infoset.h"
-#include "core/nodes/cache/CacheElement.h"
-#include "core/nodes/cache/FileSystemCalls.h"
-#include "core/nodes/cache/InfosetKinds.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/CacheElement.h"
+#include "core/cache/FileSystemCalls.h"
+#include "core/cache/InfosetKinds.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/FormatLibraryCalls.h"
 #include "core/services/KelvraController.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/extensions/fs/FileSystemExtension.h"
+#include "core/fs/FileSystemExtension.h"
 #include "core/services/CoreSettings.h"
 #include "core/services/FormatLibraryCalls.h"
 #include "core/services/KelvraController.h"

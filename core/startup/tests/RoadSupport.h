@@ -16,7 +16,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 
 namespace KelvraCore {
 class MessageData;

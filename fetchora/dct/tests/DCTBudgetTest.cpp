@@ -23,7 +23,13 @@ TEST(DCTBudget, HostileStreamsAreRefusedAndHonestOnesPass) {
   progressive.progressive = true;
   RefOptions subsampled;
   subsampled.h[0] = subsampled.v[0] = 2;
+  // Decoders pass over stray bytes before the first marker after the start
+  // of image: a kept fuzz input of 479 bytes began FF D8 7A and was decoded
+  // at 3750 x 3750 for a thumbnail.
+  std::vector<uint8_t> stray = Build({60000, 60000, 3, false, 0, 0, 841});
+  stray.insert(stray.begin() + 2, 0x7A);
   const Case cases[] = {
+      {"stray byte after the start of image", stray, DCTVerdict::kUnfilled},
       {"baseline photo", RefEncode(MakeImage(640, 480, 3)), DCTVerdict::kFits},
       {"progressive photo", RefEncode(MakeImage(640, 480, 3), progressive), DCTVerdict::kFits},
       {"4:2:0 photo", RefEncode(MakeImage(333, 217, 3), subsampled), DCTVerdict::kFits},

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <mutex>
@@ -555,6 +556,40 @@ TEST_F(Acquisition, AFolderNamedLikeOursAndTheUsersFilesAreLeftAlone)
   EXPECT_EQ(targetEntries(), (QStringList{QStringLiteral(".qxfdownload"), QStringLiteral("IMG_0001-1.JPG"),
                                           QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002-1.JPG"),
                                           QStringLiteral("IMG_0002.JPG")}));
+  expectOriginalsUntouched();
+}
+
+// A target folder whose name holds a byte that is not UTF-8 and that holds
+// a folder of the user named like ours: the run's own hidden folder beside
+// it keeps the target's bytes, the files land in the target and the run
+// leaves nothing of its own behind.
+TEST_F(Acquisition, AFolderNamedLikeOursInATargetNamedInStrayBytesIsLeftAlone)
+{
+  add("IMG_0001.JPG", Pattern(4000, 'a'));
+  list();
+  const std::string to = QFile::encodeName(target).toStdString() + "/Bilder_\xE9";
+  ASSERT_EQ(::mkdir(to.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((to + "/.qxfdownload").c_str(), 0700), 0);
+  WriteBytes(to + "/.qxfdownload/notes.txt", "keep");
+  PtAcquireSettings s = settings();
+  s.targetFolder = target + QStringLiteral("/Bilder_") + QChar(0xDCE9);
+  PtMediaAcquisition run(dialog, s);
+  EXPECT_EQ(run.run(items), 1);
+  EXPECT_TRUE(items[0].copied);
+  EXPECT_EQ(items[0].folder, s.targetFolder);
+  EXPECT_EQ(dialog.mDeviceReadFailed.load(), 0u);
+  // Every entry, hidden ones too: no folder of the run stays beside the user's.
+  std::vector<std::string> entries;
+  if (DIR* dir = ::opendir(to.c_str())) {
+    while (const dirent* e = ::readdir(dir))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        entries.emplace_back(e->d_name);
+    ::closedir(dir);
+  }
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{".qxfdownload", "IMG_0001.JPG"}));
+  EXPECT_EQ(ReadBytes(to + "/IMG_0001.JPG"), originals[0].second);
+  EXPECT_EQ(ReadBytes(to + "/.qxfdownload/notes.txt"), QByteArray("keep"));
   expectOriginalsUntouched();
 }
 

@@ -3,6 +3,7 @@
 
 #include "fetchora/dct/DCTBudget.h"
 #include "formats/jpeg/DexJPEGObjects.h"
+#include "platform/budget/ReadBudget.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -42,8 +43,11 @@ bool SizeFits(int64_t width, int64_t height) {
          static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 3 <= kMaxImageBytes;
 }
 
-// The opened file's preview, else its half-size development.
-RawImage* Develop(LibRaw& raw) {
+// The opened file's preview, else its half-size development. The sensor
+// is unpacked only when the file's bytes can fill the size it states: the
+// raw library makes the whole sensor's buffer before it reads a pixel (a
+// file of 6,877 bytes asked for 370 MB).
+RawImage* Develop(LibRaw& raw, uint64_t fileBytes) {
   auto image = std::make_unique<RawImage>();
   if (raw.imgdata.idata.xmpdata != nullptr && raw.imgdata.idata.xmplen > 0)
     image->mXMP.assign(raw.imgdata.idata.xmpdata, raw.imgdata.idata.xmplen);
@@ -68,6 +72,9 @@ RawImage* Develop(LibRaw& raw) {
         return image.release();
     }
   }
+  const auto& sizes = raw.imgdata.sizes;
+  if (!plat::budget::RawSensorFitsBytes(sizes.raw_width, sizes.raw_height, fileBytes))
+    return nullptr;
   raw.imgdata.params.half_size = 1;
   raw.imgdata.params.output_bps = 8;
   if (raw.unpack() != LIBRAW_SUCCESS || raw.dcraw_process() != LIBRAW_SUCCESS)
@@ -169,16 +176,17 @@ std::unique_ptr<LibRaw> QuietRaw() {
 
 RawImage* ReadRawFile(const char* path) {
   auto raw = QuietRaw();
-  if (path == nullptr || raw->open_file(path) != LIBRAW_SUCCESS)
+  struct stat info;
+  if (path == nullptr || ::stat(path, &info) != 0 || raw->open_file(path) != LIBRAW_SUCCESS)
     return nullptr;
-  return Develop(*raw);
+  return Develop(*raw, uint64_t(info.st_size));
 }
 
 RawImage* ReadRawMemory(const void* bytes, size_t length) {
   auto raw = QuietRaw();
   if (bytes == nullptr || length == 0 || raw->open_buffer(const_cast<void*>(bytes), length) != LIBRAW_SUCCESS)
     return nullptr;
-  return Develop(*raw);
+  return Develop(*raw, length);
 }
 
 std::string SidecarPath(const std::string& path) {

@@ -481,6 +481,35 @@ TEST_F(PDFHandler, StreamBombsAreRefusedBeforeTheDocumentIsRead) {
   EXPECT_FALSE(StoppedFiles::Stopped(path));
 }
 
+// A dictionary may nest arrays by the hundred thousand: the judge that
+// reads every object's dictionary before the document opens passes over
+// them without going a level down its own stack for each.
+TEST_F(PDFHandler, ArraysNestedDeepInADictionaryAreJudgedWithoutRecursion) {
+  const std::string nest = std::string(400000, '[') + std::string(400000, ']');
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+      "<< /Length 3 /Nest [ 1 " + nest + " 2 ] >>\nstream\n0 g\nendstream"};
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  // Through the handler, on a worker's thread, as the program reads it.
+  const std::string path = WriteFile("nested-arrays.pdf", pdf);
+  OnThread([&] { EXPECT_GE(PdfFormatHandler().PageCount(SpecFor(path)), 1); });
+}
+
 TEST_F(PDFHandler, DocumentsThatDoNotOpen) {
   const std::string path = WriteFile("broken.pdf", "%PDF-1.4\nthis is not a document at all\n");
   ZFileSpec spec = SpecFor(path);

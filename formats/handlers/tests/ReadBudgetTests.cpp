@@ -309,6 +309,14 @@ TEST(ReadBudget, TheBudgetsArithmetic) {
   EXPECT_EQ(budget::PacketInflateLimit(60 << 10), 6000u << 10);
   EXPECT_EQ(budget::PacketInflateLimit(1), budget::kMinPacketInflateBytes);
   EXPECT_EQ(budget::PacketInflateLimit(10u << 20), budget::kMaxPacketBytes);
+  // A raw's stated sensor: half a bit a pixel at the least. A 24 MP lossy
+  // raw of 6 MB fits; 193 MP stated by 6,877 bytes does not.
+  EXPECT_TRUE(budget::RawSensorFitsBytes(6000, 4000, 6u << 20));
+  EXPECT_TRUE(budget::RawSensorFitsBytes(16, 16, 16));
+  EXPECT_FALSE(budget::RawSensorFitsBytes(16, 17, 16));
+  EXPECT_FALSE(budget::RawSensorFitsBytes(15000, 12900, 6877));
+  EXPECT_FALSE(budget::RawSensorFitsBytes(0, 4000, 6u << 20));
+  EXPECT_FALSE(budget::RawSensorFitsBytes(uint64_t(1) << 33, 1, UINT64_MAX));
 }
 
 } // namespace

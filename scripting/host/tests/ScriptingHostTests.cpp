@@ -19,7 +19,7 @@
 #include "application/shell/ShellHooks.h"
 #include "application/shell/tests/AppFixture.h"
 #include "application/shell/tests/ServiceFakes.h"
-#include "core/nodes/cache/KelvraNode.h"
+#include "core/cache/KelvraNode.h"
 #include "core/services/RenditionHelpers.h"
 #include "framework/runtime/CManualClock.h"
 #include "framework/runtime/CProcess.h"

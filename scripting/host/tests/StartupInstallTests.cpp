@@ -10,7 +10,7 @@
 #include "application/browser/tests/BrowserTestSupport.h"
 #include "application/shell/PPreferences.h"
 #include "common/ZFileSpec.h"
-#include "core/operators/files/FileOperators.h"
+#include "core/fileops/FileOperators.h"
 #include "scripting/host/StartupScripts.h"
 #include "scripting/host/tests/ScriptTestSupport.h"
 

@@ -9,8 +9,8 @@
 
 #include "core/extensions/ExtensionRegistry.h"
 #include "core/nodes/MessageData.h"
-#include "core/search/query/SearchSpecification.h"
-#include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "core/query/SearchSpecification.h"
+#include "core/cache/tests/NodeTestSupport.h"
 #include "core/operators/NodeDrag.h"
 #include "framework/docking/CDrop.h"
 #include "framework/runtime/CProcess.h"

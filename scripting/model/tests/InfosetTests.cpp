@@ -7,7 +7,7 @@
 
 #include "core/nodes/Infoset.h"
 #include "core/nodes/InfosetDescriptions.h"
-#include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "core/cache/tests/NodeTestSupport.h"
 #include "scripting/model/InfosetNames.h"
 #include "scripting/model/OnDemandInfosets.h"
 #include "scripting/model/ScriptExtension.h"

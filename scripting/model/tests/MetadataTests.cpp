@@ -11,7 +11,7 @@
 #include "application/dialogs/PendingMetadataEdits.h"
 #include "application/shell/ShellLibraries.h"
 #include "core/metadata/Metadata.h"
-#include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "core/cache/tests/NodeTestSupport.h"
 #include "scripting/model/tests/ModelTestSupport.h"
 
 namespace KelvraScripting {

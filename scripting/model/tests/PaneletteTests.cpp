@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "application/panels/PanelRegistry.h"
-#include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "core/cache/tests/NodeTestSupport.h"
 #include "scripting/host/Panelettes.h"
 #include "scripting/host/PivotPanels.h"
 #include "scripting/model/Thumbnail.h"

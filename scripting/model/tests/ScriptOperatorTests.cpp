@@ -13,7 +13,7 @@
 
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/SynchronizedWindows.h"
-#include "core/nodes/cache/tests/NodeTestSupport.h"
+#include "core/cache/tests/NodeTestSupport.h"
 #include "framework/runtime/CProcess.h"
 #include "scripting/model/ScriptOperator.h"
 #include "scripting/model/tests/ModelTestSupport.h"

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -143,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Menus, EjectRoad,
 
 // Help > Tovik Lanternix... is enabled (the program is in front and no
 // modal dialog runs), and without the usage-reporting library it says so
-// in an alert rather than doing nothing (kept as the test's picture
-// "alert"); Return closes it and nothing else opened.
+// in an alert rather than doing nothing: the alert's message and its
+// detail read as drawn; Return closes it and nothing else opened.
 class CannotHereRoad : public EjectRoad {};
 
 TEST_F(CannotHereRoad, LanternixSaysWhyItCannotShowItsDialog) {
@@ -159,9 +160,85 @@ TEST_F(CannotHereRoad, LanternixSaysWhyItCannotShowItsDialog) {
   ASSERT_TRUE(alert) << "choosing it showed nothing";
   kelvra_->Settle();
   Picture("alert");
+  EXPECT_TRUE(kelvra_->FindParagraph(*alert, "Usage reporting cannot be shown because its library is not installed."))
+      << "the alert does not say why";
+  EXPECT_TRUE(kelvra_->FindParagraph(*alert, "Kelvra reports no usage on this computer."))
+      << "the alert does not say what follows";
+  EXPECT_FALSE(kelvra_->FindParagraph(*alert, "Usage reporting is shown here because its library was found."))
+      << "the reading takes any text for the message";
   EXPECT_EQ(kelvra_->OtherWindows().size(), 1u) << "more than the alert opened";
   desk_->Key("Return");
   EXPECT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait)) << "the alert stays";
+}
+
+// Where ITEM of the open menu MENU is drawn disabled: its pale ink,
+// deepened, reads as ITEM, and none of it is the dark ink of an enabled
+// item. Why not, in WHY.
+bool ShownDisabled(const Desk& desk, const Window& menu, const std::string& item, std::string* why) {
+  // Right of the tick column, as the harness reads a menu.
+  const Rect area{menu.frame.x + 22, menu.frame.y, menu.frame.width - 22, menu.frame.height};
+  const Image shown = desk.Grab(area);
+  Image deep(shown.Width(), shown.Height());
+  // The menu's ground: its commonest grey.
+  int counts[256] = {};
+  const auto grey = [](Rgb c) { return (c.r * 299 + c.g * 587 + c.b * 114) / 1000; };
+  for (int y = 0; y < shown.Height(); ++y)
+    for (int x = 0; x < shown.Width(); ++x) ++counts[grey(shown.At(x, y))];
+  const int ground = int(std::max_element(counts, counts + 256) - counts);
+  for (int y = 0; y < shown.Height(); ++y)
+    for (int x = 0; x < shown.Width(); ++x) {
+      const uint8_t v = uint8_t(std::clamp(ground - (ground - grey(shown.At(x, y))) * 4, 0, 255));
+      deep.Set(x, y, {v, v, v});
+    }
+  const std::vector<Rect> boxes = TextBoxes(deep);
+  const int best = BestReading(deep, boxes, item);
+  if (best < 0) return *why = "the menu lists no \"" + item + "\"", false;
+  if (CountNear(shown.Crop(boxes[size_t(best)]), Rgb{0, 0, 0}, 80) >= 8) return *why = "\"" + item + "\" is enabled", false;
+  return true;
+}
+
+// What this computer cannot do is shown disabled, as its rule says: Help >
+// Manage Extensions... without the extension manager and Updates...
+// without the update service; View > Show Linked Files for a photo that
+// holds no linked files (no file here does), which the photo's own menu
+// leaves out. Each menu closes with no window opened.
+TEST_F(CannotHereRoad, WhatCannotWorkHereIsShownDisabled) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 1, false);
+  SkipFirstStartQuestion(*home_);
+  kelvra_ = StartKelvra(folder.path, "kelvra");
+  kelvra_->Resize(1400, 900);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
+  const std::optional<Point> cell = kelvra_->CellOf(folder.photos[0]);
+  ASSERT_TRUE(cell);
+  desk_->Click(cell->x, cell->y);
+  kelvra_->Settle();
+  for (const auto& [title, item] : std::vector<std::pair<std::string, std::string>>{
+           {"Help", "Manage Extensions..."}, {"Help", "Updates..."}, {"View", "Show Linked Files"}}) {
+    SCOPED_TRACE(title + " > " + item);
+    std::string why;
+    const std::optional<Window> menu = kelvra_->OpenMenu(title, &why);
+    ASSERT_TRUE(menu) << why;
+    kelvra_->Settle(300ms);
+    EXPECT_TRUE(ShownDisabled(*desk_, *menu, item, &why)) << why;
+    desk_->Key("Escape");
+    kelvra_->Settle();
+    EXPECT_TRUE(kelvra_->OtherWindows().empty()) << "a window stays open";
+  }
+  // The photo's own menu leaves it out.
+  const size_t open = kelvra_->OtherWindows().size();
+  desk_->Click(cell->x, cell->y, 3);
+  ASSERT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().size() > open; }, kShortWait, 100ms))
+      << "a right click opened no menu";
+  const std::optional<Window> menu = kelvra_->WaitOtherWindow();
+  ASSERT_TRUE(menu);
+  kelvra_->Settle(300ms);
+  const Window right{menu->id, menu->name, Rect{menu->frame.x + 22, menu->frame.y, menu->frame.width - 22,
+                                                menu->frame.height}};
+  EXPECT_TRUE(kelvra_->FindText(right, "Purge Cache for Selection")) << "the photo's menu is not read";
+  std::string why;
+  EXPECT_FALSE(ShownDisabled(*desk_, *menu, "Show Linked Files", &why) || kelvra_->FindText(right, "Show Linked Files"))
+      << "the photo's menu lists Show Linked Files";
+  desk_->Key("Escape");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // CensusFaultsRoadTests.cpp - Menu commands that once did nothing, chosen
 // as a person does and checked by their effect: Tools > Cache > Build and
-// Export Cache... writes the folder's exported cache pair, View > Sort >
+// Export Cache... writes the folder's exported cache pair with each photo's
+// thumbnail in it, View > Sort >
 // Manually brings back the order a drag gave the photos after another
 // sort, the Window menu ticks the panels that show, and Window > Bring
 // All To Front raises every window of the program above another
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -21,6 +24,66 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The exported cache pair as a reader of the format takes it apart: the
+// index's records (name, the data block of the renditions) and, in each
+// block, the images by slot (0 the thumbnail, 2 the preview), as JPEG bytes.
+struct CachedItem {
+  std::string name;
+  std::map<int, std::string> jpegBySlot;
+  std::map<int, std::pair<uint32_t, uint32_t>> sizeBySlot;  // as the image record says
+};
+
+uint32_t Le32(const std::string& b, size_t at) {
+  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+         uint32_t(uint8_t(b[at + 3])) << 24;
+}
+uint32_t Be32(const std::string& b, size_t at) {
+  return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+         uint32_t(uint8_t(b[at + 3]));
+}
+uint16_t Be16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) << 8 | uint8_t(b[at + 1])); }
+
+// The items of the pair INDEX and DATA; says in WHY what does not read.
+std::vector<CachedItem> ReadCachePair(const std::string& index, const std::string& data, std::string* why) {
+  const std::string in = road::ReadFile(index), blocks = road::ReadFile(data);
+  if (in.size() < 18 || Le32(in, 0) != 0x63616368 || in[8] != 0) return *why = "the index has no cache header", std::vector<CachedItem>{};
+  if (blocks.size() < 8 || blocks.compare(0, 4, "lnbt") != 0) return *why = "the data file has no header", std::vector<CachedItem>{};
+  const uint32_t count = Le32(in, 10), size = Le32(in, 14);
+  if (size < 340 || 18 + uint64_t(count) * size > in.size()) return *why = "the index's records overrun it", std::vector<CachedItem>{};
+  std::vector<CachedItem> items;
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t r = 18 + size_t(i) * size;
+    CachedItem item;
+    if (in[r + 324] == 0) continue;  // a free record
+    if (in[r + 339] == 0) {
+      item.name = in.substr(r + 1, uint8_t(in[r]));
+    } else {  // UTF-16 units, here only ASCII names
+      for (uint32_t k = 0, n = std::min<uint32_t>(Le32(in, r), 126); k < n; ++k)
+        item.name += char(uint8_t(in[r + 4 + 2 * k]));
+    }
+    const uint32_t at = Le32(in, r + 256), length = Le32(in, r + 264);
+    if (length >= 6 && uint64_t(at) + length <= blocks.size() && blocks.compare(at, 4, "thmb") == 0) {
+      const std::string block = blocks.substr(at, length);
+      size_t p = 6;
+      for (uint16_t k = 0, n = Be16(block, 4); k < n && p + 6 <= block.size(); ++k) {
+        const int slot = Be16(block, p);
+        const uint32_t recordLength = Be32(block, p + 2);
+        p += 6;
+        if (recordLength > block.size() - p || recordLength < 28) break;
+        // kind 2, n, 1, width, height, JPEG length, 0, the JPEG
+        const uint32_t jpeg = Be32(block, p + 20);
+        if (Be32(block, p) == 2 && 28 + uint64_t(jpeg) <= recordLength) {
+          item.jpegBySlot[slot] = block.substr(p + 28, jpeg);
+          item.sizeBySlot[slot] = {Be32(block, p + 12), Be32(block, p + 16)};
+        }
+        p += recordLength;
+      }
+    }
+    items.push_back(item);
+  }
+  return items;
+}
 
 class CensusFaultRoad : public road::RoadTest {
 protected:
@@ -120,6 +183,38 @@ TEST_F(CensusFaultRoad, BuildCacheManualOrderAndBringAllToFront) {
     EXPECT_TRUE(road::WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, road::kShortWait, 200ms))
         << "the status dialog stays after the build";
     kelvra_->Settle();
+    // Each photo's thumbnail is in the pair: a 4:3 picture of at most 256
+    // pixels a side, the photo scaled down (its signature colour on its
+    // left half).
+    std::vector<CachedItem> items = ReadCachePair(index, data, &why);
+    ASSERT_FALSE(items.empty()) << why;
+    for (const road::Photo& photo : p) {
+      SCOPED_TRACE(photo.name);
+      const auto item = std::find_if(items.begin(), items.end(), [&](const CachedItem& c) { return c.name == photo.name; });
+      ASSERT_NE(item, items.end()) << "the exported cache has no record of it, only of" << [&] {
+        std::string names;
+        for (const CachedItem& c : items) names += " \"" + c.name + "\"";
+        return names;
+      }();
+      ASSERT_TRUE(item->jpegBySlot.count(0)) << "its record holds no thumbnail";
+      const std::string file = root_ + "/cached-" + photo.name;
+      std::ofstream(file, std::ios::binary) << item->jpegBySlot[0];
+      const road::Image thumbnail = road::Load(file);
+      ASSERT_FALSE(thumbnail.Empty()) << "its cached thumbnail is no JPEG";
+      Keep("cached-" + photo.name, thumbnail);
+      EXPECT_EQ(uint32_t(thumbnail.Width()), item->sizeBySlot[0].first);
+      EXPECT_EQ(uint32_t(thumbnail.Height()), item->sizeBySlot[0].second);
+      EXPECT_LE(std::max(thumbnail.Width(), thumbnail.Height()), 256);
+      EXPECT_GE(thumbnail.Width(), 64) << "the thumbnail is a speck";
+      EXPECT_NEAR(double(thumbnail.Width()) / thumbnail.Height(), 640.0 / 480.0, 0.03) << "not the photo's shape";
+      const int w = thumbnail.Width(), h = thumbnail.Height();
+      const road::Image left = thumbnail.Crop({w / 16, h / 8, w * 6 / 16, h * 6 / 8});
+      EXPECT_GT(road::CountNear(left, photo.signature, 24), left.Width() * left.Height() * 9 / 10)
+          << "its left half is not the photo's colour";
+      const road::Image photoPicture = road::Load(photo.path);
+      ASSERT_FALSE(photoPicture.Empty());
+      EXPECT_GT(road::Correlation(thumbnail, photoPicture.Scaled(w, h)), 0.9) << "it is not the photo's picture";
+    }
   }
   {
     SCOPED_TRACE("View > Sort > Manually after a drag and another sort");

@@ -1,6 +1,8 @@
 // KelvraRoadTests.cpp - Kelvra's browser window used as a person uses it.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -901,22 +903,71 @@ TEST_F(KelvraOnFolder, QuickSearchFindsAKeyword) {
   Picture("search");
 }
 
-// Window > Workspace > Light Table changes the window's layout; Essentials
-// brings it back. Then Preferences open from the application menu and
+// Window > Workspace > Light Table lays the window out as that workspace
+// keeps it: its side columns closed, the Content panel across the window
+// with no Preview panel beside it; Essentials brings back each panel where
+// it was: the Content panel's grey and the Preview panel's black, and each
+// photo's cell. Then Preferences open from the application menu and
 // Cancel closes them. One start for both: the workspace ends as it began.
 TEST_F(KelvraOnFolder, SwitchesWorkspaceAndOpensPreferencesAndCancels) {
   Open(3);
-  const Image before = kelvra_->Shot();
+  struct Layout {
+    Rect content, preview;
+    std::vector<std::optional<Point>> cells;
+  };
+  const auto layout = [&] {
+    Layout l;
+    const Image shot = kelvra_->Shot();
+    l.content = SolidBox(shot, Rgb{128, 128, 128}, 6, 200);
+    l.preview = SolidBox(shot, Rgb{0, 0, 0}, 8, 100);
+    for (const Photo& photo : folder_.photos) l.cells.push_back(kelvra_->CellOf(photo));
+    return l;
+  };
+  const auto describe = [](const Layout& l) {
+    std::string s = "content " + l.content.Describe() + ", preview " + l.preview.Describe() + ", cells";
+    for (const auto& c : l.cells) s += c ? " " + std::to_string(c->x) + "," + std::to_string(c->y) : " none";
+    return s;
+  };
+  const int width = kelvra_->Browser().frame.width;
+  const Layout essentials = layout();
+  Layout now;
+  ASSERT_GT(essentials.content.width, width / 2) << describe(essentials);
+  ASSERT_LT(essentials.content.width, width * 9 / 10) << "Essentials at the start shows no side panels: "
+                                                      << describe(essentials);
+  ASSERT_GT(essentials.preview.width, 80) << "Essentials at the start shows no Preview panel: " << describe(essentials);
+  EXPECT_GT(essentials.preview.x, essentials.content.Right() - 4) << describe(essentials);
+  for (const auto& c : essentials.cells) ASSERT_TRUE(c) << describe(essentials);
   std::string why;
   // Each switch is a command the window takes in its turn: wait for the
   // layout, not for a screen that has held still a while.
   ASSERT_TRUE(kelvra_->Choose({"Window", "Workspace", "Light Table"}, &why)) << why;
-  EXPECT_TRUE(WaitUntil([&] { return DifferingFraction(before, kelvra_->Shot()) > 0.2; }, kLongWait))
-      << "the layout did not change";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        now = layout();
+        return now.content.width > width * 9 / 10 && now.preview.Empty();
+      },
+      kLongWait))
+      << "Light Table does not show the Content panel alone: " << describe(now);
   kelvra_->Settle();
+  Picture("light-table");
   ASSERT_TRUE(kelvra_->Choose({"Window", "Workspace", "Essentials"}, &why)) << why;
-  EXPECT_TRUE(WaitUntil([&] { return DifferingFraction(before, kelvra_->Shot()) < 0.1; }, kLongWait))
-      << "the layout did not come back";
+  const auto near = [](const Rect& a, const Rect& b) {
+    return std::abs(a.x - b.x) <= 3 && std::abs(a.y - b.y) <= 3 && std::abs(a.Right() - b.Right()) <= 3 &&
+           std::abs(a.Bottom() - b.Bottom()) <= 3;
+  };
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        now = layout();
+        if (!near(now.content, essentials.content) || !near(now.preview, essentials.preview)) return false;
+        for (size_t i = 0; i < now.cells.size(); ++i)
+          if (!now.cells[i] || std::abs(now.cells[i]->x - essentials.cells[i]->x) > 3 ||
+              std::abs(now.cells[i]->y - essentials.cells[i]->y) > 3)
+            return false;
+        return true;
+      },
+      kLongWait))
+      << "Essentials does not bring the panels back where they were: " << describe(now) << "; at the start: "
+      << describe(essentials);
   kelvra_->Settle();
 
   ASSERT_TRUE(kelvra_->Choose({"Kelvra", "Preferences..."}, &why)) << why;

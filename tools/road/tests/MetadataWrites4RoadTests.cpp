@@ -180,6 +180,47 @@ TEST_P(MetadataWrites4Road, ARatingWhileAnotherProgramKeepsSavingReachesTheFileO
   EXPECT_TRUE(kelvra_->OtherWindows().empty()) << "a window shows after the ratings";
 }
 
+// A rating given while other programs keep saving the photo, and Ctrl+Q
+// at once, before the rating could land: once the other program stops, the
+// next start of Kelvra writes the rating into the file, and the other
+// program's last save stays. A write not made before the quit is never
+// lost in silence.
+TEST_P(MetadataWrites4Road, ARatingGivenJustBeforeQuittingReachesTheFileAtTheNextStart) {
+  folder_ = MakePhotoFolder(root_ + "/Pictures", 2, false);
+  const Photo& p = folder_.photos[0];
+  ASSERT_NO_FATAL_FAILURE(StartOn(folder_.path, folder_.photos));
+  ClickPhoto(p);
+  const std::string stop = root_ + "/stop-saving", count = root_ + "/saver/saves";
+  // One program saving it, another touching it without a pause: the file
+  // hardly ever holds still.
+  Process saver = StartSaver(p.path, stop, count, "0.05");
+  Process second = Process::Start({"sh", "-c", "while [ ! -e \"$1\" ]; do touch \"$2\"; done", "sh", stop, p.path},
+                                  BaseEnvironment(), LogFile("toucher"), -1, &ProgramUser());
+  ASSERT_TRUE(WaitUntil([&] { return !ExifTag(p.path, "-XMP-dc:Title").empty(); }, kShortWait, 200ms))
+      << "the other program does not save";
+  desk_->Key("ctrl+4");
+  desk_->Key("ctrl+q");
+  const std::optional<Ending> end = kelvra_->Prog().Proc().WaitFor(kLongWait);
+  ASSERT_TRUE(end) << "Ctrl+Q leaves the program running";
+  EXPECT_TRUE(end->Clean()) << end->Describe();
+  ExpectQuiet(kelvra_->Prog(), "kelvra");
+  fs::create_directories(stop);
+  ASSERT_TRUE(WaitUntil([&] { return !saver.Running() && !second.Running(); }, kShortWait))
+      << "the other programs do not stop";
+  const std::string rating = ExifTag(p.path, "-XMP:Rating");
+  kelvra_ = StartKelvra(folder_.path, "kelvra-again");
+  std::string missing;
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder_.photos, kLongWait, &missing)) << "no thumbnail for " << missing;
+  EXPECT_TRUE(WaitUntil([&] { return ExifTag(p.path, "-XMP:Rating") == "4"; }, kLongWait, 500ms))
+      << "the rating is not in the file (" << ExifTag(p.path, "-XMP:Rating") << "; before the start: " << rating
+      << ")";
+  const std::string title = ExifTag(p.path, "-XMP-dc:Title");
+  EXPECT_EQ(title, "save " + ReadText(count)) << "the other program's last save was undone";
+  kelvra_->Settle();
+  Picture("after-the-next-start");
+  EXPECT_TRUE(kelvra_->OtherWindows().empty()) << "a window shows after the next start";
+}
+
 // Ctrl+3 on a photo that no one may write (mode 0444) and a writable one:
 // the writable one takes the rating, an alert names the locked one, whose
 // cell shows its lock, and the locked file stays as it was.

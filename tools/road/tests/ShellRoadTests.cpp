@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -85,6 +86,20 @@ TEST_F(ShellRoad, HelpOpensTheHelpPagesInTheBrowser) {
   EXPECT_TRUE(fs::is_regular_file(resources)) << resources;
 }
 
+// The about box's text window in its picture WHOLE: the light columns,
+// and the rows where its left margin, which no text reaches, is light (a
+// row through a dense line of text holds more ink than ground).
+Rect TextArea(const Image& whole) {
+  const Rgb ground{247, 247, 245};
+  const Rect columns = SolidBox(whole, ground, 10, 100);
+  if (columns.width <= 300) return {};
+  const auto margin = [&](int y) { return CountNear(whole.Crop(Rect{columns.x, y, 3, 1}), ground, 10) == 3; };
+  int top = columns.y, bottom = columns.y;
+  while (top > 0 && margin(top - 1)) --top;
+  while (bottom < whole.Height() && margin(bottom)) ++bottom;
+  return {columns.x, top, columns.width, bottom - top};
+}
+
 // The about box's text and its buttons lie in windows of their own over the
 // picture; a window manager keeps them there.
 class AboutRoad : public ShellRoad, public ::testing::WithParamInterface<WindowManager> {
@@ -93,7 +108,8 @@ protected:
 };
 
 // Kelvra > About Kelvra... shows the box with its text over the picture and
-// the strip's Legal Notices and Credits buttons; Escape closes it.
+// the strip's Legal Notices and Credits buttons; the text's first line is
+// the version, the program's name below it; Escape closes it.
 TEST_P(AboutRoad, AboutBoxShowsItsTextOverThePicture) {
   Start();
   std::string why;
@@ -109,7 +125,7 @@ TEST_P(AboutRoad, AboutBoxShowsItsTextOverThePicture) {
   std::vector<Rect> lines;
   const auto look = [&] {
     whole = desk_->Grab().Crop(box->frame);
-    light = SolidBox(whole, Rgb{247, 247, 245}, 10, 100);
+    light = TextArea(whole);
     lines = light.width > 300 ? InkLines(whole.Crop(light)) : std::vector<Rect>();
     const Rect below{0, light.Bottom(), whole.Width(), whole.Height() - light.Bottom()};
     strip = SolidBox(whole.Crop(below), Rgb{77, 77, 77}, 6, 20);
@@ -120,6 +136,26 @@ TEST_P(AboutRoad, AboutBoxShowsItsTextOverThePicture) {
   };
   WaitUntil(look, kShortWait);  // the text and the buttons drawn
   Keep("about", whole);
+  // The text stands still at its start for a few seconds, then scrolls by
+  // and comes back: a person who looked too late waits for it.
+  Image text;
+  std::optional<Rect> version, name;
+  const auto readTop = [&] {
+    const Image now = desk_->Grab().Crop(box->frame);
+    const Rect area = TextArea(now);
+    if (area.width <= 300) return false;
+    text = now.Crop(area);
+    const std::vector<Rect> shown = TextBoxes(text);
+    const int v = BestReading(text, shown, "4.0.5.11"), n = BestReading(text, shown, "Kelvra");
+    version = v >= 0 ? std::optional<Rect>(shown[size_t(v)]) : std::nullopt;
+    name = n >= 0 ? std::optional<Rect>(shown[size_t(n)]) : std::nullopt;
+    return version && name && version->y < 30 && name->y > version->Bottom();
+  };
+  const bool top = WaitUntil(readTop, kLongWait, std::chrono::milliseconds(250));
+  Keep("about-text", text);
+  EXPECT_TRUE(top) << "the text never starts with the version and the program's name: version "
+                   << (version ? "at " + std::to_string(version->y) : std::string("not read")) << ", name "
+                   << (name ? "at " + std::to_string(name->y) : std::string("not read"));
   ASSERT_GT(light.width, 300) << "no text window over the picture";
   EXPECT_GE(lines.size(), 3u) << "the text window shows no text";
   ASSERT_GT(strip.width, 100) << "no button strip under the text";

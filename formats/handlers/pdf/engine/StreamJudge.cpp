@@ -143,7 +143,13 @@ public:
           ++fAt;
           return true;
         }
-        if (Peek() == '[' || Has("<<") || Peek() == '(' || Peek() == '<') {
+        if (Peek() == '[') {
+          ++fAt;
+          if (!SkipArray()) return false;
+          out.items.push_back(Value{Value::kDictionary, {}, {}}); // stands for "not plain"
+          continue;
+        }
+        if (Has("<<") || Peek() == '(' || Peek() == '<') {
           Value nested;
           if (!Object(nested)) return false;
           out.items.push_back(Value{Value::kDictionary, {}, {}}); // stands for "not plain"
@@ -219,6 +225,34 @@ private:
       else if (!((c == '-' || c == '+') && i == 0) && c != '.') return false;
     }
     return digit;
+  }
+
+  // An array inside an array (after its "["), however deep, passed over
+  // with a count of its brackets: a file may nest them by the thousand.
+  bool SkipArray() {
+    int64_t depth = 1;
+    while (!AtEnd()) {
+      if (Peek() == '(') {
+        ++fAt;
+        if (!SkipString()) return false;
+      } else if (Has("<<") || Has(">>")) {
+        fAt += 2;
+      } else if (Peek() == '<') {
+        ++fAt;
+        if (!SkipHexString()) return false;
+      } else if (Peek() == '[') {
+        ++fAt;
+        ++depth;
+      } else if (Peek() == ']') {
+        ++fAt;
+        if (--depth == 0) return true;
+      } else if (Peek() == '%') {
+        SkipSpaceAndComments();
+      } else {
+        ++fAt;
+      }
+    }
+    return false;
   }
 
   bool SkipNested(const char* close) {
