@@ -31,6 +31,8 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <string>
+#include <vector>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -2098,14 +2100,32 @@ bool IsRemovableDevice(uint64_t device) {
   return ReadSysFlag(sys + "/removable") || ReadSysFlag(ParentPath(sys) + "/removable");
 }
 
+// The name of the process's user, read into storage of the caller's: the
+// volumes are described on the main thread and the listing workers at once,
+// and getpwuid's one static record would change under a reader.
+std::string UserName() {
+  std::vector<char> buffer(16384);
+  for (;;) {
+    passwd record{};
+    passwd* found = nullptr;
+    const int rc = ::getpwuid_r(::geteuid(), &record, buffer.data(), buffer.size(), &found);
+    if (rc == ERANGE && buffer.size() < (size_t(1) << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    return rc == 0 && found != nullptr && found->pw_name != nullptr ? std::string(found->pw_name)
+                                                                    : std::string();
+  }
+}
+
 // Whether the mount point lies where the desktop mounts the user's removable
 // media: below /media/$USER or /run/media/$USER.
 bool IsUserMediaMount(const std::string& mountPoint) {
-  const passwd* pw = ::getpwuid(::geteuid());
-  if (pw == nullptr || pw->pw_name == nullptr || pw->pw_name[0] == '\0')
+  const std::string user = UserName();
+  if (user.empty())
     return false;
   for (const char* base : {"/media/", "/run/media/"}) {
-    const std::string folder = std::string(base) + pw->pw_name;
+    const std::string folder = std::string(base) + user;
     if (mountPoint.size() > folder.size() + 1 && StartsWithPath(mountPoint, folder.c_str()))
       return true;
   }

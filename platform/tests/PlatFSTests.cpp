@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -18,6 +19,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -850,6 +852,32 @@ TEST_F(PlatFS, AVolumesDescriptionLeavesOutItsSpace) {
   EXPECT_EQ(described.flags, info.flags);
   EXPECT_EQ(described.totalBytes, 0u);
   EXPECT_EQ(fs::GetVolumeDescription(12345, described), -35);
+}
+
+// Volumes are described on the main thread and the folder listing's
+// workers at once (whether a folder's names ignore case asks its volume):
+// each description is whole, and none reads a record another thread
+// rewrites (a thread-sanitized run told to watch the C library's calls,
+// TSAN_OPTIONS=ignore_noninstrumented_modules=0, reported getpwuid's).
+TEST_F(PlatFS, VolumesAreDescribedOnSeveralThreadsAtOnce) {
+  int16_t volume = 0;
+  ASSERT_EQ(fs::GetVolumeOf(fRootRef, volume), 0);
+  fs::VolumeInfo expected;
+  ASSERT_EQ(fs::GetVolumeDescription(volume, expected), 0);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int n = 0; n < 200; ++n) {
+        fs::VolumeInfo info;
+        if (fs::GetVolumeDescription(volume, info) != 0 || info.mountPoint != expected.mountPoint ||
+            info.removable != expected.removable || info.flags != expected.flags)
+          ++wrong;
+      }
+    });
+  for (auto& thread : threads)
+    thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 // Mounts and unmounts in a user and mount namespace of the test's own

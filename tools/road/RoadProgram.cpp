@@ -83,6 +83,15 @@ Environment Home::For(const Display& display) const {
   if (const char* a = std::getenv("ASAN_OPTIONS")) env["ASAN_OPTIONS"] = a;
   if (const char* l = std::getenv("LSAN_OPTIONS")) env["LSAN_OPTIONS"] = l;
   if (const char* u = std::getenv("UBSAN_OPTIONS")) env["UBSAN_OPTIONS"] = u;
+#if defined(__SANITIZE_THREAD__)
+  // A thread-sanitized program reads the suppressions and options the test
+  // programs read (tools/testing/TestMain.cpp), and goes on after a report
+  // so that its log holds them all; it then exits with the sanitizer's
+  // status, and its log says why. TSAN_OPTIONS of the test's adds to these.
+  std::string tsan = "suppressions=" KELVRA_ROAD_TSAN_SUPPRESSIONS " ignore_noninstrumented_modules=1";
+  if (const char* t = std::getenv("TSAN_OPTIONS")) tsan += std::string(" ") + t;
+  env["TSAN_OPTIONS"] = tsan;
+#endif
   return env;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <locale>
 #include <string>
 #include <thread>
 
@@ -75,6 +76,21 @@ void WatchForHang() {
     std::fflush(stderr);
   }).detach();
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+// The C++ library's character facet fills a cache of narrowed characters
+// the first time each is asked for, with plain writes: two threads that
+// compile a regular expression or read a number at once (a road test's
+// watcher beside its main thread) both write the same byte, a race the
+// thread sanitizer reports. The cache is filled here, before any test
+// starts a thread, so that later calls only read it.
+void FillCharacterCaches() {
+  for (const std::locale& locale : {std::locale::classic(), std::locale()}) {
+    const auto& ctype = std::use_facet<std::ctype<char>>(locale);
+    for (int c = 1; c < 256; ++c)
+      ctype.narrow(static_cast<char>(c), '\0');
+    ctype.widen('a');
+  }
 }
 
 } // namespace
@@ -158,6 +174,7 @@ extern "C" int clone(int (*fn)(void*), void* stack, int flags, void* arg, ...) n
 #endif
 
 int main(int argc, char** argv) {
+  FillCharacterCaches();
   ::testing::InitGoogleMock(&argc, argv);
   WatchForHang();
   const int result = RUN_ALL_TESTS();

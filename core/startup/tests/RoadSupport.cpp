@@ -63,10 +63,18 @@ void PumpMainLoop() {
 }
 
 bool WaitFor(const std::function<bool()>& done) {
+  // Once a wait of this process has run out its guard, the process is
+  // stuck (say, a full disk, on which the core makes no thumbnails): each
+  // later wait fails at its first unmet check rather than waiting out a
+  // guard of its own, so that the test program ends with its failures told
+  // well within its time limit, and not killed at it without them.
+  static std::atomic<bool> guardSpent{false};
   const auto end = std::chrono::steady_clock::now() + HangGuard();
   while (!done()) {
-    if (std::chrono::steady_clock::now() > end)
+    if (guardSpent.load() || std::chrono::steady_clock::now() > end) {
+      guardSpent.store(true);
       return false;
+    }
     PumpMainLoop();
   }
   return true;

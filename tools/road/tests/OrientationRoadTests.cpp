@@ -130,15 +130,18 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
   const auto& photos = folder_.photos;
 
   // The Preview panel, each photo selected in turn. Each view's steps
-  // stop at its first failure: the ones after it would each wait out
-  // their time on a view that no longer answers.
+  // stop at its first failure, and the test at the first view that fails:
+  // the steps and views after it would each wait out their time on a
+  // program that no longer answers (an alert in front of the view, say),
+  // and together they outlast the test's own time limit, which ends it
+  // without its screen and logs.
   for (int n = 1; n <= 8; ++n) {
     auto at = kelvra_->CellOf(photos[size_t(n - 1)]);
     ASSERT_TRUE(at) << photos[size_t(n - 1)].name << " has no cell";
     desk_->Click(at->x, at->y);
     const bool upright = WaitUpright("preview", n, [&] { return PreviewSide(); });
     EXPECT_TRUE(upright) << "the Preview panel does not show orientation " << n << " upright";
-    if (!upright) break;
+    if (!upright) return;
   }
 
   // Full screen (Space) from the first photo, stepping with Right.
@@ -153,10 +156,11 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
   for (int n = 1; n <= 8; ++n) {
     const bool upright = WaitUpright("full", n, [&] { return desk_->Grab().Crop(full->frame); }, true);
     EXPECT_TRUE(upright) << "full screen does not show orientation " << n << " upright";
-    if (!upright) break;
+    if (!upright) return;
     desk_->Key("Right");
   }
   Close("full screen");
+  if (HasFailure()) return;
 
   // Review mode (Ctrl+B) of all eight: the carousel's middle picture,
   // stepping with Right, round to the first again.
@@ -168,7 +172,7 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
   for (int n = 1; n <= 8; ++n) {
     const bool upright = WaitUpright("review", n, reviewShot, true);
     EXPECT_TRUE(upright) << "review mode does not show orientation " << n << " upright in the middle";
-    if (!upright) break;
+    if (!upright) return;
     desk_->Key("Right");
   }
   // The loupe, clicked on the plain quarter and then on the white one of
@@ -180,8 +184,7 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
       << "review mode does not come round to the first photo in the middle";
   const Point plain{review->frame.x + first.x + first.width / 4, review->frame.y + first.y + first.height / 4};
   const Point white{plain.x, review->frame.y + first.y + first.height * 3 / 4};
-  bool loupeShows = true;
-  for (int n = 1; n <= 8 && loupeShows; ++n) {
+  for (int n = 1; n <= 8; ++n) {
     for (const auto& [spot, colour, what] : {std::tuple{plain, photos[size_t(n - 1)].signature, "plain"},
                                               std::tuple{white, Rgb{255, 255, 255}, "white"}}) {
       desk_->Click(spot.x, spot.y);
@@ -196,18 +199,18 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
                          << int(seen.r) << "," << int(seen.g) << "," << int(seen.b);
       if (!shown) {
         Keep("loupe-" + std::to_string(n) + "-" + what, desk_->Grab().Crop(review->frame));
-        loupeShows = false;
-        break;
+        return;
       }
     }
-    if (!loupeShows || n == 8) break;
+    if (n == 8) break;
     // The next photo where this one was, before the next clicks.
     desk_->Key("Right");
     const bool next = WaitUpright("review-loupe", n + 1, reviewShot, true);
     EXPECT_TRUE(next) << "Right with the loupe shown does not bring orientation " << n + 1 << " to the middle";
-    if (!next) break;
+    if (!next) return;
   }
   Close("review mode");
+  if (HasFailure()) return;
 
   // The slideshow (Ctrl+L) of all eight, which may also step by itself:
   // each photo is to be seen upright once.
@@ -233,7 +236,9 @@ TEST_F(Orientations, EveryViewShowsEachOrientationUprightAndFollowsARotation) {
       kLongWait, 200ms);
   for (int n = 1; n <= 8; ++n)
     EXPECT_TRUE(seen[size_t(n - 1)]) << "the slideshow never shows orientation " << n << " upright";
+  if (HasFailure()) return;
   Close("the slideshow");
+  if (HasFailure()) return;
 
   // Ctrl+] turns the first photo; the Preview panel follows.
   desk_->Click(kelvra_->Browser().frame.x + kelvra_->Browser().frame.width / 2,
