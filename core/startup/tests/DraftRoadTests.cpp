@@ -126,8 +126,13 @@ void ExpectDraft(const Case& c) {
   const auto pixels = thumbnail->GetPixels();
   ASSERT_TRUE(pixels) << c.name;
   EXPECT_EQ(std::max(pixels->width, pixels->height), c.longSide) << c.name;
-  const auto preview = element->GetPreviewInfoset();
-  const bool previewMade = preview && preview->GetStatus() == kStatusGood && preview->HasHighQualityPreview();
+  // The preview made from the same read is stored after the thumbnail:
+  // waited for where it is made, read at once where none is.
+  const auto previewGood = [&] {
+    const auto preview = element->GetPreviewInfoset();
+    return preview && preview->GetStatus() == kStatusGood && preview->HasHighQualityPreview();
+  };
+  const bool previewMade = c.madeHighQuality ? WaitFor(previewGood) : previewGood();
   EXPECT_EQ(previewMade, c.madeHighQuality) << c.name;
   if (c.highQualityThumbnails) {
     photo->RequestInfoset(kThumbnailInfoset, kPriorityHigh, kLevelUnlimited);
