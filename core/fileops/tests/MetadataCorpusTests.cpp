@@ -85,9 +85,12 @@ int TurnedBy90(int orientation) {
 const char* const kNoImage = "a JPEG without a picture (no scan, only a thumbnail's SOI and EOI): the safe "
                              "replace cannot check the image it keeps and refuses it as a write error, "
                              "which is raised naming the file";
-const char* const kRawOperators = "the rating, label and turn operators and the rename's pending metadata "
-                                  "do not reach a raw's sidecar in this setting (the packet writer does); "
-                                  "the cause is not yet found";
+const char* const kRawOperators =
+    "a raw takes XMP (into its sidecar) only once its metadata was read: the extraction enables it. The "
+    "packet writer reads the metadata first; the rating, label and turn operators ask before any read, find "
+    "no XMP: the rating and label go to the folder's side file, the turn finds the raw not rotatable. "
+    "The rename's pending metadata goes to the renamed node, whose metadata no extraction read: the write answers that the file "
+    "takes no XMP, and the rename names the file as not written";
 const Left kLeft[] = {
     {"canon_makernote_variant_1.jpg", "", "not written", kNoImage},
     {"fuji_makernote_variant_1.jpg", "", "not written", kNoImage},
