@@ -46,75 +46,14 @@
 #include "platform/xmp/TXMPUtils.h"
 #include "platform/xmp/XMPTypes.h"
 #include "CameraCorpus.h"
-#include "Exiftool.h"
+#include "MetadataComparison.h"
 
 namespace KelvraCore {
 namespace {
 
 using namespace fileops_test;
 using Tarvo::CString;
-using kelvra_testing::Exiftool;
-
-/// exiftool's tags of a file, "[Group] Name" to value; the file system's
-/// and exiftool's own left out. The maker notes' block stands as its bytes.
-using Tags = std::map<std::string, std::string>;
-
-Tags ReadTags(const std::string& path) {
-  Tags tags;
-  std::istringstream in(Exiftool({"-a", "-G1", "-n", "-s", path}).out);
-  for (std::string line; std::getline(in, line);) {
-    const size_t close = line.find(']'), colon = line.find(" : ");
-    if (line.empty() || line[0] != '[' || close == std::string::npos || colon == std::string::npos)
-      continue;
-    const std::string group = line.substr(1, close - 1);
-    // Composite tags are exiftool's own sums of the others.
-    if (group == "System" || group == "ExifTool" || group == "File" || group == "Composite")
-      continue;
-    std::string name = line.substr(close + 1, colon - close - 1);
-    name.erase(0, name.find_first_not_of(' '));
-    name.erase(name.find_last_not_of(' ') + 1);
-    const std::string key = "[" + group + "] " + name;
-    // A tag that a file holds twice (two directories of one group) counts
-    // once per value.
-    std::string value = line.substr(colon + 3);
-    auto [at, fresh] = tags.emplace(key, value);
-    if (!fresh)
-      at->second += " | " + value;
-  }
-  // Offsets of pictures that a longer segment before them moves along:
-  // the pictures' bytes stand for them.
-  for (auto& [key, value] : tags) {
-    std::string picture;
-    if (key == "[IFD1] ThumbnailOffset")
-      picture = "-IFD1:ThumbnailImage";
-    else if (key.rfind("[MPImage", 0) == 0 && key.find("] MPImageStart") != std::string::npos)
-      picture = "-" + key.substr(1, key.find(']') - 1) + ":PreviewImage";
-    if (picture.empty())
-      continue;
-    const std::string bytes = Exiftool({"-b", "-m", picture, path}).out;
-    value = "picture of " + std::to_string(bytes.size()) + " bytes, " + std::to_string(std::hash<std::string>{}(bytes));
-  }
-  const std::string notes = Exiftool({"-b", "-MakerNotes", path}).out;
-  if (!notes.empty())
-    tags["[MakerNotes] block"] = std::to_string(notes.size()) + " bytes, " +
-                                 std::to_string(std::hash<std::string>{}(notes));
-  return tags;
-}
-
-/// What exiftool's validation finds in the file, one finding each.
-std::set<std::string> Findings(const std::string& path) {
-  std::set<std::string> out;
-  std::istringstream in(Exiftool({"-validate", "-warning", "-error", "-a", "-s", path}).out);
-  for (std::string line; std::getline(in, line);)
-    if (line.find("Warning") != std::string::npos && line.find("Validate") == std::string::npos)
-      out.insert(line);
-  return out;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using namespace kelvra_testing;
 
 /// The tag a writer sets, and what it reads back as (empty: any value).
 struct Written {
@@ -129,17 +68,6 @@ struct Writer {
   std::set<std::string> sets;
 };
 
-/// Every write stamps these; a packet made anew names its writer.
-/// A save records itself in xmpMM (a new instance, a history entry).
-const std::set<std::string> kEveryWrite = {"[XMP-xmp] MetadataDate",        "[XMP-x] XMPToolkit",
-                                           "[XMP-xmpMM] InstanceID",         "[XMP-xmpMM] HistoryAction",
-                                           "[XMP-xmpMM] HistoryChanged",     "[XMP-xmpMM] HistoryInstanceID",
-                                           "[XMP-xmpMM] HistoryWhen",        "[XMP-xmpMM] HistorySoftwareAgent",
-                                           "[XMP-xmpMM] HistoryParameters"};
-/// IPTC's digest follows the IPTC it covers.
-const std::set<std::string> kIptcTwins = {"[Photoshop] IPTCDigest", "[IPTC] CodedCharacterSet",
-                                          "[IPTC] ApplicationRecordVersion"};
-
 int TurnedBy90(int orientation) {
   switch (orientation) {
   case 6: return 3;
@@ -153,21 +81,16 @@ int TurnedBy90(int orientation) {
   }
 }
 
-/// What the writers still do in a few files of the set, and why. Each must
-/// still happen: one that stops leaves the list.
-struct Left {
-  const char* file;   // the end of its path
-  const char* writer; // "" for every writer
-  const char* what;   // the start of the difference
-  const char* reason;
-  mutable int seen = 0;
-};
+/// What the writers still do in a few files of the set, and why.
 const char* const kNoImage = "a JPEG without a picture (no scan, only a thumbnail's SOI and EOI): the safe "
                              "replace cannot check the image it keeps and refuses it as a write error, "
                              "which is raised naming the file";
-const char* const kRawOperators = "the rating, label and turn operators and the rename's pending metadata "
-                                  "do not reach a raw's sidecar in this setting (the packet writer does); "
-                                  "the cause is not yet found";
+const char* const kRawOperators =
+    "a raw takes XMP (into its sidecar) only once its metadata was read: the extraction enables it. The "
+    "packet writer reads the metadata first; the rating, label and turn operators ask before any read, find "
+    "no XMP: the rating and label go to the folder's side file, the turn finds the raw not rotatable. "
+    "The rename's pending metadata goes to the renamed node, whose metadata no extraction read: the write answers that the file "
+    "takes no XMP, and the rename names the file as not written";
 const Left kLeft[] = {
     {"canon_makernote_variant_1.jpg", "", "not written", kNoImage},
     {"fuji_makernote_variant_1.jpg", "", "not written", kNoImage},
@@ -198,15 +121,7 @@ const Left kLeft[] = {
 };
 
 const Left* LeftFor(const std::string& file, const std::string& writer, const std::string& what) {
-  for (const Left& l : kLeft) {
-    const std::string end = l.file;
-    if (file.size() >= end.size() && file.compare(file.size() - end.size(), end.size(), end) == 0 &&
-        writer.rfind(l.writer, 0) == 0 && what.rfind(l.what, 0) == 0) {
-      ++l.seen;
-      return &l;
-    }
-  }
-  return nullptr;
+  return FindLeft(std::begin(kLeft), std::end(kLeft), file, writer, what);
 }
 
 class MetadataCorpusTest : public FileOperatorTest {
@@ -397,33 +312,17 @@ TEST_F(MetadataCorpusTest, EveryWriterChangesOnlyWhatItSetsOnRealCameraFiles) {
       ++count.files;
       ASSERT_TRUE(stdfs::exists(written));
       const bool inSidecar = stdfs::exists(writtenSidecar);
-      std::set<std::string> allowed = run.writer.sets;
-      allowed.insert(kEveryWrite.begin(), kEveryWrite.end());
-      if (std::any_of(allowed.begin(), allowed.end(), [](const std::string& k) { return k.rfind("[IPTC]", 0) == 0; }))
-        allowed.insert(kIptcTwins.begin(), kIptcTwins.end());
+      const std::set<std::string> allowed = WithTwins(run.writer.sets);
       // What the writer changed unasked, as "- before" and "+ after" lines.
       std::string unasked;
-      const Tags after = ReadTags(inSidecar ? written : written);
+      const Tags after = ReadTags(written);
       if (inSidecar) {
         if (Slurp(written) != originalBytes) {
           unasked += "\n  the raw's bytes changed";
         }
       } else {
-        for (const auto& [key, value] : originalTags)
-          if (!allowed.count(key) && (!after.count(key) || after.at(key) != value))
-            unasked += "\n  - " + key + ": " + value;
         bool mirrored = false;
-        for (const auto& [key, value] : after) {
-          if (allowed.count(key) || originalTags.count(key))
-            continue;
-          // XMP that the packet took from the file's own EXIF, and the
-          // write's record of itself (xmpMM), new beside what the file
-          // held: counted on their own.
-          if (key.rfind("[XMP-", 0) == 0)
-            mirrored = true;
-          else
-            unasked += "\n  + " + key + ": " + value;
-        }
+        unasked = Unasked(originalTags, after, allowed, &mirrored);
         count.mirrored += mirrored;
       }
       {
