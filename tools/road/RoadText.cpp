@@ -28,6 +28,14 @@ struct Ink {
   float At(int x, int y) const { return v[size_t(y) * width + x]; }
 };
 
+// The focus ring the theme draws round a focused field (0x7DA3D0, blended
+// into the ground at its edges): a frame, never a letter. Read as ink it
+// joins the field's label to the field.
+bool FocusRingColour(const Rgb& c) {
+  const auto near = [](int a, int b) { return std::abs(a - b) <= 40; };
+  return near(c.r, 0x7D) && near(c.g, 0xA3) && near(c.b, 0xD0) && c.b > c.r + 50;
+}
+
 Ink InkOf(const Image& img, bool eitherWay = false) {
   Ink ink{img.Width(), img.Height(), std::vector<float>(size_t(img.Width()) * img.Height())};
   int histogram[256] = {};
@@ -44,6 +52,7 @@ Ink InkOf(const Image& img, bool eitherWay = false) {
   const bool lightText = lighter > darker;
   for (int y = 0; y < img.Height(); ++y)
     for (int x = 0; x < img.Width(); ++x) {
+      if (FocusRingColour(img.At(x, y))) continue;
       const double l = Luma(img.At(x, y));
       const double d = eitherWay ? std::abs(l - bg) / 128.0
                        : lightText ? (l - bg) / std::max(1, 255 - bg) : (bg - l) / std::max(1, bg);
