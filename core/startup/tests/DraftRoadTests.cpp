@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "core/extensions/CorePreferences.h"
+#include "core/fs/FileSystemExtension.h"
 #include "core/nodes/Infoset.h"
 #include "core/cache/CacheElement.h"
 #include "core/cache/InfosetKinds.h"

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include "CameraCorpus.h"
+#include "CameraTestSupport.h"
 #include "fetchora/imagelibrary/media/PtMediaMetadata.h"
 #include "fetchora/imagelibrary/media/VQPluginSupport.h"
 #include "fetchora/imagelibrary/metadata/MDEntry.h"

@@ -7,6 +7,7 @@
 
 #include "Exiftool.h"
 #include "fetchora/imagelibrary/media/VQPluginSupport.h"
+#include "fetchora/imagelibrary/metadata/MDEntry.h"
 #include "fetchora/imagelibrary/metadata/MDLibrary.h"
 #include "fetchora/support/ZQMemory.h"
 #include "fetchora/support/ZQStartup.h"
