@@ -6,11 +6,44 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <cstring>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
 namespace Ostrevan {
 
 namespace {
 
 constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_PreTransformVertices | aiProcess_SortByPType;
+
+/// The bytes read ahead of a file to find the end of a PLY header.
+constexpr size_t kHeaderBytes = size_t(1) << 20;
+
+/// False for a PLY (its first line "ply") whose header does not end in
+/// these bytes: the importer reads on past the end of such a file for ever.
+bool HeaderEnds(std::string_view bytes) {
+  if (bytes.size() < 4 || bytes.compare(0, 3, "ply") != 0 || (bytes[3] != '\n' && bytes[3] != '\r'))
+    return true;
+  return bytes.find("end_header") != std::string_view::npos;
+}
+
+/// The read scene triangulated and placed in one space, or null for a
+/// scene with a face of no corner (a damaged PLY's): the triangulation
+/// stops the process on one.
+const aiScene* Finish(Assimp::Importer& importer, const aiScene* scene) {
+  if (!scene)
+    return nullptr;
+  for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+    const aiMesh* part = scene->mMeshes[m];
+    if (!part || (part->mNumFaces > 0 && !part->mFaces))
+      return nullptr;
+    for (unsigned f = 0; f < part->mNumFaces; ++f)
+      if (part->mFaces[f].mNumIndices == 0)
+        return nullptr;
+  }
+  return importer.ApplyPostProcessing(kSteps);
+}
 
 bool FromScene(const aiScene* scene, Mesh& mesh) {
   if (!scene)
@@ -49,13 +82,20 @@ bool FromScene(const aiScene* scene, Mesh& mesh) {
 } // namespace
 
 bool ImportFile(const std::string& path, Mesh& mesh) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<char> head(kHeaderBytes);
+  file.read(head.data(), std::streamsize(head.size()));
+  if (!HeaderEnds(std::string_view(head.data(), size_t(file.gcount()))))
+    return false;
   Assimp::Importer importer;
-  return FromScene(importer.ReadFile(path, kSteps), mesh);
+  return FromScene(Finish(importer, importer.ReadFile(path, 0)), mesh);
 }
 
 bool ImportMemory(const void* data, size_t size, const char* hint, Mesh& mesh) {
+  if (!HeaderEnds(std::string_view(static_cast<const char*>(data), size)))
+    return false;
   Assimp::Importer importer;
-  return FromScene(importer.ReadFileFromMemory(data, size, kSteps, hint), mesh);
+  return FromScene(Finish(importer, importer.ReadFileFromMemory(data, size, 0, hint)), mesh);
 }
 
 } // namespace Ostrevan

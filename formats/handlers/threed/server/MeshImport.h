@@ -3,7 +3,9 @@
 // The render server's import: a model file's meshes (assimp), triangulated
 // and placed in one space, as the triangles the drawing takes, each in its
 // material's diffuse colour (a light grey for a near-black or missing one).
-// Faces whose corners name vertices the mesh does not have are left out.
+// Faces whose corners name vertices the mesh does not have are left out. A
+// PLY whose header never ends, and a model with a face of no corner, are
+// not read: the importer would read on for ever, or stop the process.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_HANDLERS_THREED_SERVER_MESHIMPORT_H
