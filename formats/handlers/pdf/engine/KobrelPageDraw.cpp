@@ -28,7 +28,10 @@ DrawResult DrawPage(poppler::document* document, long page, double scale, long w
   renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
   renderer.set_paper_color(0xffffffff);
   renderer.set_image_format(poppler::image::format_argb32);
-  const poppler::image image = renderer.render_page(thePage.get(), 72.0 * scale, 72.0 * scale);
+  // Only the pixels kept are drawn: a page far larger than the picture
+  // asked for (a page box the caller read otherwise) costs no more.
+  const poppler::image image =
+      renderer.render_page(thePage.get(), 72.0 * scale, 72.0 * scale, 0, 0, int(width), int(height));
   if (!image.is_valid() || image.format() != poppler::image::format_argb32)
     return kDrawFailed;
 

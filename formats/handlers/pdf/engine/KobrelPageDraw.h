@@ -3,7 +3,7 @@
 // The page drawer's work (kobrel-render): one page of an open document
 // drawn by poppler at SCALE x 72 pixels per inch, the page's own rotation
 // applied, written as a binary PPM of exactly WIDTH x HEIGHT pixels (cut
-// or padded with white) through a sink.
+// or padded with white) through a sink; only those pixels are drawn.
 //
 //===----------------------------------------------------------------------===//
 #ifndef FORMATS_HANDLERS_PDF_ENGINE_KOBRELPAGEDRAW_H
