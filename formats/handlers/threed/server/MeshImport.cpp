@@ -21,11 +21,21 @@ constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_PreTransformVertic
 constexpr size_t kHeaderBytes = size_t(1) << 20;
 
 /// False for a PLY (its first line "ply") whose header does not end in
-/// these bytes: the importer reads on past the end of such a file for ever.
+/// these bytes, with a line of the word end_header alone: the importer
+/// reads on past the end of such a file for ever.
 bool HeaderEnds(std::string_view bytes) {
   if (bytes.size() < 4 || bytes.compare(0, 3, "ply") != 0 || (bytes[3] != '\n' && bytes[3] != '\r'))
     return true;
-  return bytes.find("end_header") != std::string_view::npos;
+  constexpr std::string_view kEnd = "end_header";
+  for (size_t at = bytes.find(kEnd); at != std::string_view::npos; at = bytes.find(kEnd, at + 1)) {
+    const bool lineStart = at > 0 && (bytes[at - 1] == '\n' || bytes[at - 1] == '\r');
+    size_t after = at + kEnd.size();
+    while (after < bytes.size() && (bytes[after] == ' ' || bytes[after] == '\t'))
+      ++after;
+    if (lineStart && after < bytes.size() && (bytes[after] == '\n' || bytes[after] == '\r'))
+      return true;
+  }
+  return false;
 }
 
 /// The read scene triangulated and placed in one space, or null for a
