@@ -20,11 +20,11 @@ constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_PreTransformVertic
 /// The bytes read ahead of a file to find the end of a PLY header.
 constexpr size_t kHeaderBytes = size_t(1) << 20;
 
-/// False for a PLY (its first line "ply") whose header does not end in
+/// False for a PLY (its first bytes "ply") whose header does not end in
 /// these bytes, with a line of the word end_header alone: the importer
 /// reads on past the end of such a file for ever.
 bool HeaderEnds(std::string_view bytes) {
-  if (bytes.size() < 4 || bytes.compare(0, 3, "ply") != 0 || (bytes[3] != '\n' && bytes[3] != '\r'))
+  if (bytes.compare(0, 3, "ply") != 0)
     return true;
   constexpr std::string_view kEnd = "end_header";
   for (size_t at = bytes.find(kEnd); at != std::string_view::npos; at = bytes.find(kEnd, at + 1)) {
