@@ -20,11 +20,21 @@ constexpr unsigned kSteps = aiProcess_Triangulate | aiProcess_PreTransformVertic
 /// The bytes read ahead of a file to find the end of a PLY header.
 constexpr size_t kHeaderBytes = size_t(1) << 20;
 
-/// False for a PLY (its first bytes "ply") whose header does not end in
-/// these bytes, with a line of the word end_header alone: the importer
-/// reads on past the end of such a file for ever.
-bool HeaderEnds(std::string_view bytes) {
-  if (bytes.compare(0, 3, "ply") != 0)
+/// False for a PLY (named so, or its first bytes "ply" in any case, as
+/// the importer takes either) whose header does not end in these bytes
+/// with a line of the word end_header alone: the importer reads on past
+/// the end of such a file for ever.
+bool HeaderEnds(std::string_view bytes, std::string_view extension) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  const auto is = [&](std::string_view text, std::string_view word) {
+    if (text.size() < word.size())
+      return false;
+    for (size_t i = 0; i < word.size(); ++i)
+      if (lower(text[i]) != word[i])
+        return false;
+    return true;
+  };
+  if (!is(bytes, "ply") && !(extension.size() == 3 && is(extension, "ply")))
     return true;
   constexpr std::string_view kEnd = "end_header";
   for (size_t at = bytes.find(kEnd); at != std::string_view::npos; at = bytes.find(kEnd, at + 1)) {
@@ -95,14 +105,18 @@ bool ImportFile(const std::string& path, Mesh& mesh) {
   std::ifstream file(path, std::ios::binary);
   std::vector<char> head(kHeaderBytes);
   file.read(head.data(), std::streamsize(head.size()));
-  if (!HeaderEnds(std::string_view(head.data(), size_t(file.gcount()))))
+  const size_t dot = path.rfind('.');
+  const std::string_view extension =
+      dot == std::string::npos || path.find('/', dot) != std::string::npos ? std::string_view()
+                                                                            : std::string_view(path).substr(dot + 1);
+  if (!HeaderEnds(std::string_view(head.data(), size_t(file.gcount())), extension))
     return false;
   Assimp::Importer importer;
   return FromScene(Finish(importer, importer.ReadFile(path, 0)), mesh);
 }
 
 bool ImportMemory(const void* data, size_t size, const char* hint, Mesh& mesh) {
-  if (!HeaderEnds(std::string_view(static_cast<const char*>(data), size)))
+  if (!HeaderEnds(std::string_view(static_cast<const char*>(data), size), hint ? hint : ""))
     return false;
   Assimp::Importer importer;
   return FromScene(Finish(importer, importer.ReadFileFromMemory(data, size, 0, hint)), mesh);
