@@ -133,16 +133,17 @@ bool PlyFits(std::string_view bytes) {
   const unsigned char* at = reinterpret_cast<const unsigned char*>(bytes.data()) + end;
   const unsigned char* const last = reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size();
   const auto left = [&] { return uint64_t(last - at); };
+  const unsigned char* lineEnd = last;
   const auto nextToken = [&](uint64_t& value) {
-    while (at < last && std::isspace(*at))
+    while (at < lineEnd && std::isspace(*at))
       ++at;
     const unsigned char* start = at;
-    while (at < last && !std::isspace(*at))
+    while (at < lineEnd && !std::isspace(*at))
       ++at;
     const std::string token(start, at);
-    char* stop = nullptr;
-    const double number = std::strtod(token.c_str(), &stop);
-    value = number > 0 && number < 1e18 ? uint64_t(number) : number > 0 ? UINT64_MAX : 0;
+    const double number = std::strtod(token.c_str(), nullptr);
+    // A negative count is a huge one to the importer.
+    value = number >= 0 && number < 1e18 ? uint64_t(number) : number == number ? UINT64_MAX : 0;
     return start != at;
   };
   for (const PlyElement& element : elements) {
@@ -155,15 +156,23 @@ bool PlyFits(std::string_view bytes) {
       for (const PlyProperty& property : element.properties) {
         uint64_t value = 0;
         if (ascii) {
+          // An item is a line (blank lines skipped), its values words.
+          if (&property == &element.properties.front()) {
+            while (at < last && std::isspace(*at))
+              ++at;
+            lineEnd = at;
+            while (lineEnd < last && *lineEnd != '\n' && *lineEnd != '\r')
+              ++lineEnd;
+          }
           if (!nextToken(value))
-            return true; // cut short: the importer stops there
+            break;
           if (property.countBytes == 0)
             continue;
           if (value > (left() + 1) / 2)
             return false;
           uint64_t ignored = 0;
-          for (uint64_t i = 0; i < value; ++i)
-            nextToken(ignored);
+          for (uint64_t i = 0; i < value && nextToken(ignored); ++i) {
+          }
         } else {
           const size_t size = property.countBytes ? property.countBytes : property.bytes;
           if (left() < size)
@@ -179,6 +188,8 @@ bool PlyFits(std::string_view bytes) {
           at += value * property.bytes;
         }
       }
+      if (ascii && !element.properties.empty())
+        at = lineEnd;
     }
   }
   return true;
