@@ -110,7 +110,8 @@ bool PlyFits(std::string_view bytes) {
       bigEndian = word == "binary_big_endian";
     } else if (word == "element") {
       PlyElement element;
-      words >> word >> element.count;
+      if (!(words >> word >> element.count))
+        return false; // no count, or one past any file
       elements.push_back(element);
     } else if (word == "property" && !elements.empty()) {
       PlyProperty property;
@@ -147,10 +148,12 @@ bool PlyFits(std::string_view bytes) {
     return start != at;
   };
   for (const PlyElement& element : elements) {
+    // An item takes a byte at least, also one of no property (which
+    // the importer still counts through).
     uint64_t least = 0;
     for (const PlyProperty& property : element.properties)
       least += ascii ? 2 : property.countBytes ? property.countBytes : property.bytes;
-    if (least > 0 && element.count > (left() + 1) / least)
+    if (element.count > (left() + 1) / std::max<uint64_t>(least, 1))
       return false;
     for (uint64_t item = 0; item < element.count && at < last; ++item) {
       for (const PlyProperty& property : element.properties) {
