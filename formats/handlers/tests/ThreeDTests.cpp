@@ -448,6 +448,37 @@ Drawn Measure(const Pixels& image) {
 
 } // namespace
 
+TEST(ThreeDServer, PLYsWhoseStatedSizesTheirBytesCannotHoldAreRefused) {
+  ServerSetup setup("", OSTREVAN_SERVER);
+  Render3DClient client;
+  ASSERT_EQ(client.Initialize(), 0);
+  const std::string head = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                           "property float z\nelement face 1\nproperty list uchar int vertex_indices\n";
+  // A binary square: each corner three floats, its face a count byte and four ints.
+  std::string binary = "ply\nformat binary_little_endian 1.0\nelement vertex 4\nproperty float x\n"
+                       "property float y\nproperty float z\nelement face 1\n"
+                       "property list uchar int vertex_indices\nend_header\n";
+  const float corners[12] = {0, 0, 0, 2, 0, 0, 2, 1, 0, 0, 1, 0};
+  const int32_t face[4] = {0, 1, 2, 3};
+  binary += std::string(reinterpret_cast<const char*>(corners), sizeof corners) + char(4) +
+            std::string(reinterpret_cast<const char*>(face), sizeof face);
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool read;
+  } cases[] = {
+      {"square.ply", kSquarePly, true},
+      {"binary.ply", binary, true},
+      // The importer would read on for ever, or make room for what is not there.
+      {"unended.ply", head + "0 0 0\n", false},
+      {"unended-word.ply", head + "end_header.\n0 0 0\n", false},
+      {"long-list.ply", head + "end_header\n0 0 0\n1 0 0\n0 1 0\n666666664 0 1 2\n", false},
+      {"many.ply", "ply\nformat ascii 1.0\nelement vertex 36666666666666666\nend_header\n0\n", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(client.LoadFile(SpecFor(WriteFile(c.name, c.bytes))) == 0, c.read) << c.name;
+}
+
 TEST(ThreeDServer, DrawsModelsFittedAndCentred) {
   ServerSetup setup("", OSTREVAN_SERVER);
   Render3DClient client;

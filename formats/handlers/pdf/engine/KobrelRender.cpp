@@ -16,9 +16,6 @@
 //===----------------------------------------------------------------------===//
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
-#include <poppler/cpp/poppler-image.h>
-#include <poppler/cpp/poppler-page-renderer.h>
-#include <poppler/cpp/poppler-page.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,14 +24,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "KobrelPageDraw.h"
 
 namespace {
-
-constexpr long kMaxSide = 16384;
 
 void Limit(int resource, rlim_t value) {
   struct rlimit limit = {value, value};
@@ -74,8 +69,8 @@ int main(int argc, char** argv) {
   long page = 0, width = 0, height = 0;
   char* end = nullptr;
   const double scale = std::strtod(argv[3], &end);
-  if (!ParseLong(argv[2], 0, 0x7fffffff, page) || !ParseLong(argv[4], 1, kMaxSide, width) ||
-      !ParseLong(argv[5], 1, kMaxSide, height) || end == argv[3] || *end != '\0' || !(scale > 0) || scale > 64)
+  if (!ParseLong(argv[2], 0, 0x7fffffff, page) || !ParseLong(argv[4], 1, kobrel_render::kMaxSide, width) ||
+      !ParseLong(argv[5], 1, kobrel_render::kMaxSide, height) || end == argv[3] || *end != '\0' || !(scale > 0) || scale > 64)
     return 2;
 
   // Its address space and processor time are limited by its parent before
@@ -85,40 +80,5 @@ int main(int argc, char** argv) {
   poppler::set_debug_error_function(Quiet, nullptr);
 
   std::unique_ptr<poppler::document> document(poppler::document::load_from_file(argv[1]));
-  if (!document || document->is_locked() || page >= document->pages())
-    return 3;
-  std::unique_ptr<poppler::page> thePage(document->create_page(int(page)));
-  if (!thePage)
-    return 3;
-  poppler::page_renderer renderer;
-  renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
-  renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-  renderer.set_paper_color(0xffffffff);
-  renderer.set_image_format(poppler::image::format_argb32);
-  const poppler::image image = renderer.render_page(thePage.get(), 72.0 * scale, 72.0 * scale);
-  if (!image.is_valid() || image.format() != poppler::image::format_argb32)
-    return 4;
-
-  const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-  if (!WriteAll(reinterpret_cast<const uint8_t*>(header.data()), header.size()))
-    return 4;
-  std::vector<uint8_t> row(size_t(width) * 3);
-  const char* data = image.const_data();
-  for (long y = 0; y < height; ++y) {
-    std::memset(row.data(), 0xff, row.size());
-    if (y < image.height()) {
-      const char* source = data + size_t(y) * size_t(image.bytes_per_row());
-      const long n = std::min<long>(width, image.width());
-      for (long x = 0; x < n; ++x) {
-        uint32_t pixel;
-        std::memcpy(&pixel, source + 4 * x, 4); // native 0xAARRGGBB
-        row[3 * x] = uint8_t(pixel >> 16);
-        row[3 * x + 1] = uint8_t(pixel >> 8);
-        row[3 * x + 2] = uint8_t(pixel);
-      }
-    }
-    if (!WriteAll(row.data(), row.size()))
-      return 4;
-  }
-  return 0;
+  return kobrel_render::DrawPage(document.get(), page, scale, width, height, WriteAll);
 }

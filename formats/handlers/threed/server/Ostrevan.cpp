@@ -17,16 +17,12 @@
 //===----------------------------------------------------------------------===//
 #include <unistd.h>
 
-#include <assimp/Importer.hpp>
-#include <assimp/material.h>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
-
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "MeshImport.h"
 #include "MeshRaster.h"
 #include "TurntableMovie.h"
 
@@ -48,43 +44,6 @@ bool QuotedPath(const std::string& line, std::string& path, std::string& rest) {
   path = line.substr(open + 1, close - open - 1);
   rest = line.substr(close + 1);
   return !path.empty();
-}
-
-bool Load(const std::string& path, Ostrevan::Mesh& mesh) {
-  Assimp::Importer importer;
-  const aiScene* scene =
-      importer.ReadFile(path, aiProcess_Triangulate | aiProcess_PreTransformVertices | aiProcess_SortByPType);
-  if (!scene)
-    return false;
-  mesh.clear();
-  for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
-    const aiMesh* part = scene->mMeshes[m];
-    Ostrevan::Vec3 colour{0.8f, 0.8f, 0.8f};
-    if (part->mMaterialIndex < scene->mNumMaterials) {
-      aiColor4D diffuse;
-      if (aiGetMaterialColor(scene->mMaterials[part->mMaterialIndex], AI_MATKEY_COLOR_DIFFUSE, &diffuse) ==
-              AI_SUCCESS &&
-          diffuse.r + diffuse.g + diffuse.b > 0.05f)
-        colour = {diffuse.r, diffuse.g, diffuse.b};
-    }
-    for (unsigned f = 0; f < part->mNumFaces; ++f) {
-      const aiFace& face = part->mFaces[f];
-      if (face.mNumIndices != 3)
-        continue;
-      Ostrevan::Triangle triangle;
-      triangle.colour = colour;
-      bool inside = true;
-      for (int k = 0; k < 3; ++k) {
-        const unsigned index = face.mIndices[k];
-        inside = inside && index < part->mNumVertices;
-        if (inside)
-          triangle.corner[k] = {part->mVertices[index].x, part->mVertices[index].y, part->mVertices[index].z};
-      }
-      if (inside)
-        mesh.push_back(triangle);
-    }
-  }
-  return !mesh.empty();
 }
 
 } // namespace
@@ -114,7 +73,7 @@ int main(int argc, char** argv) {
     if (command == "quit") {
       break;
     } else if (command == "load") {
-      loaded = QuotedPath(line, path, rest) && Load(path, mesh);
+      loaded = QuotedPath(line, path, rest) && Ostrevan::ImportFile(path, mesh);
       if (!loaded)
         mesh.clear();
       Reply(loaded ? "OK loaded" : "FAIL cannot read the file");
