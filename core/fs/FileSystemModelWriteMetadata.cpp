@@ -153,6 +153,7 @@ bool IsPNGFile(const std::string& path) {
 } // namespace
 
 void (*gFileWrittenHook)(const std::string& path) = nullptr;
+void (*gWrittenElementStepHook)() = nullptr;
 
 namespace {
 
@@ -338,28 +339,13 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
       plat::fs::SetCatalogInfo(ref, kKeptCatalogInfo, saved);
     if (!element)
       return kMetadataWritten;
+    // Between these steps the store-update job may write the element out.
+    const auto step = [] {
+      if (gWrittenElementStepHook)
+        gWrittenElementStepHook();
+    };
     ResetFileSpec(rewritten);
     const CString stamp = GetStamp();
-    CString cookie;
-    {
-      ModelMutexLocker hold(fMutex);
-      cookie = EnsureImmediateCookie();
-    }
-    element->SetInfosetCookie(kImmediateInfoset, CString(), CString(), cookie);
-    if (WriteMetadataIsGood(element->GetItemInfoset())) {
-      element->SetModificationDate(static_cast<int64_t>(GetStampSeconds()));
-      element->SetSize(GetFileInformation()->GetFileSize64());
-      uint64_t inode = 0, changeTime = 0;
-      uint32_t nanoseconds = 0;
-      if (GetItemMarks(inode, nanoseconds, changeTime))
-        element->SetFileMarks(inode, nanoseconds, changeTime);
-      CString itemCookie;
-      {
-        ModelMutexLocker hold(fMutex);
-        itemCookie = EnsureItemCookie();
-      }
-      element->SetItemStatus(InfosetStatus(itemCookie, kStatusGood, 2));
-    }
     // The image did not change: renditions stay valid under the new stamp.
     auto carry = [&](const InfosetRef& infoset, int32_t kind,
                      CString (*restamp)(const CString&, const CString&)) {
@@ -378,6 +364,7 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
     carry(element->GetThumbnailInfoset(), kThumbnailInfoset, RestampRenditionCookie);
     carry(element->GetPreviewInfoset(), kPreviewInfoset, RestampRenditionCookie);
     carry(element->GetFullsizeInfoset(), kFullsizeInfoset, RestampTwoPartCookie);
+    step();
 
     boost::shared_ptr<Metadata> copy(new Metadata());
     copy->AssignPacket(written);
@@ -388,6 +375,7 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
     }
     element->SetMetadata(copy);
     element->SetMetadataStatus(InfosetStatus(metadataCookie, kStatusGood, 2));
+    step();
 
     XMP_DateTime created{};
     if (!GetBestCreationDate(boost::shared_ptr<KelvraNode>(), copy, created)) {
@@ -407,6 +395,34 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
       Kind(kQuickMetadataInfoset).cookie = metadataCookie;
     }
     element->SetQuickMetadataStatus(InfosetStatus(metadataCookie, kStatusGood, 2));
+    step();
+
+    // The file's identity (its size, inode and times) and its cookies
+    // last: a record never holds the new file's identity beside values
+    // that are not yet the new ones, so whenever the process ends, the
+    // next start either finds the written values or reads the file again.
+    CString cookie;
+    {
+      ModelMutexLocker hold(fMutex);
+      cookie = EnsureImmediateCookie();
+    }
+    element->SetInfosetCookie(kImmediateInfoset, CString(), CString(), cookie);
+    step();
+    if (WriteMetadataIsGood(element->GetItemInfoset())) {
+      element->SetModificationDate(static_cast<int64_t>(GetStampSeconds()));
+      element->SetSize(GetFileInformation()->GetFileSize64());
+      uint64_t inode = 0, changeTime = 0;
+      uint32_t nanoseconds = 0;
+      if (GetItemMarks(inode, nanoseconds, changeTime))
+        element->SetFileMarks(inode, nanoseconds, changeTime);
+      CString itemCookie;
+      {
+        ModelMutexLocker hold(fMutex);
+        itemCookie = EnsureItemCookie();
+      }
+      element->SetItemStatus(InfosetStatus(itemCookie, kStatusGood, 2));
+      step();
+    }
     return kMetadataWritten;
   } catch (const Tarvo::CAbort&) {
     throw;
