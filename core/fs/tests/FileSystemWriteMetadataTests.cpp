@@ -604,7 +604,8 @@ public:
   bool UpdateMetadata(const PersistentRecord& e) override {
     if (Lands()) {
       row.metadataCookie = S(e.GetMetadataCookie());
-      row.metadataRating = e.GetMetadata() ? S(e.GetMetadata()->GetProperty(kXMP_NS_XMP, "Rating")) : "";
+      const auto metadata = e.GetMetadata();
+      row.metadataRating = metadata ? S(metadata->GetProperty(kXMP_NS_XMP, "Rating")) : "";
     }
     return true;
   }
@@ -637,15 +638,19 @@ private:
 };
 
 TEST_F(WriteMetadataTest, AKillAtAnyPointOfTheRecordsWriteNeverLeavesTheOldRatingTrusted) {
-  // The store-update job may run at any step of bringing the element up
-  // to date after the file was written, once or at every step, and the
-  // process may be killed after any of its writes. Whatever the record
-  // then holds, a record that matches the new file by size, inode and
-  // times holds the new values or no cookie that vouches for the old.
+  // The store-update job may run while the file is written or at any
+  // step of bringing the element up to date after it, once or at every
+  // step, and the process may be killed after any of its writes. Whatever
+  // the record then holds, a record that matches the new file by size,
+  // inode and times holds the new values or no cookie that vouches for
+  // the old. A raw's values live in its sidecar: the raw itself, and so
+  // its record's identity, stays as it was.
   if (!HaveTools())
     GTEST_SKIP() << "cjpeg, jpegtran or exiftool not installed";
   const std::string original = folder.Path() + "/original.jpg";
   MakeJPEG(original);
+  std::unique_ptr<Velmira::GloamFormat> converter(new Velmira::GloamFormat());
+  Velmira::GloamFormat::SetInstance(converter.get());
   KelvraController controller{1};
   KilledRowStore store;
   SetNodeStore(&store);
@@ -655,6 +660,7 @@ TEST_F(WriteMetadataTest, AKillAtAnyPointOfTheRecordsWriteNeverLeavesTheOldRatin
     KelvraController& controller;
     ~Restore() {
       gWrittenElementStepHook = nullptr;
+      gFileWrittenHook = nullptr;
       atStep = nullptr;
       CancelQueuedJobs(*controller.GetStoreUpdateManager());
       SetKelvraController(nullptr);
@@ -662,20 +668,32 @@ TEST_F(WriteMetadataTest, AKillAtAnyPointOfTheRecordsWriteNeverLeavesTheOldRatin
     }
   } restore{controller};
   gWrittenElementStepHook = [] { atStep(); };
+  gFileWrittenHook = [](const std::string&) { atStep(); };
   const auto runJobs = [&controller] {
     while (ManagedJobRef job = controller.GetStoreUpdateManager()->GetNextJob())
       job->Run();
   };
 
   int cases = 0, trustedNew = 0;
-  for (const bool everyStep : {false, true}) {
+  for (const auto& [raw, everyStep] : std::vector<std::pair<bool, bool>>{
+           {false, false}, {false, true}, {true, false}, {true, true}}) {
     for (int at = 0;; ++at) {
       bool reached = false;
       for (int landing = 0;; ++landing) {
-        const std::string path = folder.Path() + "/IMG_" + std::to_string(++cases) + ".jpg";
-        stdfs::copy_file(original, path);
+        const std::string path =
+            folder.Path() + "/IMG_" + std::to_string(++cases) + (raw ? ".cr2" : ".jpg");
+        if (raw)
+          std::ofstream(path, std::ios::binary) << "raw sensor data";
+        else
+          stdfs::copy_file(original, path);
         FileSystemWriteMetadataItem a = FileSystemWriteMetadataOpen(path);
-        a.model->SetFileFormat(Velmira::FBJPEGFormat::Instance().get(), true, Velmira::kRawNone);
+        if (raw) {
+          a.model->SetFileFormat(converter.get(), true, Velmira::kRawFile);
+          a.model->EnableSidecarXmp();
+          a.model->StoreMetadata(Packet("0", "", 1), CString());
+        } else {
+          a.model->SetFileFormat(Velmira::FBJPEGFormat::Instance().get(), true, Velmira::kRawNone);
+        }
         a.element->SetRecordId(7);
         store.row = {};
         atStep = [] {};
@@ -691,6 +709,9 @@ TEST_F(WriteMetadataTest, AKillAtAnyPointOfTheRecordsWriteNeverLeavesTheOldRatin
           reached = reached || step == at;
           ++step;
         };
+        // A mark still waiting from before: the job that writes it may run
+        // while the file is written.
+        a.element->MarkDirty(kDirtyCookies);
         store.afterForget = landing;
         ASSERT_EQ(a.model->WriteMetadata(Packet("5", "Green", 1), 0), 1);
         runJobs(); // what the job thread would write next, until the kill
@@ -707,7 +728,8 @@ TEST_F(WriteMetadataTest, AKillAtAnyPointOfTheRecordsWriteNeverLeavesTheOldRatin
         ASSERT_TRUE(next.model->GetItemMarks(inode, nanoseconds, changeTime));
         const bool claimsFile = row.size == uint64_t(st.st_size) && row.inode == inode &&
                                 row.nanoseconds == nanoseconds && row.changeTime == changeTime;
-        const std::string where = std::string(everyStep ? "job at every step up to " : "job at step ") +
+        const std::string where = std::string(raw ? "raw, " : "JPEG, ") +
+                                  (everyStep ? "job at every step up to " : "job at step ") +
                                   std::to_string(at) + ", killed after " + std::to_string(landing) +
                                   " writes";
         if (claimsFile) {
@@ -720,14 +742,18 @@ TEST_F(WriteMetadataTest, AKillAtAnyPointOfTheRecordsWriteNeverLeavesTheOldRatin
         stored.modifiedNanoseconds = row.nanoseconds;
         stored.changeTime = row.changeTime;
         next.model->BeginStoredRecordCheck(stored);
-        if (next.model->GetCacheStatus(13, CString(), CString(), C(row.quickCookie), 2) == kStatusGood) {
+        const auto judged = [&](int32_t kind, const std::string& cookie) {
+          return next.model->GetCacheStatus(kind, CString(), CString(), C(cookie), 2);
+        };
+        if (judged(13, row.quickCookie) == kStatusGood) {
           EXPECT_EQ(row.rating, 5) << where;
           ++trustedNew;
         }
-        if (next.model->GetCacheStatus(10, CString(), CString(), C(row.metadataCookie), 2) == kStatusGood)
+        if (judged(10, row.metadataCookie) == kStatusGood)
           EXPECT_EQ(row.metadataRating, "5") << where;
         next.model->EndStoredRecordCheck();
         stdfs::remove(path);
+        stdfs::remove(stdfs::path(path).replace_extension(".xmp"));
         if (whole) {
           EXPECT_TRUE(claimsFile) << where << ": the whole write is stored";
           EXPECT_EQ(row.rating, 5) << where;
