@@ -176,20 +176,17 @@ void CacheElement::WriteMarks(PersistentStore& writer, uint32_t taken) {
             GiveBackMarks(taken, false);
             return;
           }
+          // The row is written over like any other, its identity last.
           fIdentity.recordId.store(static_cast<int32_t>(id));
-          store->UpdateRecord(*this);
+          taken |= kDirtyRecord;
         } else {
           fIdentity.recordId.store(static_cast<int32_t>(id));
           if (contentWritten)
             taken &= ~static_cast<uint32_t>(kDirtyItemContent);
+          taken &= ~static_cast<uint32_t>(kDirtyRecord);
         }
-        taken &= ~static_cast<uint32_t>(kDirtyRecord);
       }
       const auto written = [&taken](uint32_t mark) { taken &= ~mark; };
-      if (taken & kDirtyRecord) {
-        store->UpdateRecord(*this);
-        written(kDirtyRecord);
-      }
       if (taken & kDirtyItemContent) {
         store->UpdateItemContent(*this);
         written(kDirtyItemContent);
@@ -223,6 +220,23 @@ void CacheElement::WriteMarks(PersistentStore& writer, uint32_t taken) {
       if (taken & kDirtyCookies) {
         store->UpdateCookies(*this);
         written(kDirtyCookies);
+      }
+      // The record's file identity (size, inode, times) goes last: until
+      // it is written the row names the file as it was, so a process that
+      // ends in between leaves a row the next start judges out of date,
+      // never one that names the new file beside its old values. Marks
+      // made meanwhile are written before it.
+      if (taken & kDirtyRecord) {
+        uint32_t meanwhile = 0;
+        {
+          CMutexLocker hold(fLock);
+          meanwhile = fDirtyFlags.exchange(0);
+        }
+        taken |= meanwhile;
+        if (meanwhile & ~static_cast<uint32_t>(kDirtyRecord))
+          continue;
+        store->UpdateRecord(*this);
+        written(kDirtyRecord);
       }
       CMutexLocker hold(fLock);
       taken = fDirtyFlags.exchange(0);

@@ -150,9 +150,44 @@ bool IsPNGFile(const std::string& path) {
   return n == ssize_t(sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0;
 }
 
+/// The cookies of an element's metadata and quick metadata, held out of it
+/// while its file is written: they vouch for the values before the write.
+/// A write that did not happen gives them back, unless new ones came.
+struct HeldMetadataCookies {
+  explicit HeldMetadataCookies(const CacheElementRef& owner) : element(owner) {
+    if (!element)
+      return;
+    infosets[0] = element->GetMetadataInfoset();
+    infosets[1] = element->GetQuickMetadataInfoset();
+    Tarvo::CMutexLocker hold(element->GetLock());
+    for (int i = 0; i < 2; ++i) {
+      if (infosets[i]) {
+        cookies[i] = infosets[i]->GetCookie();
+        infosets[i]->SetCookie(CString());
+      }
+    }
+  }
+  ~HeldMetadataCookies() {
+    if (written || !element)
+      return;
+    Tarvo::CMutexLocker hold(element->GetLock());
+    for (int i = 0; i < 2; ++i)
+      if (infosets[i] && infosets[i]->GetCookie().IsEmpty())
+        infosets[i]->SetCookie(cookies[i]);
+  }
+  HeldMetadataCookies(const HeldMetadataCookies&) = delete;
+  HeldMetadataCookies& operator=(const HeldMetadataCookies&) = delete;
+
+  CacheElementRef element;
+  InfosetRef infosets[2];
+  CString cookies[2];
+  bool written = false;
+};
+
 } // namespace
 
 void (*gFileWrittenHook)(const std::string& path) = nullptr;
+void (*gWrittenElementStepHook)() = nullptr;
 
 namespace {
 
@@ -297,7 +332,11 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
 
     // The record keeps the old values until the write is done and its new
     // ones are stored: should the process end in between, the next start
-    // reads the file (and its sidecar) again rather than trust them.
+    // reads the file (and its sidecar) again rather than trust them. The
+    // element lets go of its cookies first, so that a store-update job
+    // writing it meanwhile puts no cookie back that vouches for the old
+    // values (a raw's record keeps the raw's unchanged size and times).
+    HeldMetadataCookies held(element);
     if (element)
       element->ForgetStoredMetadataCookies();
 
@@ -328,6 +367,7 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
 
     if (gFileWrittenHook)
       gFileWrittenHook(pathBytes);
+    held.written = true;
 
     // Written. The file may be a new one under the old name: find it again
     // by its path and give it back what a rewrite must not change.
@@ -338,47 +378,14 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
       plat::fs::SetCatalogInfo(ref, kKeptCatalogInfo, saved);
     if (!element)
       return kMetadataWritten;
+    // Between these steps the store-update job may write the element out.
+    const auto step = [] {
+      if (gWrittenElementStepHook)
+        gWrittenElementStepHook();
+    };
     ResetFileSpec(rewritten);
     const CString stamp = GetStamp();
-    CString cookie;
-    {
-      ModelMutexLocker hold(fMutex);
-      cookie = EnsureImmediateCookie();
-    }
-    element->SetInfosetCookie(kImmediateInfoset, CString(), CString(), cookie);
-    if (WriteMetadataIsGood(element->GetItemInfoset())) {
-      element->SetModificationDate(static_cast<int64_t>(GetStampSeconds()));
-      element->SetSize(GetFileInformation()->GetFileSize64());
-      uint64_t inode = 0, changeTime = 0;
-      uint32_t nanoseconds = 0;
-      if (GetItemMarks(inode, nanoseconds, changeTime))
-        element->SetFileMarks(inode, nanoseconds, changeTime);
-      CString itemCookie;
-      {
-        ModelMutexLocker hold(fMutex);
-        itemCookie = EnsureItemCookie();
-      }
-      element->SetItemStatus(InfosetStatus(itemCookie, kStatusGood, 2));
-    }
-    // The image did not change: renditions stay valid under the new stamp.
-    auto carry = [&](const InfosetRef& infoset, int32_t kind,
-                     CString (*restamp)(const CString&, const CString&)) {
-      if (!WriteMetadataIsGood(infoset))
-        return;
-      const CString moved = restamp(WriteMetadataCookieOf(element, infoset), stamp);
-      if (moved.IsEmpty())
-        return;
-      if (kind == kItemContentInfoset) {
-        ModelMutexLocker hold(fMutex);
-        Kind(kind).cookie = moved;
-      }
-      element->SetInfosetCookie(kind, CString(), CString(), moved);
-    };
-    carry(element->GetItemContentInfoset(), kItemContentInfoset, RestampThreePartCookie);
-    carry(element->GetThumbnailInfoset(), kThumbnailInfoset, RestampRenditionCookie);
-    carry(element->GetPreviewInfoset(), kPreviewInfoset, RestampRenditionCookie);
-    carry(element->GetFullsizeInfoset(), kFullsizeInfoset, RestampTwoPartCookie);
-
+    // The new values first, then the cookies that vouch for them.
     boost::shared_ptr<Metadata> copy(new Metadata());
     copy->AssignPacket(written);
     const CString metadataCookie = MakeCookie(GetMetadataDigest());
@@ -388,6 +395,7 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
     }
     element->SetMetadata(copy);
     element->SetMetadataStatus(InfosetStatus(metadataCookie, kStatusGood, 2));
+    step();
 
     XMP_DateTime created{};
     if (!GetBestCreationDate(boost::shared_ptr<KelvraNode>(), copy, created)) {
@@ -407,6 +415,54 @@ MetadataWriteAnswer FileSystemModel::WriteMetadata(const boost::shared_ptr<Metad
       Kind(kQuickMetadataInfoset).cookie = metadataCookie;
     }
     element->SetQuickMetadataStatus(InfosetStatus(metadataCookie, kStatusGood, 2));
+    step();
+
+    // The image did not change: renditions stay valid under the new stamp.
+    auto carry = [&](const InfosetRef& infoset, int32_t kind,
+                     CString (*restamp)(const CString&, const CString&)) {
+      if (!WriteMetadataIsGood(infoset))
+        return;
+      const CString moved = restamp(WriteMetadataCookieOf(element, infoset), stamp);
+      if (moved.IsEmpty())
+        return;
+      if (kind == kItemContentInfoset) {
+        ModelMutexLocker hold(fMutex);
+        Kind(kind).cookie = moved;
+      }
+      element->SetInfosetCookie(kind, CString(), CString(), moved);
+    };
+    carry(element->GetItemContentInfoset(), kItemContentInfoset, RestampThreePartCookie);
+    carry(element->GetThumbnailInfoset(), kThumbnailInfoset, RestampRenditionCookie);
+    carry(element->GetPreviewInfoset(), kPreviewInfoset, RestampRenditionCookie);
+    carry(element->GetFullsizeInfoset(), kFullsizeInfoset, RestampTwoPartCookie);
+    step();
+
+    // The file's identity (its size, inode and times) and its cookies
+    // last: a record never holds the new file's identity beside values
+    // that are not yet the new ones, so whenever the process ends, the
+    // next start either finds the written values or reads the file again.
+    CString cookie;
+    {
+      ModelMutexLocker hold(fMutex);
+      cookie = EnsureImmediateCookie();
+    }
+    element->SetInfosetCookie(kImmediateInfoset, CString(), CString(), cookie);
+    step();
+    if (WriteMetadataIsGood(element->GetItemInfoset())) {
+      element->SetModificationDate(static_cast<int64_t>(GetStampSeconds()));
+      element->SetSize(GetFileInformation()->GetFileSize64());
+      uint64_t inode = 0, changeTime = 0;
+      uint32_t nanoseconds = 0;
+      if (GetItemMarks(inode, nanoseconds, changeTime))
+        element->SetFileMarks(inode, nanoseconds, changeTime);
+      CString itemCookie;
+      {
+        ModelMutexLocker hold(fMutex);
+        itemCookie = EnsureItemCookie();
+      }
+      element->SetItemStatus(InfosetStatus(itemCookie, kStatusGood, 2));
+      step();
+    }
     return kMetadataWritten;
   } catch (const Tarvo::CAbort&) {
     throw;

@@ -2,6 +2,7 @@
 // and the cache volume's space check.
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -86,7 +87,13 @@ public:
   bool UpdateThumbnail(const PersistentRecord& e) override { return Note("Thumbnail", e); }
   bool UpdatePreview(const PersistentRecord& e) override { return Note("Preview", e); }
   bool UpdateFullsize(const PersistentRecord& e) override { return Note("Fullsize", e); }
-  bool UpdateCookies(const PersistentRecord& e) override { return Note("Cookies", e); }
+  /// Runs during the next cookie write, once.
+  std::function<void()> duringCookies;
+  bool UpdateCookies(const PersistentRecord& e) override {
+    if (auto during = std::exchange(duringCookies, nullptr))
+      during();
+    return Note("Cookies", e);
+  }
   bool DeleteRecord(const Tarvo::CString& ext, uint32_t id) override {
     Note("Delete " + std::to_string(id));
     return MemoryStore::DeleteRecord(ext, id);
@@ -200,7 +207,7 @@ TEST_F(WriteToStoreTest, ANewRecordTakesItsItemContentInItsInsert) {
   stored->MarkDirty(kDirtyRecord | kDirtyItemContent);
   stored->WriteToStore();
   EXPECT_EQ(writes.Writes(),
-            (std::vector<std::string>{"InsertWithContent", "Load", "Record 9", "ItemContent 9"}));
+            (std::vector<std::string>{"InsertWithContent", "Load", "ItemContent 9", "Record 9"}));
   EXPECT_EQ(stored->GetDirtyFlags(), 0u);
 }
 
@@ -227,9 +234,10 @@ TEST_F(WriteToStoreTest, NewRecordsWrittenTogetherShareOneInsertAndKeepTheirOwnW
 
   CacheElement::WriteToStoreTogether(all);
   // a to e together (ids 5 to 9); then each element's other writes in
-  // order: the stored row, d's metadata, the record without content.
+  // order: the stored row (its identity last), d's metadata, the record
+  // without content.
   EXPECT_EQ(writes.Writes(),
-            (std::vector<std::string>{"Together 5", "Record 3", "ItemContent 3", "Metadata 8", "Insert"}));
+            (std::vector<std::string>{"Together 5", "ItemContent 3", "Record 3", "Metadata 8", "Insert"}));
   for (size_t i = 0; i < fresh.size(); ++i)
     EXPECT_EQ(fresh[i]->GetRecordId(), static_cast<int32_t>(5 + i)) << i;
   for (const CacheElementRef& element : all) {
@@ -326,11 +334,25 @@ TEST_F(WriteToStoreTest, FlagsAreWrittenInTheirOrder) {
   EXPECT_EQ(controller.GetStoreUpdateManager()->GetPendingFullsizeCount(), 1);
   element->WriteToStore();
   EXPECT_EQ(writes.Writes(),
-            (std::vector<std::string>{"Record 3", "ItemContent 3", "Metadata 3", "Quick 3",
-                                      "Thumbnail 3", "Preview 3", "Fullsize 3", "Cookies 3"}));
+            (std::vector<std::string>{"ItemContent 3", "Metadata 3", "Quick 3", "Thumbnail 3",
+                                      "Preview 3", "Fullsize 3", "Cookies 3", "Record 3"}));
   EXPECT_EQ(controller.GetStoreUpdateManager()->GetPendingPreviewCount(), 0);
   EXPECT_EQ(controller.GetStoreUpdateManager()->GetPendingFullsizeCount(), 0);
   EXPECT_TRUE(element->GetFullsizeInfoset()->IsStored());
+}
+
+// Values marked while a pass is under way (a metadata write bringing the
+// element up to date) are written before the record's identity, which
+// comes last even then.
+TEST_F(WriteToStoreTest, MarksMadeDuringAPassAreWrittenBeforeTheRecord) {
+  CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
+  element->SetRecordId(3);
+  writes.duringCookies = [&] { element->MarkDirty(kDirtyQuickMetadata | kDirtyRecord); };
+  element->MarkDirty(kDirtyCookies | kDirtyRecord);
+  element->WriteToStore();
+  EXPECT_EQ(writes.Writes(), (std::vector<std::string>{"Cookies 3", "Quick 3", "Record 3"}));
+  EXPECT_EQ(element->GetDirtyFlags(), 0u);
+  EXPECT_FALSE(element->GetStoreUpdateJob());
 }
 
 TEST_F(WriteToStoreTest, EmptyThumbnailClearsItsCachedImageBitAndWritesTheCookie) {
@@ -413,7 +435,7 @@ TEST_F(WriteToStoreTest, FailedInsertTakesTheStoredRowOrPutsTheFlagsBack) {
   element->MarkDirty(kDirtyRecord); // queues the retry
   element->WriteToStore();
   EXPECT_EQ(writes.Writes(),
-            (std::vector<std::string>{"Insert", "Load", "Record 9", "Metadata 9"}));
+            (std::vector<std::string>{"Insert", "Load", "Metadata 9", "Record 9"}));
   EXPECT_EQ(element->GetRecordId(), 9);
   EXPECT_EQ(element->GetDirtyFlags(), 0u);
 }
@@ -426,7 +448,7 @@ TEST_F(WriteToStoreTest, AFailedWriteKeepsWhatItDidNotWriteAndFreesTheJobSlot) {
     writes.ClearWrites();
     CacheElementRef element = MakeElement("kelvra:fs:file:///a/b.jpg");
     element->SetRecordId(4);
-    element->MarkDirty(kDirtyRecord | kDirtyMetadata | kDirtyCookies);
+    element->MarkDirty(kDirtyRecord | kDirtyItemContent | kDirtyMetadata | kDirtyCookies);
     ManagedJobRef job = controller.GetStoreUpdateManager()->GetNextJob();
     ASSERT_TRUE(job);
     writes.metadataThrows = halt ? 2 : 1;
@@ -434,8 +456,9 @@ TEST_F(WriteToStoreTest, AFailedWriteKeepsWhatItDidNotWriteAndFreesTheJobSlot) {
       EXPECT_THROW(job->Run(), Tarvo::CAbort);
     else
       EXPECT_THROW(job->Run(), std::runtime_error);
-    EXPECT_EQ(writes.Writes(), std::vector<std::string>{"Record 4"});
-    EXPECT_EQ(element->GetDirtyFlags(), static_cast<uint32_t>(kDirtyMetadata | kDirtyCookies));
+    EXPECT_EQ(writes.Writes(), std::vector<std::string>{"ItemContent 4"});
+    EXPECT_EQ(element->GetDirtyFlags(),
+              static_cast<uint32_t>(kDirtyRecord | kDirtyMetadata | kDirtyCookies));
     EXPECT_EQ(bool(element->GetStoreUpdateJob()), halt);
     EXPECT_EQ(controller.GetStoreUpdateManager()->GetJobCount(), halt ? 1 : 0);
     if (!halt)
@@ -445,10 +468,11 @@ TEST_F(WriteToStoreTest, AFailedWriteKeepsWhatItDidNotWriteAndFreesTheJobSlot) {
     job->Run();
     EXPECT_EQ(element->GetDirtyFlags(), 0u);
     EXPECT_FALSE(element->GetStoreUpdateJob());
-    std::vector<std::string> expected = {"Record 4", "Metadata 4"};
+    std::vector<std::string> expected = {"ItemContent 4", "Metadata 4"};
     if (!halt)
       expected.push_back("Quick 4");
     expected.push_back("Cookies 4");
+    expected.push_back("Record 4");
     EXPECT_EQ(writes.Writes(), expected);
   }
 }

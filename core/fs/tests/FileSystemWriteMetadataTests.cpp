@@ -4,7 +4,8 @@
 // written, a real JPEG rewritten without touching its image, catalogue
 // information and cached renditions kept, failed steps that leave the file
 // as it was, a handler's cancel, raws and other files written through their
-// sidecars, and cookies carried to a new stamp.
+// sidecars, cookies carried to a new stamp, and the record a kill leaves
+// at any point of its write.
 //
 //===----------------------------------------------------------------------===//
 
@@ -18,7 +19,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -30,8 +33,11 @@
 #include "core/metadata/MutableMetadata.h"
 #include "core/cache/KelvraNode.h"
 #include "core/operators/MetadataWriteJob.h"
+#include "core/services/JobManagers.h"
+#include "core/services/KelvraController.h"
 #include "core/nodes/InfosetDescriptions.h"
 #include "core/cache/CacheElement.h"
+#include "core/cache/CacheJobs.h"
 #include "core/cache/InfosetKinds.h"
 #include "core/cache/InfosetStatus.h"
 #include "core/cache/NodeStoreAccess.h"
@@ -554,6 +560,211 @@ TEST_F(WriteMetadataTest, ARecordForgetsItsMetadataCookiesBeforeTheWriteAndNever
   EXPECT_EQ(store.forgotten.size(), 1u);
   ::chmod(raw.c_str(), 0644);
   ::chmod(store.sidecar.c_str(), 0644);
+}
+
+} // namespace
+
+// Called between the steps that bring a written file's element up to date.
+extern void (*gWrittenElementStepHook)();
+
+namespace {
+
+/// The row a node store keeps of one file, as far as a next start judges
+/// the file's rating by it. Once `landing` reaches 0 no write lands any
+/// more, as when the process was killed.
+class KilledRowStore : public test::MemoryStore {
+public:
+  struct Row {
+    uint64_t size = 0, inode = 0, changeTime = 0;
+    uint32_t nanoseconds = 0;
+    int32_t rating = 0;
+    std::string quickCookie, metadataCookie, metadataRating;
+  } row;
+  /// Writes that still land after the next forgotten cookies; -1 all.
+  int afterForget = -1;
+  int landing = -1;
+  int written = 0; // since the cookies were forgotten
+
+  bool ForgetMetadataCookies(const PersistentRecord&) override {
+    row.quickCookie.clear();
+    row.metadataCookie.clear();
+    landing = std::exchange(afterForget, -1);
+    written = 0;
+    return true;
+  }
+  bool UpdateRecord(const PersistentRecord& e) override {
+    if (Lands()) {
+      row.size = e.GetSize();
+      row.inode = e.GetInode();
+      row.nanoseconds = e.GetModifiedNanoseconds();
+      row.changeTime = e.GetChangeTime();
+    }
+    return true;
+  }
+  bool UpdateMetadata(const PersistentRecord& e) override {
+    if (Lands()) {
+      row.metadataCookie = S(e.GetMetadataCookie());
+      const auto metadata = e.GetMetadata();
+      row.metadataRating = metadata ? S(metadata->GetProperty(kXMP_NS_XMP, "Rating")) : "";
+    }
+    return true;
+  }
+  bool UpdateQuickMetadata(const PersistentRecord& e) override {
+    if (Lands()) {
+      row.rating = e.GetRating();
+      row.quickCookie = S(e.GetQuickMetadataCookie());
+    }
+    return true;
+  }
+  bool UpdateCookies(const PersistentRecord& e) override {
+    if (Lands())
+      row.quickCookie = S(e.GetQuickMetadataCookie());
+    return true;
+  }
+  bool UpdateItemContent(const PersistentRecord&) override { return Lands(), true; }
+  bool UpdateThumbnail(const PersistentRecord&) override { return Lands(), true; }
+  bool UpdatePreview(const PersistentRecord&) override { return Lands(), true; }
+  bool UpdateFullsize(const PersistentRecord&) override { return Lands(), true; }
+
+private:
+  bool Lands() {
+    ++written;
+    if (landing == 0)
+      return false;
+    if (landing > 0)
+      --landing;
+    return true;
+  }
+};
+
+TEST_F(WriteMetadataTest, AKillAtAnyPointOfTheRecordsWriteNeverLeavesTheOldRatingTrusted) {
+  // The store-update job may run while the file is written or at any
+  // step of bringing the element up to date after it, once or at every
+  // step, and the process may be killed after any of its writes. Whatever
+  // the record then holds, a record that matches the new file by size,
+  // inode and times holds the new values or no cookie that vouches for
+  // the old. A raw's values live in its sidecar: the raw itself, and so
+  // its record's identity, stays as it was.
+  if (!HaveTools())
+    GTEST_SKIP() << "cjpeg, jpegtran or exiftool not installed";
+  const std::string original = folder.Path() + "/original.jpg";
+  MakeJPEG(original);
+  std::unique_ptr<Velmira::GloamFormat> converter(new Velmira::GloamFormat());
+  Velmira::GloamFormat::SetInstance(converter.get());
+  KelvraController controller{1};
+  KilledRowStore store;
+  SetNodeStore(&store);
+  SetKelvraController(&controller);
+  static std::function<void()> atStep;
+  struct Restore {
+    KelvraController& controller;
+    ~Restore() {
+      gWrittenElementStepHook = nullptr;
+      gFileWrittenHook = nullptr;
+      atStep = nullptr;
+      CancelQueuedJobs(*controller.GetStoreUpdateManager());
+      SetKelvraController(nullptr);
+      SetNodeStore(nullptr);
+    }
+  } restore{controller};
+  gWrittenElementStepHook = [] { atStep(); };
+  gFileWrittenHook = [](const std::string&) { atStep(); };
+  const auto runJobs = [&controller] {
+    while (ManagedJobRef job = controller.GetStoreUpdateManager()->GetNextJob())
+      job->Run();
+  };
+
+  int cases = 0, trustedNew = 0;
+  for (const auto& [raw, everyStep] : std::vector<std::pair<bool, bool>>{
+           {false, false}, {false, true}, {true, false}, {true, true}}) {
+    for (int at = 0;; ++at) {
+      bool reached = false;
+      for (int landing = 0;; ++landing) {
+        const std::string path =
+            folder.Path() + "/IMG_" + std::to_string(++cases) + (raw ? ".cr2" : ".jpg");
+        if (raw)
+          std::ofstream(path, std::ios::binary) << "raw sensor data";
+        else
+          stdfs::copy_file(original, path);
+        FileSystemWriteMetadataItem a = FileSystemWriteMetadataOpen(path);
+        if (raw) {
+          a.model->SetFileFormat(converter.get(), true, Velmira::kRawFile);
+          a.model->EnableSidecarXmp();
+          a.model->StoreMetadata(Packet("0", "", 1), CString());
+        } else {
+          a.model->SetFileFormat(Velmira::FBJPEGFormat::Instance().get(), true, Velmira::kRawNone);
+        }
+        a.element->SetRecordId(7);
+        store.row = {};
+        atStep = [] {};
+        ASSERT_EQ(a.model->WriteMetadata(Packet("1", "Red", 1), 0), 1);
+        runJobs();
+        ASSERT_EQ(store.row.rating, 1) << "the first write is stored whole";
+        ASSERT_FALSE(store.row.quickCookie.empty());
+
+        int step = 0;
+        atStep = [&] {
+          if (step == at || (everyStep && step < at))
+            runJobs();
+          reached = reached || step == at;
+          ++step;
+        };
+        // A mark still waiting from before: the job that writes it may run
+        // while the file is written.
+        a.element->MarkDirty(kDirtyCookies);
+        store.afterForget = landing;
+        ASSERT_EQ(a.model->WriteMetadata(Packet("5", "Green", 1), 0), 1);
+        runJobs(); // what the job thread would write next, until the kill
+        const KilledRowStore::Row row = store.row;
+        const bool whole = store.landing != 0;
+
+        // The next start: the file as it is, judged by the record.
+        FileSystemWriteMetadataItem next;
+        next.model = boost::make_shared<FileSystemModel>(ZFileSpec(C(path)), URL(), 0);
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        uint64_t inode = 0, changeTime = 0;
+        uint32_t nanoseconds = 0;
+        ASSERT_TRUE(next.model->GetItemMarks(inode, nanoseconds, changeTime));
+        const bool claimsFile = row.size == uint64_t(st.st_size) && row.inode == inode &&
+                                row.nanoseconds == nanoseconds && row.changeTime == changeTime;
+        const std::string where = std::string(raw ? "raw, " : "JPEG, ") +
+                                  (everyStep ? "job at every step up to " : "job at step ") +
+                                  std::to_string(at) + ", killed after " + std::to_string(landing) +
+                                  " writes";
+        if (claimsFile) {
+          EXPECT_TRUE(row.quickCookie.empty() || row.rating == 5) << where;
+          EXPECT_TRUE(row.metadataCookie.empty() || row.metadataRating == "5") << where;
+        }
+        StoredItemMarks stored;
+        stored.size = row.size;
+        stored.inode = row.inode;
+        stored.modifiedNanoseconds = row.nanoseconds;
+        stored.changeTime = row.changeTime;
+        next.model->BeginStoredRecordCheck(stored);
+        const auto judged = [&](int32_t kind, const std::string& cookie) {
+          return next.model->GetCacheStatus(kind, CString(), CString(), C(cookie), 2);
+        };
+        if (judged(13, row.quickCookie) == kStatusGood) {
+          EXPECT_EQ(row.rating, 5) << where;
+          ++trustedNew;
+        }
+        if (judged(10, row.metadataCookie) == kStatusGood)
+          EXPECT_EQ(row.metadataRating, "5") << where;
+        next.model->EndStoredRecordCheck();
+        stdfs::remove(path);
+        stdfs::remove(stdfs::path(path).replace_extension(".xmp"));
+        if (whole) {
+          EXPECT_TRUE(claimsFile) << where << ": the whole write is stored";
+          EXPECT_EQ(row.rating, 5) << where;
+          break;
+        }
+      }
+      if (!reached)
+        break;
+    }
+  }
+  EXPECT_GT(trustedNew, 0) << "a record written whole is trusted at the next start";
 }
 
 TEST_F(WriteMetadataTest, ItemsGoToTheTrash) {
