@@ -28,12 +28,13 @@ struct Ink {
   float At(int x, int y) const { return v[size_t(y) * width + x]; }
 };
 
-// The focus ring the theme draws round a focused field (0x7DA3D0, blended
-// into the ground at its edges): a frame, never a letter. Read as ink it
-// joins the field's label to the field.
+// The focus ring the theme draws round a focused field (0x7DA3D0, drawn
+// solid): a frame, never a letter. Read as ink it joins the field's label to
+// the field. Close to it only: a default button's blue (0x6BA4E7) is the
+// ground its text is read on.
 bool FocusRingColour(const Rgb& c) {
-  const auto near = [](int a, int b) { return std::abs(a - b) <= 40; };
-  return near(c.r, 0x7D) && near(c.g, 0xA3) && near(c.b, 0xD0) && c.b > c.r + 50;
+  const auto near = [](int a, int b) { return std::abs(a - b) <= 6; };
+  return near(c.r, 0x7D) && near(c.g, 0xA3) && near(c.b, 0xD0);
 }
 
 Ink InkOf(const Image& img, bool eitherWay = false) {
