@@ -336,8 +336,9 @@ TEST_F(Commands2ContentRoad, GridLockKeepsTheCellsDateLine) {
     const Rect box = SolidBox(shot, folder.photos[0].signature);
     if (box.Empty()) return -1;
     // The photo is its plain half and a patterned half: the cell's texts
-    // stand under the two, inside the cell's frame.
-    const Image under = shot.Crop({box.x + 2, box.Bottom() + 2, box.width * 2 - 4, 80});
+    // stand centred under the two, inside the cell's frame (as wide as the
+    // smallest cell, whatever the picture's size).
+    const Image under = shot.Crop({std::max(0, box.x + box.width - 34), box.Bottom() + 2, 68, 80});
     const std::vector<Rect> lines = InkLines(under);
     if (lines.empty()) return -2;
     const Image date = under.Crop({0, lines[0].Bottom() + 1, under.Width(), 16});
@@ -360,6 +361,14 @@ TEST_F(Commands2ContentRoad, GridLockKeepsTheCellsDateLine) {
   EXPECT_TRUE(WaitUntil([&] { return dateInk("cell-locked") > before / 2; }, kShortWait, 300ms))
       << "the date under the name has " << dateInk("cell-locked") << " pixels of ink under Grid Lock, "
       << before << " before";
+  // The lock keeps its rows and columns: a shorter window makes every row
+  // shorter than a natural cell, and the picture gives up the height.
+  const Rect frame = desk_->Refresh(kelvra_->Browser()).value_or(kelvra_->Browser()).frame;
+  kelvra_->Resize(frame.width, frame.height * 2 / 3);
+  kelvra_->Settle();
+  EXPECT_TRUE(WaitUntil([&] { return dateInk("cell-locked-shorter") > before * 3 / 4; }, kShortWait, 300ms))
+      << "the date under the name has " << dateInk("cell-locked-shorter")
+      << " pixels of ink in a shorter locked row, " << before << " before";
   Picture("grid-lock");
 }
 
