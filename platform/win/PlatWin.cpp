@@ -673,7 +673,11 @@ bool HandingFrontBack() {
 }
 
 void RequestActivate(Window* w) {
-  if (w->qt == nullptr || !w->visible || QGuiApplication::focusWindow() == w->qt) {
+  // The keyboard may be with a window inside w (a panel's page in its
+  // overlay): w is active then, and asking for it would take the keys from
+  // the page, as when the keyboard comes back after another client's grab.
+  const QWindow* focus = QGuiApplication::focusWindow();
+  if (w->qt == nullptr || !w->visible || focus == w->qt || (focus != nullptr && w->qt->isAncestorOf(focus))) {
     TraceActivation("request not needed", w->qt);
     return;
   }

@@ -308,11 +308,13 @@ TEST_P(KillSeries, EveryKindOfWrite) {
       const int kind = EnvInt("KILL_SERIES_KIND", -1) >= 0 ? EnvInt("KILL_SERIES_KIND", 0) : run % 4;
       std::thread driver;
       if (kind == 0 || kind == 1) {
-        driver = std::thread([&, kind] {
+        // The driver draws from an engine of its own: KillSoon draws from
+        // the series' engine on this thread meanwhile.
+        driver = std::thread([&, kind, own = std::mt19937(unsigned(random_()))]() mutable {
           std::uniform_int_distribution<int> key(kind == 0 ? 1 : 6, kind == 0 ? 5 : 9), gap(50, 400);
           for (int i = 0; i < 12; ++i) {
-            desk_->Key("ctrl+" + std::to_string(key(random_)));
-            std::this_thread::sleep_for(std::chrono::milliseconds(gap(random_)));
+            desk_->Key("ctrl+" + std::to_string(key(own)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(gap(own)));
           }
         });
         KillSoon(folder.path);

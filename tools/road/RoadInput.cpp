@@ -112,11 +112,24 @@ bool Desk::WaitInputPassedOn(std::chrono::milliseconds timeout) const {
             x_->c, xcb_grab_keyboard(x_->c, 0, x_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
             nullptr));
         if (!keys || keys->status != XCB_GRAB_STATUS_SUCCESS) return false;
-        xcb_ungrab_keyboard(x_->c, XCB_CURRENT_TIME);
-        xcb_flush(x_->c);
-        return true;
+        // The grab took the keyboard from the program that had it: the
+        // server gives it back before this returns, so that a program let
+        // go on next reads both changes at once and keeps its focus.
+        return HoldKeyboard(false);
       },
       timeout, std::chrono::milliseconds(10));
+}
+
+bool Desk::HoldKeyboard(bool held) const {
+  if (held) {
+    auto keys = Take(xcb_grab_keyboard_reply(
+        x_->c, xcb_grab_keyboard(x_->c, 0, x_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr));
+    return keys && keys->status == XCB_GRAB_STATUS_SUCCESS;
+  }
+  xcb_ungrab_keyboard(x_->c, XCB_CURRENT_TIME);
+  // A request's reply comes after the server has done what was asked before.
+  return Take(xcb_get_input_focus_reply(x_->c, xcb_get_input_focus(x_->c), nullptr)) != nullptr;
 }
 
 bool Desk::KeysGoTo(const Window& w) const {

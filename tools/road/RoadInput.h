@@ -89,6 +89,11 @@ public:
   /// window manager does with a click it takes to focus a window until it
   /// lets the click through). Answers whether that came within TIMEOUT.
   bool WaitInputPassedOn(std::chrono::milliseconds timeout) const;
+  /// Takes the keyboard from every program, as another client's grab does
+  /// (a desktop's key binding, a screenshot tool), or gives it back to the
+  /// window that had it; once this returns the server has done so.
+  /// Answers whether it could.
+  bool HoldKeyboard(bool held) const;
 
   // The keys.
   /// Presses a key combination in xdotool's notation ("ctrl+3", "Return").

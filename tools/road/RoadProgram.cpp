@@ -122,13 +122,15 @@ Ending Program::End(std::chrono::milliseconds timeout) {
   return hung;
 }
 
-std::vector<std::string> Program::Complaints() const {
+std::vector<std::string> Program::Complaints() const { return ComplaintsIn(Log()); }
+
+std::vector<std::string> ComplaintsIn(const std::string& log) {
   static const std::regex bad(
       "(Sanitizer|runtime error:|marked as crashed|Segmentation fault|Assertion .* failed|terminate called|"
       "double free|corrupted)",
       std::regex::icase);
   std::vector<std::string> out;
-  std::istringstream lines(Log());
+  std::istringstream lines(log);
   std::string line;
   while (std::getline(lines, line))
     if (std::regex_search(line, bad)) out.push_back(line);

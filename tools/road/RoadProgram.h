@@ -87,6 +87,10 @@ private:
   Process process_;
 };
 
+/// The lines of a program's output LOG that say something went wrong, as
+/// Program::Complaints reads them.
+std::vector<std::string> ComplaintsIn(const std::string& log);
+
 /// Holds a program still (SIGSTOP) while it lives, as a busy machine may
 /// hold it between two events, and lets it go on (SIGCONT) when it ends.
 class Held {

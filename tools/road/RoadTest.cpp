@@ -4,6 +4,7 @@
 
 #include "tools/road/RoadCensus.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -58,6 +59,13 @@ void RoadTest::SetUp() {
 }
 
 void RoadTest::TearDown() {
+  // Fetchora's output says nothing went wrong, as Kelvra's is read by the
+  // tests that start it; the same rule, for every Fetchora a test started.
+  for (const std::string& log : logs_)
+    if (fs::path(log).filename().string().rfind("fetchora", 0) == 0 &&
+        std::find(quietRead_.begin(), quietRead_.end(), log) == quietRead_.end())
+      for (const auto& line : ComplaintsIn(ReadFile(log)))
+        ADD_FAILURE() << fs::path(log).stem().string() << " complained: " << line;
   // Every text a program drew or put in a menu reads as finished.
   if (home_)
     for (const auto& line : home_->ShownTextFaults()) ADD_FAILURE() << "shown unfinished, " << line;
@@ -139,6 +147,7 @@ Image RoadTest::WaitAreaStill(const std::string& what, const Rect& r, std::chron
 }
 
 void RoadTest::ExpectQuiet(const Program& program, const std::string& what) {
+  quietRead_.push_back(program.LogPath());
   for (const auto& line : program.Complaints()) ADD_FAILURE() << what << " complained: " << line;
 }
 

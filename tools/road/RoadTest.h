@@ -34,6 +34,8 @@ protected:
   virtual WindowManager Manager() const { return WindowManager::None; }
 
   /// A log file of the test's folder, kept with the artefacts on failure.
+  /// A log named "fetchora..." is Fetchora's output: at the end of the test
+  /// it is read as ExpectQuiet reads a program's, unless the test read it so.
   std::string LogFile(const std::string& name);
   /// Saves the screen now as NAME.png among the artefacts (kept on failure).
   void Picture(const std::string& name);
@@ -63,6 +65,7 @@ protected:
 private:
   bool removeRoot_ = false;  // root_ lies outside the private test folder
   std::vector<std::string> logs_;
+  std::vector<std::string> quietRead_;  // the logs ExpectQuiet has read
   std::vector<std::pair<std::string, Image>> pictures_;
 };
 

@@ -199,6 +199,44 @@ TEST_P(ExportRoad, KeysPressedRightAfterAClickInThePanelGoToIt) {
   desk_->Click(window_.x + window_.width / 2, window_.y + window_.height - 80);
 }
 
+// A person types into the Export panel's Save In field while another
+// client takes the keyboard for a moment (a desktop's key binding, a
+// screenshot tool): once it is given back, Shift+Tab and Return still go to
+// the panel and clear its files. They went to the browser window, which
+// the program asked to activate when it found itself active again.
+TEST_P(ExportRoad, KeysGoToThePanelAgainOnceAnotherClientGivesTheKeyboardBack) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 3, false);
+  const std::string out = root_ + "/Out";
+  fs::create_directories(out);
+  // The program says in its log when it finds itself inactive and active.
+  home_->extra["KELVRA_ACTIVATION_TRACE"] = "1";
+  StartOn(folder);
+  if (HasFatalFailure()) return;
+  ExportToLastLine(2);
+  if (HasFatalFailure()) return;
+  ShowPanel();
+  if (HasFatalFailure()) return;
+  TypeFolder(out);
+  if (HasFatalFailure()) return;
+  kelvra_->Settle();
+  const auto traced = [&](const std::string& what, size_t after) {
+    return kelvra_->Prog().Log().find("activation: program " + what, after);
+  };
+  const size_t before = kelvra_->Prog().Log().size();
+  ASSERT_TRUE(desk_->HoldKeyboard(true)) << "the keyboard cannot be taken";
+  const bool left = WaitUntil([&] { return traced("inactive", before) != std::string::npos; }, kShortWait);
+  ASSERT_TRUE(desk_->HoldKeyboard(false)) << "the keyboard cannot be given back";
+  ASSERT_TRUE(left) << "the program did not find the keyboard gone";
+  ASSERT_TRUE(WaitUntil([&] { return traced("active", traced("inactive", before) + 1) != std::string::npos; },
+                        kShortWait))
+      << "the program did not find the keyboard back";
+  kelvra_->Settle();
+  desk_->Key("shift+Tab");
+  ClearFiles();
+  if (HasFatalFailure()) return;
+  desk_->Click(window_.x + window_.width / 2, window_.y + window_.height - 80);
+}
+
 INSTANTIATE_TEST_SUITE_P(Managers, ExportRoad, ::testing::Values(WindowManager::None, WindowManager::Openbox),
                          ManagerName);
 
