@@ -4,15 +4,18 @@
 // road tests. Installed, road_peer --register SPECIFIER "DISPLAY NAME"
 // enters it in the user's target registry (its own executable as the
 // target's path). Run, road_peer SPECIFIER "DISPLAY NAME" RECORD shows a
-// small window of its own named DISPLAY NAME, listens as the endpoint
-// SPECIFIER, opens the remote panel link of the Kelvra running for the
-// same user as the host SPECIFIER, and sends Kelvra one message. It writes to RECORD what
-// happens, one entry after another:
+// small window of its own named DISPLAY NAME, all of one colour (kColour),
+// listens as the endpoint
+// SPECIFIER, and, once told (SIGUSR1: a person asks it to call Kelvra),
+// opens the remote panel link of the Kelvra running for the same user as
+// the host SPECIFIER and sends Kelvra one message. It writes to RECORD what
+// happens, one entry a line (a document's line breaks as spaces):
 //   window <id>          its window, once mapped
 //   sent <yes|no>        whether the message to Kelvra went
 //   answer <type> <body> Kelvra's answer to it (Result or Error)
 //   message <body>       a message another program sent it
 //   panel <body>         a document the remote panel link brought
+//   key <keycode>        a key pressed while its window had the keys
 // It ends, status 0, on SIGTERM. Unlike the road tests, it is a program
 // that speaks the suite's messaging, and so it links it.
 //
@@ -28,7 +31,6 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
@@ -37,17 +39,21 @@
 #include "messaging/core/Message.h"
 #include "messaging/core/MsgHandler.h"
 #include "messaging/transport/InterAppStream.h"
+#include "platform/app/PlatSocketAddress.h"
 
 using namespace NbObjects;
 
 namespace {
 
-std::atomic<bool> gQuit{false};
+std::atomic<bool> gQuit{false}, gCall{false};
 std::string gRecord;
 
 void OnTerm(int) { gQuit = true; }
+void OnCall(int) { gCall = true; }
 
-void Note(const std::string& kind, const std::string& text) {
+void Note(const std::string& kind, std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
   std::ofstream out(gRecord, std::ios::app);
   out << kind << ' ' << text << '\n';
 }
@@ -117,11 +123,16 @@ bool Register(const std::string& specifier, const std::string& name) {
   return bool(out.flush());
 }
 
-// The window: small, white, named NAME, with this process's id.
+// The window's colour on a true-colour screen: a pink that no picture of
+// Kelvra's window shows over its area.
+constexpr uint32_t kColour = 0xd02090;
+
+// The window: small, of kColour, named NAME, with this process's id.
 xcb_window_t ShowWindow(xcb_connection_t* c, const std::string& name) {
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const xcb_window_t w = xcb_generate_id(c);
-  const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+  const uint32_t values[] = {kColour,
+                             XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS};
   xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 60, 60, 320, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                     screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
   auto atom = [&](const char* atomName) {
@@ -174,13 +185,10 @@ uint32_t Get32(const std::string& in, size_t at) {
 }
 
 int OpenLink(const std::string& specifier) {
-  const std::string path = transport::PortFolder() + "/remote-panel";
-  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (fd < 0 || path.size() >= sizeof address.sun_path) return -1;
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+  const plat::app::SocketAddress address(transport::PortFolder() + "/remote-panel");
+  const int fd = address.Ok() ? ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0) : -1;
+  if (fd < 0) return -1;
+  if (::connect(fd, address.Get(), address.Size()) != 0 ||
       !SendRecord(fd, kMKStart, 1, specifier, "<MiniKvStart hostKTid=\"" + Escaped(specifier) + "\"/>")) {
     ::close(fd);
     return -1;
@@ -223,6 +231,7 @@ int main(int argc, char** argv) {
   gRecord = argv[3];
   std::signal(SIGTERM, OnTerm);
   std::signal(SIGINT, OnTerm);
+  std::signal(SIGUSR1, OnCall);
   xcb_connection_t* x = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(x)) {
     std::fprintf(stderr, "road_peer: no display\n");
@@ -234,22 +243,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "road_peer: no port\n");
     return 2;
   }
-  const int link = OpenLink(specifier);
-  if (link < 0)
-    std::fprintf(stderr, "road_peer: no remote panel link in %s\n", transport::PortFolder().c_str());
+  int link = -1;
   bool mapped = false, sent = false;
   std::string pending;
-  bool linkOpen = link >= 0;
+  bool linkOpen = false;
   while (!gQuit) {
     while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
       if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && !mapped) {
         mapped = true;
         Note("window", std::to_string(window));
       }
+      if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+        Note("key", std::to_string(reinterpret_cast<xcb_key_press_event_t*>(event)->detail));
       std::free(event);
     }
-    // Once shown, one message to Kelvra: it answers and keeps who sent it.
-    if (mapped && !sent) {
+    // Once shown and told, the link and one message to Kelvra: it answers
+    // and keeps who sent it.
+    if (mapped && gCall && !sent) {
+      link = OpenLink(specifier);
+      linkOpen = link >= 0;
+      if (link < 0)
+        std::fprintf(stderr, "road_peer: no remote panel link in %s\n", transport::PortFolder().c_str());
       KelvraTalk::Message message;
       message.target.assign("kelvra-4.0");
       message.body.assign("app.displayDialogs;");
