@@ -6,8 +6,10 @@
 // window to the front, gives it the keys and hands it the photos selected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "tools/road/RoadTest.h"
@@ -21,6 +23,26 @@ constexpr const char kPeer[] = "roadpeer";
 constexpr const char kPeerName[] = "Road Peer";
 // The colour of the peer's window (tools/road/peer/RoadPeer.cpp).
 constexpr Rgb kPeerColour{0xd0, 0x20, 0x90};
+
+// The files that the elements TAG of a selection document name, in order
+// ("kelvra:fs:file:///a%20b" names /a b).
+std::vector<std::string> PathsIn(const std::string& document, const std::string& tag) {
+  std::vector<std::string> paths;
+  const std::regex element("<" + tag + " kelvraUri = \"kelvra:fs:file://([^\"]*)\"");
+  for (auto it = std::sregex_iterator(document.begin(), document.end(), element); it != std::sregex_iterator(); ++it) {
+    const std::string uri = (*it)[1];
+    std::string path;
+    for (size_t i = 0; i < uri.size(); ++i)
+      if (uri[i] == '%' && i + 2 < uri.size()) {
+        path += char(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        path += uri[i];
+      }
+    paths.push_back(path);
+  }
+  return paths;
+}
 
 class ReturnToRoad : public RoadTestWithManagers {
 protected:
@@ -74,6 +96,16 @@ protected:
     return hex == std::string::npos ? 0 : std::stoul(out.out.substr(hex), nullptr, 16);
   }
 
+  // The manager's windows as it stacks them, the rearmost first.
+  std::vector<unsigned long> ManagerStacking() {
+    const Output out =
+        road::Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, display_->With(BaseEnvironment()));
+    std::vector<unsigned long> ids;
+    for (size_t at = out.out.find("0x"); at != std::string::npos; at = out.out.find("0x", at + 2))
+      ids.push_back(std::stoul(out.out.substr(at), nullptr, 16));
+    return ids;
+  }
+
   // Back to Kelvra, as a person does to quit it: a click on its status bar.
   void BackToKelvra() {
     const Window browser = kelvra_->Browser();
@@ -97,9 +129,9 @@ protected:
 
 // The peer calls Kelvra, whose window stands over the peer's, and two
 // photos are selected, while the same program runs on another display too;
-// File > Return to Road Peer: the peer's window
-// shows whole in front of Kelvra's, keys typed go to it, the manager holds
-// it active, and the peer got the folder and the two photos.
+// File > Return to Road Peer: the peer's window shows whole in front of
+// Kelvra's, keys typed go to it, the manager holds it active and stacks it
+// above Kelvra's, and the peer got the folder and the two photos.
 TEST_P(ReturnToRoad, ReturnToBringsTheCallerForwardWithTheSelection) {
   const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 3, false);
   {
@@ -182,6 +214,10 @@ TEST_P(ReturnToRoad, ReturnToBringsTheCallerForwardWithTheSelection) {
   if (Manager() == WindowManager::Openbox) {
     EXPECT_TRUE(WaitUntil([&] { return Active() == peerWindow_.id; }, kShortWait))
         << "the manager holds 0x" << std::hex << Active() << " active, not the peer's window";
+    const std::vector<unsigned long> stacking = ManagerStacking();
+    const auto at = [&](unsigned long id) { return std::find(stacking.begin(), stacking.end(), id); };
+    EXPECT_TRUE(at(peerWindow_.id) != stacking.end() && at(browser.id) < at(peerWindow_.id))
+        << "the manager stacks the peer's window under Kelvra's";
   }
   // A key typed now reaches the peer.
   desk_->Key("a");
@@ -192,9 +228,9 @@ TEST_P(ReturnToRoad, ReturnToBringsTheCallerForwardWithTheSelection) {
       << "the peer received no selection; its record:\n"
       << ReadFile(record_);
   const std::string selection = Entry("panel", "<SelectItems>").value_or("");
-  EXPECT_NE(selection.find(folder.photos[0].name), std::string::npos) << selection;
-  EXPECT_NE(selection.find(folder.photos[2].name), std::string::npos) << selection;
-  EXPECT_EQ(selection.find(folder.photos[1].name), std::string::npos) << selection;
+  EXPECT_EQ(PathsIn(selection, "Container"), std::vector<std::string>{folder.path}) << selection;
+  EXPECT_EQ(PathsIn(selection, "Node"), (std::vector<std::string>{folder.photos[0].path, folder.photos[2].path}))
+      << selection;
   BackToKelvra();
   EXPECT_TRUE(other.Proc().Stop().Clean()) << "the peer on the other display";
 }
