@@ -5,11 +5,11 @@
 // enters it in the user's target registry (its own executable as the
 // target's path). Run, road_peer SPECIFIER "DISPLAY NAME" RECORD shows a
 // small window of its own named DISPLAY NAME, all of one colour (kColour),
-// listens as the endpoint
-// SPECIFIER, and, once told (SIGUSR1: a person asks it to call Kelvra),
-// opens the remote panel link of the Kelvra running for the same user as
-// the host SPECIFIER and sends Kelvra one message. It writes to RECORD what
-// happens, one entry a line (a document's line breaks as spaces):
+// listens as the endpoint SPECIFIER, and, once told (SIGUSR1: a person asks
+// it to call Kelvra), opens the remote panel link of the Kelvra running for
+// the same user as the host SPECIFIER and sends Kelvra one message. It
+// writes to RECORD what happens, one entry a line (a document's line breaks
+// as spaces):
 //   window <id>          its window, once mapped
 //   sent <yes|no>        whether the message to Kelvra went
 //   answer <type> <body> Kelvra's answer to it (Result or Error)
