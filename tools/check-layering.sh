@@ -367,8 +367,16 @@ done < <(sources -name '*.h' -o -name '*.hpp' -o -name '*.hh' -o -name '*.cpp' -
 # (a benchmark that times the real program through their harness is held to
 # their rule).
 road_in='^[[:space:]]*#[[:space:]]*include[[:space:]]*"(platform|framework|common|core|formats|application|scripting|wendlin|messaging|fetchora|resources)/'
+# The stand-in for another program of the suite (tools/road/peer/) is a
+# program, not a test: it speaks the suite's messaging, and includes that
+# alone, and the local socket address that the messaging's sockets use.
+peer_in='^[[:space:]]*#[[:space:]]*include[[:space:]]*"(platform|framework|common|core|formats|application|scripting|wendlin|fetchora|resources)/'
+peer_allowed='^[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/app/PlatSocketAddress\.h"'
 while IFS= read -r file; do
-  if hits=$(grep -nE "$road_in" "$file"); then
+  pattern=$road_in
+  allowed='^$'
+  case $file in tools/road/peer/*) pattern=$peer_in allowed=$peer_allowed ;; esac
+  if hits=$(grep -nE "$pattern" "$file" | grep -vE "$allowed"); then
     while IFS= read -r hit; do
       echo "layering: $file:$hit: a road test includes the programs' code; it may only drive them through the X server"
     done <<<"$hits"

@@ -18,10 +18,10 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "application/webpanels/RemotePanelRecord.h"
+#include "platform/app/PlatSocketAddress.h"
 
 using KelvraUI::RecordAssembler;
 using KelvraUI::RemotePanelRecord;
@@ -70,15 +70,14 @@ int main(int argc, char** argv) {
     else
       documents.push_back(Document(a));
   }
-  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (fd < 0 || socketPath.size() >= sizeof address.sun_path) {
+  // A path too long for a socket address is reached through its folder.
+  const plat::app::SocketAddress address(socketPath);
+  const int fd = address.Ok() ? ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0) : -1;
+  if (fd < 0) {
     std::fprintf(stderr, "remote-panel-client: no socket\n");
     return 2;
   }
-  std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (::connect(fd, address.Get(), address.Size()) != 0) {
     std::fprintf(stderr, "remote-panel-client: cannot connect to %s: %s\n", socketPath.c_str(),
                  std::strerror(errno));
     return 2;

@@ -14,7 +14,6 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "application/shell/CoreNotifications.h"
@@ -27,6 +26,7 @@
 #include "framework/runtime/CThread.h"
 #include "framework/runtime/KelvraLog.h"
 #include "messaging/transport/InterAppStream.h"
+#include "platform/app/PlatSocketAddress.h"
 
 namespace KelvraUI {
 
@@ -223,13 +223,13 @@ bool WritePacket(int fd, const std::string& packet) {
 
 /// Another process listens on the socket at path.
 bool SomebodyListens(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.data(), path.size());
+  const plat::app::SocketAddress address(path);
+  if (!address.Ok())
+    return false;
   const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   if (fd < 0)
     return false;
-  const bool listening = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  const bool listening = ::connect(fd, address.Get(), address.Size()) == 0;
   ::close(fd);
   return listening;
 }
@@ -240,8 +240,7 @@ std::string TbConnection::SocketPath() {
   const std::string folder = NbObjects::transport::PortFolder();
   if (folder.empty())
     return std::string();
-  const std::string path = folder + "/" + kRemotePanelSocketName;
-  return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
+  return folder + "/" + kRemotePanelSocketName;
 }
 
 void TbConnection::Initialize() {
@@ -262,11 +261,11 @@ void TbConnection::Initialize() {
     }
     ::unlink(path.c_str()); // a stale socket of an earlier run
   }
-  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.data(), path.size());
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+  // A runtime folder too deep for sun_path is reached through a descriptor
+  // of the folder, as the messaging ports are.
+  const plat::app::SocketAddress address(path);
+  const int fd = address.Ok() ? ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) : -1;
+  if (fd < 0 || ::bind(fd, address.Get(), address.Size()) != 0 ||
       ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0 || ::lstat(path.c_str(), &st) != 0) {
     if (fd >= 0)
       ::close(fd);

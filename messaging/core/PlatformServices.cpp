@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/app/PlatBundle.h"
 #include "platform/app/PlatLibraries.h"
@@ -30,15 +31,16 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-/// The id of a process whose executable is the program at path.
-int ProcessRunning(const std::string& path) {
+/// The ids of the processes whose executable is the program at path, in
+/// the order the system lists them.
+std::vector<int> ProcessesRunning(const std::string& path) {
+  std::vector<int> found;
   char wanted[PATH_MAX];
   if (::realpath(path.c_str(), wanted) == nullptr)
-    return 0;
+    return found;
   DIR* proc = ::opendir("/proc");
   if (proc == nullptr)
-    return 0;
-  int found = 0;
+    return found;
   while (dirent* entry = ::readdir(proc)) {
     char* end = nullptr;
     const long pid = std::strtol(entry->d_name, &end, 10);
@@ -50,10 +52,8 @@ int ProcessRunning(const std::string& path) {
     if (n <= 0)
       continue;
     exe[n] = 0;
-    if (std::string(exe) == wanted) {
-      found = static_cast<int>(pid);
-      break;
-    }
+    if (std::string(exe) == wanted)
+      found.push_back(static_cast<int>(pid));
   }
   ::closedir(proc);
   return found;
@@ -129,8 +129,12 @@ bool makeFolder(const char* path) {
 void bringApplicationToFront(const char* bundlePath, int kind) {
   if (kind != 3 || bundlePath == nullptr || *bundlePath == 0)
     return;
-  if (const int pid = ProcessRunning(bundlePath))
-    plat::app::ActivateProcessWindows(pid);
+  // The program may run more than once, in another session on another
+  // display among them: the process brought forward is the first whose
+  // windows show on this one.
+  for (const int pid : ProcessesRunning(bundlePath))
+    if (plat::app::ActivateProcessWindows(pid) != 0)
+      return;
 }
 
 SoString currentLocale() {

@@ -34,6 +34,7 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/app/PlatProcesses.h"
 #include "platform/menu/PlatMenu.h"
 #include "platform/menu/PlatMenuBarInternal.h"
 #include "platform/sys/PlatSys.h"
@@ -2331,22 +2332,8 @@ void ActivateForeignWindow(unsigned long xid) {
   xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
   if (c == nullptr)
     return;
-  const xcb_window_t root = RootOf(c);
-  const xcb_atom_t atom = InternAtom(c, "_NET_ACTIVE_WINDOW");
-  if (root == 0 || atom == XCB_ATOM_NONE)
-    return;
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = static_cast<xcb_window_t>(xid);
-  message.type = atom;
-  message.data.data32[0] = 2; // source: a pager, which the manager obeys
-  message.data.data32[1] = XCB_CURRENT_TIME;
-  message.data.data32[2] = 0; // no window of ours stays active
   TraceActivation("request for another program", nullptr, xid);
-  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&message));
-  xcb_flush(c);
+  plat::app::ActivateWindow(c, xid);
   FrontGivenTo(xid);
 #else
   (void)xid;

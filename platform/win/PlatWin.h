@@ -334,7 +334,10 @@ void ActivateFrontProcess();
 unsigned long ForeignActiveWindow();
 /// Asks the window manager to make window XID (from ForeignActiveWindow)
 /// the active one again, as a pager asks (source indication 2); the
-/// manager ignores a window that is gone. Nothing for 0 or without X11.
+/// manager ignores a window that is gone. Without a manager, raises it and
+/// gives it the keyboard focus (plat::app::ActivateWindow). For a moment
+/// after, a focus change to a window of ours asks again and our own
+/// activation requests are held. Nothing for 0 or without X11.
 void ActivateForeignWindow(unsigned long xid);
 /// Raises every visible window of the program, in its own order, above
 /// other programs' windows, then asks for the front one's activation.

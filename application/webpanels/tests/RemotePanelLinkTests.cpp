@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include "application/webpanels/RequestManager.h"
 #include "application/webpanels/RequestManagerTesting.h"
 #include "application/webpanels/TbConnection.h"
+#include "platform/app/PlatSocketAddress.h"
 
 using namespace KelvraUI;
 
@@ -26,10 +29,8 @@ class Client {
 public:
   explicit Client(const std::string& path) {
     fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof address.sun_path - 1);
-    connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const plat::app::SocketAddress address(path);
+    connected = address.Ok() && ::connect(fd, address.Get(), address.Size()) == 0;
   }
   ~Client() { ::close(fd); }
   void Send(const std::string& name, int32_t number, const std::string& body, uint16_t flags = 0) {
@@ -73,7 +74,7 @@ protected:
   void SetUp() override {
     char folder[] = "/tmp/remote-panel-XXXXXX";
     runtime = ::mkdtemp(folder);
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", RuntimeFolder().c_str(), 1);
     ResetRequestManagerForTesting();
     RequestManager::SetReplySink(nullptr);
     RemotePanelSettings settings;
@@ -88,10 +89,30 @@ protected:
     TbConnection::SetPeerUidSource(nullptr);
     std::system(("rm -rf '" + runtime + "'").c_str());
   }
+  /// The user's runtime folder, in the test's folder RUNTIME.
+  virtual std::string RuntimeFolder() { return runtime; }
   std::string runtime, path;
 };
 
+/// A runtime folder of 150 characters: the socket's path is too long for a
+/// socket address.
+class DeepLink : public Link {
+protected:
+  std::string RuntimeFolder() override {
+    const std::string deep = runtime + "/" + std::string(150 - runtime.size() - 1, 'd');
+    return ::mkdir(deep.c_str(), 0700) == 0 ? deep : std::string();
+  }
+};
+
 constexpr const char kStart[] = "<MiniKvStart hostKTid=\"h\"/>";
+
+/// The test client of the link, built beside the tests.
+std::string ClientTool() {
+  char self[4096] = {};
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  const std::string tool = length > 0 ? std::string(self, static_cast<size_t>(length)) : std::string();
+  return tool.substr(0, tool.find_last_of('/') + 1) + "remote-panel-client";
+}
 
 TEST_F(Link, ListensInThePrivateFolderAndAnswersOurUser) {
   ASSERT_TRUE(TbConnection::IsLinkUp());
@@ -127,11 +148,7 @@ TEST_F(Link, APeerOfAnotherUserIsClosedUnread) {
 TEST_F(Link, AProcessOfAnotherUserGetsNothing) {
   if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
     GTEST_SKIP() << "needs root and setpriv";
-  // The test client is built beside the tests.
-  char self[4096] = {};
-  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string tool = length > 0 ? std::string(self, static_cast<size_t>(length)) : std::string();
-  tool = tool.substr(0, tool.find_last_of('/') + 1) + "remote-panel-client";
+  const std::string tool = ClientTool();
   if (::access(tool.c_str(), X_OK) != 0)
     GTEST_SKIP() << "no test client beside the tests";
   const std::string command = std::string("/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ") + tool +
@@ -165,6 +182,54 @@ TEST_F(Link, NamesAreBoundToTheirConnection) {
   EXPECT_TRUE(second.Closed()) << "a name another connection holds";
   first.Send("someone-else", 3, kStart, kRecordMKStart);
   EXPECT_TRUE(first.Closed()) << "a record naming another name";
+}
+
+// Under a runtime folder too deep for a socket address the link still
+// listens where the messaging layer keeps its ports and answers a client;
+// it leaves another program's listening socket be, and takes a stale one.
+TEST_F(DeepLink, ListensAndAnswersUnderARuntimeFolderTooDeepForASocketAddress) {
+  ASSERT_EQ(std::string(std::getenv("XDG_RUNTIME_DIR")).size(), 150u);
+  ASSERT_EQ(path, std::string(std::getenv("XDG_RUNTIME_DIR")) + "/kelvra-talk/remote-panel");
+  ASSERT_TRUE(TbConnection::IsLinkUp());
+  struct stat st;
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  {
+    Client client(path);
+    ASSERT_TRUE(client.connected);
+    client.Send("panel-1", 2, kStart, kRecordMKStart);
+    EXPECT_EQ(client.Receive().rfind("<Preferences>", 0), 0u);
+  }
+  {
+    SCOPED_TRACE("the test client, as a person runs it");
+    const std::string out = runtime + "/out";
+    const int status = std::system((ClientTool() + " -s '" + path + "' -q 0.5 -m '" + kStart + "' > '" + out + "'").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(out);
+    const std::string reply((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(reply.rfind("<Preferences>", 0), 0u) << reply;
+  }
+  TbConnection::Terminate();
+  const plat::app::SocketAddress address(path);
+  {
+    SCOPED_TRACE("another program listens at the socket: it is left be");
+    const int other = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(other, address.Get(), address.Size()), 0);
+    ASSERT_EQ(::listen(other, 1), 0);
+    TbConnection::Initialize();
+    EXPECT_FALSE(TbConnection::IsLinkUp());
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0);
+    ::close(other);
+  }
+  // Its socket, left behind as by an end without Terminate, is stale at
+  // the next start.
+  TbConnection::Initialize();
+  ASSERT_TRUE(TbConnection::IsLinkUp()) << "a stale socket kept the link from listening";
+  Client again(path);
+  ASSERT_TRUE(again.connected);
+  again.Send("panel-2", 2, kStart, kRecordMKStart);
+  EXPECT_EQ(again.Receive().rfind("<Preferences>", 0), 0u);
 }
 
 } // namespace
