@@ -447,6 +447,30 @@ bool SetXMPOperator::HasContentCapability(const KelvraNodeRef& node, int32_t cap
   return false;
 }
 
+bool SetXMPOperator::TakesXmp(const KelvraNodeRef& node) {
+  if (HasContentCapability(node, kCanSetXmpCapability))
+    return true;
+  if (!HasContentCapability(node, KelvraCore::kContentCanDoGloam))
+    return false;
+  auto model = boost::dynamic_pointer_cast<FileSystemModel>(node->GetModel());
+  if (!model)
+    return false;
+  model->EnableSidecarXmp();
+  return node->TestCapability(kCanSetXmpCapability, CallbackRef()) == 1;
+}
+
+bool SetXMPOperator::ReadyForPacketOf(const KelvraNodeRef& node, const KelvraNodeRef& original) {
+  if (!node || !original || node == original ||
+      original->TestCapability(KelvraCore::kContentCanDoGloam, CallbackRef()) != 1)
+    return true;
+  auto from = boost::dynamic_pointer_cast<FileSystemModel>(original->GetModel());
+  auto to = boost::dynamic_pointer_cast<FileSystemModel>(node->GetModel());
+  if (!from || !to)
+    return true;
+  FetchMetadata(node);
+  return TakesXmp(node) && from->GetMetadataDigest().UTF8String() == to->GetMetadataDigest().UTF8String();
+}
+
 boost::shared_ptr<Metadata> SetXMPOperator::FetchMetadata(const KelvraNodeRef& node) {
   boost::shared_ptr<Metadata> metadata;
   if (!node)
@@ -503,7 +527,7 @@ void SetXMPOperator::NoteWritten(const KelvraNodeRef& node) {
 
 boost::shared_ptr<MutableMetadata> SetXMPOperator::GetMetadataToWrite(const KelvraNodeRef& node) {
   // A locked or read-only file is refused by its writer, which names it.
-  if (!node || !HasContentCapability(node, kCanSetXmpCapability))
+  if (!node || !TakesXmp(node))
     return boost::shared_ptr<MutableMetadata>();
   boost::shared_ptr<Metadata> metadata = FetchMetadataToChange(node);
   if (!metadata)
