@@ -81,24 +81,9 @@ int TurnedBy90(int orientation) {
   }
 }
 
-/// What the writers still do in a few files of the set, and why.
-const char* const kNoImage = "a JPEG without a picture (no scan, only a thumbnail's SOI and EOI): the safe "
-                             "replace cannot check the image it keeps and refuses it as a write error, "
-                             "which is raised naming the file";
-const Left kLeft[] = {
-    {"canon_makernote_variant_1.jpg", "", "not written", kNoImage},
-    {"fuji_makernote_variant_1.jpg", "", "not written", kNoImage},
-    {"olympus_makernote_variant_2.jpg", "", "not written", kNoImage},
-    {"olympus_makernote_variant_3.jpg", "", "not written", kNoImage},
-    {"olympus_makernote_variant_4.jpg", "", "not written", kNoImage},
-    {"olympus_makernote_variant_5.jpg", "", "not written", kNoImage},
-    {"pentax_makernote_variant_2.jpg", "", "not written", kNoImage},
-    {"pentax_makernote_variant_3.jpg", "", "not written", kNoImage},
-    {"pentax_makernote_variant_4.jpg", "", "not written", kNoImage},
-    {"ExifTool.jpg", "", "Warning                         : [minor] Adjusted AFCP offsets",
-     "its AFCP trailer counts offsets from the file's start, which the grown XMP segment moves"},
-    {"verizon.jpg", "caption", "Warning                         : Bad format (0) for IFD0 entry 5",
-     "the same entry as before (entry 4), one further on: the new ImageDescription goes before it by tag"},
+/// What the writers still do in a few files of the set beyond what every
+/// writer does (CameraCorpusLeft), and why.
+const std::vector<Left> kLeft = CameraCorpusLeft({
     {"gpsinfo.jpg", "template", "- [MakerNotes] block",
      "the Ricoh note's tag 3 reads bytes of IFD0 by a suspicious offset; which of them the new Artist or "
      "Copyright changes is not yet found"},
@@ -107,10 +92,10 @@ const Left kLeft[] = {
      "then finds IFD1 short is not yet found"},
     {"withUncompressedYCbCrThumbnail4.jpg", "", "Warning                         : Short directory size for IFD1",
      "as withUncompressedYCbCrThumbnail.jpg"},
-};
+});
 
 const Left* LeftFor(const std::string& file, const std::string& writer, const std::string& what) {
-  return FindLeft(std::begin(kLeft), std::end(kLeft), file, writer, what);
+  return FindLeft(kLeft.data(), kLeft.data() + kLeft.size(), file, writer, what);
 }
 
 class MetadataCorpusTest : public FileOperatorTest {
