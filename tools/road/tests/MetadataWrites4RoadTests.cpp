@@ -40,9 +40,13 @@ protected:
   }
   // Another program that saves the photo every `pause` seconds with a title
   // of its own ("save N"), until `stop` exists; it writes N to `count`
-  // after each save.
+  // after each save. With `keepBusy`, it holds the photo between its saves
+  // for that many seconds and keeps writing it out again in place (as an
+  // editor's autosave or a sync client does), so that the file's times
+  // change every few milliseconds: a write of the photo finds it changed
+  // under it on every try while it does.
   Process StartSaver(const std::string& photo, const std::string& stop, const std::string& count,
-                     const char* pause) {
+                     const char* pause, const char* keepBusy = "0") {
     GiveTo(ProgramUser(), photo);
     fs::create_directories(fs::path(count).parent_path());
     GiveTo(ProgramUser(), fs::path(count).parent_path().string());
@@ -50,8 +54,11 @@ protected:
         {"sh", "-c",
          "i=0; while [ ! -e \"$1\" ]; do i=$((i+1)); "
          "exiftool -q -overwrite_original_in_place \"-XMP-dc:Title=save $i\" \"$2\" && echo $i > \"$3\"; "
+         "perl -e 'my ($stop, $photo, $end) = @ARGV; while (!-e $stop && time() < $end) { "
+         "open(my $f, \"+<\", $photo) or last; binmode $f; local $/; my $bytes = <$f>; "
+         "seek($f, 0, 0); print $f $bytes; close $f; }' \"$1\" \"$2\" $(( $(date +%s) + $5 )); "
          "sleep \"$4\"; done",
-         "sh", stop, photo, count, pause},
+         "sh", stop, photo, count, pause, keepBusy},
         BaseEnvironment(), LogFile("saver"), -1, &ProgramUser());
   }
   // The Filter panel's list in the left column.
@@ -148,8 +155,9 @@ std::string ReadText(const std::string& path) {
   return text;
 }
 
-// While another program saves a photo every 0.3 s for 15 s (exiftool, a
-// title of its own each time), ten ratings are given to it in Kelvra.
+// While another program saves a photo again and again for 15 s (exiftool,
+// a title of its own each time) and holds it busy for 3 s after each save,
+// ten ratings are given to it in Kelvra.
 // Once the other program stops, the last rating reaches the file, the
 // other program's last save stays, and no alert shows: a rating that could
 // not land while the file kept changing waited for it and landed.
@@ -159,7 +167,7 @@ TEST_P(MetadataWrites4Road, ARatingWhileAnotherProgramKeepsSavingReachesTheFileO
   ASSERT_NO_FATAL_FAILURE(StartOn(folder_.path, folder_.photos));
   ClickPhoto(p);
   const std::string stop = root_ + "/stop-saving", count = root_ + "/saver/saves";
-  Process saver = StartSaver(p.path, stop, count, "0.3");
+  Process saver = StartSaver(p.path, stop, count, "0.3", "3");
   const auto began = std::chrono::steady_clock::now();
   ASSERT_TRUE(WaitUntil([&] { return !ExifTag(p.path, "-XMP-dc:Title").empty(); }, kShortWait, 200ms))
       << "the other program does not save";
