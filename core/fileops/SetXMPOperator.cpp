@@ -7,6 +7,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "common/GlobalHaltSignal.h"
 #include "common/ZFileSpec.h"
 #include "core/fs/FileSystemModel.h"
 #include "core/extraction/NewExtractor.h"
@@ -234,6 +235,8 @@ void SetXMPOperator::Stop() {
     pending = fPending;
     fPending = false;
   }
+  if (job)
+    UnparkMetadataWriteJob(ManagedJobRef(job.get()));
   fConflictEvent.Signal(); // a waiting conflict (thread or writer) ends
   if (job && !pending)
     MetadataWriteJobManager::GetInstance()->RemoveJob(ManagedJobRef(job.get()));
@@ -334,6 +337,10 @@ uint32_t SetXMPOperator::RaiseConflict(int32_t type, const ZFileSpec& spec,
     fCurrent = kAnswerSkip;
     return kAnswerSkip;
   }
+  // Quitting: no answer comes any more. A busy file is tried again at once,
+  // which finds the halt and keeps the write for the next start.
+  if (type == kConflictFileIsBusy && KelvraCommon::GlobalHaltSignal::fHalted.load())
+    return kAnswerSkip;
   if (AskClient(type, spec, node))
     return fStop.load() ? 0 : CurrentAnswer() | kAnswerSkip;
   {
@@ -345,8 +352,10 @@ uint32_t SetXMPOperator::RaiseConflict(int32_t type, const ZFileSpec& spec,
       return 0;
     fPending = true;
     SetProcessingStatus(kProcessingAwaitingResume);
-    if (fWriteJob)
+    if (fWriteJob) {
       MetadataWriteJobManager::GetInstance()->RemoveJob(ManagedJobRef(fWriteJob.get()));
+      ParkMetadataWriteJob(ManagedJobRef(fWriteJob.get()));
+    }
   }
   if (boost::shared_ptr<SetXMPOperator> self = Self())
     fConflictThread->StartWithOperator(self);
@@ -395,6 +404,8 @@ void SetXMPOperator::ResumeAfterConflict() {
     // the queue comes back unless the operator stops.
     if (fPending && !fStop.load())
       requeue = fWriteJob;
+    if (fPending && fWriteJob)
+      UnparkMetadataWriteJob(ManagedJobRef(fWriteJob.get()));
     fPending = false;
   }
   fConflictEvent.Signal();

@@ -188,7 +188,7 @@ TEST_P(MetadataWrites4Road, ARatingWhileAnotherProgramKeepsSavingReachesTheFileO
   EXPECT_TRUE(kelvra_->OtherWindows().empty()) << "a window shows after the ratings";
 }
 
-// A rating given while other programs keep saving the photo, and Ctrl+Q
+// A rating given while another program keeps saving the photo, and Ctrl+Q
 // at once, before the rating could land: once the other program stops, the
 // next start of Kelvra writes the rating into the file, and the other
 // program's last save stays. A write not made before the quit is never
@@ -199,13 +199,12 @@ TEST_P(MetadataWrites4Road, ARatingGivenJustBeforeQuittingReachesTheFileAtTheNex
   ASSERT_NO_FATAL_FAILURE(StartOn(folder_.path, folder_.photos));
   ClickPhoto(p);
   const std::string stop = root_ + "/stop-saving", count = root_ + "/saver/saves";
-  // One program saving it, another touching it without a pause: the file
+  // The other program holds the photo busy between its saves: the file
   // hardly ever holds still.
-  Process saver = StartSaver(p.path, stop, count, "0.05");
-  Process second = Process::Start({"sh", "-c", "while [ ! -e \"$1\" ]; do touch \"$2\"; done", "sh", stop, p.path},
-                                  BaseEnvironment(), LogFile("toucher"), -1, &ProgramUser());
+  Process saver = StartSaver(p.path, stop, count, "0.05", "5");
   ASSERT_TRUE(WaitUntil([&] { return !ExifTag(p.path, "-XMP-dc:Title").empty(); }, kShortWait, 200ms))
       << "the other program does not save";
+  Picture("while-saving");
   desk_->Key("ctrl+4");
   desk_->Key("ctrl+q");
   const std::optional<Ending> end = kelvra_->Prog().Proc().WaitFor(kLongWait);
@@ -213,8 +212,7 @@ TEST_P(MetadataWrites4Road, ARatingGivenJustBeforeQuittingReachesTheFileAtTheNex
   EXPECT_TRUE(end->Clean()) << end->Describe();
   ExpectQuiet(kelvra_->Prog(), "kelvra");
   fs::create_directories(stop);
-  ASSERT_TRUE(WaitUntil([&] { return !saver.Running() && !second.Running(); }, kShortWait))
-      << "the other programs do not stop";
+  ASSERT_TRUE(WaitUntil([&] { return !saver.Running(); }, kShortWait)) << "the other program does not stop";
   const std::string rating = ExifTag(p.path, "-XMP:Rating");
   kelvra_ = StartKelvra(folder_.path, "kelvra-again");
   std::string missing;
