@@ -15,6 +15,7 @@
 #include "core/fs/FileSystemExtension.h"
 #include "core/fs/FileSystemModel.h"
 #include "core/metadata/MutableMetadata.h"
+#include "core/fileops/SetXMPOperator.h"
 #include "core/cache/KelvraNode.h"
 #include "core/operators/MetadataWriteJob.h"
 #include "core/services/DirEnumerate.h"
@@ -281,7 +282,7 @@ void MoveCopyOperator::ApplyPendingMetadata(const KelvraNodeRef& newNode,
   try {
     if (newNode != sourceNode)
       SetNodeFileFormat(newNode, GetNodeFileFormat(sourceNode));
-    written = WriteMetadataNow(newNode, it->second);
+    written = SetXMPOperator::ReadyForPacketOf(newNode, sourceNode) && WriteMetadataNow(newNode, it->second);
   } catch (...) {
   }
   // The item is where it belongs; a metadata change that did not land is

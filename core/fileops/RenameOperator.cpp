@@ -1,6 +1,7 @@
 //===- core/fileops/RenameOperator.cpp - Many files, new names ----===//
 
 #include "core/fileops/RenameOperator.h"
+#include "core/fileops/SetXMPOperator.h"
 
 #include <memory>
 
@@ -99,7 +100,7 @@ void RenameOperator::WriteMetadataAfterRename(const KelvraNodeRef& renamed,
         if (auto to = boost::dynamic_pointer_cast<FileSystemModel>(renamed->GetModel()))
           if (Velmira::FBFileFormat* format = from->GetFileFormat())
             to->SetFileFormat(format, false, from->GetRawSupportType());
-    written = WriteMetadataNow(renamed, it->second);
+    written = SetXMPOperator::ReadyForPacketOf(renamed, original) && WriteMetadataNow(renamed, it->second);
   } catch (...) {
   }
   // The rename stands; a file whose metadata did not land is named at the end.

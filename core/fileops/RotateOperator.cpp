@@ -17,8 +17,6 @@ namespace KelvraCore {
 
 namespace {
 
-constexpr int32_t kCanSetXmpForTurn = 0x2000;
-
 /// An angle as 0 to 359 degrees.
 int32_t NormalAngle(int32_t angle) { return ((angle % 360) + 360) % 360; }
 
@@ -82,11 +80,11 @@ int32_t RotateOperator::GetRotateMethod(const KelvraNodeRef& node) {
   // A locked or read-only file is turned by its orientation, whose writer
   // refuses it and names it to the user.
   if (IsWriteProtected(node))
-    return HasContentCapability(node, kCanSetXmpForTurn) ? kByOrientation : kNotRotatable;
+    return TakesXmp(node) ? kByOrientation : kNotRotatable;
   ExtensionModelRef model = node->GetModel();
   if (model && model->SupportsLosslessRotate(fAngle))
     return kLossless;
-  return HasContentCapability(node, kCanSetXmpForTurn) ? kByOrientation : kNotRotatable;
+  return TakesXmp(node) ? kByOrientation : kNotRotatable;
 }
 
 void RotateOperator::Start() {

@@ -11,16 +11,12 @@
 
 namespace KelvraCore {
 
-namespace {
-constexpr int32_t kCanTakeXmp = 0x2000;
-} // namespace
-
 LabelTarget GetLabelOrRatingTarget(const KelvraNodeRef& node) {
   if (!node)
     return kLabelNowhere;
   // A locked or read-only file that takes XMP goes to its writer all the
   // same: the writer refuses it, and the refusal names the file to the user.
-  if (SetXMPOperator::HasContentCapability(node, kCanTakeXmp))
+  if (SetXMPOperator::TakesXmp(node))
     return kLabelInXmp;
   if (SetXMPOperator::IsWriteProtected(node))
     return kLabelNowhere;

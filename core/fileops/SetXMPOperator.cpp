@@ -7,6 +7,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "common/GlobalHaltSignal.h"
 #include "common/ZFileSpec.h"
 #include "core/fs/FileSystemModel.h"
 #include "core/extraction/NewExtractor.h"
@@ -234,6 +235,8 @@ void SetXMPOperator::Stop() {
     pending = fPending;
     fPending = false;
   }
+  if (job)
+    UnparkMetadataWriteJob(ManagedJobRef(job.get()));
   fConflictEvent.Signal(); // a waiting conflict (thread or writer) ends
   if (job && !pending)
     MetadataWriteJobManager::GetInstance()->RemoveJob(ManagedJobRef(job.get()));
@@ -334,6 +337,10 @@ uint32_t SetXMPOperator::RaiseConflict(int32_t type, const ZFileSpec& spec,
     fCurrent = kAnswerSkip;
     return kAnswerSkip;
   }
+  // Quitting: no answer comes any more. A busy file is tried again at once,
+  // which finds the halt and keeps the write for the next start.
+  if (type == kConflictFileIsBusy && KelvraCommon::GlobalHaltSignal::fHalted.load())
+    return kAnswerSkip;
   if (AskClient(type, spec, node))
     return fStop.load() ? 0 : CurrentAnswer() | kAnswerSkip;
   {
@@ -345,8 +352,10 @@ uint32_t SetXMPOperator::RaiseConflict(int32_t type, const ZFileSpec& spec,
       return 0;
     fPending = true;
     SetProcessingStatus(kProcessingAwaitingResume);
-    if (fWriteJob)
+    if (fWriteJob) {
       MetadataWriteJobManager::GetInstance()->RemoveJob(ManagedJobRef(fWriteJob.get()));
+      ParkMetadataWriteJob(ManagedJobRef(fWriteJob.get()));
+    }
   }
   if (boost::shared_ptr<SetXMPOperator> self = Self())
     fConflictThread->StartWithOperator(self);
@@ -395,6 +404,8 @@ void SetXMPOperator::ResumeAfterConflict() {
     // the queue comes back unless the operator stops.
     if (fPending && !fStop.load())
       requeue = fWriteJob;
+    if (fPending && fWriteJob)
+      UnparkMetadataWriteJob(ManagedJobRef(fWriteJob.get()));
     fPending = false;
   }
   fConflictEvent.Signal();
@@ -445,6 +456,30 @@ bool SetXMPOperator::HasContentCapability(const KelvraNodeRef& node, int32_t cap
     node->WaitForInfoset(kItemContentInfoset);
   }
   return false;
+}
+
+bool SetXMPOperator::TakesXmp(const KelvraNodeRef& node) {
+  if (HasContentCapability(node, kCanSetXmpCapability))
+    return true;
+  if (!HasContentCapability(node, KelvraCore::kContentCanDoGloam))
+    return false;
+  auto model = boost::dynamic_pointer_cast<FileSystemModel>(node->GetModel());
+  if (!model)
+    return false;
+  model->EnableSidecarXmp();
+  return node->TestCapability(kCanSetXmpCapability, CallbackRef()) == 1;
+}
+
+bool SetXMPOperator::ReadyForPacketOf(const KelvraNodeRef& node, const KelvraNodeRef& original) {
+  if (!node || !original || node == original ||
+      original->TestCapability(KelvraCore::kContentCanDoGloam, CallbackRef()) != 1)
+    return true;
+  auto from = boost::dynamic_pointer_cast<FileSystemModel>(original->GetModel());
+  auto to = boost::dynamic_pointer_cast<FileSystemModel>(node->GetModel());
+  if (!from || !to)
+    return true;
+  FetchMetadata(node);
+  return TakesXmp(node) && from->GetMetadataDigest().UTF8String() == to->GetMetadataDigest().UTF8String();
 }
 
 boost::shared_ptr<Metadata> SetXMPOperator::FetchMetadata(const KelvraNodeRef& node) {
@@ -503,7 +538,7 @@ void SetXMPOperator::NoteWritten(const KelvraNodeRef& node) {
 
 boost::shared_ptr<MutableMetadata> SetXMPOperator::GetMetadataToWrite(const KelvraNodeRef& node) {
   // A locked or read-only file is refused by its writer, which names it.
-  if (!node || !HasContentCapability(node, kCanSetXmpCapability))
+  if (!node || !TakesXmp(node))
     return boost::shared_ptr<MutableMetadata>();
   boost::shared_ptr<Metadata> metadata = FetchMetadataToChange(node);
   if (!metadata)

@@ -119,6 +119,18 @@ public:
   /// A content capability (canSetXmp, canRotate), waiting for the
   /// ItemContent infoset while it is not known: 1 yes, else 0.
   static bool HasContentCapability(const KelvraNodeRef& node, int32_t capability);
+  /// Whether the node's file takes XMP (canSetXmp). A raw that the raw
+  /// converter handles takes it into its sidecar whether or not its
+  /// metadata was read yet: one not read is given its sidecar first, by
+  /// the rule a read of its metadata applies.
+  static bool TakesXmp(const KelvraNodeRef& node);
+  /// Readies NODE, which a file operator just made of ORIGINAL's file (by
+  /// a rename, move or copy), for a packet made from ORIGINAL's metadata.
+  /// A raw's packet goes into its sidecar, which went with the file, and
+  /// only over the metadata it was made from: NODE is read first, and when
+  /// its sidecar is not the one ORIGINAL was read from it takes nothing
+  /// (false).
+  static bool ReadyForPacketOf(const KelvraNodeRef& node, const KelvraNodeRef& original);
   /// The node's metadata, extracted on this thread when the cached one is
   /// not good; empty when there is none. The thread's last answer is kept
   /// as the metadata a packet made from it comes from.

@@ -2,10 +2,12 @@
 
 #include "core/operators/MetadataWriteJob.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include <boost/weak_ptr.hpp>
 
@@ -351,10 +353,39 @@ size_t MetadataWriteJob::KeepUnwritten() {
   return kept;
 }
 
+namespace {
+std::mutex gParkedMutex;
+std::vector<ManagedJobRef> gParked;
+} // namespace
+
+void ParkMetadataWriteJob(const ManagedJobRef& job) {
+  if (!job)
+    return;
+  std::lock_guard<std::mutex> hold(gParkedMutex);
+  if (std::find(gParked.begin(), gParked.end(), job) == gParked.end())
+    gParked.push_back(job);
+}
+
+void UnparkMetadataWriteJob(const ManagedJobRef& job) {
+  std::lock_guard<std::mutex> hold(gParkedMutex);
+  gParked.erase(std::remove(gParked.begin(), gParked.end(), job), gParked.end());
+}
+
 size_t KeepQueuedMetadataWrites() {
   size_t kept = 0;
   MetadataWriteJobManager* manager = MetadataWriteJobManager::GetInstance();
+  std::vector<ManagedJobRef> jobs;
   while (ManagedJobRef job = manager->GetNextJob())
+    jobs.push_back(job);
+  {
+    // A job waiting for an answer that will not come now.
+    std::lock_guard<std::mutex> hold(gParkedMutex);
+    for (const ManagedJobRef& job : gParked)
+      if (std::find(jobs.begin(), jobs.end(), job) == jobs.end())
+        jobs.push_back(job);
+    gParked.clear();
+  }
+  for (const ManagedJobRef& job : jobs)
     if (auto* write = dynamic_cast<MetadataWriteJob*>(job.get()))
       kept += write->KeepUnwritten();
   return kept;

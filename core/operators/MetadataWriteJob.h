@@ -125,6 +125,11 @@ bool WriteMetadataNow(const KelvraNodeRef& node, const boost::shared_ptr<Mutable
 /// keeps its writes not made yet (KeepUnwritten) and leaves the queue.
 /// Answers the writes kept. Call it while the node store is open.
 size_t KeepQueuedMetadataWrites();
+/// A write job out of the queue while its operator waits for an answer to
+/// a conflict it raised: kept at quit with the queued ones until it is
+/// taken back (or requeued).
+void ParkMetadataWriteJob(const ManagedJobRef& job);
+void UnparkMetadataWriteJob(const ManagedJobRef& job);
 
 class MetadataWriteJob : public ManagedJob {
 public:

@@ -123,4 +123,27 @@ const Left* FindLeft(const Left* begin, const Left* end, const std::string& file
   return nullptr;
 }
 
+std::vector<Left> CameraCorpusLeft(std::initializer_list<Left> own) {
+  static const char* const kNoImage =
+      "a JPEG without a picture (no scan, only a thumbnail's SOI and EOI): the safe replace cannot check the "
+      "image it keeps and refuses it as a write error, which is raised naming the file";
+  std::vector<Left> left = {
+      {"canon_makernote_variant_1.jpg", "", "not written", kNoImage},
+      {"fuji_makernote_variant_1.jpg", "", "not written", kNoImage},
+      {"olympus_makernote_variant_2.jpg", "", "not written", kNoImage},
+      {"olympus_makernote_variant_3.jpg", "", "not written", kNoImage},
+      {"olympus_makernote_variant_4.jpg", "", "not written", kNoImage},
+      {"olympus_makernote_variant_5.jpg", "", "not written", kNoImage},
+      {"pentax_makernote_variant_2.jpg", "", "not written", kNoImage},
+      {"pentax_makernote_variant_3.jpg", "", "not written", kNoImage},
+      {"pentax_makernote_variant_4.jpg", "", "not written", kNoImage},
+      {"ExifTool.jpg", "", "Warning                         : [minor] Adjusted AFCP offsets",
+       "its AFCP trailer counts offsets from the file's start, which the grown XMP segment moves"},
+      {"verizon.jpg", "caption", "Warning                         : Bad format (0) for IFD0 entry 5",
+       "the same entry as before (entry 4), one further on: the new ImageDescription goes before it by tag"},
+  };
+  left.insert(left.end(), own.begin(), own.end());
+  return left;
+}
+
 } // namespace kelvra_testing

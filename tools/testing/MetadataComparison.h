@@ -10,7 +10,9 @@
 
 #include <map>
 #include <set>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace kelvra_testing {
 
@@ -61,5 +63,10 @@ struct Left {
 /// counted as seen; null when none does.
 const Left* FindLeft(const Left* begin, const Left* end, const std::string& file, const std::string& writer,
                      const std::string& what);
+
+/// What every writer of the browser still does in a few files of the
+/// camera corpus (CameraFiles), and why, followed by OWN: the list a corpus
+/// test of those writers lets pass.
+std::vector<Left> CameraCorpusLeft(std::initializer_list<Left> own);
 
 } // namespace kelvra_testing

@@ -81,35 +81,9 @@ int TurnedBy90(int orientation) {
   }
 }
 
-/// What the writers still do in a few files of the set, and why.
-const char* const kNoImage = "a JPEG without a picture (no scan, only a thumbnail's SOI and EOI): the safe "
-                             "replace cannot check the image it keeps and refuses it as a write error, "
-                             "which is raised naming the file";
-const char* const kRawOperators =
-    "a raw takes XMP (into its sidecar) only once its metadata was read: the extraction enables it. The "
-    "packet writer reads the metadata first; the rating, label and turn operators ask before any read, find "
-    "no XMP: the rating and label go to the folder's side file, the turn finds the raw not rotatable. "
-    "The rename's pending metadata goes to the renamed node, whose metadata no extraction read: the write answers that the file "
-    "takes no XMP, and the rename names the file as not written";
-const Left kLeft[] = {
-    {"canon_makernote_variant_1.jpg", "", "not written", kNoImage},
-    {"fuji_makernote_variant_1.jpg", "", "not written", kNoImage},
-    {"olympus_makernote_variant_2.jpg", "", "not written", kNoImage},
-    {"olympus_makernote_variant_3.jpg", "", "not written", kNoImage},
-    {"olympus_makernote_variant_4.jpg", "", "not written", kNoImage},
-    {"olympus_makernote_variant_5.jpg", "", "not written", kNoImage},
-    {"pentax_makernote_variant_2.jpg", "", "not written", kNoImage},
-    {"pentax_makernote_variant_3.jpg", "", "not written", kNoImage},
-    {"pentax_makernote_variant_4.jpg", "", "not written", kNoImage},
-    {"CanonRaw.cr2", "", "not written", kRawOperators},
-    {"FujiFilm.raf", "", "not written", kRawOperators},
-    {"Nikon.nef", "", "not written", kRawOperators},
-    {"Panasonic.rw2", "", "not written", kRawOperators},
-    {"SigmaDP2.x3f", "", "not written", kRawOperators},
-    {"ExifTool.jpg", "", "Warning                         : [minor] Adjusted AFCP offsets",
-     "its AFCP trailer counts offsets from the file's start, which the grown XMP segment moves"},
-    {"verizon.jpg", "caption", "Warning                         : Bad format (0) for IFD0 entry 5",
-     "the same entry as before (entry 4), one further on: the new ImageDescription goes before it by tag"},
+/// What the writers still do in a few files of the set beyond what every
+/// writer does (CameraCorpusLeft), and why.
+const std::vector<Left> kLeft = CameraCorpusLeft({
     {"gpsinfo.jpg", "template", "- [MakerNotes] block",
      "the Ricoh note's tag 3 reads bytes of IFD0 by a suspicious offset; which of them the new Artist or "
      "Copyright changes is not yet found"},
@@ -118,10 +92,10 @@ const Left kLeft[] = {
      "then finds IFD1 short is not yet found"},
     {"withUncompressedYCbCrThumbnail4.jpg", "", "Warning                         : Short directory size for IFD1",
      "as withUncompressedYCbCrThumbnail.jpg"},
-};
+});
 
 const Left* LeftFor(const std::string& file, const std::string& writer, const std::string& what) {
-  return FindLeft(std::begin(kLeft), std::end(kLeft), file, writer, what);
+  return FindLeft(kLeft.data(), kLeft.data() + kLeft.size(), file, writer, what);
 }
 
 class MetadataCorpusTest : public FileOperatorTest {
@@ -393,6 +367,119 @@ TEST_F(MetadataCorpusTest, EveryWriterChangesOnlyWhatItSetsOnRealCameraFiles) {
   std::cout << table.str();
   EXPECT_GE(files.size(), 40u);
   EXPECT_GE(filesByMaker.size(), 8u);
+}
+
+// The raws of several makers, one file of each kind.
+std::vector<CameraFile> OneRawOfEachKind() {
+  std::vector<CameraFile> raws;
+  std::set<std::string> kinds;
+  for (const CameraFile& file : CameraFilesOfKinds({"CR2", "NEF", "RAF", "RW2", "X3F", "DNG"}))
+    if (kinds.insert(file.kind).second)
+      raws.push_back(file);
+  return raws;
+}
+
+// "Preserve current filename" on raws (their metadata read, as the rename
+// dialog reads it before it makes the packet), some with a sidecar another
+// program wrote: the sidecar follows the raw's new name and takes the
+// packet, keeping what it held; the raw stays byte for byte. (The CR2 and
+// X3F of the set are layouts the raw reader cannot open, whose read does
+// not take in the sidecar yet: they are tried without one.)
+TEST_F(MetadataCorpusTest, ARenamedRawsPendingMetadataReachesItsSidecar) {
+  std::string why;
+  ASSERT_FALSE(CameraFiles(&why).empty()) << why;
+  const std::vector<CameraFile> raws = OneRawOfEachKind();
+  ASSERT_GE(raws.size(), 5u);
+  int index = 0;
+  for (const CameraFile& raw : raws)
+    for (const bool hadSidecar : {false, true}) {
+      if (hadSidecar && (raw.kind == "CR2" || raw.kind == "X3F"))
+        continue;
+      SCOPED_TRACE(raw.path + (hadSidecar ? ", with a sidecar" : ""));
+      const std::string folder = fSource + "/rename-" + std::to_string(index++);
+      stdfs::create_directories(folder);
+      const std::string ext = stdfs::path(raw.path).extension().string();
+      const std::string path = folder + "/photo" + ext;
+      stdfs::copy_file(raw.path, path);
+      if (hadSidecar)
+        std::ofstream(folder + "/photo.xmp")
+            << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+               "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+               "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt><rdf:li "
+               "xml:lang=\"x-default\">Pier</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF>"
+               "</x:xmpmeta>\n";
+      KelvraNodeRef node = Ready(path);
+      auto packet = boost::make_shared<MutableMetadata>(SetXMPOperator::FetchMetadata(node));
+      packet->SetProperty(kNS_XMPMM, "PreservedFileName", node->GetPhysicalFileName(), true);
+      packet->SetProperty(kXMP_NS_DC, "description", C("Harbour at dawn"), true);
+      RenameResultMap results;
+      auto op = MakeRenameOperator({node}, CallbackRef(), 1000, true, CString(), {C("renamed" + ext)}, &results);
+      op->SetPendingMetadata({{node, packet}});
+      op->SetFinishCallback(MakeCallback(&OnEnd, fEnding));
+      Run(op);
+      EXPECT_TRUE(op->GetMetadataFailures().empty()) << "the rename names the file as not written";
+      const std::string renamed = folder + "/renamed" + ext;
+      ASSERT_TRUE(stdfs::exists(renamed));
+      EXPECT_EQ(Slurp(renamed), Slurp(raw.path)) << "the raw's bytes changed";
+      EXPECT_FALSE(stdfs::exists(folder + "/photo.xmp")) << "a sidecar is left under the old name";
+      const Tags sidecar = ReadTags(folder + "/renamed.xmp");
+      EXPECT_EQ(TagOf(sidecar, "[XMP-xmpMM] PreservedFileName"), "photo" + ext);
+      EXPECT_EQ(TagOf(sidecar, "[XMP-dc] Description"), "Harbour at dawn");
+      EXPECT_EQ(TagOf(sidecar, "[XMP-dc] Title"), hadSidecar ? "Pier" : "");
+    }
+}
+
+// A rating, a label and a turn given to raws whose metadata was never read
+// (a cell not drawn yet, a script's write) go into each raw's sidecar, as
+// they do once it was read; a file that takes no XMP (a text) gets no
+// sidecar for its rating.
+TEST_F(MetadataCorpusTest, RatingsLabelsAndTurnsOfRawsNeverReadGoToTheirSidecars) {
+  std::string why;
+  ASSERT_FALSE(CameraFiles(&why).empty()) << why;
+  const std::vector<CameraFile> raws = OneRawOfEachKind();
+  ASSERT_GE(raws.size(), 5u);
+  struct Case {
+    const char* what;
+    std::function<void(const KelvraNodeRef&)> write;
+    const char* key;
+    std::function<std::string(const Tags& raw)> value;
+  };
+  const Case cases[] = {
+      {"rating",
+       [&](const KelvraNodeRef& n) {
+         RunAll(SetRatingsOperator::Create({{n, 3}}, SetRatingsOperator::kRatingAbsolute, CallbackRef(), 0, true,
+                                           CString()));
+       },
+       "[XMP-xmp] Rating", [](const Tags&) { return std::string("3"); }},
+      {"label",
+       [&](const KelvraNodeRef& n) {
+         RunAll(SetLabelsOperator::Create({{n, false, C("Red")}}, CallbackRef(), 0, true, CString()));
+       },
+       "[XMP-xmp] Label", [](const Tags&) { return std::string("Red"); }},
+      {"turn", [&](const KelvraNodeRef& n) { RunAll(RotateOperator::Create({n}, CallbackRef(), 90, 0, true, CString())); },
+       "[XMP-tiff] Orientation",
+       [](const Tags& before) {
+         const std::string was = TagOf(before, "[IFD0] Orientation");
+         return std::to_string(TurnedBy90(was.empty() ? 1 : std::atoi(was.c_str())));
+       }},
+  };
+  int index = 0;
+  for (const CameraFile& raw : raws)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(raw.path + ", " + c.what);
+      const std::string folder = fSource + "/unread-" + std::to_string(index++);
+      stdfs::create_directories(folder);
+      const std::string path = folder + "/photo" + stdfs::path(raw.path).extension().string();
+      stdfs::copy_file(raw.path, path);
+      c.write(Ready(path));
+      EXPECT_EQ(Slurp(path), Slurp(raw.path)) << "the raw's bytes changed";
+      EXPECT_EQ(TagOf(ReadTags(folder + "/photo.xmp"), c.key), c.value(ReadTags(raw.path)));
+    }
+  const std::string folder = fSource + "/text";
+  stdfs::create_directories(folder);
+  std::ofstream(folder + "/notes.txt") << "harbour at dawn\n";
+  cases[0].write(Ready(folder + "/notes.txt"));
+  EXPECT_FALSE(stdfs::exists(folder + "/notes.xmp")) << "a text was given a sidecar";
 }
 
 } // namespace

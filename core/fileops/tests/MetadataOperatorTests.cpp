@@ -1065,5 +1065,49 @@ TEST_F(PendingWriteTest, WritesNotMadeWhenTheProgramQuitsLandAtTheNextStart) {
   EXPECT_TRUE(Alerts().empty()) << ::testing::PrintToString(Alerts());
 }
 
+// A busy file's write whose question the application has not answered
+// when the program quits (its answer comes on the main thread, which is
+// quitting): the halt comes while the job waits out of the queue for the
+// answer, or as the write is refused and the question is about to be
+// asked. Either way the write is kept and lands at the next start.
+TEST_F(PendingWriteTest, ABusyWriteWhoseQuestionIsUnansweredAtTheQuitLandsAtTheNextStart) {
+  if (!HaveImageTools())
+    GTEST_SKIP() << "cjpeg, djpeg or exiftool not installed";
+  for (const bool haltWhileWaiting : {true, false}) {
+    SCOPED_TRACE(haltWhileWaiting ? "halted while it waits for the answer" : "halted as it is refused");
+    PendingMetadataWrites& pending = PendingMetadataWrites::Get();
+    Tarvo::CManualClock clock;
+    const std::string photo = Jpeg(haltWhileWaiting ? "waiting.jpg" : "refused.jpg");
+    XmpListener unanswered;
+    unanswered.answer = [](SetXMPOperator&, int32_t) {};
+    auto rate = SetRatingsOperator::Create({{Ready(photo), 4}}, SetRatingsOperator::kRatingAbsolute,
+                                           ListenerCallback(&unanswered), 0, false, CString());
+    rate->Start();
+    gRefuseWrites = true;
+    if (!haltWhileWaiting)
+      gHaltAfter = 0;
+    ManagedJobRef running = MetadataWriteJobManager::GetInstance()->GetNextJob();
+    ASSERT_TRUE(running);
+    if (haltWhileWaiting) {
+      running->Run();
+      KelvraCommon::GlobalHaltSignal::fHalted.store(true);
+    } else {
+      EXPECT_THROW(running->Run(), Tarvo::CAbort);
+    }
+    pending.EndWatch();
+    EXPECT_EQ(KeepQueuedMetadataWrites(), 1u);
+    KelvraCommon::GlobalHaltSignal::fHalted.store(false);
+    gRefuseWrites = false;
+    gHaltAfter = -1;
+    pending.Stop();
+    rate->Stop();
+
+    pending.Start(&fKeeper, false);
+    EXPECT_EQ(SettleAndTry(clock), 1);
+    EXPECT_EQ(Tag(photo, "XMP:Rating"), "4");
+    EXPECT_EQ(pending.Count(), 0u);
+  }
+}
+
 } // namespace
 } // namespace KelvraCore

@@ -49,32 +49,16 @@ using namespace kelvra_testing;
 using KelvraCore::KelvraNodeRef;
 using Tarvo::CString;
 
-/// What the writers still do in a few files of the set, and why (the
-/// browser's own writers do the same to these files).
-const char* const kNoImage = "a JPEG without a picture (no scan, only a thumbnail's SOI and EOI): the safe "
-                             "replace cannot check the image it keeps and refuses it as a write error, "
-                             "which is raised naming the file";
-const Left kLeft[] = {
-    {"canon_makernote_variant_1.jpg", "", "not written", kNoImage},
-    {"fuji_makernote_variant_1.jpg", "", "not written", kNoImage},
-    {"olympus_makernote_variant_2.jpg", "", "not written", kNoImage},
-    {"olympus_makernote_variant_3.jpg", "", "not written", kNoImage},
-    {"olympus_makernote_variant_4.jpg", "", "not written", kNoImage},
-    {"olympus_makernote_variant_5.jpg", "", "not written", kNoImage},
-    {"pentax_makernote_variant_2.jpg", "", "not written", kNoImage},
-    {"pentax_makernote_variant_3.jpg", "", "not written", kNoImage},
-    {"pentax_makernote_variant_4.jpg", "", "not written", kNoImage},
-    {"ExifTool.jpg", "", "Warning                         : [minor] Adjusted AFCP offsets",
-     "its AFCP trailer counts offsets from the file's start, which the grown XMP segment moves"},
-    {"verizon.jpg", "caption", "Warning                         : Bad format (0) for IFD0 entry 5",
-     "the same entry as before (entry 4), one further on: the new ImageDescription goes before it by tag"},
+/// What the writers still do in a few files of the set, and why: what the
+/// browser's own writers do to them too (CameraCorpusLeft), and more.
+const std::vector<Left> kLeft = CameraCorpusLeft({
     {"withUncompressedYCbCrThumbnail4.jpg", "caption", "Warning                         : Short directory size for IFD1",
      "a new IFD0 entry goes behind the uncompressed thumbnail, which ends at the block's end; why exiftool "
      "then finds IFD1 short is not yet found"},
-};
+});
 
 const Left* LeftFor(const std::string& file, const std::string& writer, const std::string& what) {
-  return FindLeft(std::begin(kLeft), std::end(kLeft), file, writer, what);
+  return FindLeft(kLeft.data(), kLeft.data() + kLeft.size(), file, writer, what);
 }
 
 /// The keywords a photo has after File Info added two to them: the XMP's,

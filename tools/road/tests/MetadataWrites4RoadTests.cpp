@@ -1,15 +1,17 @@
 // MetadataWrites4RoadTests.cpp - Kelvra's metadata writes on real camera
 // files and beside other programs, as a person finds them: a batch rename's
-// kept names reach the cameras' JPEGs, a keyword that another program wrote
-// into IPTC alone shows in the Filter panel, and a rating that cannot be
-// written while another program keeps saving the photo waits for it and
-// lands.
+// kept names reach the cameras' JPEGs and raws' sidecars, a keyword that
+// another program wrote into IPTC alone shows in the Filter panel, and a
+// rating that cannot be written while another program keeps saving the
+// photo waits for it and lands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -27,6 +29,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The batch-rename dialog's "Preserve current filename in XMP Metadata"
+// check box, from the dialog's top-left corner.
+constexpr Point kPreserveCheck{26, 311};
+
 class MetadataWrites4Road : public InputRoadFixture {
 protected:
   void StartOn(const std::string& folder, const std::vector<Photo>& shown) {
@@ -40,9 +46,13 @@ protected:
   }
   // Another program that saves the photo every `pause` seconds with a title
   // of its own ("save N"), until `stop` exists; it writes N to `count`
-  // after each save.
+  // after each save. With `keepBusy`, it holds the photo between its saves
+  // for that many seconds and keeps writing it out again in place (as an
+  // editor's autosave or a sync client does), so that the file's times
+  // change every few milliseconds: a write of the photo finds it changed
+  // under it on every try while it does.
   Process StartSaver(const std::string& photo, const std::string& stop, const std::string& count,
-                     const char* pause) {
+                     const char* pause, const char* keepBusy = "0") {
     GiveTo(ProgramUser(), photo);
     fs::create_directories(fs::path(count).parent_path());
     GiveTo(ProgramUser(), fs::path(count).parent_path().string());
@@ -50,9 +60,45 @@ protected:
         {"sh", "-c",
          "i=0; while [ ! -e \"$1\" ]; do i=$((i+1)); "
          "exiftool -q -overwrite_original_in_place \"-XMP-dc:Title=save $i\" \"$2\" && echo $i > \"$3\"; "
+         "perl -e 'my ($stop, $photo, $end) = @ARGV; while (!-e $stop && time() < $end) { "
+         "open(my $f, \"+<\", $photo) or last; binmode $f; local $/; my $bytes = <$f>; "
+         "seek($f, 0, 0); print $f $bytes; close $f; }' \"$1\" \"$2\" $(( $(date +%s) + $5 )); "
          "sleep \"$4\"; done",
-         "sh", stop, photo, count, pause},
+         "sh", stop, photo, count, pause, keepBusy},
         BaseEnvironment(), LogFile("saver"), -1, &ProgramUser());
+  }
+  // Selects everything in FOLDER (MARKER among it, to click), renames it
+  // all with "Preserve current filename in XMP Metadata" ticked, and finds
+  // each of NAMES kept in the XMP of a renamed file or sidecar, as
+  // exiftool reads it, with no alert shown.
+  void RenameAllKeepingTheirNames(const std::string& folder, const Photo& marker,
+                                  const std::vector<std::string>& names) {
+    std::string why;
+    ASSERT_NO_FATAL_FAILURE(StartOn(folder, {marker}));
+    ClickPhoto(marker);
+    desk_->Key("ctrl+a");
+    desk_->Key("ctrl+shift+r");
+    auto dialog = kelvra_->WaitWindow(kBatchRename, &why);
+    ASSERT_TRUE(dialog) << why;
+    WaitAreaStill("the Batch Rename dialog", dialog->frame, 700ms);
+    desk_->Click(dialog->frame.x + kPreserveCheck.x, dialog->frame.y + kPreserveCheck.y);
+    WaitAreaStill("the Batch Rename dialog with its check box clicked", dialog->frame, 700ms);
+    ASSERT_TRUE(kelvra_->ClickText(*dialog, "Rename", &why)) << why;
+    for (const std::string& name : names)
+      EXPECT_TRUE(WaitUntil([&] { return !fs::exists(folder + "/" + name); }, kShortWait)) << name << " stays";
+    std::set<std::string> preserved;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          preserved.clear();
+          for (const auto& entry : fs::directory_iterator(folder))
+            preserved.insert(ExifTag(entry.path().string(), "-XMP-xmpMM:PreservedFileName"));
+          return std::all_of(names.begin(), names.end(), [&](const std::string& n) { return preserved.count(n); });
+        },
+        kLongWait, 500ms));
+    for (const std::string& name : names) EXPECT_TRUE(preserved.count(name)) << name << " is kept by no renamed file";
+    kelvra_->Settle();
+    Picture("renamed");
+    EXPECT_TRUE(kelvra_->OtherWindows().empty()) << "a window shows after the rename";
   }
   // The Filter panel's list in the left column.
   static constexpr Rect kFilterList{0, 430, 135, 420};
@@ -62,10 +108,6 @@ void MustRun(const std::vector<std::string>& argv) {
   const Output out = Run(argv);
   if (!out.Ok()) throw std::runtime_error("road: " + argv[0] + " failed: " + out.err);
 }
-
-// The batch-rename dialog's "Preserve current filename in XMP Metadata"
-// check box, from the dialog's top-left corner.
-constexpr Point kPreserveCheck{26, 311};
 
 // Batch Rename with "Preserve current filename in XMP Metadata" ticked on
 // three cameras' own JPEGs (EXIF with maker notes, of three makers) and a
@@ -89,31 +131,44 @@ TEST_P(MetadataWrites4Road, ABatchRenameKeepsTheOldNamesInCameraJpegs) {
   const Photo marker{"000-marker.jpg", folder + "/000-marker.jpg", SignatureColours()[0], ""};
   MakePhoto(marker.path, marker.signature, 320, 240, 1);
   names.push_back(marker.name);
-  ASSERT_NO_FATAL_FAILURE(StartOn(folder, {marker}));
-  ClickPhoto(marker);
-  desk_->Key("ctrl+a");
-  desk_->Key("ctrl+shift+r");
-  auto dialog = kelvra_->WaitWindow(kBatchRename, &why);
-  ASSERT_TRUE(dialog) << why;
-  WaitAreaStill("the Batch Rename dialog", dialog->frame, 700ms);
-  desk_->Click(dialog->frame.x + kPreserveCheck.x, dialog->frame.y + kPreserveCheck.y);
-  WaitAreaStill("the Batch Rename dialog with its check box clicked", dialog->frame, 700ms);
-  ASSERT_TRUE(kelvra_->ClickText(*dialog, "Rename", &why)) << why;
-  for (const std::string& name : names)
-    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(folder + "/" + name); }, kShortWait)) << name << " stays";
-  std::set<std::string> preserved;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        preserved.clear();
-        for (const auto& entry : fs::directory_iterator(folder))
-          preserved.insert(ExifTag(entry.path().string(), "-XMP-xmpMM:PreservedFileName"));
-        return std::all_of(names.begin(), names.end(), [&](const std::string& n) { return preserved.count(n); });
-      },
-      kLongWait, 500ms));
-  for (const std::string& name : names) EXPECT_TRUE(preserved.count(name)) << name << " is kept by no renamed file";
-  kelvra_->Settle();
-  Picture("renamed");
-  EXPECT_TRUE(kelvra_->OtherWindows().empty()) << "a window shows after the rename";
+  ASSERT_NO_FATAL_FAILURE(RenameAllKeepingTheirNames(folder, marker, names));
+}
+
+// The same on cameras' raws beside a photo of ours: each raw's sidecar
+// follows its new name and keeps the raw's old name, and the raw itself
+// stays byte for byte.
+TEST_P(MetadataWrites4Road, ABatchRenameKeepsTheOldNamesOfRawsInTheirSidecars) {
+  std::string why;
+  ASSERT_FALSE(kelvra_testing::CameraFiles(&why).empty()) << why;
+  const std::string folder = root_ + "/Pictures";
+  fs::create_directories(folder);
+  std::vector<std::string> names;
+  std::map<std::string, std::string> originals; // a raw's name to its corpus file
+  std::set<std::string> kinds;
+  for (const kelvra_testing::CameraFile& file : kelvra_testing::CameraFilesOfKinds({"NEF", "RAF", "RW2", "DNG"}, 1)) {
+    if (!kinds.insert(file.kind).second) continue;
+    names.push_back("raw-" + std::to_string(names.size() + 1) + fs::path(file.path).extension().string());
+    fs::copy_file(file.path, folder + "/" + names.back());
+    originals[names.back()] = file.path;
+  }
+  ASSERT_GE(names.size(), 3u) << "raws of three kinds";
+  const Photo marker{"000-marker.jpg", folder + "/000-marker.jpg", SignatureColours()[0], ""};
+  MakePhoto(marker.path, marker.signature, 320, 240, 1);
+  names.push_back(marker.name);
+  ASSERT_NO_FATAL_FAILURE(RenameAllKeepingTheirNames(folder, marker, names));
+  std::map<std::string, std::string> sizes;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string kept = ExifTag(entry.path().string(), "-XMP-xmpMM:PreservedFileName");
+    if (!originals.count(kept)) continue;
+    EXPECT_EQ(entry.path().extension(), ".xmp") << kept << "'s old name is kept in " << entry.path();
+    fs::path raw = entry.path();
+    raw.replace_extension(fs::path(kept).extension());
+    ASSERT_TRUE(fs::exists(raw)) << "no raw beside " << entry.path();
+    std::ifstream a(raw, std::ios::binary), b(originals[kept], std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    const std::string was((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(got == was) << raw << " changed";
+  }
 }
 
 // A photo whose one keyword another program wrote into its IPTC alone (its
@@ -148,8 +203,9 @@ std::string ReadText(const std::string& path) {
   return text;
 }
 
-// While another program saves a photo every 0.3 s for 15 s (exiftool, a
-// title of its own each time), ten ratings are given to it in Kelvra.
+// While another program saves a photo again and again for 15 s (exiftool,
+// a title of its own each time) and holds it busy for 3 s after each save,
+// ten ratings are given to it in Kelvra.
 // Once the other program stops, the last rating reaches the file, the
 // other program's last save stays, and no alert shows: a rating that could
 // not land while the file kept changing waited for it and landed.
@@ -159,7 +215,7 @@ TEST_P(MetadataWrites4Road, ARatingWhileAnotherProgramKeepsSavingReachesTheFileO
   ASSERT_NO_FATAL_FAILURE(StartOn(folder_.path, folder_.photos));
   ClickPhoto(p);
   const std::string stop = root_ + "/stop-saving", count = root_ + "/saver/saves";
-  Process saver = StartSaver(p.path, stop, count, "0.3");
+  Process saver = StartSaver(p.path, stop, count, "0.3", "3");
   const auto began = std::chrono::steady_clock::now();
   ASSERT_TRUE(WaitUntil([&] { return !ExifTag(p.path, "-XMP-dc:Title").empty(); }, kShortWait, 200ms))
       << "the other program does not save";
@@ -180,7 +236,7 @@ TEST_P(MetadataWrites4Road, ARatingWhileAnotherProgramKeepsSavingReachesTheFileO
   EXPECT_TRUE(kelvra_->OtherWindows().empty()) << "a window shows after the ratings";
 }
 
-// A rating given while other programs keep saving the photo, and Ctrl+Q
+// A rating given while another program keeps saving the photo, and Ctrl+Q
 // at once, before the rating could land: once the other program stops, the
 // next start of Kelvra writes the rating into the file, and the other
 // program's last save stays. A write not made before the quit is never
@@ -191,13 +247,12 @@ TEST_P(MetadataWrites4Road, ARatingGivenJustBeforeQuittingReachesTheFileAtTheNex
   ASSERT_NO_FATAL_FAILURE(StartOn(folder_.path, folder_.photos));
   ClickPhoto(p);
   const std::string stop = root_ + "/stop-saving", count = root_ + "/saver/saves";
-  // One program saving it, another touching it without a pause: the file
+  // The other program holds the photo busy between its saves: the file
   // hardly ever holds still.
-  Process saver = StartSaver(p.path, stop, count, "0.05");
-  Process second = Process::Start({"sh", "-c", "while [ ! -e \"$1\" ]; do touch \"$2\"; done", "sh", stop, p.path},
-                                  BaseEnvironment(), LogFile("toucher"), -1, &ProgramUser());
+  Process saver = StartSaver(p.path, stop, count, "0.05", "5");
   ASSERT_TRUE(WaitUntil([&] { return !ExifTag(p.path, "-XMP-dc:Title").empty(); }, kShortWait, 200ms))
       << "the other program does not save";
+  Picture("while-saving");
   desk_->Key("ctrl+4");
   desk_->Key("ctrl+q");
   const std::optional<Ending> end = kelvra_->Prog().Proc().WaitFor(kLongWait);
@@ -205,8 +260,7 @@ TEST_P(MetadataWrites4Road, ARatingGivenJustBeforeQuittingReachesTheFileAtTheNex
   EXPECT_TRUE(end->Clean()) << end->Describe();
   ExpectQuiet(kelvra_->Prog(), "kelvra");
   fs::create_directories(stop);
-  ASSERT_TRUE(WaitUntil([&] { return !saver.Running() && !second.Running(); }, kShortWait))
-      << "the other programs do not stop";
+  ASSERT_TRUE(WaitUntil([&] { return !saver.Running(); }, kShortWait)) << "the other program does not stop";
   const std::string rating = ExifTag(p.path, "-XMP:Rating");
   kelvra_ = StartKelvra(folder_.path, "kelvra-again");
   std::string missing;
