@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/ScriptServicesFake.h"
 #include "framework/text/CString.h"
 
 namespace KelvraUI::testing {

@@ -18,7 +18,7 @@
 #include "application/panels/TextTemplates.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/ScriptServices.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/ScriptServicesFake.h"
 #include "core/nodes/MessageData.h"
 #include "core/cache/CacheElement.h"
 #include "core/cache/InfosetStatus.h"

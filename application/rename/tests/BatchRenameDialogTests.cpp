@@ -29,7 +29,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SynchronizedWindows.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/OperatorRunnersFake.h"
 #include "application/shell/tests/AlertFakes.h"
 #include "core/fileops/FileOperators.h"
 #include "core/services/Operator.h"
