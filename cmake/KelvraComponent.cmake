@@ -6,12 +6,16 @@
 #     [PRIVATE_DEPS Qt6::Core ...]    # PRIVATE link dependencies
 #     [INCLUDE_DIRS dir ...]          # extra PUBLIC include folders
 #     [TESTS   tests/x.cpp ...]       # GoogleTest sources, each listed
+#     [TESTING XTesting.cpp ...]      # test seams: the tests' alone
 #     [TEST_DEPS ...])                # extra link dependencies of the tests
 #
 # Makes the static library NAME, whose public include root is the source
 # root (so headers are included as "framework/text/CString.h"), and, when
 # tests are on and there are test sources, the executable NAME_tests linked
-# with GoogleTest and registered with CTest. Tests run with their working
+# with GoogleTest and registered with CTest. The TESTING sources (the seams
+# beside their *Testing.h headers) make the library NAME_testing, which
+# NAME_tests links and the tests of other components may name in TEST_DEPS;
+# the programs never link it. Tests run with their working
 # folder set to the component's folder, each test process in a private
 # temporary folder of its own (tools/testing/PrivateTestFolder.h).
 #
@@ -222,7 +226,7 @@ endfunction()
 option(KELVRA_TEST_EACH_CASE "Register each GoogleTest case as a CTest test of its own" ON)
 
 function(kelvra_component name)
-  cmake_parse_arguments(KC "" "" "SOURCES;DEPS;PRIVATE_DEPS;INCLUDE_DIRS;TESTS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(KC "" "" "SOURCES;DEPS;PRIVATE_DEPS;INCLUDE_DIRS;TESTS;TESTING;TEST_DEPS" ${ARGN})
   if(NOT KC_SOURCES)
     message(FATAL_ERROR "kelvra_component(${name}) needs SOURCES")
   endif()
@@ -235,6 +239,12 @@ function(kelvra_component name)
   target_link_libraries(${name} PUBLIC ${KC_DEPS} PRIVATE ${KC_PRIVATE_DEPS})
   kelvra_warnings(${name})
 
+  if((KELVRA_BUILD_TESTS OR KELVRA_BUILD_BENCH) AND KC_TESTING)
+    add_library(${name}_testing STATIC ${KC_TESTING})
+    target_link_libraries(${name}_testing PUBLIC ${name})
+    kelvra_warnings(${name}_testing)
+  endif()
+
   if(KELVRA_BUILD_TESTS)
     kelvra_check_listed_tests(${name} "${KC_TESTS}")
     if(KC_TESTS)
@@ -246,6 +256,9 @@ function(kelvra_component name)
       # The platform's test seams (platform/CMakeLists.txt) are the tests' alone.
       target_link_libraries(${name}_tests PRIVATE ${name} ${KC_TEST_DEPS} GTest::gtest GTest::gmock kelvra_test_main
                             platform_testing)
+      if(KC_TESTING)
+        target_link_libraries(${name}_tests PRIVATE ${name}_testing)
+      endif()
       kelvra_warnings(${name}_tests)
       kelvra_test_optimization(${name}_tests)
       if(KELVRA_PCH)

@@ -496,10 +496,6 @@ public:
   // Content scan (BrowserWindowScan.cpp) -------------------------------------------------
   /// Ends watching the watched node's children.
   void StopSearch();
-  /// The content pane's content is listed again: the cached children at
-  /// once in one batch, the rest through node messages until the list is
-  /// complete.
-  void StartContentScan();
   /// Ends the scanning state (unless a forced refresh is pending).
   void FinishContentScan();
   /// The watched node is a search or smart collection with its details.

@@ -170,11 +170,6 @@ void BrowserWindow::StopSearch() {
   adapter->EndInlineRename();
 }
 
-void BrowserWindow::StartContentScan() {
-  if (fWatchedNode)
-    fContentSource->StartListing(*GetNodeAdapter());
-}
-
 void BrowserWindow::ListingStarting() {
   fLoadStart = Tarvo::CSystemTime::Now().Seconds();
   fScanning = true;

@@ -116,10 +116,6 @@ CompactFlyoutMenu::~CompactFlyoutMenu() {
   delete fSort;
 }
 
-Tarvo::CMenu* CompactFlyoutMenu::GetSortSubmenu() const { return fSort; }
-Tarvo::CMenu* CompactFlyoutMenu::GetOpenWithSubmenu() const { return fOpenWith; }
-Tarvo::CMenu* CompactFlyoutMenu::GetDevelopSubmenu() const { return fDevelop; }
-
 void CompactFlyoutMenu::Popup(Tarvo::CMessenger* receiver, const Tarvo::CPointL& click,
                               double xFraction, double yFraction, long (*rounding)(double)) {
   // The Open With submenu is filled for the selection as the build tests

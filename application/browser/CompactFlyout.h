@@ -63,10 +63,7 @@ public:
   void Build();
 
   Tarvo::CMenu* GetViewSubmenu() const { return fView; }
-  Tarvo::CMenu* GetSortSubmenu() const;
-  Tarvo::CMenu* GetOpenWithSubmenu() const;
   Tarvo::CMenu* GetLabelSubmenu() const { return fLabels; }
-  Tarvo::CMenu* GetDevelopSubmenu() const;
 
 private:
   void BuildItems();

@@ -129,11 +129,6 @@ bool RegisterStandardPanelMaker(const char* name, StandardPanelMaker maker, Pane
   return slot.maker == maker || rank < slot.rank;
 }
 
-StandardPanelMaker FindStandardPanelMaker(const CString& name) {
-  const size_t i = KindIndex(name.UTF8String());
-  return i < std::size(kStandardPanels) ? RegisteredMakers()[i].maker : nullptr;
-}
-
 void ForgetStandardPanelMakers() {
   for (RegisteredMaker& slot : RegisteredMakers())
     slot = {};

@@ -64,9 +64,6 @@ enum class PanelMakerRank : int32_t {
 bool RegisterStandardPanelMaker(const char* name, StandardPanelMaker maker,
                                 PanelMakerRank rank = PanelMakerRank::kBase);
 
-/// The maker that hubs use for the kind; null for none or an unknown name.
-StandardPanelMaker FindStandardPanelMaker(const Tarvo::CString& name);
-
 /// Forgets every registered maker: hubs made afterwards hold plain panels.
 void ForgetStandardPanelMakers();
 

@@ -58,10 +58,6 @@ struct CellLink {
   bool templateText = false;
 };
 
-/// Runs an inspector script with the node through the script services
-/// given; false when it did not run.
-using CellScriptRunner = bool (*)(ScriptServices& scripts, const Tarvo::CString& script,
-                                  const BrowserNodeRef& node);
 /// Runs the script through the scripting host (the script services'
 /// ExecuteScript, ApplicationServices.h) after a prelude that sets the script variables
 /// "inspectorThumbnail" and "pivotThumbnail" to Thumbnail objects of the
@@ -69,12 +65,10 @@ using CellScriptRunner = bool (*)(ScriptServices& scripts, const Tarvo::CString&
 /// not run.
 bool RunInspectorScript(ScriptServices& scripts, const Tarvo::CString& script,
                         const BrowserNodeRef& node);
-/// The same through the scripting host, whatever runner is set, with the
-/// script's value as text in result (empty when it gives none).
+/// The same, with the script's value as text in result (empty when it
+/// gives none).
 bool RunInspectorScript(ScriptServices& scripts, const Tarvo::CString& script,
                         const BrowserNodeRef& node, Tarvo::CString* result);
-/// Replaces the runner (null: nothing runs); answers the one it replaces.
-CellScriptRunner SetCellScriptRunner(CellScriptRunner runner);
 /// The target starts with "javascript://", letter case ignored.
 bool IsScriptLinkTarget(const Tarvo::CString& target);
 class CellImageCache;

@@ -56,15 +56,6 @@ bool RunWithScriptingHost(ScriptServices& scripts, const CString& script,
   return scripts.ExecuteScript(CString::FromUTF8(prelude), nullptr) && scripts.ExecuteScript(script, result);
 }
 
-bool RunForNoResult(ScriptServices& scripts, const CString& script, const BrowserNodeRef& node) {
-  return RunWithScriptingHost(scripts, script, node, nullptr);
-}
-
-CellScriptRunner& ScriptRunner() {
-  static CellScriptRunner runner = &RunForNoResult;
-  return runner;
-}
-
 bool HasModifier(const Tarvo::CKeyboardMod& mods, uint32_t bit) { return (mods.Flags() & bit) != 0; }
 
 // Waits for the pointer to move 2 pixels within 0.2 s of the press; a
@@ -91,7 +82,7 @@ private:
 
 bool RunInspectorScript(ScriptServices& scripts, const CString& script,
                         const BrowserNodeRef& node) {
-  return node && ScriptRunner() != nullptr && ScriptRunner()(scripts, script, node);
+  return node && RunWithScriptingHost(scripts, script, node, nullptr);
 }
 
 bool RunInspectorScript(ScriptServices& scripts, const CString& script, const BrowserNodeRef& node,
@@ -99,12 +90,6 @@ bool RunInspectorScript(ScriptServices& scripts, const CString& script, const Br
   if (result != nullptr)
     result->Clear();
   return node && RunWithScriptingHost(scripts, script, node, result);
-}
-
-CellScriptRunner SetCellScriptRunner(CellScriptRunner runner) {
-  const CellScriptRunner old = ScriptRunner();
-  ScriptRunner() = runner;
-  return old;
 }
 
 bool IsScriptLinkTarget(const CString& target) {

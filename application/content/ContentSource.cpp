@@ -126,9 +126,11 @@ void ContentSource::DescribeRenditions(const BrowserNodeRef& node, DrawnCellFact
     const int32_t kind = thumbnail ? KelvraCore::kThumbnailInfoset : KelvraCore::kPreviewInfoset;
     DrawnCellFacts::Rendition& r = thumbnail ? facts.thumbnail : facts.preview;
     r = DrawnCellFacts::Rendition();
-    r.status = node->GetInfosetStatus(kind);
     const KelvraCore::InfosetRef infoset =
         element ? RenditionInfoset(*element, thumbnail) : KelvraCore::InfosetRef();
+    // The infoset taken tells its own status; without one the element's
+    // slot does.
+    r.status = infoset ? infoset->GetStatus() : node->GetInfosetStatus(kind);
     r.pending = infoset && infoset->IsRequestPending();
     r.pendingLevel = infoset ? infoset->GetRequestedLevel() : 0;
     if (!element)

@@ -34,15 +34,6 @@ constexpr int32_t kTaskCanSetName = 0x10000;
 // Locked by the user, never writable, no write permission.
 constexpr int32_t kWriteProtectionDescriptors[] = {0x200, 0x40000, 0x80000};
 
-void ShellAlert(Tarvo::CWindow* window, const CString& message) {
-  ShowAlert(window, message, CString());
-}
-
-TaskAlertShower& AlertShower() {
-  static TaskAlertShower shower = &ShellAlert;
-  return shower;
-}
-
 CString FileTaskText(const char* key) {
   CString text(key);
   text.ConvertZString();
@@ -53,9 +44,16 @@ BrowserPane* TaskPane(BrowserNodeAdapter* adapter) {
   return adapter != nullptr ? adapter->GetBrowserPane() : nullptr;
 }
 
-Tarvo::CWindow* TaskWindow(BrowserNodeAdapter* adapter) {
+// On the adapter's window, through the file task services of its pane's
+// host when it has them, else the shell's alert.
+void ShowTaskAlert(BrowserNodeAdapter* adapter, const CString& message) {
   BrowserPane* pane = TaskPane(adapter);
-  return pane != nullptr ? pane->GetWindow() : nullptr;
+  Tarvo::CWindow* window = pane != nullptr ? pane->GetWindow() : nullptr;
+  if (FileTaskServices* tasks =
+          pane != nullptr ? pane->GetHost().GetServices().FileTasks() : nullptr)
+    tasks->ShowTaskAlert(window, message);
+  else
+    ShowAlert(window, message, CString());
 }
 
 void PostTaskFailure(BrowserNodeAdapter* adapter) {
@@ -135,12 +133,6 @@ void SetTaskMessage(const OperatorRef& op, const char* key) {
 }
 
 } // namespace
-
-TaskAlertShower SetTaskAlertShower(TaskAlertShower shower) {
-  const TaskAlertShower old = AlertShower();
-  AlertShower() = shower != nullptr ? shower : &ShellAlert;
-  return old;
-}
 
 const OperatorRef* GetFileTaskOperator(const Tarvo::CTask* task) {
   if (const auto* t = dynamic_cast<const DuplicateTask*>(task))
@@ -358,7 +350,7 @@ void RenameTask::Fail(int32_t code, const CString& systemText, const CString& na
   }
   message.ConvertZString();
   message.ReplaceHatParam(0, name);
-  AlertShower()(TaskWindow(fAdapter), message);
+  ShowTaskAlert(fAdapter, message);
   if (fAdapter != nullptr)
     fAdapter->SetRenameSucceeded(false);
   PostTaskFailure(fAdapter);
@@ -493,13 +485,14 @@ void NewFolderTask::DoRedo() {
     host.SetLastRecentFolder(fNewFolder);
     return;
   }
-  AlertShower()(TaskWindow(fAdapter),
-                FileTaskText(code == kTaskAccessDenied
-                              ? "$$$/Kelvra/AlertText/NewFolderTask/CreateFolderAccessDenied=The "
-                                "folder could not be created because you do not have sufficient "
-                                "permissions."
-                              : "$$$/Kelvra/AlertText/NewFolderTask/CouldNotCreateFolder=The folder "
-                                "could not be created."));
+  ShowTaskAlert(
+      fAdapter,
+      FileTaskText(code == kTaskAccessDenied
+                       ? "$$$/Kelvra/AlertText/NewFolderTask/CreateFolderAccessDenied=The "
+                         "folder could not be created because you do not have sufficient "
+                         "permissions."
+                       : "$$$/Kelvra/AlertText/NewFolderTask/CouldNotCreateFolder=The folder "
+                         "could not be created."));
   PostTaskFailure(fAdapter);
 }
 

@@ -68,18 +68,21 @@ struct FileTaskRun {
   KelvraCore::KelvraNodeRef folderToShow;
 };
 /// What the file tasks ask of the dialogs, which lie above them: running a
-/// task's operator with its progress dialog. The dialogs implement it and
+/// task's operator with its progress dialog, and showing the alert of a
+/// rename or new folder that failed. The dialogs implement it and
 /// the program hands it to the application object with its other services
 /// (ApplicationServices::Parts); a task asks the services it is made with.
 /// Without one, or when it does not take the run, the operator runs to its
 /// end in a nested loop and reports for itself (programs without the
-/// dialogs, and tests).
+/// dialogs, and tests), and the alerts are the shell's (ShowAlert).
 class FileTaskServices {
 public:
   virtual ~FileTaskServices() = default;
   /// Starts the operator with its progress dialog, which then follows it
   /// and reports its failures and conflicts; true when it took the run.
   virtual bool RunFileTask(const FileTaskRun& run) = 0;
+  /// Shows why a rename or a new folder failed, on window (may be null).
+  virtual void ShowTaskAlert(Tarvo::CWindow* window, const Tarvo::CString& message) = 0;
 };
 
 /// The operator of a duplicate, move, copy or delete task; null for any
@@ -239,11 +242,6 @@ public:
   /// "Remove From Collection".
   bool TaskString(Tarvo::CString& name) const override;
 };
-
-/// Where the tasks' alerts go: the shell's alert on the window unless a
-/// test installs a recorder. Answers the one it replaces.
-using TaskAlertShower = void (*)(Tarvo::CWindow* window, const Tarvo::CString& message);
-TaskAlertShower SetTaskAlertShower(TaskAlertShower shower);
 
 } // namespace KelvraUI
 

@@ -5,6 +5,7 @@
 #include "application/content/FileTasks.h"
 #include "application/dialogs/DeleteItemProgressDialog.h"
 #include "application/dialogs/PCopyProgressDialog.h"
+#include "application/shell/ShellAlerts.h"
 #include "core/services/Operator.h"
 
 namespace KelvraUI {
@@ -40,6 +41,9 @@ bool RunFileTaskWithProgress(const FileTaskRun& run) {
 FileTaskServices& GetFileTaskServices() {
   static struct WithProgress final : FileTaskServices {
     bool RunFileTask(const FileTaskRun& run) override { return RunFileTaskWithProgress(run); }
+    void ShowTaskAlert(Tarvo::CWindow* window, const Tarvo::CString& message) override {
+      ShowAlert(window, message, Tarvo::CString());
+    }
   } runs;
   return runs;
 }

@@ -39,8 +39,6 @@ void DispatchToScripts(int32_t kind, const std::map<CString, CString>& extra) {
     object->release();
 }
 
-PreferencesEventSink gSink = &DispatchToScripts;
-
 CObjID BlockMember(const char* base, int32_t index) {
   return CObjID(CObjID(base).Value() + static_cast<uint32_t>(index));
 }
@@ -57,13 +55,9 @@ bool IsStandardNode(const PlaceEntry::NodeRef& node) {
 
 } // namespace
 
-PreferencesEventSink SetPreferencesEventSink(PreferencesEventSink sink) {
-  const PreferencesEventSink previous = gSink;
-  gSink = sink != nullptr ? sink : &DispatchToScripts;
-  return previous;
+void DispatchPreferencesEvent(int32_t kind, const std::map<CString, CString>& extra) {
+  DispatchToScripts(kind, extra);
 }
-
-void DispatchPreferencesEvent(int32_t kind, const std::map<CString, CString>& extra) { gSink(kind, extra); }
 
 
 // Script panels --------------------------------------------------------------------------------

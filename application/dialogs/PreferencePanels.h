@@ -67,10 +67,9 @@ private:
 /// without the enclosure or the container. The number of boxes made.
 int32_t BuildPlacesCheckBoxes(PPreferencesDialog& dialog);
 
-/// Script events of the preferences (location "prefs"); tests replace the
-/// sink (null: the scripting host's dispatch).
-using PreferencesEventSink = void (*)(int32_t kind, const std::map<Tarvo::CString, Tarvo::CString>& extra);
-PreferencesEventSink SetPreferencesEventSink(PreferencesEventSink sink);
+/// Script events of the preferences (location "prefs"): through the dialog
+/// scripts of the open preferences dialog's services, with the dialog's
+/// script object; nothing while no preferences dialog is open.
 void DispatchPreferencesEvent(int32_t kind, const std::map<Tarvo::CString, Tarvo::CString>& extra);
 /// What the preferences' script events ask of the script object model,
 /// which lies above the dialogs: the script object of the open dialog that

@@ -49,8 +49,6 @@ void DispatchScriptListEvent(int32_t kind, const CString& scriptName) {
   DispatchPreferencesEvent(kind, {{CString("scriptName"), scriptName}});
 }
 
-PreferenceScriptEventSink gScriptListSink = &DispatchScriptListEvent;
-
 const Tarvo::CFont& ScriptDescriptionFont() {
   static const Tarvo::CFont font(Tarvo::kFont_UISmall, Tarvo::kTextMode_Transparent);
   return font;
@@ -144,12 +142,6 @@ std::vector<std::string> ListPreferenceScripts(DialogScripts& scripts, const std
   return found;
 }
 
-PreferenceScriptEventSink SetPreferenceScriptEventSink(PreferenceScriptEventSink sink) {
-  const PreferenceScriptEventSink previous = gScriptListSink;
-  gScriptListSink = sink != nullptr ? sink : &DispatchScriptListEvent;
-  return previous;
-}
-
 // Rows ----------------------------------------------------------------------------------------
 
 PreferencesScriptItem::PreferencesScriptItem(Tarvo::CListSheetNode* parent, const CString& key, const CString& title,
@@ -189,7 +181,10 @@ void PreferencesScriptItem::ClickSlot(Tarvo::CListSheet& sheet, const Tarvo::CMo
     fEnabled = true;
     event = kEnabledEvent;
   }
-  gScriptListSink(event, fKey);
+  if (const auto* list = dynamic_cast<const PreferencesScriptList*>(&sheet))
+    list->TellScripts(event, fKey);
+  else
+    DispatchScriptListEvent(event, fKey);
   prefs->SetStringArray(CString(kDisabledKey), disabled);
   sheet.InvalidateView();
 }
@@ -234,9 +229,14 @@ PreferencesScriptList::PreferencesScriptList(Tarvo::CView& parent, Tarvo::CExpre
   gCurrent = this;
 }
 
-PreferencesScriptList::PreferencesScriptList(Tarvo::CView& parent, const CRectL& frame, Tarvo::CObjID id)
-    : Tarvo::CListSheet(parent, frame, 0, 0, id) {
+PreferencesScriptList::PreferencesScriptList(Tarvo::CView& parent, const CRectL& frame, Tarvo::CObjID id,
+                                             PreferenceScriptEventSink sink)
+    : Tarvo::CListSheet(parent, frame, 0, 0, id), fSink(sink) {
   gCurrent = this;
+}
+
+void PreferencesScriptList::TellScripts(int32_t kind, const CString& scriptName) const {
+  (fSink != nullptr ? fSink : &DispatchScriptListEvent)(kind, scriptName);
 }
 
 PreferencesScriptList::~PreferencesScriptList() {

@@ -62,10 +62,18 @@ private:
   bool fEnabled;
 };
 
+/// Where a list tells its script events (kind 22 "disabled" or 23
+/// "enabled", location 4 "prefs").
+using PreferenceScriptEventSink = void (*)(int32_t kind, const Tarvo::CString& scriptName);
+
 class PreferencesScriptList : public Tarvo::CListSheet {
 public:
   PreferencesScriptList(Tarvo::CView& parent, Tarvo::CExpressView& view);
-  PreferencesScriptList(Tarvo::CView& parent, const Tarvo::CRectL& frame, Tarvo::CObjID id);
+  /// sink null: the preferences dialog's event dispatch
+  /// (DispatchPreferencesEvent, which hands the scripts the open dialog's
+  /// object), as for a list the dialog's layout builds.
+  PreferencesScriptList(Tarvo::CView& parent, const Tarvo::CRectL& frame, Tarvo::CObjID id,
+                        PreferenceScriptEventSink sink = nullptr);
   ~PreferencesScriptList() override;
   /// The pane builder registered under "PreferencesScriptList".
   static Tarvo::CViewBuilderBase* GetPaneBuilder();
@@ -75,6 +83,8 @@ public:
   /// Toggles every enabled (disabled) row, one at a time, in row order.
   void PressEnabledRows();
   void PressDisabledRows();
+  /// Tells the scripts that a row was turned off (22) or on (23).
+  void TellScripts(int32_t kind, const Tarvo::CString& scriptName) const;
 
   void InitializeView() override;
   void DrawSheetBackground(const Tarvo::CRegion& region) override;
@@ -82,6 +92,8 @@ public:
 
 private:
   void ToggleAll(bool enabled);
+
+  PreferenceScriptEventSink fSink = nullptr;
 };
 
 /// The scripts of one folder and its subfolders that the list shows, in
@@ -91,12 +103,6 @@ private:
 std::vector<std::string> ListPreferenceScripts(DialogScripts& scripts, const std::string& folder,
                                                bool shared);
 
-/// The sink of the list's script events (kind 22 "disabled" or 23
-/// "enabled", location 4 "prefs"); the preferences dialog's event dispatch
-/// (DispatchPreferencesEvent, which hands the scripts the open dialog's
-/// object) unless tests give their own.
-using PreferenceScriptEventSink = void (*)(int32_t kind, const Tarvo::CString& scriptName);
-PreferenceScriptEventSink SetPreferenceScriptEventSink(PreferenceScriptEventSink sink);
 
 } // namespace KelvraUI
 

@@ -51,13 +51,6 @@ CString LastSegment(const CString& path) {
   return name;
 }
 
-CString FolderSegment(const CString& path) {
-  CString folder = path;
-  folder.RemoveFileOrPathSegment();
-  folder.RemoveTrailingSeparator();
-  return LastSegment(folder);
-}
-
 ProgressDialog::ProgressDialog(Tarvo::CExecutable* owner, const CString& message,
                                BrowserDocument* document, bool modal,
                                const KelvraCore::CallbackRef& requester, bool withDetail)

@@ -130,8 +130,6 @@ double ProgressFraction(double percentage);
 
 /// The last segment of a path.
 Tarvo::CString LastSegment(const Tarvo::CString& path);
-/// The last segment of the folder that holds path.
-Tarvo::CString FolderSegment(const Tarvo::CString& path);
 
 } // namespace KelvraUI
 

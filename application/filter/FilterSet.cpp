@@ -604,23 +604,6 @@ FilterReading FilterSet::Reading() const {
   return reading;
 }
 
-std::vector<FilterSet::NodeValue> FilterSet::ValuesOfNode(const FilterCategory& category,
-                                                          const FilterNodeRef& node) {
-  std::vector<NodeValue> out;
-  if (!node)
-    return out;
-  std::vector<FoundFilterValue> found;
-  bool metadataRead = false;
-  NodeReads reads(node, true);
-  ReadValues(ReadingOf(category), 0, reads, found, metadataRead);
-  for (const FoundFilterValue& f : found) {
-    NodeValue v;
-    if (Resolve(category, f, node, v) == kShown)
-      out.push_back(std::move(v));
-  }
-  return out;
-}
-
 // Values found on other threads ------------------------------------------------------------------
 
 std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(const FilterReading& reading,

@@ -327,8 +327,6 @@ public:
     XMP_DateTime date;
     bool hasDate = false;
   };
-  static std::vector<NodeValue> ValuesOfNode(const FilterCategory& category,
-                                             const FilterNodeRef& node);
   /// What a category's values are read from.
   static FilterReading::Category ReadingOf(const FilterCategory& category);
 

@@ -110,8 +110,6 @@ void InstallOwnFileInfoLibrary() {
   TerminateFileInfoLibrary(); // a start that failed before is tried again
 }
 
-FileInfoLibrary& GetFileInfoLibrary() { return *gLibrary; }
-
 FileInfoLibrary* SetFileInfoLibrary(FileInfoLibrary* library) {
   FileInfoLibrary* previous = gLibrary;
   gLibrary = library != nullptr ? library : &gOwnLibrary;

@@ -75,8 +75,6 @@ public:
 /// (the shell alone knows no such library). Called once at start.
 void InstallOwnFileInfoLibrary();
 
-/// The library in use (our own unless a test installed another).
-FileInfoLibrary& GetFileInfoLibrary();
 /// Installs library (not owned; null: our own again); answers the previous.
 FileInfoLibrary* SetFileInfoLibrary(FileInfoLibrary* library);
 

@@ -317,7 +317,6 @@ Tarvo::CObjID PivotPanelNote::PanelAdded() { return Tarvo::CObjID("kNotePanelAdd
 Tarvo::CObjID PivotPanelNote::PanelRemoved() { return Tarvo::CObjID("kNotePanelRemoved"); }
 Tarvo::CObjID PivotPanelNote::PanelReplaced() { return Tarvo::CObjID("kNotePanelReplaced"); }
 Tarvo::CObjID PivotPanelNote::PanelChanged() { return Tarvo::CObjID("kNotePanelChanged"); }
-Tarvo::CObjID PivotPanelNote::PanelReordered() { return Tarvo::CObjID("kNotePanelReordered"); }
 Tarvo::CObjID PivotPanelNote::RefreshPanels() { return Tarvo::CObjID("kNoteRefreshPanels"); }
 
 // The file ----------------------------------------------------------------------------------------

@@ -182,7 +182,6 @@ public:
   static Tarvo::CObjID PanelRemoved();
   static Tarvo::CObjID PanelReplaced();
   static Tarvo::CObjID PanelChanged();
-  static Tarvo::CObjID PanelReordered();
   static Tarvo::CObjID RefreshPanels();
 
 private:

@@ -13,8 +13,6 @@ float StandardEasing(float t) {
   return 0.5f - 0.5f * std::cos(static_cast<float>(std::numbers::pi) * t);
 }
 
-float LinearEasing(float t) { return t; }
-
 // Animations -----------------------------------------------------------------------
 
 CinemaAnimation::CinemaAnimation(CinemaImage& item, float seconds, CinemaEasing easing)

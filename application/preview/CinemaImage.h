@@ -76,7 +76,6 @@ struct CinemaTiles {
 using CinemaEasing = float (*)(float t);
 /// The standard easing: slow in and out (0.5 - 0.5 cos(pi t)).
 float StandardEasing(float t);
-float LinearEasing(float t);
 
 class CinemaImage {
 public:

@@ -1113,7 +1113,7 @@ void BatchRenameDialog::ShowPreview(const BatchRenameNodeList& files,
   }
   fLastPreview = MakeBatchRenamePreview(files, names, fOperation,
                                         fDestination ? fDestination->GetFilePath() : CString());
-  PresentBatchRenamePreview(this, fLastPreview);
+  (fPreviewPresenter != nullptr ? fPreviewPresenter : &PresentBatchRenamePreview)(this, fLastPreview);
   UpdateControls(true);
 }
 

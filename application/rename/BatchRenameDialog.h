@@ -119,6 +119,9 @@ public:
   void OnCancel();
   /// The last preview made (tests).
   const BatchRenamePreview& LastPreview() const { return fLastPreview; }
+  /// Where Preview shows its rows from now on: null for the details
+  /// dialog, the dialog's own.
+  void SetPreviewPresenter(BatchRenamePreviewPresenter presenter) { fPreviewPresenter = presenter; }
 
 private:
   bool CheckCanRename(const BatchRenameNodeRef& file, bool update);
@@ -165,6 +168,7 @@ private:
   Tarvo::CRadioPopup* fPresetPopup = nullptr;
   int32_t fRowsTop = 0;
   BatchRenamePreview fLastPreview;
+  BatchRenamePreviewPresenter fPreviewPresenter = nullptr;
 };
 
 /// What the batch rename asks of the script object model, which lies

@@ -26,18 +26,6 @@ CString LastSegment(const CString& path) {
   return leaf;
 }
 
-/// The details dialog: current and new names in two columns, the counting
-/// sentence as its status line, Export kept.
-void ShowInDetailsDialog(Tarvo::CWindow* owner, const BatchRenamePreview& preview) {
-  DetailsColumns columns(2);
-  for (const BatchRenamePreviewRow& row : preview.rows) {
-    columns[0].push_back(row.oldName);
-    columns[1].push_back(row.newName);
-  }
-  RunShowDetailsDialog(owner, preview.title, preview.details, 2, columns, {0, 0}, true);
-}
-
-BatchRenamePreviewPresenter gPresenter = nullptr;
 BatchRenameNamePrompt gPrompt = nullptr;
 
 } // namespace
@@ -97,14 +85,13 @@ BatchRenamePreview MakeBatchRenamePreview(const BatchRenameNodeList& files,
   return preview;
 }
 
-BatchRenamePreviewPresenter SetBatchRenamePreviewPresenter(BatchRenamePreviewPresenter presenter) {
-  const BatchRenamePreviewPresenter previous = gPresenter;
-  gPresenter = presenter;
-  return previous;
-}
-
 void PresentBatchRenamePreview(Tarvo::CWindow* owner, const BatchRenamePreview& preview) {
-  (gPresenter ? gPresenter : &ShowInDetailsDialog)(owner, preview);
+  DetailsColumns columns(2);
+  for (const BatchRenamePreviewRow& row : preview.rows) {
+    columns[0].push_back(row.oldName);
+    columns[1].push_back(row.newName);
+  }
+  RunShowDetailsDialog(owner, preview.title, preview.details, 2, columns, {0, 0}, true);
 }
 
 BatchRenameNamePrompt SetBatchRenameNamePrompt(BatchRenameNamePrompt prompt) {

@@ -49,10 +49,11 @@ BatchRenamePreview MakeBatchRenamePreview(const BatchRenameNodeList& files,
                                           const BatchRenameNames& names, int32_t operation,
                                           const Tarvo::CString& destinationPath);
 
+/// Shows a preview; the dialog's own is the details dialog
+/// (PresentBatchRenamePreview).
 using BatchRenamePreviewPresenter = void (*)(Tarvo::CWindow* owner, const BatchRenamePreview&);
-/// Installs another presenter (tests; null restores the details dialog);
-/// returns the previous.
-BatchRenamePreviewPresenter SetBatchRenamePreviewPresenter(BatchRenamePreviewPresenter presenter);
+/// The details dialog: current and new names in two columns, the counting
+/// sentence as its status line, Export kept.
 void PresentBatchRenamePreview(Tarvo::CWindow* owner, const BatchRenamePreview& preview);
 
 /// Asks for a preset name, proposal filled in; false when cancelled. The

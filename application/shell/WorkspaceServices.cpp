@@ -48,10 +48,6 @@ Tarvo::CString GetWorkspaceDisplayName(WorkspaceServices& services,
   return workspace != nullptr ? services.DisplayName(*workspace) : Tarvo::CString();
 }
 
-int32_t GetWorkspaceKeyIndex(WorkspaceServices& services, const BrowserWorkspace* workspace) {
-  return workspace != nullptr ? services.KeyIndex(*workspace) : kNoWorkspaceKey;
-}
-
 std::string GetWorkspaceFolder(int32_t folder) {
   if (folder == 1)
     return gSharedFolder.empty() ? ExtensionsFolder() : gSharedFolder;

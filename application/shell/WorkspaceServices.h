@@ -54,8 +54,6 @@ public:
 /// The services' name of the workspace: empty for null.
 Tarvo::CString GetWorkspaceDisplayName(WorkspaceServices& services,
                                        const BrowserWorkspace* workspace);
-/// The services' key index of the workspace: 13 for null.
-int32_t GetWorkspaceKeyIndex(WorkspaceServices& services, const BrowserWorkspace* workspace);
 
 /// The folder's path (0 user, 1 extensions); empty when there is none.
 std::string GetWorkspaceFolder(int32_t folder);

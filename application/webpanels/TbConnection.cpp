@@ -367,12 +367,4 @@ void TbConnection::SetPeerUidSource(PeerUidSource source) { GetLink().peerUidSou
 
 int TbConnection::RejectedPeerCount() { return GetLink().rejectedPeers.load(); }
 
-size_t TbConnection::ConnectionCount() {
-  LinkState& link = GetLink();
-  std::lock_guard<std::mutex> hold(link.mutex);
-  return link.connections.size();
-}
-
-bool TbConnection::AlertPosted() { return GetLink().alertPosted.load(); }
-
 } // namespace KelvraUI

@@ -55,9 +55,6 @@ public:
   using PeerUidSource = bool (*)(int fd, uid_t* uid);
   static void SetPeerUidSource(PeerUidSource source);
   static int RejectedPeerCount();
-  static size_t ConnectionCount();
-  /// Whether the no-communication alert was posted this run.
-  static bool AlertPosted();
 };
 
 } // namespace KelvraUI

@@ -580,11 +580,6 @@ void KeyedPixelsInfoset::ReleaseResident() {
   fResident.reset();
 }
 
-size_t KeyedPixelsInfoset::GetKeyCount() const {
-  Guard guard(*this);
-  return fKeyedPixels.size();
-}
-
 PreviewInfoset::PreviewInfoset() : KeyedPixelsInfoset(kPreviewInfoset) {}
 
 void PreviewInfoset::ResetToNew() {

@@ -423,7 +423,6 @@ public:
   void SetKeyedPixels(KelvraNode* key, const boost::shared_ptr<Velmira::Pixels>& pixels);
   /// Releases the resident entry from the relay. Caller holds the lock.
   void ReleaseResident();
-  size_t GetKeyCount() const;
 
 protected:
   explicit KeyedPixelsInfoset(uint32_t kind) : PixelsInfoset(kind) {}

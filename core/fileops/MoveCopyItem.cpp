@@ -27,6 +27,17 @@ constexpr int32_t kDupFNErr = -48;
 constexpr int32_t kFnfErr = -43;
 constexpr int32_t kDiffVolErr = -1303;
 
+// What a copy or move does with a target that exists, by the answers kept
+// for every item: replace even a locked one, replace one not locked, or
+// fail (and ask).
+CopyFileExistsEnum ExistingTargetRule(uint32_t answers) {
+  if (answers & MoveCopyOperator::kAnswerReplaceLocked)
+    return KelvraCommon::kCopyReplaceAndUnlock;
+  if (answers & MoveCopyOperator::kAnswerReplaceItem)
+    return KelvraCommon::kCopyReplaceUnlessLocked;
+  return KelvraCommon::kCopyFailIfExists;
+}
+
 } // namespace
 
 CString MoveCopyOperator::UniquifyTarget(ZFileSpec& target) {
@@ -156,10 +167,7 @@ bool MoveCopyOperator::CopyItem(const ZFileSpec& source, ZFileSpec& target, bool
     plat::fs::Ref ref;
     fVerifyCopies = source.AsFSRef(ref) == 0 && plat::fs::StampTree(ref, *fMoveStamp) == 0;
   }
-  const uint32_t all = fAnswers.load();
-  const CopyFileExistsEnum rule = (all & kAnswerReplaceLocked) ? KelvraCommon::kCopyReplaceAndUnlock
-                                  : (all & kAnswerReplaceItem) ? KelvraCommon::kCopyReplaceUnlessLocked
-                                                               : KelvraCommon::kCopyFailIfExists;
+  const CopyFileExistsEnum rule = ExistingTargetRule(fAnswers.load());
   bool locked = false;
   int32_t err;
   if (rule != KelvraCommon::kCopyFailIfExists && target.Exists() &&
@@ -191,10 +199,7 @@ bool MoveCopyOperator::TransferFile(const ZFileSpec& source, ZFileSpec& target) 
   __atomic_store_n(&cookie.done, false, __ATOMIC_RELEASE);
   const int32_t purpose = GetPurpose();
   if (purpose == kPurposeMove && fSameVolume) {
-    const uint32_t all = fAnswers.load();
-    const CopyFileExistsEnum rule = (all & kAnswerReplaceLocked) ? KelvraCommon::kCopyReplaceAndUnlock
-                                    : (all & kAnswerReplaceItem) ? KelvraCommon::kCopyReplaceUnlessLocked
-                                                                 : KelvraCommon::kCopyFailIfExists;
+    const CopyFileExistsEnum rule = ExistingTargetRule(fAnswers.load());
     bool locked = false;
     int32_t err = CopyOrMove(source, target, true, rule, &locked);
     if (!RetryTakenName(source, target, true, locked, err))

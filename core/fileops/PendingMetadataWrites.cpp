@@ -705,12 +705,6 @@ void PendingMetadataWrites::Impl::Ended(const std::string& path, const KelvraNod
     Announce(node);
 }
 
-void PendingMetadataWrites::WaitForTries() {
-  Impl& d = *fImpl;
-  std::unique_lock<std::mutex> hold(d.mutex);
-  d.changed.wait(hold, [&] { return d.trying == 0; });
-}
-
 size_t PendingMetadataWrites::Count() {
   Impl& d = *fImpl;
   std::lock_guard<std::mutex> hold(d.mutex);

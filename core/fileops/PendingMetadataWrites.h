@@ -106,8 +106,6 @@ public:
   /// One look at every pending file: the settled ones are queued to be
   /// tried again. The watcher calls it; tests call it on their clock.
   void CheckNow();
-  /// Waits until no try is queued or running.
-  void WaitForTries();
   size_t Count();
 
   // The change text -----------------------------------------------------------------

@@ -222,12 +222,18 @@ PublishOperator::Sources DefaultSources() {
   return sources;
 }
 
-std::mutex gSourcesLock;
-PublishOperator::Sources gSources = DefaultSources();
+} // namespace
+
+// Where every publish operator takes its pixels and metadata from; the
+// tests set their own (PublishOperatorTesting.cpp).
+std::mutex gPublishSourcesLock;
+PublishOperator::Sources gPublishSources = DefaultSources();
+
+namespace {
 
 PublishOperator::Sources CurrentSources() {
-  std::lock_guard<std::mutex> hold(gSourcesLock);
-  return gSources;
+  std::lock_guard<std::mutex> hold(gPublishSourcesLock);
+  return gPublishSources;
 }
 
 // Files ---------------------------------------------------------------------------------
@@ -434,12 +440,10 @@ PublishOperator::PublishOperator(const NodeList& nodes, const PublishOptions& op
   Velmira::VelmiraInstallJPEGStream();
 }
 
-void SetPublishSourcesForTesting(const PublishOperator::Sources& sources) {
-  std::lock_guard<std::mutex> hold(gSourcesLock);
-  gSources = sources;
+void PublishOperator::ResetSources() {
+  std::lock_guard<std::mutex> hold(gPublishSourcesLock);
+  gPublishSources = DefaultSources();
 }
-
-void PublishOperator::ResetSources() { SetPublishSourcesForTesting(DefaultSources()); }
 
 double PublishOperator::GetPercentageComplete() const {
   const uint32_t total = fTotalSteps.load();

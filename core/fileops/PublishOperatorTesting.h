@@ -8,6 +8,8 @@
 #ifndef CORE_OPERATORS_FILES_PUBLISHOPERATORTESTING_H
 #define CORE_OPERATORS_FILES_PUBLISHOPERATORTESTING_H
 
+#include <mutex>
+
 #include "core/fileops/PublishOperator.h"
 
 namespace KelvraCore {
@@ -15,6 +17,10 @@ namespace KelvraCore {
 /// Where every publish operator takes its pixels and metadata from, until
 /// PublishOperator::ResetSources.
 void SetPublishSourcesForTesting(const PublishOperator::Sources& sources);
+
+/// What the setter above changes, which the operators read.
+extern std::mutex gPublishSourcesLock;
+extern PublishOperator::Sources gPublishSources;
 
 } // namespace KelvraCore
 

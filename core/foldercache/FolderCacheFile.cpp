@@ -13,9 +13,10 @@
 
 namespace KelvraCore {
 
-namespace {
+// The faults the tests arm (FolderCacheFileTesting.cpp).
+std::atomic<FolderCacheFile::FaultHook> gFolderCacheFaultHook{nullptr};
 
-std::atomic<FolderCacheFile::FaultHook> gFaultHook{nullptr};
+namespace {
 
 [[noreturn]] void ThrowErrno(int error) {
   switch (error) {
@@ -28,7 +29,7 @@ std::atomic<FolderCacheFile::FaultHook> gFaultHook{nullptr};
 }
 
 void CheckFault(const std::string& path) {
-  if (FolderCacheFile::FaultHook hook = gFaultHook.load())
+  if (FolderCacheFile::FaultHook hook = gFolderCacheFaultHook.load())
     if (int32_t code = hook(path))
       throw Tarvo::CSystemError(code);
 }
@@ -51,8 +52,6 @@ void WriteAll(int fd, uint64_t position, const void* data, size_t count) {
 }
 
 } // namespace
-
-void SetFolderCacheFaultHookForTesting(FolderCacheFile::FaultHook hook) { gFaultHook.store(hook); }
 
 void FolderCacheFile::Open(const std::string& path, bool write, bool create) {
   Close();
@@ -127,7 +126,7 @@ bool FolderCacheFile::Extend(uint64_t length) {
   const uint64_t old = Length();
   if (length <= old)
     return true;
-  if (FaultHook hook = gFaultHook.load())
+  if (FaultHook hook = gFolderCacheFaultHook.load())
     if (int32_t code = hook(fPath)) {
       if (code == -34)
         return false;

@@ -7,6 +7,8 @@
 #ifndef CORE_SERVICES_FOLDERCACHE_FOLDERCACHEFILETESTING_H
 #define CORE_SERVICES_FOLDERCACHE_FOLDERCACHEFILETESTING_H
 
+#include <atomic>
+
 #include "core/foldercache/FolderCacheFile.h"
 
 namespace KelvraCore {
@@ -15,6 +17,9 @@ namespace KelvraCore {
 /// file first asks hook, and a nonzero answer fails the call with that
 /// error (-34 from Extend makes it answer false); null: none.
 void SetFolderCacheFaultHookForTesting(FolderCacheFile::FaultHook hook);
+
+/// What the setters above change, which the implementation reads.
+extern std::atomic<FolderCacheFile::FaultHook> gFolderCacheFaultHook;
 
 } // namespace KelvraCore
 

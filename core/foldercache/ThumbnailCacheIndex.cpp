@@ -18,12 +18,14 @@
 
 namespace KelvraCore {
 
+// The process's index, made when first asked for; the tests drop it
+// (ThumbnailCacheIndexTesting.cpp).
+std::mutex gThumbnailCacheIndexMutex;
+TThumbnailCacheIndex* gThumbnailCacheIndex = nullptr;
+
 namespace {
 
 const char* const kIndexFileName = "index.dat";
-
-std::mutex gInstanceMutex;
-TThumbnailCacheIndex* gInstance = nullptr;
 
 int32_t MakeFolder(const std::string& path) {
   if (mkdir(path.c_str(), 0700) == 0)
@@ -88,21 +90,15 @@ void TThumbnailCacheFileEntry::Write(KelvraCommon::TWriteStream& stream) const {
 // The index ----------------------------------------------------------------------------------
 
 TThumbnailCacheIndex* TThumbnailCacheIndex::Get() {
-  std::lock_guard<std::mutex> lock(gInstanceMutex);
-  if (gInstance == nullptr) {
+  std::lock_guard<std::mutex> lock(gThumbnailCacheIndexMutex);
+  if (gThumbnailCacheIndex == nullptr) {
     std::unique_ptr<TThumbnailCacheIndex> index(new TThumbnailCacheIndex());
     if (const int32_t error = index->MakeDefaultFolder())
       throw Tarvo::CSystemError(error);
     index->Load();
-    gInstance = index.release();
+    gThumbnailCacheIndex = index.release();
   }
-  return gInstance;
-}
-
-void ResetThumbnailCacheIndexForTesting() {
-  std::lock_guard<std::mutex> lock(gInstanceMutex);
-  delete gInstance;
-  gInstance = nullptr;
+  return gThumbnailCacheIndex;
 }
 
 int32_t TThumbnailCacheIndex::MakeDefaultFolder() {

@@ -8,12 +8,18 @@
 #ifndef CORE_SERVICES_FOLDERCACHE_THUMBNAILCACHEINDEXTESTING_H
 #define CORE_SERVICES_FOLDERCACHE_THUMBNAILCACHEINDEXTESTING_H
 
+#include <mutex>
+
 #include "core/foldercache/ThumbnailCacheIndex.h"
 
 namespace KelvraCore {
 
 /// Drops the instance; the next Get makes a new one.
 void ResetThumbnailCacheIndexForTesting();
+
+/// What the setters above change, which the implementation reads.
+extern std::mutex gThumbnailCacheIndexMutex;
+extern TThumbnailCacheIndex* gThumbnailCacheIndex;
 
 } // namespace KelvraCore
 

@@ -289,7 +289,6 @@ public:
   bool IsThumbnailOutOfDate(int32_t wanted);
   bool IsPreviewOutOfDate(int32_t wanted);
   boost::shared_ptr<Velmira::Pixels> GetImportedThumbnail();
-  Tarvo::CString GetRenderDigest();
   Tarvo::CString GetMetadataDigest();
 
   // Immediate, Item, link target, raw settings ------------------------------------------------

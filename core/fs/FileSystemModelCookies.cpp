@@ -350,11 +350,6 @@ ZFileSpec FileSystemModel::GetContentSpec() const {
   return LinkedFile(Spec(), target) ? target : Spec();
 }
 
-CString FileSystemModel::GetRenderDigest() {
-  ModelMutexLocker hold(fMutex);
-  return fRenderDigest;
-}
-
 CString FileSystemModel::GetMetadataDigest() {
   ModelMutexLocker hold(fMutex);
   return fMetadataDigest;

@@ -12,12 +12,13 @@
 
 namespace KelvraCore {
 
+// The pause the tests set before an eject (EjectOperatorTesting.cpp).
+std::atomic<void (*)(double)> gEjectPause{nullptr};
+
 namespace {
 
-std::atomic<void (*)(double)> gPause{nullptr};
-
 void Pause(double seconds) {
-  if (auto pause = gPause.load())
+  if (auto pause = gEjectPause.load())
     pause(seconds);
   else
     Tarvo::Wait(Tarvo::CSystemTime(seconds));
@@ -43,8 +44,6 @@ EjectOperator::EjectOperator(const ZFileSpec& item, const CallbackRef& callback,
   SetType(kOperatorTypeBackground);
   SetProgressMessage(progressMessage);
 }
-
-void SetEjectPauseForTesting(void (*pause)(double)) { gPause.store(pause); }
 
 void EjectOperator::Work() {
   const int16_t volume = fItem.GetVolRefNum();

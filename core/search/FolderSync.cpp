@@ -34,6 +34,11 @@
 
 namespace KelvraCore {
 
+// The folder the tests take for a volume's root, without a trailing
+// separator (FolderSyncTesting.cpp); empty: the system's.
+std::mutex gSyncVolumeRootLock;
+std::string gSyncVolumeRoot;
+
 using Tarvo::CString;
 
 namespace {
@@ -73,9 +78,6 @@ bool IsUpdateOfChild(const ManagedJobRef& job, const CString& uri) {
   return element && element->GetParentPath() == uri;
 }
 
-std::mutex gVolumeRootLock;
-std::string gVolumeRoot; // tests: a folder taken for a volume's root
-
 std::string WithoutTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/')
     path.pop_back();
@@ -86,8 +88,8 @@ std::string WithoutTrailingSlash(std::string path) {
 bool IsVolumesFolder(const KelvraNodeRef& parent, const KelvraNodeRef& child) {
   std::string root;
   {
-    std::lock_guard<std::mutex> hold(gVolumeRootLock);
-    root = gVolumeRoot;
+    std::lock_guard<std::mutex> hold(gSyncVolumeRootLock);
+    root = gSyncVolumeRoot;
   }
   if (root.empty())
     return parent->IsVolume() && child->GetFilePath().UTF8String() == "/Volumes";
@@ -98,11 +100,6 @@ bool IsVolumesFolder(const KelvraNodeRef& parent, const KelvraNodeRef& child) {
 } // namespace
 
 uint32_t GetSyncExtractionCount() { return gExtractions.load(); }
-
-void SetSyncVolumeRootForTesting(const std::string& path) {
-  std::lock_guard<std::mutex> hold(gVolumeRootLock);
-  gVolumeRoot = path.empty() ? std::string() : WithoutTrailingSlash(path);
-}
 
 namespace {
 

@@ -30,9 +30,3 @@ void PtMPEvent::close()
   mClosed = true;
   mWake.notify_all();
 }
-
-bool PtMPEvent::isClosed() const
-{
-  std::lock_guard<std::mutex> guard(mLock);
-  return mClosed;
-}

@@ -28,7 +28,6 @@ public:
   int wait(uint32_t* flags = nullptr);
   // Ends every wait; the event stays closed.
   void close();
-  bool isClosed() const;
 
 private:
   mutable std::mutex mLock;

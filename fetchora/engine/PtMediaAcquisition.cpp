@@ -256,11 +256,6 @@ bool PtMediaAcquisition::isRaw(const QString& name, const QStringList& rawExtens
   return rawExtensions.contains(name.mid(dot + 1), Qt::CaseInsensitive);
 }
 
-bool PtMediaAcquisition::isPairMember(const QString& name) const
-{
-  return IsPairMember(name, mSettings.rawExtensions);
-}
-
 QString PtMediaAcquisition::groupKey(const PtAcquireItem& item)
 {
   return item.folder + QLatin1Char('/') + BaseOf(item.name);

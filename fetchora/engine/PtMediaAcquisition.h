@@ -165,8 +165,6 @@ private:
   bool prepareHidden(const std::string& target, std::string& hidden);
   std::string freeName(const std::string& folder, const std::string& name, bool withSidecar,
                        const std::vector<std::string>& partnerExtensions = {}) const;
-  // A raw or JPEG image, which pairs with the others of its base name.
-  bool isPairMember(const QString& name) const;
   // A camera's THM file, which keeps the base name of the video or the
   // images it belongs to.
   static bool isThm(const QString& name);

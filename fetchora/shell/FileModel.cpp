@@ -45,22 +45,10 @@ void FileMediaInfo::setThumbnailPixmap(const PtPixmap& pixmap)
   setMediaPixelSize(pixmap.width(), pixmap.height());
 }
 
-void FileMediaInfo::setMediaDate(const PtDate& date, int dateType)
-{
-  mData->mMediaDate = date;
-  mData->mMediaDateType = dateType;
-}
-
 void FileMediaInfo::setCurrentPath(const QString& folder, const QString& fileName)
 {
   mData->mCurrentPath = folder;
   mData->mCurrentFileName = fileName;
-}
-
-void FileMediaInfo::setOriginalPath(const QString& folder, const QString& fileName)
-{
-  mData->mOriginalPath = folder;
-  mData->mOriginalFileName = fileName;
 }
 
 void FileMediaInfo::setMediaPixelSize(int width, int height)

@@ -68,9 +68,7 @@ public:
 
   void setMediaId(unsigned int id) { mData->mMediaId = id; }
   void setMediaType(int type) { mData->mMediaType = type; }
-  void setMediaDate(const PtDate& date, int dateType);
   void setCurrentPath(const QString& folder, const QString& fileName);
-  void setOriginalPath(const QString& folder, const QString& fileName);
   void setRotationAngle(int degrees) { mData->mRotationAngle = degrees; }
   void setMediaPixelSize(int width, int height);
   void setFileSize(uint64_t bytes) { mData->mFileSize = bytes; }

@@ -300,13 +300,6 @@ PtGridLayoutPosition PtVScrollGridView::previousObject(const GridIndexDescriptio
   return *it->pos();
 }
 
-PtGridLayoutPosition PtVScrollGridView::lastForWindow(int top) const {
-  const int w = mCalculator->logicalWidth() - 1;
-  if (mCalculator->bannerHeight() > 0)
-    return objectAt(w, top + height() - 1);
-  return objectAt(w, top + mMemoryPixmap.height() - 1);
-}
-
 void PtVScrollGridView::invalidateDisplayed() {
   mFirstDisplayed = GridIndexDescription();
   mLastDisplayed = GridIndexDescription();

@@ -365,7 +365,6 @@ protected:
   void setScrollSilently(int value, int maximum);
   void fullRedraw(const PtGridLayoutPosition& first, int value);
   void invalidateDisplayed();
-  PtGridLayoutPosition lastForWindow(int top) const;
 
   QPixmap mMemoryPixmap;
   PtModelMediaIdList mMediaIds;

@@ -159,11 +159,6 @@ PtQXFGridBannerDescriptionRect PtVScrollQXFGridView::banner(unsigned int group) 
   return PtQXFGridBannerDescriptionRect(mQuickViewer, QSize(0, 22), group);
 }
 
-size_t PtVScrollQXFGridView::bannerCount() const {
-  std::lock_guard<std::recursive_mutex> lock(mBannersMutex);
-  return mBanners.size();
-}
-
 void PtVScrollQXFGridView::groupRange(unsigned int group, unsigned& first, unsigned& end) const {
   const std::vector<unsigned>& ends = mMetrics.groupEnds;
   first = end = 0;

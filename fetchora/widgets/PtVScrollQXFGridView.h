@@ -55,7 +55,6 @@ public:
   // For tests and the dialog: a copy of a banner record (default record
   // when the group has none), the editor and the group it edits.
   PtQXFGridBannerDescriptionRect banner(unsigned int group) const;
-  size_t bannerCount() const;
   PtEnterKeyEaterLineEdit* nameEditor() const { return mCustomNameEdit; }
   unsigned int editedBannerIndex() const { return mEditedBannerIndex; }
   // The banner's main text for its group.

@@ -17,10 +17,6 @@ PtView* PtView::findView(unsigned long id) const {
   return nullptr;
 }
 
-void PtView::removeSubView(PtView* view) {
-  mSubViews.erase(std::remove(mSubViews.begin(), mSubViews.end(), view), mSubViews.end());
-}
-
 bool PtView::onEvent(PtEvent* event) {
   PtView* target = findView(event->requestorId());
   if (target && target->onEvent(event))

@@ -27,7 +27,6 @@ public:
   // compared.
   PtView* findView(unsigned long id) const;
   void addSubView(PtView* view) { mSubViews.push_back(view); }
-  void removeSubView(PtView* view);
 
   unsigned int viewId() const { return mViewId; }
 

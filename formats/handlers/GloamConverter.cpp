@@ -914,10 +914,6 @@ int32_t Settings(FBBulkSettings* s, std::string* xmp) {
 
 } // namespace
 
-bool ReadEXIFCameraXMP(const std::string& path, TXMPMeta<std::string>& meta) {
-  return ExifXMP(path, meta);
-}
-
 std::string GloamPresetsFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
   std::string base;

@@ -63,12 +63,6 @@ QZErr GloamPluginMain(QZWord caller, QZWord selector, void* message);
 const GloamLibrarySuite& GloamConverterSuite();
 const char* GloamConverterExtensions();
 
-/// The camera values of a JPEG's or TIFF file's EXIF as XMP: tiff Make,
-/// Model and Orientation; exif ISOSpeedRatings, ExposureTime, FNumber,
-/// FocalLength, DateTimeOriginal, PixelXDimension and PixelYDimension,
-/// each when present. False when the file has no readable EXIF.
-bool ReadEXIFCameraXMP(const std::string& path, TXMPMeta<std::string>& meta);
-
 /// The presets folder (made on demand by the caller that writes presets).
 std::string GloamPresetsFolder();
 

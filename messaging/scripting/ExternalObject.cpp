@@ -22,6 +22,10 @@
 
 namespace NbObjects {
 
+// The bundle layout the tests set in place of the program's
+// (ExternalObjectTesting.cpp).
+const plat::app::BundleLayout* gExternalObjectLayout = nullptr;
+
 using NbCore::Array;
 using NbCore::LiveObject;
 using NbCore::String;
@@ -894,9 +898,10 @@ std::map<std::string, DynamicLibComponent*>& LibraryCache() {
 }
 
 ExternalObjectFactory* gFactory = nullptr;
-const plat::app::BundleLayout* gLayout = nullptr;
 
-const plat::app::BundleLayout& Layout() { return gLayout ? *gLayout : plat::app::MainBundle(); }
+const plat::app::BundleLayout& Layout() {
+  return gExternalObjectLayout ? *gExternalObjectLayout : plat::app::MainBundle();
+}
 
 } // namespace
 
@@ -1128,8 +1133,6 @@ void ExternalObjectFactory::unregisterClass() {
 }
 
 ExternalObjectFactory* ExternalObjectFactory::get() { return gFactory; }
-
-void SetExternalObjectLayoutForTesting(const plat::app::BundleLayout* layout) { gLayout = layout; }
 
 void ExternalObjectFactory::log(const std::string& text) const {
   if (!logging) {

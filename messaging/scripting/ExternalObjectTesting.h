@@ -16,6 +16,9 @@ namespace NbObjects {
 /// running program's).
 void SetExternalObjectLayoutForTesting(const plat::app::BundleLayout* layout);
 
+/// What the setters above change, which the implementation reads.
+extern const plat::app::BundleLayout* gExternalObjectLayout;
+
 } // namespace NbObjects
 
 #endif

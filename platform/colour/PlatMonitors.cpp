@@ -21,10 +21,11 @@
 
 namespace plat::colour {
 
-namespace {
+// The monitors the tests set in place of the system (PlatMonitorsTesting.cpp).
+std::mutex gTestMonitorLock;
+std::optional<std::vector<MonitorInfo>> gTestColourMonitors;
 
-std::mutex gMonitorLock;
-std::optional<std::vector<MonitorInfo>> gTestMonitors;
+namespace {
 
 struct Connection {
   xcb_connection_t* c = nullptr;
@@ -101,9 +102,9 @@ YCX_Error YCX_MonitorProfileProc2(uint32_t displayID, YCX_Profile* profile) {
 
 std::vector<MonitorInfo> Monitors() {
   {
-    std::lock_guard<std::mutex> hold(gMonitorLock);
-    if (gTestMonitors && !gTestMonitors->empty())
-      return *gTestMonitors;
+    std::lock_guard<std::mutex> hold(gTestMonitorLock);
+    if (gTestColourMonitors && !gTestColourMonitors->empty())
+      return *gTestColourMonitors;
   }
   std::vector<MonitorInfo> out;
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -127,11 +128,6 @@ std::vector<MonitorInfo> Monitors() {
   if (out.empty())
     out.push_back({0, 0, 1920, 1080, 0});
   return out;
-}
-
-void SetMonitorsForTesting(std::optional<std::vector<MonitorInfo>> monitors) {
-  std::lock_guard<std::mutex> hold(gMonitorLock);
-  gTestMonitors = std::move(monitors);
 }
 
 } // namespace plat::colour

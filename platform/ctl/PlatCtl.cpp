@@ -22,6 +22,9 @@
 
 namespace plat {
 
+// The step the tests set in place of the pointer (PlatCtlTesting.cpp).
+ControlTrackStep gControlTrackStep;
+
 struct Control {
   WindowRef window = nullptr;
   CtlRect bounds;
@@ -76,10 +79,7 @@ std::map<WindowRef, ControlRef>& Focus() {
   static std::map<WindowRef, ControlRef> focus;
   return focus;
 }
-ControlTrackStep& TestStep() {
-  static ControlTrackStep step;
-  return step;
-}
+ControlTrackStep& TestStep() { return gControlTrackStep; }
 
 bool Known(ControlRef c) {
   return c != nullptr && std::find(AllControls().begin(), AllControls().end(), c) !=
@@ -1094,8 +1094,6 @@ ControlRef FindControlUnderMouse(Point where, WindowRef window, int16_t* part) {
   }
   return nullptr;
 }
-
-void SetControlTrackStepForTesting(ControlTrackStep step) { TestStep() = std::move(step); }
 
 int16_t HandleControlClick(ControlRef c, Point where, uint32_t, ControlActionProcPtr action) {
   const int16_t pressed = TestControl(c, where);

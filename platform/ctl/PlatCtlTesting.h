@@ -14,6 +14,9 @@ namespace plat {
 /// Tests: read the mouse through step instead of the loop (null: the loop).
 void SetControlTrackStepForTesting(ControlTrackStep step);
 
+/// What the setter above changes, which the controls read.
+extern ControlTrackStep gControlTrackStep;
+
 } // namespace plat
 
 #endif

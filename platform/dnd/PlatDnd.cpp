@@ -32,6 +32,12 @@
 
 namespace plat {
 
+// What the tests set in place of the user (PlatDndTesting.cpp): the drag
+// session a drag runs, the modifier keys it reads.
+void (*gTestDragSession)(DragRef, void*) = nullptr;
+void* gTestDragSessionData = nullptr;
+std::optional<uint32_t> gTestDragModifiers;
+
 namespace {
 
 const char* const kDndUriListMime = "text/uri-list";
@@ -95,8 +101,6 @@ namespace {
 Drag* gDrag = nullptr;
 Drag* gOutgoing = nullptr;
 uint64_t gDragSerial = 0;
-void (*gTestSession)(DragRef, void*) = nullptr;
-void* gTestSessionData = nullptr;
 
 DragItem* DndItem(Drag* d, uint32_t ref) {
   for (DragItem& item : d->items)
@@ -298,7 +302,6 @@ DragTrackingHandler gTracking = nullptr;
 void* gTrackingRef = nullptr;
 DragReceiveHandler gReceive = nullptr;
 void* gReceiveRef = nullptr;
-std::optional<uint32_t> gTestModifiers;
 
 void DndFill(Drag* d, Window* w, const QDropEvent* e) {
   const QPointF p = e->position();
@@ -678,11 +681,6 @@ bool GetDragImageSize(DragRef drag, int32_t* width, int32_t* height, Point* offs
   return true;
 }
 
-void SetTrackDragForTesting(void (*session)(DragRef, void*), void* data) {
-  gTestSession = session;
-  gTestSessionData = data;
-}
-
 OSStatus TrackDrag(DragRef drag, Point mouseDown, uint32_t modifiers, RgnHandle region) {
   if (drag == nullptr)
     return badDragRefErr;
@@ -707,9 +705,9 @@ OSStatus TrackDrag(DragRef drag, Point mouseDown, uint32_t modifiers, RgnHandle 
         gDrag = nullptr;
     }
   } end{drag};
-  if (gTestSession != nullptr) {
+  if (gTestDragSession != nullptr) {
     try {
-      gTestSession(drag, gTestSessionData);
+      gTestDragSession(drag, gTestDragSessionData);
     } catch (...) {
     }
     drag->mime = nullptr;
@@ -922,8 +920,8 @@ OSStatus GetDragModifiers(DragRef drag, uint32_t* modifiers) {
 }
 
 uint32_t GetCurrentDragModifiers() {
-  if (gTestModifiers)
-    return *gTestModifiers;
+  if (gTestDragModifiers)
+    return *gTestDragModifiers;
   if (!HaveGui())
     return 0;
   return MacModifiers(QGuiApplication::queryKeyboardModifiers());
@@ -946,8 +944,6 @@ void SetDragDropAction(DragRef drag, long action) {
 }
 
 long GetDragDropAction(DragRef drag) { return drag ? drag->action : 0; }
-
-void SetDragModifiersForTesting(std::optional<uint32_t> modifiers) { gTestModifiers = modifiers; }
 
 bool SimulateDrag(WindowRef window, ESimulatedDrag kind, Point where,
                   const std::vector<std::string>& files, uint32_t modifiers) {

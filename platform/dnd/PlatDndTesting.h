@@ -27,6 +27,11 @@ void SetTrackDragForTesting(void (*session)(DragRef drag, void* data), void* dat
 /// Tests: modifiers that GetCurrentDragModifiers answers (nullopt: ask Qt).
 void SetDragModifiersForTesting(std::optional<uint32_t> modifiers);
 
+/// What the setters above change, which the implementation reads.
+extern void (*gTestDragSession)(DragRef, void*);
+extern void* gTestDragSessionData;
+extern std::optional<uint32_t> gTestDragModifiers;
+
 } // namespace plat
 
 #endif

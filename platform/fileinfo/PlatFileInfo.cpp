@@ -22,10 +22,12 @@
 
 namespace plat::fileinfo {
 
-namespace {
-
+// The hook the tests set (PlatFileInfoTesting.cpp), called once the dialog
+// shows.
 ShownHook gShownHook = nullptr;
 void* gShownData = nullptr;
+
+namespace {
 
 const char* const kFieldProperty = "fileInfoField";
 const char* const kTemplateName = "fileinfo.template";
@@ -133,13 +135,6 @@ QString EditorText(const QWidget* editor) {
   if (const auto* plain = qobject_cast<const QPlainTextEdit*>(editor))
     return plain->toPlainText();
   return QString();
-}
-
-QWidget* EditorLabelled(QDialog* dialog, const std::string& label) {
-  for (QLabel* l : dialog->findChildren<QLabel*>())
-    if (l->buddy() != nullptr && l->text() == Q(label) + QLatin1Char(':'))
-      return l->buddy();
-  return nullptr;
 }
 
 } // namespace
@@ -309,26 +304,6 @@ bool Run(Dialog& request) {
     request.templateName.assign(name.constData(), size_t(name.size()));
   }
   return true;
-}
-
-void SetShownHookForTesting(ShownHook hook, void* userData) {
-  gShownHook = hook;
-  gShownData = userData;
-}
-
-bool SetFieldTextForTesting(void* dialogPtr, const std::string& label, const std::string& text) {
-  auto* dialog = static_cast<QDialog*>(dialogPtr);
-  QWidget* editor = label.empty() ? dialog->findChild<QLineEdit*>(QString::fromLatin1(kTemplateName))
-                                  : EditorLabelled(dialog, label);
-  if (auto* line = qobject_cast<QLineEdit*>(editor); line != nullptr && !line->isReadOnly()) {
-    line->setText(Q(text));
-    return true;
-  }
-  if (auto* plain = qobject_cast<QPlainTextEdit*>(editor); plain != nullptr && !plain->isReadOnly()) {
-    plain->setPlainText(Q(text));
-    return true;
-  }
-  return false;
 }
 
 } // namespace plat::fileinfo

@@ -24,6 +24,10 @@ std::vector<std::string> TabsForTesting(void* dialog);
 /// Clicks OK (accept) or Cancel.
 void FinishForTesting(void* dialog, bool accept);
 
+/// What SetShownHookForTesting sets, which the dialog calls.
+extern ShownHook gShownHook;
+extern void* gShownData;
+
 } // namespace plat::fileinfo
 
 #endif

@@ -33,6 +33,11 @@
 #include "platform/fs/PlatItems.h"
 
 namespace plat::fs {
+
+// The faults the tests arm (PlatCopyTesting.cpp), taken by the copies.
+std::mutex gCopyFaultLock;
+CopyFault gCopyFault;
+
 namespace {
 
 using namespace internal;
@@ -206,41 +211,38 @@ int16_t PlaceOver(const std::string& temp, const std::string& target) {
 
 // Test faults ------------------------------------------------------------------------
 
-std::mutex gFaultLock;
-CopyFault gFault;
-
 // Takes this copy's share of the armed faults.
 CopyFault TakeCopyFault() {
-  std::lock_guard<std::mutex> hold(gFaultLock);
+  std::lock_guard<std::mutex> hold(gCopyFaultLock);
   CopyFault taken;
-  if ((!gFault.afterBytes && !gFault.atRename && gFault.flushFile == 0 &&
-       gFault.readBackFile == 0) ||
-      gFault.count == 0)
+  if ((!gCopyFault.afterBytes && !gCopyFault.atRename && gCopyFault.flushFile == 0 &&
+       gCopyFault.readBackFile == 0) ||
+      gCopyFault.count == 0)
     return taken;
-  taken = gFault;
+  taken = gCopyFault;
   taken.crossDevice = false;
-  if (gFault.count > 0 && --gFault.count == 0) {
-    gFault.afterBytes = false;
-    gFault.atRename = false;
-    gFault.flushFile = 0;
-    gFault.readBackFile = 0;
+  if (gCopyFault.count > 0 && --gCopyFault.count == 0) {
+    gCopyFault.afterBytes = false;
+    gCopyFault.atRename = false;
+    gCopyFault.flushFile = 0;
+    gCopyFault.readBackFile = 0;
   }
   return taken;
 }
 
 bool TakeCrossDeviceFault() {
-  std::lock_guard<std::mutex> hold(gFaultLock);
-  return gFault.crossDevice;
+  std::lock_guard<std::mutex> hold(gCopyFaultLock);
+  return gCopyFault.crossDevice;
 }
 
 // The errno this move is to fail with, or 0.
 int TakeMoveFault() {
-  std::lock_guard<std::mutex> hold(gFaultLock);
-  if (gFault.moveErrno == 0 || gFault.moveCount == 0)
+  std::lock_guard<std::mutex> hold(gCopyFaultLock);
+  if (gCopyFault.moveErrno == 0 || gCopyFault.moveCount == 0)
     return 0;
-  const int error = gFault.moveErrno;
-  if (gFault.moveCount > 0 && --gFault.moveCount == 0)
-    gFault.moveErrno = 0;
+  const int error = gCopyFault.moveErrno;
+  if (gCopyFault.moveCount > 0 && --gCopyFault.moveCount == 0)
+    gCopyFault.moveErrno = 0;
   return error;
 }
 
@@ -977,11 +979,6 @@ int RemoveStaleCopies(const std::string& folder, bool onceARun) {
     }
   }
   return removed;
-}
-
-void SetCopyFaultForTesting(const CopyFault& fault) {
-  std::lock_guard<std::mutex> hold(gFaultLock);
-  gFault = fault;
 }
 
 int16_t CopyObject(const Ref& source, const Ref& destFolder, const std::string& name, bool replace,

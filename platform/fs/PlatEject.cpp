@@ -23,6 +23,11 @@
 
 namespace plat::fs {
 
+// The ejector the tests set in place of the system (PlatEjectTesting.cpp).
+std::mutex gEjectorLock;
+VolumeEjector gEjector = nullptr;
+void* gEjectorData = nullptr;
+
 namespace {
 
 constexpr int16_t kNoSuchVolume = -35;
@@ -33,10 +38,6 @@ constexpr int kCallTimeoutMs = 30000;
 
 const char* const kService = "org.freedesktop.UDisks2";
 const char* const kManagerPath = "/org/freedesktop/UDisks2/Manager";
-
-std::mutex gHookLock;
-VolumeEjector gEjector = nullptr;
-void* gEjectorData = nullptr;
 
 int16_t ResultOf(const QDBusError& error) {
   const QString name = error.name();
@@ -119,7 +120,7 @@ int16_t EjectVolume(int16_t refNum) {
   VolumeEjector ejector;
   void* data;
   {
-    std::lock_guard<std::mutex> hold(gHookLock);
+    std::lock_guard<std::mutex> hold(gEjectorLock);
     ejector = gEjector;
     data = gEjectorData;
   }
@@ -134,12 +135,6 @@ int16_t EjectVolume(int16_t refNum) {
     return UnmountDirectly(info.mountPoint);
   const int16_t result = EjectThroughUDisks(info.source);
   return result == kFailed ? UnmountDirectly(info.mountPoint) : result;
-}
-
-void SetVolumeEjectorForTesting(VolumeEjector ejector, void* data) {
-  std::lock_guard<std::mutex> hold(gHookLock);
-  gEjector = ejector;
-  gEjectorData = data;
 }
 
 } // namespace plat::fs

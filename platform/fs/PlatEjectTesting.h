@@ -8,6 +8,8 @@
 #ifndef PLATFORM_FS_PLATEJECTTESTING_H
 #define PLATFORM_FS_PLATEJECTTESTING_H
 
+#include <mutex>
+
 #include "platform/fs/PlatEject.h"
 
 namespace plat::fs {
@@ -16,6 +18,11 @@ namespace plat::fs {
 /// back to UDisks2.
 using VolumeEjector = int16_t (*)(int16_t refNum, void* data);
 void SetVolumeEjectorForTesting(VolumeEjector ejector, void* data);
+
+/// What the setters above change, which the implementation reads.
+extern std::mutex gEjectorLock;
+extern VolumeEjector gEjector;
+extern void* gEjectorData;
 
 } // namespace plat::fs
 

@@ -28,6 +28,10 @@
 
 namespace plat {
 
+// The item the next menu chooses, which the tests set (PlatMenuTesting.cpp);
+// -1: none.
+int gChooseNext = -1;
+
 struct MenuItemRecord {
   std::string text;
   bool separator = false;
@@ -79,7 +83,6 @@ std::vector<MenuRef> gHierarchical;
 std::vector<MenuRef> gAll;
 uint32_t gBarChanges = 0;
 std::string gAppName = "Kelvra";
-int gChooseNext = -1;
 int32_t gPopUpResult = 0;
 
 // The application menu's system part.
@@ -892,8 +895,6 @@ int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, MenuItemIndex) 
   gPopUpResult = outer;
   return result;
 }
-
-void ChooseInNextMenuForTesting(MenuItemIndex item) { gChooseNext = item; }
 
 bool MenuShowsColourForTesting(MenuRef menu, uint32_t rgb) {
   if (menu == nullptr || !HaveWidgets())

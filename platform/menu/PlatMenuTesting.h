@@ -19,6 +19,9 @@ bool MenuShowsColourForTesting(MenuRef menu, uint32_t rgb);
 /// choice) once it has shown, through the shown widget's own action.
 void ChooseInNextMenuForTesting(MenuItemIndex item);
 
+/// What the setters above change, which the implementation reads.
+extern int gChooseNext;
+
 } // namespace plat
 
 #endif

@@ -22,10 +22,11 @@
 
 namespace plat::nav {
 
-namespace {
-
+// The hook the tests set (PlatNavTesting.cpp), called once a dialog shows.
 ShownHook gShownHook = nullptr;
 void* gShownData = nullptr;
+
+namespace {
 
 uint32_t BigEndian(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -150,15 +151,6 @@ Item DescribeItem(const std::string& path) {
       item.extensions.push_back(s.toStdString());
   }
   return item;
-}
-
-void SetShownHookForTesting(ShownHook hook, void* userData) {
-  gShownHook = hook;
-  gShownData = userData;
-}
-
-void SetToolkitSettingsFolderForTesting(const std::string& folder) {
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder));
 }
 
 OSStatus Run(EKind kind, const Options& options, FilterProc filter, void* userData,

@@ -15,6 +15,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QThread>
 #include <QTimer>
@@ -22,6 +23,15 @@
 #include <memory>
 
 namespace plat::nav {
+
+void SetShownHookForTesting(ShownHook hook, void* userData) {
+  gShownHook = hook;
+  gShownData = userData;
+}
+
+void SetToolkitSettingsFolderForTesting(const std::string& folder) {
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder));
+}
 
 namespace {
 

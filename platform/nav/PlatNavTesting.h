@@ -38,6 +38,10 @@ void SetToolkitSettingsFolderForTesting(const std::string& folder);
 /// Yes or No, once it shows (within two seconds).
 void AnswerNextQuestionForTesting(bool yes);
 
+/// What SetShownHookForTesting sets, which the dialogs call.
+extern ShownHook gShownHook;
+extern void* gShownData;
+
 } // namespace plat::nav
 
 #endif

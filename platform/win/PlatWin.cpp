@@ -43,6 +43,13 @@
 
 namespace plat {
 
+// What the tests set in place of the screen (PlatWinTesting.cpp): the monitors,
+// the pointer and its button, the frame margins of the window manager.
+std::optional<std::vector<MonitorInfo>> gTestMonitors;
+std::optional<Point> gTestMouse;
+std::optional<std::array<int16_t, 4>> gTestMargins;
+bool gTestButton = false;
+
 namespace {
 
 // Module state (main thread only) ----------------------------------------------------
@@ -82,10 +89,6 @@ std::map<uint32_t, std::array<int16_t, 4>> gFrames;
 /// Set once the window manager, asked for the frame it will give a window
 /// (AskFrameMargins), did not answer in time: it is not asked again.
 bool gFrameAskUnanswered = false;
-std::optional<std::vector<MonitorInfo>> gTestMonitors;
-std::optional<Point> gTestMouse;
-std::optional<std::array<int16_t, 4>> gTestMargins;
-bool gTestButton = false;
 std::vector<uint32_t> gKeysDown;
 /// Groups made by CreateWindowGroup and not released; the class groups,
 /// made when first asked for, live as long as the program.
@@ -2545,10 +2548,6 @@ void GetWindowFrameMargins(WindowRef window, int16_t* left, int16_t* top, int16_
   *bottom = m[3];
 }
 
-void SetFrameMarginsForTesting(std::optional<std::array<int16_t, 4>> margins) {
-  gTestMargins = margins;
-}
-
 OSStatus RepositionWindow(WindowRef window, WindowRef parent, uint32_t method) {
   Window* w = LiveWindow(window);
   if (w == nullptr)
@@ -2928,10 +2927,6 @@ std::vector<MonitorInfo> GetMonitors() {
   return out;
 }
 
-void SetMonitorsForTesting(std::optional<std::vector<MonitorInfo>> monitors) {
-  gTestMonitors = std::move(monitors);
-}
-
 void GetGrayRgn(RgnHandle rgn) {
   SetEmptyRgn(rgn);
   RgnHandle r = NewRgn();
@@ -3000,11 +2995,6 @@ bool Button() {
   if (gTestMouse)
     return gTestButton;
   return HaveGui() && QGuiApplication::mouseButtons() != Qt::NoButton;
-}
-
-void SetMouseForTesting(std::optional<Point> where, bool buttonDown) {
-  gTestMouse = where;
-  gTestButton = buttonDown;
 }
 
 // Simulated input ----------------------------------------------------------------------------

@@ -26,6 +26,12 @@ void SetMouseForTesting(std::optional<Point> where, bool buttonDown);
 /// the moment that follows lasts until called with 0.
 void GiveFrontAwayForTesting(unsigned long xid);
 
+/// What the setters above change, which the implementation reads.
+extern std::optional<std::vector<MonitorInfo>> gTestMonitors;
+extern std::optional<Point> gTestMouse;
+extern std::optional<std::array<int16_t, 4>> gTestMargins;
+extern bool gTestButton;
+
 } // namespace plat
 
 #endif

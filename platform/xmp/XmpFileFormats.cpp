@@ -1,5 +1,6 @@
 //===- platform/xmp/XmpFileFormats.cpp - XMP inside files: the handlers ---===//
 #include "platform/xmp/XmpFileFormats.h"
+#include "platform/xmp/XmpFileFormatsTesting.h"
 
 #include <algorithm>
 #include <atomic>
@@ -1376,9 +1377,12 @@ void ForgetTemporary(const std::string& temp) {
 
 void SetReplaceFaultHook(ReplaceFaultHook hook) { gFaultHook.store(hook); }
 
+// Set by the tests (XmpFileFormatsTesting.cpp): every look at a file tells
+// another inode number.
+std::atomic<bool> gChangingInodes{false};
+
 namespace {
 
-std::atomic<bool> gChangingInodes{false};
 std::atomic<std::uint64_t> gLooks{0};
 
 FileVersion VersionOf(const struct stat& st) {
@@ -1409,8 +1413,6 @@ bool HoldsBytesOf(int dir, const char* leaf, const Source& source) {
 }
 
 } // namespace
-
-void SetChangingInodesForTesting(bool changing) { gChangingInodes.store(changing); }
 
 bool VersionOfDescriptor(int fd, FileVersion& out) {
   struct stat st;

@@ -282,9 +282,6 @@ enum class ReplaceStep { kWrite, kVerify, kRename };
 /// another program's save can come between. Null removes the hook.
 using ReplaceFaultHook = int (*)(ReplaceStep step);
 void SetReplaceFaultHook(ReplaceFaultHook hook);
-/// For tests: every look at a file tells another inode number, as some
-/// file systems do (false: the numbers the file system tells).
-void SetChangingInodesForTesting(bool changing);
 
 } // namespace plat::xmp::files
 

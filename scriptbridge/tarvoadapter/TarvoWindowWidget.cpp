@@ -127,10 +127,6 @@ int32_t TarvoWindowWidget::activeWindowCount() {
   return gActiveWindows != nullptr ? static_cast<int32_t>(gActiveWindows->size()) : 0;
 }
 
-Tarvo::CWindow* TarvoWindowWidget::activeWindowAt(int32_t index) {
-  return index >= 0 && index < activeWindowCount() ? (*gActiveWindows)[static_cast<std::size_t>(index)] : nullptr;
-}
-
 void TarvoWindowWidget::pushActiveWindow(Tarvo::CWindow* window) {
   if (gActiveWindows != nullptr)
     gActiveWindows->push_back(window);
@@ -213,11 +209,6 @@ void TarvoWindowWidget::detachWindow(bool destroy) {
   // A window the framework destroyed already is not deleted twice.
   if (destroy && Tarvo::CMessenger::IsValid(messenger))
     delete window;
-}
-
-void TarvoWindowWidget::setCloseKey(uint32_t key, const Tarvo::CKeyboardMod& modifiers) {
-  fCloseKey = key;
-  fCloseKeyModifiers = modifiers;
 }
 
 UIWidgetInterface* TarvoWindowWidget::getInterface(int32_t kind) {

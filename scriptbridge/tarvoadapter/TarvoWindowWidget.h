@@ -108,12 +108,9 @@ public:
   void attachWindow(Tarvo::CWindow* window);
   void detachWindow(bool destroy);
   Tarvo::CWindow* getWindow() const { return fWindow; }
-  /// A close shortcut (0: none).
-  void setCloseKey(uint32_t key, const Tarvo::CKeyboardMod& modifiers);
 
   /// The active window stack, oldest first.
   static int32_t activeWindowCount();
-  static Tarvo::CWindow* activeWindowAt(int32_t index);
   /// Reports an empty stack.
   static void removeActiveWindow(Tarvo::CWindow* window);
   static void pushActiveWindow(Tarvo::CWindow* window);

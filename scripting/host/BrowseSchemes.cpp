@@ -61,11 +61,6 @@ void BrowseSchemeExtensionHandler::AddScheme(const CString& scheme) {
   fSchemes.push_back(scheme);
 }
 
-std::vector<CString> BrowseSchemeExtensionHandler::GetSchemes() const {
-  std::lock_guard<std::mutex> hold(fLock);
-  return fSchemes;
-}
-
 bool BrowseSchemeExtensionHandler::HasSchemeOf(const CString& uri) const {
   const std::string scheme = SchemeOf(uri.UTF8String());
   std::lock_guard<std::mutex> hold(fLock);

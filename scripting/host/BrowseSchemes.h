@@ -41,7 +41,6 @@ public:
 
   // The scheme list: registration order, duplicates kept, never shortened.
   void AddScheme(const Tarvo::CString& scheme);
-  std::vector<Tarvo::CString> GetSchemes() const;
   /// True when the scheme part of a "kelvra:script:" URI is registered.
   bool HasSchemeOf(const Tarvo::CString& uri) const;
   /// "kelvra:script:" + path when the path begins with a registered name

@@ -227,10 +227,6 @@ const char* KelvraDomApp::DefaultPathSpecifier() {
   return "{FILEPATH}/{FILENAME}/{FILENAME}_{LOCALE}.dat";
 }
 
-double KelvraDomApp::WatchInterval() {
-  return gWatchInterval;
-}
-
 int32_t KelvraDomApp::GetRoot(NbCore::LiveObject*& root, int32_t section, Variant& result) {
   if (!root) {
     KelvraUI::PlacesModel* model = KelvraUI::PlacesModel::Instance();

@@ -100,8 +100,6 @@ public:
 
   /// The default of zStringPathSpecifier.
   static const char* DefaultPathSpecifier();
-  /// The watch interval ("watchDirInterval").
-  static double WatchInterval();
 
 protected:
   int32_t GetMember(uint32_t id, NbCore::Variant& result) override;

@@ -32,7 +32,6 @@
 #include <boost/shared_ptr.hpp>
 
 #include "application/shell/DocumentHost.h"
-#include "application/shell/ScriptServices.h"
 #include "framework/text/CString.h"
 #include "scriptruntime/nbcore/String.h"
 #include "scriptruntime/nbcore/Variant.h"
@@ -44,6 +43,7 @@ class KelvraNode;
 namespace KelvraUI {
 class PApplication;
 class BrowserDocument;
+class ScriptServices;
 } // namespace KelvraUI
 
 namespace NbCore {
@@ -138,27 +138,6 @@ public:
                       const char* event, const Tarvo::CString& appPath) override;
 };
 
-/// The application's script services: its script events, script texts
-/// run, the content pane's script events, and the commands and values
-/// offered to script UI.
-class ScriptingServices final : public KelvraUI::ScriptServices {
-public:
-  void StartScripting(unsigned long stage) override;
-  void StopScripting() override;
-  Tarvo::CString ResolveLinkUrl(const Tarvo::CString& url) override;
-  bool SendScriptAppEvent(const char* name) override;
-  bool ExecuteScript(const Tarvo::CString& script, Tarvo::CString* result) override;
-  bool SendPaneDocumentEvent(KelvraUI::BrowserWindow* window, const char* event, const char* key,
-                             const char* value) override;
-  bool SendPaneThumbnailEvent(KelvraUI::BrowserWindow* window,
-                              const boost::shared_ptr<KelvraCore::KelvraNode>& node, const char* event,
-                              std::map<Tarvo::CString, Tarvo::CString>& result) override;
-  bool ScriptUICommand(const Tarvo::CCommandMessage& msg) override;
-  bool ScriptUIValue(const Tarvo::CValueMessage& msg) override;
-  bool InstallStartupScript(const Tarvo::CString& path) override;
-  /// The navigation bar's script object while the host runs.
-  NbCore::LiveObject* MakeNavbar(KelvraUI::BrowserDocument& document, int32_t position) override;
-};
 /// The program's one; its entry hands it to the application object.
 KelvraUI::ScriptServices& GetScriptingServices();
 

@@ -9,6 +9,10 @@
 
 namespace Wendlin {
 
+// The resources the tests set in place of the built-in ones
+// (MacOSResourceNameServiceTesting.cpp).
+const std::vector<Tarvo::CBuiltinResource>* gTestMacOSResources = nullptr;
+
 namespace {
 
 constexpr uint32_t Code(const char (&s)[5]) {
@@ -32,11 +36,9 @@ const ResourcePair kSystemIcons[] = {
 const ResourcePair kNoStrings[] = {{nullptr, 0, 0}};
 const ResourceTable kBuiltIn = {kSystemIconDomain, nullptr, kSystemIcons, kNoStrings};
 
-const std::vector<Tarvo::CBuiltinResource>* gTestResources = nullptr;
-
 const Tarvo::CBuiltinResource* FindResource(uint32_t type, int16_t id) {
-  if (gTestResources) {
-    for (const Tarvo::CBuiltinResource& r : *gTestResources) {
+  if (gTestMacOSResources) {
+    for (const Tarvo::CBuiltinResource& r : *gTestMacOSResources) {
       if (r.type == type && r.id == id) {
         return &r;
       }
@@ -78,10 +80,6 @@ MacOS_ResourceNameService::MacOS_ResourceNameService() : ResourceNameService(&kB
 
 const ResourceTable& MacOS_ResourceNameService::builtInTable() {
   return kBuiltIn;
-}
-
-void SetMacOSResourcesForTesting(const std::vector<Tarvo::CBuiltinResource>* resources) {
-  gTestResources = resources;
 }
 
 bool MacOS_ResourceNameService::loadString(uint32_t, int32_t, int32_t, NbCore::String&) const {

@@ -18,6 +18,9 @@ namespace Wendlin {
 /// built-in ones (null goes back to them). Not owned.
 void SetMacOSResourcesForTesting(const std::vector<Tarvo::CBuiltinResource>* resources);
 
+/// What the setters above change, which the implementation reads.
+extern const std::vector<Tarvo::CBuiltinResource>* gTestMacOSResources;
+
 } // namespace Wendlin
 
 #endif

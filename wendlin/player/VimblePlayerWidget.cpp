@@ -25,13 +25,15 @@ using NbCore::Variant;
 
 namespace Wendlin {
 
+// The entry points the tests set in place of the player's
+// (VimblePlayerWidgetTesting.cpp).
+const void* const* gTestPlayerEntryPoints = nullptr;
+
 namespace {
 
 /// The library is not available (argument: the element type).
 constexpr int32_t kErrNoPlayerLibrary = 512;
 constexpr int32_t kTabKeyCode = 48;
-
-const void* const* gTestEntryPoints = nullptr;
 
 using MessagePtr = std::unique_ptr<ExternalInterfaceMessage, void (*)(ExternalInterfaceMessage*)>;
 MessagePtr Message(ExternalInterfaceMessage* m) {
@@ -108,12 +110,8 @@ bool unpackRect(const std::string& bytes, Rect& out) {
 
 // The player host ------------------------------------------------------------------------------------
 
-void SetPlayerEntryPointsForTesting(const void* const* table) {
-  gTestEntryPoints = table;
-}
-
 const void* const* ZPE_Player::entryPoints() {
-  return gTestEntryPoints ? gTestEntryPoints : playerFunctionTable();
+  return gTestPlayerEntryPoints ? gTestPlayerEntryPoints : playerFunctionTable();
 }
 
 ZPE_Player::ZPE_Player() = default;

@@ -16,6 +16,9 @@ namespace Wendlin {
 /// the host's (the platform Wendlin object's copy).
 void SetPlayerEntryPointsForTesting(const void* const* table);
 
+/// What the setters above change, which the implementation reads.
+extern const void* const* gTestPlayerEntryPoints;
+
 } // namespace Wendlin
 
 #endif

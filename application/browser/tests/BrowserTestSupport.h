@@ -46,7 +46,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/RecentItems.h"
 #include "application/shell/SynchronizedWindows.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/BrowserServicesFake.h"
 #include "common/ZFileSpec.h"
 #include "core/fs/FileSystemExtension.h"
 #include "core/fs/FileSystemModel.h"

@@ -11,7 +11,7 @@
 
 #include "application/content/BrowserPaneHost.h"
 #include "application/shell/FavoritesServices.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/FavoritesServicesFake.h"
 #include "core/metadata/NumberFormatters.h"
 #include "framework/controls/CCustomSlider.h"
 #include "framework/controls/CStaticText.h"

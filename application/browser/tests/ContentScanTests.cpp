@@ -19,7 +19,8 @@
 #include "application/shell/RemotePanelServices.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/SynchronizedWindows.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/DocumentHostFakes.h"
+#include "application/shell/tests/RemotePanelServicesFake.h"
 #include "core/nodes/Infoset.h"
 #include "core/nodes/MessageData.h"
 #include "core/services/DirEnumerate.h"
@@ -60,6 +61,12 @@ public:
   BrowserNodeRef target;
   bool targetSelects = false;
 };
+
+/// The window's content listed again from its content source, as the pane
+/// lists it when it rebuilds.
+void ListAgain(BrowserWindow* window) {
+  window->GetContentSource()->StartListing(*window->GetNodeAdapter());
+}
 
 class ContentScanTest : public BrowserTest {
 protected:
@@ -148,7 +155,7 @@ TEST_F(ContentScanTest, AFolderWhoseChildrenAreAllKnownCompletesItsScanAtOnce) {
   BrowserWindow* window = document->GetWindow();
   // The folder's listing is read by a core worker: it is known once read.
   window->GetWatchedNode()->WaitForInfoset(KelvraCore::kChildrenInfoset);
-  window->StartContentScan();
+  ListAgain(window);
   ScanAdapter& scan = ScanOf(document);
   EXPECT_EQ(scan.batches, 1) << "what is known comes as one batch";
   EXPECT_EQ(scan.finished, 1);
@@ -163,7 +170,7 @@ TEST_F(ContentScanTest, APendingRevealIsSelectedOnceItsCellArrives) {
   ScanAdapter& scan = ScanOf(document);
   scan.target = Node(folder + "/x.jpg");
   scan.targetSelects = true;
-  document->GetWindow()->StartContentScan();
+  ListAgain(document->GetWindow());
   ASSERT_EQ(scan.revealed.size(), 1u);
   EXPECT_EQ(scan.revealed[0], Node(folder + "/x.jpg"));
   EXPECT_FALSE(scan.target) << "the pending reveal is cleared";
@@ -173,7 +180,7 @@ TEST_F(ContentScanTest, AShownFolderRenamedBehindTheWindowIsFollowed) {
   const std::string before = Folder("before");
   BrowserDocument* document = OpenScanned(before);
   BrowserWindow* window = document->GetWindow();
-  window->StartContentScan();
+  ListAgain(window);
   window->FinishContentScan();
   const std::string after = root + "/after";
   std::filesystem::rename(before, after);
@@ -189,7 +196,7 @@ TEST_F(ContentScanTest, ChildrenNoticesReachTheContentOnlyFromTheWatchedNode) {
   const std::string folder = Folder("watched");
   BrowserDocument* document = OpenScanned(folder);
   BrowserWindow* window = document->GetWindow();
-  window->StartContentScan();
+  ListAgain(window);
   window->FinishContentScan();
   ScanAdapter& scan = ScanOf(document);
   // The child's file lies outside the watched folder, so that only the
@@ -290,7 +297,7 @@ TEST_F(ContentScanTest, StoppingTheSearchEndsTheChildrenSubscription) {
   BrowserDocument* document = OpenScanned(folder);
   BrowserWindow* window = document->GetWindow();
   KelvraNodeRef node = window->GetWatchedNode();
-  window->StartContentScan();
+  ListAgain(window);
   EXPECT_GE(node->GetChildrenCallbackCount(), 1);
   const int32_t before = node->GetChildrenCallbackCount();
   window->StopSearch();

@@ -189,7 +189,7 @@ TEST_F(SearchHanger, TheFramesFollowTheSearchAndTheTextFollowsTheInterface) {
   // pane starts as it rebuilds) ends at once.
   Node(Folder("Holiday"))->WaitForInfoset(KelvraCore::kChildrenInfoset);
   window->SetWatchedNode(Node(Folder("Holiday")));
-  window->StartContentScan();
+  window->GetContentSource()->StartListing(*window->GetNodeAdapter());
   ASSERT_FALSE(window->IsChildrenRequestPending());
   window->Hangers().UpdateSearchHanger();
   EXPECT_EQ(Results(window), "");

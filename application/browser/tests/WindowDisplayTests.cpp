@@ -11,7 +11,7 @@
 
 #include "application/browser/XmlWorkspace.h"
 #include "application/shell/PPreferences.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/DocumentHostFakes.h"
 #include "framework/docking/CSizeBar.h"
 #include "framework/views/CFramePane.h"
 #include "platform/win/PlatWinLayer.h"

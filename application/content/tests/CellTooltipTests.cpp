@@ -15,7 +15,7 @@
 #include "application/content/PaneTips.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/ScriptServicesFake.h"
 #include "core/cache/CacheElement.h"
 #include "core/cache/InfosetKinds.h"
 #include "core/cache/tests/NodeTestSupport.h"

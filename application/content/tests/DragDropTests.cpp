@@ -22,6 +22,7 @@
 #include "application/content/PaneDragDrop.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
+#include "application/shell/ShellAlerts.h"
 #include "core/extensions/ExtensionHandler.h"
 #include "core/extensions/ExtensionModel.h"
 #include "core/extensions/ExtensionRegistry.h"
@@ -469,6 +470,9 @@ struct RecordedRuns final : FileTaskServices {
   bool RunFileTask(const FileTaskRun& run) override {
     runs.push_back(run);
     return true;
+  }
+  void ShowTaskAlert(Tarvo::CWindow* window, const CString& message) override {
+    ShowAlert(window, message, CString());
   }
   std::vector<FileTaskRun> runs;
 };

@@ -28,6 +28,7 @@
 #include "application/content/RatingTasks.h"
 #include "application/content/RatingTracker.h"
 #include "application/content/ThumbnailContextMenu.h"
+#include "application/content/tests/InspectorScriptRecorder.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/PApplication.h"
@@ -38,7 +39,9 @@
 #include "application/shell/SystemServices.h"
 #include "application/shell/tests/AlertFakes.h"
 #include "application/shell/tests/DocumentFakes.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/BrowserServicesFake.h"
+#include "application/shell/tests/PreviewPanelServicesFake.h"
+#include "application/shell/tests/ScriptServicesFake.h"
 #include "core/metadata/Metadata.h"
 #include "core/cache/CacheElement.h"
 #include "core/cache/InfosetKinds.h"
@@ -131,7 +134,15 @@ struct RecordingCore : SystemServices {
 };
 
 std::vector<std::string> gAlerts;
-void RecordAlert(Tarvo::CWindow*, const CString& message) { gAlerts.push_back(message.UTF8String()); }
+
+/// Runs no task's operator itself (each runs to its end in a nested loop)
+/// and records the tasks' alerts.
+struct RecordedAlerts final : FileTaskServices {
+  bool RunFileTask(const FileTaskRun&) override { return false; }
+  void ShowTaskAlert(Tarvo::CWindow*, const CString& message) override {
+    gAlerts.push_back(message.UTF8String());
+  }
+};
 
 struct TaskListener : Tarvo::CMessenger {};
 
@@ -164,11 +175,10 @@ protected:
     app = std::make_unique<PApplication>(nullptr, KelvraUI::DocumentHost(),
                                          ApplicationServices(nullptr, nullptr, nullptr, nullptr, &core));
     host.services = &app->Services();
-    oldAlerts = SetTaskAlertShower(&RecordAlert);
+    app->Services().SetFileTasks(&alerts);
     gAlerts.clear();
   }
   void TearDown() override {
-    SetTaskAlertShower(oldAlerts);
     gRequests = nullptr;
     pane.reset();
     host.services = nullptr;
@@ -201,7 +211,7 @@ protected:
     std::vector<KelvraNodeRef> released;
   } panels;
   std::unique_ptr<PApplication> app;
-  TaskAlertShower oldAlerts = nullptr;
+  RecordedAlerts alerts;
   PPreferences* prefs = nullptr;
   TaskHost host;
   TaskListener listener;
@@ -1031,15 +1041,9 @@ TEST_F(Tasks, DraggingOverTheGlyphsRatesTheSelectionUnlessItEndsWhereItBegan) {
 
 // Links ------------------------------------------------------------------------------------
 
-std::vector<std::string> gScripts;
-bool RecordScript(ScriptServices&, const CString& script, const BrowserNodeRef&) {
-  gScripts.push_back(script.UTF8String());
-  return true;
-}
-
 TEST_F(Tasks, OnlyATemplatesOwnLinkTextRunsAsScriptAndOtherLinksShowTheirNode) {
-  const CellScriptRunner old = SetCellScriptRunner(&RecordScript);
-  gScripts.clear();
+  KelvraUI::testing::InspectorScriptRecorder recorded;
+  app->Services().SetScripts(&recorded);
   Write(fSource + "/a.jpg", "a");
   stdfs::create_directories(fSource + "/linked");
   Shown("a.jpg", true);
@@ -1050,9 +1054,9 @@ TEST_F(Tasks, OnlyATemplatesOwnLinkTextRunsAsScriptAndOtherLinksShowTheirNode) {
   EXPECT_TRUE(IsScriptLinkTarget(C("JavaScript://x")));
   EXPECT_FALSE(IsScriptLinkTarget(C("javascript:/x")));
   EXPECT_TRUE(cell.FollowLinkAt(Tarvo::CPointL(5, 5)));
-  EXPECT_EQ(gScripts, std::vector<std::string>{"run()"}) << "letter case ignored";
+  EXPECT_EQ(recorded.scripts, std::vector<std::string>{"run()"}) << "letter case ignored";
   EXPECT_TRUE(cell.FollowLinkAt(Tarvo::CPointL(5, 25)));
-  EXPECT_EQ(gScripts.size(), 1u) << "a metadata value never runs as script";
+  EXPECT_EQ(recorded.scripts.size(), 1u) << "a metadata value never runs as script";
   EXPECT_TRUE(host.shown.empty()) << "and names no node";
   EXPECT_TRUE(cell.FollowLinkAt(Tarvo::CPointL(5, 45)));
   ASSERT_EQ(host.shown.size(), 1u);
@@ -1060,7 +1064,7 @@ TEST_F(Tasks, OnlyATemplatesOwnLinkTextRunsAsScriptAndOtherLinksShowTheirNode) {
   EXPECT_FALSE(cell.FollowLinkAt(Tarvo::CPointL(5, 15))) << "between the links";
   cell.SetSelected(false);
   EXPECT_FALSE(cell.FollowLinkAt(Tarvo::CPointL(5, 5))) << "only a selected cell's links";
-  SetCellScriptRunner(old);
+  app->Services().SetScripts(nullptr);
 }
 
 // An inspector script runs through the scripting host after a prelude that

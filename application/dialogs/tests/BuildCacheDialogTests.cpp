@@ -11,7 +11,7 @@
 #include "application/dialogs/PBuildCacheStatusDialog.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "application/shell/PPreferences.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/DocumentHostFakes.h"
 #include "core/extensions/CorePreferences.h"
 #include "core/cache/BuildCacheOperator.h"
 #include "framework/controls/CStaticText.h"

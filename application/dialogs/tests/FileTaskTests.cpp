@@ -41,7 +41,7 @@
 #include "framework/controls/CEditString.h"
 #include "framework/runtime/CValueMessage.h"
 #include "framework/runtime/FrameworkIDs.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/OperatorRunnersFake.h"
 
 namespace KelvraUI {
 namespace {

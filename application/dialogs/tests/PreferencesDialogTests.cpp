@@ -27,7 +27,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/RemotePanelServices.h"
 #include "application/shell/ShellHooks.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/RemotePanelServicesFake.h"
 #include "application/shell/tests/SystemFakes.h"
 #include "framework/controls/CEditString.h"
 #include "framework/controls/CListBox.h"

@@ -13,6 +13,7 @@
 #include "application/dialogs/PPreferencesMetadataList.h"
 #include "application/dialogs/PreferencePanels.h"
 #include "application/dialogs/PreferencesPivotList.h"
+#include "application/dialogs/tests/DialogScriptEvents.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "application/panels/PanelRegistry.h"
 #include "application/panels/PlacesModel.h"
@@ -57,22 +58,17 @@ protected:
       return;
     GetPreferences()->RemoveValue(CString("disclosedMetaPrefCategories"), true);
     PivotViewPanelRegistry::DeleteInstance();
-    previousSink = SetPreferencesEventSink(&Record);
-    events.clear();
+    previousScripts = process->Services().SetDialogScripting(&scripts);
     host.reset(Tarvo::MakeWindowFromResourceName("InputDialog.yvo", nullptr));
   }
   void TearDown() override {
     if (!IsSkipped()) {
       window.reset();
       host.reset();
-      SetPreferencesEventSink(previousSink);
+      process->Services().SetDialogScripting(previousScripts);
       PivotViewPanelRegistry::DeleteInstance();
     }
     DialogTest::TearDown();
-  }
-  static void Record(int32_t kind, const std::map<CString, CString>& extra) {
-    auto uri = extra.find(CString("uri"));
-    events.emplace_back(kind, uri != extra.end() ? uri->second.UTF8String() : std::string());
   }
   std::unique_ptr<PPreferencesMetadataList> MetadataList(PreferenceFieldGroupList& groups) {
     auto list = std::make_unique<PPreferencesMetadataList>(*host, Tarvo::CRectL(0, 0, 300, 300), &groups);
@@ -91,8 +87,9 @@ protected:
     return dialog;
   }
 
-  static inline std::vector<std::pair<int32_t, std::string>> events;
-  PreferencesEventSink previousSink = nullptr;
+  /// The preferences' script events.
+  DialogScriptEvents scripts;
+  DialogScripts* previousScripts = nullptr;
   std::unique_ptr<Tarvo::CWindow> host;
   std::unique_ptr<Tarvo::CWindow> window;
 };
@@ -202,14 +199,17 @@ TEST_F(PreferencesLists, AUserFavouriteTurnedOffAndOnTellsScripts) {
     box = dynamic_cast<PlacesCheckButton*>(d->FindChildPane(PlacesCheckButton::BoxID(i + 1), true));
   ASSERT_NE(box, nullptr);
   const std::string uri = box->Entry().uri.UTF8String();
-  events.clear();
+  scripts.events.clear();
   box->ButtonClicked();
   EXPECT_EQ(box->GetValue(), Tarvo::kOff);
   EXPECT_GE(model->IndexOfPlace(PlacesModel::kHidden, C(uri)), 0);
   box->ButtonClicked();
   EXPECT_EQ(box->GetValue(), Tarvo::kOn);
   EXPECT_GE(model->IndexOfPlace(PlacesModel::kShown, C(uri)), 0);
-  EXPECT_EQ(events, (std::vector<std::pair<int32_t, std::string>>{{22, uri}, {23, uri}}));
+  std::vector<std::pair<int32_t, std::string>> told;
+  for (const DialogScriptEvents::Event& event : scripts.events)
+    told.emplace_back(event.kind, event.Extra("uri"));
+  EXPECT_EQ(told, (std::vector<std::pair<int32_t, std::string>>{{22, uri}, {23, uri}}));
   // Cancel puts the model back as it was at opening.
   box->ButtonClicked();
   d->HandleCancelButton();

@@ -21,7 +21,7 @@
 #include "application/shell/BrowserServices.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/SystemServices.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/BrowserServicesFake.h"
 #include "core/fs/FileSystemExtension.h"
 #include "core/metadata/MetadataNamespaces.h"
 #include "core/services/JobManagers.h"

@@ -15,6 +15,7 @@
 #include "application/content/FileTasks.h"
 #include "application/panels/FoldersList.h"
 #include "application/shell/ApplicationServices.h"
+#include "application/shell/ShellAlerts.h"
 #include "core/fileops/FileOperators.h"
 #include "framework/runtime/CTask.h"
 
@@ -53,6 +54,9 @@ private:
     bool RunFileTask(const FileTaskRun& run) override {
       runs.push_back(run);
       return true;
+    }
+    void ShowTaskAlert(Tarvo::CWindow* window, const Tarvo::CString& message) override {
+      ShowAlert(window, message, Tarvo::CString());
     }
   };
   struct Renames final : FolderRenameServices {

@@ -17,7 +17,7 @@
 #include "application/shell/KeywordEditServices.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellHooks.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/KeywordEditServicesFake.h"
 #include "core/cache/CacheElement.h"
 #include "framework/docking/CTabDock.h"
 #include "framework/docking/CTabPane.h"

@@ -5,6 +5,7 @@
 #include "application/browser/tests/BrowserTestSupport.h"
 
 #include "application/content/BrowserCell.h"
+#include "application/content/tests/InspectorScriptRecorder.h"
 #include "application/panels/LinkedText.h"
 #include "framework/drawing/CFont.h"
 
@@ -29,18 +30,13 @@ protected:
     document = Open(Folder("start"));
     inspected = Node(Folder("inspected"));
     pane = new InspectingPane(*document->GetWindow(), inspected);
-    scripts.clear();
-    scriptNodes.clear();
-    previousRunner = SetCellScriptRunner(&Record);
+    recorded.Clear();
+    previousScripts = process->Services().SetScripts(&recorded);
   }
   void TearDown() override {
-    SetCellScriptRunner(previousRunner);
+    if (!IsSkipped())
+      process->Services().SetScripts(previousScripts);
     BrowserTest::TearDown();
-  }
-  static bool Record(ScriptServices&, const CString& script, const KelvraNodeRef& node) {
-    scripts.push_back(S(script));
-    scriptNodes.push_back(node);
-    return true;
   }
   LinkedText* Make(const std::string& link, bool fromTemplate) {
     return new LinkedText(*pane, Tarvo::CRectL(0, 0, 120, 16), Tarvo::CFont(), Tarvo::CColor(0x000000FF),
@@ -54,9 +50,8 @@ protected:
   BrowserDocument* document = nullptr;
   KelvraNodeRef inspected;
   InspectingPane* pane = nullptr;
-  CellScriptRunner previousRunner = nullptr;
-  static inline std::vector<std::string> scripts;
-  static inline std::vector<KelvraNodeRef> scriptNodes;
+  InspectorScriptRecorder recorded;
+  ScriptServices* previousScripts = nullptr;
 };
 
 TEST_F(LinkedTextTest, ScriptLinksRunForTheInspectedNodeOnlyFromTheTemplatesOwnText) {
@@ -73,15 +68,15 @@ TEST_F(LinkedTextTest, ScriptLinksRunForTheInspectedNodeOnlyFromTheTemplatesOwnT
       {"", true, false, ""},
   };
   for (const auto& c : cases) {
-    scripts.clear();
-    scriptNodes.clear();
+    recorded.Clear();
     LinkedText* text = Make(c.link, c.fromTemplate);
     text->Click(Tarvo::CMouseClick());
     Drain();
-    ASSERT_EQ(scripts.size(), c.runs ? 1u : 0u) << c.link;
+    ASSERT_EQ(recorded.scripts.size(), c.runs ? 1u : 0u) << c.link;
     if (c.runs) {
-      EXPECT_EQ(scripts[0], c.script) << c.link;
-      EXPECT_EQ(scriptNodes[0], inspected) << c.link;
+      EXPECT_EQ(recorded.scripts[0], c.script) << c.link;
+      EXPECT_NE(recorded.preludes[0].find(ScriptStringLiteral(S(inspected->GetURI()))), std::string::npos)
+          << c.link << ": for the inspected node";
     }
     EXPECT_EQ(LeafPath(document), root + "/start") << c.link << ": no navigation";
   }
@@ -98,7 +93,7 @@ TEST_F(LinkedTextTest, AUriLinkTakesTheWindowToItsNode) {
                                Tarvo::CColor(0x000000FF), document, C("javascript://x"), C("t"),
                                true);
   loose->Click(Tarvo::CMouseClick());
-  EXPECT_TRUE(scripts.empty());
+  EXPECT_TRUE(recorded.scripts.empty());
 }
 
 TEST_F(LinkedTextTest, EnteringTurnsTheTextBlackAndLeavingBlue) {

@@ -9,6 +9,7 @@
 
 #include "application/content/BrowserCell.h"
 #include "application/content/CellTexts.h"
+#include "application/content/tests/InspectorScriptRecorder.h"
 #include "application/panels/PivotPane.h"
 #include "application/panels/LinkedText.h"
 #include "application/panels/Panelette.h"
@@ -17,7 +18,7 @@
 #include "application/panels/TextTemplates.h"
 #include "application/shell/KelvraNodeMessage.h"
 #include "application/shell/ScriptServices.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/ScriptServicesFake.h"
 #include "core/nodes/MessageData.h"
 #include "core/cache/CacheElement.h"
 #include "core/cache/InfosetStatus.h"
@@ -36,11 +37,6 @@ namespace {
 using Tarvo::CPointL;
 using Tarvo::CRectL;
 
-std::vector<std::string> scriptsRun;
-bool RecordScript(ScriptServices&, const CString& script, const KelvraNodeRef&) {
-  scriptsRun.push_back(S(script));
-  return true;
-}
 
 class InspectorTest : public BrowserTest {
 protected:
@@ -51,12 +47,9 @@ protected:
     document = Open(Folder("start"));
     folder = Folder("inspected");
     view = new PivotPane(*document->GetWindow(), CRectL(0, 0, 300, 700));
-    previousRunner = SetCellScriptRunner(&RecordScript);
-    scriptsRun.clear();
   }
   void TearDown() override {
     if (!IsSkipped()) {
-      SetCellScriptRunner(previousRunner);
       delete view;
       PivotViewPanelRegistry::DeleteInstance();
     }
@@ -117,7 +110,6 @@ protected:
   BrowserDocument* document = nullptr;
   std::string folder;
   PivotPane* view = nullptr;
-  CellScriptRunner previousRunner = nullptr;
 };
 
 TEST_F(InspectorTest, TemplatesParseIntoLiteralsMembersScriptsAndLinks) {
@@ -411,6 +403,7 @@ TEST_F(InspectorTest, AMetadataNoticeRefreshesThePanesAThumbnailNoticeDoesNot) {
 }
 
 TEST_F(InspectorTest, AFilesValueShownAsALinkRunsNoScript) {
+  InspectorScriptRecorder recorded;
   const KelvraNodeRef a = Node(File("inspected/a.jpg"));
   a->SetInfosetProperty(*a->GetInfoset(KelvraCore::kItemContentInfoset), C("tooltip"),
                         KelvraCore::InfosetValue(C("javascript://alert")));
@@ -426,12 +419,14 @@ TEST_F(InspectorTest, AFilesValueShownAsALinkRunsNoScript) {
   ASSERT_NE(row.valueLinkView, nullptr);
   ASSERT_NE(row.labelLinkView, nullptr);
   EXPECT_EQ(S(row.valueLinkView->Text()), "javascript://alert");
+  ScriptServices* const saved = process->Services().SetScripts(&recorded);
   row.valueLinkView->Click(Tarvo::CMouseClick());
   RunLeftEvents();
-  EXPECT_TRUE(scriptsRun.empty()) << "a value's link is a node URI";
+  EXPECT_TRUE(recorded.scripts.empty()) << "a value's link is a node URI";
   EXPECT_EQ(LeafPath(document), root + "/start");
   row.labelLinkView->Click(Tarvo::CMouseClick());
-  EXPECT_EQ(scriptsRun, std::vector<std::string>{"ran"}) << "the template's own script link runs";
+  process->Services().SetScripts(saved);
+  EXPECT_EQ(recorded.scripts, std::vector<std::string>{"ran"}) << "the template's own script link runs";
 }
 
 TEST_F(InspectorTest, AClickedLinkOpensItsTargetWhenKnownUnlessItsCellIsGone) {

@@ -21,7 +21,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/PreviewItemActions.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/PreviewItemActionsFake.h"
 #include "core/cache/KelvraNode.h"
 #include "core/cache/tests/NodeTestSupport.h"
 #include "framework/drawing/CImagePort.h"

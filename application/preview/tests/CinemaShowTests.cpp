@@ -17,7 +17,7 @@
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/PreviewPanelServices.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/PreviewPanelServicesFake.h"
 #include "formats/jpeg/DexJPEG.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CManualClock.h"

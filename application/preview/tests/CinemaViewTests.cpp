@@ -15,7 +15,7 @@
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PreviewViewChoice.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/PreviewViewChoiceFake.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/drawing/CRegion.h"
 #include "framework/runtime/CManualClock.h"

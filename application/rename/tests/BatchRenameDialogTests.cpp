@@ -29,7 +29,7 @@
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SynchronizedWindows.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/OperatorRunnersFake.h"
 #include "application/shell/tests/AlertFakes.h"
 #include "core/fileops/FileOperators.h"
 #include "core/services/Operator.h"
@@ -91,7 +91,6 @@ protected:
     if (IsSkipped())
       return;
     InstallBatchRenameDialog();
-    previousPresenter = SetBatchRenamePreviewPresenter(&Capture);
     previousPrompt = SetBatchRenameNamePrompt(&Type);
     gShownCount = 0;
     for (const char* key : {"BatchRenameDestination", "BatchRenameOperation",
@@ -102,7 +101,6 @@ protected:
   void TearDown() override {
     if (!IsSkipped()) {
       dialog.reset();
-      SetBatchRenamePreviewPresenter(previousPresenter);
       SetBatchRenameNamePrompt(previousPrompt);
     }
     RenameTest::TearDown();
@@ -115,6 +113,8 @@ protected:
     dialog.reset(Tarvo::MakeWindowFromResourceName("PBatchRenameDialog.yvo", document->GetWindow()));
     auto* made = dynamic_cast<BatchRenameDialog*>(dialog.get());
     EXPECT_NE(made, nullptr);
+    if (made != nullptr)
+      made->SetPreviewPresenter(&Capture);
     return made;
   }
   Tarvo::CView* Find(const char* id) { return dialog->FindChildPane(Tarvo::CObjID(id), true); }
@@ -171,7 +171,6 @@ protected:
   }
 
   std::unique_ptr<Tarvo::CWindow> dialog;
-  BatchRenamePreviewPresenter previousPresenter = nullptr;
   BatchRenameNamePrompt previousPrompt = nullptr;
 };
 
@@ -299,7 +298,7 @@ TEST_F(BatchRenameDialogTest, ThePreviewRunsTheDetailsDialogWithBothNamesAndExpo
   BatchRenameDialog* made = Make(root + "/shown", {FileNode("shown/x1.jpg"), FileNode("shown/y1.jpg")});
   ASSERT_NE(made, nullptr);
   ReplaceXWithZ(made);
-  SetBatchRenamePreviewPresenter(nullptr);
+  made->SetPreviewPresenter(nullptr);
   SeenDetails seen;
   plat::EventLoopTimerRef timer = nullptr;
   ASSERT_EQ(plat::InstallEventLoopTimer(plat::GetMainEventLoop(), 0, 0.01, &ReadAndCloseTheDetails, &seen, &timer),

@@ -24,7 +24,7 @@
 #include "application/rename/tests/RenameTestSupport.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/fileops/RenameOperator.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/OperatorRunnersFake.h"
 
 namespace KelvraUI {
 namespace {

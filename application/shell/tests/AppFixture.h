@@ -25,7 +25,7 @@
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SystemServices.h"
 #include "application/shell/tests/DocumentFakes.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/BrowserServicesFake.h"
 #include "framework/runtime/CAlertPresenter.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/KelvraLog.h"

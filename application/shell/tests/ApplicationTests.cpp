@@ -7,7 +7,8 @@
 //===----------------------------------------------------------------------===//
 #include "application/shell/tests/AppFixture.h"
 #include "application/shell/ShellHooks.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/ExportServicesFake.h"
+#include "application/shell/tests/ScriptServicesFake.h"
 #include "common/FolderUtilities.h"
 #include "framework/files/CVolEntry.h"
 #include "platform/appevents/PlatAppEvents.h"

@@ -13,7 +13,7 @@
 
 #include "application/shell/DocumentHost.h"
 #include "application/shell/Workspaces.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/DocumentHostFakes.h"
 
 namespace KelvraUI::testing {
 

@@ -16,7 +16,7 @@
 #include "application/shell/ScriptServices.h"
 #include "application/shell/UILanguage.h"
 #include "application/shell/tests/AppFixture.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/ScriptServicesFake.h"
 #include "framework/drawing/CFont.h"
 #include "framework/menus/CMenuItem.h"
 #include "framework/runtime/FrameworkIDs.h"

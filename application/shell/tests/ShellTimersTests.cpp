@@ -14,7 +14,7 @@
 #include "application/shell/ShellLibraries.h"
 #include "application/shell/ShellTimers.h"
 #include "application/shell/tests/AppFixture.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/DialogServicesFake.h"
 #include "core/fs/FileSystemExtension.h"
 #include "core/cache/KelvraNode.h"
 #include "framework/runtime/CManualClock.h"

@@ -15,7 +15,7 @@
 #include "application/shell/SynchronizedWindows.h"
 #include "application/shell/tests/AppFixture.h"
 #include "core/services/Operator.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/OperatorRunnersFake.h"
 
 namespace KelvraUI {
 namespace {

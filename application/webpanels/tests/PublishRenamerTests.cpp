@@ -20,7 +20,7 @@
 #include "application/rename/tests/RenameTestSupport.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "application/webpanels/PublishViews.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/OperatorRunnersFake.h"
 
 namespace KelvraUI {
 namespace {

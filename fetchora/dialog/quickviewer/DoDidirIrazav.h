@@ -334,7 +334,6 @@ public:
   // What the copies get, as the controls stand.
   PtMetadataChoice currentMetadataChoice() const;
   const std::string& templateXmp() const { return mTemplateXmp; }
-  QString metadataSummary() const;
 
   //===-- Preferences ----------------------------------------------------------===//
 

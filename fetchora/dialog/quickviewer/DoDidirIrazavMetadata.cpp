@@ -34,8 +34,6 @@ void DoDidirIrazav::getUserAuthorCopyrightInfo(QStringList& authors, QString& co
   authors = PtMetadataText::splitAuthors(mAuthorEdit->text());
 }
 
-QString DoDidirIrazav::metadataSummary() const { return mMetadataSummary->text(); }
-
 PtMetadataChoice DoDidirIrazav::currentMetadataChoice() const {
   PtMetadataChoice choice;
   const QString t = mMetadataSupported ? mTemplateCombo->currentText() : mBasicText;

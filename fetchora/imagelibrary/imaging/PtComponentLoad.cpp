@@ -159,11 +159,6 @@ QString PtComponentLoad::get_locale_specific_path()
                                   kPluginsPath);
 }
 
-QString PtComponentLoad::pluginFolderList()
-{
-  return gPluginFolderList;
-}
-
 void PtComponentLoad::InitVQPlugin()
 {
   mhVQPluginLib = false;

@@ -64,8 +64,6 @@ public:
   // Handed to the image-block host; the message is dropped.
   static void ZIBErrorProc(const char* message);
 
-  // The ";"-separated plug-in folders InitVQPlugin hands over.
-  static QString pluginFolderList();
   // "./Locales/" + the formed locale token + "/Plug-Ins/File Formats".
   static QString get_locale_specific_path();
   // ja_jp -> ja_JP; a token without "_" gives its lower case and "_".

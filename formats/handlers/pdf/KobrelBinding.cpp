@@ -27,7 +27,6 @@ std::string gLibraryPath;  // empty: the frameworks folder's
 void* kobrelBundle = nullptr; // the loaded library while any thread has it started
 int gStartedThreads = 0;      // under the PDF handler's mutex
 
-thread_local HFTRecord* tTestRecord = nullptr;
 thread_local void* tStartArguments[2] = {nullptr, nullptr};
 
 void* Symbol(const char* name) { return kobrelBundle ? ::dlsym(kobrelBundle, name) : nullptr; }
@@ -81,12 +80,13 @@ std::string KobrelLibraryPath() {
 int KobrelStartedThreads() { return gStartedThreads; }
 
 namespace kobrel_detail {
-void SetThreadRecordForTesting(HFTRecord* record) { tTestRecord = record; }
+// The calling thread's record as the tests set it (KobrelBindingTesting.cpp).
+thread_local HFTRecord* tTestRecord = nullptr;
 } // namespace kobrel_detail
 
 HFTRecord* GetHFTLocations() {
-  if (tTestRecord != nullptr)
-    return tTestRecord;
+  if (kobrel_detail::tTestRecord != nullptr)
+    return kobrel_detail::tTestRecord;
   if (!gHFTAddrs.made)
     return nullptr;
   return static_cast<HFTRecord*>(::pthread_getspecific(pthread_key_t(gHFTAddrs.key)));

@@ -16,6 +16,9 @@ namespace Velmira::kobrel_detail {
 /// goes back to the library's record.
 void SetThreadRecordForTesting(kobrel::HFTRecord* record);
 
+/// What the setter above changes, which the binding reads.
+extern thread_local kobrel::HFTRecord* tTestRecord;
+
 } // namespace Velmira::kobrel_detail
 
 #endif

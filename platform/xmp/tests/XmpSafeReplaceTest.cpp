@@ -25,10 +25,11 @@
 #include <tuple>
 #include <vector>
 
+#include "CameraCorpus.h"
 #include "platform/xmp/TXMPFiles.h"
 #include "platform/xmp/XMPClient.h"
 #include "platform/xmp/XmpFileFormats.h"
-#include "CameraCorpus.h"
+#include "platform/xmp/XmpFileFormatsTesting.h"
 
 namespace {
 

@@ -14,8 +14,10 @@
 #include <optional>
 
 #include "application/dialogs/InputDialog.h"
+#include "application/dialogs/PPreferencesDialog.h"
 #include "application/dialogs/PreferencePanels.h"
 #include "application/dialogs/PreferencesScriptList.h"
+#include "application/dialogs/tests/DialogScriptEvents.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "application/shell/PPreferences.h"
 #include "framework/layout/CExpressView.h"
@@ -47,13 +49,11 @@ protected:
       fs::create_directories(folders[i]);
     }
     gEvents.clear();
-    previousSink = SetPreferenceScriptEventSink(&Record);
     process->Services().SetDialogScripting(&KelvraScripting::GetHostDialogScripts());
   }
   void TearDown() override {
     if (!IsSkipped()) {
       window.reset();
-      SetPreferenceScriptEventSink(previousSink);
       process->Services().SetDialogScripting(nullptr);
       savedDirs ? ::setenv("XDG_DATA_DIRS", savedDirs->c_str(), 1) : ::unsetenv("XDG_DATA_DIRS");
       KelvraScripting::FreeScriptInfoCache();
@@ -75,7 +75,8 @@ protected:
     window.reset(Tarvo::MakeWindowFromResourceName("InputDialog.yvo", nullptr));
     if (!window)
       return nullptr;
-    auto* list = new PreferencesScriptList(*window, Tarvo::CRectL(0, 0, 360, 200), Tarvo::CObjID("Kelvra/Test/List"));
+    auto* list = new PreferencesScriptList(*window, Tarvo::CRectL(0, 0, 360, 200), Tarvo::CObjID("Kelvra/Test/List"),
+                                           &Record);
     list->InitializeView();
     EXPECT_EQ(PreferencesScriptList::GetCurrent(), list);
     return list;
@@ -100,7 +101,6 @@ protected:
 
   std::string folders[3];
   std::optional<std::string> savedDirs;
-  PreferenceScriptEventSink previousSink = nullptr;
   std::unique_ptr<Tarvo::CWindow> window;
 };
 
@@ -181,25 +181,31 @@ TEST_F(ScriptList, TogglesWriteOnceAndDisableAllGoesRowByRow) {
   EXPECT_EQ(gEvents.front().first, 23);
 }
 
-std::vector<std::pair<int32_t, std::string>> gDialogEvents;
-void RecordDialogEvent(int32_t kind, const std::map<CString, CString>& extra) {
-  const auto name = extra.find(CString("scriptName"));
-  gDialogEvents.emplace_back(kind, name != extra.end() ? S(name->second) : std::string("?"));
-}
-
-TEST_F(ScriptList, WithoutASinkOfItsOwnTheListsEventsGoThroughThePreferencesDialogsDispatch) {
+// The list of the preferences dialog's layout tells the dialog's scripts,
+// at the dialog's location, with the script's name.
+TEST_F(ScriptList, ThePreferencesDialogsListTellsItsEventsThroughTheDialogsScripts) {
   if (IsSkipped())
     return;
   Script(2, "a.jsx");
-  SetPreferenceScriptEventSink(nullptr); // the program's own
-  const PreferencesEventSink previous = SetPreferencesEventSink(&RecordDialogEvent);
-  gDialogEvents.clear();
-  PreferencesScriptList* list = Make();
+  testing::DialogScriptEvents scripts(&KelvraScripting::GetHostDialogScripts());
+  process->Services().SetDialogScripting(&scripts);
+  InstallPreferencesDialog();
+  window.reset(Tarvo::MakeWindowFromResourceName("PPreferencesDialog.yvo", nullptr));
+  auto* dialog = dynamic_cast<PPreferencesDialog*>(window.get());
+  ASSERT_NE(dialog, nullptr);
+  dialog->Open();
+  PreferencesScriptList* list = PreferencesScriptList::GetCurrent();
   ASSERT_NE(list, nullptr);
+  scripts.events.clear();
   list->PressEnabledRows();
   list->PressDisabledRows();
-  SetPreferencesEventSink(previous);
-  EXPECT_EQ(gDialogEvents, (std::vector<std::pair<int32_t, std::string>>{{22, "a"}, {23, "a"}}));
+  std::vector<std::pair<int32_t, std::string>> told;
+  for (const testing::DialogScriptEvents::Event& event : scripts.events) {
+    EXPECT_EQ(event.location, 4) << "at \"prefs\"";
+    told.emplace_back(event.kind, event.Extra("scriptName"));
+  }
+  window.reset();
+  EXPECT_EQ(told, (std::vector<std::pair<int32_t, std::string>>{{22, "a"}, {23, "a"}}));
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 #include "application/shell/RemotePanelServices.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/tests/AppFixture.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/RemotePanelServicesFake.h"
 #include "core/cache/KelvraNode.h"
 #include "core/services/RenditionHelpers.h"
 #include "framework/runtime/CManualClock.h"

@@ -38,7 +38,7 @@
 #include "scripting/model/Thumbnail.h"
 #include "scripting/model/tests/ModelTestSupport.h"
 #include "scripting/tests/ConformancePrelude.h"
-#include "application/shell/tests/ServiceFakes.h"
+#include "application/shell/tests/OperatorRunnersFake.h"
 
 namespace KelvraScripting {
 

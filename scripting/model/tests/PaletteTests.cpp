@@ -15,6 +15,7 @@
 #include "application/browser/tests/BrowserTestSupport.h"
 #include "application/panels/SidePanels.h"
 #include "framework/docking/CTabStack.h"
+#include "application/shell/tests/ScriptServicesFake.h"
 #include "scripting/host/KelvraDomDocument.h"
 #include "scripting/host/Navbar.h"
 #include "scripting/host/TabbedPalette.h"

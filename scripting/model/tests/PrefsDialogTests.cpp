@@ -10,6 +10,7 @@
 
 #include "application/dialogs/PPreferencesDialog.h"
 #include "application/dialogs/PreferencePanels.h"
+#include "application/dialogs/tests/DialogScriptEvents.h"
 #include "application/dialogs/tests/DialogTestSupport.h"
 #include "application/panels/PanelRegistry.h"
 #include "framework/controls/CListBox.h"
@@ -32,12 +33,6 @@ using NbCore::Variant;
 
 namespace {
 
-std::vector<int32_t> gEvents;
-
-void RecordEvent(int32_t kind, const std::map<Tarvo::CString, Tarvo::CString>&) {
-  gEvents.push_back(kind);
-}
-
 constexpr int32_t kCancelEvent = 18;
 
 Array Args(std::initializer_list<Variant> values) {
@@ -58,13 +53,12 @@ protected:
       return;
     }
     KelvraUI::PivotViewPanelRegistry::DeleteInstance();
-    gEvents.clear();
-    fPreviousSink = KelvraUI::SetPreferencesEventSink(&RecordEvent);
+    fPreviousScripts = process->Services().SetDialogScripting(&fScripts);
   }
   void TearDown() override {
     if (!IsSkipped()) {
       fWindow.reset();
-      KelvraUI::SetPreferencesEventSink(fPreviousSink);
+      process->Services().SetDialogScripting(fPreviousScripts);
       KelvraUI::PivotViewPanelRegistry::DeleteInstance();
     }
     DialogTest::TearDown();
@@ -83,8 +77,17 @@ protected:
     return object.call(member, args, result, nullptr);
   }
 
+  /// The kinds of the preferences' script events so far.
+  std::vector<int32_t> Kinds() const {
+    std::vector<int32_t> kinds;
+    for (const auto& event : fScripts.events)
+      kinds.push_back(event.kind);
+    return kinds;
+  }
+
   std::unique_ptr<Tarvo::CWindow> fWindow;
-  KelvraUI::PreferencesEventSink fPreviousSink = nullptr;
+  KelvraUI::testing::DialogScriptEvents fScripts;
+  KelvraUI::DialogScripts* fPreviousScripts = nullptr;
 };
 
 TEST_F(PrefsDialogScripts, PagesAreAppendedInOrderAndThePageShownStaysSelected) {
@@ -145,9 +148,10 @@ TEST_F(PrefsDialogScripts, CloseFalsePressesCancel) {
   PPreferencesDialog* d = Make();
   ASSERT_NE(d, nullptr);
   auto* object = new KelvraDomPrefsDialog(d);
-  gEvents.clear();
+  fScripts.events.clear();
   EXPECT_EQ(Call(*object, MemberID("cloz"), Args({Variant(false)})), 0);
-  EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), kCancelEvent), gEvents.end());
+  const std::vector<int32_t> kinds = Kinds();
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), kCancelEvent), kinds.end());
   object->release();
 }
 
@@ -156,11 +160,11 @@ TEST_F(PrefsDialogScripts, AnObjectKeptPastItsDialogAddsNothingAndClosesNothing)
   ASSERT_NE(d, nullptr);
   auto* object = new KelvraDomPrefsDialog(d);
   fWindow.reset();
-  gEvents.clear();
+  fScripts.events.clear();
   EXPECT_EQ(object->GetDialog(), nullptr);
   EXPECT_EQ(Call(*object, MemberID("addp"), Args({Variant(NbCore::String("A"))})), 1);
   EXPECT_EQ(Call(*object, MemberID("cloz"), Args({})), 0);
-  EXPECT_TRUE(gEvents.empty());
+  EXPECT_TRUE(fScripts.events.empty());
   object->release();
   // The factory has no dialog either.
   KelvraDomPrefsDialog factory;

@@ -1,0 +1,24 @@
+//===- platform/win/PlatWinTesting.cpp - Test seams -----------------------===//
+//
+// The screen the window tests set: compiled into the test-only library
+// platform_testing, never into the programs.
+//
+//===----------------------------------------------------------------------===//
+#include "platform/win/PlatWinTesting.h"
+
+namespace plat {
+
+void SetFrameMarginsForTesting(std::optional<std::array<int16_t, 4>> margins) {
+  gTestMargins = margins;
+}
+
+void SetMonitorsForTesting(std::optional<std::vector<MonitorInfo>> monitors) {
+  gTestMonitors = std::move(monitors);
+}
+
+void SetMouseForTesting(std::optional<Point> where, bool buttonDown) {
+  gTestMouse = where;
+  gTestButton = buttonDown;
+}
+
+} // namespace plat
