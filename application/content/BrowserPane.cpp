@@ -177,7 +177,7 @@ void BrowserPane::TakeContentSource() {
 
 void BrowserPane::Construct(BrowserPaneHost* host) {
   fCellLayerSizes = std::make_unique<CellLayerSizes>();
-  fDrags = std::make_unique<PaneDragDrop>(*this);
+  fDrags = std::make_unique<PaneDragDrop>(*this, static_cast<DragDropPane&>(*this));
   fLayout = std::make_unique<PaneLayout>(*this);
   fCommands = std::make_unique<PaneSelectionCommands>(*this);
   fSorting = std::make_unique<PaneSorting>(*this);
@@ -1247,10 +1247,6 @@ void BrowserPane::FinishLoading() { fLoading->FinishLoading(); }
 void BrowserPane::ClearContent() { fLoading->ClearContent(); }
 
 bool BrowserPane::MoveSelectionToTrash() { return fCommands->MoveSelectionToTrash(); }
-
-bool BrowserPane::TrackCellDrag(const Tarvo::CMouseClick& click) {
-  return fDrags->TrackCellDrag(click);
-}
 
 // Pointer ------------------------------------------------------------------------------------
 

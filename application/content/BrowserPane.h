@@ -32,6 +32,7 @@
 
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/NodeAliasTable.h"
+#include "application/content/PaneDragDrop.h"
 #include "application/content/PaneLayout.h"
 #include "framework/controls/CCellSheet.h"
 #include "framework/runtime/CBroadcaster.h"
@@ -95,7 +96,7 @@ EmptyPaneMessage ChooseEmptyPaneMessage(const Tarvo::CString& documentText,
                                         const Tarvo::CString& statusText, bool filterActive,
                                         int32_t hiddenCount);
 
-class BrowserPane : public Tarvo::CCellSheet, public Tarvo::CListener {
+class BrowserPane : public Tarvo::CCellSheet, public Tarvo::CListener, private DragDropPane {
 public:
   /// View modes; 0 and 3 are grid modes.
   enum : int32_t { kThumbnailView = 0, kDetailsView = 1, kListView = 2, kCompactView = 3 };
@@ -123,8 +124,6 @@ public:
   // Parts ------------------------------------------------------------------------
   /// Drops into the pane and drags out of it.
   PaneDragDrop& Drags() const { return *fDrags; }
-  /// The drag of the selected cells from a press on a cell (PaneDragDrop).
-  bool TrackCellDrag(const Tarvo::CMouseClick& click);
   /// The view mode, the thumbnail size and the layout of the cells.
   PaneLayout& Layout() const { return *fLayout; }
   /// The commands on the selection and the flags its menus read.
@@ -570,11 +569,12 @@ private:
   void MoveByArrow(int32_t direction, bool extend);
 
   void DeleteAllCells();
-  void ReportSelectionChange();
+  /// DragDropPane.
+  void SetScrolling(bool on) override { fScrolling = on; }
+  void ReportSelectionChange() override;
   /// The region of up to 49 cells, or the whole content for more.
   void RedrawCellRegion(const Tarvo::CRegion& region, int32_t cells, bool immediately);
 
-  friend class PaneDragDrop;
   friend class PaneLayout;
   friend class PaneSelectionCommands;
   friend class PaneSorting;

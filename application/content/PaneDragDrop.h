@@ -6,7 +6,11 @@
 // folders and collections and the drag auto-scroll; as a drag source the
 // hit box of a press, the dragged cells and their fanned slides, the
 // Trash and the revalidation after a drag that left the program. The
-// pane owns one and hands its drag overrides to it.
+// pane owns one and hands its drag overrides to it. The part reads and
+// moves the pane's cells through the pane's public side; the two things
+// it changes that nobody else may (the scrolling mark while it
+// auto-scrolls, the report of a selection a drop changed) it asks of
+// the pane through DragDropPane.
 //
 // Main thread only.
 //
@@ -33,9 +37,25 @@ class BrowserCell;
 class BrowserPane;
 class Draw2DImage;
 
+/// What the drags ask of their pane beyond its public side; the pane
+/// implements it and hands it to its PaneDragDrop.
+class DragDropPane {
+public:
+  /// The pane counts as scrolling while a drag auto-scrolls it (its
+  /// cells then draw the quick way).
+  virtual void SetScrolling(bool on) = 0;
+  /// A drop changed the selection: the cached selected nodes are rebuilt
+  /// and the change is reported.
+  virtual void ReportSelectionChange() = 0;
+
+protected:
+  ~DragDropPane() = default;
+};
+
 class PaneDragDrop {
 public:
-  explicit PaneDragDrop(BrowserPane& pane);
+  /// pane's public side, and site, the same pane's DragDropPane.
+  PaneDragDrop(BrowserPane& pane, DragDropPane& site);
   ~PaneDragDrop();
   PaneDragDrop(const PaneDragDrop&) = delete;
   PaneDragDrop& operator=(const PaneDragDrop&) = delete;
@@ -119,6 +139,7 @@ private:
   void StartRevalidateTimer();
 
   BrowserPane& fPane;
+  DragDropPane& fSite;
   BrowserCell* fInsertionTarget = nullptr;
   int32_t fDropCellIndex = -1;
   int32_t fHoverCellIndex = -1;
