@@ -177,10 +177,11 @@ void BrowserPane::TakeContentSource() {
 
 void BrowserPane::Construct(BrowserPaneHost* host) {
   fCellLayerSizes = std::make_unique<CellLayerSizes>();
-  fDrags = std::make_unique<PaneDragDrop>(*this, static_cast<DragDropPane&>(*this));
+  PaneSite& site = *this;
+  fDrags = std::make_unique<PaneDragDrop>(*this, site);
   fLayout = std::make_unique<PaneLayout>(*this);
   fCommands = std::make_unique<PaneSelectionCommands>(*this);
-  fSorting = std::make_unique<PaneSorting>(*this);
+  fSorting = std::make_unique<PaneSorting>(*this, site);
   fTips = std::make_unique<PaneTips>(*this);
   fLoading = std::make_unique<PaneLoading>(*this);
   fUserOrderPart = std::make_unique<PaneUserOrder>(*this);

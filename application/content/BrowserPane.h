@@ -32,7 +32,7 @@
 
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/NodeAliasTable.h"
-#include "application/content/PaneDragDrop.h"
+#include "application/content/PaneSite.h"
 #include "application/content/PaneLayout.h"
 #include "framework/controls/CCellSheet.h"
 #include "framework/runtime/CBroadcaster.h"
@@ -96,7 +96,7 @@ EmptyPaneMessage ChooseEmptyPaneMessage(const Tarvo::CString& documentText,
                                         const Tarvo::CString& statusText, bool filterActive,
                                         int32_t hiddenCount);
 
-class BrowserPane : public Tarvo::CCellSheet, public Tarvo::CListener, private DragDropPane {
+class BrowserPane : public Tarvo::CCellSheet, public Tarvo::CListener, private PaneSite {
 public:
   /// View modes; 0 and 3 are grid modes.
   enum : int32_t { kThumbnailView = 0, kDetailsView = 1, kListView = 2, kCompactView = 3 };
@@ -253,7 +253,6 @@ public:
   /// Removes and deletes the cell's entry; false when it had none.
   bool RemoveCell(BrowserCell* cell);
   bool RemoveCellAt(BrowserCell* cell, bool shown, long index);
-  void ResortShownCells();
 
   // Stacks ---------------------------------------------------------------------------------
   XmlStack& GetStacks() { return *fStacks; }
@@ -363,7 +362,6 @@ public:
   void MarkSelectionDirty() { fSelectionDirty = true; }
   void MarkMenusDirty() { fMenusDirty = true; }
   bool AreMenusDirty() const { return fMenusDirty; }
-  void SetForceRedrawAfterSort(bool on) { fForceRedrawAfterSort = on; }
   bool GetSuspendFilterRecording() const { return fSuspendFilterRecording; }
   void SetSuspendFilterRecording(bool on) { fSuspendFilterRecording = on; }
   const Tarvo::CString& GetStatusText() const { return fStatusText; }
@@ -569,7 +567,7 @@ private:
   void MoveByArrow(int32_t direction, bool extend);
 
   void DeleteAllCells();
-  /// DragDropPane.
+  /// PaneSite.
   void SetScrolling(bool on) override { fScrolling = on; }
   void ReportSelectionChange() override;
   /// The region of up to 49 cells, or the whole content for more.
@@ -577,7 +575,6 @@ private:
 
   friend class PaneLayout;
   friend class PaneSelectionCommands;
-  friend class PaneSorting;
   friend class PaneTips;
   friend class PaneLoading;
   friend class PaneUserOrder;
@@ -618,7 +615,6 @@ private:
   bool fLastSelectionRefresh = false;
   bool fInClickContent = false;
   bool fMenusDirty = true;
-  bool fForceRedrawAfterSort = false;
   int32_t fLoadPhase = kSettled;
   std::unique_ptr<ClassicBrowserNodeAdapter> fAdapter;
   std::unique_ptr<ThumbnailContextMenu> fNothingContextMenu;

@@ -89,7 +89,7 @@ void DoOperatorTask(const KelvraCore::OperatorRef& op, Tarvo::CTask* task) {
 
 } // namespace
 
-PaneDragDrop::PaneDragDrop(BrowserPane& pane, DragDropPane& site) : fPane(pane), fSite(site) {}
+PaneDragDrop::PaneDragDrop(BrowserPane& pane, PaneSite& site) : fPane(pane), fSite(site) {}
 
 PaneDragDrop::~PaneDragDrop() = default;
 

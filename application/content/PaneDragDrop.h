@@ -10,7 +10,7 @@
 // moves the pane's cells through the pane's public side; the two things
 // it changes that nobody else may (the scrolling mark while it
 // auto-scrolls, the report of a selection a drop changed) it asks of
-// the pane through DragDropPane.
+// the pane through PaneSite.
 //
 // Main thread only.
 //
@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "application/content/PaneSite.h"
 #include "framework/runtime/CRect.h"
 
 namespace Tarvo {
@@ -37,25 +38,10 @@ class BrowserCell;
 class BrowserPane;
 class Draw2DImage;
 
-/// What the drags ask of their pane beyond its public side; the pane
-/// implements it and hands it to its PaneDragDrop.
-class DragDropPane {
-public:
-  /// The pane counts as scrolling while a drag auto-scrolls it (its
-  /// cells then draw the quick way).
-  virtual void SetScrolling(bool on) = 0;
-  /// A drop changed the selection: the cached selected nodes are rebuilt
-  /// and the change is reported.
-  virtual void ReportSelectionChange() = 0;
-
-protected:
-  ~DragDropPane() = default;
-};
-
 class PaneDragDrop {
 public:
-  /// pane's public side, and site, the same pane's DragDropPane.
-  PaneDragDrop(BrowserPane& pane, DragDropPane& site);
+  /// pane's public side, and site, the same pane's PaneSite.
+  PaneDragDrop(BrowserPane& pane, PaneSite& site);
   ~PaneDragDrop();
   PaneDragDrop(const PaneDragDrop&) = delete;
   PaneDragDrop& operator=(const PaneDragDrop&) = delete;
@@ -139,7 +125,7 @@ private:
   void StartRevalidateTimer();
 
   BrowserPane& fPane;
-  DragDropPane& fSite;
+  PaneSite& fSite;
   BrowserCell* fInsertionTarget = nullptr;
   int32_t fDropCellIndex = -1;
   int32_t fHoverCellIndex = -1;
