@@ -158,21 +158,12 @@ void BrowserPane::SetHost(BrowserPaneHost* host) {
   fHost->UnregisterNodeAdapter(kAdapterPlace);
   if (host == nullptr) {
     if (!fOwnHost)
-      fOwnHost = std::make_unique<BrowserPaneHost>();
+      fOwnHost = std::make_unique<NoWindowPaneHost>();
     host = fOwnHost.get();
   }
   fHost = host;
-  TakeContentSource();
+  fSource = &fHost->GetContentSource();
   fHost->RegisterNodeAdapter(kAdapterPlace, fAdapter.get());
-}
-
-void BrowserPane::TakeContentSource() {
-  fSource = fHost->GetContentSource();
-  if (fSource == nullptr) {
-    if (!fOwnSource)
-      fOwnSource = std::make_unique<ContentSource>();
-    fSource = fOwnSource.get();
-  }
 }
 
 void BrowserPane::Construct(BrowserPaneHost* host) {
@@ -189,10 +180,10 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
   fReveal = std::make_unique<PaneReveal>();
   fHost = host;
   if (fHost == nullptr) {
-    fOwnHost = std::make_unique<BrowserPaneHost>();
+    fOwnHost = std::make_unique<NoWindowPaneHost>();
     fHost = fOwnHost.get();
   }
-  TakeContentSource();
+  fSource = &fHost->GetContentSource();
   fRenderer = std::make_unique<RendererGrid>(*this);
   fAdapter = std::make_unique<ClassicBrowserNodeAdapter>(*this);
   fHost->RegisterNodeAdapter(kAdapterPlace, fAdapter.get());

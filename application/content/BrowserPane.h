@@ -108,7 +108,7 @@ public:
   static constexpr unsigned long kBlockGrowth = 2039;
 
   /// The pane in parent with the sheet's frame; host may be null (a window
-  /// that shows nothing) and is not owned.
+  /// that shows nothing: the pane's own NoWindowPaneHost) and is not owned.
   BrowserPane(Tarvo::CView& parent, const Tarvo::CRectL& frame, BrowserPaneHost* host);
   /// The pane a window's layout describes ("BrowserPane"); it shows
   /// nothing until its window hands it a host (SetHost).
@@ -145,8 +145,7 @@ public:
 
   // Window, adapter and renderer ------------------------------------------------
   BrowserPaneHost& GetHost() const { return *fHost; }
-  /// Where the pane's items and their pixels come from: its host's, or
-  /// its own that lists nothing.
+  /// Where the pane's items and their pixels come from: its host's.
   ContentSource& GetContentSource() const { return *fSource; }
   BrowserWindow* GetBrowserWindow() const;
   ClassicBrowserNodeAdapter& GetAdapter() const { return *fAdapter; }
@@ -556,8 +555,6 @@ protected:
 private:
   void DrawBackground(const Tarvo::CRectL& bounds, Draw2DContext& context);
   void Construct(BrowserPaneHost* host);
-  /// Takes the host's content source, or its own.
-  void TakeContentSource();
   /// Whether every visible shown cell has drawn its picture.
   bool AreVisibleCellsDrawn();
   static void OnTypedNameTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
@@ -584,7 +581,6 @@ private:
   BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
   ContentSource* fSource = nullptr;
-  std::unique_ptr<ContentSource> fOwnSource; // when the host gave none
   bool fSuspendFilterRecording = false;
   bool fBandSelectionDrawn = false;
   Tarvo::CString fTypedText;

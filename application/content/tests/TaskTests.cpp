@@ -136,7 +136,7 @@ void RecordAlert(Tarvo::CWindow*, const CString& message) { gAlerts.push_back(me
 struct TaskListener : Tarvo::CMessenger {};
 
 /// A window that records what the pane asks of it.
-struct TaskHost : BrowserPaneHost {
+struct TaskHost : NoWindowPaneHost {
   void PostWindowMessage(const char* id, const BrowserNodeRef&) override { messages.push_back(id); }
   void ShowNode(const BrowserNodeRef& node) override { shown.push_back(node); }
   void MarkFoldersListForRefresh() override { ++foldersMarked; }
