@@ -570,7 +570,6 @@ private:
   /// The region of up to 49 cells, or the whole content for more.
   void RedrawCellRegion(const Tarvo::CRegion& region, int32_t cells, bool immediately);
 
-  friend class PaneLayout;
   friend class PaneSelectionCommands;
   friend class PaneTips;
   friend class PaneLoading;
