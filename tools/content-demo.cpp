@@ -38,7 +38,7 @@ namespace {
 
 std::unique_ptr<Draw2DImage> gDragImage;
 
-struct ShowingHost : BrowserPaneHost {
+struct ShowingHost : NoWindowPaneHost {
   bool HasCurrentNode() override { return true; }
 };
 

@@ -31,7 +31,7 @@ using namespace KelvraUI;
 
 namespace {
 
-struct FolderHost : BrowserPaneHost {
+struct FolderHost : NoWindowPaneHost {
   bool HasCurrentNode() override { return true; }
   const std::vector<SortCriterion>& GetSortCriteria() override {
     return KelvraUI::GetSortCriteria(true);

@@ -118,7 +118,7 @@ public:
   }
   bool IsLoading() override { return fWindow.IsScanning(); }
   bool IsBatchRenaming() override { return fWindow.IsForcedRefreshPending(); }
-  ContentSource* GetContentSource() override { return fWindow.GetContentSource(); }
+  ContentSource& GetContentSource() override { return *fWindow.GetContentSource(); }
   const ApplicationServices& GetServices() override {
     PApplication* app = PApplication::Hosting();
     return app != nullptr ? app->Services() : BrowserPaneHost::GetServices();

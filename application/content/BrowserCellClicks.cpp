@@ -20,6 +20,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/Draw2DContext.h"
 #include "application/content/KelvraTaskStack.h"
+#include "application/content/PaneDragDrop.h"
 #include "application/content/RatingTasks.h"
 #include "application/content/RatingTracker.h"
 #include "application/content/StackScrubberTracker.h"
@@ -314,7 +315,7 @@ void BrowserCell::ClickCell(const Tarvo::CMouseClick& click, long index, long x,
   // has no members left to read.
   BrowserPane& pane = GetPane();
   pane.SetCurrentClickedCell(this);
-  const bool dragged = IsSelected() && pane.TrackCellDrag(click);
+  const bool dragged = IsSelected() && pane.Drags().TrackCellDrag(click);
   if (pane.GetCurrentClickedCell() != this)
     return;
   GetPane().SetCurrentClickedCell(nullptr);

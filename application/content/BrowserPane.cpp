@@ -158,29 +158,21 @@ void BrowserPane::SetHost(BrowserPaneHost* host) {
   fHost->UnregisterNodeAdapter(kAdapterPlace);
   if (host == nullptr) {
     if (!fOwnHost)
-      fOwnHost = std::make_unique<BrowserPaneHost>();
+      fOwnHost = std::make_unique<NoWindowPaneHost>();
     host = fOwnHost.get();
   }
   fHost = host;
-  TakeContentSource();
+  fSource = &fHost->GetContentSource();
   fHost->RegisterNodeAdapter(kAdapterPlace, fAdapter.get());
-}
-
-void BrowserPane::TakeContentSource() {
-  fSource = fHost->GetContentSource();
-  if (fSource == nullptr) {
-    if (!fOwnSource)
-      fOwnSource = std::make_unique<ContentSource>();
-    fSource = fOwnSource.get();
-  }
 }
 
 void BrowserPane::Construct(BrowserPaneHost* host) {
   fCellLayerSizes = std::make_unique<CellLayerSizes>();
-  fDrags = std::make_unique<PaneDragDrop>(*this);
+  PaneSite& site = *this;
+  fDrags = std::make_unique<PaneDragDrop>(*this, site);
   fLayout = std::make_unique<PaneLayout>(*this);
   fCommands = std::make_unique<PaneSelectionCommands>(*this);
-  fSorting = std::make_unique<PaneSorting>(*this);
+  fSorting = std::make_unique<PaneSorting>(*this, site);
   fTips = std::make_unique<PaneTips>(*this);
   fLoading = std::make_unique<PaneLoading>(*this);
   fUserOrderPart = std::make_unique<PaneUserOrder>(*this);
@@ -188,10 +180,10 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
   fReveal = std::make_unique<PaneReveal>();
   fHost = host;
   if (fHost == nullptr) {
-    fOwnHost = std::make_unique<BrowserPaneHost>();
+    fOwnHost = std::make_unique<NoWindowPaneHost>();
     fHost = fOwnHost.get();
   }
-  TakeContentSource();
+  fSource = &fHost->GetContentSource();
   fRenderer = std::make_unique<RendererGrid>(*this);
   fAdapter = std::make_unique<ClassicBrowserNodeAdapter>(*this);
   fHost->RegisterNodeAdapter(kAdapterPlace, fAdapter.get());
@@ -1247,10 +1239,6 @@ void BrowserPane::FinishLoading() { fLoading->FinishLoading(); }
 void BrowserPane::ClearContent() { fLoading->ClearContent(); }
 
 bool BrowserPane::MoveSelectionToTrash() { return fCommands->MoveSelectionToTrash(); }
-
-bool BrowserPane::TrackCellDrag(const Tarvo::CMouseClick& click) {
-  return fDrags->TrackCellDrag(click);
-}
 
 // Pointer ------------------------------------------------------------------------------------
 

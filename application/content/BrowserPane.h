@@ -32,6 +32,7 @@
 
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/content/NodeAliasTable.h"
+#include "application/content/PaneSite.h"
 #include "application/content/PaneLayout.h"
 #include "framework/controls/CCellSheet.h"
 #include "framework/runtime/CBroadcaster.h"
@@ -95,7 +96,7 @@ EmptyPaneMessage ChooseEmptyPaneMessage(const Tarvo::CString& documentText,
                                         const Tarvo::CString& statusText, bool filterActive,
                                         int32_t hiddenCount);
 
-class BrowserPane : public Tarvo::CCellSheet, public Tarvo::CListener {
+class BrowserPane : public Tarvo::CCellSheet, public Tarvo::CListener, private PaneSite {
 public:
   /// View modes; 0 and 3 are grid modes.
   enum : int32_t { kThumbnailView = 0, kDetailsView = 1, kListView = 2, kCompactView = 3 };
@@ -107,7 +108,7 @@ public:
   static constexpr unsigned long kBlockGrowth = 2039;
 
   /// The pane in parent with the sheet's frame; host may be null (a window
-  /// that shows nothing) and is not owned.
+  /// that shows nothing: the pane's own NoWindowPaneHost) and is not owned.
   BrowserPane(Tarvo::CView& parent, const Tarvo::CRectL& frame, BrowserPaneHost* host);
   /// The pane a window's layout describes ("BrowserPane"); it shows
   /// nothing until its window hands it a host (SetHost).
@@ -123,8 +124,6 @@ public:
   // Parts ------------------------------------------------------------------------
   /// Drops into the pane and drags out of it.
   PaneDragDrop& Drags() const { return *fDrags; }
-  /// The drag of the selected cells from a press on a cell (PaneDragDrop).
-  bool TrackCellDrag(const Tarvo::CMouseClick& click);
   /// The view mode, the thumbnail size and the layout of the cells.
   PaneLayout& Layout() const { return *fLayout; }
   /// The commands on the selection and the flags its menus read.
@@ -146,8 +145,7 @@ public:
 
   // Window, adapter and renderer ------------------------------------------------
   BrowserPaneHost& GetHost() const { return *fHost; }
-  /// Where the pane's items and their pixels come from: its host's, or
-  /// its own that lists nothing.
+  /// Where the pane's items and their pixels come from: its host's.
   ContentSource& GetContentSource() const { return *fSource; }
   BrowserWindow* GetBrowserWindow() const;
   ClassicBrowserNodeAdapter& GetAdapter() const { return *fAdapter; }
@@ -254,7 +252,6 @@ public:
   /// Removes and deletes the cell's entry; false when it had none.
   bool RemoveCell(BrowserCell* cell);
   bool RemoveCellAt(BrowserCell* cell, bool shown, long index);
-  void ResortShownCells();
 
   // Stacks ---------------------------------------------------------------------------------
   XmlStack& GetStacks() { return *fStacks; }
@@ -364,7 +361,6 @@ public:
   void MarkSelectionDirty() { fSelectionDirty = true; }
   void MarkMenusDirty() { fMenusDirty = true; }
   bool AreMenusDirty() const { return fMenusDirty; }
-  void SetForceRedrawAfterSort(bool on) { fForceRedrawAfterSort = on; }
   bool GetSuspendFilterRecording() const { return fSuspendFilterRecording; }
   void SetSuspendFilterRecording(bool on) { fSuspendFilterRecording = on; }
   const Tarvo::CString& GetStatusText() const { return fStatusText; }
@@ -559,8 +555,6 @@ protected:
 private:
   void DrawBackground(const Tarvo::CRectL& bounds, Draw2DContext& context);
   void Construct(BrowserPaneHost* host);
-  /// Takes the host's content source, or its own.
-  void TakeContentSource();
   /// Whether every visible shown cell has drawn its picture.
   bool AreVisibleCellsDrawn();
   static void OnTypedNameTimer(Tarvo::CTimer& timer, const Tarvo::CSystemTime& now,
@@ -570,14 +564,13 @@ private:
   void MoveByArrow(int32_t direction, bool extend);
 
   void DeleteAllCells();
-  void ReportSelectionChange();
+  /// PaneSite.
+  void SetScrolling(bool on) override { fScrolling = on; }
+  void ReportSelectionChange() override;
   /// The region of up to 49 cells, or the whole content for more.
   void RedrawCellRegion(const Tarvo::CRegion& region, int32_t cells, bool immediately);
 
-  friend class PaneDragDrop;
-  friend class PaneLayout;
   friend class PaneSelectionCommands;
-  friend class PaneSorting;
   friend class PaneTips;
   friend class PaneLoading;
   friend class PaneUserOrder;
@@ -587,7 +580,6 @@ private:
   BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
   ContentSource* fSource = nullptr;
-  std::unique_ptr<ContentSource> fOwnSource; // when the host gave none
   bool fSuspendFilterRecording = false;
   bool fBandSelectionDrawn = false;
   Tarvo::CString fTypedText;
@@ -618,7 +610,6 @@ private:
   bool fLastSelectionRefresh = false;
   bool fInClickContent = false;
   bool fMenusDirty = true;
-  bool fForceRedrawAfterSort = false;
   int32_t fLoadPhase = kSettled;
   std::unique_ptr<ClassicBrowserNodeAdapter> fAdapter;
   std::unique_ptr<ThumbnailContextMenu> fNothingContextMenu;

@@ -1,6 +1,7 @@
 //===- application/content/BrowserPaneHost.cpp - The pane's script events ===//
 #include "application/content/BrowserPaneHost.h"
 
+#include "application/content/ContentSource.h"
 #include "application/shell/ApplicationServices.h"
 #include "application/shell/ScriptServices.h"
 
@@ -9,6 +10,10 @@ namespace KelvraUI {
 const ApplicationServices& BrowserPaneHost::GetServices() {
   static const ApplicationServices none;
   return none;
+}
+
+const std::vector<SortCriterion>& BrowserPaneHost::GetSortCriteria() {
+  return KelvraUI::GetSortCriteria(false);
 }
 
 bool BrowserPaneHost::DispatchDocumentEvent(const char* event, const char* key, const char* value) {
@@ -29,5 +34,9 @@ bool BrowserPaneHost::DispatchHoverEvent(const BrowserNodeRef& node, bool& hasTi
   }
   return true;
 }
+
+NoWindowPaneHost::NoWindowPaneHost() : fSource(std::make_unique<NodeCacheContentSource>()) {}
+
+NoWindowPaneHost::~NoWindowPaneHost() = default;
 
 } // namespace KelvraUI

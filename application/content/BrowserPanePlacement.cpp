@@ -524,49 +524,6 @@ bool BrowserPane::RemoveCellAt(BrowserCell* cell, bool shown, long index) {
   return RemoveCell(cell);
 }
 
-// Re-sorting
-// -----------------------------------------------------------------------------------------
-
-void BrowserPane::ResortShownCells() {
-  if (Cells() == nullptr)
-    return;
-  bool moved = false;
-  BrowserNodeRef firstSelected;
-  if (GetShownCellCount() > 0) {
-    for (int32_t i = 0; i < GetShownCellCount() && !firstSelected; ++i)
-      if (GetShownCell(i)->IsSelected())
-        firstSelected = GetShownCell(i)->GetNode();
-    std::vector<BrowserCell*> old;
-    for (int32_t i = 0; i < GetShownCellCount(); ++i)
-      old.push_back(GetShownCell(i));
-    if (fSorting->SortReadsMetadata()) {
-      // Each comparison reads two items' metadata: what the store keeps of
-      // it is read for all of them at once rather than row by row.
-      std::vector<BrowserNodeRef> nodes;
-      nodes.reserve(old.size());
-      for (BrowserCell* cell : old)
-        nodes.push_back(cell->GetNode());
-      KelvraCore::KelvraNode::LoadStoredMetadata(nodes);
-    }
-    Cells()->RemoveAll();
-    for (BrowserCell* cell : old)
-      PlaceCell(Cells(), cell, false);
-    for (size_t i = 0; i < old.size() && !moved; ++i)
-      moved = GetShownCell(static_cast<long>(i)) != old[i];
-  }
-  if (moved) {
-    SetAnchor(-1);
-    if (long index = -1; firstSelected && FindShownCell(firstSelected, &index) != nullptr)
-      ScrollCellIntoView(index, true);
-  }
-  if (moved || fForceRedrawAfterSort) {
-    SetCellCount(GetShownCellCount(), 0, true, false);
-    RedrawView(false);
-    fForceRedrawAfterSort = false;
-    ReportSelectionChange();
-  }
-}
-
 // Rebuilding --------------------------------------------------------------------------------------
 
 bool BrowserPane::RebuildContent() {

@@ -435,10 +435,10 @@ void BrowserPane::UngroupSelectedStacks() {
   if (moved)
     ReportSelectionChange();
   SaveDirinfo(false, false);
-  ResortShownCells();
+  fSorting->ResortShownCells();
   if (IsListView()) {
     RefreshCellSizes();
-    ResortShownCells();
+    fSorting->ResortShownCells();
   }
   RedrawView(false);
 }

@@ -321,7 +321,7 @@ BrowserNodeRef ClassicBrowserNodeAdapter::GetFocusNode() {
   return cell != nullptr ? cell->GetNode() : BrowserNodeRef();
 }
 void ClassicBrowserNodeAdapter::SetForceRedrawAfterSort(bool force) {
-  fPane.SetForceRedrawAfterSort(force);
+  fPane.Sorting().SetForceRedrawAfterSort(force);
 }
 bool ClassicBrowserNodeAdapter::HasTextLines() { return !fPane.Layout().IsThumbnailsOnlyActive(); }
 void ClassicBrowserNodeAdapter::FitThumbnailSize(int32_t size) {

@@ -49,8 +49,8 @@ boost::shared_ptr<Velmira::Pixels> OwnPixels(const KelvraCore::InfosetRef& infos
 
 } // namespace
 
-void ContentSource::ApplyChildrenChanges(const KelvraCore::CacheMessageData& notice,
-                                         BrowserNodeAdapter& adapter) {
+void NodeCacheContentSource::ApplyChildrenChanges(const KelvraCore::CacheMessageData& notice,
+                                                  BrowserNodeAdapter& adapter) {
   BrowserItemChanges changes;
   if (auto list = boost::static_pointer_cast<KelvraCore::NodeChangeList>(notice.GetData()))
     for (const KelvraCore::NewNodeChangeInfo& change : *list)
@@ -62,8 +62,8 @@ void ContentSource::ApplyChildrenChanges(const KelvraCore::CacheMessageData& not
   adapter.AddItems(changes);
 }
 
-bool ContentSource::GetPixels(const BrowserNodeRef& node, bool thumbnail,
-                              boost::shared_ptr<Velmira::Pixels>& pixels) {
+bool NodeCacheContentSource::GetPixels(const BrowserNodeRef& node, bool thumbnail,
+                                       boost::shared_ptr<Velmira::Pixels>& pixels) {
   pixels.reset();
   const auto element = node ? node->GetCacheElement() : boost::shared_ptr<KelvraCore::CacheElement>();
   if (!element)
@@ -72,8 +72,8 @@ bool ContentSource::GetPixels(const BrowserNodeRef& node, bool thumbnail,
   return true;
 }
 
-bool ContentSource::PeekPixels(const BrowserNodeRef& node, bool thumbnail,
-                               boost::shared_ptr<Velmira::Pixels>& pixels) {
+bool NodeCacheContentSource::PeekPixels(const BrowserNodeRef& node, bool thumbnail,
+                                        boost::shared_ptr<Velmira::Pixels>& pixels) {
   pixels.reset();
   const auto element = node ? node->GetCacheElement() : boost::shared_ptr<KelvraCore::CacheElement>();
   if (!element)
@@ -92,27 +92,29 @@ bool ContentSource::PeekPixels(const BrowserNodeRef& node, bool thumbnail,
   return (element->GetAvailableImages() & promised) == 0;
 }
 
-uint8_t ContentSource::TestHighQuality(const BrowserNodeRef& node, bool thumbnail) {
+uint8_t NodeCacheContentSource::TestHighQuality(const BrowserNodeRef& node, bool thumbnail) {
   if (!node)
     return 2;
   return node->TestDescriptor(thumbnail ? kHasHighQualityThumbnail : kHasHighQualityPreview,
                               KelvraCore::CallbackRef());
 }
 
-Tarvo::CString ContentSource::GetPixelsCookie(const BrowserNodeRef& node, bool thumbnail) {
+Tarvo::CString NodeCacheContentSource::GetPixelsCookie(const BrowserNodeRef& node,
+                                                       bool thumbnail) {
   const auto element = node ? node->GetCacheElement() : boost::shared_ptr<KelvraCore::CacheElement>();
   if (!element)
     return Tarvo::CString();
   return thumbnail ? element->GetThumbnailCookie() : element->GetPreviewCookie();
 }
 
-void ContentSource::LoadPixels(const BrowserNodeRef& node, bool thumbnail, int32_t priority) {
+void NodeCacheContentSource::LoadPixels(const BrowserNodeRef& node, bool thumbnail,
+                                        int32_t priority) {
   if (const auto element = node ? node->GetCacheElement() : boost::shared_ptr<KelvraCore::CacheElement>())
     element->LoadPixelsToMemoryIfGood(thumbnail ? KelvraCore::kThumbnailInfoset : KelvraCore::kPreviewInfoset,
                                       priority, false);
 }
 
-void ContentSource::DescribeRenditions(const BrowserNodeRef& node, DrawnCellFacts& facts) {
+void NodeCacheContentSource::DescribeRenditions(const BrowserNodeRef& node, DrawnCellFacts& facts) {
   if (!node)
     return;
   const KelvraCore::CallbackRef none;

@@ -89,7 +89,7 @@ void DoOperatorTask(const KelvraCore::OperatorRef& op, Tarvo::CTask* task) {
 
 } // namespace
 
-PaneDragDrop::PaneDragDrop(BrowserPane& pane) : fPane(pane) {}
+PaneDragDrop::PaneDragDrop(BrowserPane& pane, PaneSite& site) : fPane(pane), fSite(site) {}
 
 PaneDragDrop::~PaneDragDrop() = default;
 
@@ -199,7 +199,7 @@ bool PaneDragDrop::LocateDropPosition(Tarvo::CDrop& drop, const CPointL& where, 
 }
 
 Tarvo::CView* PaneDragDrop::DragTarget(const Tarvo::CDrop* drop) {
-  if (drop != nullptr && fPane.fHost->HasCurrentNode()) {
+  if (drop != nullptr && fPane.GetHost().HasCurrentNode()) {
     const Tarvo::CDrop& d = *drop;
     const bool tab = dynamic_cast<const Tarvo::CTabDrag*>(d.GetDrag()) != nullptr;
     const bool items = d.DragReference() != nullptr || d.GetDrag() != nullptr;
@@ -210,7 +210,7 @@ Tarvo::CView* PaneDragDrop::DragTarget(const Tarvo::CDrop* drop) {
 }
 
 void PaneDragDrop::DragEnter(const Tarvo::CDrop* drop) {
-  fPane.fScrolling = false;
+  fSite.SetScrolling(false);
   fPane.Tarvo::CCellSheet::DragEnter(drop);
 }
 
@@ -265,8 +265,8 @@ void PaneDragDrop::DragMove(const Tarvo::CDrop* d) {
   int32_t dx = 0, dy = 0;
   const bool inZone = GetAutoScrollDelta(view, where, dx, dy);
   fAutoScrollPoint = where;
-  if (inZone != fPane.fScrolling) {
-    if (fPane.fScrolling)
+  if (inZone != fPane.IsScrolling()) {
+    if (fPane.IsScrolling())
       StopAutoScroll();
     else
       StartAutoScroll();
@@ -301,7 +301,7 @@ void PaneDragDrop::DragLeave(const Tarvo::CDrop*) {
 }
 
 void PaneDragDrop::StartAutoScroll() {
-  fPane.fScrolling = true;
+  fSite.SetScrolling(true);
   if (!fAutoScrollTimer)
     fAutoScrollTimer = std::make_unique<Tarvo::CTimer>(
         Tarvo::CSystemTime(kAutoScrollDelay),
@@ -314,7 +314,7 @@ void PaneDragDrop::StartAutoScroll() {
 }
 
 void PaneDragDrop::StopAutoScroll() {
-  fPane.fScrolling = false;
+  fSite.SetScrolling(false);
   fAutoScrollTimer.reset();
 }
 
@@ -328,7 +328,7 @@ void PaneDragDrop::AutoScrollStep() {
   }
   const CRectL before = view;
   fPane.ScrollView(dx, dy, true, false);
-  fPane.fScrolling = true;
+  fSite.SetScrolling(true);
   fPane.GetView(view);
   if (view == before) {
     StopAutoScroll(); // the view cannot scroll further that way
@@ -391,10 +391,10 @@ void PaneDragDrop::DropReorder() {
     fPane.Sorting().SetSortCriterionByKey(Tarvo::CString("user"), false, true);
   else
     fPane.Sorting().Resort();
-  if (fPane.fHost->IsFilterListVisible())
+  if (fPane.GetHost().IsFilterListVisible())
     fPane.RefreshFilterPanel();
   fPane.SetCellCount(fPane.GetShownCellCount(), 0, true, false);
-  fPane.ReportSelectionChange();
+  fSite.ReportSelectionChange();
   fPane.RedrawView(false);
 }
 
@@ -410,18 +410,18 @@ void PaneDragDrop::DropTransfer(Tarvo::CDrop& drop, BrowserCell* lit) {
   }
   const KelvraCore::OperatorRef op =
       node->Drop(drop, KelvraCore::CallbackRef(), 0, false, Tarvo::CString());
-  BrowserWindow* window = fPane.fHost->GetWindow();
+  BrowserWindow* window = fPane.GetHost().GetWindow();
   if (node->IsArbitraryCollection(nullptr)) {
     DoOperatorTask(op, new CollectionAddTask(op));
-    fPane.fHost->RedrawCollectionsAndFavorites();
+    fPane.GetHost().RedrawCollectionsAndFavorites();
     return;
   }
   if (action == Tarvo::CDrag::kDragAction_Copy) {
-    DoOperatorTask(op, new CopyTask(fPane.fHost->GetServices(), window, op, false));
+    DoOperatorTask(op, new CopyTask(fPane.GetHost().GetServices(), window, op, false));
     LogUsageEvent("BrowserPaneCopy", kDropGroup);
     fLastDropEvents.push_back("BrowserPaneCopy");
   } else {
-    DoOperatorTask(op, new MoveTask(fPane.fHost->GetServices(), window, op, true));
+    DoOperatorTask(op, new MoveTask(fPane.GetHost().GetServices(), window, op, true));
     LogUsageEvent("BrowserPaneMove", kDropGroup);
     fLastDropEvents.push_back("BrowserPaneMove");
   }
@@ -450,12 +450,12 @@ bool PaneDragDrop::DropIntoCollapsedStack(BrowserCell* top, Tarvo::CDrop& drop) 
     const bool wasTop = stack->topCell == cell;
     if (cell->IsWholeStackSelected()) {
       if (wasTop && !stack->expanded) {
-        for (long j = fPane.FindLastHiddenMember(fPane.fHiddenCells.get(), n);
+        for (long j = fPane.FindLastHiddenMember(fPane.GetHiddenBlock(), n);
              j >= 0 && j < fPane.GetHiddenCellCount(); --j) {
           BrowserCell* member = fPane.GetHiddenCell(j);
           if (member == nullptr || member->GetStackNumber() != n)
             break;
-          fPane.fHiddenCells->Remove(static_cast<unsigned long>(j));
+          fPane.GetHiddenBlock()->Remove(static_cast<unsigned long>(j));
           fPane.RemoveFromStack(member, false);
           collected.push_back(member);
         }
@@ -472,10 +472,10 @@ bool PaneDragDrop::DropIntoCollapsedStack(BrowserCell* top, Tarvo::CDrop& drop) 
       // One member left: the stack dissolves into a plain cell.
       BrowserCell* last = stack->topCell;
       if (last == nullptr && !stack->expanded) {
-        const long first = fPane.FindFirstHiddenMember(fPane.fHiddenCells.get(), n);
+        const long first = fPane.FindFirstHiddenMember(fPane.GetHiddenBlock(), n);
         last = fPane.GetHiddenCell(first);
         if (last != nullptr && last->GetStackNumber() == n) {
-          fPane.fHiddenCells->Remove(static_cast<unsigned long>(first));
+          fPane.GetHiddenBlock()->Remove(static_cast<unsigned long>(first));
           fPane.Cells()->Append(last);
           last->SetInShownList(true);
         } else {
@@ -493,10 +493,10 @@ bool PaneDragDrop::DropIntoCollapsedStack(BrowserCell* top, Tarvo::CDrop& drop) 
     }
   }
   if (announced)
-    fPane.ReportSelectionChange();
+    fSite.ReportSelectionChange();
   // Into the hidden cells right after the target's last member, in the
   // order they had.
-  long at = fPane.FindLastHiddenMember(fPane.fHiddenCells.get(), target);
+  long at = fPane.FindLastHiddenMember(fPane.GetHiddenBlock(), target);
   if (at < 0)
     at = fPane.GetHiddenCellCount();
   else if (BrowserCell* last = fPane.GetHiddenCell(at);
@@ -508,12 +508,12 @@ bool PaneDragDrop::DropIntoCollapsedStack(BrowserCell* top, Tarvo::CDrop& drop) 
     cell->SetStackNumber(target);
     cell->SetInShownList(false);
     fPane.ForgetNodeInFilter(cell->GetNode(), true);
-    fPane.fHiddenCells->Insert(static_cast<unsigned long>(at++), cell);
+    fPane.GetHiddenBlock()->Insert(static_cast<unsigned long>(at++), cell);
   }
   fPane.SetCellCount(fPane.GetShownCellCount(), 0, true, false);
   fPane.RebuildContent();
   fPane.Sorting().Resort();
-  fPane.ReportSelectionChange();
+  fSite.ReportSelectionChange();
   return true;
 }
 
@@ -790,18 +790,18 @@ std::unique_ptr<Draw2DImage> PaneDragDrop::MakeDragImage(const std::vector<Brows
 
 bool PaneDragDrop::PressMayStartDrag(const CPointL& where, long index) {
   BrowserCell* cell = fPane.GetShownCell(index);
-  if (cell == nullptr || !fPane.fRenderer)
+  if (cell == nullptr || fPane.GetRenderer() == nullptr)
     return true;
   const CRectL rect = fPane.GetCellRectAt(index);
-  const CRectL thumbnail = fPane.fRenderer->GetThumbnailRect(*cell, rect);
-  const CRectL info = fPane.fRenderer->CalcInfoRect(*cell, rect);
-  const CRectL text = fPane.fRenderer->GetTextRect(*cell, rect);
+  const CRectL thumbnail = fPane.GetRenderer()->GetThumbnailRect(*cell, rect);
+  const CRectL info = fPane.GetRenderer()->CalcInfoRect(*cell, rect);
+  const CRectL text = fPane.GetRenderer()->GetTextRect(*cell, rect);
   const uint8_t state = cell->GetRenditionState();
   CRectL box;
   bool withIcon = false;
   if (cell->GetCachedImage() != nullptr || state == BrowserCell::kWaitingForDraft ||
       state == BrowserCell::kWaitingForQuality) {
-    box = GrowDragHitBox(thumbnail, fPane.fRenderer->GetImageFrameRect(*cell, rect));
+    box = GrowDragHitBox(thumbnail, fPane.GetRenderer()->GetImageFrameRect(*cell, rect));
   } else if (state == BrowserCell::kNotExamined) {
     return true;
   } else {
@@ -835,7 +835,7 @@ bool PaneDragDrop::TrackCellDrag(const Tarvo::CMouseClick& click) {
       fPane.ClickNothing(click);
     return false;
   }
-  if (!fPane.fHost->AllowsDrags())
+  if (!fPane.GetHost().AllowsDrags())
     return false;
   if (!fPane.WaitMinDrag(click, CPointL(5, 5)))
     return false;
@@ -847,10 +847,10 @@ bool PaneDragDrop::TrackCellDrag(const Tarvo::CMouseClick& click) {
       BrowserCell* cell = fPane.GetShownCell(i);
       if (!cell->IsSelected() || !cell->GetNode() || !cell->GetNode()->AddToDrag(drag))
         continue;
-      NotifyPreviewPanelsOfNode(fPane.fHost->GetServices().PreviewPanels(), cell->GetNode());
+      NotifyPreviewPanelsOfNode(fPane.GetHost().GetServices().PreviewPanels(), cell->GetNode());
       if (cell->IsCollapsedStackTop() && cell->IsWholeStackSelected()) {
         const int32_t n = cell->GetStackNumber();
-        for (long j = fPane.FindFirstHiddenMember(fPane.fHiddenCells.get(), n);
+        for (long j = fPane.FindFirstHiddenMember(fPane.GetHiddenBlock(), n);
              j >= 0 && j < fPane.GetHiddenCellCount(); ++j) {
           BrowserCell* member = fPane.GetHiddenCell(j);
           if (member == nullptr || member->GetStackNumber() != n)
@@ -916,13 +916,13 @@ bool PaneDragDrop::TrackCellDrag(const Tarvo::CMouseClick& click) {
             StartRevalidateTimer();
         }
         if (drag.WasDropped())
-          fPane.fHost->RedrawCollectionsAndFavorites();
+          fPane.GetHost().RedrawCollectionsAndFavorites();
       }
     }
   }
   fDragFromHere = false;
   fDragOutPending = false;
-  ResumePreviewPanels(fPane.fHost->GetServices().PreviewPanels());
+  ResumePreviewPanels(fPane.GetHost().GetServices().PreviewPanels());
   return result;
 }
 
@@ -952,7 +952,7 @@ void PaneDragDrop::StartRevalidateTimer() {
         Tarvo::CSystemTime(kRevalidatePeriod),
         [](Tarvo::CTimer& timer, const Tarvo::CSystemTime&, const Tarvo::CSystemTime&, void* data) {
           timer.StopTicking();
-          static_cast<PaneDragDrop*>(data)->fPane.fHost->RevalidateWindows();
+          static_cast<PaneDragDrop*>(data)->fPane.GetHost().RevalidateWindows();
         },
         this);
   fRevalidateTimer->StartTicking();

@@ -6,7 +6,11 @@
 // folders and collections and the drag auto-scroll; as a drag source the
 // hit box of a press, the dragged cells and their fanned slides, the
 // Trash and the revalidation after a drag that left the program. The
-// pane owns one and hands its drag overrides to it.
+// pane owns one and hands its drag overrides to it. The part reads and
+// moves the pane's cells through the pane's public side; the two things
+// it changes that nobody else may (the scrolling mark while it
+// auto-scrolls, the report of a selection a drop changed) it asks of
+// the pane through PaneSite.
 //
 // Main thread only.
 //
@@ -18,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "application/content/PaneSite.h"
 #include "framework/runtime/CRect.h"
 
 namespace Tarvo {
@@ -35,7 +40,8 @@ class Draw2DImage;
 
 class PaneDragDrop {
 public:
-  explicit PaneDragDrop(BrowserPane& pane);
+  /// pane's public side, and site, the same pane's PaneSite.
+  PaneDragDrop(BrowserPane& pane, PaneSite& site);
   ~PaneDragDrop();
   PaneDragDrop(const PaneDragDrop&) = delete;
   PaneDragDrop& operator=(const PaneDragDrop&) = delete;
@@ -119,6 +125,7 @@ private:
   void StartRevalidateTimer();
 
   BrowserPane& fPane;
+  PaneSite& fSite;
   BrowserCell* fInsertionTarget = nullptr;
   int32_t fDropCellIndex = -1;
   int32_t fHoverCellIndex = -1;

@@ -122,13 +122,13 @@ void PaneLayout::WriteThumbnailSizePref() {
 void PaneLayout::SetViewMode(int32_t mode) {
   const bool changed = mode != fViewMode;
   fViewMode = mode;
-  if (changed || !fPane.fRenderer) {
+  if (changed || fPane.GetRenderer() == nullptr) {
     if (mode == BrowserPane::kListView)
-      fPane.fRenderer = std::make_unique<RendererList>(fPane);
+      fPane.SetRenderer(std::make_unique<RendererList>(fPane));
     else if (mode == BrowserPane::kDetailsView)
-      fPane.fRenderer = std::make_unique<RendererDetails>(fPane);
+      fPane.SetRenderer(std::make_unique<RendererDetails>(fPane));
     else
-      fPane.fRenderer = std::make_unique<RendererGrid>(fPane);
+      fPane.SetRenderer(std::make_unique<RendererGrid>(fPane));
     fPane.InvalidateCellLayouts();
   }
   const int32_t size = ReadThumbnailSizePref(mode);
@@ -136,13 +136,13 @@ void PaneLayout::SetViewMode(int32_t mode) {
   ApplyLayout(size, fOrientation, fThumbnailsOnly, fTextLineCount, fLayoutParameter, false, true);
   UpdateSizeSlider();
   if (changed)
-    fPane.fMenusDirty = true;
+    fPane.MarkMenusDirty();
 }
 
 void PaneLayout::UpdateSizeSlider() {
   int32_t minimum = 0, maximum = 0;
   GetThumbnailSizeRange(minimum, maximum);
-  fPane.fHost->SetSizeSlider(minimum, maximum, fThumbnailSize);
+  fPane.GetHost().SetSizeSlider(minimum, maximum, fThumbnailSize);
 }
 
 void PaneLayout::SetOrientation(int32_t requested) {
@@ -156,7 +156,7 @@ void PaneLayout::SetOrientation(int32_t requested) {
 
 int32_t PaneLayout::ResolveAutoOrientation(int32_t size) {
   CRectL group;
-  if (!fPane.fHost->GetThumbnailsGroupBounds(group))
+  if (!fPane.GetHost().GetThumbnailsGroupBounds(group))
     return 1;
   const int32_t w = group.Width(), h = group.Height();
   if (h <= 0)
@@ -168,15 +168,15 @@ int32_t PaneLayout::ResolveAutoOrientation(int32_t size) {
 int32_t PaneLayout::GetFitThumbnailSize() {
   CRectL group;
   int32_t height = 0;
-  if (fPane.fHost->GetThumbnailsGroupBounds(group)) {
+  if (fPane.GetHost().GetThumbnailsGroupBounds(group)) {
     const bool grid =
         fViewMode == BrowserPane::kThumbnailView || fViewMode == BrowserPane::kCompactView;
     int32_t chrome = 0;
     if (grid && !fThumbnailsOnly)
-      chrome = (fPane.fRenderer ? fPane.fRenderer->GetRatingSize().y : 0) +
-               fPane.fTextLineHeight * fTextLineCount + 16;
+      chrome = (fPane.GetRenderer() != nullptr ? fPane.GetRenderer()->GetRatingSize().y : 0) +
+               fPane.GetTextLineHeight() * fTextLineCount + 16;
     chrome += grid ? 17 : 2;
-    const int32_t bars = fPane.fHost->GetShownBars();
+    const int32_t bars = fPane.GetHost().GetShownBars();
     if (bars & BrowserPaneHost::kFirstHangerBar)
       chrome += 38;
     if (bars & BrowserPaneHost::kListHeaderArea)
@@ -185,7 +185,7 @@ int32_t PaneLayout::GetFitThumbnailSize() {
       chrome += 38;
     height = group.Height() - chrome;
     if (height + 2 <= 150 && !IsThumbnailsOnlyActive())
-      height -= fPane.fTextLineHeight;
+      height -= fPane.GetTextLineHeight();
   }
   return ClampThumbnailSize(height);
 }
@@ -206,7 +206,7 @@ void PaneLayout::FitThumbnailsToView(int32_t size) {
 
 bool PaneLayout::ApplyLayout(int32_t size, int32_t orientation, bool thumbnailsOnly,
                              int32_t textLines, int32_t layoutParameter, bool option, bool force) {
-  if (!fPane.fRenderer)
+  if (fPane.GetRenderer() == nullptr)
     return false;
   const int32_t clamped = ClampThumbnailSize(size);
   const bool sizeChanged = clamped != fThumbnailSize;
@@ -226,7 +226,7 @@ bool PaneLayout::ApplyLayout(int32_t size, int32_t orientation, bool thumbnailsO
   fTextLineCount = textLines;
   fLayoutParameter = layoutParameter;
   fCellPadding = CPointL(3, 3);
-  fNaturalCellSize = fPane.fRenderer->CalculateCellSize(fPane, clamped);
+  fNaturalCellSize = fPane.GetRenderer()->CalculateCellSize(fPane, clamped);
   const CPointL spacing = fPane.IsListView() ? CPointL(0, 0) : CPointL(1, 1);
   const bool flowRight = orientation == 0 && fPane.IsGridLayout();
   const bool singleLine = fPane.IsDetailsView() || fPane.IsListView() ||
@@ -361,9 +361,9 @@ int32_t PaneLayout::GetZoomInTarget() {
   const int64_t count = fPane.GetShownCellCount();
   const int64_t rows = (count + k - 1) / k;
   int64_t c = w / (k - 1) - 7;
-  const int64_t taller = fPane.fRenderer->CalculateCellSize(fPane, static_cast<int32_t>(c)).y;
+  const int64_t taller = fPane.GetRenderer()->CalculateCellSize(fPane, static_cast<int32_t>(c)).y;
   // Restores the pane's text styles for the size it has.
-  fPane.fRenderer->CalculateCellSize(fPane, fThumbnailSize);
+  fPane.GetRenderer()->CalculateCellSize(fPane, fThumbnailSize);
   const int64_t height = fPane.View().Height();
   const bool fitsNow = rows * (int64_t(cell.y) + gap.y) <= height;
   const bool fitsThen = (count + k - 2) / (k - 1) * (taller + gap.y) <= height;
@@ -394,7 +394,7 @@ void PaneLayout::ZoomIn() {
     }
     return;
   }
-  if (!fPane.fRenderer)
+  if (fPane.GetRenderer() == nullptr)
     return;
   AnimateThumbnailSize(GetZoomInTarget());
 }
@@ -430,8 +430,8 @@ void PaneLayout::AnimateThumbnailSize(int32_t target) {
 }
 
 void PaneLayout::BeginThumbnailResize() {
-  if (fPane.fPrerequisites)
-    fPane.fPrerequisites->StopTicking();
+  if (BrowserPanePrerequisites* prerequisites = fPane.GetPrerequisites())
+    prerequisites->StopTicking();
   fResizing = true;
   fResizeStartSize = fThumbnailSize;
   if (IsSizeChangeTimerTicking())
@@ -445,8 +445,8 @@ void PaneLayout::EndThumbnailResize() {
     fPane.InvalidateView();
     fPane.ReleaseOffscreenCellImages();
   }
-  if (fPane.fPrerequisites)
-    fPane.fPrerequisites->StartTicking();
+  if (BrowserPanePrerequisites* prerequisites = fPane.GetPrerequisites())
+    prerequisites->StartTicking();
   fResizing = false;
 }
 
@@ -518,14 +518,14 @@ void PaneLayout::SetThumbnailSizeKeepingFocus(int32_t size, bool update) {
 }
 
 void PaneLayout::AdjustView(const CRectL& delta) {
-  if (!fPane.fHost->IsLiveResizing())
+  if (!fPane.GetHost().IsLiveResizing())
     FitThumbnailsToView(fThumbnailSize);
   fPane.Tarvo::CCellSheet::AdjustView(delta);
   if (IsGridLockActive()) {
     fPane.SetCellSize(GetGridLockedCellSize(fNaturalCellSize, fPane.CellSpacing()), true, true);
   }
-  if (fPane.fPrerequisites)
-    fPane.fPrerequisites->ResumeImageCaching();
+  if (BrowserPanePrerequisites* prerequisites = fPane.GetPrerequisites())
+    prerequisites->ResumeImageCaching();
   const bool animated = AnimatesWindows();
   std::unique_ptr<Tarvo::CTimer>& timer = animated ? fAnimatedResizeTimer : fPlainResizeTimer;
   if (!timer)

@@ -5,7 +5,8 @@
 // orientation (asked for and resolved), the thumbnails-only flag and the
 // text lines, grid lock, the zoom steps and their animation, and the
 // settling of an interactive resize. The pane owns one and reaches the
-// sheet's layout through it.
+// sheet's layout through it; the part asks the pane, its renderer, host
+// and prerequisites through the pane's public side.
 //
 // Main thread only.
 //

@@ -41,7 +41,7 @@ namespace KelvraUI {
 
 using Tarvo::CString;
 
-PaneSorting::PaneSorting(BrowserPane& pane) : fPane(pane) {}
+PaneSorting::PaneSorting(BrowserPane& pane, PaneSite& site) : fPane(pane), fSite(site) {}
 
 PaneSorting::~PaneSorting() = default;
 
@@ -356,19 +356,19 @@ int PaneSorting::Compare(BrowserCell* a, BrowserCell* b, bool hidden) {
                hasB = fPane.UserOrder().GetItemKey(*b, kb, true);
     if (hasA != hasB)
       return hasA ? -1 : 1;
-    if (hasA && fPane.fStacks->GetStack(sa) != nullptr) {
+    if (hasA && fPane.GetStacks().GetStack(sa) != nullptr) {
       bool decided = false;
-      const int r = CompareManual(a, b, fPane.fStacks->GetMembersMap(), decided);
+      const int r = CompareManual(a, b, fPane.GetStacks().GetMembersMap(), decided);
       return decided ? r : TieBreak(a, b);
     }
     return CompareByCriterion(a, b);
   }
   if (sa > 0)
-    if (KelvraStack* stack = fPane.fStacks->GetStack(sa);
+    if (KelvraStack* stack = fPane.GetStacks().GetStack(sa);
         stack != nullptr && stack->topCell != nullptr)
       a = stack->topCell;
   if (sb > 0)
-    if (KelvraStack* stack = fPane.fStacks->GetStack(sb);
+    if (KelvraStack* stack = fPane.GetStacks().GetStack(sb);
         stack != nullptr && stack->topCell != nullptr)
       b = stack->topCell;
   if (fDeferredSortActive)
@@ -382,7 +382,7 @@ int PaneSorting::Compare(BrowserCell* a, BrowserCell* b, bool hidden) {
 long PaneSorting::FindInsertPosition(Tarvo::CCellList* list, BrowserCell* cell, long skip) {
   if (list == nullptr)
     return 0;
-  const bool hidden = list == fPane.fHiddenCells.get();
+  const bool hidden = list == fPane.GetHiddenBlock();
   if (skip >= static_cast<long>(list->Count()))
     skip = -1;
   long low = 0, high = static_cast<long>(list->Count()) - (skip >= 0 ? 2 : 1);
@@ -442,9 +442,9 @@ void PaneSorting::SetSortCriterion(const SortCriterion& criterion, bool descendi
       fPane.SaveDirinfo(false, false);
     if (!fPane.IsListView())
       fPane.RedrawView(false);
-    fPane.fHost->SortChanged();
-    if (fPane.fListViewHeader != nullptr)
-      fPane.fListViewHeader->SyncSortColumn(fSortCriterion);
+    fPane.GetHost().SortChanged();
+    if (ListViewHeader* header = fPane.GetListViewHeader())
+      header->SyncSortColumn(fSortCriterion);
   }
   if (fPane.IsListView()) {
     fPane.RefreshCellSizes();
@@ -457,7 +457,7 @@ void PaneSorting::SetSortCriterionByKey(const CString& key, bool descending, boo
     SetSortCriterion(MakeManualSortCriterion(), descending, saveManualOrder);
     return;
   }
-  for (const SortCriterion& c : fPane.fHost->GetSortCriteria())
+  for (const SortCriterion& c : fPane.GetHost().GetSortCriteria())
     if (c.key.Compare(key, false, true, false) == 0) {
       SetSortCriterion(c, descending, saveManualOrder);
       return;
@@ -512,7 +512,7 @@ void PaneSorting::OnDeferredSortTimer(Tarvo::CTimer& timer, const Tarvo::CSystem
     sorting->fDeferredSortActive = sorting->fResortPending = false;
     if (pane->IsListView())
       pane->RefreshCellSizes();
-    pane->ResortShownCells();
+    sorting->ResortShownCells();
     if (wasActive) {
       sorting->NumberShownCells();
       if (sorting->fDeferredSortCount <= 3) {
@@ -527,15 +527,55 @@ void PaneSorting::OnDeferredSortTimer(Tarvo::CTimer& timer, const Tarvo::CSystem
   }
 }
 
+void PaneSorting::ResortShownCells() {
+  if (fPane.Cells() == nullptr)
+    return;
+  bool moved = false;
+  BrowserNodeRef firstSelected;
+  if (fPane.GetShownCellCount() > 0) {
+    for (int32_t i = 0; i < fPane.GetShownCellCount() && !firstSelected; ++i)
+      if (fPane.GetShownCell(i)->IsSelected())
+        firstSelected = fPane.GetShownCell(i)->GetNode();
+    std::vector<BrowserCell*> old;
+    for (int32_t i = 0; i < fPane.GetShownCellCount(); ++i)
+      old.push_back(fPane.GetShownCell(i));
+    if (SortReadsMetadata()) {
+      // Each comparison reads two items' metadata: what the store keeps of
+      // it is read for all of them at once rather than row by row.
+      std::vector<BrowserNodeRef> nodes;
+      nodes.reserve(old.size());
+      for (BrowserCell* cell : old)
+        nodes.push_back(cell->GetNode());
+      KelvraCore::KelvraNode::LoadStoredMetadata(nodes);
+    }
+    fPane.Cells()->RemoveAll();
+    for (BrowserCell* cell : old)
+      fPane.PlaceCell(fPane.Cells(), cell, false);
+    for (size_t i = 0; i < old.size() && !moved; ++i)
+      moved = fPane.GetShownCell(static_cast<long>(i)) != old[i];
+  }
+  if (moved) {
+    fPane.SetAnchor(-1);
+    if (long index = -1; firstSelected && fPane.FindShownCell(firstSelected, &index) != nullptr)
+      fPane.ScrollCellIntoView(index, true);
+  }
+  if (moved || fForceRedrawAfterSort) {
+    fPane.SetCellCount(fPane.GetShownCellCount(), 0, true, false);
+    fPane.RedrawView(false);
+    fForceRedrawAfterSort = false;
+    fSite.ReportSelectionChange();
+  }
+}
+
 void PaneSorting::Resort() {
   if (!fDeferredSortActive) {
-    fPane.ResortShownCells();
+    ResortShownCells();
     return;
   }
   if (fDeferredSortTimer)
     fDeferredSortTimer->StopTicking();
   fDeferredSortActive = fResortPending = false;
-  fPane.ResortShownCells();
+  ResortShownCells();
   NumberShownCells();
   fDeferredSortActive = true;
   StartDeferredSort();
@@ -548,7 +588,7 @@ void PaneSorting::FlushDeferredSort(bool resume) {
     if (fDeferredSortTimer)
       fDeferredSortTimer->StopTicking();
     fDeferredSortActive = fResortPending = false;
-    fPane.ResortShownCells();
+    ResortShownCells();
     NumberShownCells();
   }
   fDeferredSortActive = resume;

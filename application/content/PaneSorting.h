@@ -4,7 +4,9 @@
 // the comparison of two cells (typed rules, the manual order, stack
 // positions, tie breaks), the insertion search and merging, the numbering
 // of cells in arrival order and the deferred sort that keeps that order
-// while items arrive. The pane owns one and places its cells by it.
+// while items arrive. The pane owns one and places its cells by it. The
+// part reads the cells through the pane's public side and reports a
+// re-sort that moved the selection through PaneSite.
 //
 // Main thread only.
 //
@@ -17,6 +19,7 @@
 #include <string_view>
 
 #include "application/content/BrowserNodeAdapter.h"
+#include "application/content/PaneSite.h"
 #include "application/shell/SortCriteria.h"
 #include "framework/controls/CCellSheet.h"
 #include "framework/runtime/CTimer.h"
@@ -29,7 +32,8 @@ class UserSortOrderMap;
 
 class PaneSorting {
 public:
-  explicit PaneSorting(BrowserPane& pane);
+  /// pane's public side, and site, the same pane's PaneSite.
+  PaneSorting(BrowserPane& pane, PaneSite& site);
   ~PaneSorting();
   PaneSorting(const PaneSorting&) = delete;
   PaneSorting& operator=(const PaneSorting&) = delete;
@@ -40,6 +44,12 @@ public:
   static constexpr double kDeferredSortPeriod = 4.0;
   /// Re-sorts now, keeping the deferred mode as it was.
   void Resort();
+  /// Places every shown cell again by the sort; when any moved, the first
+  /// selected one is scrolled into view. A move, or a redraw asked for by
+  /// SetForceRedrawAfterSort, recounts and redraws the sheet and reports
+  /// the selection; the ask is then spent.
+  void ResortShownCells();
+  void SetForceRedrawAfterSort(bool on) { fForceRedrawAfterSort = on; }
   /// Does a pending re-sort now; deferring becomes resume.
   void FlushDeferredSort(bool resume);
   void NumberAllCells();
@@ -98,12 +108,14 @@ private:
   int CompareManual(BrowserCell* a, BrowserCell* b, const UserSortOrderMap* map, bool& decided);
 
   BrowserPane& fPane;
+  PaneSite& fSite;
   SortCriterion fSortCriterion;
   bool fSortDescending = false;
   int32_t fNextCellSerial = 0;
   bool fDeferredSortActive = false;
   bool fResortPending = false;
   uint8_t fDeferredSortCount = 0;
+  bool fForceRedrawAfterSort = false;
   std::unique_ptr<Tarvo::CTimer> fDeferredSortTimer;
 };
 

@@ -53,7 +53,7 @@ namespace {
 struct LoadingListener : Tarvo::CMessenger {};
 
 /// Counts the Preview panel player's toggles and the windows' folder checks.
-struct LoadingHost : BrowserPaneHost {
+struct LoadingHost : NoWindowPaneHost {
   bool TogglePreviewPlayer() override {
     ++toggles;
     return true;
@@ -820,7 +820,7 @@ TEST_F(Loading, TheAdaptersSelectionFollowsEveryChange) {
 
 // The source a host hands its pane: it lists the nodes it was given and
 // holds one thumbnail and one preview for every node.
-struct ListingSource : ContentSource {
+struct ListingSource : NodeCacheContentSource {
   bool StartListing(BrowserNodeAdapter& adapter) override {
     ++listings;
     adapter.ClearContent();
@@ -845,7 +845,7 @@ struct ListingSource : ContentSource {
 };
 
 struct SourceHost : LoadingHost {
-  ContentSource* GetContentSource() override { return &source; }
+  ContentSource& GetContentSource() override { return source; }
   ListingSource source;
 };
 

@@ -40,7 +40,7 @@ using Tarvo::CString;
 
 namespace {
 
-struct TestHost : BrowserPaneHost {
+struct TestHost : NoWindowPaneHost {
   bool RegisterNodeAdapter(int32_t place, BrowserNodeAdapter* adapter) override {
     registeredPlace = place;
     registered = adapter;

@@ -32,7 +32,7 @@ namespace {
 
 struct TipListener : Tarvo::CMessenger {};
 
-class TipHost : public BrowserPaneHost {
+class TipHost : public NoWindowPaneHost {
 public:
   BrowserNodeRef GetCurrentNode() override { return current; }
   bool DispatchHoverEvent(const BrowserNodeRef&, bool& hasTipText, CString& tipText) override {
@@ -248,7 +248,7 @@ struct RecordingScripts final : FakeScriptServices {
 
 // A host of a window, which the script services receive; it hands its
 // pane the running application's services, as a window's host does.
-struct WindowHost : BrowserPaneHost {
+struct WindowHost : NoWindowPaneHost {
   KelvraUI::BrowserWindow* GetWindow() override { return window; }
   const ApplicationServices& GetServices() override {
     PApplication* app = PApplication::Hosting();

@@ -69,7 +69,7 @@ struct OrderListener : Tarvo::CMessenger {};
 
 // The window and document as the pane sees them: a current folder and the
 // folder's stored dirinfo text.
-struct OrderHost : BrowserPaneHost {
+struct OrderHost : NoWindowPaneHost {
   BrowserNodeRef current;
   std::string stored;
   int stores = 0;

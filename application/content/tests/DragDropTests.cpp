@@ -52,7 +52,7 @@ namespace {
 
 struct DropListener : Tarvo::CMessenger {};
 
-struct DropHost : BrowserPaneHost {
+struct DropHost : NoWindowPaneHost {
   BrowserNodeRef current;
   int revalidations = 0, redraws = 0;
   BrowserNodeRef GetCurrentNode() override { return current; }

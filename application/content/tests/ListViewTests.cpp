@@ -52,7 +52,7 @@ namespace {
 
 struct ListListener : Tarvo::CMessenger {};
 
-class ListHost : public BrowserPaneHost {
+class ListHost : public NoWindowPaneHost {
 public:
   ListHost() : criteria(KelvraUI::GetSortCriteria(true)) {}
   const std::vector<SortCriterion>& GetSortCriteria() override { return criteria; }

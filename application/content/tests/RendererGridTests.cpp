@@ -74,7 +74,7 @@ protected:
 
   PPreferences* prefs = new PPreferences("com.tovik.Kelvra.GridRendererTests");
   /// A window whose services the test fills in.
-  struct Host : BrowserPaneHost {
+  struct Host : NoWindowPaneHost {
     const ApplicationServices& GetServices() override { return services; }
     ApplicationServices services;
   } host;

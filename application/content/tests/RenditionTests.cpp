@@ -285,7 +285,7 @@ protected:
   PPreferences* prefs = new PPreferences("com.tovik.Kelvra.RenditionTests");
   Tarvo::CManualClock clock;
   // A window that shows a folder once told so: the pane draws its cells.
-  struct Host : BrowserPaneHost {
+  struct Host : NoWindowPaneHost {
     bool HasCurrentNode() override { return hasCurrent; }
     bool hasCurrent = false;
   } host;

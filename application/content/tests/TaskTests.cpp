@@ -147,7 +147,7 @@ struct RecordedAlerts final : FileTaskServices {
 struct TaskListener : Tarvo::CMessenger {};
 
 /// A window that records what the pane asks of it.
-struct TaskHost : BrowserPaneHost {
+struct TaskHost : NoWindowPaneHost {
   void PostWindowMessage(const char* id, const BrowserNodeRef&) override { messages.push_back(id); }
   void ShowNode(const BrowserNodeRef& node) override { shown.push_back(node); }
   void MarkFoldersListForRefresh() override { ++foldersMarked; }

@@ -87,7 +87,7 @@ struct Menus final : NoThumbnailMenus {
   bool throwInSort = false;
 };
 
-struct MenuHost : BrowserPaneHost {
+struct MenuHost : NoWindowPaneHost {
   BrowserWindow* GetWindow() override { return reinterpret_cast<BrowserWindow*>(&gWindow); }
   BrowserNodeRef GetCurrentNode() override { return folder; }
   void OpenInNewWindow(const BrowserNodeRef& node) override { newWindows.push_back(node); }

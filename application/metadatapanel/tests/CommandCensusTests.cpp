@@ -233,7 +233,7 @@ public:
 };
 
 /// The content pane of the document's window, its folder the census folder.
-struct CensusPaneHost : BrowserPaneHost {
+struct CensusPaneHost : NoWindowPaneHost {
   BrowserWindow* GetWindow() override { return window; }
   BrowserNodeRef GetCurrentNode() override { return folder; }
   const ApplicationServices& GetServices() override { return *services; }
