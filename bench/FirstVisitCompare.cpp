@@ -40,8 +40,18 @@
 // build's, RUNS each, and both medians and their ratio are printed. gThumb,
 // when it is on the PATH (FIRSTVISIT_PEERS=0 leaves it out), visits the
 // folder in each run too, pinned to the same cores with a private HOME
-// that has never seen it, whose settings open its window at 1200 x 760
-// (benchphotos::SetUpPeer), and is timed as ours.
+// that has never seen it, and is timed as ours. It does our job in our
+// window: its settings (benchphotos::SetUpPeer) are fitted once, on a
+// folder of small photos, so that its window opens at 1200 x 760 (the size
+// it keeps leaves out its title bar) and its grid, at the largest of its
+// thumbnail sizes from 128 down that does so, shows at least as many
+// pictures as ours did in the first run (the set-up is printed). The
+// pointer stays at the screen's corner, off every window.
+//
+// With FIRSTVISIT_PROFILE set to a file name, perf records the last run's
+// visit of ours, on the cores the programs run on, from before the start
+// until quiet (FIRSTVISIT_CALL_GRAPH chooses the call graph, fp unless
+// told); `perf report --comm kelvra` shows it alone.
 //
 // With FIRSTVISIT_SHOTS set to a folder, the last run's screens of each
 // program's first 15 s (two a second, at-<tenths of seconds>.png) and its
@@ -57,6 +67,7 @@
 // Usage: firstvisit-compare [COUNT [RUNS [N]]] [--no-exif] [--quick] [--ours-only]
 //        (defaults 1,000 photos, 3 runs, 2 cores)
 #include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +82,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -86,8 +98,9 @@ namespace fs = std::filesystem;
 using namespace road;
 using Clock = std::chrono::steady_clock;
 
-// The size of each program's window on its visit.
+// The size of each program's window on its visit, and of the screen.
 constexpr int kWidth = 1200, kHeight = 760;
+constexpr int kScreenWidth = 1600, kScreenHeight = 1000;
 
 namespace {
 
@@ -420,16 +433,102 @@ Visit Watch(Clock::time_point start, pid_t pid, const std::function<Image()>& sh
   return visit;
 }
 
-/// The peer at PATH visiting FOLDER for the first time, timed as ours.
-Visit TimePeer(const std::string& root, const std::string& folder, const std::string& cores,
-               const std::string& path, const std::string& shots) {
+/// How a peer is set up for its visits: the sizes its settings ask for,
+/// so that its window shows at ours and its grid holds as many cells as
+/// ours does there (FitPeer).
+struct PeerFit {
+  int width = kWidth, height = kHeight; // as its settings say them
+  int thumbnail = 0;                     // 0: its own
+  int shownWidth = 0, shownHeight = 0;  // its window as it showed
+  int cells = -1;                        // the pictures its grid showed
+};
+
+/// Somewhere off every program's window, so that no pointer stands on a
+/// cell (nor splits one picture in two for the count).
+void PointerAside(const Desk& desk) { desk.MoveTo(kScreenWidth - 1, kScreenHeight - 1); }
+
+/// What the peer at PATH shows of FOLDER, set up by FIT, once it has gone
+/// quiet (CPU under 100 ms over 1 s, at most 60 s): its window's size and
+/// the pictures in it.
+PeerFit LookAtPeer(const std::string& root, const std::string& folder, const std::string& cores,
+                   const std::string& path, PeerFit fit) {
   fs::remove_all(root);
   fs::create_directories(root);
-  Display display(root + "/x", 1600, 1000, WindowManager::None);
+  Display display(root + "/x", kScreenWidth, kScreenHeight, WindowManager::None);
   Desk desk(display);
+  PointerAside(desk);
+  Home home(root + "/user");
+  benchphotos::SetUpPeer(path, home.config, fit.width, fit.height, fit.thumbnail);
+  Program program(display, home, benchphotos::PeerCommand(path, folder), root + "/peer.log",
+                  {"taskset", "-c", cores});
+  std::vector<Window> windows;
+  for (const Clock::time_point end = Clock::now() + std::chrono::seconds(60);
+       (windows = desk.WindowsOf(program.Pid())).empty() && Clock::now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  fit.cells = -1;
+  if (!windows.empty()) {
+    const long tick = sysconf(_SC_CLK_TCK);
+    for (int i = 0; i < 60; ++i) {
+      const long before = long(road::CpuTicksOf(program.Pid()));
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      if ((long(road::CpuTicksOf(program.Pid())) - before) * 1000 / tick < 100) break;
+    }
+    const std::optional<Window> now = desk.Refresh(windows.front());
+    const Image shot = desk.Grab().Crop((now ? *now : windows.front()).frame);
+    fit.shownWidth = shot.Width(), fit.shownHeight = shot.Height();
+    fit.cells = int(PicturesOf(ColourfulOf(shot)).size());
+  }
+  program.Proc().Stop();
+  return fit;
+}
+
+/// Sets the peer at PATH up to do our job in our window: first the window
+/// size its settings ask for, until it shows at ours (a peer may count its
+/// frame or title bar apart from the size it keeps); then, when CELLS (the
+/// pictures our grid shows) is known, the largest thumbnail size of its
+/// steps down from its own 128 whose grid shows at least as many pictures,
+/// on a folder of small colourful photos that fill it.
+PeerFit FitPeer(const std::string& root, const std::string& cores, const std::string& path, int cells) {
+  const std::string folder = root + "/fit-photos";
+  fs::create_directories(folder);
+  const std::string one = root + "/fit.jpg";
+  if (std::system(("convert -size 600x400 plasma:red-blue -quality 85 '" + one + "'").c_str()) != 0)
+    return PeerFit{};
+  for (int i = 0; i < 160; ++i)
+    fs::create_hard_link(one, folder + "/" + benchphotos::FileName(i));
+  PeerFit fit;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const PeerFit seen = LookAtPeer(root + "/look", folder, cores, path, fit);
+    if (seen.cells < 0) break;
+    fit.shownWidth = seen.shownWidth, fit.shownHeight = seen.shownHeight, fit.cells = seen.cells;
+    if (seen.shownWidth == kWidth && seen.shownHeight == kHeight) break;
+    fit.width += kWidth - seen.shownWidth, fit.height += kHeight - seen.shownHeight;
+  }
+  if (cells > 0 && fit.cells >= 0 && fit.cells < cells)
+    for (const int size : {120, 112, 104, 96, 90, 85, 80, 76, 72, 68, 64, 60, 56, 52, 48}) {
+      PeerFit tried = fit;
+      tried.thumbnail = size;
+      tried = LookAtPeer(root + "/look", folder, cores, path, tried);
+      if (tried.cells < 0) break;
+      fit.thumbnail = size, fit.cells = tried.cells;
+      if (tried.cells >= cells) break;
+    }
+  fs::remove_all(root);
+  return fit;
+}
+
+/// The peer at PATH visiting FOLDER for the first time, set up by FIT,
+/// timed as ours.
+Visit TimePeer(const std::string& root, const std::string& folder, const std::string& cores,
+               const std::string& path, const PeerFit& fit, const std::string& shots) {
+  fs::remove_all(root);
+  fs::create_directories(root);
+  Display display(root + "/x", kScreenWidth, kScreenHeight, WindowManager::None);
+  Desk desk(display);
+  PointerAside(desk);
   Home home(root + "/user");
   // Its window opens at our window's size: no resize after it shows.
-  benchphotos::SetUpPeer(path, home.config, kWidth, kHeight);
+  benchphotos::SetUpPeer(path, home.config, fit.width, fit.height, fit.thumbnail);
   const Clock::time_point start = Clock::now();
   Program program(display, home, benchphotos::PeerCommand(path, folder), root + "/peer.log",
                   {"taskset", "-c", cores});
@@ -453,12 +552,37 @@ Visit TimePeer(const std::string& root, const std::string& folder, const std::st
   return visit;
 }
 
+/// With FIRSTVISIT_PROFILE set to a file name, perf recording every
+/// thread on CORES into it, begun a moment before the visit it records;
+/// else -1.
+pid_t StartProfile(const std::string& cores) {
+  const char* named = std::getenv("FIRSTVISIT_PROFILE");
+  if (named == nullptr || *named == '\0') return -1;
+  const pid_t perf = fork();
+  if (perf == 0) {
+    const char* graph = std::getenv("FIRSTVISIT_CALL_GRAPH");
+    const std::string callGraph = std::string("--call-graph=") + (graph && *graph ? graph : "fp");
+    execlp("perf", "perf", "record", callGraph.c_str(), "-q", "-a", "-C", cores.c_str(), "-o", named, "--",
+           "sleep", "600", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (perf > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  return perf;
+}
+
+/// Stops the recording StartProfile began and waits until its file is written.
+void EndProfile(pid_t perf) {
+  if (perf <= 0) return;
+  kill(perf, SIGINT);
+  waitpid(perf, nullptr, 0);
+}
+
 Visit TimeOurs(const std::string& root, const std::string& folder, const std::string& cores,
-               int count, const std::string& shots, bool quick) {
+               int count, const std::string& shots, bool quick, bool profile) {
   Visit visit;
   fs::remove_all(root);
   fs::create_directories(root);
-  Display display(root + "/x", 1600, 1000, WindowManager::None);
+  Display display(root + "/x", kScreenWidth, kScreenHeight, WindowManager::None);
   Desk desk(display);
   Home home(root + "/user");
   SkipFirstStartQuestion(home);
@@ -495,10 +619,14 @@ Visit TimeOurs(const std::string& root, const std::string& folder, const std::st
   }
   const uintmax_t before = TreeBytes(home.root);
 
+  PointerAside(desk);
+  const pid_t perf = profile ? StartProfile(cores) : -1;
   const Clock::time_point start = Clock::now();
   Kelvra kelvra(desk, home, folder, root + "/run.log", pin);
+  PointerAside(desk);
   const Visit seen = Watch(
       start, kelvra.Prog().Pid(), [&] { return kelvra.Shot(); }, shots);
+  EndProfile(perf);
   visit.shown = seen.shown;
   visit.lasting = seen.lasting;
   visit.quiet = seen.quiet;
@@ -564,6 +692,7 @@ int main(int argc, char** argv) {
   const char* withPeers = std::getenv("FIRSTVISIT_PEERS");
   const std::string gthumb = withPeers && std::string(withPeers) == "0" ? "" : FindOnPath("gthumb");
   const char* shotsRoot = std::getenv("FIRSTVISIT_SHOTS");
+  PeerFit peerFit;
   try {
     for (int run = 0; run < runs; ++run) {
       // The last run's screens, in a folder for each program.
@@ -572,7 +701,8 @@ int main(int argc, char** argv) {
                                                           : std::string();
       };
       vips.push_back(withVips ? TimeVips(folder, root + "/vips", cores, n) : -1);
-      const Visit visit = TimeOurs(root + "/run", folder, cores, count, shotsOf("ours"), quick);
+      const Visit visit =
+          TimeOurs(root + "/run", folder, cores, count, shotsOf("ours"), quick, run == runs - 1);
       if (visit.shown < 0) {
         std::fprintf(stderr, "firstvisit-compare: run %d never showed its pictures\n", run + 1);
         status = 1;
@@ -590,7 +720,7 @@ int main(int argc, char** argv) {
       if (!baseline.empty()) {
         ::setenv("KELVRA_ROAD_BIN", baseline.c_str(), 1);
         const Visit base =
-            TimeOurs(root + "/run", folder, cores, count, shotsOf("baseline"), quick);
+            TimeOurs(root + "/run", folder, cores, count, shotsOf("baseline"), quick, false);
         if (own.empty()) ::unsetenv("KELVRA_ROAD_BIN");
         else ::setenv("KELVRA_ROAD_BIN", own.c_str(), 1);
         if (base.shown >= 0) {
@@ -603,7 +733,15 @@ int main(int argc, char** argv) {
                     run + 1, base.shown, base.lasting, base.pictures, base.width, base.height, base.quiet);
       }
       if (!gthumb.empty()) {
-        const Visit peer = TimePeer(root + "/peer", folder, cores, gthumb, shotsOf("gthumb"));
+        // Set up once, when our grid's pictures are known.
+        if (run == 0) {
+          peerFit = FitPeer(root + "/fit", cores, gthumb, pictures);
+          std::printf("  gThumb set up: its window asked for at %d x %d shows at %d x %d (ours %d x %d); "
+                      "thumbnail size %d shows %d pictures (ours %d)\n",
+                      peerFit.width, peerFit.height, peerFit.shownWidth, peerFit.shownHeight, kWidth, kHeight,
+                      peerFit.thumbnail > 0 ? peerFit.thumbnail : 128, peerFit.cells, pictures);
+        }
+        const Visit peer = TimePeer(root + "/peer", folder, cores, gthumb, peerFit, shotsOf("gthumb"));
         if (peer.shown >= 0) {
           peerShown.push_back(peer.shown);
           peerLasting.push_back(peer.lasting);
