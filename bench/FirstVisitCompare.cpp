@@ -27,13 +27,14 @@
 // a cell cut by the window's edge among them when enough of its picture
 // shows, and a quick thumbnail that a finer one replaces later counts as
 // shown. Also timed, for every program alike: the first screen from which
-// each of those places keeps the picture it shows, the last change inside
-// each place (so that a quick blurry draft counts only once its finer
-// picture comes). Printed: the medians, ours / vips (goals: at most 0.15
-// with EXIF thumbnails, 0.5 without), ours / gThumb for the lasting
-// pictures (goal: at most 1.0) and per visible cell (a peer's grid may
-// hold fewer cells in the same window), the cache on disk per item (what the HOME
-// grew by, over the photos) and the load.
+// each of those places keeps the picture it shows, the last change a
+// person sees inside each place (so that a quick blurry draft counts only
+// once its finer picture comes, and the same picture drawn again a level
+// or two apart does not; TileClock), and the last change of any pixel.
+// Printed: the medians, ours / vips (goals: at most 0.15 with EXIF
+// thumbnails, 0.5 without), ours / gThumb for the lasting pictures (goal:
+// at most 1.0) and per visible cell, the cache on disk per item (what the
+// HOME grew by, over the photos) and the load.
 //
 // With FIRSTVISIT_BASELINE set to another build's folder of programs (as
 // KELVRA_ROAD_BIN names one), that build's visits take turns with this
@@ -268,10 +269,16 @@ bool ShowsAll(const Colourful& screen, const std::vector<Box>& places) {
 
 // When each tile of 16 x 16 screen pixels last changed: a place's picture
 // is shown once it is the one it stays, so that a quick blurry draft that
-// a finer picture replaces later counts only when that picture comes.
+// a finer picture replaces later counts only when that picture comes. Two
+// clocks: any change at all, and a change a person sees (more than one in
+// 50 of the tile's samples moved by more than 12 levels in a channel from
+// what the tile showed at its last such change), so that the same picture
+// drawn again from another copy of it (a level or two apart where it was
+// compressed again) does not count as a new one.
 class TileClock {
 public:
   static constexpr int kTile = 16;
+  static constexpr int kSamples = (kTile / 2) * (kTile / 2);
 
   void Look(const Image& screen, double at) {
     const int w = (screen.Width() + kTile - 1) / kTile, h = (screen.Height() + kTile - 1) / kTile;
@@ -279,6 +286,9 @@ public:
       w_ = w, h_ = h;
       sums_.assign(size_t(w) * size_t(h), 0);
       changed_.assign(size_t(w) * size_t(h), at);
+      seen_.assign(size_t(w) * size_t(h), at);
+      shown_.assign(size_t(w) * size_t(h) * kSamples * 3, 0);
+      Sample(screen, shown_);
     }
     std::vector<uint64_t> sums(sums_.size(), 0);
     // Every other pixel both ways: a finer picture in a place changes those.
@@ -289,19 +299,39 @@ public:
         // Position-weighted, so that a picture moved within its tile shows.
         sum = sum * 1099511628211ull + (uint64_t(p.r) << 16 | uint64_t(p.g) << 8 | uint64_t(p.b)) + 1;
       }
-    for (size_t i = 0; i < sums.size(); ++i)
-      if (sums[i] != sums_[i]) changed_[i] = at;
+    std::vector<uint8_t> now(shown_.size(), 0);
+    bool sampled = false;
+    for (size_t i = 0; i < sums.size(); ++i) {
+      if (sums[i] == sums_[i]) continue;
+      changed_[i] = at;
+      if (!sampled) Sample(screen, now), sampled = true;
+      const uint8_t* a = &shown_[i * kSamples * 3];
+      const uint8_t* b = &now[i * kSamples * 3];
+      int moved = 0;
+      for (int k = 0; k < kSamples; ++k)
+        for (int c = 0; c < 3; ++c)
+          if (std::abs(int(a[3 * k + c]) - int(b[3 * k + c])) > 12) {
+            ++moved;
+            break;
+          }
+      if (moved * 50 > kSamples) {
+        seen_[i] = at;
+        std::copy(b, b + kSamples * 3, &shown_[i * kSamples * 3]);
+      }
+    }
     sums_.swap(sums);
   }
 
   /// The last change within the place (a box at half scale): of the tiles
-  /// inside it, or of those it touches when it holds none whole.
-  double LastChange(const Box& place) const {
+  /// inside it, or of those it touches when it holds none whole; of any
+  /// change, or of one a person sees.
+  double LastChange(const Box& place, bool seen) const {
+    const std::vector<double>& clock = seen ? seen_ : changed_;
     const int l = 2 * place.l, t = 2 * place.t, r = 2 * place.r + 1, b = 2 * place.b + 1;
     double inner = -1, touched = -1;
     for (int ty = t / kTile; ty <= b / kTile && ty < h_; ++ty)
       for (int tx = l / kTile; tx <= r / kTile && tx < w_; ++tx) {
-        const double at = changed_[size_t(ty) * size_t(w_) + size_t(tx)];
+        const double at = clock[size_t(ty) * size_t(w_) + size_t(tx)];
         touched = std::max(touched, at);
         if (tx * kTile >= l && (tx + 1) * kTile - 1 <= r && ty * kTile >= t && (ty + 1) * kTile - 1 <= b)
           inner = std::max(inner, at);
@@ -310,9 +340,22 @@ public:
   }
 
 private:
+  /// Every other pixel of every tile of SCREEN, tile by tile.
+  void Sample(const Image& screen, std::vector<uint8_t>& out) const {
+    for (int y = 0; y < screen.Height(); y += 2)
+      for (int x = 0; x < screen.Width(); x += 2) {
+        const Rgb p = screen.At(x, y);
+        const size_t tile = size_t(y / kTile) * size_t(w_) + size_t(x / kTile);
+        const size_t k = size_t((y % kTile) / 2) * (kTile / 2) + size_t((x % kTile) / 2);
+        uint8_t* at = &out[(tile * kSamples + k) * 3];
+        at[0] = uint8_t(p.r), at[1] = uint8_t(p.g), at[2] = uint8_t(p.b);
+      }
+  }
+
   int w_ = 0, h_ = 0;
   std::vector<uint64_t> sums_;
-  std::vector<double> changed_;
+  std::vector<double> changed_, seen_;
+  std::vector<uint8_t> shown_;
 };
 
 // A camera's EXIF segment with a 160 x 120 thumbnail, on a small JPEG.
@@ -344,8 +387,9 @@ double TimeVips(const std::string& folder, const std::string& out, const std::st
 
 struct Visit {
   // shown: every place of the last screen with a picture (a draft counts);
-  // lasting: every place with the picture it keeps.
-  double shown = -1, lasting = -1, quiet = -1;
+  // lasting: every place with the picture it keeps (a change a person
+  // sees); lastingAny: with every pixel it keeps.
+  double shown = -1, lasting = -1, lastingAny = -1, quiet = -1;
   int pictures = 0;
   int width = 0, height = 0; // of the window's last screen
   double cachePerItemKB = -1;
@@ -422,9 +466,11 @@ Visit Watch(Clock::time_point start, pid_t pid, const std::function<Image()>& sh
   // shows its lasting picture from its last change.
   tiles.Look(final, visit.quiet);
   if (visit.shown >= 0) {
-    visit.lasting = visit.shown;
-    for (const Box& place : places)
-      visit.lasting = std::max(visit.lasting, tiles.LastChange(place));
+    visit.lasting = visit.lastingAny = visit.shown;
+    for (const Box& place : places) {
+      visit.lasting = std::max(visit.lasting, tiles.LastChange(place, true));
+      visit.lastingAny = std::max(visit.lastingAny, tiles.LastChange(place, false));
+    }
   }
   if (!shots.empty()) {
     fs::create_directories(shots);
@@ -629,6 +675,7 @@ Visit TimeOurs(const std::string& root, const std::string& folder, const std::st
   EndProfile(perf);
   visit.shown = seen.shown;
   visit.lasting = seen.lasting;
+  visit.lastingAny = seen.lastingAny;
   visit.quiet = seen.quiet;
   visit.pictures = seen.pictures;
   visit.width = seen.width, visit.height = seen.height;
@@ -683,7 +730,7 @@ int main(int argc, char** argv) {
   const std::string cores = TakeCores(n);
   int status = 0;
   std::vector<double> vips, shown, quiet, perItem, baseShown, baseQuiet, peerShown, peerQuiet;
-  std::vector<double> lasting, baseLasting, peerLasting;
+  std::vector<double> lasting, baseLasting, peerLasting, lastingAny, baseLastingAny, peerLastingAny;
   int pictures = 0, basePictures = 0, peerPictures = 0;
   const char* baselineBin = std::getenv("FIRSTVISIT_BASELINE");
   const std::string baseline = baselineBin ? baselineBin : "";
@@ -709,12 +756,13 @@ int main(int argc, char** argv) {
       } else {
         shown.push_back(visit.shown);
         lasting.push_back(visit.lasting);
+        lastingAny.push_back(visit.lastingAny);
         quiet.push_back(visit.quiet);
         perItem.push_back(visit.cachePerItemKB);
         pictures = visit.pictures;
-        std::printf("  run %d: shown %.2f s, lasting %.2f s (%d pictures, %d x %d), quiet %.1f s, vips %.2f s, "
-                    "cache %.1f KB/item\n",
-                    run + 1, visit.shown, visit.lasting, visit.pictures, visit.width, visit.height, visit.quiet,
+        std::printf("  run %d: shown %.2f s, lasting %.2f s (every pixel %.2f s; %d pictures, %d x %d), "
+                    "quiet %.1f s, vips %.2f s, cache %.1f KB/item\n",
+                    run + 1, visit.shown, visit.lasting, visit.lastingAny, visit.pictures, visit.width, visit.height, visit.quiet,
                     vips.back(), visit.cachePerItemKB);
       }
       if (!baseline.empty()) {
@@ -726,11 +774,13 @@ int main(int argc, char** argv) {
         if (base.shown >= 0) {
           baseShown.push_back(base.shown);
           baseLasting.push_back(base.lasting);
+          baseLastingAny.push_back(base.lastingAny);
           baseQuiet.push_back(base.quiet);
           basePictures = base.pictures;
         }
-        std::printf("  run %d: baseline shown %.2f s, lasting %.2f s (%d pictures, %d x %d), quiet %.1f s\n",
-                    run + 1, base.shown, base.lasting, base.pictures, base.width, base.height, base.quiet);
+        std::printf("  run %d: baseline shown %.2f s, lasting %.2f s (every pixel %.2f s; %d pictures, %d x %d), "
+                    "quiet %.1f s\n",
+                    run + 1, base.shown, base.lasting, base.lastingAny, base.pictures, base.width, base.height, base.quiet);
       }
       if (!gthumb.empty()) {
         // Set up once, when our grid's pictures are known.
@@ -745,11 +795,13 @@ int main(int argc, char** argv) {
         if (peer.shown >= 0) {
           peerShown.push_back(peer.shown);
           peerLasting.push_back(peer.lasting);
+          peerLastingAny.push_back(peer.lastingAny);
           peerQuiet.push_back(peer.quiet);
           peerPictures = peer.pictures;
         }
-        std::printf("  run %d: gThumb shown %.2f s, lasting %.2f s (%d pictures, %d x %d), quiet %.1f s\n",
-                    run + 1, peer.shown, peer.lasting, peer.pictures, peer.width, peer.height, peer.quiet);
+        std::printf("  run %d: gThumb shown %.2f s, lasting %.2f s (every pixel %.2f s; %d pictures, %d x %d), "
+                    "quiet %.1f s\n",
+                    run + 1, peer.shown, peer.lasting, peer.lastingAny, peer.pictures, peer.width, peer.height, peer.quiet);
       }
       std::fflush(stdout);
     }
@@ -769,21 +821,25 @@ int main(int argc, char** argv) {
               "ours / vips %.3f (goal: at most %s)\n",
               s, pictures, v, v > 0 && s > 0 ? s / v : -1.0, exif ? "0.15" : "0.5");
   const double f = Median(lasting);
-  std::printf("  every cell's lasting picture on screen (a draft replaced later not counted) median %.2f s\n", f);
+  std::printf("  every cell's lasting picture on screen (a draft replaced later not counted) median %.2f s; "
+              "every pixel of it lasting %.2f s\n",
+              f, Median(lastingAny));
   std::printf("  quiet median %.1f s; cache on disk median %.1f KB per item\n", Median(quiet),
               Median(perItem));
   if (!baseline.empty())
-    std::printf("  baseline: shown median %.2f s, lasting %.2f s (%d pictures), quiet median %.1f s; "
-                "ours / baseline %.3f, lasting %.3f\n",
-                Median(baseShown), Median(baseLasting), basePictures, Median(baseQuiet),
+    std::printf("  baseline: shown median %.2f s, lasting %.2f s (every pixel %.2f s; %d pictures), quiet median "
+                "%.1f s; ours / baseline %.3f, lasting %.3f\n",
+                Median(baseShown), Median(baseLasting), Median(baseLastingAny), basePictures, Median(baseQuiet),
                 Median(baseShown) > 0 && s > 0 ? s / Median(baseShown) : -1.0,
                 Median(baseLasting) > 0 && f > 0 ? f / Median(baseLasting) : -1.0);
   if (!gthumb.empty())
-    std::printf("  gThumb: shown median %.2f s, lasting %.2f s (%d pictures), quiet median %.1f s; "
-                "ours / gThumb %.3f, lasting %.3f (goal: at most 1.0)\n",
-                Median(peerShown), Median(peerLasting), peerPictures, Median(peerQuiet),
+    std::printf("  gThumb: shown median %.2f s, lasting %.2f s (every pixel %.2f s; %d pictures), quiet median "
+                "%.1f s; ours / gThumb %.3f, lasting %.3f (goal: at most 1.0), every pixel %.3f\n",
+                Median(peerShown), Median(peerLasting), Median(peerLastingAny), peerPictures, Median(peerQuiet),
                 Median(peerShown) > 0 && s > 0 ? s / Median(peerShown) : -1.0,
-                Median(peerLasting) > 0 && f > 0 ? f / Median(peerLasting) : -1.0);
+                Median(peerLasting) > 0 && f > 0 ? f / Median(peerLasting) : -1.0,
+                Median(peerLastingAny) > 0 && Median(lastingAny) > 0 ? Median(lastingAny) / Median(peerLastingAny)
+                                                                     : -1.0);
   // A peer whose grid holds fewer cells in the same window makes fewer
   // pictures for its screen: its time per picture shows the work alike.
   if (!gthumb.empty() && peerPictures > 0 && pictures > 0 && Median(peerLasting) > 0 && f > 0) {
