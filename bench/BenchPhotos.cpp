@@ -231,15 +231,17 @@ bool Named(const std::string& path, const std::string& program) {
 
 } // namespace
 
-void SetUpPeer(const std::string& program, const std::string& config, int width, int height) {
+void SetUpPeer(const std::string& program, const std::string& config, int width, int height, int thumbnail) {
   namespace fs = std::filesystem;
   const std::string w = std::to_string(width), h = std::to_string(height);
+  const std::string t = std::to_string(thumbnail > 0 ? thumbnail : 128);
   if (Named(program, "geeqie")) {
     fs::create_directories(config + "/geeqie");
     std::ofstream(config + "/geeqie/geeqierc.xml")
         << "<gq>\n"
-           "  <global save_window_positions = \"true\" thumbnails.max_width = \"128\"\n"
-           "          thumbnails.max_height = \"128\" thumbnails.enable_caching = \"true\" />\n"
+           "  <global save_window_positions = \"true\" thumbnails.max_width = \""
+        << t << "\"\n"
+           "          thumbnails.max_height = \"" << t << "\" thumbnails.enable_caching = \"true\" />\n"
            "  <layout id = \"main\" file_view_type = \"1\" show_thumbnails = \"true\"\n"
            "          main_window.x = \"0\" main_window.y = \"0\" main_window.w = \""
         << w << "\" main_window.h = \"" << h
@@ -249,9 +251,10 @@ void SetUpPeer(const std::string& program, const std::string& config, int width,
            "</gq>\n";
   } else if (Named(program, "gthumb")) {
     fs::create_directories(config + "/glib-2.0/settings");
-    std::ofstream(config + "/glib-2.0/settings/keyfile")
-        << "[org/gnome/gthumb/browser]\nwindow-width=" << w << "\nwindow-height=" << h
+    std::ofstream keyfile(config + "/glib-2.0/settings/keyfile");
+    keyfile << "[org/gnome/gthumb/browser]\nwindow-width=" << w << "\nwindow-height=" << h
         << "\nmaximized=false\n";
+    if (thumbnail > 0) keyfile << "thumbnail-size=" << thumbnail << "\n";
   }
 }
 

@@ -51,8 +51,11 @@ std::string FindOnPath(const std::string& program);
 /// its icon view with thumbnails of 128 x 128, its main window at that size
 /// (the configuration file it reads at start); gThumb: its browser window
 /// at that size (its settings in the key file that PeerCommand has it
-/// read). Other programs are left as they are.
-void SetUpPeer(const std::string& program, const std::string& config, int width, int height);
+/// read). A THUMBNAIL size above 0 replaces the peer's own (geeqie's 128,
+/// gThumb's 128), so that its grid can hold as many cells as Kelvra's in
+/// the same window. Other programs are left as they are.
+void SetUpPeer(const std::string& program, const std::string& config, int width, int height,
+               int thumbnail = 0);
 
 /// The command that starts the peer at PATH on FOLDER with the settings
 /// SetUpPeer wrote.

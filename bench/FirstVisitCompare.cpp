@@ -27,21 +27,32 @@
 // a cell cut by the window's edge among them when enough of its picture
 // shows, and a quick thumbnail that a finer one replaces later counts as
 // shown. Also timed, for every program alike: the first screen from which
-// each of those places keeps the picture it shows, the last change inside
-// each place (so that a quick blurry draft counts only once its finer
-// picture comes). Printed: the medians, ours / vips (goals: at most 0.15
-// with EXIF thumbnails, 0.5 without), ours / gThumb for the lasting
-// pictures (goal: at most 1.0) and per visible cell (a peer's grid may
-// hold fewer cells in the same window), the cache on disk per item (what the HOME
-// grew by, over the photos) and the load.
+// each of those places keeps the picture it shows, the last change a
+// person sees inside each place (so that a quick blurry draft counts only
+// once its finer picture comes, and the same picture drawn again a level
+// or two apart does not; TileClock), and the last change of any pixel.
+// Printed: the medians, ours / vips (goals: at most 0.15 with EXIF
+// thumbnails, 0.5 without), ours / gThumb for the lasting pictures (goal:
+// at most 1.0) and per visible cell, the cache on disk per item (what the
+// HOME grew by, over the photos) and the load.
 //
 // With FIRSTVISIT_BASELINE set to another build's folder of programs (as
 // KELVRA_ROAD_BIN names one), that build's visits take turns with this
 // build's, RUNS each, and both medians and their ratio are printed. gThumb,
 // when it is on the PATH (FIRSTVISIT_PEERS=0 leaves it out), visits the
 // folder in each run too, pinned to the same cores with a private HOME
-// that has never seen it, whose settings open its window at 1200 x 760
-// (benchphotos::SetUpPeer), and is timed as ours.
+// that has never seen it, and is timed as ours. It does our job in our
+// window: its settings (benchphotos::SetUpPeer) are fitted once, on a
+// folder of small photos, so that its window opens at 1200 x 760 (the size
+// it keeps leaves out its title bar) and its grid, at the largest of its
+// thumbnail sizes from 128 down that does so, shows at least as many
+// pictures as ours did in the first run (the set-up is printed). The
+// pointer stays at the screen's corner, off every window.
+//
+// With FIRSTVISIT_PROFILE set to a file name, perf records the last run's
+// visit of ours, on the cores the programs run on, from before the start
+// until quiet (FIRSTVISIT_CALL_GRAPH chooses the call graph, fp unless
+// told); `perf report --comm kelvra` shows it alone.
 //
 // With FIRSTVISIT_SHOTS set to a folder, the last run's screens of each
 // program's first 15 s (two a second, at-<tenths of seconds>.png) and its
@@ -57,6 +68,7 @@
 // Usage: firstvisit-compare [COUNT [RUNS [N]]] [--no-exif] [--quick] [--ours-only]
 //        (defaults 1,000 photos, 3 runs, 2 cores)
 #include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +83,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -86,8 +99,9 @@ namespace fs = std::filesystem;
 using namespace road;
 using Clock = std::chrono::steady_clock;
 
-// The size of each program's window on its visit.
+// The size of each program's window on its visit, and of the screen.
 constexpr int kWidth = 1200, kHeight = 760;
+constexpr int kScreenWidth = 1600, kScreenHeight = 1000;
 
 namespace {
 
@@ -255,10 +269,16 @@ bool ShowsAll(const Colourful& screen, const std::vector<Box>& places) {
 
 // When each tile of 16 x 16 screen pixels last changed: a place's picture
 // is shown once it is the one it stays, so that a quick blurry draft that
-// a finer picture replaces later counts only when that picture comes.
+// a finer picture replaces later counts only when that picture comes. Two
+// clocks: any change at all, and a change a person sees (more than one in
+// 50 of the tile's samples moved by more than 12 levels in a channel from
+// what the tile showed at its last such change), so that the same picture
+// drawn again from another copy of it (a level or two apart where it was
+// compressed again) does not count as a new one.
 class TileClock {
 public:
   static constexpr int kTile = 16;
+  static constexpr int kSamples = (kTile / 2) * (kTile / 2);
 
   void Look(const Image& screen, double at) {
     const int w = (screen.Width() + kTile - 1) / kTile, h = (screen.Height() + kTile - 1) / kTile;
@@ -266,6 +286,9 @@ public:
       w_ = w, h_ = h;
       sums_.assign(size_t(w) * size_t(h), 0);
       changed_.assign(size_t(w) * size_t(h), at);
+      seen_.assign(size_t(w) * size_t(h), at);
+      shown_.assign(size_t(w) * size_t(h) * kSamples * 3, 0);
+      Sample(screen, shown_);
     }
     std::vector<uint64_t> sums(sums_.size(), 0);
     // Every other pixel both ways: a finer picture in a place changes those.
@@ -276,19 +299,39 @@ public:
         // Position-weighted, so that a picture moved within its tile shows.
         sum = sum * 1099511628211ull + (uint64_t(p.r) << 16 | uint64_t(p.g) << 8 | uint64_t(p.b)) + 1;
       }
-    for (size_t i = 0; i < sums.size(); ++i)
-      if (sums[i] != sums_[i]) changed_[i] = at;
+    std::vector<uint8_t> now(shown_.size(), 0);
+    bool sampled = false;
+    for (size_t i = 0; i < sums.size(); ++i) {
+      if (sums[i] == sums_[i]) continue;
+      changed_[i] = at;
+      if (!sampled) Sample(screen, now), sampled = true;
+      const uint8_t* a = &shown_[i * kSamples * 3];
+      const uint8_t* b = &now[i * kSamples * 3];
+      int moved = 0;
+      for (int k = 0; k < kSamples; ++k)
+        for (int c = 0; c < 3; ++c)
+          if (std::abs(int(a[3 * k + c]) - int(b[3 * k + c])) > 12) {
+            ++moved;
+            break;
+          }
+      if (moved * 50 > kSamples) {
+        seen_[i] = at;
+        std::copy(b, b + kSamples * 3, &shown_[i * kSamples * 3]);
+      }
+    }
     sums_.swap(sums);
   }
 
   /// The last change within the place (a box at half scale): of the tiles
-  /// inside it, or of those it touches when it holds none whole.
-  double LastChange(const Box& place) const {
+  /// inside it, or of those it touches when it holds none whole; of any
+  /// change, or of one a person sees.
+  double LastChange(const Box& place, bool seen) const {
+    const std::vector<double>& clock = seen ? seen_ : changed_;
     const int l = 2 * place.l, t = 2 * place.t, r = 2 * place.r + 1, b = 2 * place.b + 1;
     double inner = -1, touched = -1;
     for (int ty = t / kTile; ty <= b / kTile && ty < h_; ++ty)
       for (int tx = l / kTile; tx <= r / kTile && tx < w_; ++tx) {
-        const double at = changed_[size_t(ty) * size_t(w_) + size_t(tx)];
+        const double at = clock[size_t(ty) * size_t(w_) + size_t(tx)];
         touched = std::max(touched, at);
         if (tx * kTile >= l && (tx + 1) * kTile - 1 <= r && ty * kTile >= t && (ty + 1) * kTile - 1 <= b)
           inner = std::max(inner, at);
@@ -297,9 +340,22 @@ public:
   }
 
 private:
+  /// Every other pixel of every tile of SCREEN, tile by tile.
+  void Sample(const Image& screen, std::vector<uint8_t>& out) const {
+    for (int y = 0; y < screen.Height(); y += 2)
+      for (int x = 0; x < screen.Width(); x += 2) {
+        const Rgb p = screen.At(x, y);
+        const size_t tile = size_t(y / kTile) * size_t(w_) + size_t(x / kTile);
+        const size_t k = size_t((y % kTile) / 2) * (kTile / 2) + size_t((x % kTile) / 2);
+        uint8_t* at = &out[(tile * kSamples + k) * 3];
+        at[0] = uint8_t(p.r), at[1] = uint8_t(p.g), at[2] = uint8_t(p.b);
+      }
+  }
+
   int w_ = 0, h_ = 0;
   std::vector<uint64_t> sums_;
-  std::vector<double> changed_;
+  std::vector<double> changed_, seen_;
+  std::vector<uint8_t> shown_;
 };
 
 // A camera's EXIF segment with a 160 x 120 thumbnail, on a small JPEG.
@@ -331,8 +387,9 @@ double TimeVips(const std::string& folder, const std::string& out, const std::st
 
 struct Visit {
   // shown: every place of the last screen with a picture (a draft counts);
-  // lasting: every place with the picture it keeps.
-  double shown = -1, lasting = -1, quiet = -1;
+  // lasting: every place with the picture it keeps (a change a person
+  // sees); lastingAny: with every pixel it keeps.
+  double shown = -1, lasting = -1, lastingAny = -1, quiet = -1;
   int pictures = 0;
   int width = 0, height = 0; // of the window's last screen
   double cachePerItemKB = -1;
@@ -409,9 +466,11 @@ Visit Watch(Clock::time_point start, pid_t pid, const std::function<Image()>& sh
   // shows its lasting picture from its last change.
   tiles.Look(final, visit.quiet);
   if (visit.shown >= 0) {
-    visit.lasting = visit.shown;
-    for (const Box& place : places)
-      visit.lasting = std::max(visit.lasting, tiles.LastChange(place));
+    visit.lasting = visit.lastingAny = visit.shown;
+    for (const Box& place : places) {
+      visit.lasting = std::max(visit.lasting, tiles.LastChange(place, true));
+      visit.lastingAny = std::max(visit.lastingAny, tiles.LastChange(place, false));
+    }
   }
   if (!shots.empty()) {
     fs::create_directories(shots);
@@ -420,16 +479,102 @@ Visit Watch(Clock::time_point start, pid_t pid, const std::function<Image()>& sh
   return visit;
 }
 
-/// The peer at PATH visiting FOLDER for the first time, timed as ours.
-Visit TimePeer(const std::string& root, const std::string& folder, const std::string& cores,
-               const std::string& path, const std::string& shots) {
+/// How a peer is set up for its visits: the sizes its settings ask for,
+/// so that its window shows at ours and its grid holds as many cells as
+/// ours does there (FitPeer).
+struct PeerFit {
+  int width = kWidth, height = kHeight; // as its settings say them
+  int thumbnail = 0;                     // 0: its own
+  int shownWidth = 0, shownHeight = 0;  // its window as it showed
+  int cells = -1;                        // the pictures its grid showed
+};
+
+/// Somewhere off every program's window, so that no pointer stands on a
+/// cell (nor splits one picture in two for the count).
+void PointerAside(const Desk& desk) { desk.MoveTo(kScreenWidth - 1, kScreenHeight - 1); }
+
+/// What the peer at PATH shows of FOLDER, set up by FIT, once it has gone
+/// quiet (CPU under 100 ms over 1 s, at most 60 s): its window's size and
+/// the pictures in it.
+PeerFit LookAtPeer(const std::string& root, const std::string& folder, const std::string& cores,
+                   const std::string& path, PeerFit fit) {
   fs::remove_all(root);
   fs::create_directories(root);
-  Display display(root + "/x", 1600, 1000, WindowManager::None);
+  Display display(root + "/x", kScreenWidth, kScreenHeight, WindowManager::None);
   Desk desk(display);
+  PointerAside(desk);
+  Home home(root + "/user");
+  benchphotos::SetUpPeer(path, home.config, fit.width, fit.height, fit.thumbnail);
+  Program program(display, home, benchphotos::PeerCommand(path, folder), root + "/peer.log",
+                  {"taskset", "-c", cores});
+  std::vector<Window> windows;
+  for (const Clock::time_point end = Clock::now() + std::chrono::seconds(60);
+       (windows = desk.WindowsOf(program.Pid())).empty() && Clock::now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  fit.cells = -1;
+  if (!windows.empty()) {
+    const long tick = sysconf(_SC_CLK_TCK);
+    for (int i = 0; i < 60; ++i) {
+      const long before = long(road::CpuTicksOf(program.Pid()));
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      if ((long(road::CpuTicksOf(program.Pid())) - before) * 1000 / tick < 100) break;
+    }
+    const std::optional<Window> now = desk.Refresh(windows.front());
+    const Image shot = desk.Grab().Crop((now ? *now : windows.front()).frame);
+    fit.shownWidth = shot.Width(), fit.shownHeight = shot.Height();
+    fit.cells = int(PicturesOf(ColourfulOf(shot)).size());
+  }
+  program.Proc().Stop();
+  return fit;
+}
+
+/// Sets the peer at PATH up to do our job in our window: first the window
+/// size its settings ask for, until it shows at ours (a peer may count its
+/// frame or title bar apart from the size it keeps); then, when CELLS (the
+/// pictures our grid shows) is known, the largest thumbnail size of its
+/// steps down from its own 128 whose grid shows at least as many pictures,
+/// on a folder of small colourful photos that fill it.
+PeerFit FitPeer(const std::string& root, const std::string& cores, const std::string& path, int cells) {
+  const std::string folder = root + "/fit-photos";
+  fs::create_directories(folder);
+  const std::string one = root + "/fit.jpg";
+  if (std::system(("convert -size 600x400 plasma:red-blue -quality 85 '" + one + "'").c_str()) != 0)
+    return PeerFit{};
+  for (int i = 0; i < 160; ++i)
+    fs::create_hard_link(one, folder + "/" + benchphotos::FileName(i));
+  PeerFit fit;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const PeerFit seen = LookAtPeer(root + "/look", folder, cores, path, fit);
+    if (seen.cells < 0) break;
+    fit.shownWidth = seen.shownWidth, fit.shownHeight = seen.shownHeight, fit.cells = seen.cells;
+    if (seen.shownWidth == kWidth && seen.shownHeight == kHeight) break;
+    fit.width += kWidth - seen.shownWidth, fit.height += kHeight - seen.shownHeight;
+  }
+  if (cells > 0 && fit.cells >= 0 && fit.cells < cells)
+    for (const int size : {120, 112, 104, 96, 90, 85, 80, 76, 72, 68, 64, 60, 56, 52, 48}) {
+      PeerFit tried = fit;
+      tried.thumbnail = size;
+      tried = LookAtPeer(root + "/look", folder, cores, path, tried);
+      if (tried.cells < 0) break;
+      fit.thumbnail = size, fit.cells = tried.cells;
+      if (tried.cells >= cells) break;
+    }
+  fs::remove_all(root);
+  return fit;
+}
+
+/// The peer at PATH visiting FOLDER for the first time, set up by FIT,
+/// timed as ours.
+Visit TimePeer(const std::string& root, const std::string& folder, const std::string& cores,
+               const std::string& path, const PeerFit& fit, const std::string& shots) {
+  fs::remove_all(root);
+  fs::create_directories(root);
+  Display display(root + "/x", kScreenWidth, kScreenHeight, WindowManager::None);
+  Desk desk(display);
+  PointerAside(desk);
   Home home(root + "/user");
   // Its window opens at our window's size: no resize after it shows.
-  benchphotos::SetUpPeer(path, home.config, kWidth, kHeight);
+  benchphotos::SetUpPeer(path, home.config, fit.width, fit.height, fit.thumbnail);
   const Clock::time_point start = Clock::now();
   Program program(display, home, benchphotos::PeerCommand(path, folder), root + "/peer.log",
                   {"taskset", "-c", cores});
@@ -453,12 +598,37 @@ Visit TimePeer(const std::string& root, const std::string& folder, const std::st
   return visit;
 }
 
+/// With FIRSTVISIT_PROFILE set to a file name, perf recording every
+/// thread on CORES into it, begun a moment before the visit it records;
+/// else -1.
+pid_t StartProfile(const std::string& cores) {
+  const char* named = std::getenv("FIRSTVISIT_PROFILE");
+  if (named == nullptr || *named == '\0') return -1;
+  const pid_t perf = fork();
+  if (perf == 0) {
+    const char* graph = std::getenv("FIRSTVISIT_CALL_GRAPH");
+    const std::string callGraph = std::string("--call-graph=") + (graph && *graph ? graph : "fp");
+    execlp("perf", "perf", "record", callGraph.c_str(), "-q", "-a", "-C", cores.c_str(), "-o", named, "--",
+           "sleep", "600", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (perf > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  return perf;
+}
+
+/// Stops the recording StartProfile began and waits until its file is written.
+void EndProfile(pid_t perf) {
+  if (perf <= 0) return;
+  kill(perf, SIGINT);
+  waitpid(perf, nullptr, 0);
+}
+
 Visit TimeOurs(const std::string& root, const std::string& folder, const std::string& cores,
-               int count, const std::string& shots, bool quick) {
+               int count, const std::string& shots, bool quick, bool profile) {
   Visit visit;
   fs::remove_all(root);
   fs::create_directories(root);
-  Display display(root + "/x", 1600, 1000, WindowManager::None);
+  Display display(root + "/x", kScreenWidth, kScreenHeight, WindowManager::None);
   Desk desk(display);
   Home home(root + "/user");
   SkipFirstStartQuestion(home);
@@ -495,12 +665,17 @@ Visit TimeOurs(const std::string& root, const std::string& folder, const std::st
   }
   const uintmax_t before = TreeBytes(home.root);
 
+  PointerAside(desk);
+  const pid_t perf = profile ? StartProfile(cores) : -1;
   const Clock::time_point start = Clock::now();
   Kelvra kelvra(desk, home, folder, root + "/run.log", pin);
+  PointerAside(desk);
   const Visit seen = Watch(
       start, kelvra.Prog().Pid(), [&] { return kelvra.Shot(); }, shots);
+  EndProfile(perf);
   visit.shown = seen.shown;
   visit.lasting = seen.lasting;
+  visit.lastingAny = seen.lastingAny;
   visit.quiet = seen.quiet;
   visit.pictures = seen.pictures;
   visit.width = seen.width, visit.height = seen.height;
@@ -555,7 +730,7 @@ int main(int argc, char** argv) {
   const std::string cores = TakeCores(n);
   int status = 0;
   std::vector<double> vips, shown, quiet, perItem, baseShown, baseQuiet, peerShown, peerQuiet;
-  std::vector<double> lasting, baseLasting, peerLasting;
+  std::vector<double> lasting, baseLasting, peerLasting, lastingAny, baseLastingAny, peerLastingAny;
   int pictures = 0, basePictures = 0, peerPictures = 0;
   const char* baselineBin = std::getenv("FIRSTVISIT_BASELINE");
   const std::string baseline = baselineBin ? baselineBin : "";
@@ -564,6 +739,7 @@ int main(int argc, char** argv) {
   const char* withPeers = std::getenv("FIRSTVISIT_PEERS");
   const std::string gthumb = withPeers && std::string(withPeers) == "0" ? "" : FindOnPath("gthumb");
   const char* shotsRoot = std::getenv("FIRSTVISIT_SHOTS");
+  PeerFit peerFit;
   try {
     for (int run = 0; run < runs; ++run) {
       // The last run's screens, in a folder for each program.
@@ -572,46 +748,60 @@ int main(int argc, char** argv) {
                                                           : std::string();
       };
       vips.push_back(withVips ? TimeVips(folder, root + "/vips", cores, n) : -1);
-      const Visit visit = TimeOurs(root + "/run", folder, cores, count, shotsOf("ours"), quick);
+      const Visit visit =
+          TimeOurs(root + "/run", folder, cores, count, shotsOf("ours"), quick, run == runs - 1);
       if (visit.shown < 0) {
         std::fprintf(stderr, "firstvisit-compare: run %d never showed its pictures\n", run + 1);
         status = 1;
       } else {
         shown.push_back(visit.shown);
         lasting.push_back(visit.lasting);
+        lastingAny.push_back(visit.lastingAny);
         quiet.push_back(visit.quiet);
         perItem.push_back(visit.cachePerItemKB);
         pictures = visit.pictures;
-        std::printf("  run %d: shown %.2f s, lasting %.2f s (%d pictures, %d x %d), quiet %.1f s, vips %.2f s, "
-                    "cache %.1f KB/item\n",
-                    run + 1, visit.shown, visit.lasting, visit.pictures, visit.width, visit.height, visit.quiet,
+        std::printf("  run %d: shown %.2f s, lasting %.2f s (every pixel %.2f s; %d pictures, %d x %d), "
+                    "quiet %.1f s, vips %.2f s, cache %.1f KB/item\n",
+                    run + 1, visit.shown, visit.lasting, visit.lastingAny, visit.pictures, visit.width, visit.height, visit.quiet,
                     vips.back(), visit.cachePerItemKB);
       }
       if (!baseline.empty()) {
         ::setenv("KELVRA_ROAD_BIN", baseline.c_str(), 1);
         const Visit base =
-            TimeOurs(root + "/run", folder, cores, count, shotsOf("baseline"), quick);
+            TimeOurs(root + "/run", folder, cores, count, shotsOf("baseline"), quick, false);
         if (own.empty()) ::unsetenv("KELVRA_ROAD_BIN");
         else ::setenv("KELVRA_ROAD_BIN", own.c_str(), 1);
         if (base.shown >= 0) {
           baseShown.push_back(base.shown);
           baseLasting.push_back(base.lasting);
+          baseLastingAny.push_back(base.lastingAny);
           baseQuiet.push_back(base.quiet);
           basePictures = base.pictures;
         }
-        std::printf("  run %d: baseline shown %.2f s, lasting %.2f s (%d pictures, %d x %d), quiet %.1f s\n",
-                    run + 1, base.shown, base.lasting, base.pictures, base.width, base.height, base.quiet);
+        std::printf("  run %d: baseline shown %.2f s, lasting %.2f s (every pixel %.2f s; %d pictures, %d x %d), "
+                    "quiet %.1f s\n",
+                    run + 1, base.shown, base.lasting, base.lastingAny, base.pictures, base.width, base.height, base.quiet);
       }
       if (!gthumb.empty()) {
-        const Visit peer = TimePeer(root + "/peer", folder, cores, gthumb, shotsOf("gthumb"));
+        // Set up once, when our grid's pictures are known.
+        if (run == 0) {
+          peerFit = FitPeer(root + "/fit", cores, gthumb, pictures);
+          std::printf("  gThumb set up: its window asked for at %d x %d shows at %d x %d (ours %d x %d); "
+                      "thumbnail size %d shows %d pictures (ours %d)\n",
+                      peerFit.width, peerFit.height, peerFit.shownWidth, peerFit.shownHeight, kWidth, kHeight,
+                      peerFit.thumbnail > 0 ? peerFit.thumbnail : 128, peerFit.cells, pictures);
+        }
+        const Visit peer = TimePeer(root + "/peer", folder, cores, gthumb, peerFit, shotsOf("gthumb"));
         if (peer.shown >= 0) {
           peerShown.push_back(peer.shown);
           peerLasting.push_back(peer.lasting);
+          peerLastingAny.push_back(peer.lastingAny);
           peerQuiet.push_back(peer.quiet);
           peerPictures = peer.pictures;
         }
-        std::printf("  run %d: gThumb shown %.2f s, lasting %.2f s (%d pictures, %d x %d), quiet %.1f s\n",
-                    run + 1, peer.shown, peer.lasting, peer.pictures, peer.width, peer.height, peer.quiet);
+        std::printf("  run %d: gThumb shown %.2f s, lasting %.2f s (every pixel %.2f s; %d pictures, %d x %d), "
+                    "quiet %.1f s\n",
+                    run + 1, peer.shown, peer.lasting, peer.lastingAny, peer.pictures, peer.width, peer.height, peer.quiet);
       }
       std::fflush(stdout);
     }
@@ -631,21 +821,25 @@ int main(int argc, char** argv) {
               "ours / vips %.3f (goal: at most %s)\n",
               s, pictures, v, v > 0 && s > 0 ? s / v : -1.0, exif ? "0.15" : "0.5");
   const double f = Median(lasting);
-  std::printf("  every cell's lasting picture on screen (a draft replaced later not counted) median %.2f s\n", f);
+  std::printf("  every cell's lasting picture on screen (a draft replaced later not counted) median %.2f s; "
+              "every pixel of it lasting %.2f s\n",
+              f, Median(lastingAny));
   std::printf("  quiet median %.1f s; cache on disk median %.1f KB per item\n", Median(quiet),
               Median(perItem));
   if (!baseline.empty())
-    std::printf("  baseline: shown median %.2f s, lasting %.2f s (%d pictures), quiet median %.1f s; "
-                "ours / baseline %.3f, lasting %.3f\n",
-                Median(baseShown), Median(baseLasting), basePictures, Median(baseQuiet),
+    std::printf("  baseline: shown median %.2f s, lasting %.2f s (every pixel %.2f s; %d pictures), quiet median "
+                "%.1f s; ours / baseline %.3f, lasting %.3f\n",
+                Median(baseShown), Median(baseLasting), Median(baseLastingAny), basePictures, Median(baseQuiet),
                 Median(baseShown) > 0 && s > 0 ? s / Median(baseShown) : -1.0,
                 Median(baseLasting) > 0 && f > 0 ? f / Median(baseLasting) : -1.0);
   if (!gthumb.empty())
-    std::printf("  gThumb: shown median %.2f s, lasting %.2f s (%d pictures), quiet median %.1f s; "
-                "ours / gThumb %.3f, lasting %.3f (goal: at most 1.0)\n",
-                Median(peerShown), Median(peerLasting), peerPictures, Median(peerQuiet),
+    std::printf("  gThumb: shown median %.2f s, lasting %.2f s (every pixel %.2f s; %d pictures), quiet median "
+                "%.1f s; ours / gThumb %.3f, lasting %.3f (goal: at most 1.0), every pixel %.3f\n",
+                Median(peerShown), Median(peerLasting), Median(peerLastingAny), peerPictures, Median(peerQuiet),
                 Median(peerShown) > 0 && s > 0 ? s / Median(peerShown) : -1.0,
-                Median(peerLasting) > 0 && f > 0 ? f / Median(peerLasting) : -1.0);
+                Median(peerLasting) > 0 && f > 0 ? f / Median(peerLasting) : -1.0,
+                Median(peerLastingAny) > 0 && Median(lastingAny) > 0 ? Median(lastingAny) / Median(peerLastingAny)
+                                                                     : -1.0);
   // A peer whose grid holds fewer cells in the same window makes fewer
   // pictures for its screen: its time per picture shows the work alike.
   if (!gthumb.empty() && peerPictures > 0 && pictures > 0 && Median(peerLasting) > 0 && f > 0) {

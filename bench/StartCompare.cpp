@@ -37,7 +37,8 @@
 //           the tips button) fills the bottom 45 rows of its window.
 // These heights follow the desktop's font and theme, which the benchmark's
 // screen does not change.
-// Prints the medians and the load; everything written but the distinct
+// Prints the medians, the load and the cache's size on disk per photo (the
+// home as the first start left it); everything written but the distinct
 // photos is removed at the end. Kelvra's memory is read at its settled
 // window: the most it held (VmHWM) and what it holds then (VmRSS).
 //
@@ -145,6 +146,20 @@ std::string TakeProgramCores(std::string& all) {
   }
   if (CPU_COUNT(&rest) > 0) sched_setaffinity(0, sizeof rest, &rest);
   return list;
+}
+
+/// The bytes the files under ROOT take on disk (hard links counted once each
+/// time they are met).
+uintmax_t TreeBytes(const std::string& root) {
+  uintmax_t total = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file(ec) && !it->is_symlink(ec)) {
+      struct stat st{};
+      if (stat(it->path().c_str(), &st) == 0) total += uintmax_t(st.st_blocks) * 512;
+    }
+  return total;
 }
 
 /// When a window settled: the whole screen's last change, and the last
@@ -433,6 +448,9 @@ int main(int argc, char** argv) {
       }
       kelvra.Quit();
     }
+    // What the cache of the folder takes on disk: the home as the first
+    // start left it (its settings are a few KB of it).
+    const double cachePerItem = double(TreeBytes(home.root)) / count;
 
     // The peers on the PATH, each with a home of its own, fill their caches once.
     std::vector<Peer> peers;
@@ -526,6 +544,8 @@ int main(int argc, char** argv) {
                   List(sorted).c_str());
       std::printf("  settled window      median %.3f s (%s)\n", Median(settled), List(settled).c_str());
       std::printf("  grid and panels     median %.3f s (%s)\n", Median(inside), List(inside).c_str());
+      std::printf("  cache on disk       %.1f KB per item (%.2f GB in all)\n", cachePerItem / 1024,
+                  cachePerItem * count / 1e9);
       if (!peak.empty())
         std::printf("  memory when settled median peak %.1f MiB (%s), resident %.1f MiB (%s)\n", Median(peak),
                     List(peak).c_str(), Median(resident), List(resident).c_str());

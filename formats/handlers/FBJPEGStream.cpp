@@ -95,28 +95,79 @@ void AppendBytes(Tarvo::CMemoryBlock& block, const uint8_t* bytes, unsigned long
 
 // --- Container adapters ------------------------------------------------------------
 
+FBJPEGContainerReader::FBJPEGContainerReader(Tarvo::CContainer* in)
+    : container(in), fFile(dynamic_cast<Tarvo::CFileContainer*>(in) != nullptr) {}
+
+FBJPEGContainerReader::~FBJPEGContainerReader() {
+  if (container && fAhead && container->GetPosition() == fLeftAt) {
+    try {
+      container->SetReadPosition(fPosition);
+    } catch (...) {
+    }
+  }
+}
+
+uint64_t FBJPEGContainerReader::Position() {
+  if (fAhead && container->GetPosition() != fLeftAt) {
+    fAhead = false;
+    fBufferSize = 0;
+  }
+  return fAhead ? fPosition : container->GetPosition();
+}
+
 bool FBJPEGContainerReader::Skip(unsigned int count) {
   if (!container)
     return false;
-  if (container->GetPosition() + uint64_t(count) >= container->GetLength())
+  const uint64_t position = Position();
+  if (position + uint64_t(count) >= container->GetLength())
     return false;
-  container->Skip(count);
+  if (fAhead)
+    fPosition = position + count;
+  else
+    container->Skip(count);
   return true;
 }
 
 bool FBJPEGContainerReader::Read(unsigned char* buffer, unsigned int size, unsigned int* bytesRead) {
   if (!container)
     return false;
-  const uint64_t position = container->GetPosition(), length = container->GetLength();
+  const uint64_t position = Position(), length = container->GetLength();
   const uint64_t left = position < length ? length - position : 0;
   const uint64_t amount = std::min<uint64_t>(size, left);
   if (bytesRead)
     *bytesRead = 0;
   if (amount == 0)
     return false;
-  container->Get(buffer, static_cast<unsigned long>(amount));
+  if (!fFile) {
+    container->Get(buffer, static_cast<unsigned long>(amount));
+    if (bytesRead)
+      *bytesRead = unsigned(container->GetPosition() - position);
+    return amount == size;
+  }
+  uint64_t at = position, copied = 0;
+  while (copied < amount) {
+    if (!fAhead || at < fBufferAt || at >= fBufferAt + fBufferSize) {
+      // The next block from the reader's position, the container left after it.
+      if (!fBuffer)
+        fBuffer.reset(new uint8_t[kReadAhead]);
+      fAhead = false;
+      fBufferSize = 0;
+      container->SetReadPosition(at);
+      const uint32_t block = uint32_t(std::min<uint64_t>(kReadAhead, length - at));
+      container->Get(fBuffer.get(), block);
+      fBufferAt = at;
+      fBufferSize = block;
+      fLeftAt = container->GetPosition();
+      fAhead = true;
+    }
+    const uint64_t n = std::min<uint64_t>(amount - copied, fBufferAt + fBufferSize - at);
+    std::memcpy(buffer + copied, fBuffer.get() + (at - fBufferAt), size_t(n));
+    copied += n;
+    at += n;
+  }
+  fPosition = at;
   if (bytesRead)
-    *bytesRead = unsigned(container->GetPosition() - position);
+    *bytesRead = unsigned(copied);
   return amount == size;
 }
 

@@ -37,10 +37,19 @@ namespace Velmira {
 
 struct ThumbnailMetaInfo;
 
-/// The codec's byte source over a container it does not own.
+/// The codec's byte source over a container it does not own. From a file
+/// it reads ahead in blocks of kReadAhead bytes, so that the codec's small
+/// reads cost no system call each; the container is left at the reader's
+/// position when the reader ends, and a move of the container by its owner
+/// in the meantime (to decode again from the start) is followed.
 class FBJPEGContainerReader : public DexJPEG::Reader {
 public:
-  explicit FBJPEGContainerReader(Tarvo::CContainer* in) : container(in) {}
+  static constexpr uint32_t kReadAhead = 64 * 1024;
+
+  explicit FBJPEGContainerReader(Tarvo::CContainer* in);
+  ~FBJPEGContainerReader() override;
+  FBJPEGContainerReader(const FBJPEGContainerReader&) = delete;
+  FBJPEGContainerReader& operator=(const FBJPEGContainerReader&) = delete;
   /// False, without moving, when the skip would reach or pass the end.
   bool Skip(unsigned int count) override;
   /// Reads what is there up to size; true only when all size bytes came.
@@ -48,6 +57,18 @@ public:
   void Close() override {}
 
   Tarvo::CContainer* container;
+
+private:
+  /// The reader's position; the read-ahead is dropped when the container
+  /// was moved since the reader left it.
+  uint64_t Position();
+
+  bool fFile = false;   // the container is a file's: reads go ahead
+  bool fAhead = false;  // the container stands at fLeftAt, ahead of fPosition
+  uint64_t fPosition = 0, fLeftAt = 0;
+  uint64_t fBufferAt = 0;
+  uint32_t fBufferSize = 0;
+  std::unique_ptr<uint8_t[]> fBuffer;
 };
 
 /// The codec's byte sink over a container it does not own.

@@ -8,12 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "common/ZFileSpec.h"
 #include "formats/handlers/FBFileFormat.h"
 #include "formats/handlers/FBJPEGStream.h"
 #include "formats/jpeg/DexJPEG.h"
 #include "formats/handlers/tests/ExifTestSupport.h"
 #include "formats/handlers/tests/HandlerTestSupport.h"
 #include "framework/files/CContainer.h"
+#include "framework/files/CVolEntry.h"
 
 using namespace Velmira;
 using namespace exif_test;
@@ -573,6 +575,69 @@ TEST(JPEGStream, ReaderSkipsOnlyWithinTheData) {
   EXPECT_FALSE(reader.Read(buffer, 1, &got));
   FBJPEGContainerReader none(nullptr);
   EXPECT_FALSE(none.Skip(1));
+}
+
+TEST(JPEGStream, AFileIsReadAheadAndLeftWhereTheReaderStopped) {
+  // More than two read-ahead blocks of bytes that tell their place.
+  std::string bytes(2 * FBJPEGContainerReader::kReadAhead + 1000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = char(i * 7 % 251);
+  const std::string path = WriteFile("read-ahead.bin", bytes);
+  Tarvo::CFile file;
+  ASSERT_EQ(MakeCFileFromZFileSpec(SpecFor(path), file, false), 0);
+  Tarvo::CFileContainer c(file, Tarvo::kFileRead, Tarvo::kDataFork);
+  unsigned char buffer[5000];
+  unsigned int n = 0;
+  {
+    FBJPEGContainerReader reader(&c);
+    ASSERT_TRUE(reader.Skip(10));
+    // Reads that straddle the blocks, each from where the last one ended.
+    uint64_t at = 10;
+    for (; at + sizeof buffer <= bytes.size(); at += sizeof buffer) {
+      ASSERT_TRUE(reader.Read(buffer, sizeof buffer, &n));
+      ASSERT_EQ(n, sizeof buffer);
+      ASSERT_EQ(std::memcmp(buffer, bytes.data() + at, n), 0) << at;
+    }
+    // The rest, and false: not all that was asked came.
+    EXPECT_FALSE(reader.Read(buffer, sizeof buffer, &n));
+    EXPECT_EQ(n, bytes.size() - at);
+    EXPECT_EQ(std::memcmp(buffer, bytes.data() + at, n), 0);
+    EXPECT_FALSE(reader.Read(buffer, 1, &n));
+    EXPECT_FALSE(reader.Skip(0));
+    // The owner moves the file back to read again: the reader follows.
+    c.SetReadPosition(3);
+    ASSERT_TRUE(reader.Read(buffer, 4, &n));
+    EXPECT_EQ(std::memcmp(buffer, bytes.data() + 3, 4), 0);
+    ASSERT_TRUE(reader.Skip(100));
+    EXPECT_FALSE(reader.Skip(uint32_t(bytes.size() - 107))); // would end exactly at the end
+  }
+  // Once the reader ends, the file stands where it stopped, not ahead.
+  EXPECT_EQ(c.GetPosition(), 107u);
+}
+
+TEST(JPEGStream, AFileDecodesAsItsBytesInMemoryAtEveryScale) {
+  const std::string jpeg = ReadWholeFile(DataPath("cjpeg-3000x2000.jpg"));
+  const std::string path = WriteFile("decode-from-file.jpg", "head" + jpeg);
+  // 0: the whole image; 256: one pixel a block; 1024 and 1500: a half and a
+  // quarter, decoded again from the start after the header.
+  for (const unsigned long size : {0ul, 256ul, 1024ul, 1500ul}) {
+    Tarvo::CMemoryContainer memory(4096);
+    Load(memory, jpeg);
+    ThumbnailMetaInfo fromMemory, fromFile;
+    PixelsPtr expected = FBJPEGStream().Decompress(&memory, size, &fromMemory, true, true);
+    ASSERT_TRUE(expected) << size;
+    Tarvo::CFile file;
+    ASSERT_EQ(MakeCFileFromZFileSpec(SpecFor(path), file, false), 0);
+    Tarvo::CFileContainer c(file, Tarvo::kFileRead, Tarvo::kDataFork);
+    c.SetReadPosition(4);
+    PixelsPtr got = FBJPEGStream().Decompress(&c, size, &fromFile, true, true);
+    ASSERT_TRUE(got) << size;
+    EXPECT_EQ(got->width, expected->width);
+    EXPECT_EQ(got->height, expected->height);
+    ASSERT_EQ(got->rowBytes, expected->rowBytes);
+    EXPECT_EQ(std::memcmp(got->Base(), expected->Base(), size_t(got->rowBytes) * got->height), 0) << size;
+    EXPECT_EQ(fromFile.imageWidth, 3000);
+  }
 }
 
 TEST(JPEGStream, ProfileChunksBeyondTheWritersLimitAreIgnored) {
