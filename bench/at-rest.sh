@@ -262,12 +262,13 @@ measure() {
       printf "  %-7s from launch %7.1f wake-ups/s  %6.2f ms CPU/s (its first %.1f s; resting by %.1f s after launch)\n",
         name, launch_woke / ls, launch_cpu / 1000 / ls, ls, rested / 1000
       split(main0, m0, " "); split(main1, m1, " "); st = settled / 1000
+      sw = st > 0 ? (m1[2] - m0[2]) / st : 0; sc = st > 0 ? (m1[1] - m0[1]) / 1e6 / st : 0
       if (st > 0)
         printf "  %-7s settling    %7.1f wake-ups/s  %6.2f ms CPU/s of the main thread (from 5 s after its window showed, %.1f s)\n",
-          name, (m1[2] - m0[2]) / st, (m1[1] - m0[1]) / 1e6 / st, st
+          name, sw, sc, st
       printf "  %-7s at rest     %7.1f wake-ups/s  %6.2f ms CPU/s%s\n", name, total / secs, cpu / 1000 / secs, woke
-      printf "%s %s %.2f %.2f %.2f %.2f %.2f %.2f\n", prog, name, total / secs, cpu / 1000 / secs, caused / secs,
-        launch_woke / ls, launch_cpu / 1000 / ls, rested / 1000 >> results
+      printf "%s %s %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", prog, name, total / secs, cpu / 1000 / secs, caused / secs,
+        launch_woke / ls, launch_cpu / 1000 / ls, rested / 1000, sw, sc >> results
       for (n in per) printf "          %7.1f/s  %s\n", per[n] / secs, n | "sort -rn | head -6"
     }' "$work/$name.s0" "$work/$name.s1"
 }
@@ -282,18 +283,18 @@ for round in $(seq 1 "$rounds"); do
   done
 done
 if [ "$rounds" -gt 1 ] || [ ${#programs[@]} -gt 1 ]; then
-  echo "medians over $rounds rounds (at rest: wake-ups/s, ms CPU/s, caused wake-ups/s; from launch: wake-ups/s, ms CPU/s; seconds to rest), load $(cut -d' ' -f1-3 /proc/loadavg):"
+  echo "medians over $rounds rounds (at rest: wake-ups/s, ms CPU/s, caused wake-ups/s; from launch: wake-ups/s, ms CPU/s; seconds to rest; the main thread settling: wake-ups/s, ms CPU/s), load $(cut -d' ' -f1-3 /proc/loadavg):"
   for kelvra in "${programs[@]}"; do
     for name in empty photos cached; do
-      awk -v p="$kelvra" -v n="$name" '$1 == p && $2 == n { print $3, $4, $5, $6, $7, $8 }' "$work/results" |
+      awk -v p="$kelvra" -v n="$name" '$1 == p && $2 == n { print $3, $4, $5, $6, $7, $8, $9, $10 }' "$work/results" |
         awk -v p="$kelvra" -v n="$name" '
-          { w[NR] = $1; c[NR] = $2; k[NR] = $3; lw[NR] = $4; lc[NR] = $5; r[NR] = $6 }
+          { w[NR] = $1; c[NR] = $2; k[NR] = $3; lw[NR] = $4; lc[NR] = $5; r[NR] = $6; sw[NR] = $7; sc[NR] = $8 }
           function median(a, m,   i, j, t) {
             for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
             return m % 2 ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2
           }
-          END { printf "  %-7s %7.1f wake-ups/s  %6.2f ms CPU/s  %7.1f caused/s; from launch %7.1f wake-ups/s  %6.2f ms CPU/s; resting by %.1f s  %s\n",
-                  n, median(w, NR), median(c, NR), median(k, NR), median(lw, NR), median(lc, NR), median(r, NR), p }'
+          END { printf "  %-7s %7.1f wake-ups/s  %6.2f ms CPU/s  %7.1f caused/s; from launch %7.1f wake-ups/s  %6.2f ms CPU/s; resting by %.1f s; settling %6.1f wake-ups/s  %5.2f ms CPU/s of the main thread  %s\n",
+                  n, median(w, NR), median(c, NR), median(k, NR), median(lw, NR), median(lc, NR), median(r, NR), median(sw, NR), median(sc, NR), p }'
     done
   done
 fi

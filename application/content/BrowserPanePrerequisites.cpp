@@ -23,6 +23,7 @@
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
 #include "framework/runtime/CSystemTime.h"
+#include "framework/runtime/UnhurriedPosts.h"
 
 namespace KelvraUI {
 
@@ -268,6 +269,22 @@ BrowserPaneImageCaching::BrowserPaneImageCaching(BrowserPane& pane,
     : Tarvo::CTimer(CSystemTime(kPeriod), nullptr, nullptr), fPane(pane),
       fPrerequisites(prerequisites) {}
 
+BrowserPaneImageCaching::~BrowserPaneImageCaching() {
+  if (fHoldsDueWake)
+    Tarvo::ReleaseDueWake();
+}
+
+void BrowserPaneImageCaching::HoldDueWake() {
+  const bool hold = IsTicking() && Period().Seconds() <= kPeriod;
+  if (hold == fHoldsDueWake)
+    return;
+  fHoldsDueWake = hold;
+  if (hold)
+    Tarvo::HoldDueWake();
+  else
+    Tarvo::ReleaseDueWake();
+}
+
 void BrowserPaneImageCaching::Restart() {
   fPaused = false;
   fAsked.clear();
@@ -275,6 +292,7 @@ void BrowserPaneImageCaching::Restart() {
   StopTicking();
   SetPeriod(CSystemTime(kPeriod));
   StartTicking();
+  HoldDueWake();
 }
 
 void BrowserPaneImageCaching::Resume() {
@@ -285,6 +303,7 @@ void BrowserPaneImageCaching::Resume() {
   SetPeriod(CSystemTime(kPeriod));
   StartTicking();
   fPaused = false;
+  HoldDueWake();
 }
 
 void BrowserPaneImageCaching::Pause() {
@@ -292,6 +311,7 @@ void BrowserPaneImageCaching::Pause() {
     return;
   StopTicking();
   fPaused = true;
+  HoldDueWake();
 }
 
 namespace {
@@ -380,6 +400,12 @@ void BrowserPaneImageCaching::RequestLoads(int64_t first, int64_t stop) {
 }
 
 void BrowserPaneImageCaching::DoFire(const CSystemTime&, const CSystemTime&) {
+  // The notices of the loads finished since the last tick, in one wake-up.
+  Tarvo::WakeForUnhurried();
+  struct Held {
+    BrowserPaneImageCaching& timer;
+    ~Held() { timer.HoldDueWake(); }
+  } held{*this};
   StopTicking();
   double period = Period().Seconds();
   if (!fPane.IsVisible() || KelvraCore::GetPendingJobCount(kAllJobs) >= 1) {

@@ -118,6 +118,7 @@ public:
   static constexpr int64_t kRefreshedVisibleCells = 36;
 
   BrowserPaneImageCaching(BrowserPane& pane, BrowserPanePrerequisites& prerequisites);
+  ~BrowserPaneImageCaching() override;
   void Restart();
   void Resume();
   void Pause();
@@ -127,6 +128,12 @@ protected:
   void DoFire(const Tarvo::CSystemTime& now, const Tarvo::CSystemTime& elapsed) override;
 
 private:
+  /// While the timer ticks at its own period it wakes the main loop within
+  /// a tick anyway: the loads it asks for hand their notices to the main
+  /// thread without a wake-up each, and each tick delivers them. A timer
+  /// stopped or backing off lets the notices wake the main thread again.
+  void HoldDueWake();
+  bool fHoldsDueWake = false;
   /// Asks for the first cell from `from` up to stop that needs its pixels
   /// loaded; `from` moves past it (or to stop when none does).
   bool RequestOneLoad(int64_t& from, int64_t stop);

@@ -22,6 +22,11 @@ void Wake() {
     controller->WakeThreads();
 }
 
+void WakeLoadThread() {
+  if (KelvraController* controller = GetKelvraController())
+    controller->WakeLoadThread();
+}
+
 std::atomic<CacheUpdateManager*> gCacheUpdateManager{nullptr};
 
 } // namespace
@@ -36,6 +41,18 @@ void QueuedJobManager::AddJob(const ManagedJobRef& job, bool replace) {
 void QueuedJobManager::AddJobAtFront(const ManagedJobRef& job) {
   fQueue.PushFront(job);
   Wake();
+}
+
+// LoadPixelsToMemoryManager -------------------------------------------------------
+
+void LoadPixelsToMemoryManager::AddJob(const ManagedJobRef& job, bool replace) {
+  fQueue.Enqueue(job, replace);
+  WakeLoadThread();
+}
+
+void LoadPixelsToMemoryManager::AddJobAtFront(const ManagedJobRef& job) {
+  fQueue.PushFront(job);
+  WakeLoadThread();
 }
 
 // MetadataWriteJobManager ----------------------------------------------------------

@@ -57,7 +57,12 @@ protected:
   ManagedJobQueue fQueue;
 };
 
-class LoadPixelsToMemoryManager : public QueuedJobManager {};
+class LoadPixelsToMemoryManager : public QueuedJobManager {
+public:
+  /// As a queued manager's, waking only the thread that takes loads.
+  void AddJob(const ManagedJobRef& job, bool replace) override;
+  void AddJobAtFront(const ManagedJobRef& job) override;
+};
 
 class MetadataWriteJobManager : public QueuedJobManager {
 public:

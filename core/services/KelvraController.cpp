@@ -378,6 +378,13 @@ void KelvraController::WakeThreads() {
     observer();
 }
 
+void KelvraController::WakeLoadThread() {
+  fWakes.fetch_add(1);
+  (fSecondThread ? fSecondThread : fFirstThread)->fWakeEvent.Signal();
+  if (void (*observer)() = gJobsQueuedObserver.load(std::memory_order_acquire))
+    observer();
+}
+
 void KelvraController::NoteJobQueuedForLater() {
   if (void (*observer)() = gJobsQueuedObserver.load(std::memory_order_acquire))
     observer();

@@ -2,7 +2,8 @@
 //
 // KelvraController owns the core's job managers and one or two worker
 // threads (KelvraControllerThread). A worker with nothing to do sleeps on
-// its own event; whoever queues a job wakes both (WakeThreads); a woken
+// its own event; whoever queues a job wakes both (WakeThreads), a load into
+// memory only the thread that takes it (WakeLoadThread); a woken
 // worker asks GetNextJob, which walks the managers in a fixed order:
 //
 //   second thread   loads into memory; then store updates (when none is
@@ -161,7 +162,12 @@ public:
   /// Counts a store update handed out (also one a running update takes to
   /// write with its own); every tenth runs the cache volume space test.
   void CountStoreUpdateJob();
-  /// How many times the workers were woken for new work (WakeThreads).
+  /// For a load into memory queued: wakes only the thread that takes
+  /// loads (the second, else the only one; the first never does beside a
+  /// second), counted and heard of by the observer as WakeThreads.
+  void WakeLoadThread();
+  /// How many times the workers were woken for new work (WakeThreads and
+  /// WakeLoadThread).
   uint64_t WakeCount() const { return fWakes.load(); }
 
 private:

@@ -4,6 +4,7 @@
 
 #include "core/services/KelvraController.h"
 #include "formats/pixels/PixelsCache.h"
+#include "framework/runtime/UnhurriedPosts.h"
 
 namespace KelvraCore {
 
@@ -50,6 +51,9 @@ void LoadToMemoryJob::Run() {
     Tarvo::CMutexLocker lock(fMutex);
     element.swap(fElement);
   }
+  // The element's notices of what it loaded reach the main thread at its
+  // next wake-up when one is due soon, not with one of their own each.
+  Tarvo::CUnhurriedPosts unhurried;
   if (element && gLoadToMemoryCalls.loadPixels)
     gLoadToMemoryCalls.loadPixels(element, fKind);
 }

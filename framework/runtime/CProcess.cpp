@@ -2,6 +2,7 @@
 #include "framework/runtime/CProcess.h"
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "framework/runtime/CIdler.h"
@@ -15,6 +16,7 @@
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/FrameworkStatics.h"
 #include "framework/runtime/ProcessEventQueue.h"
+#include "framework/runtime/UnhurriedPosts.h"
 #include "platform/appevents/PlatAppEvents.h"
 #include "platform/loop/PlatLoop.h"
 #include "platform/win/PlatWin.h"
@@ -36,6 +38,24 @@ constexpr uint32_t kCmds = FourCharCode("cmds");
 constexpr uint32_t kAppl = FourCharCode("appl");
 constexpr uint32_t kEppc = FourCharCode("eppc");
 constexpr uint32_t kVol = FourCharCode("vol ");
+
+/// Has the main loop look at the process's queue: a wake event in the main
+/// queue, and the end of the posting thread's innermost wait.
+void WakeMainLoop() {
+  plat::EventPtr wake;
+  if (plat::CreateEvent(kEventClassTarvo, kEventTarvoWake, 0, wake) == plat::noErr)
+    plat::PostEventToQueue(plat::GetMainEventQueue(), wake, plat::kEventPriorityLow);
+  plat::QuitEventLoop(plat::GetCurrentEventLoop());
+}
+
+// Unhurried posts: the scopes open on this thread; under the lock, the
+// main loop's due wake-ups held, whether unhurried events wait for one, and
+// how many have.
+thread_local int32_t tUnhurriedScopes = 0;
+std::mutex gDueWakeLock;
+int32_t gDueWakes = 0;
+bool gUnhurriedWaiting = false;
+uint64_t gUnhurriedPosts = 0;
 
 // The system events the process registers for, in this order.
 constexpr plat::EventTypeSpec kProcessEventTypes[] = {
@@ -273,10 +293,59 @@ void CProcess::Enqueue(CProcessEvent* event) {
     fQueue->Push(event);
   }
   owner.release(); // the queue has it; a failed insert deletes it here, unlocked
-  plat::EventPtr wake;
-  if (plat::CreateEvent(kEventClassTarvo, kEventTarvoWake, 0, wake) == plat::noErr)
-    plat::PostEventToQueue(plat::GetMainEventQueue(), wake, plat::kEventPriorityLow);
-  plat::QuitEventLoop(plat::GetCurrentEventLoop());
+  if (tUnhurriedScopes > 0) {
+    // Queued before it is counted as waiting: the wake-up that takes the
+    // count finds it.
+    std::lock_guard<std::mutex> hold(gDueWakeLock);
+    if (gDueWakes > 0) {
+      gUnhurriedWaiting = true;
+      ++gUnhurriedPosts;
+      return;
+    }
+  }
+  WakeMainLoop();
+}
+
+// Unhurried posts ------------------------------------------------------------------
+
+CUnhurriedPosts::CUnhurriedPosts() { ++tUnhurriedScopes; }
+CUnhurriedPosts::~CUnhurriedPosts() { --tUnhurriedScopes; }
+
+void HoldDueWake() {
+  std::lock_guard<std::mutex> hold(gDueWakeLock);
+  ++gDueWakes;
+}
+
+void ReleaseDueWake() {
+  {
+    std::lock_guard<std::mutex> hold(gDueWakeLock);
+    if (gDueWakes > 0)
+      --gDueWakes;
+    if (gDueWakes > 0)
+      return;
+  }
+  WakeForUnhurried();
+}
+
+void WakeForUnhurried() {
+  bool waiting = false;
+  {
+    std::lock_guard<std::mutex> hold(gDueWakeLock);
+    waiting = gUnhurriedWaiting;
+    gUnhurriedWaiting = false;
+  }
+  if (waiting)
+    WakeMainLoop();
+}
+
+uint64_t UnhurriedPostCount() {
+  std::lock_guard<std::mutex> hold(gDueWakeLock);
+  return gUnhurriedPosts;
+}
+
+int32_t DueWakesHeld() {
+  std::lock_guard<std::mutex> hold(gDueWakeLock);
+  return gDueWakes;
 }
 
 CProcessEvent* CProcess::NextProcessEvent() {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CProcessEvent.h"
+#include "framework/runtime/UnhurriedPosts.h"
 #include "platform/loop/PlatLoop.h"
 
 namespace Tarvo {
@@ -354,6 +356,54 @@ TEST_F(ProcessTest, IdleStepSleepsUntilATimerOrAPostWakesIt) {
   EXPECT_EQ(LongestWait(), -1.0);
   Drain();
   EXPECT_EQ(log, (ProcessLog{"from-worker"}));
+}
+
+// A worker's unhurried posts wake the main loop only when no wake-up is
+// due: while one is held they wait in the queue (no wake event in the main
+// queue), the holder's tick wakes the loop once for all of them, and the
+// last holder's release wakes it for those still waiting. Other posts wake
+// it as ever.
+TEST_F(ProcessTest, UnhurriedPostsWaitForTheDueWakeUp) {
+  Drain();
+  const auto wakes = [] { return plat::GetNumEventsInQueue(plat::GetMainEventQueue()); };
+  const auto postFromWorker = [&](const std::string& name, bool unhurried) {
+    std::thread([&, name, unhurried] {
+      std::optional<CUnhurriedPosts> scope;
+      if (unhurried)
+        scope.emplace();
+      process->PostProcessEvent(new LoggedEvent(log, name, 0));
+    }).join();
+  };
+
+  postFromWorker("not-held", true);
+  EXPECT_EQ(wakes(), 1u) << "no wake-up due: the post wakes the loop";
+  Drain();
+
+  HoldDueWake();
+  HoldDueWake(); // two holders
+  const uint64_t waited = UnhurriedPostCount();
+  postFromWorker("a", true);
+  postFromWorker("b", true);
+  EXPECT_EQ(wakes(), 0u) << "unhurried posts woke the loop while a wake-up was due";
+  EXPECT_EQ(UnhurriedPostCount(), waited + 2);
+  EXPECT_NE(process->NextProcessEvent(), nullptr);
+  WakeForUnhurried();
+  WakeForUnhurried();
+  EXPECT_EQ(wakes(), 1u) << "one wake-up for what waited";
+  postFromWorker("hurried", false);
+  EXPECT_EQ(wakes(), 2u) << "a post outside the scope wakes the loop";
+  Drain();
+
+  postFromWorker("c", true);
+  ReleaseDueWake();
+  EXPECT_EQ(wakes(), 0u) << "another holder's tick is still due";
+  ReleaseDueWake();
+  EXPECT_EQ(wakes(), 1u) << "the last release wakes the loop for what waits";
+  Drain();
+  postFromWorker("released", true);
+  EXPECT_EQ(wakes(), 1u);
+  Drain();
+  EXPECT_EQ(log, (ProcessLog{"not-held", "a", "b", "hurried", "c", "released"}));
 }
 
 TEST_F(ProcessTest, NoWaitStepsAndIdlers) {

@@ -42,6 +42,7 @@
 #include "formats/pixels/PixelsCache.h"
 #include "framework/drawing/CImagePort.h"
 #include "framework/runtime/CManualClock.h"
+#include "framework/runtime/UnhurriedPosts.h"
 #include "framework/views/CContext.h"
 #include "platform/loop/PlatLoop.h"
 
@@ -806,24 +807,43 @@ TEST_F(Pictures, ImageCachingAsksOnceForEachCellThoughTheMemoryCacheLetsPixelsGo
   ASSERT_EQ(end - first, kCells) << "every cell is on screen";
   KelvraCore::LoadPixelsToMemoryManager& loads = *controller.GetLoadPixelsToMemoryManager();
   BrowserPaneImageCaching& caching = p.GetImageCaching();
+  // While it ticks at its own period the timer holds the main loop's due
+  // wake-up, which the loads' notices wait for; backing off or stopped, it
+  // holds none, so that they wake the main thread themselves.
+  const auto holdsAsItTicks = [&] {
+    const bool atPeriod =
+        caching.IsTicking() && caching.Period().Seconds() == BrowserPaneImageCaching::kPeriod;
+    return Tarvo::DueWakesHeld() == (atPeriod ? 1 : 0);
+  };
   int loaded = 0;
+  bool backedOff = false;
   for (int i = 0; i < 1000 && caching.IsTicking(); ++i) {
     clock.Advance(Tarvo::CSystemTime(caching.Period().Seconds()));
+    EXPECT_TRUE(holdsAsItTicks()) << "tick " << i << ", period " << caching.Period().Seconds();
+    backedOff = backedOff || caching.Period().Seconds() > BrowserPaneImageCaching::kPeriod;
     // The controller's threads' part: the loads asked for run; the other
-    // work the passes asked for is dropped, so that the core is idle.
+    // work the passes asked for is dropped, so that the core is idle. Once,
+    // a load is left queued over a tick, which the timer backs off for.
     controller.GetNewExtractionManager()->RemoveAllJobs();
     controller.GetStoreUpdateManager()->RemoveAllJobs();
+    if (i == 1)
+      continue;
     while (KelvraCore::ManagedJobRef job = loads.GetNextJob()) {
       job->Run();
       ++loaded;
     }
   }
+  EXPECT_TRUE(backedOff);
   EXPECT_FALSE(caching.IsTicking()) << "image caching goes round the cells for ever";
   EXPECT_TRUE(caching.IsPaused());
+  EXPECT_EQ(Tarvo::DueWakesHeld(), 0) << "a paused timer holds the main loop's wake-up";
   EXPECT_GE(loaded, kCells) << "every cell was asked for";
   EXPECT_LT(loaded, 3 * kCells);
   pane->AdjustView(CRectL(0, 0, 0, 0));
   EXPECT_TRUE(caching.IsTicking()) << "an adjusted pane asks again";
+  EXPECT_TRUE(holdsAsItTicks());
+  caching.Pause();
+  EXPECT_EQ(Tarvo::DueWakesHeld(), 0);
 }
 
 // A start of a cached folder: the first screen is drawn from the cache's

@@ -247,6 +247,29 @@ TEST_F(ControllerFixture, QueuedJobsWakeTheRunningThreads) {
   EXPECT_FALSE(fController->AreThreadsRunning());
 }
 
+// A load into memory wakes only the thread that takes loads: alone in the
+// queues, it is run, by the only thread or else by the second.
+TEST_F(ControllerFixture, ALoadWakesTheThreadThatTakesLoads) {
+  for (const uint32_t processors : {1u, 2u}) {
+    Make(processors);
+    fController->StartThreads();
+    ASSERT_TRUE(WaitUntil([&] { return !fController->IsBusy(); }));
+    const uint64_t wakes = fController->WakeCount();
+    std::atomic<int> ran{0};
+    std::atomic<bool> onFirst{false};
+    fController->GetLoadPixelsToMemoryManager()->AddJob(MakeJob(1,
+                                                                [&] {
+                                                                  onFirst = IsControllerThread();
+                                                                  ++ran;
+                                                                }),
+                                                        false);
+    EXPECT_TRUE(WaitUntil([&] { return ran.load() == 1; })) << processors << " processors";
+    EXPECT_EQ(onFirst.load(), processors == 1) << processors << " processors";
+    EXPECT_EQ(fController->WakeCount(), wakes + 1);
+    fController->Shutdown();
+  }
+}
+
 TEST_F(ControllerFixture, RunningJobKindIsPublishedAndAJobThatThrowsEndsOnlyItself) {
   Make(1);
   fController->StartThreads();
