@@ -15,6 +15,7 @@
 #include "application/browser/BrowserDocuments.h"
 #include "application/shell/ExportServices.h"
 #include "application/shell/FavoritesServices.h"
+#include "application/shell/tests/FavoritesServicesFake.h"
 #include "application/shell/SortCriteria.h"
 #include "application/shell/SynchronizedWindows.h"
 #include "core/extensions/ExtensionTypes.h"
