@@ -369,11 +369,13 @@ TEST_F(MetadataCorpusTest, EveryWriterChangesOnlyWhatItSetsOnRealCameraFiles) {
   EXPECT_GE(filesByMaker.size(), 8u);
 }
 
-/// A sidecar another program wrote at path: a title, "Pier".
+/// A sidecar another program wrote at path: a title, "Pier", and a rating
+/// of 4.
 void WriteOthersSidecar(const std::string& path) {
   std::ofstream(path) << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
                          "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
-                         "rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt><rdf:li "
+                         "rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"4\" "
+                         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt><rdf:li "
                          "xml:lang=\"x-default\">Pier</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF>"
                          "</x:xmpmeta>\n";
 }
@@ -406,6 +408,10 @@ TEST_F(MetadataCorpusTest, ARenamedRawsPendingMetadataReachesItsSidecar) {
       stdfs::copy_file(raw.path, path);
       if (hadSidecar)
         WriteOthersSidecar(folder + "/photo.xmp");
+      // The rating the raw shows (its quick metadata) is the sidecar's.
+      Velmira::ThumbnailMetaInfo info;
+      ASSERT_TRUE(Velmira::ExtractXMPFromRawFile(ZFileSpec(CString::FromUTF8(path)), info));
+      EXPECT_EQ(info.rawValue, hadSidecar ? 4 : 0) << "the sidecar's rating is not the raw's";
       KelvraNodeRef node = Ready(path);
       auto packet = boost::make_shared<MutableMetadata>(SetXMPOperator::FetchMetadata(node));
       packet->SetProperty(kNS_XMPMM, "PreservedFileName", node->GetPhysicalFileName(), true);
@@ -424,6 +430,7 @@ TEST_F(MetadataCorpusTest, ARenamedRawsPendingMetadataReachesItsSidecar) {
       EXPECT_EQ(TagOf(sidecar, "[XMP-xmpMM] PreservedFileName"), "photo" + ext);
       EXPECT_EQ(TagOf(sidecar, "[XMP-dc] Description"), "Harbour at dawn");
       EXPECT_EQ(TagOf(sidecar, "[XMP-dc] Title"), hadSidecar ? "Pier" : "");
+      EXPECT_EQ(TagOf(sidecar, "[XMP-xmp] Rating"), hadSidecar ? "4" : "");
     }
 }
 
@@ -478,6 +485,8 @@ TEST_F(MetadataCorpusTest, RatingsLabelsAndTurnsOfRawsNeverReadGoToTheirSidecars
         const Tags sidecar = ReadTags(folder + "/photo.xmp");
         EXPECT_EQ(TagOf(sidecar, c.key), c.value(ReadTags(raw.path)));
         EXPECT_EQ(TagOf(sidecar, "[XMP-dc] Title"), hadSidecar ? "Pier" : "");
+        if (c.key != std::string("[XMP-xmp] Rating"))
+          EXPECT_EQ(TagOf(sidecar, "[XMP-xmp] Rating"), hadSidecar ? "4" : "");
       }
   const std::string folder = fSource + "/text";
   stdfs::create_directories(folder);
