@@ -42,6 +42,7 @@
 #include "formats/handlers/GloamConverter.h"
 #include "formats/handlers/GloamFormat.h"
 #include "formats/handlers/TessalineLibFormat.h"
+#include "formats/handlers/XMPExtraction.h"
 #include "formats/handlers/tests/PluginTestSupport.h"
 #include "platform/xmp/TXMPUtils.h"
 #include "platform/xmp/XMPTypes.h"
@@ -369,6 +370,15 @@ TEST_F(MetadataCorpusTest, EveryWriterChangesOnlyWhatItSetsOnRealCameraFiles) {
   EXPECT_GE(filesByMaker.size(), 8u);
 }
 
+/// A picture's size and pixels, to compare two reads of one file.
+std::string Picture(const Velmira::PixelsPtr& pixels) {
+  if (!pixels || !pixels->data || !pixels->data->buffer)
+    return "none";
+  const std::size_t bytes = std::size_t(pixels->rowBytes) * pixels->height;
+  return std::to_string(pixels->width) + "x" + std::to_string(pixels->height) + ":" +
+         std::string(reinterpret_cast<const char*>(pixels->data->buffer), bytes);
+}
+
 /// A sidecar another program wrote at path: a title, "Pier", and a rating
 /// of 4.
 void WriteOthersSidecar(const std::string& path) {
@@ -406,12 +416,27 @@ TEST_F(MetadataCorpusTest, ARenamedRawsPendingMetadataReachesItsSidecar) {
       const std::string ext = stdfs::path(raw.path).extension().string();
       const std::string path = folder + "/photo" + ext;
       stdfs::copy_file(raw.path, path);
+      const ZFileSpec spec(CString::FromUTF8(path));
+      Velmira::ThumbnailMetaInfo bareInfo;
+      const Velmira::PixelsPtr bare = Velmira::GloamFormat::Instance()->ReadDraftThumbnail(spec, bareInfo);
       if (hadSidecar)
         WriteOthersSidecar(folder + "/photo.xmp");
       // The rating the raw shows (its quick metadata) is the sidecar's.
       Velmira::ThumbnailMetaInfo info;
-      ASSERT_TRUE(Velmira::ExtractXMPFromRawFile(ZFileSpec(CString::FromUTF8(path)), info));
+      ASSERT_TRUE(Velmira::ExtractXMPFromRawFile(spec, info));
       EXPECT_EQ(info.rawValue, hadSidecar ? 4 : 0) << "the sidecar's rating is not the raw's";
+      EXPECT_EQ(info.xmp.DoesPropertyExist(kXMP_NS_DC, "title"), hadSidecar);
+      // The handler's own read of the raw's packet holds the sidecar too.
+      TXMPMeta<std::string> direct;
+      Velmira::ExtractXMPFromFile(Velmira::GloamFormat::Instance(), spec, direct, true);
+      EXPECT_EQ(direct.DoesPropertyExist(kXMP_NS_DC, "title"), hadSidecar);
+      // And so does the metadata the thumbnail's read brings, whose picture
+      // the sidecar leaves as it was.
+      Velmira::ThumbnailMetaInfo drawn;
+      const Velmira::PixelsPtr thumbnail = Velmira::GloamFormat::Instance()->ReadDraftThumbnail(spec, drawn);
+      EXPECT_EQ(drawn.xmp.DoesPropertyExist(kXMP_NS_DC, "title"), hadSidecar);
+      EXPECT_EQ(Picture(thumbnail), Picture(bare)) << "the sidecar changed the thumbnail";
+      EXPECT_TRUE(drawn.rawDigestA == bareInfo.rawDigestA) << "the sidecar changed the preview's digest";
       KelvraNodeRef node = Ready(path);
       auto packet = boost::make_shared<MutableMetadata>(SetXMPOperator::FetchMetadata(node));
       packet->SetProperty(kNS_XMPMM, "PreservedFileName", node->GetPhysicalFileName(), true);
