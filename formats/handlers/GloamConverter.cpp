@@ -527,6 +527,16 @@ void PutPacket(TGLRequest* r, const Meta& meta) {
   r->xmpLength = uint32_t(packet.size());
 }
 
+/// The rating and label a raw's sidecar gives it, into the record's value
+/// and text.
+void SidecarRatingAndLabel(const Meta& sidecar, TGLRequest* r) {
+  std::string rating, label;
+  sidecar.GetProperty(kXMP_NS_XMP, "Rating", &rating, nullptr);
+  sidecar.GetProperty(kXMP_NS_XMP, "Label", &label, nullptr);
+  r->value = int32_t(std::clamp<long>(std::strtol(rating.c_str(), nullptr, 10), -1, 5));
+  std::snprintf(r->text, sizeof r->text, "%s", label.c_str());
+}
+
 /// The preview digest without a preview: the file's first megabyte and its
 /// size.
 void FileDigest(const std::string& path, uint8_t out[16]) {
@@ -613,7 +623,18 @@ int32_t Request(TGLRequest* r) {
   int rc = libraw->open_file(path.c_str());
   if (rc != LIBRAW_SUCCESS) {
     // A layout LibRaw does not know, or one cut short before its sensor
-    // data: a picture request gets the camera's JPEG when the file has one.
+    // data. Its sidecar is its metadata all the same (a write laid over
+    // what is read here keeps what another program put there): the packet,
+    // and the rating and label of the image information, come from it.
+    // The status stays the file's; the handler takes the metadata when the
+    // record holds a packet.
+    if (hasSidecar) {
+      if (r->flags & kGLXMPPacket)
+        PutPacket(r, sidecar);
+      if (r->flags & kGLImageInfo)
+        SidecarRatingAndLabel(sidecar, r);
+    }
+    // A picture request gets the camera's JPEG when the file has one.
     if ((r->flags & (kGLDraftImage | kGLFullImage)) && rc != LIBRAW_UNSUFFICIENT_MEMORY) {
       const std::string jpeg = raw_picture::ReadCameraJPEG(path);
       if (PutCameraJPEG(r, jpeg, r->previewDigest))
@@ -634,13 +655,10 @@ int32_t Request(TGLRequest* r) {
     r->fullHeight = height;
     // The rating and label the raw's sidecar gives it: the raw's quick
     // metadata takes them from here.
-    std::string rating, label;
-    if (hasSidecar) {
-      sidecar.GetProperty(kXMP_NS_XMP, "Rating", &rating, nullptr);
-      sidecar.GetProperty(kXMP_NS_XMP, "Label", &label, nullptr);
-    }
-    r->value = int32_t(std::clamp<long>(std::strtol(rating.c_str(), nullptr, 10), -1, 5));
-    std::snprintf(r->text, sizeof r->text, "%s", label.c_str());
+    if (hasSidecar)
+      SidecarRatingAndLabel(sidecar, r);
+    else
+      SidecarRatingAndLabel(Meta(), r);
   }
   if (r->flags & kGLXMPPacket) {
     Meta meta;

@@ -113,6 +113,11 @@ public:
     return pixels;
   }
 
+  /// Whether the record, answered with status, holds the file's metadata:
+  /// a raw the converter read, or one it could not whose sidecar gave the
+  /// packet (a sidecar is the raw's metadata either way).
+  bool HasMetadata(int32_t status) const { return status == 0 || (record.xmp && record.xmpLength); }
+
   /// The metadata of the record into info.
   void FillMetadata(ThumbnailMetaInfo& info) const {
     info.orientation = record.orientation;
@@ -305,7 +310,7 @@ bool GloamFormat::ExtractXMPFromRawFile(const ZFileSpec& spec, ThumbnailMetaInfo
   if (!suite)
     return false;
   TGLMessage message(spec, 0xE6);
-  if (message.Process(suite) == 0)
+  if (message.HasMetadata(message.Process(suite)))
     message.FillMetadata(info);
   message.FillDigests(info);
   return true;
@@ -362,7 +367,7 @@ PixelsPtr GloamFormat::ReadDraftThumbnail(const ZFileSpec& spec, ThumbnailMetaIn
     TGLMessage message(spec, info.wantMetadata ? 0xEE : 0x2C, 16, 1, 1);
     const int32_t status = message.Process(suite);
     pixels = message.GetImage();
-    if (status == 0 && info.wantMetadata)
+    if (message.HasMetadata(status) && info.wantMetadata)
       message.FillMetadata(info);
     message.FillDigests(info);
   }
@@ -387,7 +392,7 @@ PixelsPtr GloamFormat::ReadFile(const ZFileSpec& spec, long size, ThumbnailMetaI
   if (status == kGLOutOfMemory)
     throw Tarvo::CSystemError(-108);
   PixelsPtr pixels = message.GetImage();
-  if (status == 0 && info.wantMetadata)
+  if (message.HasMetadata(status) && info.wantMetadata)
     message.FillMetadata(info);
   message.FillDigests(info);
   return pixels;

@@ -42,6 +42,7 @@
 #include "formats/handlers/GloamConverter.h"
 #include "formats/handlers/GloamFormat.h"
 #include "formats/handlers/TessalineLibFormat.h"
+#include "formats/handlers/XMPExtraction.h"
 #include "formats/handlers/tests/PluginTestSupport.h"
 #include "platform/xmp/TXMPUtils.h"
 #include "platform/xmp/XMPTypes.h"
@@ -369,45 +370,73 @@ TEST_F(MetadataCorpusTest, EveryWriterChangesOnlyWhatItSetsOnRealCameraFiles) {
   EXPECT_GE(filesByMaker.size(), 8u);
 }
 
-// The raws of several makers, one file of each kind.
-std::vector<CameraFile> OneRawOfEachKind() {
-  std::vector<CameraFile> raws;
-  std::set<std::string> kinds;
-  for (const CameraFile& file : CameraFilesOfKinds({"CR2", "NEF", "RAF", "RW2", "X3F", "DNG"}))
-    if (kinds.insert(file.kind).second)
-      raws.push_back(file);
-  return raws;
+/// A picture's size and pixels, to compare two reads of one file.
+std::string Picture(const Velmira::PixelsPtr& pixels) {
+  if (!pixels || !pixels->data || !pixels->data->buffer)
+    return "none";
+  const std::size_t bytes = std::size_t(pixels->rowBytes) * pixels->height;
+  return std::to_string(pixels->width) + "x" + std::to_string(pixels->height) + ":" +
+         std::string(reinterpret_cast<const char*>(pixels->data->buffer), bytes);
+}
+
+/// A sidecar another program wrote at path: a title, "Pier", and a rating
+/// of 4.
+void WriteOthersSidecar(const std::string& path) {
+  std::ofstream(path) << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                         "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                         "rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"4\" "
+                         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt><rdf:li "
+                         "xml:lang=\"x-default\">Pier</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF>"
+                         "</x:xmpmeta>\n";
+}
+
+// The raws of the set, of every kind (some of them layouts the raw decoder
+// cannot open).
+std::vector<CameraFile> EveryRaw() {
+  return CameraFilesOfKinds({"CR2", "CR3", "CRW", "DNG", "IIQ", "MRW", "NEF", "RAF", "RAW", "RW2", "X3F"});
 }
 
 // "Preserve current filename" on raws (their metadata read, as the rename
 // dialog reads it before it makes the packet), some with a sidecar another
 // program wrote: the sidecar follows the raw's new name and takes the
 // packet, keeping what it held; the raw stays byte for byte. (The CR2 and
-// X3F of the set are layouts the raw reader cannot open, whose read does
-// not take in the sidecar yet: they are tried without one.)
+// X3F of the set are layouts the raw decoder cannot open: their sidecar is
+// their metadata all the same.)
 TEST_F(MetadataCorpusTest, ARenamedRawsPendingMetadataReachesItsSidecar) {
   std::string why;
   ASSERT_FALSE(CameraFiles(&why).empty()) << why;
-  const std::vector<CameraFile> raws = OneRawOfEachKind();
-  ASSERT_GE(raws.size(), 5u);
+  const std::vector<CameraFile> raws = EveryRaw();
+  ASSERT_GE(raws.size(), 11u);
   int index = 0;
   for (const CameraFile& raw : raws)
     for (const bool hadSidecar : {false, true}) {
-      if (hadSidecar && (raw.kind == "CR2" || raw.kind == "X3F"))
-        continue;
       SCOPED_TRACE(raw.path + (hadSidecar ? ", with a sidecar" : ""));
       const std::string folder = fSource + "/rename-" + std::to_string(index++);
       stdfs::create_directories(folder);
       const std::string ext = stdfs::path(raw.path).extension().string();
       const std::string path = folder + "/photo" + ext;
       stdfs::copy_file(raw.path, path);
+      const ZFileSpec spec(CString::FromUTF8(path));
+      Velmira::ThumbnailMetaInfo bareInfo;
+      const Velmira::PixelsPtr bare = Velmira::GloamFormat::Instance()->ReadDraftThumbnail(spec, bareInfo);
       if (hadSidecar)
-        std::ofstream(folder + "/photo.xmp")
-            << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-               "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
-               "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt><rdf:li "
-               "xml:lang=\"x-default\">Pier</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF>"
-               "</x:xmpmeta>\n";
+        WriteOthersSidecar(folder + "/photo.xmp");
+      // The rating the raw shows (its quick metadata) is the sidecar's.
+      Velmira::ThumbnailMetaInfo info;
+      ASSERT_TRUE(Velmira::ExtractXMPFromRawFile(spec, info));
+      EXPECT_EQ(info.rawValue, hadSidecar ? 4 : 0) << "the sidecar's rating is not the raw's";
+      EXPECT_EQ(info.xmp.DoesPropertyExist(kXMP_NS_DC, "title"), hadSidecar);
+      // The handler's own read of the raw's packet holds the sidecar too.
+      TXMPMeta<std::string> direct;
+      Velmira::ExtractXMPFromFile(Velmira::GloamFormat::Instance(), spec, direct, true);
+      EXPECT_EQ(direct.DoesPropertyExist(kXMP_NS_DC, "title"), hadSidecar);
+      // And so does the metadata the thumbnail's read brings, whose picture
+      // the sidecar leaves as it was.
+      Velmira::ThumbnailMetaInfo drawn;
+      const Velmira::PixelsPtr thumbnail = Velmira::GloamFormat::Instance()->ReadDraftThumbnail(spec, drawn);
+      EXPECT_EQ(drawn.xmp.DoesPropertyExist(kXMP_NS_DC, "title"), hadSidecar);
+      EXPECT_EQ(Picture(thumbnail), Picture(bare)) << "the sidecar changed the thumbnail";
+      EXPECT_TRUE(drawn.rawDigestA == bareInfo.rawDigestA) << "the sidecar changed the preview's digest";
       KelvraNodeRef node = Ready(path);
       auto packet = boost::make_shared<MutableMetadata>(SetXMPOperator::FetchMetadata(node));
       packet->SetProperty(kNS_XMPMM, "PreservedFileName", node->GetPhysicalFileName(), true);
@@ -426,18 +455,20 @@ TEST_F(MetadataCorpusTest, ARenamedRawsPendingMetadataReachesItsSidecar) {
       EXPECT_EQ(TagOf(sidecar, "[XMP-xmpMM] PreservedFileName"), "photo" + ext);
       EXPECT_EQ(TagOf(sidecar, "[XMP-dc] Description"), "Harbour at dawn");
       EXPECT_EQ(TagOf(sidecar, "[XMP-dc] Title"), hadSidecar ? "Pier" : "");
+      EXPECT_EQ(TagOf(sidecar, "[XMP-xmp] Rating"), hadSidecar ? "4" : "");
     }
 }
 
 // A rating, a label and a turn given to raws whose metadata was never read
 // (a cell not drawn yet, a script's write) go into each raw's sidecar, as
-// they do once it was read; a file that takes no XMP (a text) gets no
-// sidecar for its rating.
+// they do once it was read, beside what another program's sidecar held
+// (whether or not the raw decoder opens the raw); a file that takes no XMP
+// (a text) gets no sidecar for its rating.
 TEST_F(MetadataCorpusTest, RatingsLabelsAndTurnsOfRawsNeverReadGoToTheirSidecars) {
   std::string why;
   ASSERT_FALSE(CameraFiles(&why).empty()) << why;
-  const std::vector<CameraFile> raws = OneRawOfEachKind();
-  ASSERT_GE(raws.size(), 5u);
+  const std::vector<CameraFile> raws = EveryRaw();
+  ASSERT_GE(raws.size(), 11u);
   struct Case {
     const char* what;
     std::function<void(const KelvraNodeRef&)> write;
@@ -465,16 +496,23 @@ TEST_F(MetadataCorpusTest, RatingsLabelsAndTurnsOfRawsNeverReadGoToTheirSidecars
   };
   int index = 0;
   for (const CameraFile& raw : raws)
-    for (const Case& c : cases) {
-      SCOPED_TRACE(raw.path + ", " + c.what);
-      const std::string folder = fSource + "/unread-" + std::to_string(index++);
-      stdfs::create_directories(folder);
-      const std::string path = folder + "/photo" + stdfs::path(raw.path).extension().string();
-      stdfs::copy_file(raw.path, path);
-      c.write(Ready(path));
-      EXPECT_EQ(Slurp(path), Slurp(raw.path)) << "the raw's bytes changed";
-      EXPECT_EQ(TagOf(ReadTags(folder + "/photo.xmp"), c.key), c.value(ReadTags(raw.path)));
-    }
+    for (const Case& c : cases)
+      for (const bool hadSidecar : {false, true}) {
+        SCOPED_TRACE(raw.path + ", " + c.what + (hadSidecar ? ", with a sidecar" : ""));
+        const std::string folder = fSource + "/unread-" + std::to_string(index++);
+        stdfs::create_directories(folder);
+        const std::string path = folder + "/photo" + stdfs::path(raw.path).extension().string();
+        stdfs::copy_file(raw.path, path);
+        if (hadSidecar)
+          WriteOthersSidecar(folder + "/photo.xmp");
+        c.write(Ready(path));
+        EXPECT_EQ(Slurp(path), Slurp(raw.path)) << "the raw's bytes changed";
+        const Tags sidecar = ReadTags(folder + "/photo.xmp");
+        EXPECT_EQ(TagOf(sidecar, c.key), c.value(ReadTags(raw.path)));
+        EXPECT_EQ(TagOf(sidecar, "[XMP-dc] Title"), hadSidecar ? "Pier" : "");
+        if (c.key != std::string("[XMP-xmp] Rating"))
+          EXPECT_EQ(TagOf(sidecar, "[XMP-xmp] Rating"), hadSidecar ? "4" : "");
+      }
   const std::string folder = fSource + "/text";
   stdfs::create_directories(folder);
   std::ofstream(folder + "/notes.txt") << "harbour at dawn\n";
