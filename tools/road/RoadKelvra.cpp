@@ -529,45 +529,49 @@ constexpr int kDividerWidth = 6;
 
 int Luma(Rgb c) { return (c.r * 299 + c.g * 587 + c.b * 114) / 1000; }
 
-// Whether the columns X .. X + 6 of row Y of SHOT are drawn as a divider.
-bool DividerAt(const Image& shot, int x, int y) {
-  const Rgb left = shot.At(x, y), right = shot.At(x + kDividerWidth - 1, y);
-  if (!(left == right)) return false;
-  for (int i = 1; i < kDividerWidth - 1; ++i)
-    if (Luma(shot.At(x + i, y)) < Luma(left) + 30) return false;
+// Whether the columns from X of row Y of SHOT are drawn as a divider at
+// SCALE screen pixels a pixel: SCALE dark columns, four times as many
+// lighter ones, SCALE dark ones again.
+bool DividerAt(const Image& shot, int x, int y, int scale) {
+  const Rgb dark = shot.At(x, y);
+  for (int i = 0; i < kDividerWidth * scale; ++i) {
+    const Rgb c = shot.At(x + i, y);
+    const bool edge = i < scale || i >= (kDividerWidth - 1) * scale;
+    if (edge ? !(c == dark) : Luma(c) < Luma(dark) + 30) return false;
+  }
   return true;
 }
 
 }  // namespace
 
-std::vector<int> Kelvra::Dividers() {
+std::vector<int> Kelvra::Dividers(int scale) {
   const Image shot = Shot();
-  const int w = shot.Width(), h = shot.Height();
+  const int w = shot.Width(), h = shot.Height(), bar = kDividerWidth * scale;
   std::vector<int> found;
-  if (w < 3 * kDividerWidth || h < 200) return found;
+  if (w < 3 * bar || h < 200) return found;
   // The rows from below the tool bar and tabs to above the status bar.
   const int top = h / 4, bottom = h * 3 / 4;
-  for (int x = 0; x + kDividerWidth <= w; ++x) {
+  for (int x = 0; x + bar <= w; ++x) {
     int rows = 0, looked = 0;
     for (int y = top; y < bottom; y += 4, ++looked)
-      if (DividerAt(shot, x, y)) ++rows;
+      if (DividerAt(shot, x, y, scale)) ++rows;
     if (rows * 10 >= looked * 9) {
       found.push_back(x);
-      x += kDividerWidth - 1;
+      x += bar - 1;
     }
   }
   return found;
 }
 
-bool Kelvra::DragDivider(int from, int to) {
+bool Kelvra::DragDivider(int from, int to, int scale) {
   for (int tries = 0; tries < 3; ++tries) {
-    if (from == to) return true;
+    if (std::abs(from - to) < scale) return true;
     const Rect b = Browser().frame;
     // Below the middle, clear of the bar's grip.
-    const int y = b.y + b.height * 5 / 8;
-    desk_.Drag(b.x + from + kDividerWidth / 2, y, b.x + to + kDividerWidth / 2, y);
+    const int y = b.y + b.height * 5 / 8, middle = kDividerWidth * scale / 2;
+    desk_.Drag(b.x + from + middle, y, b.x + to + middle, y);
     Settle();
-    const std::vector<int> now = Dividers();
+    const std::vector<int> now = Dividers(scale);
     // The divider nearest where it was asked to go.
     int nearest = -1;
     for (int x : now)
@@ -575,7 +579,7 @@ bool Kelvra::DragDivider(int from, int to) {
     if (nearest < 0) return false;
     from = nearest;
   }
-  return from == to;
+  return std::abs(from - to) < scale;
 }
 
 void Kelvra::Resize(int width, int height) {

@@ -157,11 +157,13 @@ public:
   void ResizeCorner(int width, int height);
   /// The upright bars between the browser window's columns (the side
   /// panels' dividers) as drawn: the column of each bar's left edge in the
-  /// window, left to right. A closed side shows none.
-  std::vector<int> Dividers();
+  /// window, left to right, drawn at SCALE screen pixels a pixel (the
+  /// program's QT_SCALE_FACTOR). A closed side shows none.
+  std::vector<int> Dividers(int scale = 1);
   /// Drags the divider whose left edge is the window's column FROM so that
-  /// it lies at TO, as a person drags it; whether it lies there then.
-  bool DragDivider(int from, int to);
+  /// it lies at TO, as a person drags it; whether it lies there then (to
+  /// the pixel of its SCALE).
+  bool DragDivider(int from, int to, int scale = 1);
 
   /// Where PHOTO's thumbnail shows in the browser window (the centre of its
   /// signature colour's largest area), on the screen.

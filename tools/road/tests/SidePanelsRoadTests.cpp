@@ -5,9 +5,11 @@
 
 #include <xcb/xcb.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +68,19 @@ protected:
     RoadTest::TearDown();
   }
 
+  // Maximises the browser window, asking again while the manager has not
+  // done it (a request it took in while still placing the window may go
+  // unanswered).
+  void MaximiseBrowser() {
+    int asked = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      if (kelvra_->Browser().frame.width >= display_->Width() - 20) return true;
+      if (asked++ % 10 == 0) Maximise(display_->Name(), kelvra_->Browser().id);
+      return false;
+    }, kShortWait, 200ms)) << "not maximised: " << Describe(kelvra_->Browser().frame);
+    kelvra_->Settle();
+  }
+
   std::unique_ptr<Kelvra> kelvra_;
 };
 
@@ -83,15 +98,7 @@ TEST_F(SidePanelsRoad, MaximisedThePanelsTakeTheirSharesAndTheirTextsAreWhole) {
   const Rect first = kelvra_->Browser().frame;
   const std::vector<int> small = kelvra_->Dividers();
   ASSERT_EQ(small.size(), 2u) << "the first window shows " << small.size() << " dividers, not the two sides'";
-  // Asked again while the manager has not done it (a request it took in
-  // while still placing the window may go unanswered).
-  int asked = 0;
-  ASSERT_TRUE(WaitUntil([&] {
-    if (kelvra_->Browser().frame.width >= display_->Width() - 20) return true;
-    if (asked++ % 10 == 0) Maximise(display_->Name(), kelvra_->Browser().id);
-    return false;
-  }, kShortWait, 200ms)) << "not maximised: " << Describe(kelvra_->Browser().frame);
-  kelvra_->Settle();
+  ASSERT_NO_FATAL_FAILURE(MaximiseBrowser());
   // Each side as large a part of the window as before, to a few pixels (the
   // dividers' own width, rounding).
   const int wide = kelvra_->Browser().frame.width;
@@ -122,6 +129,37 @@ TEST_F(SidePanelsRoad, MaximisedThePanelsTakeTheirSharesAndTheirTextsAreWhole) {
   for (const auto& [whole, shown] : home_->ElidedTexts())
     ADD_FAILURE() << "\"" << whole << "\" drawn as \"" << shown << "\" in the window maximised from "
                   << Describe(first);
+}
+
+// At twice the scale (an 800 x 500 screen of points), each tab is as wide
+// as its name drawn at that scale: maximised, and with its sides given room
+// for all their tabs, no tab's name is drawn shortened (a tab measured in
+// other pixels than it is drawn in would cut its name).
+TEST_F(SidePanelsRoad, AtTwiceTheScaleTheTabsAreAsWideAsTheirNames) {
+  constexpr int kScale = 2;
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures", 2, false);
+  SkipFirstStartQuestion(*home_);
+  home_->extra["QT_SCALE_FACTOR"] = std::to_string(kScale);
+  kelvra_ = StartKelvra(folder.path);
+  std::string missing;
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait, &missing)) << "no thumbnail for " << missing;
+  ASSERT_NO_FATAL_FAILURE(MaximiseBrowser());
+  const int wide = kelvra_->Browser().frame.width;
+  const std::vector<int> dividers = kelvra_->Dividers(kScale);
+  ASSERT_EQ(dividers.size(), 2u) << "the window shows " << dividers.size() << " dividers";
+  // Each side 260 points wide: room for Filter, Collections and Export.
+  constexpr int kSide = 260 * kScale;
+  ASSERT_TRUE(kelvra_->DragDivider(dividers[1], wide - kSide, kScale)) << "the right divider did not move";
+  ASSERT_TRUE(kelvra_->DragDivider(dividers[0], kSide, kScale)) << "the left divider did not move";
+  Picture("sides-with-room");
+  const std::set<std::string> tabs = {"FAVORITES", "FOLDERS", "FILTER", "COLLECTIONS",
+                                      "EXPORT",    "PREVIEW", "METADATA", "KEYWORDS"};
+  for (const auto& [whole, shown] : home_->ElidedTexts()) {
+    std::string upper = whole;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (tabs.count(upper))
+      ADD_FAILURE() << "the tab \"" << whole << "\" drawn as \"" << shown << "\" at twice the scale";
+  }
 }
 
 }  // namespace
