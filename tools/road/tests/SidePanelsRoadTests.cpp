@@ -70,12 +70,16 @@ protected:
 
   // Maximises the browser window, asking again while the manager has not
   // done it (a request it took in while still placing the window may go
-  // unanswered).
+  // unanswered), by turns as a program asks and as a person does, with a
+  // double click on the title bar.
   void MaximiseBrowser() {
     int asked = 0;
     ASSERT_TRUE(WaitUntil([&] {
-      if (kelvra_->Browser().frame.width >= display_->Width() - 20) return true;
-      if (asked++ % 10 == 0) Maximise(display_->Name(), kelvra_->Browser().id);
+      const Rect f = kelvra_->Browser().frame;
+      if (f.width >= display_->Width() - 20) return true;
+      if (asked % 20 == 0) Maximise(display_->Name(), kelvra_->Browser().id);
+      if (asked % 20 == 10) desk_->DoubleClick(f.x + f.width / 2, f.y - 10);
+      ++asked;
       return false;
     }, kShortWait, 200ms)) << "not maximised: " << Describe(kelvra_->Browser().frame);
     kelvra_->Settle();
