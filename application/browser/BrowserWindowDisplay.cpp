@@ -125,6 +125,7 @@ void BrowserWindow::InstallFilterSetInList(FilterSet* set) {
 void BrowserWindow::AdjustView(const CRectL& delta) {
   fSidePanels->GiveWayToCentre(delta);
   Tarvo::CWindow::AdjustView(delta);
+  fSidePanels->KeepSideShares();
 }
 
 // Activation -------------------------------------------------------------------------------------

@@ -198,11 +198,40 @@ void WindowSidePanels::RefreshFrontPanels(bool) {
 }
 
 
+bool WindowSidePanels::SharesHold() const {
+  const Tarvo::CVerticalSizeBar* left = fWindow.GetLeftSizer();
+  const Tarvo::CVerticalSizeBar* right = fWindow.GetRightSizer();
+  return fShares && (fShares->left > 0) == IsOpenSide(left) && (fShares->right > 0) == IsOpenSide(right) &&
+         (fShares->left == 0 || left->GetLocation() == fShares->leftAt) &&
+         (fShares->right == 0 || right->GetLocation() == fShares->rightAt);
+}
+
 void WindowSidePanels::GiveWayToCentre(const CRectL& delta) {
   Tarvo::CVerticalSizeBar* left = fWindow.GetLeftSizer();
   Tarvo::CVerticalSizeBar* right = fWindow.GetRightSizer();
   PBrowserTabs* centre = fWindow.GetCenterTabs();
   const int32_t width = fWindow.View().Width();
+  if (!SharesHold())
+    fShares.reset();
+  if (fShares && fWindow.IsVisible()) {
+    if (width + delta.right >= fShares->width)
+      return; // still wider than when it began to widen: KeepSideShares places the sides
+    // Narrower than that: the sides as they were, then the centre's due.
+    if (fShares->left > 0)
+      left->SetLocation(fShares->left);
+    if (fShares->right > 0)
+      right->SetLocation(width - fShares->right);
+    fShares.reset();
+  }
+  if (fWindow.IsVisible() && centre != nullptr && delta.right > 0 && !fShares &&
+      (IsOpenSide(left) || IsOpenSide(right))) {
+    SideShares shares;
+    shares.width = width;
+    shares.left = IsOpenSide(left) ? static_cast<int32_t>(left->GetLocation()) : 0;
+    shares.right = IsOpenSide(right) ? width - static_cast<int32_t>(right->GetLocation()) : 0;
+    if (width > 0)
+      fShares = shares;
+  }
   if (fWindow.IsVisible() && centre != nullptr) {
     const int32_t shortfall =
         kMinCentreWidth - centre->EnclosureView().Width() + std::max<int32_t>(0, -delta.right);
@@ -243,6 +272,25 @@ void WindowSidePanels::GiveWayToCentre(const CRectL& delta) {
       if (closeRight)
         right->ToggleSnapOpen();
     }
+  }
+}
+
+void WindowSidePanels::KeepSideShares() {
+  if (!fShares || !fWindow.IsVisible())
+    return;
+  Tarvo::CVerticalSizeBar* left = fWindow.GetLeftSizer();
+  Tarvo::CVerticalSizeBar* right = fWindow.GetRightSizer();
+  const int64_t width = fWindow.View().Width();
+  const auto share = [&](int32_t side) {
+    return static_cast<long>((side * width * 2 + fShares->width) / (2 * int64_t{fShares->width}));
+  };
+  if (fShares->left > 0) {
+    left->SetLocation(share(fShares->left));
+    fShares->leftAt = left->GetLocation();
+  }
+  if (fShares->right > 0) {
+    right->SetLocation(static_cast<long>(width) - share(fShares->right));
+    fShares->rightAt = right->GetLocation();
   }
 }
 

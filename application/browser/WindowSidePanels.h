@@ -15,6 +15,7 @@
 #define APPLICATION_BROWSER_WINDOWSIDEPANELS_H
 
 #include <cstdint>
+#include <optional>
 
 #include "framework/runtime/CRect.h"
 #include "framework/text/CString.h"
@@ -58,9 +59,17 @@ public:
   void ToggleSidePanels(bool shift);
   /// "left", "right", "both" or empty.
   const Tarvo::CString& GetSideToggleMemory() const { return fSideToggleMemory; }
-  /// The window's size changes by delta: the sides give way before the
-  /// centre falls below 150 pixels.
+  /// The window's size changes by delta, before its views follow: the
+  /// sides give way before the centre falls below 150 pixels. A window
+  /// narrowed below the width from which it was widened first has its
+  /// sides back at the widths they had then.
   void GiveWayToCentre(const Tarvo::CRectL& delta);
+  /// After the views followed a change of the window's size: while the
+  /// window is wider than when its open sides were last placed (by a drag,
+  /// a workspace, a toggle), each side keeps its share of the window's
+  /// width from then, so that a maximised window's side panels grow with
+  /// it and come back to their widths when it is normalised.
+  void KeepSideShares();
   /// Gives the content panel's dock the height of one row of cells of the
   /// thumbnail size, with the shown hangers, taking it from the stack's
   /// other dock unless that would leave 150 pixels or less; only while
@@ -72,8 +81,19 @@ private:
   /// The stack of column 0, 1 or 2 (any other: the right).
   Tarvo::CTabStack* StackOfColumn(unsigned long enclosure) const;
 
+  /// The open sides' widths (0 for a closed one) and the window's width
+  /// when it began to widen, and the size bars' locations as KeepSideShares
+  /// left them: a bar found elsewhere was placed anew, and the shares go.
+  struct SideShares {
+    int32_t width = 0, left = 0, right = 0;
+    long leftAt = -1, rightAt = -1;
+  };
+  /// Whether the sides stand as KeepSideShares left them.
+  bool SharesHold() const;
+
   BrowserWindow& fWindow;
   Tarvo::CString fSideToggleMemory;
+  std::optional<SideShares> fShares;
 };
 
 } // namespace KelvraUI

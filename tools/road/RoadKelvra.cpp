@@ -478,7 +478,7 @@ bool Kelvra::WaitRested(std::chrono::milliseconds timeout) {
   return false;
 }
 
-void Kelvra::Resize(int width, int height) {
+void Kelvra::ResizeCorner(int width, int height) {
   // A person resizes a window once it shows what it holds.
   Settle();
   // Each size the window shows meanwhile, for a failure to tell a request
@@ -518,6 +518,88 @@ void Kelvra::Resize(int width, int height) {
       kShortWait);
   if (!follows) throw std::runtime_error("road: the browser window's contents did not follow its new size");
   Settle();
+}
+
+namespace {
+
+// A divider is 6 pixels wide as it shows, a dark column at each edge and
+// lighter ones between, drawn the same from the top of the side panels to
+// their foot.
+constexpr int kDividerWidth = 6;
+
+int Luma(Rgb c) { return (c.r * 299 + c.g * 587 + c.b * 114) / 1000; }
+
+// Whether the columns from X of row Y of SHOT are drawn as a divider at
+// SCALE screen pixels a pixel: SCALE dark columns, four times as many
+// lighter ones, SCALE dark ones again.
+bool DividerAt(const Image& shot, int x, int y, int scale) {
+  const Rgb dark = shot.At(x, y);
+  for (int i = 0; i < kDividerWidth * scale; ++i) {
+    const Rgb c = shot.At(x + i, y);
+    const bool edge = i < scale || i >= (kDividerWidth - 1) * scale;
+    if (edge ? !(c == dark) : Luma(c) < Luma(dark) + 30) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<int> Kelvra::Dividers(int scale) {
+  const Image shot = Shot();
+  const int w = shot.Width(), h = shot.Height(), bar = kDividerWidth * scale;
+  std::vector<int> found;
+  if (w < 3 * bar || h < 200) return found;
+  // The rows from below the tool bar and tabs to above the status bar.
+  const int top = h / 4, bottom = h * 3 / 4;
+  for (int x = 0; x + bar <= w; ++x) {
+    int rows = 0, looked = 0;
+    for (int y = top; y < bottom; y += 4, ++looked)
+      if (DividerAt(shot, x, y, scale)) ++rows;
+    if (rows * 10 >= looked * 9) {
+      found.push_back(x);
+      x += bar - 1;
+    }
+  }
+  return found;
+}
+
+bool Kelvra::DragDivider(int from, int to, int scale) {
+  for (int tries = 0; tries < 3; ++tries) {
+    if (std::abs(from - to) < scale) return true;
+    const Rect b = Browser().frame;
+    // Below the middle, clear of the bar's grip.
+    const int y = b.y + b.height * 5 / 8, middle = kDividerWidth * scale / 2;
+    desk_.Drag(b.x + from + middle, y, b.x + to + middle, y);
+    Settle();
+    const std::vector<int> now = Dividers(scale);
+    // The divider nearest where it was asked to go.
+    int nearest = -1;
+    for (int x : now)
+      if (nearest < 0 || std::abs(x - to) < std::abs(nearest - to)) nearest = x;
+    if (nearest < 0) return false;
+    from = nearest;
+  }
+  return std::abs(from - to) < scale;
+}
+
+void Kelvra::Resize(int width, int height) {
+  Settle();
+  const int before = Browser().frame.width;
+  const std::vector<int> dividers = Dividers();
+  ResizeCorner(width, height);
+  if (width <= before) return;  // narrowed, the sides give way to the centre anyway
+  const std::vector<int> now = Dividers();
+  if (now.size() != dividers.size())
+    throw std::runtime_error("road: the browser window showed " + std::to_string(dividers.size()) +
+                             " dividers at its width " + std::to_string(before) + " and " +
+                             std::to_string(now.size()) + " at " + std::to_string(width));
+  for (size_t i = 0; i < now.size(); ++i) {
+    const int was = dividers[i];
+    const int to = was < before / 2 ? was : width - (before - was);
+    if (!DragDivider(now[i], to))
+      throw std::runtime_error("road: the divider at " + std::to_string(now[i]) + " did not go to " +
+                               std::to_string(to));
+  }
 }
 
 std::string SupportFolder(const Home& home) { return home.data + "/Tovik/Kelvra ZS5"; }

@@ -145,8 +145,25 @@ public:
   /// Waits until only the browser window shows; false, failing the test
   /// with the windows still up, when others stay.
   bool WaitGone(pid_t pid);
-  /// Makes the browser window WIDTH x HEIGHT, as a person drags its corner.
+  /// Makes the browser window WIDTH x HEIGHT as a person who wants the
+  /// room for the centre does: drags its corner, and when it grew wider
+  /// drags the dividers of its sides back to where they were, the left side
+  /// as wide as before and the right as wide as before (the program gives
+  /// the sides their shares of a widened window). The tests' places in the
+  /// side panels are theirs at the first window's widths.
   void Resize(int width, int height);
+  /// Makes the browser window WIDTH x HEIGHT, as a person drags its corner,
+  /// and no more: the sides take what the program gives them.
+  void ResizeCorner(int width, int height);
+  /// The upright bars between the browser window's columns (the side
+  /// panels' dividers) as drawn: the column of each bar's left edge in the
+  /// window, left to right, drawn at SCALE screen pixels a pixel (the
+  /// program's QT_SCALE_FACTOR). A closed side shows none.
+  std::vector<int> Dividers(int scale = 1);
+  /// Drags the divider whose left edge is the window's column FROM so that
+  /// it lies at TO, as a person drags it; whether it lies there then (to
+  /// the pixel of its SCALE).
+  bool DragDivider(int from, int to, int scale = 1);
 
   /// Where PHOTO's thumbnail shows in the browser window (the centre of its
   /// signature colour's largest area), on the screen.

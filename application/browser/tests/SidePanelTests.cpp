@@ -33,6 +33,12 @@ protected:
   static int32_t RightWidth(BrowserWindow* w) {
     return w->View().Width() - static_cast<int32_t>(w->GetRightSizer()->GetLocation());
   }
+  /// The sides LEFT and RIGHT pixels wide, placed as a drag of their bars
+  /// leaves them.
+  static void PlaceSides(BrowserWindow* w, int32_t left, int32_t right) {
+    w->GetLeftSizer()->SetLocation(left);
+    w->GetRightSizer()->SetLocation(w->View().Width() - right);
+  }
   static void Narrow(BrowserWindow* w, int32_t width) {
     CRectL frame;
     w->GetDesktopBounds(frame);
@@ -87,6 +93,7 @@ TEST_F(SidePanelTest, ShowingAPanelOnAClosedSideOpensItAndSelectsItsTab) {
 
 TEST_F(SidePanelTest, NarrowingTakesFromBothSidesAndClosesThoseThatGetTooNarrow) {
   BrowserWindow* window = OpenWide();
+  PlaceSides(window, 150, 150);
   const int32_t left = LeftWidth(window);
   const int32_t centre = window->GetCenterTabs()->EnclosureView().Width();
   const int32_t right = RightWidth(window);
@@ -110,6 +117,47 @@ TEST_F(SidePanelTest, NarrowingTakesFromBothSidesAndClosesThoseThatGetTooNarrow)
   Narrow(small, 249);
   EXPECT_FALSE(small->IsLeftSideOpen());
   EXPECT_FALSE(small->IsRightSideOpen());
+}
+
+TEST_F(SidePanelTest, WideningKeepsTheSidesSharesAndNarrowingBackGivesTheirWidthsBack) {
+  BrowserWindow* window = OpenWide();
+  PlaceSides(window, 200, 150);
+  const int32_t width = window->View().Width();
+  const int32_t framed = 1000 - width; // the frame around the view
+  Narrow(window, 2 * width + framed);  // maximised, say
+  EXPECT_EQ(LeftWidth(window), 400);
+  EXPECT_EQ(RightWidth(window), 300);
+  Narrow(window, width * 3 / 2 + framed);
+  EXPECT_EQ(LeftWidth(window), 300);
+  EXPECT_EQ(RightWidth(window), 225);
+  Narrow(window, 1000); // normalised
+  EXPECT_EQ(LeftWidth(window), 200);
+  EXPECT_EQ(RightWidth(window), 150);
+
+  // Widened further than it began, narrowed below that at once: the sides
+  // as they were, then giving way to the centre as the window narrows.
+  const int32_t centre = window->GetCenterTabs()->EnclosureView().Width();
+  Narrow(window, 2 * width + framed);
+  Narrow(window, 1000 - (centre - 150) - 40);
+  EXPECT_EQ(LeftWidth(window), 180);
+  EXPECT_EQ(RightWidth(window), 130);
+
+  // Sides placed anew in a wide window take their shares from there.
+  BrowserWindow* other = OpenWide();
+  Narrow(other, 2 * width + framed);
+  PlaceSides(other, 250, 250);
+  Narrow(other, 3 * width + framed);
+  EXPECT_EQ(LeftWidth(other), 375);
+  EXPECT_EQ(RightWidth(other), 375);
+
+  // A closed side stays closed; the open one keeps its share.
+  BrowserWindow* closed = OpenWide();
+  PlaceSides(closed, 200, 200);
+  closed->SidePanels().SetSideColumnOpen(false, false, true);
+  ASSERT_FALSE(closed->IsRightSideOpen());
+  Narrow(closed, 2 * width + framed);
+  EXPECT_EQ(LeftWidth(closed), 400);
+  EXPECT_FALSE(closed->IsRightSideOpen());
 }
 
 } // namespace

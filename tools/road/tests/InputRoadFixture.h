@@ -18,9 +18,11 @@
 namespace road {
 
 // Places in the browser window of 1400 x 900, from its top-left corner.
-// The divider between the content pane and the panels on the right, and
-// where a person drags it so that the Metadata panel shows its values.
-constexpr Point kRightDivider{1256, 650}, kWideDivider{860, 650};
+// Where a person drags the divider between the content pane and the
+// panels on the right so that the Metadata panel shows its values (the
+// divider's left edge four pixels left of it).
+constexpr Point kWideDivider{860, 650};
+constexpr int kWideDividerLeft = kWideDivider.x - 4;
 // With the divider there: the Metadata panel's list, the column right of
 // its values (where its group heads show their shading), where a value is
 // clicked and a head's disclosure triangle, the Metadata panel's Apply
@@ -70,10 +72,11 @@ protected:
   }
   // Drags the divider left of the panels on the right, so that the
   // Metadata panel is wide enough to show its values.
+  // The divider is the rightmost one drawn.
   void WidenPanels() {
-    const Point from = At(kRightDivider), to = At(kWideDivider);
-    desk_->Drag(from.x, from.y, to.x, to.y);
-    kelvra_->Settle();
+    const std::vector<int> dividers = kelvra_->Dividers();
+    ASSERT_FALSE(dividers.empty()) << "the window shows no divider";
+    ASSERT_TRUE(kelvra_->DragDivider(dividers.back(), kWideDividerLeft)) << "the divider did not move";
   }
   // Where the text of AREA (in the window) that reads as TEXT lies, in the
   // window; nothing when none reads so.

@@ -58,9 +58,10 @@ bool ReadsBest(const Image& part, const std::string& text, const std::vector<std
 
 class PanelMenu2Road : public PanelMenuRoadFixture {
 protected:
-  // The divider between the content pane and the panels on the right, and
-  // where a person drags it so that the panels show their names whole.
-  static constexpr Point kRightDivider{1256, 650}, kWideDivider{860, 650};
+  // Where a person drags the left edge of the divider between the content
+  // pane and the panels on the right so that the panels show their names
+  // whole.
+  static constexpr int kWideDividerLeft = 856;
   // With the panels widened: the Keywords tab and the Keywords list's
   // rows right of their check boxes (the top rows' names on their shaded
   // heads do not read), and the column of the check boxes of the rows one
@@ -108,10 +109,11 @@ protected:
     kelvra_->Settle(300ms);
   }
   // Widens the panels on the right and brings the Keywords panel forward.
+  // The divider is the rightmost one drawn.
   void ShowWideKeywords() {
-    const Rect b = kelvra_->Browser().frame;
-    desk_->Drag(b.x + kRightDivider.x, b.y + kRightDivider.y, b.x + kWideDivider.x, b.y + kWideDivider.y);
-    kelvra_->Settle();
+    const std::vector<int> dividers = kelvra_->Dividers();
+    ASSERT_FALSE(dividers.empty()) << "the window shows no divider";
+    ASSERT_TRUE(kelvra_->DragDivider(dividers.back(), kWideDividerLeft)) << "the divider did not move";
     ClickInWindow(kWideKeywordsTab);
     kelvra_->Settle();
   }
