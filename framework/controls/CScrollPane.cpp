@@ -129,6 +129,12 @@ void CScrollPane::AttachToScroller() {
     scroller->SetScrollPaneID(ID());
 }
 
+CPane& CScrollPane::TargetRingPane() {
+  if (CScroller* scroller = FindScroller(false))
+    return *scroller;
+  return *this;
+}
+
 void CScrollPane::GetScrollIncrements(CPointL& line, CPointL& page) const {
   line = CPointL(16, 16);
   page = CPointL(View().Width() - 16, View().Height() - 16);

@@ -56,6 +56,9 @@ public:
   /// among the ancestors.
   virtual CScroller* FindScroller(bool searchUp) const;
   virtual void AttachToScroller();
+  /// In a scroller, the scroller wears the ring around its frame: the
+  /// scroller would clip a ring drawn around the pane itself.
+  CPane& TargetRingPane() override;
   /// Line (16, 16) and page (view size less 16) steps.
   virtual void GetScrollIncrements(CPointL& line, CPointL& page) const;
   /// A hook that may change a wheel turn's delta and axis.

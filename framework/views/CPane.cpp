@@ -444,24 +444,24 @@ CView* CPane::NextTabStop(CView* from, bool forward) {
 void CPane::Target_Activate() {
   CView::Target_Activate();
   if (IsActive() && HasTargetRing())
-    GiveBorder(new CFrameBorder(kFrameTargetRing), true);
+    TargetRingPane().GiveBorder(new CFrameBorder(kFrameTargetRing), true);
 }
 
 void CPane::Target_Deactivate() {
   if (HasTargetRing())
-    GiveBorder(nullptr, true);
+    TargetRingPane().GiveBorder(nullptr, true);
   CView::Target_Deactivate();
 }
 
 void CPane::DoActivate() {
   CView::DoActivate();
   if (IsTarget() && HasTargetRing())
-    GiveBorder(new CFrameBorder(kFrameTargetRing), true);
+    TargetRingPane().GiveBorder(new CFrameBorder(kFrameTargetRing), true);
 }
 
 void CPane::DoDeactivate() {
   if (HasTargetRing())
-    GiveBorder(nullptr, true);
+    TargetRingPane().GiveBorder(nullptr, true);
   CView::DoDeactivate();
 }
 

@@ -128,6 +128,10 @@ public:
   CView* NextTabStop(CView* from, bool forward) override;
 
   // Focus ring
+  /// The pane that wears this pane's target ring: the pane itself; a pane
+  /// that fills an enclosure which would clip a ring drawn around it (a
+  /// list in its scroller) answers that enclosure.
+  virtual CPane& TargetRingPane() { return *this; }
   void Target_Activate() override;
   void Target_Deactivate() override;
   void DoActivate() override;
