@@ -91,4 +91,49 @@ TEST_F(FocusRingRoad, TheFocusedFieldOfEachDialogWearsTheRing) {
   }
 }
 
+// In the metadata template dialog, Tab takes the focus from the name field
+// to the list of fields, and the ring goes with it: around the list's
+// scroller, below the name field, whose own ring goes. Pressing
+// Tab again, the order wraps round to the field, which takes the ring back.
+TEST_F(FocusRingRoad, TabIntoTheTemplateDialogsListRingsTheList) {
+  const PhotoFolder folder = MakePhotoFolder(root_ + "/Pictures/Camera", 1, false);
+  Start(folder.path);
+  ASSERT_TRUE(kelvra_->WaitThumbnails(folder.photos, kLongWait));
+  std::string why;
+  ASSERT_TRUE(kelvra_->Choose({"Tools", "Create Metadata Template..."}, &why)) << why;
+  const auto dialog = kelvra_->WaitWindow(WithKeys(kNewTemplate), &why);
+  ASSERT_TRUE(dialog) << why;
+  Image shot = WaitAreaStill(kNewTemplate.what, dialog->frame, 500ms);
+  Keep("opened", shot);
+  const Rect field = RingIn(shot);
+  ASSERT_FALSE(field.Empty()) << "no ring around the name field (" << CountNear(shot, kRing, 4)
+                              << " pixels of its colour)";
+
+  desk_->Key("Tab");
+  shot = WaitAreaStill(kNewTemplate.what, dialog->frame, 500ms);
+  Keep("tab-into-the-list", shot);
+  const Rect list = BoxOfColour(shot, kRing, 4);
+  ASSERT_FALSE(list.Empty()) << "Tab into the list leaves no ring";
+  EXPECT_GE(list.y, field.Bottom()) << "the ring " << list.Describe() << " is not below the name field";
+  EXPECT_GE(list.height, 200) << "the ring " << list.Describe() << " is not around the list";
+  EXPECT_GE(list.width, 400) << "the ring " << list.Describe() << " is not around the list";
+  EXPECT_EQ(CountNear(shot.Crop(field), kRing, 4), 0) << "the name field keeps its ring";
+  // The ring is drawn whole: its four sides, not a box of stray pixels.
+  const int y = list.y + list.height / 2, x = list.x + list.width / 2;
+  EXPECT_GT(CountNear(shot.Crop(Rect{list.x, y, 3, 1}), kRing, 4), 0) << "no left side";
+  EXPECT_GT(CountNear(shot.Crop(Rect{list.Right() - 3, y, 3, 1}), kRing, 4), 0) << "no right side";
+  EXPECT_GT(CountNear(shot.Crop(Rect{x, list.y, 1, 3}), kRing, 4), 0) << "no top side";
+  EXPECT_GT(CountNear(shot.Crop(Rect{x, list.Bottom() - 3, 1, 3}), kRing, 4), 0) << "no bottom side";
+
+  desk_->Key("Tab");
+  shot = WaitAreaStill(kNewTemplate.what, dialog->frame, 500ms);
+  Keep("tab-round-to-the-field", shot);
+  EXPECT_EQ(RingIn(shot).y, field.y) << "Tab does not bring the ring back round to the name field";
+  EXPECT_EQ(CountNear(shot.Crop(Rect{x, list.y, 1, 3}), kRing, 4), 0) << "the list keeps its ring";
+
+  desk_->Key("Escape");
+  ASSERT_TRUE(WaitUntil([&] { return kelvra_->OtherWindows().empty(); }, kShortWait))
+      << "Escape leaves the " << kNewTemplate.what << " up";
+}
+
 }  // namespace
