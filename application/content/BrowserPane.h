@@ -575,7 +575,6 @@ private:
   friend class PaneLoading;
   friend class PaneUserOrder;
   friend class PaneInlineRename;
-  friend class PaneReveal;
 
   BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
