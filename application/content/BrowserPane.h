@@ -571,7 +571,6 @@ private:
   void RedrawCellRegion(const Tarvo::CRegion& region, int32_t cells, bool immediately);
 
   friend class PaneSelectionCommands;
-  friend class PaneTips;
   friend class PaneLoading;
   friend class PaneUserOrder;
   friend class PaneInlineRename;
