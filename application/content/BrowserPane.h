@@ -357,6 +357,8 @@ public:
   int32_t GetLoadPhase() const { return fLoadPhase; }
   void SetLoadPhase(int32_t phase) { fLoadPhase = phase; }
   bool IsScrolling() const { return fScrolling; }
+  /// DestructPane has run: the pane no longer commits or re-sorts.
+  bool IsDisposed() const { return fDisposed; }
   bool IsSelectionDirty() const { return fSelectionDirty; }
   void MarkSelectionDirty() { fSelectionDirty = true; }
   void MarkMenusDirty() { fMenusDirty = true; }
@@ -573,7 +575,6 @@ private:
   friend class PaneSelectionCommands;
   friend class PaneLoading;
   friend class PaneUserOrder;
-  friend class PaneInlineRename;
 
   BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
