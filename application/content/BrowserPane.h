@@ -574,7 +574,6 @@ private:
 
   friend class PaneSelectionCommands;
   friend class PaneLoading;
-  friend class PaneUserOrder;
 
   BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given
