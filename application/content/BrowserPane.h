@@ -569,10 +569,10 @@ private:
   /// PaneSite.
   void SetScrolling(bool on) override { fScrolling = on; }
   void ReportSelectionChange() override;
+  void MenusPrepared() override { fMenusDirty = false; }
   /// The region of up to 49 cells, or the whole content for more.
   void RedrawCellRegion(const Tarvo::CRegion& region, int32_t cells, bool immediately);
 
-  friend class PaneSelectionCommands;
   friend class PaneLoading;
 
   BrowserPaneHost* fHost = nullptr;
