@@ -171,7 +171,7 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
   PaneSite& site = *this;
   fDrags = std::make_unique<PaneDragDrop>(*this, site);
   fLayout = std::make_unique<PaneLayout>(*this);
-  fCommands = std::make_unique<PaneSelectionCommands>(*this);
+  fCommands = std::make_unique<PaneSelectionCommands>(*this, site);
   fSorting = std::make_unique<PaneSorting>(*this, site);
   fTips = std::make_unique<PaneTips>(*this);
   fLoading = std::make_unique<PaneLoading>(*this);

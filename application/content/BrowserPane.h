@@ -357,6 +357,8 @@ public:
   int32_t GetLoadPhase() const { return fLoadPhase; }
   void SetLoadPhase(int32_t phase) { fLoadPhase = phase; }
   bool IsScrolling() const { return fScrolling; }
+  /// DestructPane has run: the pane no longer commits or re-sorts.
+  bool IsDisposed() const { return fDisposed; }
   bool IsSelectionDirty() const { return fSelectionDirty; }
   void MarkSelectionDirty() { fSelectionDirty = true; }
   void MarkMenusDirty() { fMenusDirty = true; }
@@ -567,15 +569,11 @@ private:
   /// PaneSite.
   void SetScrolling(bool on) override { fScrolling = on; }
   void ReportSelectionChange() override;
+  void MenusPrepared() override { fMenusDirty = false; }
   /// The region of up to 49 cells, or the whole content for more.
   void RedrawCellRegion(const Tarvo::CRegion& region, int32_t cells, bool immediately);
 
-  friend class PaneSelectionCommands;
-  friend class PaneTips;
   friend class PaneLoading;
-  friend class PaneUserOrder;
-  friend class PaneInlineRename;
-  friend class PaneReveal;
 
   BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given

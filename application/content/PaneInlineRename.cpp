@@ -89,7 +89,7 @@ bool PaneInlineRename::RenameNode(const BrowserNodeRef& node) {
   BrowserCell* cell = node ? fPane.FindShownCell(node, &index) : nullptr;
   if (cell == nullptr)
     return false;
-  fPane.fLayout->SetThumbnailsOnly(false);
+  fPane.Layout().SetThumbnailsOnly(false);
   fPane.ScrollCellIntoView(index, true);
   Tarvo::CSelectionArray selection(static_cast<unsigned long>(fPane.GetShownCellCount()), false,
                                    16);
@@ -100,7 +100,7 @@ bool PaneInlineRename::RenameNode(const BrowserNodeRef& node) {
 }
 
 void PaneInlineRename::BeginInlineRename(BrowserCell& cell) {
-  if (fPane.fLayout->IsThumbnailsOnlyActive() || !fPane.fRenderer)
+  if (fPane.Layout().IsThumbnailsOnlyActive() || fPane.GetRenderer() == nullptr)
     return;
   const BrowserNodeRef& node = cell.GetNode();
   PPreferences* prefs = GetPreferences();
@@ -115,7 +115,7 @@ void PaneInlineRename::BeginInlineRename(BrowserCell& cell) {
   const Tarvo::ETextAlign align = fPane.IsGridLayout() ? Tarvo::kAlign_Center : Tarvo::kAlign_Left;
   CRectL rect = cell.Measures().nameRect;
   if (rect.IsEmpty() && index >= 0)
-    rect = fPane.fRenderer->GetNameRect(cell, fPane.GetCellRectAt(index));
+    rect = fPane.GetRenderer()->GetNameRect(cell, fPane.GetCellRectAt(index));
   if (fPane.GetViewMode() == BrowserPane::kThumbnailView) {
     rect.right -= 1;
     rect.left -= 2;
@@ -176,10 +176,10 @@ void PaneInlineRename::CloseEditField() {
     fTipsSuspendedForEdit = false;
   }
   fPane.Tarvo::CCellSheet::CloseEditField();
-  if (wasOpen && !fPane.fDisposed)
+  if (wasOpen && !fPane.IsDisposed())
     CommitInlineRename(text);
-  if (hadCell && fPane.GetViewMode() == BrowserPane::kListView && !fPane.fDisposed)
-    fPane.fSorting->Resort();
+  if (hadCell && fPane.GetViewMode() == BrowserPane::kListView && !fPane.IsDisposed())
+    fPane.Sorting().Resort();
 }
 
 void PaneInlineRename::CancelInlineRename() {
@@ -215,7 +215,7 @@ void PaneInlineRename::CommitInlineRename(const CString& newName) {
     fRenameSucceeded = true;
     return;
   }
-  GetUndoStack().Do(new RenameTask(fPane.fAdapter.get(), node, newName));
+  GetUndoStack().Do(new RenameTask(&fPane.GetAdapter(), node, newName));
 }
 
 } // namespace KelvraUI

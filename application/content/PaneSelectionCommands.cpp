@@ -70,7 +70,8 @@ bool PrefBool(const char* key, bool fallback) {
 
 } // namespace
 
-PaneSelectionCommands::PaneSelectionCommands(BrowserPane& pane) : fPane(pane) {}
+PaneSelectionCommands::PaneSelectionCommands(BrowserPane& pane, PaneSite& site)
+    : fPane(pane), fSite(site) {}
 
 PaneSelectionCommands::~PaneSelectionCommands() = default;
 
@@ -223,19 +224,21 @@ bool PaneSelectionCommands::GetRebuildRawPresets() { return gRebuildRawPresets; 
 void PaneSelectionCommands::SetRebuildRawPresets(bool on) { gRebuildRawPresets = on; }
 
 bool PaneSelectionCommands::PrepareMenuBar(Tarvo::CMenuBar* bar) {
-  if (bar == nullptr || (!fPane.fMenusDirty && !IsInBackgroundOrModal()))
+  if (bar == nullptr || (!fPane.AreMenusDirty() && !IsInBackgroundOrModal()))
     return false;
   if (gRebuildRawPresets)
     if (auto* converter = dynamic_cast<Velmira::GloamFormat*>(KelvraCore::GetGloamFormat())) {
       converter->BuildGloamPresets();
-      fPane.fHost->GetServices().Browser().RefreshGloamPresetMenus();
+      fPane.GetHost().GetServices().Browser().RefreshGloamPresetMenus();
       gRebuildRawPresets = false;
     }
-  if (Tarvo::CMenu* tools = bar->LocateMenu(Tarvo::CMenuID("Tools")))
-    ContextMenuServices(fPane.fHost->GetServices()).FillTemplateMenus(*tools, fPane.fAdapter.get());
+  if (Tarvo::CMenu* tools = bar->LocateMenu(Tarvo::CMenuID("Tools"))) {
+    ClassicBrowserNodeAdapter* adapter = fPane.IsDisposed() ? nullptr : &fPane.GetAdapter();
+    ContextMenuServices(fPane.GetHost().GetServices()).FillTemplateMenus(*tools, adapter);
+  }
   PrepareLabelRatingItems(CanLabelOrRateSelection(), true,
                           [&](Tarvo::CItemID id) { return bar->LocateItem(id); });
-  fPane.fMenusDirty = false;
+  fSite.MenusPrepared();
   return true;
 }
 

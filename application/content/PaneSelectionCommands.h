@@ -30,10 +30,12 @@ class Opener;
 namespace KelvraUI {
 
 class BrowserPane;
+class PaneSite;
 
 class PaneSelectionCommands {
 public:
-  explicit PaneSelectionCommands(BrowserPane& pane);
+  /// pane, the pane's public side, and site, the same pane's PaneSite.
+  PaneSelectionCommands(BrowserPane& pane, PaneSite& site);
   ~PaneSelectionCommands();
   PaneSelectionCommands(const PaneSelectionCommands&) = delete;
   PaneSelectionCommands& operator=(const PaneSelectionCommands&) = delete;
@@ -110,6 +112,7 @@ public:
 
 private:
   BrowserPane& fPane;
+  PaneSite& fSite;
   bool fOpenersValid = false;
   std::vector<KelvraCore::Opener*> fSelectionOpeners;
   KelvraCore::Opener* fSelectionDefaultOpener = nullptr;

@@ -3,7 +3,8 @@
 // PaneSite is what a content pane's parts ask of their pane beyond its
 // public side: the few changes to the pane's own state that nobody else
 // may make. The pane implements it privately and hands it to the parts
-// that need it (PaneDragDrop, PaneSorting); everything else a part reads
+// that need it (PaneDragDrop, PaneSorting, PaneSelectionCommands);
+// everything else a part reads
 // or asks it does through the pane's public side.
 //
 // Main thread only.
@@ -23,6 +24,9 @@ public:
   /// moved cells): the cached selected nodes are rebuilt and the change
   /// is reported.
   virtual void ReportSelectionChange() = 0;
+  /// The menu bar was brought up to date: the menus are clean until
+  /// something marks them dirty again.
+  virtual void MenusPrepared() = 0;
 
 protected:
   ~PaneSite() = default;

@@ -76,7 +76,7 @@ void PaneTips::ComposeCellTooltip(const BrowserNodeRef& node, CString& text) {
     return;
   bool hasTipText = false;
   CString scripted;
-  if (fPane.fHost->DispatchHoverEvent(node, hasTipText, scripted) && hasTipText) {
+  if (fPane.GetHost().DispatchHoverEvent(node, hasTipText, scripted) && hasTipText) {
     text = scripted;
     return;
   }
@@ -93,7 +93,7 @@ void PaneTips::ComposeCellTooltip(const BrowserNodeRef& node, CString& text) {
     line.Append(label);
     AppendTipLine(text, line);
   }
-  if (fPane.fLayout->IsThumbnailsOnly()) {
+  if (fPane.Layout().IsThumbnailsOnly()) {
     const CString line = TooltipRatingLine(cell->GetRating());
     if (!line.IsEmpty()) {
       AppendTipLine(text, line);
@@ -104,7 +104,7 @@ void PaneTips::ComposeCellTooltip(const BrowserNodeRef& node, CString& text) {
   CString own;
   if (node->GetTooltip(&own, KelvraCore::CallbackRef()))
     AppendTipLine(text, own);
-  const BrowserNodeRef current = fPane.fHost->GetCurrentNode();
+  const BrowserNodeRef current = fPane.GetHost().GetCurrentNode();
   const CString path = node->GetFilePath();
   if (current && current->IsAssortment() && !path.IsEmpty()) {
     CString line = TipText("$$$/Kelvra/BrowserPane/Tooltip/Path=Path: ");
@@ -121,7 +121,7 @@ void PaneTips::SetTip(const Tarvo::CMouseState& state) {
   }
   BrowserCell* cell = fPane.GetShownCell(index);
   if (index != fTipCell && cell != nullptr) {
-    const Tarvo::CRectL rect = fPane.fRenderer->GetTipRect(*cell, state.Where());
+    const Tarvo::CRectL rect = fPane.GetRenderer()->GetTipRect(*cell, state.Where());
     if (rect != fTipRect)
       ClearTip();
     if (!fTip) {
@@ -152,10 +152,10 @@ void PaneTips::MouseLeave() {
 }
 
 bool PaneTips::TipsAllowed() const {
-  if (!fPane.fRenderer || fPane.GetViewMode() == BrowserPane::kDetailsView ||
-      fPane.GetViewMode() == BrowserPane::kListView || fPane.fScrolling)
+  if (fPane.GetRenderer() == nullptr || fPane.GetViewMode() == BrowserPane::kDetailsView ||
+      fPane.GetViewMode() == BrowserPane::kListView || fPane.IsScrolling())
     return false;
-  if (fPane.fHost->IsFrameAnimating() || fPane.fHost->IsLoading())
+  if (fPane.GetHost().IsFrameAnimating() || fPane.GetHost().IsLoading())
     return false;
   PPreferences* prefs = GetPreferences();
   return prefs != nullptr && prefs->GetShowToolTips();

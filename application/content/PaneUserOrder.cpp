@@ -39,11 +39,11 @@ bool PaneUserOrder::GetItemKey(const BrowserCell& cell, CString& key, bool nameO
 }
 
 void PaneUserOrder::LoadUserOrder() {
-  if (fPane.fSorting->GetSortCriterion().key.UTF8String() != "user")
+  if (fPane.Sorting().GetSortCriterion().key.UTF8String() != "user")
     return;
   fUserOrder.reset();
   CString text;
-  if (fPane.fHost->GetUserSortOrderText(text))
+  if (fPane.GetHost().GetUserSortOrderText(text))
     ParseUserOrder(text);
 }
 
@@ -88,15 +88,15 @@ void PaneUserOrder::WriteUserSortOrder(std::string& text) {
 bool PaneUserOrder::MakeDirinfoText(std::string& text, bool forceUserOrder) {
   text.clear();
   bool orderWritten = false;
-  if ((forceUserOrder || fPane.fSorting->GetSortCriterion().key.UTF8String() == "user") &&
+  if ((forceUserOrder || fPane.Sorting().GetSortCriterion().key.UTF8String() == "user") &&
       fPane.GetShownCellCount() > 0) {
     text += kDirinfoHeader;
     WriteUserSortOrder(text);
     orderWritten = true;
   }
-  const bool stacks = fPane.fStacks->AnyStackInUse();
+  const bool stacks = fPane.GetStacks().AnyStackInUse();
   if (stacks)
-    fPane.fStacks->WriteStacks(fPane, text, orderWritten);
+    fPane.GetStacks().WriteStacks(fPane, text, orderWritten);
   if (!orderWritten && !stacks) {
     text.clear();
     return false;
@@ -107,11 +107,11 @@ bool PaneUserOrder::MakeDirinfoText(std::string& text, bool forceUserOrder) {
 }
 
 void PaneUserOrder::Save(bool forceUserOrder, bool ignoreSuspend) {
-  if (fPane.fHost->IsBatchRenaming() && !ignoreSuspend)
+  if (fPane.GetHost().IsBatchRenaming() && !ignoreSuspend)
     return;
   std::string text;
   if (MakeDirinfoText(text, forceUserOrder))
-    fPane.fHost->SetUserSortOrderText(CString::FromUTF8(text));
+    fPane.GetHost().SetUserSortOrderText(CString::FromUTF8(text));
   if (forceUserOrder) {
     fUserOrder.reset();
     ParseUserOrder(CString::FromUTF8(text));
@@ -121,7 +121,7 @@ void PaneUserOrder::Save(bool forceUserOrder, bool ignoreSuspend) {
 // The deferred update ------------------------------------------------------------------------
 
 void PaneUserOrder::ScheduleDeferredUpdate(bool resort, bool save) {
-  if (fPane.fHost->IsBatchRenaming())
+  if (fPane.GetHost().IsBatchRenaming())
     return;
   fResortRequested = fResortRequested || resort;
   fSaveRequested = fSaveRequested || save;

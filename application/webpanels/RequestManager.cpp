@@ -24,38 +24,23 @@ namespace KelvraUI {
 using Tarvo::CString;
 
 namespace {
-
 using HandlerRef = std::shared_ptr<AppHandler>;
+} // namespace
 
-struct State {
-  std::mutex registryMutex; // guards registry, quitList, shuttingDown
-  std::map<std::string, HandlerRef> registry;
-  bool shuttingDown = false;
-  std::vector<CString> quitList;
-  std::mutex sendMutex; // guards replySerial
-  int32_t replySerial = 2000;
-  std::mutex settingsMutex;
-  RemotePanelSettings settings;
-  std::atomic<ReplySink> sink{nullptr};
-};
-
-State& GetState() {
-  static State* state = new State(); // lives until the process ends
+RequestManagerState& GetRequestManagerState() {
+  static RequestManagerState* state = new RequestManagerState(); // lives until the process ends
   return *state;
 }
 
-/// Stops a handler's worker after cancelling its listings.
-void StopHandler(AppHandler& handler) {
+void StopRequestHandler(AppHandler& handler) {
   handler.CancelOpenRequests(true);
   handler.StopWorker();
 }
 
-} // namespace
-
 // Replies ---------------------------------------------------------------------------
 
 bool SendReply(const CString& client, const std::string& text, int32_t delayMilliseconds) {
-  State& state = GetState();
+  RequestManagerState& state = GetRequestManagerState();
   if (ReplySink sink = state.sink.load()) {
     sink(client, text);
     return true;
@@ -89,7 +74,7 @@ bool SendReply(const CString& client, const std::string& text, int32_t delayMill
 // Intake -------------------------------------------------------------------------------
 
 void RequestManager::DispatchClientMessage(const RemotePanelMessage& message) {
-  State& state = GetState();
+  RequestManagerState& state = GetRequestManagerState();
   HandlerRef handler;
   {
     std::lock_guard<std::mutex> hold(state.registryMutex);
@@ -113,7 +98,7 @@ void RequestManager::DispatchClientMessage(const RemotePanelMessage& message) {
 }
 
 void RequestManager::DropClient(const CString& client) {
-  State& state = GetState();
+  RequestManagerState& state = GetRequestManagerState();
   std::lock_guard<std::mutex> hold(state.registryMutex);
   if (state.shuttingDown)
     return;
@@ -121,7 +106,7 @@ void RequestManager::DropClient(const CString& client) {
   if (found == state.registry.end())
     return;
   if (found->second) {
-    StopHandler(*found->second);
+    StopRequestHandler(*found->second);
     found->second->closing.store(true);
   }
   state.registry.erase(found);
@@ -131,14 +116,14 @@ void RequestManager::DropClient(const CString& client) {
 
 void RequestManager::BroadcastPreferences() {
   LoadSettings();
-  State& state = GetState();
+  RequestManagerState& state = GetRequestManagerState();
   std::lock_guard<std::mutex> hold(state.registryMutex);
   for (auto& [name, handler] : state.registry)
     handler->SendPreferences();
 }
 
 void RequestManager::PauseAll() {
-  State& state = GetState();
+  RequestManagerState& state = GetRequestManagerState();
   std::lock_guard<std::mutex> hold(state.registryMutex);
   for (auto& [name, handler] : state.registry) {
     handler->Worker().Pause();
@@ -147,7 +132,7 @@ void RequestManager::PauseAll() {
 }
 
 void RequestManager::NotifyPurgeAll() {
-  State& state = GetState();
+  RequestManagerState& state = GetRequestManagerState();
   std::lock_guard<std::mutex> hold(state.registryMutex);
   for (auto& [name, handler] : state.registry) {
     SendReply(handler->clientName, kPurgeAllDocument, 0);
@@ -156,27 +141,27 @@ void RequestManager::NotifyPurgeAll() {
 }
 
 void RequestManager::ResumeAll() {
-  State& state = GetState();
+  RequestManagerState& state = GetRequestManagerState();
   std::lock_guard<std::mutex> hold(state.registryMutex);
   for (auto& [name, handler] : state.registry)
     handler->Worker().Resume();
 }
 
 void RequestManager::Terminate() {
-  State& state = GetState();
+  RequestManagerState& state = GetRequestManagerState();
   std::lock_guard<std::mutex> hold(state.registryMutex);
   if (state.shuttingDown)
     return;
   state.shuttingDown = true;
   for (auto& [name, handler] : state.registry) {
-    StopHandler(*handler);
+    StopRequestHandler(*handler);
     state.quitList.push_back(handler->clientName);
   }
   state.registry.clear();
 }
 
 void RequestManager::NotifyQuit() {
-  State& state = GetState();
+  RequestManagerState& state = GetRequestManagerState();
   std::lock_guard<std::mutex> hold(state.registryMutex);
   for (const CString& name : state.quitList) {
     if (ReplySink sink = state.sink.load())
@@ -216,7 +201,7 @@ void RequestManager::SelectItems(const KelvraCore::KelvraNodeRef& folder,
       if (node)
         nodes.push_back({node->GetURI().UTF8String(), ImmediateBlock(*node, 2)});
   const std::string document = SelectItemsDocument(head, nodes);
-  State& state = GetState();
+  RequestManagerState& state = GetRequestManagerState();
   std::lock_guard<std::mutex> hold(state.registryMutex);
   for (auto& [name, handler] : state.registry)
     if (handler->hostId == hostId)
@@ -248,13 +233,13 @@ void RequestManager::LoadSettings() {
 }
 
 void RequestManager::SetSettings(const RemotePanelSettings& settings) {
-  State& state = GetState();
+  RequestManagerState& state = GetRequestManagerState();
   std::lock_guard<std::mutex> hold(state.settingsMutex);
   state.settings = settings;
 }
 
 RemotePanelSettings RequestManager::GetSettings() {
-  State& state = GetState();
+  RequestManagerState& state = GetRequestManagerState();
   std::lock_guard<std::mutex> hold(state.settingsMutex);
   return state.settings;
 }
@@ -299,12 +284,12 @@ RemotePanelServices& GetRemotePanelServices() {
 
 // Tests and tools -----------------------------------------------------------------------------
 
-void RequestManager::SetReplySink(ReplySink sink) { GetState().sink.store(sink); }
+void RequestManager::SetReplySink(ReplySink sink) { GetRequestManagerState().sink.store(sink); }
 
-ReplySink RequestManager::GetReplySink() { return GetState().sink.load(); }
+ReplySink RequestManager::GetReplySink() { return GetRequestManagerState().sink.load(); }
 
 bool RequestManager::HasClient(const CString& client, int32_t* nextSequence) {
-  State& state = GetState();
+  RequestManagerState& state = GetRequestManagerState();
   std::lock_guard<std::mutex> hold(state.registryMutex);
   auto found = state.registry.find(client.UTF8String());
   if (found == state.registry.end())
@@ -315,25 +300,15 @@ bool RequestManager::HasClient(const CString& client, int32_t* nextSequence) {
 }
 
 size_t RequestManager::ClientCount() {
-  State& state = GetState();
+  RequestManagerState& state = GetRequestManagerState();
   std::lock_guard<std::mutex> hold(state.registryMutex);
   return state.registry.size();
-}
-
-void ResetRequestManagerForTesting() {
-  State& state = GetState();
-  std::lock_guard<std::mutex> hold(state.registryMutex);
-  for (auto& [name, handler] : state.registry)
-    StopHandler(*handler);
-  state.registry.clear();
-  state.shuttingDown = false;
-  state.quitList.clear();
 }
 
 bool RequestManager::WithHandler(const CString& client, const std::function<void(AppHandler&)>& fn) {
   HandlerRef handler;
   {
-    State& state = GetState();
+    RequestManagerState& state = GetRequestManagerState();
     std::lock_guard<std::mutex> hold(state.registryMutex);
     auto found = state.registry.find(client.UTF8String());
     if (found == state.registry.end())

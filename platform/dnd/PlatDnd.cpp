@@ -638,20 +638,12 @@ DragRef CurrentOutgoingDrag() { return gOutgoing; }
 
 bool DragDroppedOnTrash(DragRef drag) { return drag != nullptr && drag->onTrash; }
 
-void SetDragDroppedOnTrashForTesting(DragRef drag) {
+void SetDragEnd(DragRef drag, bool dropped, long droppedAction, bool onTrash) {
   if (drag == nullptr)
     return;
-  drag->dropped = true;
-  drag->droppedAction = 1;
-  drag->onTrash = true;
-}
-
-void SetDragDroppedForTesting(DragRef drag, long action) {
-  if (drag == nullptr)
-    return;
-  drag->dropped = true;
-  drag->droppedAction = action;
-  drag->onTrash = false;
+  drag->dropped = dropped;
+  drag->droppedAction = droppedAction;
+  drag->onTrash = onTrash;
 }
 
 OSStatus SetDragImage(DragRef drag, const cg::Image& image, Point offset) {
@@ -689,9 +681,7 @@ OSStatus TrackDrag(DragRef drag, Point mouseDown, uint32_t modifiers, RgnHandle 
   drag->mouse = mouseDown;
   drag->modifiers = modifiers;
   drag->action = 0;
-  drag->dropped = false;
-  drag->droppedAction = 0;
-  drag->onTrash = false;
+  SetDragEnd(drag, false, 0, false);
   drag->saveResult = kDragSaveNotAsked;
   auto* mime = new OutgoingMime(drag);
   drag->mime = mime;

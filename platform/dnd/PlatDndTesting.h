@@ -31,6 +31,9 @@ void SetDragModifiersForTesting(std::optional<uint32_t> modifiers);
 extern void (*gTestDragSession)(DragRef, void*);
 extern void* gTestDragSessionData;
 extern std::optional<uint32_t> gTestDragModifiers;
+/// How the drag ended, which DragDroppedOnTrash and TrackDrag's answer
+/// read (TrackDrag clears it as a drag starts).
+void SetDragEnd(DragRef drag, bool dropped, long droppedAction, bool onTrash);
 
 } // namespace plat
 

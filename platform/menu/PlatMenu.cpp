@@ -120,7 +120,11 @@ MenuItemRecord* MenuItem(MenuRef menu, MenuItemIndex item) {
   return &menu->items[item - 1];
 }
 
+} // namespace
+
 bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+namespace {
 
 void Send(MenuRef menu, uint32_t kind, uint32_t item = 0, bool forKey = false) {
   if (!IsLive(menu) || menu->target == nullptr)
@@ -222,7 +226,6 @@ QString TitleOf(MenuRef menu) {
   return QString::fromStdString(menu->title);
 }
 
-void MenuFill(QMenu* qmenu, MenuRef menu);
 void ChooseIfAsked(QMenu* qmenu);
 
 void Prepare(QMenu* qmenu, MenuRef menu, bool top) {
@@ -302,6 +305,8 @@ QFont FontOf(MenuRef menu) {
   return font;
 }
 
+} // namespace
+
 void MenuFill(QMenu* qmenu, MenuRef menu) {
   qmenu->clear();
   qmenu->setFont(FontOf(menu));
@@ -316,6 +321,8 @@ void MenuFill(QMenu* qmenu, MenuRef menu) {
     AddItems(qmenu, SystemItems(), SystemItems());
   }
 }
+
+namespace {
 
 void ChooseIfAsked(QMenu* qmenu) {
   if (gChooseNext >= 0) {
@@ -894,24 +901,6 @@ int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, MenuItemIndex) 
   const int32_t result = gPopUpResult;
   gPopUpResult = outer;
   return result;
-}
-
-bool MenuShowsColourForTesting(MenuRef menu, uint32_t rgb) {
-  if (menu == nullptr || !HaveWidgets())
-    return false;
-  QMenu probe;
-  MenuFill(&probe, menu);
-  probe.resize(probe.sizeHint());
-  QImage image(probe.size(), QImage::Format_RGB32);
-  image.fill(Qt::white);
-  probe.render(&image);
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if ((row[x] & 0xFFFFFFu) == rgb)
-        return true;
-  }
-  return false;
 }
 
 const MenuBarHost& CurrentMenuBar() { return gHost; }

@@ -10,6 +10,8 @@
 
 #include "platform/menu/PlatMenu.h"
 
+class QMenu;
+
 namespace plat {
 
 /// Tests: whether the menu, drawn as it would open, shows a pixel of the
@@ -21,6 +23,12 @@ void ChooseInNextMenuForTesting(MenuItemIndex item);
 
 /// What the setters above change, which the implementation reads.
 extern int gChooseNext;
+
+/// What the probe above asks of the implementation: whether there is a
+/// widget application to draw in, and the menu's items put in a Qt menu as
+/// it would open.
+bool HaveWidgets();
+void MenuFill(QMenu* qmenu, MenuRef menu);
 
 } // namespace plat
 

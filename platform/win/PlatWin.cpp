@@ -63,22 +63,26 @@ DragEventHook gDragHook = nullptr;
 /// Windows whose activation we asked Qt for and whose focus change is
 /// therefore no news.
 std::vector<Window*> gRequested;
+} // namespace
 // The other program's window that an alert gave the front back to, until
 // the next focus change of ours has been looked at (0: none).
 unsigned long gFrontGivenTo = 0;
 int gFrontChangesSeen = 0;
 std::chrono::steady_clock::time_point gFrontGivenUntil;
+namespace {
 /// The window system's time of the last press (a button or a key) on one
 /// of our windows, and that time when the front was last given away: a
 /// press later than that one is a person's, after the alert closed.
 unsigned long gLastPressTime = 0;
 unsigned long gFrontGivenAfterPress = 0;
+} // namespace
 /// Set while the front is handed back to another program, until
 /// gFrontGivenUntil: our own requests to activate a window of ours are
 /// not made meanwhile (what follows the alert's closing, such as the end
 /// of a modal state, would take the front back). A person's press on one
 /// of our windows, or a window of ours newly shown, ends it.
 bool gHandingBack = false;
+namespace {
 /// Frame margins last seen per class (left, top, right, bottom).
 std::map<uint32_t, std::array<int16_t, 4>> gMargins;
 /// Frame margins per class known to be the frame's: those a window of the
@@ -659,6 +663,8 @@ void TraceActivation(const char* what, const QWindow* qt, unsigned long xid = 0)
 /// The window manager was asked to activate another program's window XID:
 /// for a moment, our focus changes are turned away (FocusChanged) and our
 /// own activation requests are not made (RequestActivate).
+} // namespace
+
 void FrontGivenTo(unsigned long xid) {
   if (gFrontGivenTo == xid)
     return;
@@ -668,6 +674,8 @@ void FrontGivenTo(unsigned long xid) {
   gFrontGivenAfterPress = gLastPressTime;
   gHandingBack = true;
 }
+
+namespace {
 
 /// Whether the front is being handed back to another program.
 bool HandingFrontBack() {
@@ -2341,18 +2349,6 @@ void ActivateForeignWindow(unsigned long xid) {
 #else
   (void)xid;
 #endif
-}
-
-void GiveFrontAwayForTesting(unsigned long xid) {
-  if (xid != 0) {
-    FrontGivenTo(xid);
-    // Held until the test says it is over, however slow the machine.
-    gFrontGivenUntil = std::chrono::steady_clock::time_point::max();
-    return;
-  }
-  gFrontGivenTo = 0;
-  gFrontChangesSeen = 0;
-  gHandingBack = false;
 }
 
 void BringAllWindowsToFront() {

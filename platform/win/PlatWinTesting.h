@@ -8,6 +8,8 @@
 #ifndef PLATFORM_WIN_PLATWINTESTING_H
 #define PLATFORM_WIN_PLATWINTESTING_H
 
+#include <chrono>
+
 #include "platform/win/PlatWin.h"
 
 namespace plat {
@@ -31,6 +33,13 @@ extern std::optional<std::vector<MonitorInfo>> gTestMonitors;
 extern std::optional<Point> gTestMouse;
 extern std::optional<std::array<int16_t, 4>> gTestMargins;
 extern bool gTestButton;
+/// What the front hand-over above changes, with the implementation's own
+/// record of it (FrontGivenTo starts the moment).
+extern unsigned long gFrontGivenTo;
+extern int gFrontChangesSeen;
+extern std::chrono::steady_clock::time_point gFrontGivenUntil;
+extern bool gHandingBack;
+void FrontGivenTo(unsigned long xid);
 
 } // namespace plat
 

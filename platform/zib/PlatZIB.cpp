@@ -41,30 +41,12 @@ struct ZIBSharedBuffRec {
   std::vector<unsigned char> bytes;
 };
 
-namespace {
-
-using Key = std::tuple<std::string, std::string, std::string>;
-
-struct Host {
-  std::mutex lock;
-  bool running = false;
-  ZIBHostCallbacks callbacks;
-  std::map<Key, ZIBProc> procedures;
-  std::map<std::tuple<uintptr_t, std::string, std::string>, ZIBProc> methods;
-  struct Atom {
-    std::string text;
-    int32_t refs;
-  };
-  std::map<ZIBAtom, Atom> atoms;
-  ZIBAtom nextAtom = 1;
-  ZIBErrorRec* coreErrors[2] = {nullptr, nullptr};
-  int32_t startCount = 0;
-};
-
-Host& TheHost() {
-  static Host* host = new Host; // outlives the statics that stop the client
+HostRecord& TheHost() {
+  static HostRecord* host = new HostRecord; // outlives the statics that stop the client
   return *host;
 }
+
+namespace {
 
 std::atomic<uint32_t> gGeneration{0};
 std::atomic<size_t> gLiveErrors{0}, gLiveContainers{0};
@@ -76,14 +58,14 @@ template <class F> ZIBProc P(F f) { return reinterpret_cast<ZIBProc>(f); }
 bool RegisterProcAddress(const char* interfaceName, const char* method, const char* procedure, ZIBProc proc) {
   if (!interfaceName || !method || !procedure || !proc)
     return false;
-  Host& h = TheHost();
+  HostRecord& h = TheHost();
   std::lock_guard hold(h.lock);
   h.procedures[{interfaceName, method, procedure}] = proc;
   return true;
 }
 
 void ReportError(const char* line) {
-  Host& h = TheHost();
+  HostRecord& h = TheHost();
   if (h.callbacks.report && line)
     h.callbacks.report(line);
 }
@@ -91,7 +73,7 @@ void ReportError(const char* line) {
 void UnregisterInterface(const char* interfaceName) {
   if (!interfaceName)
     return;
-  Host& h = TheHost();
+  HostRecord& h = TheHost();
   {
     std::lock_guard hold(h.lock);
     for (auto it = h.procedures.begin(); it != h.procedures.end();)
@@ -141,7 +123,7 @@ void ErrorRelease(ZIBErrorRef e) {
 }
 
 ZIBErrorRef GetCoreError(int32_t number) {
-  Host& h = TheHost();
+  HostRecord& h = TheHost();
   if (number < 0 || number > 1)
     return nullptr;
   ZIBErrorRec* e = h.coreErrors[number];
@@ -168,7 +150,7 @@ ZIBErrorRef Fail(const char* message) { return NewError(message, "ZIB", 0, 0, 0)
 ZIBAtom NewStringAtom(const char* text) {
   if (!text)
     return 0;
-  Host& h = TheHost();
+  HostRecord& h = TheHost();
   std::lock_guard hold(h.lock);
   ZIBAtom atom = h.nextAtom++;
   if (atom == 0)
@@ -178,7 +160,7 @@ ZIBAtom NewStringAtom(const char* text) {
 }
 
 void DeleteStringAtom(ZIBAtom atom) {
-  Host& h = TheHost();
+  HostRecord& h = TheHost();
   std::lock_guard hold(h.lock);
   auto it = h.atoms.find(atom);
   if (it != h.atoms.end() && --it->second.refs <= 0)
@@ -186,14 +168,14 @@ void DeleteStringAtom(ZIBAtom atom) {
 }
 
 const char* GetAtomText(ZIBAtom atom) {
-  Host& h = TheHost();
+  HostRecord& h = TheHost();
   std::lock_guard hold(h.lock);
   auto it = h.atoms.find(atom);
   return it == h.atoms.end() ? nullptr : it->second.text.c_str(); // map nodes stay put
 }
 
 void AddRefStringAtom(ZIBAtom atom) {
-  Host& h = TheHost();
+  HostRecord& h = TheHost();
   std::lock_guard hold(h.lock);
   auto it = h.atoms.find(atom);
   if (it != h.atoms.end())
@@ -269,7 +251,7 @@ void ContainerDeleteUnowned(ZIBContainer c) {
 bool RegisterInterfaceV2(uintptr_t signature, const char* method, const char* procedure, ZIBProc proc) {
   if (!method || !procedure)
     return false;
-  Host& h = TheHost();
+  HostRecord& h = TheHost();
   std::lock_guard hold(h.lock);
   if (proc)
     h.methods[{signature, method, procedure}] = proc;
@@ -284,7 +266,7 @@ void RegisterInstanceV2(ZIBContainer c, void* instance) {
 ZIBProc GetMethodV3(ZIBContainer c, const char* method, const char* procedure, bool) {
   if (!c || !method || !procedure)
     return nullptr;
-  Host& h = TheHost();
+  HostRecord& h = TheHost();
   std::lock_guard hold(h.lock);
   auto it = h.methods.find({c->header.signature, method, procedure});
   return it == h.methods.end() ? nullptr : it->second;
@@ -520,7 +502,7 @@ ZIBErrorRef NoFileStream(const char*, ZIBContainer* created) {
 
 // The colour engine -----------------------------------------------------------------------------
 
-void RegisterColourEngine(Host& h) {
+void RegisterColourEngine(HostRecord& h) {
   using namespace plat::colour;
 #define YCX(name) h.procedures[{"YCXInterface2", #name, "YCX_" #name "Proc2"}] = P(&YCX_##name##Proc2)
   YCX(ApplyGeneral);
@@ -564,7 +546,7 @@ void RegisterColourEngine(Host& h) {
       P(&YCX_RegisterApplicationProc);
 }
 
-void Register(Host& h) {
+void Register(HostRecord& h) {
   auto add = [&](const char* interfaceName, const char* name, ZIBProc proc) {
     h.procedures[{interfaceName, name, name}] = proc;
   };
@@ -667,7 +649,7 @@ void Register(Host& h) {
 ZIBProc Lookup(const char* interfaceName, const char* method, const char* procedure) {
   if (!interfaceName || !method || !procedure)
     return nullptr;
-  Host& h = TheHost();
+  HostRecord& h = TheHost();
   std::lock_guard hold(h.lock);
   if (!h.running)
     return nullptr;
@@ -723,7 +705,7 @@ uint32_t ZIBGetVersion() { return 0x00030000; }
 ZIBLookupProc ZIBInitialize3(void*, const ZIBHostCallbacks& callbacks, int32_t startCount) {
   if (!callbacks.allocate || !callbacks.reallocate || !callbacks.release || !callbacks.size)
     return nullptr;
-  Host& h = TheHost();
+  HostRecord& h = TheHost();
   std::lock_guard hold(h.lock);
   if (!h.running) {
     h.callbacks = callbacks;
@@ -746,7 +728,7 @@ ZIBLookupProc ZIBInitialize3(void*, const ZIBHostCallbacks& callbacks, int32_t s
 }
 
 int32_t ZIBTerminate3() {
-  Host& h = TheHost();
+  HostRecord& h = TheHost();
   std::lock_guard hold(h.lock);
   if (h.running) {
     h.running = false;
@@ -764,19 +746,10 @@ int32_t ZIBTerminate3() {
 bool ZIBUtilsInitialize() { return true; }
 void ZIBUtilsTerminate() {}
 
-void RegisterForTesting(const char* interfaceName, const char* method, const char* procedure, ZIBProc proc) {
-  Host& h = TheHost();
-  std::lock_guard hold(h.lock);
-  if (proc)
-    h.procedures[{interfaceName, method, procedure}] = proc;
-  else
-    h.procedures.erase({interfaceName, method, procedure});
-}
-
 uint32_t Generation() { return gGeneration.load(std::memory_order_acquire); }
 size_t LiveErrors() { return gLiveErrors.load(); }
 size_t LiveAtoms() {
-  Host& h = TheHost();
+  HostRecord& h = TheHost();
   std::lock_guard hold(h.lock);
   return h.atoms.size();
 }
