@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <chrono>
 #include <unistd.h>
 
 namespace benchphotos {
@@ -263,6 +267,43 @@ std::vector<std::string> PeerCommand(const std::string& path, const std::string&
   // database the private home has none of.
   if (Named(path, "gthumb")) return {"/usr/bin/env", "GSETTINGS_BACKEND=keyfile", path, folder};
   return {path, folder};
+}
+
+uintmax_t TreeBytes(const std::string& root) {
+  uintmax_t total = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file(ec) && !it->is_symlink(ec)) {
+      struct stat st{};
+      if (stat(it->path().c_str(), &st) == 0) total += uintmax_t(st.st_blocks) * 512;
+    }
+  return total;
+}
+
+pid_t StartProfile(const char* profileEnv, const char* graphEnv, const std::string& cores,
+                   const std::string& suffix, int seconds) {
+  const char* named = std::getenv(profileEnv);
+  if (named == nullptr || *named == '\0') return -1;
+  const std::string file = named + suffix;
+  const std::string duration = std::to_string(seconds);
+  const pid_t perf = fork();
+  if (perf == 0) {
+    const char* graph = std::getenv(graphEnv);
+    const std::string callGraph = std::string("--call-graph=") + (graph && *graph ? graph : "fp");
+    execlp("perf", "perf", "record", callGraph.c_str(), "-q", "-a", "-C", cores.c_str(), "-o", file.c_str(), "--",
+           "sleep", duration.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // perf has opened its events once it has had a moment.
+  if (perf > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  return perf;
+}
+
+void EndProfile(pid_t perf) {
+  if (perf <= 0) return;
+  kill(perf, SIGINT);
+  waitpid(perf, nullptr, 0);
 }
 
 } // namespace benchphotos

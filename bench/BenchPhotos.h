@@ -3,7 +3,9 @@
 #ifndef BENCH_BENCHPHOTOS_H
 #define BENCH_BENCHPHOTOS_H
 
+#include <cstdint>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace benchphotos {
@@ -60,6 +62,19 @@ void SetUpPeer(const std::string& program, const std::string& config, int width,
 /// The command that starts the peer at PATH on FOLDER with the settings
 /// SetUpPeer wrote.
 std::vector<std::string> PeerCommand(const std::string& path, const std::string& folder);
+
+/// The bytes the files under ROOT take on disk (hard links counted once each
+/// time they are met).
+uintmax_t TreeBytes(const std::string& root);
+
+/// With the variable PROFILE_ENV naming a file, perf recording every thread
+/// on CORES into that file with SUFFIX after its name, for at most SECONDS,
+/// with the call graph GRAPH_ENV names (frame pointers by default), begun a
+/// moment before what it records; else -1.
+pid_t StartProfile(const char* profileEnv, const char* graphEnv, const std::string& cores,
+                   const std::string& suffix, int seconds);
+/// Stops the recording StartProfile began and waits until its file is written.
+void EndProfile(pid_t perf);
 
 } // namespace benchphotos
 

@@ -136,17 +136,6 @@ std::string TakeCores(unsigned n) {
   return list;
 }
 
-uintmax_t TreeBytes(const std::string& root) {
-  uintmax_t total = 0;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    if (it->is_regular_file(ec) && !it->is_symlink(ec)) {
-      struct stat st{};
-      if (stat(it->path().c_str(), &st) == 0) total += uintmax_t(st.st_blocks) * 512;
-    }
-  return total;
-}
 
 // A screen at half scale, a bit for each pixel that is colourful (the
 // greys of the windows, their placeholders and texts are not).
@@ -395,7 +384,10 @@ struct Visit {
   double cachePerItemKB = -1;
 };
 
+using benchphotos::EndProfile;
 using benchphotos::FindOnPath;
+using benchphotos::StartProfile;
+using benchphotos::TreeBytes;
 
 /// Looks at SHOT() as often as it can be had from START until the program
 /// of PID has gone quiet (CPU under 250 ms over 2 s, at most 10 minutes):
@@ -598,31 +590,6 @@ Visit TimePeer(const std::string& root, const std::string& folder, const std::st
   return visit;
 }
 
-/// With FIRSTVISIT_PROFILE set to a file name, perf recording every
-/// thread on CORES into it, begun a moment before the visit it records;
-/// else -1.
-pid_t StartProfile(const std::string& cores) {
-  const char* named = std::getenv("FIRSTVISIT_PROFILE");
-  if (named == nullptr || *named == '\0') return -1;
-  const pid_t perf = fork();
-  if (perf == 0) {
-    const char* graph = std::getenv("FIRSTVISIT_CALL_GRAPH");
-    const std::string callGraph = std::string("--call-graph=") + (graph && *graph ? graph : "fp");
-    execlp("perf", "perf", "record", callGraph.c_str(), "-q", "-a", "-C", cores.c_str(), "-o", named, "--",
-           "sleep", "600", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (perf > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  return perf;
-}
-
-/// Stops the recording StartProfile began and waits until its file is written.
-void EndProfile(pid_t perf) {
-  if (perf <= 0) return;
-  kill(perf, SIGINT);
-  waitpid(perf, nullptr, 0);
-}
-
 Visit TimeOurs(const std::string& root, const std::string& folder, const std::string& cores,
                int count, const std::string& shots, bool quick, bool profile) {
   Visit visit;
@@ -666,7 +633,7 @@ Visit TimeOurs(const std::string& root, const std::string& folder, const std::st
   const uintmax_t before = TreeBytes(home.root);
 
   PointerAside(desk);
-  const pid_t perf = profile ? StartProfile(cores) : -1;
+  const pid_t perf = profile ? StartProfile("FIRSTVISIT_PROFILE", "FIRSTVISIT_CALL_GRAPH", cores, "", 600) : -1;
   const Clock::time_point start = Clock::now();
   Kelvra kelvra(desk, home, folder, root + "/run.log", pin);
   PointerAside(desk);

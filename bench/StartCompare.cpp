@@ -148,19 +148,6 @@ std::string TakeProgramCores(std::string& all) {
   return list;
 }
 
-/// The bytes the files under ROOT take on disk (hard links counted once each
-/// time they are met).
-uintmax_t TreeBytes(const std::string& root) {
-  uintmax_t total = 0;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    if (it->is_regular_file(ec) && !it->is_symlink(ec)) {
-      struct stat st{};
-      if (stat(it->path().c_str(), &st) == 0) total += uintmax_t(st.st_blocks) * 512;
-    }
-  return total;
-}
 
 /// When a window settled: the whole screen's last change, and the last
 /// change inside the window above its status bar (its grid and panels),
@@ -285,7 +272,10 @@ Clock::duration Quiet() {
 }
 constexpr auto kLimit = std::chrono::seconds(180);
 
+using benchphotos::EndProfile;
 using benchphotos::FindOnPath;
+using benchphotos::StartProfile;
+using benchphotos::TreeBytes;
 
 // The height of each program's status bar at the bottom of its window, in
 // pixels on the benchmark's screen (see the file's header).
@@ -360,34 +350,6 @@ double StatusMiB(pid_t pid, const std::string& field) {
   return -1;
 }
 
-/// With START_COMPARE_PROFILE set, perf recording every thread on CORES
-/// into that file with SUFFIX, begun a moment before the start it records;
-/// else -1.
-pid_t StartProfile(const std::string& list, const std::string& suffix) {
-  const char* named = std::getenv("START_COMPARE_PROFILE");
-  if (named == nullptr || *named == '\0') return -1;
-  std::string file = named;
-  file += suffix;
-  const char* profile = file.c_str();
-  const pid_t perf = fork();
-  if (perf == 0) {
-    const char* graph = std::getenv("START_COMPARE_CALL_GRAPH");
-    const std::string callGraph = std::string("--call-graph=") + (graph && *graph ? graph : "fp");
-    execlp("perf", "perf", "record", callGraph.c_str(), "-q", "-a", "-C", list.c_str(), "-o", profile, "--",
-           "sleep", "60", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  // perf has opened its events once it has had a moment.
-  if (perf > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  return perf;
-}
-
-/// Stops the recording StartProfile began and waits until its file is written.
-void EndProfile(pid_t perf) {
-  if (perf <= 0) return;
-  kill(perf, SIGINT);
-  waitpid(perf, nullptr, 0);
-}
 
 } // namespace
 
@@ -491,7 +453,9 @@ int main(int argc, char** argv) {
         unsetenv("KELVRA_ROAD_BIN");
       else
         setenv("KELVRA_ROAD_BIN", own.c_str(), 1);
-      const pid_t perf = run == runs - 1 ? StartProfile(cores, base ? ".baseline" : "") : -1;
+      const pid_t perf = run == runs - 1 ? StartProfile("START_COMPARE_PROFILE", "START_COMPARE_CALL_GRAPH", cores,
+                                                        base ? ".baseline" : "", 60)
+                                         : -1;
       ScreenWatch watch(display.FrameBuffer(), display.Width());
       const Clock::time_point start = Clock::now();
       Kelvra kelvra(desk, home, folder, root + "/run.log", pin);
