@@ -236,7 +236,7 @@ void SetXMPOperator::Stop() {
     fPending = false;
   }
   if (job)
-    UnparkMetadataWriteJob(ManagedJobRef(job.get()));
+    ForgetMetadataWriteJob(ManagedJobRef(job.get()));
   fConflictEvent.Signal(); // a waiting conflict (thread or writer) ends
   if (job && !pending)
     MetadataWriteJobManager::GetInstance()->RemoveJob(ManagedJobRef(job.get()));

@@ -127,11 +127,46 @@ KelvraNodeRef CurrentNodeOf(const KelvraNodeRef& node) {
   return current;
 }
 
+namespace {
+
+uint64_t NextJobOrder() {
+  static std::atomic<uint64_t> sNext{1};
+  return sNext.fetch_add(1);
+}
+
+/// Parked jobs, and the jobs waiting behind each (the earlier first). One
+/// lock guards both.
+std::mutex gParkedMutex;
+std::vector<ManagedJobRef> gParked;
+std::vector<std::pair<ManagedJobRef, ManagedJobRef>> gBehind; // {earlier, waiting}
+
+/// The jobs waiting behind job, out of gBehind in their order; called with
+/// gParkedMutex held.
+std::vector<ManagedJobRef> TakeWaitingBehind(const ManagedJobRef& job) {
+  std::vector<ManagedJobRef> waiting;
+  for (auto it = gBehind.begin(); it != gBehind.end();) {
+    if (it->first == job) {
+      waiting.push_back(it->second);
+      it = gBehind.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return waiting;
+}
+
+void Requeue(const std::vector<ManagedJobRef>& jobs) {
+  for (const ManagedJobRef& job : jobs)
+    MetadataWriteJobManager::GetInstance()->AddJob(job, true);
+}
+
+} // namespace
+
 MetadataWriteJob::MetadataWriteJob(const std::vector<KelvraNodeRef>& nodes,
                                    const std::vector<boost::shared_ptr<MutableMetadata>>& packets,
                                    const std::shared_ptr<MetadataWriteOperator>& op, bool isInline)
     : ManagedJob(2, MetadataWriteJobManager::GetInstance(), kMetadataWriteJobKind), fNodes(nodes),
-      fPackets(packets), fOperator(op), fInline(isInline) {
+      fPackets(packets), fOperator(op), fInline(isInline), fOrder(NextJobOrder()) {
   fProcessed = fOperator ? fOperator->GetInitialProcessedCount() : 0;
 }
 
@@ -192,6 +227,10 @@ void MetadataWriteJob::Run() {
            counted < runLimit && !ending) {
       fNodes[index] = CurrentNodeOf(fNodes[index]);
       KelvraNodeRef node = fNodes[index];
+      if (WaitBehindEarlierWrite(node)) {
+        ending = true; // run again, from this node, after the earlier job
+        break;
+      }
       bool done = true;
       try {
         if (node) {
@@ -307,8 +346,10 @@ void MetadataWriteJob::Run() {
     }
   } catch (const Tarvo::CAbort&) {
     ClearStatus();
-    if (!fInline)
+    if (!fInline) {
       MetadataWriteJobManager::GetInstance()->AddJob(ManagedJobRef(this), true);
+      ReleaseWaitingJobs();
+    }
     throw;
   }
 
@@ -317,6 +358,8 @@ void MetadataWriteJob::Run() {
     fOperator.reset();
   }
   ClearStatus();
+  if (!fInline)
+    ReleaseWaitingJobs();
 }
 
 size_t MetadataWriteJob::KeepUnwritten() {
@@ -353,11 +396,6 @@ size_t MetadataWriteJob::KeepUnwritten() {
   return kept;
 }
 
-namespace {
-std::mutex gParkedMutex;
-std::vector<ManagedJobRef> gParked;
-} // namespace
-
 void ParkMetadataWriteJob(const ManagedJobRef& job) {
   if (!job)
     return;
@@ -371,6 +409,52 @@ void UnparkMetadataWriteJob(const ManagedJobRef& job) {
   gParked.erase(std::remove(gParked.begin(), gParked.end(), job), gParked.end());
 }
 
+void ForgetMetadataWriteJob(const ManagedJobRef& job) {
+  std::vector<ManagedJobRef> waiting;
+  {
+    std::lock_guard<std::mutex> hold(gParkedMutex);
+    gParked.erase(std::remove(gParked.begin(), gParked.end(), job), gParked.end());
+    // Nor does it run once the job it waits behind is done.
+    gBehind.erase(std::remove_if(gBehind.begin(), gBehind.end(),
+                                 [&](const auto& entry) { return entry.second == job; }),
+                  gBehind.end());
+    waiting = TakeWaitingBehind(job);
+  }
+  Requeue(waiting);
+}
+
+bool MetadataWriteJob::WaitBehindEarlierWrite(const KelvraNodeRef& node) {
+  if (fInline || !node)
+    return false;
+  std::lock_guard<std::mutex> hold(gParkedMutex);
+  for (const ManagedJobRef& job : gParked) {
+    auto* parked = dynamic_cast<MetadataWriteJob*>(job.get());
+    if (!parked || parked == this || parked->fOrder > fOrder)
+      continue;
+    // A parked job does not run: its nodes hold still while it waits.
+    const bool holds = std::any_of(parked->fNodes.begin(), parked->fNodes.end(), [&](const KelvraNodeRef& other) {
+      return other == node || (other && CurrentNodeOf(other) == node);
+    });
+    if (holds) {
+      gBehind.emplace_back(job, ManagedJobRef(this));
+      return true;
+    }
+  }
+  return false;
+}
+
+void MetadataWriteJob::ReleaseWaitingJobs() {
+  std::vector<ManagedJobRef> waiting;
+  {
+    std::lock_guard<std::mutex> hold(gParkedMutex);
+    const ManagedJobRef self(this);
+    if (std::find(gParked.begin(), gParked.end(), self) != gParked.end())
+      return; // parked again: they keep waiting
+    waiting = TakeWaitingBehind(self);
+  }
+  Requeue(waiting);
+}
+
 size_t KeepQueuedMetadataWrites() {
   size_t kept = 0;
   MetadataWriteJobManager* manager = MetadataWriteJobManager::GetInstance();
@@ -378,12 +462,17 @@ size_t KeepQueuedMetadataWrites() {
   while (ManagedJobRef job = manager->GetNextJob())
     jobs.push_back(job);
   {
-    // A job waiting for an answer that will not come now.
+    // A job waiting for an answer that will not come now, and those
+    // waiting behind one.
     std::lock_guard<std::mutex> hold(gParkedMutex);
     for (const ManagedJobRef& job : gParked)
       if (std::find(jobs.begin(), jobs.end(), job) == jobs.end())
         jobs.push_back(job);
+    for (const auto& [earlier, waiting] : gBehind)
+      if (std::find(jobs.begin(), jobs.end(), waiting) == jobs.end())
+        jobs.push_back(waiting);
     gParked.clear();
+    gBehind.clear();
   }
   for (const ManagedJobRef& job : jobs)
     if (auto* write = dynamic_cast<MetadataWriteJob*>(job.get()))

@@ -128,8 +128,18 @@ size_t KeepQueuedMetadataWrites();
 /// A write job out of the queue while its operator waits for an answer to
 /// a conflict it raised: kept at quit with the queued ones until it is
 /// taken back (or requeued).
+///
+/// Writes into one file land in the order they were asked for: a later
+/// job that comes to a file which a parked job still has to write waits
+/// behind that job, out of the queue, and is queued again once the parked
+/// job's run ends without parking again (or the job is forgotten). So a
+/// rating given while an earlier one waits for its answer is never undone
+/// by the earlier one landing after it.
 void ParkMetadataWriteJob(const ManagedJobRef& job);
 void UnparkMetadataWriteJob(const ManagedJobRef& job);
+/// The job will not run again (its operator stopped): it leaves the parked
+/// jobs, and the jobs waiting behind it are queued again.
+void ForgetMetadataWriteJob(const ManagedJobRef& job);
 
 class MetadataWriteJob : public ManagedJob {
 public:
@@ -155,6 +165,12 @@ private:
   /// The status text names the file being written; cleared at the end.
   void ShowStatus(const Tarvo::CString& fileName);
   void ClearStatus();
+  /// An earlier job, parked, still has node to write: this job waits
+  /// behind it (true), to be queued again when that job's run ends.
+  bool WaitBehindEarlierWrite(const KelvraNodeRef& node);
+  /// The run ended: the jobs waiting behind this one are queued again,
+  /// unless it is parked once more.
+  void ReleaseWaitingJobs();
 
   std::vector<KelvraNodeRef> fNodes;
   std::vector<boost::shared_ptr<MutableMetadata>> fPackets;
@@ -162,6 +178,8 @@ private:
   std::shared_ptr<MetadataWriteOperator> fOperator;
   bool fInline;
   bool fShowing = false;
+  /// The order in which the jobs were made, the earliest lowest.
+  const uint64_t fOrder;
 };
 
 } // namespace KelvraCore

@@ -280,4 +280,121 @@ TEST_F(WriteJobFixture, AHaltRequeuesTheJobWithTheFileInHandFirst) {
   EXPECT_EQ(manager->GetJobCount(), 1);
 }
 
+/// Leaves the queue at its first conflict, as an operator does while its
+/// client answers: the job is parked until Answer() queues it again.
+class ParkingOperator final : public MetadataWriteOperator {
+public:
+  ParkingOperator(std::string name, std::vector<std::string>& log) : fName(std::move(name)), fLog(log) {}
+  ManagedJobRef job;
+  bool parked = false;
+
+  void Answer() {
+    parked = false;
+    UnparkMetadataWriteJob(job);
+    MetadataWriteJobManager::GetInstance()->AddJob(job, true);
+  }
+  uint32_t GetInitialProcessedCount() override { return 0; }
+  boost::shared_ptr<MutableMetadata> GetMetadataToWrite(const KelvraNodeRef&) override {
+    return boost::make_shared<MutableMetadata>();
+  }
+  uint32_t RaiseConflict(int32_t, const ZFileSpec&, const KelvraNodeRef&) override {
+    if (fAsked++ > 0)
+      return 2; // tried again at once
+    MetadataWriteJobManager::GetInstance()->RemoveJob(job);
+    ParkMetadataWriteJob(job);
+    parked = true;
+    return 0;
+  }
+  void NotifyProgress(bool final) override {
+    if (final)
+      fLog.push_back(fName + " done");
+  }
+  void SetProcessedNodeCount(uint32_t) override {}
+  uint32_t GetAnswersForAll() override { return 0; }
+  int32_t GetBusyConflictCount() override { return 0; }
+  void SetBusyConflictCount(int32_t) override {}
+  bool IsStopRequested() override { return false; }
+  bool KeepBusyWrite(const KelvraNodeRef&, const boost::shared_ptr<MutableMetadata>&) override {
+    fLog.push_back(fName + " kept");
+    return true;
+  }
+  void NoteWritten(const KelvraNodeRef& node) override {
+    fLog.push_back(fName + " wrote " + std::to_string(reinterpret_cast<char*>(node.get()) - fBase));
+  }
+  char* fBase = nullptr;
+
+private:
+  std::string fName;
+  std::vector<std::string>& fLog;
+  int fAsked = 0;
+};
+
+// Three writes asked one after another: the first finds its file busy and
+// waits for its answer out of the queue. The second, into the same file,
+// waits behind it rather than landing first (the first would then undo it);
+// the third, into another file, goes on. Once the first is answered, the
+// file's writes land in the order they were asked.
+TEST_F(WriteJobFixture, AWriteIntoAFileWaitsBehindAnEarlierOneParkedOnIt) {
+  MetadataWriteJobManager* manager = MetadataWriteJobManager::GetInstance();
+  writer.results[nodes[0].get()] = {18, 1};
+  std::vector<std::string> log;
+  auto make = [&](const char* name, std::vector<KelvraNodeRef> list) {
+    auto op = std::make_shared<ParkingOperator>(name, log);
+    op->fBase = nodes.slots;
+    op->job = ManagedJobRef(new MetadataWriteJob(list, {}, op, false));
+    manager->AddJob(op->job, false);
+    return op;
+  };
+  auto first = make("first", {nodes[0]});
+  auto second = make("second", {nodes[2], nodes[0]});
+  auto third = make("third", {nodes[1]});
+  auto runAll = [&] {
+    while (ManagedJobRef next = manager->GetNextJob())
+      next->Run();
+  };
+  runAll();
+  EXPECT_TRUE(first->parked);
+  EXPECT_EQ(log, (std::vector<std::string>{"second wrote 2", "third wrote 1", "third done"}));
+
+  log.clear();
+  first->Answer();
+  runAll();
+  EXPECT_EQ(log, (std::vector<std::string>{"first wrote 0", "first done", "second wrote 0", "second done"}));
+  EXPECT_FALSE(manager->IsBusy());
+}
+
+// At quit, a parked write and the one waiting behind it are both kept;
+// a parked job forgotten (its operator stopped) lets the one behind it go.
+TEST_F(WriteJobFixture, WritesWaitingBehindAParkedOneAreKeptAtQuitOrGoWhenItIsForgotten) {
+  MetadataWriteJobManager* manager = MetadataWriteJobManager::GetInstance();
+  for (bool quit : {true, false}) {
+    SCOPED_TRACE(quit ? "quit" : "forgotten");
+    writer.results[nodes[0].get()] = {18, 1};
+    std::vector<std::string> log;
+    auto make = [&](const char* name) {
+      auto op = std::make_shared<ParkingOperator>(name, log);
+      op->fBase = nodes.slots;
+      op->job = ManagedJobRef(new MetadataWriteJob({nodes[0]}, {}, op, false));
+      manager->AddJob(op->job, false);
+      return op;
+    };
+    auto first = make("first");
+    auto second = make("second");
+    while (ManagedJobRef next = manager->GetNextJob())
+      next->Run();
+    ASSERT_TRUE(first->parked);
+    ASSERT_TRUE(log.empty());
+    if (quit) {
+      EXPECT_EQ(KeepQueuedMetadataWrites(), 2u);
+      EXPECT_EQ(log, (std::vector<std::string>{"first kept", "second kept"}));
+    } else {
+      ForgetMetadataWriteJob(first->job);
+      while (ManagedJobRef next = manager->GetNextJob())
+        next->Run();
+      EXPECT_EQ(log, (std::vector<std::string>{"second wrote 0", "second done"}));
+    }
+    EXPECT_FALSE(manager->IsBusy());
+  }
+}
+
 } // namespace
