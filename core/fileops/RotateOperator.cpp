@@ -113,8 +113,6 @@ boost::shared_ptr<MutableMetadata> RotateOperator::GetMetadataToWrite(const Kelv
   if (GetRotateMethod(node) != kByOrientation)
     return boost::shared_ptr<MutableMetadata>();
   boost::shared_ptr<Metadata> metadata = FetchMetadataToChange(node);
-  if (!metadata)
-    return boost::shared_ptr<MutableMetadata>();
   auto packet = boost::make_shared<MutableMetadata>(metadata);
   const int32_t current = static_cast<int16_t>(GetOrientationFromMetadata(metadata));
   packet->SetProperty(kXMP_NS_TIFF, "Orientation",

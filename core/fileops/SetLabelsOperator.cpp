@@ -87,8 +87,6 @@ SetLabelsOperator::GetMetadataToWrite(const KelvraNodeRef& node) {
   if (!node->IsContainer())
     node->VerifyExternalChanges();
   boost::shared_ptr<Metadata> metadata = FetchMetadataToChange(node);
-  if (!metadata)
-    return boost::shared_ptr<MutableMetadata>();
   auto packet = boost::make_shared<MutableMetadata>(metadata);
   if (found->clearLabel)
     packet->DeletePropertyQuietly(kXMP_NS_XMP, "Label");

@@ -99,8 +99,6 @@ SetRatingsOperator::GetMetadataToWrite(const KelvraNodeRef& node) {
   if (!node->IsContainer())
     node->VerifyExternalChanges();
   boost::shared_ptr<Metadata> metadata = FetchMetadataToChange(node);
-  if (!metadata)
-    return boost::shared_ptr<MutableMetadata>();
   // The packet just read is the file's rating, whatever the cache holds.
   const int32_t current = PacketRating(*metadata);
   const int32_t rating = NewRating(entry->rating, current, fRatingMode);

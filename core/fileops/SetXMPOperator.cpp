@@ -502,7 +502,9 @@ boost::shared_ptr<Metadata> SetXMPOperator::FetchMetadata(const KelvraNodeRef& n
 
 boost::shared_ptr<Metadata> SetXMPOperator::FetchMetadataToChange(const KelvraNodeRef& node) {
   boost::shared_ptr<Metadata> metadata = FetchMetadata(node);
-  if (!metadata || metadata->ParseFailed())
+  if (!metadata)
+    throw MetadataUnreadableNow();
+  if (metadata->ParseFailed())
     return metadata;
   auto changed = boost::make_shared<MutableMetadata>(metadata);
   if (!PendingMetadataWrites::Get().ApplyPending(node, *changed))
@@ -541,8 +543,6 @@ boost::shared_ptr<MutableMetadata> SetXMPOperator::GetMetadataToWrite(const Kelv
   if (!node || !TakesXmp(node))
     return boost::shared_ptr<MutableMetadata>();
   boost::shared_ptr<Metadata> metadata = FetchMetadataToChange(node);
-  if (!metadata)
-    return boost::shared_ptr<MutableMetadata>();
   return boost::make_shared<MutableMetadata>(metadata);
 }
 

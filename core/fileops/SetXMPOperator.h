@@ -137,6 +137,8 @@ public:
   static boost::shared_ptr<Metadata> FetchMetadata(const KelvraNodeRef& node);
   /// FetchMetadata with the change still pending for the file laid over
   /// it: what a rating, label or turn changes (PendingMetadataWrites).
+  /// Throws MetadataUnreadableNow when there is none to read now (the file
+  /// kept changing while it was read): the write job tries it again.
   static boost::shared_ptr<Metadata> FetchMetadataToChange(const KelvraNodeRef& node);
 
 protected:

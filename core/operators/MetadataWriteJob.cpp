@@ -236,25 +236,38 @@ void MetadataWriteJob::Run() {
         if (node) {
           NodeScope handling(writer, node);
           boost::shared_ptr<MutableMetadata> packet;
-          if (withPackets)
+          bool unreadable = false;
+          if (KelvraCommon::GlobalHaltSignal::fHalted.load())
+            throw Tarvo::CAbort(true, false);
+          if (withPackets) {
             packet = fPackets[index];
-          else if (fOperator)
-            packet = fOperator->GetMetadataToWrite(node);
-          if (!packet) {
+          } else if (fOperator) {
+            try {
+              packet = fOperator->GetMetadataToWrite(node);
+            } catch (const MetadataUnreadableNow&) {
+              // A busy try: what an earlier try built is what is kept.
+              unreadable = true;
+              packet = fTriedNode == node ? fTriedPacket : boost::shared_ptr<MutableMetadata>();
+            }
+          }
+          if (!packet && !unreadable) {
             // Passed over: not counted.
             fNodes.erase(fNodes.begin() + index);
             if (withPackets)
               fPackets.erase(fPackets.begin() + index);
             continue;
           }
-          if (KelvraCommon::GlobalHaltSignal::fHalted.load())
-            throw Tarvo::CAbort(true, false);
           if (writer && writer->IsFileNode(node)) {
-            Stamp(*packet, when);
-            if (fOperator)
-              fOperator->PrepareWrite(node, packet, !withPackets);
-            ShowStatus(writer->GetFileSpec(node).GetBaseName(true, false));
-            const MetadataWriteAnswer result = writer->Write(node, packet);
+            MetadataWriteAnswer result = kMetadataWriteBusy;
+            if (!unreadable) {
+              Stamp(*packet, when);
+              if (fOperator)
+                fOperator->PrepareWrite(node, packet, !withPackets);
+              ShowStatus(writer->GetFileSpec(node).GetBaseName(true, false));
+              result = writer->Write(node, packet);
+              fTriedNode = result == kMetadataWritten ? KelvraNodeRef() : node;
+              fTriedPacket = result == kMetadataWritten ? boost::shared_ptr<MutableMetadata>() : packet;
+            }
             if (result == kMetadataWritten) {
               if (fOperator) {
                 fOperator->SetBusyConflictCount(0);
@@ -376,11 +389,28 @@ size_t MetadataWriteJob::KeepUnwritten() {
       writer->GetFileSpec(node).GetFullPath(full, true, true, true);
       path = full.UTF8String();
       NodeScope handling(writer, node);
-      boost::shared_ptr<MutableMetadata> packet =
-          withPackets ? fPackets[index] : fOperator->GetMetadataToWrite(node);
+      boost::shared_ptr<MutableMetadata> packet;
+      bool built = false;
+      if (withPackets) {
+        packet = fPackets[index];
+        if (!packet)
+          continue; // a text that did not parse, passed over by a run too
+      } else {
+        try {
+          packet = fOperator->GetMetadataToWrite(node);
+          built = true;
+          if (!packet)
+            continue; // nothing to write, as a run would find
+        } catch (const MetadataUnreadableNow&) {
+        } catch (const Tarvo::CAbort&) {
+        }
+        if (!built && fTriedNode == node)
+          packet = fTriedPacket; // made against what the operator read then
+      }
       if (!packet)
-        continue; // nothing to write, as a run would find
-      fOperator->PrepareWrite(node, packet, !withPackets);
+        throw MetadataUnreadableNow();
+      if (withPackets || built)
+        fOperator->PrepareWrite(node, packet, !withPackets);
       if (fOperator->KeepBusyWrite(node, packet)) {
         ++kept;
         continue;
@@ -393,6 +423,8 @@ size_t MetadataWriteJob::KeepUnwritten() {
   fNodes.clear();
   fPackets.clear();
   fOperator.reset();
+  fTriedNode.reset();
+  fTriedPacket.reset();
   return kept;
 }
 

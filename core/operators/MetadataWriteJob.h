@@ -38,13 +38,21 @@ class KelvraNode;
 class MutableMetadata;
 using KelvraNodeRef = boost::shared_ptr<KelvraNode>;
 
+/// Thrown by MetadataWriteOperator::GetMetadataToWrite when the file's
+/// metadata cannot be read now (another program changed the file while it
+/// was read): the write is tried again as a busy file's is, and kept or
+/// raised as one is, never passed over as a write with nothing to do.
+struct MetadataUnreadableNow {};
+
 /// What a write job asks of the operator that queued it.
 class MetadataWriteOperator {
 public:
   virtual ~MetadataWriteOperator() = default;
   /// Nodes already counted when the job is made.
   virtual uint32_t GetInitialProcessedCount() = 0;
-  /// The packet for a node that came without one; empty to pass it over.
+  /// The packet for a node that came without one; empty to pass it over
+  /// (nothing to change). Throws MetadataUnreadableNow when the file's
+  /// metadata cannot be read now.
   virtual boost::shared_ptr<MutableMetadata> GetMetadataToWrite(const KelvraNodeRef& node) = 0;
   /// Reports a conflict; answers the resolution bits (2 skip).
   virtual uint32_t RaiseConflict(int32_t type, const ZFileSpec& spec, const KelvraNodeRef& node) = 0;
@@ -178,6 +186,10 @@ private:
   std::shared_ptr<MetadataWriteOperator> fOperator;
   bool fInline;
   bool fShowing = false;
+  /// The packet last built for a node whose try did not land: what a later
+  /// try that cannot read the file (or the quit) keeps for it.
+  KelvraNodeRef fTriedNode;
+  boost::shared_ptr<MutableMetadata> fTriedPacket;
   /// The order in which the jobs were made, the earliest lowest.
   const uint64_t fOrder;
 };

@@ -84,12 +84,20 @@ public:
 
   uint32_t GetInitialProcessedCount() override { return 0; }
   boost::shared_ptr<MutableMetadata> GetMetadataToWrite(const KelvraNodeRef&) override {
-    return boost::make_shared<MutableMetadata>();
+    // From the readable-th packet on, the file cannot be read (readable < 0: always readable).
+    if (readable >= 0 && built >= readable)
+      throw MetadataUnreadableNow();
+    ++built;
+    builtPackets.push_back(boost::make_shared<MutableMetadata>());
+    return builtPackets.back();
   }
   uint32_t RaiseConflict(int32_t type, const ZFileSpec&, const KelvraNodeRef& node) override {
     conflicts.emplace_back(type, node.get());
     return answer;
   }
+  int readable = -1;
+  int built = 0;
+  std::vector<boost::shared_ptr<MutableMetadata>> builtPackets;
   void NotifyProgress(bool final) override { finals += final ? 1 : 0; }
   void SetProcessedNodeCount(uint32_t count) override {
     processed = count;
@@ -99,10 +107,12 @@ public:
   int32_t GetBusyConflictCount() override { return busy; }
   void SetBusyConflictCount(int32_t count) override { busy = count; }
   bool IsStopRequested() override { return stop; }
-  bool KeepBusyWrite(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>&) override {
+  bool KeepBusyWrite(const KelvraNodeRef& node, const boost::shared_ptr<MutableMetadata>& packet) override {
     kept.push_back(node.get());
-    return keep;
+    keptPackets.push_back(packet);
+    return keep && packet; // nothing to keep without a packet
   }
+  std::vector<boost::shared_ptr<MutableMetadata>> keptPackets;
   void NoteWritten(const KelvraNodeRef& node) override { written.push_back(node.get()); }
   bool keep = false;
   std::vector<KelvraNode*> kept, written;
@@ -278,6 +288,59 @@ TEST_F(WriteJobFixture, AHaltRequeuesTheJobWithTheFileInHandFirst) {
   EXPECT_THROW(halted->Run(), Tarvo::CAbort);
   EXPECT_EQ(AsJob(halted).GetPendingNodes().size(), 1u);
   EXPECT_EQ(manager->GetJobCount(), 1);
+}
+
+// A file that cannot be read while another program keeps changing it is a
+// busy file, never a write with nothing to do: tried again, then kept with
+// the packet an earlier try built from it, or raised as not written when no
+// try could build one. At quit, a write whose file cannot be read keeps
+// that packet too.
+TEST_F(WriteJobFixture, AFileThatCannotBeReadNowIsTriedAgainAndKeptOrRaised) {
+  {
+    SCOPED_TRACE("read once, then unreadable");
+    writer.results[nodes[0].get()] = {18};
+    auto op = std::make_shared<FakeOperator>();
+    op->keep = true;
+    op->readable = 1;
+    Job({nodes[0], nodes[1]}, op)->Run();
+    // The first node keeps what its one readable try built; the second,
+    // never read, has nothing to keep and is raised as not written.
+    ASSERT_EQ(op->keptPackets.size(), 2u);
+    EXPECT_EQ(op->keptPackets[0], op->builtPackets[0]);
+    EXPECT_EQ(op->keptPackets[1], nullptr);
+    EXPECT_EQ(op->kept, (std::vector<KelvraNode*>{nodes[0].get(), nodes[1].get()}));
+    ASSERT_FALSE(op->conflicts.empty());
+    EXPECT_EQ(op->conflicts.back(), (std::pair<int32_t, KelvraNode*>{kMetadataNotWritten, nodes[1].get()}));
+    EXPECT_TRUE(op->written.empty());
+    EXPECT_EQ(op->finals, 1);
+  }
+  writer.writes.clear();
+  {
+    SCOPED_TRACE("never readable");
+    auto op = std::make_shared<FakeOperator>();
+    op->keep = true;
+    op->readable = 0;
+    Job({nodes[2]}, op)->Run();
+    EXPECT_TRUE(writer.writes.empty());
+    ASSERT_FALSE(op->conflicts.empty());
+    EXPECT_EQ(op->conflicts.back(), (std::pair<int32_t, KelvraNode*>{kMetadataNotWritten, nodes[2].get()}));
+    EXPECT_EQ(op->finals, 1);
+  }
+  {
+    SCOPED_TRACE("at quit");
+    MetadataWriteJobManager* manager = MetadataWriteJobManager::GetInstance();
+    writer.results[nodes[3].get()] = {18};
+    auto op = std::make_shared<FakeOperator>();
+    op->keep = true;
+    op->readable = 1;
+    op->answer = 0; // the answer comes later: the job ends its run
+    ManagedJobRef job = Job({nodes[3]}, op);
+    job->Run();
+    manager->AddJob(job, false);
+    EXPECT_EQ(KeepQueuedMetadataWrites(), 1u);
+    ASSERT_EQ(op->keptPackets.size(), 1u);
+    EXPECT_EQ(op->keptPackets[0], op->builtPackets[0]);
+  }
 }
 
 /// Leaves the queue at its first conflict, as an operator does while its

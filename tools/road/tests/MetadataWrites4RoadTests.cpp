@@ -247,13 +247,12 @@ TEST_P(MetadataWrites4Road, ARatingGivenJustBeforeQuittingReachesTheFileAtTheNex
   ASSERT_NO_FATAL_FAILURE(StartOn(folder_.path, folder_.photos));
   ClickPhoto(p);
   const std::string stop = root_ + "/stop-saving", count = root_ + "/saver/saves";
-  // One program saving it, another touching it without a pause: the file
+  // The other program holds the photo busy between its saves: the file
   // hardly ever holds still.
-  Process saver = StartSaver(p.path, stop, count, "0.05");
-  Process second = Process::Start({"sh", "-c", "while [ ! -e \"$1\" ]; do touch \"$2\"; done", "sh", stop, p.path},
-                                  BaseEnvironment(), LogFile("toucher"), -1, &ProgramUser());
+  Process saver = StartSaver(p.path, stop, count, "0.05", "5");
   ASSERT_TRUE(WaitUntil([&] { return !ExifTag(p.path, "-XMP-dc:Title").empty(); }, kShortWait, 200ms))
       << "the other program does not save";
+  Picture("while-saving");
   desk_->Key("ctrl+4");
   desk_->Key("ctrl+q");
   const std::optional<Ending> end = kelvra_->Prog().Proc().WaitFor(kLongWait);
@@ -261,8 +260,7 @@ TEST_P(MetadataWrites4Road, ARatingGivenJustBeforeQuittingReachesTheFileAtTheNex
   EXPECT_TRUE(end->Clean()) << end->Describe();
   ExpectQuiet(kelvra_->Prog(), "kelvra");
   fs::create_directories(stop);
-  ASSERT_TRUE(WaitUntil([&] { return !saver.Running() && !second.Running(); }, kShortWait))
-      << "the other programs do not stop";
+  ASSERT_TRUE(WaitUntil([&] { return !saver.Running(); }, kShortWait)) << "the other program does not stop";
   const std::string rating = ExifTag(p.path, "-XMP:Rating");
   kelvra_ = StartKelvra(folder_.path, "kelvra-again");
   std::string missing;
