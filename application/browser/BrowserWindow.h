@@ -577,7 +577,7 @@ private:
   template <class T> T* FindView(const char* id) const;
   /// A cache notice about the watched node; the answer is HandleOther's.
   bool HandleWatchedNodeNotice(const KelvraCore::CacheMessageData& notice);
-  bool DispatchCommand(const Tarvo::CCommandMessage& msg, const std::string& name);
+  bool DispatchCommand(const Tarvo::CCommandMessage& msg);
   /// The window's commands in the order they are tried; count set to their
   /// number.
   static const BrowserWindowCommandRow* CommandTable(size_t& count);

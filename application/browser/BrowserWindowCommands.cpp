@@ -115,6 +115,14 @@ CString& ChosenFolder() {
 
 bool gCommandDBusy = false;
 
+void RunLabelRatingCommand(BrowserNodeAdapter& adapter, const LabelRatingCommand& command) {
+  switch (command.kind) {
+  case LabelRatingCommand::kLabel: adapter.SetLabel(command.value); break;
+  case LabelRatingCommand::kRating: adapter.SetRating(command.value); break;
+  case LabelRatingCommand::kAdjustRating: adapter.AdjustRating(command.value); break;
+  }
+}
+
 } // namespace
 
 /// What the rows of the window's command table work with; a row sets
@@ -158,12 +166,12 @@ bool BrowserWindow::HandleCommand(const Tarvo::CCommandMessage& msg) {
     GetNodeAdapter()->SelectNone(0, true);
 
   // A floating compact window leaves its layer while the command runs.
-  const std::string name = msg.ID().GetNameString().UTF8String();
+  static const CObjID kFullScreenPreview("FullScreenPreview");
   const bool release = fDisplayMode == kDisplayCompact && fCompactMode->IsFloating() && msg.ID() != Tarvo::kCmnd_New.ID() &&
-                       name != "FullScreenPreview";
+                       msg.ID() != kFullScreenPreview;
   if (release)
     fCompactMode->SetFloating(false);
-  const bool handled = DispatchCommand(msg, name);
+  const bool handled = DispatchCommand(msg);
   if (release)
     fCompactMode->SetFloating(true);
   return handled;
@@ -271,18 +279,6 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
       {"Rotate180|Thumbnail/Rotate180", nullptr, nullptr, [](W& w, C&) { w.RotateSelection(180); }},
       {"Thumbnail/Delete|MoveToTrash", &Tarvo::kCmnd_Clear, nullptr,
        [](W&, C& c) { c.adapter->DeleteSelection(); }},
-      {nullptr, nullptr, nullptr, nullptr,
-       [](W&, C& c) {
-         const LabelRatingCommand* command = FindLabelRatingCommand(c.name);
-         if (command == nullptr)
-           return false;
-         switch (command->kind) {
-         case LabelRatingCommand::kLabel: c.adapter->SetLabel(command->value); break;
-         case LabelRatingCommand::kRating: c.adapter->SetRating(command->value); break;
-         case LabelRatingCommand::kAdjustRating: c.adapter->AdjustRating(command->value); break;
-         }
-         return true;
-       }},
       {"ToggleAsFavorite|Thumbnail/ToggleAsFavorite", nullptr, nullptr,
        [](W& w, C& c) {
          KelvraNodeRef node = w.GetFocusNode();
@@ -440,12 +436,20 @@ const BrowserWindowCommandRow* BrowserWindow::CommandTable(size_t& count) {
   return kRows;
 }
 
-bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg, const std::string& name) {
+bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg) {
+  const CObjID id = msg.ID();
+  // The label and rating commands are found by their identifiers' numbers.
+  if (const LabelRatingCommand* command = FindLabelRatingCommand(id)) {
+    RunLabelRatingCommand(*GetNodeAdapter(), *command);
+    LogCommandEvent(msg, "BrowserWindow::HandleCommand");
+    return true;
+  }
+
+  const std::string name = id.GetNameString().UTF8String();
   BrowserWindowCommandContext c{msg, name, GetNodeAdapter(),
                                 fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef(),
                                 PApplication::Get()};
 
-  const CObjID id = msg.ID();
   bool handled = false;
   if (id == Tarvo::kID_CloseBox.ID()) {
     handled = fDocument != nullptr && fDocument->HandleCommand(msg);

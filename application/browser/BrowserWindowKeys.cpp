@@ -74,10 +74,14 @@ bool TextFieldHasFocus() {
   return dynamic_cast<Tarvo::CEditString*>(Tarvo::CMessenger::Bullseye()) != nullptr;
 }
 
-void PostCommand(Tarvo::CMessenger* target, BrowserWindow* from, const char* command) {
+void PostCommand(Tarvo::CMessenger* target, BrowserWindow* from, CObjID command) {
   if (target != nullptr)
-    Tarvo::CMessageEvent::Post(Tarvo::CCommandMessage(from, CObjID(command)), target,
+    Tarvo::CMessageEvent::Post(Tarvo::CCommandMessage(from, command), target,
                                Tarvo::CMessageEvent::kRouteTarget, 0);
+}
+
+void PostCommand(Tarvo::CMessenger* target, BrowserWindow* from, const char* command) {
+  PostCommand(target, from, CObjID(command));
 }
 
 bool FullScreenDocumentOpen() { return Documents().Presentations().SlideshowIsCurrent(); }
@@ -283,7 +287,7 @@ bool BrowserWindow::HandleRatingKey(const Tarvo::CKeyboardMessage& msg, bool edi
     const bool matches = IsDigit(msg, command.digit, CKeyboardMod::kCommand) ||
                          (plainKeys && !editing && IsDigit(msg, command.digit, 0));
     if (matches && !editing && adapter->CanRateSelection()) {
-      PostCommand(this, this, command.name);
+      PostCommand(this, this, LabelRatingCommandID(command));
       return true;
     }
   }

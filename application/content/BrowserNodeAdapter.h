@@ -3,9 +3,11 @@
 // BrowserNodeAdapter is the one interface through which the browser window,
 // the panels, the application's requests, the tasks and scripts drive a
 // window's content pane. What every content has, its item count and its
-// selection, each implementer gives; every other operation has a harmless
-// default body, so an adapter need only give what its content does: tests
-// answer the defaults listed beside them. NullNodeAdapter is the adapter
+// selection, each implementer gives: those operations are required and
+// pure. Every other operation is optional, grouped by role below the
+// required ones, and has a harmless default body, so an adapter need only
+// give what its content does: tests answer the defaults listed beside
+// them. NullNodeAdapter is the adapter
 // of a window without a content pane yet: counts are 0 and the selection
 // is empty. The content pane's ClassicBrowserNodeAdapter
 // (ClassicBrowserNodeAdapter.h) forwards to its pane.
@@ -102,13 +104,13 @@ public:
   BrowserNodeAdapter& operator=(const BrowserNodeAdapter&) = delete;
   virtual ~BrowserNodeAdapter();
 
-  // What every content has ------------------------------------------------------
+  // Required: what every content has ------------------------------------
   virtual int32_t GetItemCount() = 0;
   virtual int32_t GetSelectionCount() = 0;
   virtual KelvraCore::NodeList& GetSelection(bool refresh) = 0;
   virtual BrowserNodeRef GetFirstSelectedNode() = 0;
 
-  // Content and filter ------------------------------------------------------
+  // Optional: content and filter ------------------------------------------
   virtual void RebuildContent();
   virtual FilterSet* GetFilter();
   virtual void RefreshItems();
@@ -134,7 +136,7 @@ public:
   virtual void ReleaseCellImages(bool all);
   virtual void RebuildCells(bool redraw);
 
-  // Scroll target and reveal ------------------------------------------------
+  // Optional: scroll target and reveal ------------------------------------
   virtual void SetScrollTarget(const BrowserNodeRef& node, bool select, bool activate);
   virtual void SetScrollTargets(const KelvraCore::NodeList& nodes, bool select, bool activate);
   /// The default leaves select as it is.
@@ -146,13 +148,13 @@ public:
   virtual bool AddNodeCell(const BrowserNodeRef& node, bool select);
   virtual bool GetScrollTargetActivates();
 
-  // Launch actions of a reveal ----------------------------------------------
+  // Optional: launch actions of a reveal ----------------------------------
   virtual void SetLaunchFlag(LaunchFlag flag, bool on);
   /// False for every flag by default.
   virtual bool GetLaunchFlag(LaunchFlag flag);
   virtual void ResetLaunchActions();
 
-  // Menus -------------------------------------------------------------------
+  // Optional: menus -------------------------------------------------------
   virtual void InvalidateMenus();
   virtual bool UpdateMenuBar(Tarvo::CMenuBar* menuBar);
   virtual void BuildOpenWithMenu(Tarvo::CGroupItem* group);
@@ -161,7 +163,7 @@ public:
   /// Places the content over its group view, top moved down and bottom up.
   virtual void SetContentInsets(int32_t top, int32_t bottom);
 
-  // Sort --------------------------------------------------------------------
+  // Optional: sort --------------------------------------------------------
   virtual SortCriterion& GetSortCriterion();
   virtual bool IsSortReversed();
   virtual void SetSortCriterionByKey(const Tarvo::CString& key, bool descending,
@@ -170,13 +172,13 @@ public:
                                 bool saveManualOrder);
   virtual void SaveDirinfo(bool ignoreSuspend);
 
-  // Status ------------------------------------------------------------------
+  // Optional: status ------------------------------------------------------
   virtual Tarvo::CString& GetStatusText();
   virtual void SetStatusText(const Tarvo::CString& text, bool flag);
   virtual bool GetStatusFlag();
   virtual Tarvo::CString GetTypedText();
 
-  // Layout and thumbnail size -------------------------------------------------
+  // Optional: layout and thumbnail size -----------------------------------
   virtual bool IsGridLocked();
   virtual void SetGridLock(bool on);
   virtual bool IsThumbnailsOnly();
@@ -190,7 +192,7 @@ public:
   virtual int32_t GetTextLineCount();
   virtual int32_t GetLayoutParameter();
 
-  // Develop settings and ingredients -----------------------------------------
+  // Optional: develop settings and ingredients ----------------------------
   virtual bool CanApplyDevelopSettings();
   virtual bool CanCopyDevelopSettings();
   virtual bool PasteDevelopSettings(const DevelopSettingsRequest& request);
@@ -199,7 +201,7 @@ public:
   virtual bool HasIngredients();
   virtual void UpdateIngredientsState();
 
-  // Counts, items and selection -------------------------------------------------
+  // Optional: counts, items and selection ---------------------------------
   virtual int32_t GetHiddenItemCount();
   virtual int32_t CountDisplayedItems();
   virtual void GetShownNodes(KelvraCore::NodeList& out, bool withStackMembers);
@@ -224,13 +226,13 @@ public:
   virtual void SelectItemToRight(bool extend);
   virtual void SelectItemBelow(bool extend);
 
-  // Messages ------------------------------------------------------------------
+  // Optional: messages ----------------------------------------------------
   virtual bool HandleOther(Tarvo::CMessage* message);
   virtual bool UpdateMenuItem(Tarvo::CMenuMessage& message);
   virtual bool HandleCommand(Tarvo::CCommandMessage& message);
   virtual bool HandleValue(Tarvo::CValueMessage& message);
 
-  // Selection changes and item operations -------------------------------------
+  // Optional: selection changes and item operations -----------------------
   virtual bool SelectNone(int32_t how, bool notify);
   virtual bool SelectAll(int32_t how, bool notify);
   virtual bool DeselectNode(const BrowserNodeRef& node);
@@ -247,7 +249,7 @@ public:
   virtual void ReplaceNode(const BrowserNodeRef& oldNode, const BrowserNodeRef& newNode,
                            bool shownOnly);
 
-  // View mode and orientation -------------------------------------------------
+  // Optional: view mode and orientation -----------------------------------
   virtual int32_t GetViewMode();
   virtual void SetViewMode(int32_t mode);
   virtual int32_t GetOrientation();
@@ -256,7 +258,7 @@ public:
   virtual BrowserNodeRef GetFocusNode();
   virtual Tarvo::CGroupItem* GetContextMenu(const BrowserNodeRef& node);
 
-  // Labels and ratings --------------------------------------------------------
+  // Optional: labels and ratings ------------------------------------------
   virtual bool CanRateSelection();
   virtual void SetLabel(int32_t label);
   virtual void SetRating(int32_t rating);
@@ -278,7 +280,7 @@ public:
   virtual bool IsFlatView();
   virtual void SetFlatView(bool on);
 
-  // After an operation --------------------------------------------------------
+  // Optional: after an operation ------------------------------------------
   /// The content pane takes the keyboard focus back from the confirmation
   /// that interrupted it; nothing here.
   virtual void RestoreFocusAfterOperation();

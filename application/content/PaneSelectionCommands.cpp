@@ -195,13 +195,13 @@ namespace {
 // label items after the preferences' label names.
 template <typename Locate> bool PrepareLabelRatingItems(bool enabled, bool indent, Locate locate) {
   for (const LabelRatingCommand& command : kLabelRatingCommands)
-    if (Tarvo::CMenuItem* item = locate(Tarvo::CItemID(command.name)))
+    if (Tarvo::CMenuItem* item = locate(LabelRatingCommandID(command)))
       item->SetEnabled(enabled, nullptr, 0);
   PPreferences* prefs = GetPreferences();
   for (const LabelRatingCommand& command : kLabelRatingCommands) {
     if (command.kind != LabelRatingCommand::kLabel || command.value == 0)
       continue;
-    if (Tarvo::CMenuItem* item = locate(Tarvo::CItemID(command.name))) {
+    if (Tarvo::CMenuItem* item = locate(LabelRatingCommandID(command))) {
       const CString name = prefs != nullptr ? prefs->GetLabelName(command.value) : CString();
       item->SetText(indent ? CString::FromUTF8("  " + name.UTF8String()) : name, nullptr, 0);
     }

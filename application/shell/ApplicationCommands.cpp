@@ -112,12 +112,12 @@ bool DesktopIsModal() {
   return desktop != nullptr && desktop->InModalState();
 }
 
-ShellDocument* CurrentBrowserDocument() {
-  return Documents().Browser().CurrentDocument();
+ShellDocument* CurrentBrowserDocument(const DocumentHost& documents) {
+  return documents.Browser().CurrentDocument();
 }
 
-void LogCommand(CObjID id) {
-  Documents().Commands().LogCommandEvent(id.Value(), kCommandCaller);
+void LogCommand(const DocumentHost& documents, CObjID id) {
+  documents.Commands().LogCommandEvent(id.Value(), kCommandCaller);
 }
 
 } // namespace
@@ -137,7 +137,7 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
     } else if (Is(id, "ReviewMode") || Is(id, "ReviewModeWF")) {
       if (Tarvo::CTaskStack* tasks = GetTaskStack())
         tasks->Do(nullptr);
-      ShellDocument* origin = CurrentBrowserDocument();
+      ShellDocument* origin = CurrentBrowserDocument(Documents());
       fRequests->SetSlideshowOrigin(origin);
       if (origin != nullptr) {
         Documents().Browser().LeaveFloatingGroup(origin);
@@ -159,7 +159,7 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
     } else if (id == Tarvo::kCmnd_About.ID()) {
       Documents().Commands().RunAboutBox();
     } else if (id == Tarvo::kCmnd_Preferences.ID()) {
-      ShellDocument* current = CurrentBrowserDocument();
+      ShellDocument* current = CurrentBrowserDocument(Documents());
       if (current != nullptr)
         Documents().Browser().LeaveFloatingGroup(current);
       Tarvo::CExpressView().RunWindowFromResourceName("PPreferencesDialog.yvo",
@@ -167,10 +167,10 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
       if (current != nullptr)
         Documents().Browser().RestoreFloatingGroup(current);
     } else if (Is(id, "Minimize")) {
-      if (ShellDocument* current = CurrentBrowserDocument(); current != nullptr)
+      if (ShellDocument* current = CurrentBrowserDocument(Documents()); current != nullptr)
         Documents().Browser().Minimize(current);
     } else if (Is(id, "NewSynchronizedWindow")) {
-      ShellDocument* current = CurrentBrowserDocument();
+      ShellDocument* current = CurrentBrowserDocument(Documents());
       if (current != nullptr && !IsInAppModalUI()) {
         SynchronizedWindowGroup* group = Documents().Browser().MakeWindowGroup(current);
         Tarvo::CString target;
@@ -221,20 +221,20 @@ bool PApplication::HandleCommand(const Tarvo::CCommandMessage& msg) {
     }
   }
   if (served) {
-    LogCommand(id);
+    LogCommand(Documents(), id);
     return true;
   }
   // The fall-back chain.
   if (Documents().Browser().ScriptMenuCommand(id.Value())) {
-    LogCommand(id);
+    LogCommand(Documents(), id);
     return true;
   }
   if (Services().Scripts().ScriptUICommand(msg)) {
-    LogCommand(id);
+    LogCommand(Documents(), id);
     return true;
   }
   if (IsAny(id, {&Tarvo::kCmnd_Undo, &Tarvo::kCmnd_Redo, &Tarvo::kCmnd_UndoRedo}))
-    LogCommand(id);
+    LogCommand(Documents(), id);
   return Tarvo::CApplication::HandleCommand(msg);
 }
 

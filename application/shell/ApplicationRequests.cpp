@@ -39,17 +39,17 @@ ApplicationRequests::~ApplicationRequests() = default;
 
 void ApplicationRequests::RecordSender(const CString& sender) const {
   if (sender.NotEmpty())
-    Documents().Scripts().RecordSender(sender);
+    fApp.Documents().Scripts().RecordSender(sender);
 }
 
 ShellDocument* ApplicationRequests::Prepared(ShellDocument* document) const {
-  if (document == nullptr || !Documents().Browser().HasAdapter(document))
+  if (document == nullptr || !fApp.Documents().Browser().HasAdapter(document))
     return nullptr;
   return document;
 }
 
 void ApplicationRequests::Arm(ShellDocument* document, PaneAction action, const PaneParameters& p) const {
-  Documents().Browser().ArmPaneAction(document, action, p);
+  fApp.Documents().Browser().ArmPaneAction(document, action, p);
 }
 
 void ApplicationRequests::Defer(Slot slot, const Tarvo::CMessage& msg) {
@@ -67,23 +67,23 @@ ShellDocument* ApplicationRequests::GetRequestDocument(const KelvraCore::KelvraN
   const CString tag(kRequestWindowTag);
   for (size_t i = 0; i < fApp.CountBrowserDocuments(); ++i) {
     ShellDocument* document = fApp.GetBrowserDocument(i);
-    if (Documents().Browser().RequestTag(document) == tag)
+    if (fApp.Documents().Browser().RequestTag(document) == tag)
       return document;
   }
   CString path;
   if (node) {
     path = PathOfNode(node);
   } else if (fOriginDocument != nullptr) {
-    path = Documents().Browser().PathOf(fOriginDocument);
+    path = fApp.Documents().Browser().PathOf(fOriginDocument);
   } else if (fApp.CountBrowserDocuments() != 0) {
-    path = Documents().Browser().PathOf(fApp.GetBrowserDocument(0));
+    path = fApp.Documents().Browser().PathOf(fApp.GetBrowserDocument(0));
   } else {
     path = TargetPath();
   }
   ShellDocument* document = fApp.NewBrowserDocument(path, true);
   if (document != nullptr) {
-    Documents().Browser().SetRequestTag(document, tag);
-    Documents().Browser().UpdateWindowTitle(document);
+    fApp.Documents().Browser().SetRequestTag(document, tag);
+    fApp.Documents().Browser().UpdateWindowTitle(document);
   }
   return document;
 }
@@ -92,21 +92,21 @@ bool ApplicationRequests::EndPresentations(bool flag) {
   if (fFullscreenDocument == nullptr)
     return false;
   if (fFullscreenIsShow) {
-    if (!Documents().Presentations().SlideshowRunning(fFullscreenDocument))
+    if (!fApp.Documents().Presentations().SlideshowRunning(fFullscreenDocument))
       return false;
-    Documents().Presentations().StopSlideshow(fFullscreenDocument, flag);
+    fApp.Documents().Presentations().StopSlideshow(fFullscreenDocument, flag);
     return true;
   }
-  Documents().Presentations().CloseReview(fFullscreenDocument, flag);
+  fApp.Documents().Presentations().CloseReview(fFullscreenDocument, flag);
   return true;
 }
 
 void ApplicationRequests::StartSlideshow(ShellDocument* document, uint8_t a, uint8_t b, uint8_t c, uint8_t d,
                                          bool start) {
   if (FullscreenIsSlideshow() &&
-      Documents().Presentations().SlideshowRunning(fFullscreenDocument))
-    Documents().Presentations().StopSlideshow(fFullscreenDocument, true);
-  ShellDocument* show = Documents().Presentations().NewSlideshow(document, {a, b, c, d}, start);
+      fApp.Documents().Presentations().SlideshowRunning(fFullscreenDocument))
+    fApp.Documents().Presentations().StopSlideshow(fFullscreenDocument, true);
+  ShellDocument* show = fApp.Documents().Presentations().NewSlideshow(document, {a, b, c, d}, start);
   if (show == nullptr)
     return;
   fFullscreenDocument = show;
@@ -121,9 +121,9 @@ void ApplicationRequests::StartReviewMode(ShellDocument* document, uint8_t a, ui
     // The new review replaces the old: its window's going resumes no
     // Preview panel.
     PApplication::SetPreviewPanelsMayResume(false);
-    Documents().Presentations().CloseReview(fFullscreenDocument, true);
+    fApp.Documents().Presentations().CloseReview(fFullscreenDocument, true);
   }
-  ShellDocument* review = Documents().Presentations().NewReview(document, {a, b, c, d});
+  ShellDocument* review = fApp.Documents().Presentations().NewReview(document, {a, b, c, d});
   if (review == nullptr)
     return;
   fFullscreenDocument = review;
@@ -137,11 +137,11 @@ void ApplicationRequests::ShowSlideshowOptions(uint8_t a, uint8_t b, uint8_t c, 
     fSlideshowOptionsPending = true;
     return;
   }
-  Documents().Presentations().RunSlideshowOptions();
+  fApp.Documents().Presentations().RunSlideshowOptions();
 }
 
 void ApplicationRequests::BringDocumentToFront(ShellDocument* document, bool activate) {
-  Documents().Browser().BringToFront(document, activate);
+  fApp.Documents().Browser().BringToFront(document, activate);
 }
 
 void ApplicationRequests::UnregisterFullscreen(ShellDocument* document) {
@@ -149,7 +149,7 @@ void ApplicationRequests::UnregisterFullscreen(ShellDocument* document) {
     return;
   fFullscreenDocument = nullptr;
   if (fOriginDocument != nullptr) {
-    Documents().Browser().RestoreFloatingGroup(fOriginDocument);
+    fApp.Documents().Browser().RestoreFloatingGroup(fOriginDocument);
     fOriginDocument = nullptr;
   }
 }
@@ -181,29 +181,29 @@ void ApplicationRequests::HandleBroadcast(const Tarvo::CBroadcast& b, Tarvo::CBr
 
 bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
   if (const auto* m = dynamic_cast<const DeleteDialogMessage*>(&msg)) {
-    Documents().OperationWindows().DeleteDialog(m->dialog, m->window);
+    fApp.Documents().OperationWindows().DeleteDialog(m->dialog, m->window);
     return true;
   }
   if (const auto* m = dynamic_cast<const DeleteBackgroundOpThreadMessage*>(&msg)) {
-    Documents().OperationWindows().DeleteBackgroundThread(m->thread);
+    fApp.Documents().OperationWindows().DeleteBackgroundThread(m->thread);
     return true;
   }
   // The browser's opening of nodes without a window goes on here.
-  if (Documents().Browser().ContinueOpen(msg))
+  if (fApp.Documents().Browser().ContinueOpen(msg))
     return true;
   if (const auto* m = dynamic_cast<const RevealInKelvraMessage*>(&msg)) {
     EndPresentations(true);
     if (ShellDocument* doc = Prepared(GetRequestDocument(m->node))) {
-      Documents().Browser().SetShowHidden(doc, m->showHidden != 0);
-      Documents().Browser().ClearFilter(doc);
+      fApp.Documents().Browser().SetShowHidden(doc, m->showHidden != 0);
+      fApp.Documents().Browser().ClearFilter(doc);
       if (m->nodes.empty()) {
         if (m->node)
-          Documents().Browser().NavigateTo(doc, m->node);
+          fApp.Documents().Browser().NavigateTo(doc, m->node);
         BringDocumentToFront(doc, true);
       } else {
-        Documents().Browser().UpdatePane(doc);
-        Documents().Browser().ReapplySelection(doc);
-        Documents().Browser().Reveal(doc, m->nodes, true);
+        fApp.Documents().Browser().UpdatePane(doc);
+        fApp.Documents().Browser().ReapplySelection(doc);
+        fApp.Documents().Browser().Reveal(doc, m->nodes, true);
       }
       RecordSender(m->sender);
     }
@@ -220,8 +220,8 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
       return true;
     }
     if (ShellDocument* doc = Prepared(GetRequestDocument(node))) {
-      Documents().Browser().SetShowHidden(doc, showHidden != 0);
-      Documents().Browser().ClearFilter(doc);
+      fApp.Documents().Browser().SetShowHidden(doc, showHidden != 0);
+      fApp.Documents().Browser().ClearFilter(doc);
       body(doc);
       RecordSender(sender);
     }
@@ -230,10 +230,10 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
   // The pane takes the action once the revealed nodes are selected in it.
   const auto armAndReveal = [&](ShellDocument* doc, PaneAction action, const PaneParameters& parameters,
                                 const KelvraCore::NodeList& nodes, bool flag) {
-    Documents().Browser().UpdatePane(doc);
+    fApp.Documents().Browser().UpdatePane(doc);
     Arm(doc, action, parameters);
-    Documents().Browser().ReapplySelection(doc);
-    Documents().Browser().Reveal(doc, nodes, flag);
+    fApp.Documents().Browser().ReapplySelection(doc);
+    fApp.Documents().Browser().Reveal(doc, nodes, flag);
   };
   if (const auto* m = dynamic_cast<const LaunchFullscreenPreviewMessage*>(&msg)) {
     return present(kPreviewNode, m->node, m->showHidden, m->sender, [&](ShellDocument* doc) {
@@ -256,7 +256,7 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
                      m->nodes, m->withOptions != 0);
         return;
       }
-      Documents().Browser().NavigateTo(doc, m->node);
+      fApp.Documents().Browser().NavigateTo(doc, m->node);
       if (m->withOptions) {
         BringDocumentToFront(doc, true);
         ShowSlideshowOptions(1, 1, 1, 0);
@@ -271,26 +271,26 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
         armAndReveal(doc, PaneAction::kReview, {1, 1, 1, 0, 0}, m->nodes, false);
         return;
       }
-      Documents().Browser().NavigateTo(doc, m->node);
+      fApp.Documents().Browser().NavigateTo(doc, m->node);
       StartReviewMode(doc, 1, 1, 1, 0);
     });
   }
   if (const auto* m = dynamic_cast<const ResolveLinkMessage*>(&msg)) {
     if (m->node)
-      Documents().Commands().ResolveLink(m->node, m->argument);
+      fApp.Documents().Commands().ResolveLink(m->node, m->argument);
     return true;
   }
   if (const auto* m = dynamic_cast<const OpenNodeMessage*>(&msg)) {
     if (m->node) {
       EndPresentations(true);
-      Documents().Browser().OpenNodes(fApp.Services(), &fApp, KelvraCore::NodeList{m->node}, true);
+      fApp.Documents().Browser().OpenNodes(fApp.Services(), &fApp, KelvraCore::NodeList{m->node}, true);
     }
     return true;
   }
   if (const auto* m = dynamic_cast<const OpenNodeListMessage*>(&msg)) {
     if (!m->nodes.empty()) {
       EndPresentations(true);
-      Documents().Browser().OpenNodes(fApp.Services(), &fApp, m->nodes, false);
+      fApp.Documents().Browser().OpenNodes(fApp.Services(), &fApp, m->nodes, false);
     }
     return true;
   }
@@ -300,15 +300,15 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
     ShellDocument* doc = Prepared(GetRequestDocument(node));
     if (doc == nullptr)
       return;
-    Documents().Browser().ApplyWorkspace(doc, CString(workspace));
+    fApp.Documents().Browser().ApplyWorkspace(doc, CString(workspace));
     if (nodes.empty()) {
       if (node)
-        Documents().Browser().NavigateTo(doc, node);
+        fApp.Documents().Browser().NavigateTo(doc, node);
       BringDocumentToFront(doc, false);
     } else {
-      Documents().Browser().UpdatePane(doc);
-      Documents().Browser().ReapplySelection(doc);
-      Documents().Browser().Reveal(doc, nodes, true);
+      fApp.Documents().Browser().UpdatePane(doc);
+      fApp.Documents().Browser().ReapplySelection(doc);
+      fApp.Documents().Browser().Reveal(doc, nodes, true);
     }
     RecordSender(sender);
   };
@@ -323,18 +323,18 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
   if (const auto* m = dynamic_cast<const AdvancedSearchMessage*>(&msg)) {
     EndPresentations(true);
     if (ShellDocument* doc = Prepared(GetRequestDocument(m->node))) {
-      Documents().Browser().SetShowHidden(doc, m->showHidden != 0);
-      Documents().Browser().ClearFilter(doc);
+      fApp.Documents().Browser().SetShowHidden(doc, m->showHidden != 0);
+      fApp.Documents().Browser().ClearFilter(doc);
       if (m->nodes.empty()) {
         if (m->node)
-          Documents().Browser().NavigateTo(doc, m->node);
+          fApp.Documents().Browser().NavigateTo(doc, m->node);
         BringDocumentToFront(doc, true);
-        Documents().Browser().OpenFindDialog(doc);
+        fApp.Documents().Browser().OpenFindDialog(doc);
       } else {
-        Documents().Browser().UpdatePane(doc);
+        fApp.Documents().Browser().UpdatePane(doc);
         Arm(doc, PaneAction::kFindDialog, {1, 0, 0, 0, 0});
-        Documents().Browser().ReapplySelection(doc);
-        Documents().Browser().Reveal(doc, m->nodes, true);
+        fApp.Documents().Browser().ReapplySelection(doc);
+        fApp.Documents().Browser().Reveal(doc, m->nodes, true);
       }
       RecordSender(m->sender);
     }
@@ -345,10 +345,10 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
       return true;
     EndPresentations(true);
     if (ShellDocument* doc = Prepared(GetRequestDocument(m->nodes.front()))) {
-      Documents().Browser().UpdatePane(doc);
+      fApp.Documents().Browser().UpdatePane(doc);
       Arm(doc, PaneAction::kFileInfo, {1, 0, 0, 0, 0});
-      Documents().Browser().ReapplySelection(doc);
-      Documents().Browser().Reveal(doc, m->nodes, true);
+      fApp.Documents().Browser().ReapplySelection(doc);
+      fApp.Documents().Browser().Reveal(doc, m->nodes, true);
       RecordSender(m->sender);
     }
     return true;
@@ -360,19 +360,19 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
     ShellDocument* doc = GetRequestDocument(nodes.front());
     if (doc == nullptr)
       return;
-    Documents().Browser().ApplyWorkspace(doc, CString("$$$/Kelvra/Workspace/Essentials=Essentials"));
-    Documents().Browser().ShowPublishPanel(doc);
+    fApp.Documents().Browser().ApplyWorkspace(doc, CString("$$$/Kelvra/Workspace/Essentials=Essentials"));
+    fApp.Documents().Browser().ShowPublishPanel(doc);
     if (Prepared(doc) != nullptr) {
-      Documents().Browser().UpdatePane(doc);
-      Documents().Browser().ReapplySelection(doc);
+      fApp.Documents().Browser().UpdatePane(doc);
+      fApp.Documents().Browser().ReapplySelection(doc);
     }
     if (service != nullptr) {
       const bool named = service->NotEmpty();
       if (named)
-        Documents().Browser().SetPublishService(doc, *service);
+        fApp.Documents().Browser().SetPublishService(doc, *service);
       Arm(doc, PaneAction::kPublish, {static_cast<uint8_t>(named ? 1 : 0), 0, 0, 0, 0});
     }
-    Documents().Browser().Reveal(doc, nodes, true);
+    fApp.Documents().Browser().Reveal(doc, nodes, true);
     RecordSender(sender);
   };
   if (const auto* m = dynamic_cast<const JumpToPublishMessage*>(&msg)) {
@@ -388,22 +388,22 @@ bool ApplicationRequests::Handle(const Tarvo::CMessage& msg) {
       return true;
     EndPresentations(true);
     if (ShellDocument* doc = Prepared(GetRequestDocument(m->nodes.front()))) {
-      Documents().Browser().SetShowHidden(doc, m->showHidden != 0);
-      Documents().Browser().ClearFilter(doc);
+      fApp.Documents().Browser().SetShowHidden(doc, m->showHidden != 0);
+      fApp.Documents().Browser().ClearFilter(doc);
       // The menu command runs on the revealed, unselected nodes.
-      Documents().Browser().UpdatePane(doc);
-      Documents().Browser().ReapplySelection(doc);
-      Documents().Browser().Reveal(doc, m->nodes, false);
-      Documents().Browser().ExecuteMenuCommand(doc, m->command);
+      fApp.Documents().Browser().UpdatePane(doc);
+      fApp.Documents().Browser().ReapplySelection(doc);
+      fApp.Documents().Browser().Reveal(doc, m->nodes, false);
+      fApp.Documents().Browser().ExecuteMenuCommand(doc, m->command);
       RecordSender(m->sender);
     }
     return true;
   }
   if (const auto* m = dynamic_cast<const StartSlideshowMessage*>(&msg)) {
-    fOriginDocument = Documents().Browser().CurrentDocument();
+    fOriginDocument = fApp.Documents().Browser().CurrentDocument();
     ShellDocument* doc = fOriginDocument;
     if (doc != nullptr)
-      Documents().Browser().LeaveFloatingGroup(doc);
+      fApp.Documents().Browser().LeaveFloatingGroup(doc);
     else
       doc = GetRequestDocument(KelvraCore::KelvraNodeRef());
     if (doc != nullptr)

@@ -29,14 +29,16 @@
 //                         core, the about box and the usage log of the
 //                         commands the application handled.
 //
-// An owner gives every operation of its interface, but for the slideshow
-// options dialog, which the shell runs itself, the scripts' sender and
-// script files, which only a scripting host records and runs, and the
-// shell's own commands. DocumentHost gathers one of each, and a part left
-// unset does nothing and answers false, null or empty: the shell runs
-// without an owner. The program's entry composes it and hands it to the
-// application object at its construction, and Documents() answers the
-// running application's.
+// An owner gives every operation of its interface, each declared pure,
+// but for the ones grouped at the end of an interface as optional, whose
+// bodies are the shell's: the slideshow options dialog, which the shell
+// runs itself, and the scripts' sender and script files, which only a
+// scripting host records and runs. The shell's own commands are a class
+// with bodies, which a test may override. DocumentHost gathers one of
+// each; every part is optional, and a part left unset does nothing and
+// answers false, null or empty: the shell runs without an owner. The
+// program's entry composes it and hands it to the application object at
+// its construction, and Documents() answers the running application's.
 // Documents are ShellDocument handles; a host asks their kind before it
 // treats one as its own.
 //
@@ -191,9 +193,6 @@ public:
   /// The browser document the presentation started from, while it is still
   /// one of the application's documents; else null.
   virtual ShellDocument* SourceOf(ShellDocument* presentation) = 0;
-  /// The slideshow options dialog ("SlideShowOptionsDialog.yvo"), run
-  /// application-modal.
-  virtual void RunSlideshowOptions();
   /// Whether the application's current document is a slideshow; alerts
   /// then show their texts inside it.
   virtual bool SlideshowIsCurrent() = 0;
@@ -201,6 +200,11 @@ public:
   /// Whether the target belongs to a full-screen presentation's window,
   /// which takes its keys itself.
   virtual bool IsPresentationTarget(Tarvo::CMessenger* target) = 0;
+
+  // Optional: the shell's own body
+  /// The slideshow options dialog ("SlideShowOptionsDialog.yvo"), run
+  /// application-modal.
+  virtual void RunSlideshowOptions();
 };
 
 /// What the scripts hear of the documents and run for them.
@@ -208,11 +212,6 @@ class ScriptEventHost {
 public:
   virtual ~ScriptEventHost() = default;
 
-  /// The application was asked by that sender (the script's "sender");
-  /// these two bodies do nothing.
-  virtual void RecordSender(const Tarvo::CString& sender);
-  /// Runs a script file (the scripting host's checks apply).
-  virtual void RunScriptFile(const Tarvo::CString& path);
   /// The script document event of that name ("open") at location
   /// "document" for the browser document; true when a handler handled it.
   virtual bool DocumentEvent(ShellDocument* document, const char* event) = 0;
@@ -221,6 +220,12 @@ public:
   /// none). True when a handler handled it.
   virtual bool ThumbnailEvent(const KelvraCore::KelvraNodeRef& node, ShellDocument* document,
                               const char* event, const Tarvo::CString& appPath) = 0;
+
+  // Optional: only a scripting host gives them; these bodies do nothing
+  /// The application was asked by that sender (the script's "sender").
+  virtual void RecordSender(const Tarvo::CString& sender);
+  /// Runs a script file (the scripting host's checks apply).
+  virtual void RunScriptFile(const Tarvo::CString& path);
 };
 
 /// The progress and operation windows and background runners the dialogs
@@ -237,7 +242,8 @@ public:
   virtual void DeleteAllDialogs() = 0;
 };
 
-/// The shell's own answers; these bodies are the program's.
+/// The shell's own answers; these bodies are the program's, and each is
+/// optional to override.
 class ShellCommandHost {
 public:
   /// log null: the program's usage log.
@@ -256,8 +262,8 @@ private:
   UsageLog* fLog;
 };
 
-/// One host of each kind; a part left unset does nothing and answers
-/// false, null or empty. Does not own the hosts.
+/// One host of each kind, every part optional: a part left unset does
+/// nothing and answers false, null or empty. Does not own the hosts.
 class DocumentHost {
 public:
   DocumentHost() = default;

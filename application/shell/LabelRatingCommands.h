@@ -6,12 +6,18 @@
 // item's text and key command. The browser window's keys and commands, the
 // menu bar's Label menu and the content pane's menus all read this table.
 //
+// A command travels as its item identifier: its menu items and its digit
+// key post the same one, and the window finds the command again by the
+// identifier's number, never by its name. The identifiers are made from the
+// names once, on first use (main thread).
+//
 //===----------------------------------------------------------------------===//
 #ifndef APPLICATION_SHELL_LABELRATINGCOMMANDS_H
 #define APPLICATION_SHELL_LABELRATINGCOMMANDS_H
 
 #include <cstdint>
-#include <string_view>
+
+#include "framework/runtime/CObjID.h"
 
 namespace KelvraUI {
 
@@ -53,13 +59,11 @@ inline constexpr LabelRatingCommand kLabelRatingCommands[] = {
     {"Purple", LabelRatingCommand::kLabel, 5, -1, "<no label>", nullptr},
 };
 
-/// The command of that name; null for a name that is none of them.
-constexpr const LabelRatingCommand* FindLabelRatingCommand(std::string_view name) {
-  for (const LabelRatingCommand& command : kLabelRatingCommands)
-    if (name == command.name)
-      return &command;
-  return nullptr;
-}
+/// The identifier the command's menu items and digit key post.
+Tarvo::CItemID LabelRatingCommandID(const LabelRatingCommand& command);
+
+/// The command that posts id; null for any other identifier.
+const LabelRatingCommand* FindLabelRatingCommand(Tarvo::CObjID id);
 
 } // namespace KelvraUI
 

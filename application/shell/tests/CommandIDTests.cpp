@@ -1,10 +1,12 @@
 //===- application/shell/tests/CommandIDTests.cpp -------------------------===//
 //
 // Identifiers that carry name and value pairs: escaping, parsing back, the
-// names that are refused and interning.
+// names that are refused and interning; the label and rating commands'
+// identifiers.
 //
 //===----------------------------------------------------------------------===//
 #include "application/shell/CommandIDs.h"
+#include "application/shell/LabelRatingCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,23 @@ TEST(CommandIDTest, TheSameBaseAndPairsGiveTheSameNumberAndNoPairsTheBase) {
   EXPECT_FALSE(Tarvo::CObjID::IsMenuID(one.Value()));
   EXPECT_GE(one.Value(), 0x8000u);
   EXPECT_EQ(NameOf(MakeCommandID(base, {})), "WindowThingy");
+}
+
+TEST(CommandIDTest, EachLabelAndRatingCommandIsFoundByTheIdentifierItsNameMakes) {
+  // A name met first as another kind of identifier keeps that number: the
+  // command is still the one its menu item and key post.
+  const Tarvo::CObjID asObject("ThreeDots");
+  for (const LabelRatingCommand& command : kLabelRatingCommands) {
+    const Tarvo::CItemID id(command.name);
+    EXPECT_EQ(LabelRatingCommandID(command), id) << command.name;
+    EXPECT_EQ(FindLabelRatingCommand(id), &command) << command.name;
+  }
+  ASSERT_NE(FindLabelRatingCommand(asObject), nullptr);
+  EXPECT_EQ(FindLabelRatingCommand(asObject)->value, 3);
+  EXPECT_EQ(FindLabelRatingCommand(Tarvo::CObjID("Purple"))->kind, LabelRatingCommand::kLabel);
+  EXPECT_EQ(FindLabelRatingCommand(Tarvo::CObjID("RemoveDot"))->value, -1);
+  for (const Tarvo::CObjID other : {Tarvo::CObjID(), Tarvo::CObjID("Open"), Tarvo::CObjID("OneDot?x?1")})
+    EXPECT_EQ(FindLabelRatingCommand(other), nullptr) << NameOf(other);
 }
 
 } // namespace
