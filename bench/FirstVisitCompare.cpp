@@ -31,10 +31,13 @@
 // person sees inside each place (so that a quick blurry draft counts only
 // once its finer picture comes, and the same picture drawn again a level
 // or two apart does not; TileClock), and the last change of any pixel.
-// Printed: the medians, ours / vips (goals: at most 0.15 with EXIF
-// thumbnails, 0.5 without), ours / gThumb for the lasting pictures (goal:
-// at most 1.0) and per visible cell, the cache on disk per item (what the
-// HOME grew by, over the photos) and the load.
+// Also the CPU time each program took from its start until quiet (all its
+// threads): with high-quality thumbnails, ours is quiet once the whole
+// folder is cached, every item's preview made. Printed: the medians, ours /
+// vips (goals: at most 0.15 with EXIF thumbnails, 0.5 without), ours /
+// gThumb for the lasting pictures (goal: at most 1.0) and per visible
+// cell, ours / gThumb for the CPU time (goal: at most 1.5), the cache on
+// disk per item (what the HOME grew by, over the photos) and the load.
 //
 // With FIRSTVISIT_BASELINE set to another build's folder of programs (as
 // KELVRA_ROAD_BIN names one), that build's visits take turns with this
@@ -379,6 +382,9 @@ struct Visit {
   // lasting: every place with the picture it keeps (a change a person
   // sees); lastingAny: with every pixel it keeps.
   double shown = -1, lasting = -1, lastingAny = -1, quiet = -1;
+  // The CPU time the program took, all its threads, from its start until
+  // quiet: with high-quality thumbnails, the whole folder cached.
+  double cpu = -1;
   int pictures = 0;
   int width = 0, height = 0; // of the window's last screen
   double cachePerItemKB = -1;
@@ -423,6 +429,7 @@ Visit Watch(Clock::time_point start, pid_t pid, const std::function<Image()>& sh
       sampled = Clock::now();
       if (quiet || at > 600) {
         visit.quiet = at;
+        visit.cpu = double(now) / double(tick);
         break;
       }
     }
@@ -644,6 +651,7 @@ Visit TimeOurs(const std::string& root, const std::string& folder, const std::st
   visit.lasting = seen.lasting;
   visit.lastingAny = seen.lastingAny;
   visit.quiet = seen.quiet;
+  visit.cpu = seen.cpu;
   visit.pictures = seen.pictures;
   visit.width = seen.width, visit.height = seen.height;
   kelvra.Quit();
@@ -698,6 +706,7 @@ int main(int argc, char** argv) {
   int status = 0;
   std::vector<double> vips, shown, quiet, perItem, baseShown, baseQuiet, peerShown, peerQuiet;
   std::vector<double> lasting, baseLasting, peerLasting, lastingAny, baseLastingAny, peerLastingAny;
+  std::vector<double> cpu, baseCpu, peerCpu;
   int pictures = 0, basePictures = 0, peerPictures = 0;
   const char* baselineBin = std::getenv("FIRSTVISIT_BASELINE");
   const std::string baseline = baselineBin ? baselineBin : "";
@@ -725,12 +734,13 @@ int main(int argc, char** argv) {
         lasting.push_back(visit.lasting);
         lastingAny.push_back(visit.lastingAny);
         quiet.push_back(visit.quiet);
+        cpu.push_back(visit.cpu);
         perItem.push_back(visit.cachePerItemKB);
         pictures = visit.pictures;
         std::printf("  run %d: shown %.2f s, lasting %.2f s (every pixel %.2f s; %d pictures, %d x %d), "
-                    "quiet %.1f s, vips %.2f s, cache %.1f KB/item\n",
+                    "quiet %.1f s (CPU %.1f s), vips %.2f s, cache %.1f KB/item\n",
                     run + 1, visit.shown, visit.lasting, visit.lastingAny, visit.pictures, visit.width, visit.height, visit.quiet,
-                    vips.back(), visit.cachePerItemKB);
+                    visit.cpu, vips.back(), visit.cachePerItemKB);
       }
       if (!baseline.empty()) {
         ::setenv("KELVRA_ROAD_BIN", baseline.c_str(), 1);
@@ -743,11 +753,13 @@ int main(int argc, char** argv) {
           baseLasting.push_back(base.lasting);
           baseLastingAny.push_back(base.lastingAny);
           baseQuiet.push_back(base.quiet);
+          baseCpu.push_back(base.cpu);
           basePictures = base.pictures;
         }
         std::printf("  run %d: baseline shown %.2f s, lasting %.2f s (every pixel %.2f s; %d pictures, %d x %d), "
-                    "quiet %.1f s\n",
-                    run + 1, base.shown, base.lasting, base.lastingAny, base.pictures, base.width, base.height, base.quiet);
+                    "quiet %.1f s (CPU %.1f s)\n",
+                    run + 1, base.shown, base.lasting, base.lastingAny, base.pictures, base.width, base.height, base.quiet,
+                    base.cpu);
       }
       if (!gthumb.empty()) {
         // Set up once, when our grid's pictures are known.
@@ -764,11 +776,13 @@ int main(int argc, char** argv) {
           peerLasting.push_back(peer.lasting);
           peerLastingAny.push_back(peer.lastingAny);
           peerQuiet.push_back(peer.quiet);
+          peerCpu.push_back(peer.cpu);
           peerPictures = peer.pictures;
         }
         std::printf("  run %d: gThumb shown %.2f s, lasting %.2f s (every pixel %.2f s; %d pictures, %d x %d), "
-                    "quiet %.1f s\n",
-                    run + 1, peer.shown, peer.lasting, peer.lastingAny, peer.pictures, peer.width, peer.height, peer.quiet);
+                    "quiet %.1f s (CPU %.1f s)\n",
+                    run + 1, peer.shown, peer.lasting, peer.lastingAny, peer.pictures, peer.width, peer.height, peer.quiet,
+                    peer.cpu);
       }
       std::fflush(stdout);
     }
@@ -791,8 +805,16 @@ int main(int argc, char** argv) {
   std::printf("  every cell's lasting picture on screen (a draft replaced later not counted) median %.2f s; "
               "every pixel of it lasting %.2f s\n",
               f, Median(lastingAny));
-  std::printf("  quiet median %.1f s; cache on disk median %.1f KB per item\n", Median(quiet),
-              Median(perItem));
+  std::printf("  quiet median %.1f s; CPU to quiet median %.1f s; cache on disk median %.1f KB per item\n",
+              Median(quiet), Median(cpu), Median(perItem));
+  if (!baseline.empty() && !baseCpu.empty())
+    std::printf("  baseline: CPU to quiet median %.1f s; ours / baseline %.3f\n", Median(baseCpu),
+                Median(baseCpu) > 0 ? Median(cpu) / Median(baseCpu) : -1.0);
+  // With high-quality thumbnails, quiet comes once the whole folder is
+  // cached, every item's preview made; the peer's once its thumbnails are.
+  if (!gthumb.empty() && !peerCpu.empty())
+    std::printf("  gThumb: CPU to quiet median %.1f s; ours / gThumb %.3f (goal: at most 1.5)\n", Median(peerCpu),
+                Median(peerCpu) > 0 ? Median(cpu) / Median(peerCpu) : -1.0);
   if (!baseline.empty())
     std::printf("  baseline: shown median %.2f s, lasting %.2f s (every pixel %.2f s; %d pictures), quiet median "
                 "%.1f s; ours / baseline %.3f, lasting %.3f\n",
