@@ -197,6 +197,8 @@ int main(int argc, char** argv) {
 
   KelvraCore::NodeList nodes;
   pane->GetAllNodes(nodes);
+  // Told, so that a profiler can be started on the timed part alone.
+  std::fprintf(stderr, "filter-compare: %d items loaded, counting\n", count);
   // Counting every category of the folder.
   std::vector<double> counting, recording, rows;
   for (int run = 0; run < kRuns; ++run) {
@@ -215,6 +217,10 @@ int main(int argc, char** argv) {
   // counted again.
   std::vector<double> passing;
   std::vector<int32_t> passCounts;
+  // The steady clock's seconds (CLOCK_MONOTONIC), for a profiler's time
+  // filter (perf record -k CLOCK_MONOTONIC, perf report --time).
+  const auto monotonic = [] { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); };
+  std::fprintf(stderr, "filter-compare: the passes begin at %.6f\n", monotonic());
   KelvraUI::BrowserPaneFilterBuilder& builder = pane->GetPrerequisites()->GetFilterBuilder();
   for (int run = 0; run < kRuns; ++run) {
     for (int32_t i = 0; i < pane->GetShownCellCount(); ++i)
@@ -228,6 +234,7 @@ int main(int argc, char** argv) {
     passing.push_back(Since(start));
     passCounts.push_back(set->RecordedNodeCount());
   }
+  std::fprintf(stderr, "filter-compare: the passes end at %.6f\n", monotonic());
   if (std::any_of(passCounts.begin(), passCounts.end(), [&](int32_t n) { return n != count; }))
     std::fprintf(stderr, "filter-compare: a counting pass recorded %d of %d items\n",
                  *std::min_element(passCounts.begin(), passCounts.end()), count);
