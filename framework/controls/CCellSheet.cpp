@@ -240,6 +240,8 @@ void CCellSheet::SetCellInfo(long count, const CPointL& size, const CPointL& spa
   if (!force && count == fCount && s == fCellSize && sp == fSpacing && f == fFrameSize &&
       (CellOptions() & kLayoutFlags) == layout)
     return;
+  // The cells under a still pointer move even when the sheet's bounds stay.
+  CMouse::SceneChanged();
   fCount = count;
   fCellSize = s;
   fSpacing = sp;

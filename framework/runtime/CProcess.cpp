@@ -183,10 +183,21 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
     if (inputPending) {
       MouseEvent(CMouseState(pending.get()));
     } else if (next == nullptr) {
+      // A pointer that has not moved is walked again only when what lies
+      // under it may have changed since its last walk: the cursor and the
+      // hover it set then still hold.
+      const bool walked = fQuietMouseKnown && fQuietMouseWalked;
       if (!fQuietMouseKnown)
         fQuietMouse = CMouse::Location();
       fQuietMouseKnown = true;
-      MouseEvent(CMouseState(fQuietMouse, CKeyboard::Modifiers(false), CSystemTime::Now()));
+      const uint64_t scene = CMouse::Scene();
+      if (!walked || scene != fQuietMouseScene) {
+        // Counted before the walk: what the walk itself changes (a view it
+        // shows on entering) is walked once more on the next step.
+        fQuietMouseScene = scene;
+        fQuietMouseWalked = true;
+        MouseEvent(CMouseState(fQuietMouse, CKeyboard::Modifiers(false), CSystemTime::Now()));
+      }
     }
     // Else an event of the framework's runs first, and the step after it
     // walks the still pointer over what that left.

@@ -344,6 +344,10 @@ private:
   /// program's windows without one.
   CPointL fQuietMouse;
   bool fQuietMouseKnown = false;
+  /// Whether that place has been walked through the views, and the scene
+  /// count (CMouse::Scene) when it was.
+  bool fQuietMouseWalked = false;
+  uint64_t fQuietMouseScene = 0;
   // The system event whose mouse state the current step has already given
   // to MouseEvent, while that step dispatches it; its own handlers do not
   // walk the views a second time for it.
