@@ -204,13 +204,30 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
   }
 
   // Only the main thread removes events, so next stays alive until then.
-  if (next != nullptr) {
-    const signed char priority = next->Priority();
-    if (priority > 0 || !systemPending ||
-        (priority == 0 && !(next->TimeStamp() > CSystemTime(pending.get())))) {
-      DispatchProcessEvent();
-      return true;
+  // The events queued when the step began run in this one step (a tick's
+  // notices come together), each while it may still go before the system
+  // event that waits; those they post wait for the next step. After the
+  // first, only input holds them back: the framework's own wake-ups, one
+  // posted with each event, carry nothing to keep in order.
+  const auto goesFirst = [&](const CProcessEvent& event, bool waiting) {
+    const signed char priority = event.Priority();
+    return priority > 0 || !waiting ||
+           (priority == 0 && !(event.TimeStamp() > CSystemTime(pending.get())));
+  };
+  if (next != nullptr && goesFirst(*next, systemPending)) {
+    size_t queued = 0;
+    {
+      CMutexLocker lock(fQueueLock);
+      queued = fQueue->Count();
     }
+    DispatchProcessEvent();
+    for (size_t ran = 1; ran < queued; ++ran) {
+      next = NextProcessEvent();
+      if (next == nullptr || !goesFirst(*next, inputPending))
+        break;
+      DispatchProcessEvent();
+    }
+    return true;
   }
 
   // With nothing to do the loop sleeps until an event comes or something

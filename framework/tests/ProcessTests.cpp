@@ -272,6 +272,34 @@ TEST_F(ProcessTest, EventsRunByPriorityThenInPostingOrder) {
   EXPECT_EQ(process->NextProcessEvent(), nullptr);
 }
 
+// The events queued when a step begins (a tick's notices) run in that one
+// step; what they post waits for the next, and an event that must wait for
+// a system event still does.
+TEST_F(ProcessTest, OneStepRunsEveryEventQueuedBeforeIt) {
+  const auto step = [&] {
+    process->Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+  };
+  Post("a", 0);
+  Post("b", 0)->body = [&] { Post("posted", 0); };
+  Post("c", 0);
+  step();
+  EXPECT_EQ(log, (ProcessLog{"a", "b", "c"}));
+  Drain();
+  EXPECT_EQ(log, (ProcessLog{"a", "b", "c", "posted"}));
+
+  // With a system event waiting, the step stops at the first event that
+  // goes after it.
+  log.clear();
+  Post("one", 1);
+  Post("early", 0);
+  PostSystem(1);
+  Post("minus", -1);
+  step();
+  EXPECT_EQ(log, (ProcessLog{"one", "early"}));
+  Drain();
+  EXPECT_EQ(log, (ProcessLog{"one", "early", "system1", "minus"}));
+}
+
 TEST_F(ProcessTest, ProcessEventsAgainstWaitingSystemEvents) {
   // Priority 0 queued before the system event came: it runs first.
   Post("zero-early", 0);
