@@ -162,6 +162,35 @@ bool CProcess::Execute(CFlags<unsigned long> flags) {
   return answer;
 }
 
+namespace {
+
+/// Whether the framework's event goes before the system event that waits
+/// (none when null).
+bool GoesFirst(const CProcessEvent& event, const plat::Event* waiting) {
+  const signed char priority = event.Priority();
+  return priority > 0 || waiting == nullptr ||
+         (priority == 0 && !(event.TimeStamp() > CSystemTime(waiting)));
+}
+
+} // namespace
+
+void CProcess::RunQueuedEvents(const plat::Event* pending, bool input) {
+  size_t queued = 0;
+  {
+    CMutexLocker lock(fQueueLock);
+    queued = fQueue->Count();
+  }
+  // After the first, only input holds them back: the framework's own
+  // wake-ups, one posted with each event, carry nothing to keep in order.
+  const plat::Event* const holds = input ? pending : nullptr;
+  for (size_t ran = 0; ran < queued; ++ran) {
+    CProcessEvent* next = NextProcessEvent();
+    if (next == nullptr || (ran > 0 && !GoesFirst(*next, holds)))
+      break;
+    DispatchProcessEvent();
+  }
+}
+
 bool CProcess::Step(CFlags<unsigned long> flags) {
   const bool noWait = flags.Bit(0);
   const bool runIdlers = !flags.Bit(1);
@@ -206,27 +235,9 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
   // Only the main thread removes events, so next stays alive until then.
   // The events queued when the step began run in this one step (a tick's
   // notices come together), each while it may still go before the system
-  // event that waits; those they post wait for the next step. After the
-  // first, only input holds them back: the framework's own wake-ups, one
-  // posted with each event, carry nothing to keep in order.
-  const auto goesFirst = [&](const CProcessEvent& event, bool waiting) {
-    const signed char priority = event.Priority();
-    return priority > 0 || !waiting ||
-           (priority == 0 && !(event.TimeStamp() > CSystemTime(pending.get())));
-  };
-  if (next != nullptr && goesFirst(*next, systemPending)) {
-    size_t queued = 0;
-    {
-      CMutexLocker lock(fQueueLock);
-      queued = fQueue->Count();
-    }
-    DispatchProcessEvent();
-    for (size_t ran = 1; ran < queued; ++ran) {
-      next = NextProcessEvent();
-      if (next == nullptr || !goesFirst(*next, inputPending))
-        break;
-      DispatchProcessEvent();
-    }
+  // event that waits; those they post wait for the next step.
+  if (next != nullptr && GoesFirst(*next, systemPending ? pending.get() : nullptr)) {
+    RunQueuedEvents(systemPending ? pending.get() : nullptr, inputPending);
     return true;
   }
 
@@ -252,14 +263,19 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
     HandleNULLEvent();
     answer = false;
   } else {
-    fQuietMouseKnown = false;
     plat::ConvertEventRefToEventRecord(event.get(), fLastEvent);
     const uint32_t cls = event->Class();
     const uint32_t kind = event->Kind();
     const bool update = cls == kWind && kind == 1;
+    // The framework's own wake-up is no input either: the pointer stays
+    // where it was, and the step after the events it brings walks it there
+    // when they changed what lies under it.
+    const bool wake = cls == kEventClassTarvo && kind == kEventTarvoWake;
+    if (!wake)
+      fQuietMouseKnown = false;
     // The event looked at above is the one taken now when nothing ran in
     // between: its state has been walked once and would change nothing.
-    if (trackMouse && event.get() != pending.get())
+    if (trackMouse && !wake && event.get() != pending.get())
       MouseEvent(CMouseState(event.get()));
     if (PreprocessEvent(event.get(), cls, kind)) {
       const plat::Event* const outer = fMouseEventDone;
@@ -272,6 +288,11 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
       }
       fMouseEventDone = outer;
     }
+    // A wake-up ends a wait for the events it came with: they run in this
+    // step, not after another look at the system's queue. It was taken
+    // behind every input event, which goes before it.
+    if (wake)
+      RunQueuedEvents(nullptr, false);
     answer = !update;
   }
   if (!answer && runIdlers)

@@ -330,6 +330,10 @@ private:
   void DeletePixBufPool();
 
   bool Step(CFlags<unsigned long> flags);
+  /// Runs the events queued now, the first of them next, each while it may
+  /// still go before the system event pending (null: none waits), which is
+  /// input when input says so; what they post waits.
+  void RunQueuedEvents(const plat::Event* pending, bool input);
   /// The window under the gesture when it is active and takes the mouse.
   CWindow* GestureWindow(const CPointL& where) const;
 

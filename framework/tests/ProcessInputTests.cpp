@@ -28,6 +28,7 @@
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CTask.h"
+#include "framework/runtime/CTimer.h"
 #include "framework/runtime/CViewBuilder.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/FrameworkStatics.h"
@@ -421,6 +422,48 @@ TEST_F(InputTest, AStillPointerIsWalkedAgainOnlyWhenTheViewsChange) {
   EXPECT_EQ(walksOfStep(), 1);
   EXPECT_EQ(walksOfStep(), 1);
   EXPECT_EQ(walksOfStep(), 0);
+}
+
+// A step that sleeps is woken by a timer whose event brings the
+// framework's own wake-up: no input, so the still pointer is not walked for
+// it, nor after the event when it changed nothing.
+TEST_F(InputTest, TheWakeUpThatEndsASleepIsNotWalked) {
+  class CountingProcess : public TestProcess {
+  public:
+    int walks = 0;
+    void MouseEvent(const CMouseState&) override { ++walks; }
+  };
+  process.reset();
+  auto counting = std::make_unique<CountingProcess>();
+  CountingProcess& p = *counting;
+  process = std::move(counting);
+  p.InstallEventHooks();
+  plat::FlushEventQueue(plat::GetMainEventQueue());
+  TestWindow window(process.get(), {100, 100, 300, 300}, true);
+  for (int i = 0; i < 16 && p.Pending(); ++i)
+    p.Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+  p.Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers); // the pointer walked once
+
+  class Ran : public CProcessEvent {
+  public:
+    explicit Ran(bool& ran) : fRan(ran) {}
+    void Execute() override { fRan = true; }
+    bool& fRan;
+  };
+  bool ran = false;
+  CTimer timer(CSystemTime(0.001), [](CTimer& t, const CSystemTime&, const CSystemTime&, void* data) {
+    t.StopTicking();
+    CProcess::Post(new Ran(*static_cast<bool*>(data)));
+  }, &ran);
+  timer.StartTicking();
+  p.walks = 0;
+  for (int i = 0; i < 100 && !ran; ++i)
+    p.Execute(CProcess::kExecuteNoIdlers); // sleeps until the timer's event wakes it
+  ASSERT_TRUE(ran);
+  for (int i = 0; i < 16 && p.Pending(); ++i)
+    p.Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+  p.Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+  EXPECT_EQ(p.walks, 0);
 }
 
 TEST_F(InputTest, TheApplicationsActivationReachesTheProcessThroughTheLoop) {

@@ -24,6 +24,7 @@
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CProcessEvent.h"
+#include "framework/runtime/CTimer.h"
 #include "framework/runtime/UnhurriedPosts.h"
 #include "platform/loop/PlatLoop.h"
 
@@ -298,6 +299,31 @@ TEST_F(ProcessTest, OneStepRunsEveryEventQueuedBeforeIt) {
   EXPECT_EQ(log, (ProcessLog{"one", "early"}));
   Drain();
   EXPECT_EQ(log, (ProcessLog{"one", "early", "system1", "minus"}));
+}
+
+// A step that sleeps until a timer posts events takes their wake-up and
+// runs them in that step, as a step that finds them queued would.
+TEST_F(ProcessTest, TheWakeUpThatEndsASleepRunsItsEventsInThatStep) {
+  struct Fired {
+    std::function<void()> post;
+    bool fired = false;
+  } fired{[this] {
+    Post("a", 0);
+    Post("b", 0);
+  }};
+  CTimer timer(CSystemTime(0.02), [](CTimer& t, const CSystemTime&, const CSystemTime&, void* data) {
+    t.StopTicking();
+    auto* f = static_cast<Fired*>(data);
+    f->post();
+    f->fired = true;
+  }, &fired);
+  timer.StartTicking();
+  for (int i = 0; i < 100 && !fired.fired; ++i)
+    process->Execute(CProcess::kExecuteNoIdlers);
+  ASSERT_TRUE(fired.fired);
+  EXPECT_EQ(log, (ProcessLog{"a", "b"}));
+  Drain();
+  EXPECT_EQ(log, (ProcessLog{"a", "b"}));
 }
 
 TEST_F(ProcessTest, ProcessEventsAgainstWaitingSystemEvents) {
