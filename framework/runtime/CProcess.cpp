@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "framework/runtime/CIdler.h"
@@ -199,8 +200,20 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
 
   CProcessEvent* next = NextProcessEvent();
   plat::EventPtr pending;
-  const bool systemPending =
-      plat::ReceiveNextEvent(0, nullptr, plat::kEventDurationNoWait, false, pending) == plat::noErr;
+  // Right after a step that took its event from the system (or slept until
+  // woken), the toolkit has just delivered what it held: the queue itself
+  // tells what waits, without another pass of the toolkit's loop. Input
+  // that came in between is delivered by the next look, as if it had come
+  // a moment later.
+  bool systemPending;
+  if (std::exchange(fSystemLooked, false)) {
+    pending = plat::FindSpecificEventInQueue(
+        plat::GetMainEventQueue(), [](plat::EventRef, void*) { return true; }, nullptr);
+    systemPending = pending != nullptr;
+  } else {
+    systemPending =
+        plat::ReceiveNextEvent(0, nullptr, plat::kEventDurationNoWait, false, pending) == plat::noErr;
+  }
 
   // The framework's own wake-up (posted with each of its events) is no
   // input: the pointer stays where it was.
@@ -259,6 +272,7 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
   const plat::OSStatus received =
       sleep ? plat::ReceiveNextEventUntilWoken(true, event)
             : plat::ReceiveNextEvent(0, nullptr, plat::kEventDurationNoWait, true, event);
+  fSystemLooked = true;
   if (received != plat::noErr) {
     HandleNULLEvent();
     answer = false;

@@ -351,6 +351,9 @@ private:
   /// Whether that place has been walked through the views, and the scene
   /// count (CMouse::Scene) when it was.
   bool fQuietMouseWalked = false;
+  /// The last step ended with a look at the system's events (the toolkit's
+  /// loop run): the next one looks at the main queue alone.
+  bool fSystemLooked = false;
   uint64_t fQuietMouseScene = 0;
   // The system event whose mouse state the current step has already given
   // to MouseEvent, while that step dispatches it; its own handlers do not
