@@ -200,11 +200,11 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
 
   CProcessEvent* next = NextProcessEvent();
   plat::EventPtr pending;
-  // Right after a step that took its event from the system (or slept until
-  // woken), the toolkit has just delivered what it held: the queue itself
-  // tells what waits, without another pass of the toolkit's loop. Input
-  // that came in between is delivered by the next look, as if it had come
-  // a moment later.
+  // Right after a step that looked at the system's events and found none
+  // or its own wake-up, the toolkit has just delivered what it held: the
+  // queue itself tells what waits, without another pass of the toolkit's
+  // loop. Input that came in between is delivered by the next look, as if
+  // it had come a moment later.
   bool systemPending;
   if (std::exchange(fSystemLooked, false)) {
     pending = plat::FindSpecificEventInQueue(
@@ -272,7 +272,10 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
   const plat::OSStatus received =
       sleep ? plat::ReceiveNextEventUntilWoken(true, event)
             : plat::ReceiveNextEvent(0, nullptr, plat::kEventDurationNoWait, true, event);
-  fSystemLooked = true;
+  // What a system event's handlers do may take long, while input comes:
+  // the step after one looks at the system again.
+  fSystemLooked = received != plat::noErr ||
+                  (event->Class() == kEventClassTarvo && event->Kind() == kEventTarvoWake);
   if (received != plat::noErr) {
     HandleNULLEvent();
     answer = false;

@@ -352,7 +352,8 @@ private:
   /// count (CMouse::Scene) when it was.
   bool fQuietMouseWalked = false;
   /// The last step ended with a look at the system's events (the toolkit's
-  /// loop run): the next one looks at the main queue alone.
+  /// loop run) that found none or the framework's wake-up: the next one
+  /// looks at the main queue alone.
   bool fSystemLooked = false;
   uint64_t fQuietMouseScene = 0;
   // The system event whose mouse state the current step has already given

@@ -302,7 +302,8 @@ TEST_F(ProcessTest, OneStepRunsEveryEventQueuedBeforeIt) {
 }
 
 // A step that sleeps until a timer posts events takes their wake-up and
-// runs them in that step, as a step that finds them queued would.
+// runs them in that step, as a step that finds them queued would; the
+// step after it asks the toolkit once, not twice.
 TEST_F(ProcessTest, TheWakeUpThatEndsASleepRunsItsEventsInThatStep) {
   struct Fired {
     std::function<void()> post;
@@ -324,6 +325,21 @@ TEST_F(ProcessTest, TheWakeUpThatEndsASleepRunsItsEventsInThatStep) {
   EXPECT_EQ(log, (ProcessLog{"a", "b"}));
   Drain();
   EXPECT_EQ(log, (ProcessLog{"a", "b"}));
+
+  // The toolkit delivered everything as the look before ended: the next
+  // step reads the main queue, then takes what the toolkit holds once.
+  process->Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+  waits.clear();
+  process->Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+  EXPECT_EQ(waits.size(), 1u);
+  // After a system event's handlers have run, it looks at the toolkit's
+  // events first again.
+  PostSystem(1);
+  process->Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+  EXPECT_EQ(log.back(), "system1");
+  waits.clear();
+  process->Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+  EXPECT_EQ(waits.size(), 2u);
 }
 
 TEST_F(ProcessTest, ProcessEventsAgainstWaitingSystemEvents) {
