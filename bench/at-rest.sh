@@ -27,7 +27,14 @@
 # (from 5 s after its window showed until it rests: the goal is at most
 # 5 ms/s), and the threads that woke most at rest.
 #
-#   at-rest [-t SECONDS] [-p PHOTOS] [-n ROUNDS] [-k KELVRA]...
+#   at-rest [-t SECONDS] [-p PHOTOS] [-n ROUNDS] [-c [-d DIR]] [-k KELVRA]...
+#
+# With -c only the cached starts are measured: the first visit that makes
+# the cache is made once, by the first program and not measured, and every
+# program's cached start of every round starts from the home it left.
+# With -d DIR (and -c) the photos and that home are kept in DIR (photos/,
+# home-photos/) for later runs and other tools, and a DIR that holds them
+# already is used as it is, without a first visit.
 #
 # KELVRA defaults to the program of the tree this script was built into
 # (../bin/kelvra beside bench/). Several -k programs are measured in turn,
@@ -39,15 +46,19 @@ set -euo pipefail
 seconds=60
 photos=1000
 rounds=1
+cached_only=0
+kept=
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 programs=()
-while getopts "t:p:n:k:" opt; do
+while getopts "t:p:n:cd:k:" opt; do
   case $opt in
     t) seconds=$OPTARG ;;
     p) photos=$OPTARG ;;
     n) rounds=$OPTARG ;;
+    c) cached_only=1 ;;
+    d) kept=$OPTARG ;;
     k) programs+=("$OPTARG") ;;
-    *) echo "usage: $0 [-t SECONDS] [-p PHOTOS] [-n ROUNDS] [-k KELVRA]..." >&2; exit 2 ;;
+    *) echo "usage: $0 [-t SECONDS] [-p PHOTOS] [-n ROUNDS] [-c [-d DIR]] [-k KELVRA]..." >&2; exit 2 ;;
   esac
 done
 [ ${#programs[@]} -gt 0 ] || programs=("$here/../bin/kelvra")
@@ -78,8 +89,21 @@ trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
 mkdir "$work/empty"
-"$here/helpers/camera-folder" "$work/photos" "$photos" "$here/camera-photos-at-rest" ||
-  { echo "at-rest: the photos could not be made" >&2; exit 1; }
+# The photos and the home of their cached starts (a symbolic link would be
+# an alias to the program, not the folder).
+photos_dir=$work/photos
+cached_home=$work/home-photos
+if [ -n "$kept" ]; then
+  [ "$cached_only" = 1 ] || { echo "at-rest: -d goes with -c" >&2; exit 2; }
+  mkdir -p "$kept"
+  kept=$(cd "$kept" && pwd)
+  photos_dir=$kept/photos
+  cached_home=$kept/home-photos
+fi
+if [ ! -d "$photos_dir" ]; then
+  "$here/helpers/camera-folder" "$photos_dir" "$photos" "$here/camera-photos-at-rest" ||
+    { echo "at-rest: the photos could not be made" >&2; exit 1; }
+fi
 
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
@@ -273,19 +297,58 @@ measure() {
     }' "$work/$name.s0" "$work/$name.s1"
 }
 
+# prepare KELVRA: the first visit of the photos in a fresh home-photos,
+# until the program rests (at most 600 s), not measured.
+prepare() {
+  local home=$cached_home
+  if [ -d "$home" ]; then
+    [ -n "$kept" ] && { echo "the cache kept in $home: $(du -sh "$home" | cut -f1)"; return; }
+    rm -rf "$home"
+  fi
+  mkdir -p -m 700 "$home" "$home/runtime" "$home/.local/share/Tovik/Kelvra ZS5"
+  : >"$home/.local/share/Tovik/Kelvra ZS5/skip_first_launch_dialog.txt"
+  HOME="$home" XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_CACHE_HOME= \
+    QT_QPA_PLATFORM=xcb "$1" "$photos_dir" >"$work/prepare.out" 2>&1 &
+  prog_pid=$!
+  local win=
+  until win=$(xdotool search --onlyvisible --pid "$prog_pid" 2>/dev/null | head -1) && [ -n "$win" ]; do
+    kill -0 "$prog_pid" 2>/dev/null || { echo "at-rest: kelvra ended early" >&2; cat "$work/prepare.out" >&2; exit 1; }
+    sleep 0.1
+  done
+  xdotool windowsize "$win" 1200 760 2>/dev/null || true
+  local waited=0 before after
+  sleep 5
+  while [ "$waited" -lt 300 ]; do
+    before=$(cpu_micros "$prog_pid")
+    sleep 2
+    after=$(cpu_micros "$prog_pid")
+    waited=$((waited + 1))
+    [ $(( (after - before) / 1000 )) -lt 20 ] && break
+  done
+  kill -TERM "$prog_pid" 2>/dev/null || true
+  wait "$prog_pid" 2>/dev/null || true
+  prog_pid=
+  echo "first visit made in $((waited * 2 + 5)) s; the cache: $(du -sh "$home" | cut -f1)"
+}
+
 echo "at-rest: $seconds s at rest, $photos photos, load $(cut -d' ' -f1-3 /proc/loadavg)"
+[ "$cached_only" = 1 ] && prepare "${programs[0]}"
 for round in $(seq 1 "$rounds"); do
   for kelvra in "${programs[@]}"; do
     echo "round $round: $kelvra"
-    measure empty "$work/empty" "$kelvra"
-    measure photos "$work/photos" "$kelvra"
-    measure cached "$work/photos" "$kelvra" "$work/home-photos"
+    if [ "$cached_only" = 0 ]; then
+      measure empty "$work/empty" "$kelvra"
+      measure photos "$photos_dir" "$kelvra"
+    fi
+    measure cached "$photos_dir" "$kelvra" "$cached_home"
   done
 done
 if [ "$rounds" -gt 1 ] || [ ${#programs[@]} -gt 1 ]; then
   echo "medians over $rounds rounds (at rest: wake-ups/s, ms CPU/s, caused wake-ups/s; from launch: wake-ups/s, ms CPU/s; seconds to rest; the main thread settling: wake-ups/s, ms CPU/s), load $(cut -d' ' -f1-3 /proc/loadavg):"
   for kelvra in "${programs[@]}"; do
-    for name in empty photos cached; do
+    names="empty photos cached"
+    [ "$cached_only" = 1 ] && names=cached
+    for name in $names; do
       awk -v p="$kelvra" -v n="$name" '$1 == p && $2 == n { print $3, $4, $5, $6, $7, $8, $9, $10 }' "$work/results" |
         awk -v p="$kelvra" -v n="$name" '
           { w[NR] = $1; c[NR] = $2; k[NR] = $3; lw[NR] = $4; lc[NR] = $5; r[NR] = $6; sw[NR] = $7; sc[NR] = $8 }

@@ -406,18 +406,30 @@ void BrowserPaneImageCaching::DoFire(const CSystemTime&, const CSystemTime&) {
     BrowserPaneImageCaching& timer;
     ~Held() { timer.HoldDueWake(); }
   } held{*this};
-  StopTicking();
+  // The timer goes on from this firing at the period it ends with; one
+  // that goes on at the period it ticks at keeps its system timer running
+  // rather than stopping and starting it again each tick.
+  const auto tickAt = [this](double seconds) {
+    if (IsTicking() && Period().Seconds() == seconds)
+      return;
+    StopTicking();
+    SetPeriod(CSystemTime(seconds));
+    StartTicking();
+  };
+  const auto stop = [this] {
+    StopTicking();
+    SetPeriod(CSystemTime(kPeriod));
+    fPaused = true;
+  };
   double period = Period().Seconds();
   if (!fPane.IsVisible() || KelvraCore::GetPendingJobCount(kAllJobs) >= 1) {
     if (period < kLongestBackOff)
       period *= 2;
-    SetPeriod(CSystemTime(period));
-    StartTicking();
+    tickAt(period);
     return;
   }
-  SetPeriod(CSystemTime(kPeriod));
   if (fPane.IsScrolling() || fPane.IsResizing()) {
-    StartTicking();
+    tickAt(kPeriod);
     return;
   }
   long first = 0, end = 0, count = 0;
@@ -425,7 +437,7 @@ void BrowserPaneImageCaching::DoFire(const CSystemTime&, const CSystemTime&) {
   if (end <= first) {
     // Nothing is on screen to cache: wait, as after the last load, for the
     // pane to be adjusted, scrolled or activated, or its passes to finish.
-    fPaused = true;
+    stop();
     return;
   }
   if (fSweep.first != first || fSweep.end != end || fSweep.count != count) {
@@ -437,7 +449,7 @@ void BrowserPaneImageCaching::DoFire(const CSystemTime&, const CSystemTime&) {
   }
   if (fSweep.round < 0) {
     if (RequestOneLoad(fSweep.next, end)) {
-      StartTicking();
+      tickAt(kPeriod);
       return;
     }
     fSweep.round = 0;
@@ -459,7 +471,7 @@ void BrowserPaneImageCaching::DoFire(const CSystemTime&, const CSystemTime&) {
     if (!fSweep.before) {
       fSweep.next = std::max(fSweep.next, after);
       if (RequestOneLoad(fSweep.next, afterStop)) {
-        StartTicking();
+        tickAt(kPeriod);
         return;
       }
       fSweep.before = true;
@@ -467,7 +479,7 @@ void BrowserPaneImageCaching::DoFire(const CSystemTime&, const CSystemTime&) {
     }
     fSweep.next = std::max(fSweep.next, beforeStart);
     if (RequestOneLoad(fSweep.next, before)) {
-      StartTicking();
+      tickAt(kPeriod);
       return;
     }
     ++fSweep.round;
@@ -475,7 +487,7 @@ void BrowserPaneImageCaching::DoFire(const CSystemTime&, const CSystemTime&) {
     fSweep.next = 0;
   }
   RequestLoads(first, visible <= kRefreshedVisibleCells ? end : first + kRefreshedVisibleCells);
-  fPaused = true;
+  stop();
 }
 
 // Filter builder ------------------------------------------------------------------------------

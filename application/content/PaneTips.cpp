@@ -120,13 +120,16 @@ void PaneTips::SetTip(const Tarvo::CMouseState& state) {
     return;
   }
   BrowserCell* cell = fPane.GetShownCell(index);
-  if (index != fTipCell && cell != nullptr) {
+  if (cell != nullptr && (index != fTipCell || cell->GetNode() != fTipNode)) {
     const Tarvo::CRectL rect = fPane.GetRenderer()->GetTipRect(*cell, state.Where());
-    if (rect != fTipRect)
+    // The tip shown tells of the item it was made for: another item in the
+    // same place gets a tip of its own.
+    if (rect != fTipRect || (fTip && cell->GetNode() != fTipNode))
       ClearTip();
     if (!fTip) {
       fTip = std::make_unique<Tarvo::CTip>(fPane, CString(), rect, 0);
       fTipCell = static_cast<int32_t>(index);
+      fTipNode = cell->GetNode();
       fTipRect = rect;
     }
   }
@@ -143,6 +146,7 @@ void PaneTips::ClearTip() {
     fTip.reset();
   }
   fTipCell = -1;
+  fTipNode.reset();
   fTipRect = Tarvo::CRectL();
 }
 

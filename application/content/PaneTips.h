@@ -38,7 +38,8 @@ public:
   /// scrolling, the window neither animating nor loading, "ShowToolTips".
   bool TipsAllowed() const;
   /// The cell a tip is shown for; -1 for none (no tip until the mouse
-  /// enters another cell).
+  /// enters another cell). A cell whose node has changed since (the cells
+  /// re-sorted or re-placed under a still pointer) is another cell.
   int32_t GetTipCell() const { return fTipCell; }
   void SetTipCell(int32_t index) { fTipCell = index; }
   /// The pane's tooltip for the cell under the pointer: made when the
@@ -65,6 +66,8 @@ public:
 private:
   BrowserPane& fPane;
   int32_t fTipCell = -1;
+  /// The node the tip cell showed when its tip was made.
+  BrowserNodeRef fTipNode;
   Tarvo::CRectL fTipRect;
   std::unique_ptr<Tarvo::CTip> fTip;
 };

@@ -240,6 +240,8 @@ void CCellSheet::SetCellInfo(long count, const CPointL& size, const CPointL& spa
   if (!force && count == fCount && s == fCellSize && sp == fSpacing && f == fFrameSize &&
       (CellOptions() & kLayoutFlags) == layout)
     return;
+  // The cells under a still pointer move even when the sheet's bounds stay.
+  CMouse::SceneChanged();
   fCount = count;
   fCellSize = s;
   fSpacing = sp;
@@ -263,12 +265,16 @@ bool CCellSheet::ChangedVisible(long firstChanged) const {
 }
 
 void CCellSheet::SetCellCount(long count, long firstChanged, bool update, bool force) {
+  // Cells from firstChanged on may show other items now, in the same
+  // places: what lies under a still pointer may have changed.
+  CMouse::SceneChanged();
   SetCellInfo(count, fCellSize, fSpacing, fFrameSize, HasOption(kCellSheet_FlowRight),
               HasOption(kCellSheet_OneDimension), HasOption(kCellSheet_SizeVariable),
               HasOption(kCellSheet_VariableResizes), ChangedVisible(firstChanged), update, force);
 }
 
 void CCellSheet::CellsModified(long count, long firstChanged, bool immediately) {
+  CMouse::SceneChanged(); // as SetCellCount
   count = std::max(0L, count);
   const bool redraw = ChangedVisible(firstChanged);
   if (count == fCount) {

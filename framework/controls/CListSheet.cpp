@@ -86,6 +86,8 @@ bool CListSheetSlot::UpdateSlotSize() {
   // Stored in 16 bits, read back sign-extended.
   const auto w = static_cast<int16_t>(size.x), h = static_cast<int16_t>(size.y);
   const bool changed = w != fWidth || h != fHeight;
+  if (changed)
+    CMouse::SceneChanged(); // the slots under a still pointer move
   fWidth = w;
   fHeight = h;
   SetFlag(kSizeValid, true);

@@ -14,10 +14,14 @@
 //   CMouse        the mouse now: whether its button is down and its global
 //                 location ((0, 0) without a display); answered by the
 //                 windowing layer (framework/windows/CDesktop.cpp).
+//                 Its scene count tells the loop whether what lies under a
+//                 still pointer may have changed (see CMouse::SceneChanged).
 //
 //===----------------------------------------------------------------------===//
 #ifndef FRAMEWORK_RUNTIME_CMOUSESTATE_H
 #define FRAMEWORK_RUNTIME_CMOUSESTATE_H
+
+#include <cstdint>
 
 #include "framework/runtime/CKeyboardMod.h"
 #include "framework/runtime/CObjID.h"
@@ -34,6 +38,18 @@ class CMouse {
 public:
   static bool ButtonDown();
   static CPointL Location();
+
+  /// Main thread: something a still pointer may lie over has changed (a
+  /// view placed, sized, scrolled, shown, hidden, enabled, activated, added
+  /// or removed, its flags or tips changed, or a view's cursor regions
+  /// changed by its own state). The loop walks a pointer that has not
+  /// moved through the views again only after one of these.
+  static void SceneChanged() { ++gScene; }
+  /// Main thread: the count of those changes so far.
+  static uint64_t Scene() { return gScene; }
+
+private:
+  static inline uint64_t gScene = 0;
 };
 
 class CMouseState {

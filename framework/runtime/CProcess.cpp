@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "framework/runtime/CIdler.h"
@@ -162,6 +163,35 @@ bool CProcess::Execute(CFlags<unsigned long> flags) {
   return answer;
 }
 
+namespace {
+
+/// Whether the framework's event goes before the system event that waits
+/// (none when null).
+bool GoesFirst(const CProcessEvent& event, const plat::Event* waiting) {
+  const signed char priority = event.Priority();
+  return priority > 0 || waiting == nullptr ||
+         (priority == 0 && !(event.TimeStamp() > CSystemTime(waiting)));
+}
+
+} // namespace
+
+void CProcess::RunQueuedEvents(const plat::Event* pending, bool input) {
+  size_t queued = 0;
+  {
+    CMutexLocker lock(fQueueLock);
+    queued = fQueue->Count();
+  }
+  // After the first, only input holds them back: the framework's own
+  // wake-ups, one posted with each event, carry nothing to keep in order.
+  const plat::Event* const holds = input ? pending : nullptr;
+  for (size_t ran = 0; ran < queued; ++ran) {
+    CProcessEvent* next = NextProcessEvent();
+    if (next == nullptr || (ran > 0 && !GoesFirst(*next, holds)))
+      break;
+    DispatchProcessEvent();
+  }
+}
+
 bool CProcess::Step(CFlags<unsigned long> flags) {
   const bool noWait = flags.Bit(0);
   const bool runIdlers = !flags.Bit(1);
@@ -170,8 +200,20 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
 
   CProcessEvent* next = NextProcessEvent();
   plat::EventPtr pending;
-  const bool systemPending =
-      plat::ReceiveNextEvent(0, nullptr, plat::kEventDurationNoWait, false, pending) == plat::noErr;
+  // Right after a step that looked at the system's events and found none
+  // or its own wake-up, the toolkit has just delivered what it held: the
+  // queue itself tells what waits, without another pass of the toolkit's
+  // loop. Input that came in between is delivered by the next look, as if
+  // it had come a moment later.
+  bool systemPending;
+  if (std::exchange(fSystemLooked, false)) {
+    pending = plat::FindSpecificEventInQueue(
+        plat::GetMainEventQueue(), [](plat::EventRef, void*) { return true; }, nullptr);
+    systemPending = pending != nullptr;
+  } else {
+    systemPending =
+        plat::ReceiveNextEvent(0, nullptr, plat::kEventDurationNoWait, false, pending) == plat::noErr;
+  }
 
   // The framework's own wake-up (posted with each of its events) is no
   // input: the pointer stays where it was.
@@ -183,23 +225,33 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
     if (inputPending) {
       MouseEvent(CMouseState(pending.get()));
     } else if (next == nullptr) {
+      // A pointer that has not moved is walked again only when what lies
+      // under it may have changed since its last walk: the cursor and the
+      // hover it set then still hold.
+      const bool walked = fQuietMouseKnown && fQuietMouseWalked;
       if (!fQuietMouseKnown)
         fQuietMouse = CMouse::Location();
       fQuietMouseKnown = true;
-      MouseEvent(CMouseState(fQuietMouse, CKeyboard::Modifiers(false), CSystemTime::Now()));
+      const uint64_t scene = CMouse::Scene();
+      if (!walked || scene != fQuietMouseScene) {
+        // Counted before the walk: what the walk itself changes (a view it
+        // shows on entering) is walked once more on the next step.
+        fQuietMouseScene = scene;
+        fQuietMouseWalked = true;
+        MouseEvent(CMouseState(fQuietMouse, CKeyboard::Modifiers(false), CSystemTime::Now()));
+      }
     }
     // Else an event of the framework's runs first, and the step after it
     // walks the still pointer over what that left.
   }
 
   // Only the main thread removes events, so next stays alive until then.
-  if (next != nullptr) {
-    const signed char priority = next->Priority();
-    if (priority > 0 || !systemPending ||
-        (priority == 0 && !(next->TimeStamp() > CSystemTime(pending.get())))) {
-      DispatchProcessEvent();
-      return true;
-    }
+  // The events queued when the step began run in this one step (a tick's
+  // notices come together), each while it may still go before the system
+  // event that waits; those they post wait for the next step.
+  if (next != nullptr && GoesFirst(*next, systemPending ? pending.get() : nullptr)) {
+    RunQueuedEvents(systemPending ? pending.get() : nullptr, inputPending);
+    return true;
   }
 
   // With nothing to do the loop sleeps until an event comes or something
@@ -220,18 +272,27 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
   const plat::OSStatus received =
       sleep ? plat::ReceiveNextEventUntilWoken(true, event)
             : plat::ReceiveNextEvent(0, nullptr, plat::kEventDurationNoWait, true, event);
+  // What a system event's handlers do may take long, while input comes:
+  // the step after one looks at the system again.
+  fSystemLooked = received != plat::noErr ||
+                  (event->Class() == kEventClassTarvo && event->Kind() == kEventTarvoWake);
   if (received != plat::noErr) {
     HandleNULLEvent();
     answer = false;
   } else {
-    fQuietMouseKnown = false;
     plat::ConvertEventRefToEventRecord(event.get(), fLastEvent);
     const uint32_t cls = event->Class();
     const uint32_t kind = event->Kind();
     const bool update = cls == kWind && kind == 1;
+    // The framework's own wake-up is no input either: the pointer stays
+    // where it was, and the step after the events it brings walks it there
+    // when they changed what lies under it.
+    const bool wake = cls == kEventClassTarvo && kind == kEventTarvoWake;
+    if (!wake)
+      fQuietMouseKnown = false;
     // The event looked at above is the one taken now when nothing ran in
     // between: its state has been walked once and would change nothing.
-    if (trackMouse && event.get() != pending.get())
+    if (trackMouse && !wake && event.get() != pending.get())
       MouseEvent(CMouseState(event.get()));
     if (PreprocessEvent(event.get(), cls, kind)) {
       const plat::Event* const outer = fMouseEventDone;
@@ -244,6 +305,11 @@ bool CProcess::Step(CFlags<unsigned long> flags) {
       }
       fMouseEventDone = outer;
     }
+    // A wake-up ends a wait for the events it came with: they run in this
+    // step, not after another look at the system's queue. It was taken
+    // behind every input event, which goes before it.
+    if (wake)
+      RunQueuedEvents(nullptr, false);
     answer = !update;
   }
   if (!answer && runIdlers)

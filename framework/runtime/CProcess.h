@@ -330,6 +330,10 @@ private:
   void DeletePixBufPool();
 
   bool Step(CFlags<unsigned long> flags);
+  /// Runs the events queued now, the first of them next, each while it may
+  /// still go before the system event pending (null: none waits), which is
+  /// input when input says so; what they post waits.
+  void RunQueuedEvents(const plat::Event* pending, bool input);
   /// The window under the gesture when it is active and takes the mouse.
   CWindow* GestureWindow(const CPointL& where) const;
 
@@ -344,6 +348,14 @@ private:
   /// program's windows without one.
   CPointL fQuietMouse;
   bool fQuietMouseKnown = false;
+  /// Whether that place has been walked through the views, and the scene
+  /// count (CMouse::Scene) when it was.
+  bool fQuietMouseWalked = false;
+  /// The last step ended with a look at the system's events (the toolkit's
+  /// loop run) that found none or the framework's wake-up: the next one
+  /// looks at the main queue alone.
+  bool fSystemLooked = false;
+  uint64_t fQuietMouseScene = 0;
   // The system event whose mouse state the current step has already given
   // to MouseEvent, while that step dispatches it; its own handlers do not
   // walk the views a second time for it.

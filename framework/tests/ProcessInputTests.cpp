@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -25,7 +26,9 @@
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CMouseState.h"
 #include "framework/runtime/CProcess.h"
+#include "framework/runtime/CProcessEvent.h"
 #include "framework/runtime/CTask.h"
+#include "framework/runtime/CTimer.h"
 #include "framework/runtime/CViewBuilder.h"
 #include "framework/runtime/FrameworkIDs.h"
 #include "framework/runtime/FrameworkStatics.h"
@@ -333,6 +336,134 @@ TEST_F(InputTest, EachStepWalksThePointerOnceForOneEvent) {
   p.walks.clear();
   p.Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers | CProcess::kExecuteNoMouse);
   EXPECT_TRUE(p.walks.empty());
+}
+
+// A pointer that has not moved is walked through the views again only when
+// what lies under it may have changed: a view moved, shown, hidden, added,
+// its flags or tips changed, or a cursor set outside the walk. An event
+// comes with a walk of its own, and the pointer is walked afresh after it.
+TEST_F(InputTest, AStillPointerIsWalkedAgainOnlyWhenTheViewsChange) {
+  class CountingProcess : public TestProcess {
+  public:
+    int walks = 0;
+    void MouseEvent(const CMouseState&) override { ++walks; }
+  };
+  process.reset();
+  auto counting = std::make_unique<CountingProcess>();
+  CountingProcess& p = *counting;
+  process = std::move(counting);
+  p.InstallEventHooks();
+  plat::FlushEventQueue(plat::GetMainEventQueue());
+  const auto walksOfStep = [&] {
+    p.walks = 0;
+    p.Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+    return p.walks;
+  };
+  TestWindow window(process.get(), {100, 100, 300, 300}, true);
+  CPane view(window, CRectL(0, 0, 50, 50), kView_NoOptions, kBind_Fixed, CObjID());
+  // What showing the window queued is taken first.
+  for (int i = 0; i < 16 && p.Pending(); ++i)
+    walksOfStep();
+  walksOfStep();
+  EXPECT_EQ(walksOfStep(), 0) << "nothing changed";
+
+  std::unique_ptr<CPane> added;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int walks;
+  };
+  const Case cases[] = {
+      {"a view moves", [&] { view.SetEnclosureView(CRectL(10, 10, 60, 60)); }, 1},
+      {"a view is resized", [&] { view.SetViewSize(80, 80); }, 1},
+      {"a view hides", [&] { view.Hide(); }, 1},
+      {"a view appears", [&] { view.Show(); }, 1},
+      {"a view is disabled", [&] { view.Disable(); }, 1},
+      {"a view is added",
+       [&] { added = std::make_unique<CPane>(window, CRectL(0, 0, 5, 5), kView_NoOptions,
+                                             kBind_Fixed, CObjID()); },
+       1},
+      {"a view is removed", [&] { added.reset(); }, 1},
+      {"a view stops taking the mouse", [&] { view.SetIgnoreMouseEvents(true); }, 1},
+      {"a tip is added", [&] { view.AddTip(CString("tip"), 1); }, 1},
+      {"a cursor is set outside the walk", [&] { CrossCursor().Set(); }, 1},
+      {"the same cursor again", [&] { CrossCursor().Set(); }, 0},
+      {"a view's own change of its cursor regions", [] { CMouse::SceneChanged(); }, 1},
+      {"flags set as they were", [&] { view.SetIgnoreMouseEvents(true); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_EQ(walksOfStep(), c.walks);
+    EXPECT_EQ(walksOfStep(), 0) << "walked once for one change";
+  }
+
+  // A framework event that changes nothing leaves the still pointer be; one
+  // that hides a view under it has it walked on the step after.
+  class Run : public CProcessEvent {
+  public:
+    explicit Run(std::function<void()> f) : fRun(std::move(f)) {}
+    void Execute() override { fRun(); }
+    std::function<void()> fRun;
+  };
+  p.PostProcessEvent(new Run([] {}));
+  EXPECT_EQ(walksOfStep(), 0);
+  EXPECT_EQ(walksOfStep(), 0);
+  p.PostProcessEvent(new Run([&] { view.Hide(); }));
+  EXPECT_EQ(walksOfStep(), 0) << "the event runs first";
+  EXPECT_EQ(walksOfStep(), 1);
+  plat::FlushEventQueue(plat::GetMainEventQueue());
+
+  // A system event is walked, and the pointer is asked and walked afresh
+  // on the quiet step after it.
+  ASSERT_EQ(plat::PostEventToQueue(plat::GetMainEventQueue(), Event(plat::FourCharCode("zzzz"), 1),
+                                   plat::kEventPriorityStandard),
+            plat::noErr);
+  EXPECT_EQ(walksOfStep(), 1);
+  EXPECT_EQ(walksOfStep(), 1);
+  EXPECT_EQ(walksOfStep(), 0);
+}
+
+// A step that sleeps is woken by a timer whose event brings the
+// framework's own wake-up: no input, so the still pointer is not walked for
+// it, nor after the event when it changed nothing.
+TEST_F(InputTest, TheWakeUpThatEndsASleepIsNotWalked) {
+  class CountingProcess : public TestProcess {
+  public:
+    int walks = 0;
+    void MouseEvent(const CMouseState&) override { ++walks; }
+  };
+  process.reset();
+  auto counting = std::make_unique<CountingProcess>();
+  CountingProcess& p = *counting;
+  process = std::move(counting);
+  p.InstallEventHooks();
+  plat::FlushEventQueue(plat::GetMainEventQueue());
+  TestWindow window(process.get(), {100, 100, 300, 300}, true);
+  for (int i = 0; i < 16 && p.Pending(); ++i)
+    p.Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+  p.Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers); // the pointer walked once
+
+  class Ran : public CProcessEvent {
+  public:
+    explicit Ran(bool& ran) : fRan(ran) {}
+    void Execute() override { fRan = true; }
+    bool& fRan;
+  };
+  bool ran = false;
+  CTimer timer(CSystemTime(0.001), [](CTimer& t, const CSystemTime&, const CSystemTime&, void* data) {
+    t.StopTicking();
+    CProcess::Post(new Ran(*static_cast<bool*>(data)));
+  }, &ran);
+  timer.StartTicking();
+  p.walks = 0;
+  for (int i = 0; i < 100 && !ran; ++i)
+    p.Execute(CProcess::kExecuteNoIdlers); // sleeps until the timer's event wakes it
+  ASSERT_TRUE(ran);
+  for (int i = 0; i < 16 && p.Pending(); ++i)
+    p.Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+  p.Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+  EXPECT_EQ(p.walks, 0);
 }
 
 TEST_F(InputTest, TheApplicationsActivationReachesTheProcessThroughTheLoop) {

@@ -24,6 +24,7 @@
 #include "framework/runtime/CMessage.h"
 #include "framework/runtime/CProcess.h"
 #include "framework/runtime/CProcessEvent.h"
+#include "framework/runtime/CTimer.h"
 #include "framework/runtime/UnhurriedPosts.h"
 #include "platform/loop/PlatLoop.h"
 
@@ -270,6 +271,75 @@ TEST_F(ProcessTest, EventsRunByPriorityThenInPostingOrder) {
   Drain();
   EXPECT_EQ(log, (ProcessLog{"127", "1a", "1b", "0", "-50"}));
   EXPECT_EQ(process->NextProcessEvent(), nullptr);
+}
+
+// The events queued when a step begins (a tick's notices) run in that one
+// step; what they post waits for the next, and an event that must wait for
+// a system event still does.
+TEST_F(ProcessTest, OneStepRunsEveryEventQueuedBeforeIt) {
+  const auto step = [&] {
+    process->Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+  };
+  Post("a", 0);
+  Post("b", 0)->body = [&] { Post("posted", 0); };
+  Post("c", 0);
+  step();
+  EXPECT_EQ(log, (ProcessLog{"a", "b", "c"}));
+  Drain();
+  EXPECT_EQ(log, (ProcessLog{"a", "b", "c", "posted"}));
+
+  // With a system event waiting, the step stops at the first event that
+  // goes after it.
+  log.clear();
+  Post("one", 1);
+  Post("early", 0);
+  PostSystem(1);
+  Post("minus", -1);
+  step();
+  EXPECT_EQ(log, (ProcessLog{"one", "early"}));
+  Drain();
+  EXPECT_EQ(log, (ProcessLog{"one", "early", "system1", "minus"}));
+}
+
+// A step that sleeps until a timer posts events takes their wake-up and
+// runs them in that step, as a step that finds them queued would; the
+// step after it asks the toolkit once, not twice.
+TEST_F(ProcessTest, TheWakeUpThatEndsASleepRunsItsEventsInThatStep) {
+  struct Fired {
+    std::function<void()> post;
+    bool fired = false;
+  } fired{[this] {
+    Post("a", 0);
+    Post("b", 0);
+  }};
+  CTimer timer(CSystemTime(0.02), [](CTimer& t, const CSystemTime&, const CSystemTime&, void* data) {
+    t.StopTicking();
+    auto* f = static_cast<Fired*>(data);
+    f->post();
+    f->fired = true;
+  }, &fired);
+  timer.StartTicking();
+  for (int i = 0; i < 100 && !fired.fired; ++i)
+    process->Execute(CProcess::kExecuteNoIdlers);
+  ASSERT_TRUE(fired.fired);
+  EXPECT_EQ(log, (ProcessLog{"a", "b"}));
+  Drain();
+  EXPECT_EQ(log, (ProcessLog{"a", "b"}));
+
+  // The toolkit delivered everything as the look before ended: the next
+  // step reads the main queue, then takes what the toolkit holds once.
+  process->Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+  waits.clear();
+  process->Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+  EXPECT_EQ(waits.size(), 1u);
+  // After a system event's handlers have run, it looks at the toolkit's
+  // events first again.
+  PostSystem(1);
+  process->Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+  EXPECT_EQ(log.back(), "system1");
+  waits.clear();
+  process->Execute(CProcess::kExecuteNoWait | CProcess::kExecuteNoIdlers);
+  EXPECT_EQ(waits.size(), 2u);
 }
 
 TEST_F(ProcessTest, ProcessEventsAgainstWaitingSystemEvents) {

@@ -5,6 +5,7 @@
 
 #include "framework/files/CResourcePort.h"
 #include "framework/runtime/CAlertPresenter.h"
+#include "framework/runtime/CMouseState.h"
 #include "framework/runtime/SystemProbes.h"
 #include "framework/support/CBlock.h"
 #include "framework/support/CException.h"
@@ -60,6 +61,17 @@ int32_t CSystemCursor::ThemeCursor() const {
 
 void CSystemCursor::Set() const {
   const int32_t theme = ThemeCursor();
+  // A cursor set outside the walk of a still pointer (a wait's watch) is
+  // put right by the next walk: a change of the cursor shown is a change of
+  // the scene.
+  static int32_t shownTheme = -1;
+  static const plat::Cursor* shownRecord = nullptr;
+  const plat::Cursor* record = theme >= 0 ? nullptr : fRecord.get();
+  if (theme != shownTheme || record != shownRecord) {
+    shownTheme = theme;
+    shownRecord = record;
+    CMouse::SceneChanged();
+  }
   if (theme >= 0)
     plat::SetThemeCursor(theme);
   else

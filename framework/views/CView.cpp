@@ -161,6 +161,7 @@ CPane* CView::FindChildPane(CObjID id, bool deep) const {
 void CView::InsertChild(int32_t index, CPane* pane) {
   if (pane == nullptr)
     return;
+  CMouse::SceneChanged();
   size_t at = std::min(static_cast<size_t>(std::max(index, 0)), fChildren.size());
   fChildren.insert(fChildren.begin() + static_cast<std::ptrdiff_t>(at), pane);
   pane->SetParent(this);
@@ -169,6 +170,7 @@ void CView::InsertChild(int32_t index, CPane* pane) {
 void CView::RemoveChild(CPane* pane) {
   if (pane == nullptr)
     return;
+  CMouse::SceneChanged();
   pane->SetCanTarget(false);
   pane->SetCanBullseye(false);
   if (pane->IsVisible())
@@ -249,6 +251,7 @@ bool CView::BufferedDrawing() const { return (fFlags & kDrawBuffer) && IsMacClas
 void CView::Show() {
   if (IsShown())
     return;
+  CMouse::SceneChanged();
   fFlags |= kShown;
   if (IsSeen()) {
     UpdateTargeting();
@@ -262,6 +265,7 @@ void CView::Show() {
 void CView::Hide() {
   if (!IsShown())
     return;
+  CMouse::SceneChanged();
   if (IsSeen()) {
     for (CPane* child : std::vector<CPane*>(fChildren))
       child->SetSeen(false);
@@ -297,6 +301,7 @@ void CView::SetSeen(bool seen) {
 void CView::Enable() {
   if (IsEnabled())
     return;
+  CMouse::SceneChanged();
   fFlags |= kEnabled;
   if (IsCapable()) {
     UpdateTargeting();
@@ -311,6 +316,7 @@ void CView::Enable() {
 void CView::Disable() {
   if (!IsEnabled())
     return;
+  CMouse::SceneChanged();
   fFlags &= ~kEnabled;
   if (IsCapable()) {
     for (CPane* child : std::vector<CPane*>(fChildren))
@@ -341,6 +347,7 @@ void CView::SetCapable(bool capable) {
 void CView::Activate() {
   if (IsActive())
     return;
+  CMouse::SceneChanged();
   fFlags |= kActive;
   if ((fFlags & kInvalidOnActivate) && IsVisible())
     InvalidateAll();
@@ -354,6 +361,7 @@ void CView::Activate() {
 void CView::Deactivate() {
   if (!IsActive())
     return;
+  CMouse::SceneChanged();
   fFlags &= ~kActive;
   if ((fFlags & kInvalidOnActivate) && IsVisible())
     InvalidateAll();
@@ -495,6 +503,7 @@ void CView::SetViewSize(int32_t width, int32_t height) {
 void CView::GetInterior(CRectL& rect, uint32_t) const { rect = fBounds; }
 
 void CView::CalcBounds() {
+  CMouse::SceneChanged();
   auto axis = [&](bool scrollable, bool limitLo, bool limitHi, int32_t& bLo, int32_t& bHi,
                   int32_t& lLo, int32_t& lHi, int32_t& vLo, int32_t& vHi) {
     if (!scrollable) {
@@ -641,7 +650,10 @@ void CView::AdjustView(const CRectL& d) {
   AdjustNewBounds(oldBounds);
 }
 
-void CView::AdjustNewBounds(const CRectL& oldBounds) { AdjustChildren(RectDiff(fBounds, oldBounds)); }
+void CView::AdjustNewBounds(const CRectL& oldBounds) {
+  CMouse::SceneChanged();
+  AdjustChildren(RectDiff(fBounds, oldBounds));
+}
 
 void CView::AdjustChildren(const CRectL& change) {
   for (CPane* child : std::vector<CPane*>(fChildren))

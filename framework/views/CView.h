@@ -587,10 +587,19 @@ protected:
     fContext = context;
     fPort = port;
   }
-  void SetBit(uint32_t bit, bool on) { fFlags = on ? (fFlags | bit) : (fFlags & ~bit); }
+  void SetBit(uint32_t bit, bool on) {
+    const uint32_t flags = on ? (fFlags | bit) : (fFlags & ~bit);
+    if (flags != fFlags)
+      CMouse::SceneChanged();
+    fFlags = flags;
+  }
   void SetViewRect(const CRectL& r) { fView = r; }
   void SetLocation(const CPointL& p) { fLocation = p; }
-  void ClearFlags(uint32_t bits) { fFlags &= ~bits; }
+  void ClearFlags(uint32_t bits) {
+    if (fFlags & bits)
+      CMouse::SceneChanged();
+    fFlags &= ~bits;
+  }
 
   static void Move(CRectL& r, const CPointL& d) { r.Offset(d.x, d.y); }
   static void Move(CRegion& r, const CPointL& d) { r.Offset(d.x, d.y); }

@@ -166,6 +166,7 @@ void CView::AddTipRect(const CString& text, const CRectL& rect, uint32_t kind) {
 void CView::PrependTip(CTip* tip) {
   if (tip == nullptr)
     return;
+  CMouse::SceneChanged();
   tip->SetNext(fTips);
   fTips = tip;
 }
@@ -183,6 +184,8 @@ CTip* CView::FindTip(uint32_t kind, uint32_t fallback) const {
 
 void CView::DeleteAllTips() {
   CTip* tip = fTips;
+  if (tip != nullptr)
+    CMouse::SceneChanged();
   fTips = nullptr;
   while (tip != nullptr) {
     CTip* next = tip->Next();

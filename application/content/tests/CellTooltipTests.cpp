@@ -20,6 +20,7 @@
 #include "core/cache/InfosetKinds.h"
 #include "core/cache/tests/NodeTestSupport.h"
 #include "framework/drawing/CImagePort.h"
+#include "framework/runtime/CMouseState.h"
 #include "framework/views/CContext.h"
 #include "framework/views/CTip.h"
 #include "platform/loop/PlatLoop.h"
@@ -150,6 +151,45 @@ TEST_F(Tooltips, ThePointerOverACellMakesItsTipCurrentUntilItLeavesOrTipsMayNotS
   EXPECT_EQ(pane->Tips().GetPaneTip(), nullptr);
   EXPECT_EQ(Tarvo::CTip::CurrentTip(), nullptr);
   EXPECT_EQ(pane->Tips().GetTipRect(), CRectL());
+}
+
+// Cells re-sorted under a still pointer keep their count and places: the
+// sheet tells the loop that what lies under the pointer changed, and the
+// next walk ends the tag shown for the old item and shows the new one's.
+TEST_F(Tooltips, ACellThatShowsAnotherItemAfterAReSortGetsATipOfItsOwn) {
+  pane->AddCell(Node("a.jpg"), true);
+  pane->AddCell(Node("b.jpg"), true);
+  prefs->SetShowToolTips(true, false);
+  const CRectL r = pane->GetCellRect(pane->IndexToCell(0));
+  const Tarvo::CMouseState still(Tarvo::CPointL((r.left + r.right) / 2, (r.top + r.bottom) / 2),
+                                 Tarvo::CKeyboardMod(), Tarvo::CSystemTime(0.0));
+  auto tag = [] { return Tarvo::CTip::TagText().UTF8String().substr(0, 5); };
+  pane->SetTip(still);
+  Tarvo::CTip::HandleTimer(); // the delay is over
+  ASSERT_TRUE(Tarvo::CTip::IsTagShown());
+  EXPECT_EQ(tag(), "a.jpg");
+  pane->SetTip(still);
+  EXPECT_EQ(tag(), "a.jpg") << "the same item keeps its tag";
+
+  BrowserCell* a = pane->GetShownCell(0);
+  BrowserCell* b = pane->GetShownCell(1);
+  const uint64_t scene = Tarvo::CMouse::Scene();
+  pane->Cells()->RemoveAll();
+  pane->Cells()->Append(b);
+  pane->Cells()->Append(a);
+  pane->SetCellCount(2, 0, true, false);
+  EXPECT_NE(Tarvo::CMouse::Scene(), scene) << "the still pointer is walked again";
+  pane->SetTip(still);
+  EXPECT_EQ(pane->Tips().GetTipCell(), 0);
+  if (Tarvo::CTip::IsTagPending())
+    Tarvo::CTip::HandleTimer();
+  ASSERT_TRUE(Tarvo::CTip::IsTagShown());
+  EXPECT_EQ(tag(), "b.jpg");
+
+  const uint64_t before = Tarvo::CMouse::Scene();
+  pane->CellsModified(2, 0, false);
+  EXPECT_NE(Tarvo::CMouse::Scene(), before) << "cells changed in place";
+  pane->Tips().ClearTip();
 }
 
 TEST_F(Tooltips, TheNameComesFirstAndOnlyFieldsWithValuesFollow) {
