@@ -92,9 +92,15 @@ template <class I> I* Ask(IFxBase* from, int32_t id) {
   return from && from->QueryInterface(id, &out) ? static_cast<I*>(out) : nullptr;
 }
 
+// Where a download's time went: listing the card, the copy, the hand-off.
+struct Phases {
+  double list = 0, copy = 0, handOff = 0;
+};
+
 // One download of the card into target; false on any failure.
 bool Ours(const std::string& card, const std::string& target, ISourceManager* volumes,
-          ISource* sink) {
+          ISource* sink, Phases& phases) {
+  auto mark = std::chrono::steady_clock::now();
   const std::u16string name = QString::fromStdString(card).toStdU16String();
   ISourceLaunchFolders* launch = Ask<ISourceLaunchFolders>(volumes, kIdSourceLaunchFolders);
   if (!launch)
@@ -125,7 +131,11 @@ bool Ours(const std::string& card, const std::string& target, ISourceManager* vo
   PtAcquireSettings settings;
   settings.targetFolder = QString::fromStdString(target);
   PtMediaAcquisition copy(dialog, settings);
+  phases.list = Seconds(mark);
+  mark = std::chrono::steady_clock::now();
   const int done = copy.run(items);
+  phases.copy = Seconds(mark);
+  mark = std::chrono::steady_clock::now();
   bool ok = done == static_cast<int>(items.size()) && dialog.mDeviceReadFailed.load() == 0;
 
   CQuixClient client;
@@ -141,6 +151,7 @@ bool Ours(const std::string& card, const std::string& target, ISourceManager* vo
   device.sourceType = kSourceVolume;
   PtSinkHandOff handOff(client, sink);
   ok = handOff.run(device, handed, nullptr, 0, {}) == kQuixOk && ok;
+  phases.handOff = Seconds(mark);
   for (PtAcquireItem& a : items)
     a.item->Release();
   source->Release();
@@ -213,8 +224,9 @@ int main(int argc, char** argv) {
       Run("rm -rf '" + target + "' && mkdir '" + target + "' && sync -f '" + root + "'");
       const auto start = std::chrono::steady_clock::now();
       bool ok;
+      Phases phases;
       if (side == 0) {
-        ok = Ours(card, target, volumes, sink);
+        ok = Ours(card, target, volumes, sink, phases);
       } else {
         ok = Run("cp -r '" + folder + "/.' '" + target + "/' && sync -f '" + target + "'") == 0;
       }
@@ -225,7 +237,11 @@ int main(int argc, char** argv) {
       }
       best[side] = std::min(best[side], s);
       times[side].push_back(s);
-      std::printf("round %d %-4s %7.2f s\n", round + 1, side == 0 ? "ours" : "cp", s);
+      if (side == 0)
+        std::printf("round %d ours %7.2f s (listing %.3f, copy %.3f, hand-off %.3f)\n", round + 1, s,
+                    phases.list, phases.copy, phases.handOff);
+      else
+        std::printf("round %d cp   %7.2f s\n", round + 1, s);
     }
   }
   const auto median = [](std::vector<double> v) {
