@@ -13,10 +13,12 @@
 // The card's files are read once before timing, so both sides read them
 // from the page cache; our read-back of each copy also comes from the page
 // cache (the kernel keeps what was just written), which this file says in
-// its output. Each side runs twice, alternating; the better time counts.
+// its output. Each side runs ROUNDS times, alternating; the better time
+// counts, and the medians are printed beside it (a shared disk's flushes
+// vary from round to round).
 //
-// Usage: fetchora-copy-compare [FOLDER] [MEGABYTES]   (default: $TMPDIR or
-// /tmp, 2048)
+// Usage: fetchora-copy-compare [FOLDER] [MEGABYTES] [ROUNDS]   (default:
+// $TMPDIR or /tmp, 2048, 2)
 #include "fetchora/engine/CQuixClient.h"
 #include "fetchora/engine/PtDownloadDialogLink.h"
 #include "fetchora/engine/PtMediaAcquisition.h"
@@ -27,6 +29,7 @@
 #include <QObject>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -89,9 +92,15 @@ template <class I> I* Ask(IFxBase* from, int32_t id) {
   return from && from->QueryInterface(id, &out) ? static_cast<I*>(out) : nullptr;
 }
 
+// Where a download's time went: listing the card, the copy, the hand-off.
+struct Phases {
+  double list = 0, copy = 0, handOff = 0;
+};
+
 // One download of the card into target; false on any failure.
 bool Ours(const std::string& card, const std::string& target, ISourceManager* volumes,
-          ISource* sink) {
+          ISource* sink, Phases& phases) {
+  auto mark = std::chrono::steady_clock::now();
   const std::u16string name = QString::fromStdString(card).toStdU16String();
   ISourceLaunchFolders* launch = Ask<ISourceLaunchFolders>(volumes, kIdSourceLaunchFolders);
   if (!launch)
@@ -122,7 +131,11 @@ bool Ours(const std::string& card, const std::string& target, ISourceManager* vo
   PtAcquireSettings settings;
   settings.targetFolder = QString::fromStdString(target);
   PtMediaAcquisition copy(dialog, settings);
+  phases.list = Seconds(mark);
+  mark = std::chrono::steady_clock::now();
   const int done = copy.run(items);
+  phases.copy = Seconds(mark);
+  mark = std::chrono::steady_clock::now();
   bool ok = done == static_cast<int>(items.size()) && dialog.mDeviceReadFailed.load() == 0;
 
   CQuixClient client;
@@ -138,6 +151,7 @@ bool Ours(const std::string& card, const std::string& target, ISourceManager* vo
   device.sourceType = kSourceVolume;
   PtSinkHandOff handOff(client, sink);
   ok = handOff.run(device, handed, nullptr, 0, {}) == kQuixOk && ok;
+  phases.handOff = Seconds(mark);
   for (PtAcquireItem& a : items)
     a.item->Release();
   source->Release();
@@ -150,6 +164,7 @@ int main(int argc, char** argv) {
   const char* tmp = std::getenv("TMPDIR");
   const std::string base = argc > 1 ? argv[1] : (tmp && tmp[0] == '/' ? tmp : "/tmp");
   const uint64_t megabytes = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 2048;
+  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 2;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QCoreApplication app(argc, argv);
 
@@ -202,14 +217,16 @@ int main(int argc, char** argv) {
   }
 
   double best[2] = {1e300, 1e300};
-  for (int round = 0; round < 2; ++round) {
+  std::vector<double> times[2];
+  for (int round = 0; round < rounds; ++round) {
     for (int side = 0; side < 2; ++side) {
       const std::string target = root + "/target";
       Run("rm -rf '" + target + "' && mkdir '" + target + "' && sync -f '" + root + "'");
       const auto start = std::chrono::steady_clock::now();
       bool ok;
+      Phases phases;
       if (side == 0) {
-        ok = Ours(card, target, volumes, sink);
+        ok = Ours(card, target, volumes, sink, phases);
       } else {
         ok = Run("cp -r '" + folder + "/.' '" + target + "/' && sync -f '" + target + "'") == 0;
       }
@@ -219,13 +236,27 @@ int main(int argc, char** argv) {
         return 1;
       }
       best[side] = std::min(best[side], s);
-      std::printf("round %d %-4s %7.2f s\n", round + 1, side == 0 ? "ours" : "cp", s);
+      times[side].push_back(s);
+      if (side == 0)
+        std::printf("round %d ours %7.2f s (listing %.3f, copy %.3f, hand-off %.3f)\n", round + 1, s,
+                    phases.list, phases.copy, phases.handOff);
+      else
+        std::printf("round %d cp   %7.2f s\n", round + 1, s);
     }
   }
-  std::printf("\n%-60s %10s\n", "case (wall clock, better of two)", "ours/cp");
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  };
+  double load[3] = {0, 0, 0};
+  ::getloadavg(load, 3);
+  std::printf("\n%-60s %10s\n", "case (wall clock, best of the rounds)", "ours/cp");
   std::printf("%-60s %10.3f   (%.2f s against %.2f s)\n",
               "download-2GB-one-disk (verify reads the page cache)", best[0] / best[1], best[0],
               best[1]);
+  std::printf("%-60s %10.3f   (%.2f s against %.2f s, %d rounds, load %.1f)\n", "  medians",
+              median(times[0]) / median(times[1]), median(times[0]), median(times[1]), rounds, load[0]);
 
   sink->Release();
   sinks->Release();

@@ -27,10 +27,11 @@
 // matches. Timed from the first request to the first child published and
 // to the search's end with every photo found. The search node's children
 // notices end the main loop's wait at once, as a window's posted notice
-// would, so that the search is asked again as soon as the cache search is
-// over and its end is stamped when the notice that the list is complete
-// came, not at the next turn of a 1 ms poll: ours is timed by its own
-// events as the bare client is by its own return.
+// would (one wake-up for the notices that came before the loop looked
+// again, not one for each child), so that the search is asked again as
+// soon as the cache search is over and its end is stamped when the notice
+// that the list is complete came, not at the next turn of a 1 ms poll:
+// ours is timed by its own events as the bare client is by its own return.
 //
 // The bare client (SyncBareClient.cpp), each round in a child process with
 // an empty data folder of its own: the embedded server started with the
@@ -113,8 +114,10 @@ void OnChildrenNotice(int32_t, int32_t, const NoticeRef& notice, const UserDataR
   if (const auto* change = dynamic_cast<const CacheMessageData*>(notice.get()))
     if (change->GetChangeKind() == kChangeChildrenComplete)
       gCompleteAt.store(now);
-  gNotice = true;
-  plat::QuitEventLoop(plat::GetMainEventLoop());
+  // One wake-up for the notices that came since the main loop last looked,
+  // as the program's posts wait for a wake-up already due.
+  if (!gNotice.exchange(true))
+    plat::QuitEventLoop(plat::GetMainEventLoop());
 }
 
 /// One turn of the main loop, as the program serves the core between turns;

@@ -73,9 +73,18 @@ bool StartsProgram(const std::string& path, const struct stat& st) {
 } // namespace
 
 bool IsForeignProgram(const std::string& path) {
+  if (path.empty())
+    return false;
+  // A plain file that is neither executable nor a desktop entry starts
+  // nothing, wherever the links among its folders lead: its own status,
+  // read afresh as the check before opening must, settles it without
+  // resolving each folder of its path.
+  struct stat own;
+  if (::lstat(path.c_str(), &own) == 0 && S_ISREG(own.st_mode) && !MayStartProgram(LeafOf(path), own.st_mode))
+    return false;
   char resolved[PATH_MAX];
   struct stat st;
-  if (path.empty() || ::realpath(path.c_str(), resolved) == nullptr ||
+  if (::realpath(path.c_str(), resolved) == nullptr ||
       ::stat(resolved, &st) != 0)
     return false;
   return StartsProgram(resolved, st) && !InApplicationFolder(path);

@@ -337,6 +337,16 @@ TEST_F(DesktopFixture, ProgramsOutsideTheApplicationFoldersAreFilesThatStartNoth
     EXPECT_EQ(IsForeignProgram(c.path), c.foreign) << c.path;
     EXPECT_EQ(InApplicationFolder(c.path), !c.foreign) << c.path;
   }
+  // Reached through a linked folder, a plain photo, the script and the
+  // planted entry are what they are where the folder lies.
+  WriteFile(fRoot + "/shared/Plain.jpg", "\xFF\xD8\xFF", 0644);
+  ::symlink((fRoot + "/shared").c_str(), (fRoot + "/shared-link").c_str());
+  for (const auto& [leaf, foreign] : {std::pair<const char*, bool>{"Plain.jpg", false},
+                                      {"Photo.jpg", false},
+                                      {"Clip.jpg", true},
+                                      {"Holiday.jpg.desktop", true},
+                                      {"Beach.jpg", true}})
+    EXPECT_EQ(IsForeignProgram(fRoot + "/shared-link/" + leaf), foreign) << leaf;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(IsForeignProgram(c.path), c.foreign);

@@ -1,7 +1,7 @@
 // VerifiedCopy.cpp - copies a file into a folder so that only a whole, verified copy ever gets a name there.
 #include "fetchora/engine/copy/VerifiedCopy.h"
 
-#include <zlib.h>
+#include "fetchora/engine/copy/Crc32.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -69,10 +69,13 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t size, int& error)
 
 // Reads back a copy while it is being written, behind the writer, and
 // checksums what it read, so the two checksums are made at the same time;
-// it also starts the write-back of what it has read.
+// it also starts the write-back of what it has read. Given the source's
+// file (a copy the kernel made), it reads the source's bytes beside the
+// copy's, compares the two and checksums the source's, so the writer only
+// copies, as cp does.
 class ReadBack {
 public:
-  explicit ReadBack(int fd) : mFd(fd), mThread([this] { run(); }) {}
+  ReadBack(int fd, int sourceFd) : mFd(fd), mSourceFd(sourceFd), mThread([this] { run(); }) {}
   ~ReadBack() { finish(true); }
   ReadBack(const ReadBack&) = delete;
   ReadBack& operator=(const ReadBack&) = delete;
@@ -96,14 +99,36 @@ public:
     if (mThread.joinable())
       mThread.join();
   }
-  uLong crc() const { return mCrc; }
+  // The copy's checksum, or with a source the source's.
+  uint32_t crc() const { return mCrc; }
   uint64_t bytes() const { return mRead; }
-  int error() const { return mError; }
+  int error() const { return mError; }             // reading the copy failed
+  int sourceError() const { return mSourceError; } // reading the source failed
+  bool differs() const { return mDiffers; }        // the copy is not the source's bytes
 
 private:
+  // Reads size bytes at offset (fewer only at the end): the count, or -1
+  // with errno set.
+  static ssize_t readAt(int fd, unsigned char* buffer, std::size_t size, uint64_t offset)
+  {
+    std::size_t got = 0;
+    while (got < size) {
+      const ssize_t n = ::pread(fd, buffer + got, size - got, static_cast<off_t>(offset + got));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0)
+        return -1;
+      if (n == 0)
+        break;
+      got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+  }
+
   void run()
   {
     std::vector<unsigned char> buffer(kBlock);
+    std::vector<unsigned char> source(mSourceFd != -1 ? kBlock : 0);
     for (;;) {
       uint64_t available;
       {
@@ -119,14 +144,23 @@ private:
         available = mAvailable;
       }
       const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), available - mRead));
-      const ssize_t n = ::pread(mFd, buffer.data(), want, static_cast<off_t>(mRead));
-      if (n < 0 && errno == EINTR)
-        continue;
+      const ssize_t n = readAt(mFd, buffer.data(), want, mRead);
       if (n <= 0) {
         mError = n < 0 ? errno : EIO;
         return;
       }
-      mCrc = crc32(mCrc, buffer.data(), static_cast<uInt>(n));
+      if (mSourceFd != -1) {
+        const ssize_t s = readAt(mSourceFd, source.data(), static_cast<std::size_t>(n), mRead);
+        if (s < 0) {
+          mSourceError = errno;
+          return;
+        }
+        if (s != n || std::memcmp(source.data(), buffer.data(), static_cast<std::size_t>(n)) != 0) {
+          mDiffers = true;
+          return;
+        }
+      }
+      mCrc = Crc32(mCrc, buffer.data(), static_cast<std::size_t>(n));
       mRead += static_cast<uint64_t>(n);
       // Write-back starts behind the reader, so the writer never waits
       // for the disk's queue.
@@ -142,15 +176,19 @@ private:
   }
 
   int mFd;
+  int mSourceFd;
   std::mutex mLock;
   std::condition_variable mWake;
   uint64_t mAvailable = 0;
   bool mDone = false;
   bool mAbort = false;
-  uLong mCrc = crc32(0L, Z_NULL, 0);
-  uint64_t mRead = 0; // written only by the reader until it is joined
+  // Written only by the reader until it is joined.
+  uint32_t mCrc = 0;
+  uint64_t mRead = 0;
   uint64_t mStarted = 0; // bytes whose write-back was started
   int mError = 0;
+  int mSourceError = 0;
+  bool mDiffers = false;
   std::thread mThread;
 };
 
@@ -295,33 +333,25 @@ Outcome CopyFrom(Reader& from, int sourceFd, const Request& request)
   };
 
   std::vector<unsigned char> buffer(kBlock);
-  uLong crc = crc32(0L, Z_NULL, 0);
+  uint32_t crc = 0; // of the bytes written, when they pass through here
   uint64_t written = 0;
-  ReadBack back(to.get());
+  // A source file is read again beside the copy by the read-back, which
+  // checks the copy against it and checksums it; the bytes of any other
+  // reader are checksummed here as they are written.
+  ReadBack back(to.get(), sourceFd);
   auto failed = [&](Result result, int error) {
     back.finish(true);
     return fail(result, error);
   };
   // A source file on the copy's file system is copied by the kernel, page
-  // cache to page cache; its bytes are read back from the source for the
-  // checksum as each step lands. Any failure of a step is repeated through
-  // read(2) and write(2), so a read error and a write error stay apart.
+  // cache to page cache. Any failure of a step is repeated through read(2)
+  // and write(2), so a read error and a write error stay apart.
   bool kernelCopy = sourceFd != -1;
   for (;;) {
     if (kernelCopy) {
       loff_t in = static_cast<loff_t>(written), out = static_cast<loff_t>(written);
       const ssize_t n = ::copy_file_range(sourceFd, &in, to.get(), &out, kKernelStep, 0);
       if (n > 0) {
-        for (uint64_t done = 0; done < static_cast<uint64_t>(n);) {
-          const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), static_cast<uint64_t>(n) - done));
-          const ssize_t got = ::pread(sourceFd, buffer.data(), want, static_cast<off_t>(written + done));
-          if (got < 0 && errno == EINTR)
-            continue;
-          if (got <= 0)
-            return failed(Result::ReadError, got < 0 ? errno : EIO);
-          crc = crc32(crc, buffer.data(), static_cast<uInt>(got));
-          done += static_cast<uint64_t>(got);
-        }
         written += static_cast<uint64_t>(n);
         back.written(written);
         if (request.progress && !request.progress(written))
@@ -349,7 +379,8 @@ Outcome CopyFrom(Reader& from, int sourceFd, const Request& request)
       return failed(WriteFailure(error), error);
     written += static_cast<uint64_t>(n);
     back.written(written);
-    crc = crc32(crc, buffer.data(), static_cast<uInt>(n));
+    if (sourceFd == -1)
+      crc = Crc32(crc, buffer.data(), static_cast<std::size_t>(n));
     if (request.progress && !request.progress(written))
       return failed(Result::Cancelled, 0);
   }
@@ -358,9 +389,13 @@ Outcome CopyFrom(Reader& from, int sourceFd, const Request& request)
   // The read-back of what was written, and nothing beyond it.
   back.finish(false);
   struct stat st;
+  if (back.sourceError() != 0)
+    return fail(Result::ReadError, back.sourceError());
   if (back.error() != 0 || ::fstat(to.get(), &st) != 0)
     return fail(Result::WriteError, back.error() != 0 ? back.error() : errno);
-  const uLong check = back.crc();
+  const uint32_t check = back.crc();
+  if (sourceFd != -1)
+    crc = check; // the source's, which the copy matched byte for byte
   const uint64_t readBack = back.bytes();
   // Made private while it is written; named, it is any new file of the user.
   if (::fchmod(to.get(), NewFileMode()) != 0)
@@ -375,7 +410,7 @@ Outcome CopyFrom(Reader& from, int sourceFd, const Request& request)
   }
   if (request.flushFile && ::fsync(to.get()) != 0)
     return fail(WriteFailure(errno), errno);
-  if (readBack != written || static_cast<uint64_t>(st.st_size) != written || check != crc)
+  if (back.differs() || readBack != written || static_cast<uint64_t>(st.st_size) != written || check != crc)
     return fail(Result::Mismatch, EIO);
 
   if (::close(to.release()) != 0) {
@@ -397,7 +432,7 @@ Outcome CopyFrom(Reader& from, int sourceFd, const Request& request)
   }
   out.result = Result::Ok;
   out.size = written;
-  out.crc = static_cast<uint32_t>(crc);
+  out.crc = crc;
   return out;
 }
 

@@ -1,9 +1,10 @@
 // VerifiedCopy.h - copies a file into a folder so that only a whole, verified copy ever gets a name there.
 //
-// Plain C++ over the POSIX file calls and zlib's CRC-32, shared by the
+// Plain C++ over the POSIX file calls and a CRC-32 (Crc32.h), shared by the
 // source plug-ins and the download engine. A copy is written to a new
 // temporary file (created exclusively, mode 0600), checksummed while it is
-// written, flushed to disk, read back and compared in size and checksum,
+// written, flushed to disk, read back and compared in size and checksum
+// (a file's copy with the file itself, byte for byte),
 // given the source's modification time and the mode of any new file of the
 // user (0666 less the umask), and only then renamed to its name
 // with RENAME_NOREPLACE: an existing file is never replaced, and a name
@@ -89,8 +90,9 @@ std::string NumberedName(const std::string& name, unsigned number);
 Outcome Copy(Reader& from, const Request& request);
 // Copies the regular file at sourcePath (links are not followed), with its
 // size and modification time. On the copy's file system the kernel copies
-// the bytes (copy_file_range) and the checksum is taken from the source as
-// each step lands; elsewhere it reads and writes as Copy does.
+// the bytes (copy_file_range); elsewhere it reads and writes as Copy does.
+// Either way the read-back reads the source again beside the copy,
+// compares them byte for byte and checksums the source.
 Outcome CopyFile(const std::string& sourcePath, Request request);
 
 // Renames fromPath to folder/name without replacing anything; a taken name
