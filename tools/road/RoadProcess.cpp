@@ -130,6 +130,7 @@ Environment BaseEnvironment() {
   env["PATH"] = path ? path : "/usr/local/bin:/usr/bin:/bin";
   env["LANG"] = "C.UTF-8";
   env["LC_ALL"] = "C.UTF-8";
+  env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
   return env;
 }
 

@@ -29,7 +29,12 @@ namespace road {
 using Environment = std::map<std::string, std::string>;
 
 /// The environment a program under test starts with: PATH, LANG and the
-/// locale, and nothing else; callers add DISPLAY, HOME and the XDG folders.
+/// locale, and a session bus address that is no bus ("disabled:"), as a
+/// session without a bus names it; callers add DISPLAY, HOME and the XDG
+/// folders. Without an address, the bus library of a program (Qt's, at
+/// start) forks a launcher to start a bus for the display, which is no
+/// part of a test, and under the thread sanitizer that child can block for
+/// good on a lock the sanitizer held in the parent.
 Environment BaseEnvironment();
 
 /// An account a process runs as.
