@@ -1,8 +1,13 @@
 //===- framework/runtime/CThread.cpp - Worker threads ---------------------===//
 #include "framework/runtime/CThread.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <mutex>
 #include <new>
+#include <string>
+#include <typeinfo>
 
 #include "framework/runtime/CSystemTime.h"
 #include "framework/support/CException.h"
@@ -26,6 +31,20 @@ struct CThread::Link {
   CThread* owner = nullptr;
 };
 
+namespace {
+
+// The class of a thread object, demangled, for the report of one whose
+// body did not stop.
+std::string ClassName(const std::type_info& type) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name ? name : type.name();
+  std::free(name);
+  return out;
+}
+
+} // namespace
+
 CThread::CThread() : fLink(std::make_shared<Link>()) { fLink->owner = this; }
 
 CThread::~CThread() {
@@ -43,7 +62,7 @@ CThread::~CThread() {
     fLink->owner = nullptr;
   }
   if (!ended && fTaskRef)
-    fTaskRef->Abandon("Tarvo::CThread");
+    fTaskRef->Abandon(fName.empty() ? "Tarvo::CThread" : fName.c_str());
 }
 
 long CThread::TaskEntry(void* param) {
@@ -86,6 +105,10 @@ void CThread::Start(unsigned long stackSize) {
       fQueue.reset();
     }
     fTaskRef.reset();
+    // The object is whole here (it is not while it is deleted): its class
+    // names it in a report.
+    if (fName.empty())
+      fName = ClassName(typeid(*this));
     std::shared_ptr<plat::thread::Task> task;
     try {
       fQueue = std::make_shared<plat::thread::EndQueue>();

@@ -15,7 +15,8 @@
 // long polls with StopRequested; the running flag and the task identifier
 // are cleared at once. Terminate with wait set then waits without limit
 // for the end notice. Deletion waits at most 100 ms; a body that has not
-// ended by then is reported on standard error and left running detached,
+// ended by then is reported on standard error, by the class of its
+// object, and left running detached,
 // and its end bookkeeping no longer touches the deleted object. Because
 // the base destructor runs after the subclass's, a subclass whose body
 // uses its own members stops the body in its own destructor
@@ -33,6 +34,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace plat::thread {
 class Task;
@@ -104,6 +106,7 @@ private:
 
   std::shared_ptr<plat::thread::Task> fTaskRef; // keeps fTask's object for the owner
   std::shared_ptr<Link> fLink;                  // shared with the running task
+  std::string fName;                            // the object's class, once started
 };
 
 /// Blocks the calling thread for the duration, in whole milliseconds

@@ -170,6 +170,8 @@ TEST(Thread, DeletionStopsACooperativeBodyAndAbandonsAStubbornOne) {
   auto waited = std::chrono::steady_clock::now() - before;
   std::string report = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(report.find("did not stop"), std::string::npos);
+  // The report names the worker by its class, for a log read long after.
+  EXPECT_NE(report.find("Stubborn"), std::string::npos) << report;
   EXPECT_GE(waited, std::chrono::milliseconds(100));
   shared->release = true;
   EXPECT_TRUE(Eventually([&] { return shared->done.load(); }));

@@ -11,8 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -135,8 +137,69 @@ Display::~Display() {
   xvfb_.Stop(std::chrono::milliseconds(2000));
 }
 
+namespace {
+
+// Whether the process PID has stopped (on SIGSTOP).
+bool Stopped(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
+// Whether the server answers a round trip on C within TIMEOUT.
+bool Answers(xcb_connection_t* c, std::chrono::milliseconds timeout) {
+  const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(c);
+  xcb_flush(c);
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_poll_for_reply(c, cookie.sequence, &reply, &error)) {
+      std::free(reply);
+      std::free(error);
+      return true;
+    }
+    if (xcb_connection_has_error(c)) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      // Read out of the way later: the connection goes with the caller.
+      xcb_discard_reply(c, cookie.sequence);
+      return false;
+    }
+    pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+    poll(&p, 1, int(left.count()));
+  }
+}
+
+}  // namespace
+
 void Display::HoldManager(bool held) {
-  if (manager_.Started()) kill(manager_.Pid(), held ? SIGSTOP : SIGCONT);
+  if (!manager_.Started()) return;
+  if (!held) {
+    kill(manager_.Pid(), SIGCONT);
+    return;
+  }
+  // Openbox grabs the server for a moment while it takes a window in or
+  // lets it go. Stopped inside such a grab, it would hold every other
+  // client still as well, the program under test and the test's own looks
+  // at the screen, not only leave the program's requests unanswered. It is
+  // stopped again until the server answers another client while it is
+  // stopped: then it holds no grab, and cannot take one until it goes on.
+  Connection c(xcb_connect(name_.c_str(), nullptr), &xcb_disconnect);
+  if (!c || xcb_connection_has_error(c.get())) throw std::runtime_error("road: cannot reach " + name_);
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    kill(manager_.Pid(), SIGSTOP);
+    if (!WaitUntil([&] { return Stopped(manager_.Pid()); }, std::chrono::seconds(30), std::chrono::milliseconds(1)))
+      throw std::runtime_error("road: the window manager does not stop");
+    if (Answers(c.get(), std::chrono::seconds(2))) return;
+    kill(manager_.Pid(), SIGCONT);
+    // Its grab ends once it goes on; the next try starts after that.
+    Connection again(xcb_connect(name_.c_str(), nullptr), &xcb_disconnect);
+    c.swap(again);
+    if (!c || xcb_connection_has_error(c.get()) || !Answers(c.get(), std::chrono::seconds(30)))
+      throw std::runtime_error("road: " + name_ + " does not answer once the window manager goes on");
+  }
+  throw std::runtime_error("road: the window manager was inside a grab of the server each time it was stopped");
 }
 
 void Display::SetRootProperty(const std::string& name, const std::vector<uint8_t>& bytes) const {

@@ -130,6 +130,7 @@ Environment BaseEnvironment() {
   env["PATH"] = path ? path : "/usr/local/bin:/usr/bin:/bin";
   env["LANG"] = "C.UTF-8";
   env["LC_ALL"] = "C.UTF-8";
+  env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
   return env;
 }
 
@@ -347,7 +348,8 @@ bool OnPath(const std::string& program) {
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::string Stacks(pid_t group) {
+std::string Stacks(pid_t group, std::chrono::seconds budget) {
+  const auto end = std::chrono::steady_clock::now() + budget;
   namespace fs = std::filesystem;
   std::vector<pid_t> members;
   std::error_code ec;
@@ -363,7 +365,9 @@ std::string Stacks(pid_t group) {
     pid_t parent = 0, pgrp = 0;
     if (rest >> state >> parent >> pgrp && pgrp == group) members.push_back(std::stoi(name));
   }
-  std::sort(members.begin(), members.end());
+  // The leader first: its stacks say most of why the program did not end.
+  std::sort(members.begin(), members.end(),
+            [group](pid_t a, pid_t b) { return (a == group) != (b == group) ? a == group : a < b; });
   std::ostringstream out;
   const bool gdb = OnPath("gdb");
   for (const pid_t pid : members) {
@@ -377,12 +381,16 @@ std::string Stacks(pid_t group) {
       out << "thread " << task.path().filename().string() << " (" << comm << ") waits in "
           << ReadFile(task.path().string() + "/wchan") << "\n";
     }
-    if (gdb) {
-      const Output bt = Run({"gdb", "-p", std::to_string(pid), "-batch", "-nx", "-ex", "set pagination off", "-ex",
-                             "thread apply all bt"},
-                            std::chrono::seconds(60));
-      out << bt.out << bt.err;
+    if (!gdb) continue;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left < std::chrono::seconds(1)) {
+      out << "(no backtrace: the " << budget.count() << " s for the stacks have gone)\n";
+      continue;
     }
+    const Output bt = Run({"gdb", "-p", std::to_string(pid), "-batch", "-nx", "-ex", "set pagination off", "-ex",
+                           "thread apply all bt"},
+                          left);
+    out << bt.out << bt.err;
   }
   return out.str();
 }

@@ -29,7 +29,12 @@ namespace road {
 using Environment = std::map<std::string, std::string>;
 
 /// The environment a program under test starts with: PATH, LANG and the
-/// locale, and nothing else; callers add DISPLAY, HOME and the XDG folders.
+/// locale, and a session bus address that is no bus ("disabled:"), as a
+/// session without a bus names it; callers add DISPLAY, HOME and the XDG
+/// folders. Without an address, the bus library of a program (Qt's, at
+/// start) forks a launcher to start a bus for the display, which is no
+/// part of a test, and under the thread sanitizer that child can block for
+/// good on a lock the sanitizer held in the parent.
 Environment BaseEnvironment();
 
 /// An account a process runs as.
@@ -145,8 +150,13 @@ bool WaitUntil(F&& condition, std::chrono::milliseconds timeout,
 /// What the processes of the group GROUP are doing, for a log that has to
 /// say why one did not end: each one's command line and threads with the
 /// kernel's wait of each, then gdb's backtrace of every thread when gdb is
-/// on PATH.
-std::string Stacks(pid_t group);
+/// on PATH: the group's leader (the program itself) first, then its helpers
+/// while BUDGET lasts. A program with helpers of its own (the web engine's
+/// processes) gives gdb many processes to read, each slow on a loaded
+/// machine: without a bound on them all, the stacks of a program that hung
+/// would outlast the test's own time limit, which ends the test without its
+/// screen and logs.
+std::string Stacks(pid_t group, std::chrono::seconds budget = std::chrono::seconds(60));
 
 /// The contents of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
