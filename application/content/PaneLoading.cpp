@@ -6,62 +6,25 @@
 //===----------------------------------------------------------------------===//
 #include "application/content/PaneLoading.h"
 
-#include "application/content/BrowserPane.h"
-#include "application/content/PaneReveal.h"
-
 #include "application/content/BrowserCell.h"
-#include "application/content/BrowserCellRenderer.h"
+#include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/BrowserPanePrerequisites.h"
-#include "application/content/CellImageCache.h"
-#include "application/content/ClassicBrowserNodeAdapter.h"
-#include "application/content/ContentSource.h"
-#include "application/content/DevelopSettingsPaste.h"
-#include "application/content/Draw2DContext.h"
-#include "application/content/ItemKeys.h"
-#include "application/content/ListViewHeader.h"
-#include "application/content/PaneDragDrop.h"
-#include "application/content/PaneSelectionCommands.h"
+#include "application/content/PaneReveal.h"
+#include "application/content/PaneSite.h"
 #include "application/content/PaneSorting.h"
-#include "application/content/PaneTips.h"
-#include "application/content/RendererDetails.h"
-#include "application/content/RendererGrid.h"
-#include "application/content/RendererList.h"
-#include "application/content/ThumbnailContextMenu.h"
-#include "application/content/ToolbarButtonGraphic.h"
 #include "application/content/XmlStack.h"
 #include "application/filter/FilterSet.h"
-#include "application/shell/InterfaceTheme.h"
-#include "application/shell/PApplication.h"
-#include "application/shell/PPreferences.h"
 #include "core/cache/CacheElement.h"
 #include "core/cache/InfosetKinds.h"
 #include "core/cache/KelvraNode.h"
-#include "core/services/CoreSettings.h"
-#include "framework/docking/CDrop.h"
-#include "framework/docking/CTabDrag.h"
-#include "framework/drawing/CRegion.h"
-#include "framework/drawing/CSystemPort.h"
-#include "framework/layout/SmoothInterpolation.h"
-#include "framework/menus/CMenu.h"
-#include "framework/runtime/CKeyboard.h"
-#include "framework/runtime/CProcess.h"
-#include "framework/runtime/CProcessEvent.h"
-#include "framework/runtime/CValueMessage.h"
-#include "framework/runtime/FrameworkIDs.h"
-#include "framework/views/CBuilders.h"
-#include "framework/views/CTip.h"
-#include "framework/views/CView.h"
-#include "framework/windows/CWindow.h"
-#include "platform/loop/PlatEvent.h"
+#include "framework/controls/CCellSheet.h"
+#include "framework/runtime/CSystemTime.h"
+#include "framework/runtime/CTimer.h"
 #include <algorithm>
 #include <vector>
 
 namespace KelvraUI {
-
-using Tarvo::CPointL;
-using Tarvo::CRectL;
-using Tarvo::CString;
 
 PaneLoading::PaneLoading(BrowserPane& pane, PaneSite& site)
     : fPane(pane), fSite(site), fBatchSize(kFirstBatchSize) {}

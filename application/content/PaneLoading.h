@@ -21,12 +21,12 @@
 #include <unordered_set>
 
 #include "application/content/BrowserNodeAdapter.h"
-#include "application/content/PaneSite.h"
 #include "framework/runtime/CTimer.h"
 
 namespace KelvraUI {
 
 class BrowserPane;
+class PaneSite;
 
 class PaneLoading {
 public:
