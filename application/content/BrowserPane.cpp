@@ -174,7 +174,7 @@ void BrowserPane::Construct(BrowserPaneHost* host) {
   fCommands = std::make_unique<PaneSelectionCommands>(*this, site);
   fSorting = std::make_unique<PaneSorting>(*this, site);
   fTips = std::make_unique<PaneTips>(*this);
-  fLoading = std::make_unique<PaneLoading>(*this);
+  fLoading = std::make_unique<PaneLoading>(*this, site);
   fUserOrderPart = std::make_unique<PaneUserOrder>(*this);
   fRenaming = std::make_unique<PaneInlineRename>(*this);
   fReveal = std::make_unique<PaneReveal>();

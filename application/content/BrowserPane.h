@@ -188,28 +188,16 @@ public:
   /// The cell's index among the visible shown cells; -1 when not visible.
   long FindVisibleCellIndex(const BrowserCell* cell) const;
   // Batched loading -------------------------------------------------------------------
-  /// The batch size after construction and ClearContent; it doubles with
-  /// each immediate flush up to kMaxBatchSize, starting from 2 after a
-  /// finished load (when it is 0).
-  static constexpr uint32_t kFirstBatchSize = 128;
-  static constexpr uint32_t kMaxBatchSize = 1024;
-  /// One flush takes no further entry after this many seconds.
-  static constexpr double kFlushBudget = 0.5;
   /// Queues the changes (moved out of the list); a queue longer than the
   /// batch size is applied at once, a shorter one by the pending-changes
   /// timer (2.0 s while loading, 0.2 s after the first finished load).
+  /// The batch sizes and the first screen: PaneLoading.
   void AddItems(BrowserItemChanges& changes);
   /// Applies everything queued and settles the load.
   void FinishLoading();
   /// Drops everything queued and stops the loading work.
   void ClearContent();
-  /// A load's first flush of more than kFirstScreenMinimum adds into a
-  /// pane without cells, sorted by name, makes the cells of the first
-  /// screen first (the first of the batch in display order, those of the
-  /// view's cell positions from the sheet's origin, a row and a column
-  /// more) and draws the pane at once, then makes the rest. The cells end
-  /// as one flush in arrival order leaves them.
-  static constexpr size_t kFirstScreenMinimum = kMaxBatchSize;
+  /// Set while a click is tracked: the queued changes wait for its end.
   bool IsInClickContent() const { return fInClickContent; }
   /// The cell shows another node (renamed or moved).
   void ReplaceCellNode(BrowserCell& cell, const BrowserNodeRef& node);
@@ -570,10 +558,9 @@ private:
   void SetScrolling(bool on) override { fScrolling = on; }
   void ReportSelectionChange() override;
   void MenusPrepared() override { fMenusDirty = false; }
+  void EndClickTracking() override { fInClickContent = false; }
   /// The region of up to 49 cells, or the whole content for more.
   void RedrawCellRegion(const Tarvo::CRegion& region, int32_t cells, bool immediately);
-
-  friend class PaneLoading;
 
   BrowserPaneHost* fHost = nullptr;
   std::unique_ptr<BrowserPaneHost> fOwnHost; // when none was given

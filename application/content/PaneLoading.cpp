@@ -6,65 +6,28 @@
 //===----------------------------------------------------------------------===//
 #include "application/content/PaneLoading.h"
 
-#include "application/content/BrowserPane.h"
-#include "application/content/PaneReveal.h"
-
 #include "application/content/BrowserCell.h"
-#include "application/content/BrowserCellRenderer.h"
+#include "application/content/BrowserPane.h"
 #include "application/content/BrowserPaneHost.h"
 #include "application/content/BrowserPanePrerequisites.h"
-#include "application/content/CellImageCache.h"
-#include "application/content/ClassicBrowserNodeAdapter.h"
-#include "application/content/ContentSource.h"
-#include "application/content/DevelopSettingsPaste.h"
-#include "application/content/Draw2DContext.h"
-#include "application/content/ItemKeys.h"
-#include "application/content/ListViewHeader.h"
-#include "application/content/PaneDragDrop.h"
-#include "application/content/PaneSelectionCommands.h"
+#include "application/content/PaneReveal.h"
+#include "application/content/PaneSite.h"
 #include "application/content/PaneSorting.h"
-#include "application/content/PaneTips.h"
-#include "application/content/RendererDetails.h"
-#include "application/content/RendererGrid.h"
-#include "application/content/RendererList.h"
-#include "application/content/ThumbnailContextMenu.h"
-#include "application/content/ToolbarButtonGraphic.h"
 #include "application/content/XmlStack.h"
 #include "application/filter/FilterSet.h"
-#include "application/shell/InterfaceTheme.h"
-#include "application/shell/PApplication.h"
-#include "application/shell/PPreferences.h"
 #include "core/cache/CacheElement.h"
 #include "core/cache/InfosetKinds.h"
 #include "core/cache/KelvraNode.h"
-#include "core/services/CoreSettings.h"
-#include "framework/docking/CDrop.h"
-#include "framework/docking/CTabDrag.h"
-#include "framework/drawing/CRegion.h"
-#include "framework/drawing/CSystemPort.h"
-#include "framework/layout/SmoothInterpolation.h"
-#include "framework/menus/CMenu.h"
-#include "framework/runtime/CKeyboard.h"
-#include "framework/runtime/CProcess.h"
-#include "framework/runtime/CProcessEvent.h"
-#include "framework/runtime/CValueMessage.h"
-#include "framework/runtime/FrameworkIDs.h"
-#include "framework/views/CBuilders.h"
-#include "framework/views/CTip.h"
-#include "framework/views/CView.h"
-#include "framework/windows/CWindow.h"
-#include "platform/loop/PlatEvent.h"
+#include "framework/controls/CCellSheet.h"
+#include "framework/runtime/CSystemTime.h"
+#include "framework/runtime/CTimer.h"
 #include <algorithm>
 #include <vector>
 
 namespace KelvraUI {
 
-using Tarvo::CPointL;
-using Tarvo::CRectL;
-using Tarvo::CString;
-
-PaneLoading::PaneLoading(BrowserPane& pane)
-    : fPane(pane), fBatchSize(BrowserPane::kFirstBatchSize) {}
+PaneLoading::PaneLoading(BrowserPane& pane, PaneSite& site)
+    : fPane(pane), fSite(site), fBatchSize(kFirstBatchSize) {}
 
 PaneLoading::~PaneLoading() = default;
 
@@ -112,15 +75,15 @@ void PaneLoading::AddItems(BrowserItemChanges& changes) {
   fPendingChanges.splice(fPendingChanges.end(), changes);
   if (fPendingChanges.size() > fBatchSize) {
     ProcessPendingChanges();
-    if (fBatchSize < BrowserPane::kMaxBatchSize)
-      fBatchSize = fBatchSize == 0 ? 2 : std::min(fBatchSize * 2, BrowserPane::kMaxBatchSize);
+    if (fBatchSize < kMaxBatchSize)
+      fBatchSize = fBatchSize == 0 ? 2 : std::min(fBatchSize * 2, kMaxBatchSize);
   } else if (!fPendingChanges.empty() || !fPendingRefreshes.empty()) {
     StartPendingChangesTimer();
   }
 }
 
 void PaneLoading::ProcessPendingChanges() {
-  if (fPane.fHost->IsBatchRenaming() || fPane.fInClickContent || fPane.Cells() == nullptr) {
+  if (fPane.GetHost().IsBatchRenaming() || fPane.IsInClickContent() || fPane.Cells() == nullptr) {
     // Held back, not dropped: the timer tries again once the click or the
     // rename is over, or a change queued now would wait for the next one.
     if (!fPendingChanges.empty() || !fPendingRefreshes.empty())
@@ -128,9 +91,7 @@ void PaneLoading::ProcessPendingChanges() {
     return;
   }
   const Tarvo::CSystemTime start = Tarvo::CSystemTime::Now();
-  auto overBudget = [&] {
-    return (Tarvo::CSystemTime::Now() - start).Seconds() >= BrowserPane::kFlushBudget;
-  };
+  auto overBudget = [&] { return (Tarvo::CSystemTime::Now() - start).Seconds() >= kFlushBudget; };
   long firstChanged = fPane.GetShownCellCount();
   bool selectionChanged = false, added = false, anyChange = false;
   bool first = true;
@@ -206,11 +167,9 @@ void PaneLoading::ProcessPendingChanges() {
   }
   if (anyChange) {
     fPane.SetCellCount(fPane.GetShownCellCount(), firstChanged, true, false);
-    if (selectionChanged) {
-      fPane.fSelectionDirty = true;
-      fPane.SelectionChanged(Tarvo::kValue_Changed, false);
-    }
-    fPane.fHost->UpdateStatusText();
+    if (selectionChanged)
+      fSite.ReportSelectionChange();
+    fPane.GetHost().UpdateStatusText();
   }
   bool refreshed = false;
   while (!fPendingRefreshes.empty() && (first || !overBudget())) {
@@ -232,17 +191,17 @@ void PaneLoading::ProcessPendingChanges() {
     fPane.RefreshFilterPanel();
   if (!fPendingChanges.empty() || !fPendingRefreshes.empty())
     StartPendingChangesTimer();
-  if (fPane.fSorting->IsDeferredSortActive() && (added || refreshed)) {
-    fPane.fSorting->StartDeferredSortTimer();
-  } else if (!fPane.fSorting->IsDeferredSortActive() && added) {
-    fPane.fSorting->NumberAllCells();
+  if (fPane.Sorting().IsDeferredSortActive() && (added || refreshed)) {
+    fPane.Sorting().StartDeferredSortTimer();
+  } else if (!fPane.Sorting().IsDeferredSortActive() && added) {
+    fPane.Sorting().NumberAllCells();
   }
-  if (added && fPane.fPrerequisites)
-    fPane.fPrerequisites->GetFilterBuilder().ResumeForCells();
+  if (added && fPane.GetPrerequisites())
+    fPane.GetPrerequisites()->GetFilterBuilder().ResumeForCells();
 }
 
 void PaneLoading::FinishLoading() {
-  fPane.fInClickContent = false;
+  fSite.EndClickTracking();
   while (!fPendingChanges.empty()) {
     const size_t before = fPendingChanges.size();
     ProcessPendingChanges();
@@ -267,41 +226,41 @@ void PaneLoading::FinishLoading() {
       }
     if (found) {
       fPane.Reveal().ClearScrollTarget();
-      fPane.ReportSelectionChange();
+      fSite.ReportSelectionChange();
     }
   } else if (fPane.Reveal().GetScrollTargetNode()) {
     if (long index = -1;
         fPane.FindShownCell(fPane.Reveal().GetScrollTargetNode(), &index) != nullptr) {
       if (fPane.Reveal().GetScrollTargetSelects()) {
         fPane.GetShownCell(index)->SetSelected(true);
-        fPane.ReportSelectionChange();
+        fSite.ReportSelectionChange();
       }
       fPane.ScrollCellIntoView(index, true);
       fPane.Reveal().ClearScrollTarget();
     }
   }
-  fPane.fHost->UpdateStatusText();
-  fPane.fSuspendFilterRecording = false;
-  if (fPane.fPrerequisites) {
-    fPane.fPrerequisites->GetFilterBuilder().ResumeForCells();
-    fPane.fPrerequisites->SetExportPending(true);
-    fPane.fPrerequisites->Restart(true);
+  fPane.GetHost().UpdateStatusText();
+  fPane.SetSuspendFilterRecording(false);
+  if (BrowserPanePrerequisites* prerequisites = fPane.GetPrerequisites()) {
+    prerequisites->GetFilterBuilder().ResumeForCells();
+    prerequisites->SetExportPending(true);
+    prerequisites->Restart(true);
   }
-  fPane.fSorting->FlushDeferredSort(true);
+  fPane.Sorting().FlushDeferredSort(true);
 }
 
 void PaneLoading::ClearContent() {
-  fPane.fSuspendFilterRecording = true;
+  fPane.SetSuspendFilterRecording(true);
   fPendingChangesTimer->StopTicking();
   fPendingChanges.clear();
   fPendingRefreshes.clear();
   fRefreshQueued.clear();
   fIgnoredAdds.clear();
-  fBatchSize = BrowserPane::kFirstBatchSize;
+  fBatchSize = kFirstBatchSize;
   fFirstCompleteDrawTime = fFirstBatchTime = 0;
-  if (fPane.fPrerequisites)
-    fPane.fPrerequisites->Restart(false);
-  fPane.fSorting->EndDeferredSort();
+  if (BrowserPanePrerequisites* prerequisites = fPane.GetPrerequisites())
+    prerequisites->Restart(false);
+  fPane.Sorting().EndDeferredSort();
 }
 
 size_t PaneLoading::BeginFirstScreen() {
@@ -310,19 +269,19 @@ size_t PaneLoading::BeginFirstScreen() {
   // there yet that a cell could join or be placed after, and the first
   // screen holds the first cells in that order: a Filter panel that only
   // counts the values, with none of them checked, hides no cell.
-  const bool byName =
-      (fPane.fSorting->GetSortCriterion().infosetKind == 1 &&
-       fPane.fSorting->GetSortCriterion().scriptProperty.UTF8String() == "sortIndex") ||
-      (fPane.fSorting->GetSortCriterion().valueType.IsEmpty() &&
-       fPane.fSorting->GetSortCriterion().key.UTF8String() != "user");
-  if (fPane.fLoadPhase != BrowserPane::kLoading ||
-      fPendingChanges.size() <= BrowserPane::kFirstScreenMinimum || !byName ||
-      fPane.Cells() == nullptr || fPane.GetShownCellCount() != 0 ||
-      fPane.GetHiddenCellCount() != 0 || fPane.fSorting->IsDeferredSortActive() || !fPane.fStacks ||
-      fPane.fStacks->CountStacks() != 0 || !fPane.fNodeTable.empty() ||
-      fPane.Reveal().GetScrollTargetNode() || !fPane.Reveal().GetScrollTargetNodes().empty() ||
-      !fIgnoredAdds.empty() || !fPendingRefreshes.empty() || fPane.IsInAssortment() ||
-      (fPane.fHost->IsFiltering() && !fPane.fFilterSet->HasNoActiveFilter()))
+  const PaneSorting& sorting = fPane.Sorting();
+  const bool byName = (sorting.GetSortCriterion().infosetKind == 1 &&
+                       sorting.GetSortCriterion().scriptProperty.UTF8String() == "sortIndex") ||
+                      (sorting.GetSortCriterion().valueType.IsEmpty() &&
+                       sorting.GetSortCriterion().key.UTF8String() != "user");
+  if (fPane.GetLoadPhase() != BrowserPane::kLoading ||
+      fPendingChanges.size() <= kFirstScreenMinimum || !byName || fPane.Cells() == nullptr ||
+      fPane.GetShownCellCount() != 0 || fPane.GetHiddenCellCount() != 0 ||
+      sorting.IsDeferredSortActive() || fPane.GetStacks().CountStacks() != 0 ||
+      !fPane.GetNodeAliasTable().empty() || fPane.Reveal().GetScrollTargetNode() ||
+      !fPane.Reveal().GetScrollTargetNodes().empty() || !fIgnoredAdds.empty() ||
+      !fPendingRefreshes.empty() || fPane.IsInAssortment() ||
+      (fPane.GetHost().IsFiltering() && !fPane.GetFilterSet().HasNoActiveFilter()))
     return 0;
   const size_t wanted = CountFirstScreenCells();
   if (wanted == 0 || wanted * 2 >= fPendingChanges.size())
@@ -336,10 +295,10 @@ size_t PaneLoading::BeginFirstScreen() {
   const auto before = [this](const Entry& a, const Entry& b) {
     const int r =
         PaneSorting::CompareNodeNames(a.change->node, a.key.View(), b.change->node, b.key.View());
-    return fPane.fSorting->IsSortDescending() ? r > 0 : r < 0;
+    return fPane.Sorting().IsSortDescending() ? r > 0 : r < 0;
   };
-  const bool showHidden = fPane.fHost->GetShowHiddenFiles(),
-             showFolders = fPane.fHost->GetShowFolders();
+  const bool showHidden = fPane.GetHost().GetShowHiddenFiles(),
+             showFolders = fPane.GetHost().GetShowFolders();
   // The keys the nodes keep, each node's memory asked for a few entries
   // ahead: the nodes lie apart in memory, and the reads would wait in turn.
   constexpr size_t kAhead = 8;

@@ -4,7 +4,9 @@
 // changes and of cells to refresh, the adds to consume without a cell,
 // the batch size and the pending-changes timer that applies the queue
 // within a time budget, the first screen made first, and the times kept
-// for measuring. The pane owns one and hands its loading calls to it.
+// for measuring. The pane owns one and hands its loading calls to it;
+// the loading reads and changes the pane through its public side and
+// PaneSite.
 //
 // Main thread only.
 //
@@ -24,10 +26,28 @@
 namespace KelvraUI {
 
 class BrowserPane;
+class PaneSite;
 
 class PaneLoading {
 public:
-  explicit PaneLoading(BrowserPane& pane);
+  /// The batch size after construction and ClearContent; it doubles with
+  /// each immediate flush up to kMaxBatchSize, starting from 2 after a
+  /// finished load (when it is 0).
+  static constexpr uint32_t kFirstBatchSize = 128;
+  static constexpr uint32_t kMaxBatchSize = 1024;
+  /// One flush takes no further entry after this many seconds.
+  static constexpr double kFlushBudget = 0.5;
+  /// A load's first flush of more than kFirstScreenMinimum adds into a
+  /// pane without cells, sorted by name, makes the cells of the first
+  /// screen first (the first of the batch in display order, those of the
+  /// view's cell positions from the sheet's origin, a row and a column
+  /// more) and draws the pane at once, then makes the rest. The cells end
+  /// as one flush in arrival order leaves them.
+  static constexpr size_t kFirstScreenMinimum = kMaxBatchSize;
+
+  /// The loading of pane, which it reads and changes through the pane's
+  /// public side, and site, the same pane's PaneSite.
+  PaneLoading(BrowserPane& pane, PaneSite& site);
   ~PaneLoading();
   PaneLoading(const PaneLoading&) = delete;
   PaneLoading& operator=(const PaneLoading&) = delete;
@@ -78,6 +98,7 @@ private:
                                     const Tarvo::CSystemTime& elapsed, void* data);
 
   BrowserPane& fPane;
+  PaneSite& fSite;
   BrowserItemChanges fPendingChanges;
   std::list<BrowserNodeRef> fPendingRefreshes;
   /// The nodes of fPendingRefreshes, each once: a cache build queues a

@@ -3,9 +3,9 @@
 // PaneSite is what a content pane's parts ask of their pane beyond its
 // public side: the few changes to the pane's own state that nobody else
 // may make. The pane implements it privately and hands it to the parts
-// that need it (PaneDragDrop, PaneSorting, PaneSelectionCommands);
-// everything else a part reads
-// or asks it does through the pane's public side.
+// that need it (PaneDragDrop, PaneSorting, PaneSelectionCommands,
+// PaneLoading); everything else a part reads or asks it does through the
+// pane's public side.
 //
 // Main thread only.
 //
@@ -27,6 +27,9 @@ public:
   /// The menu bar was brought up to date: the menus are clean until
   /// something marks them dirty again.
   virtual void MenusPrepared() = 0;
+  /// A finished load ends the click the pane was tracking: the queued
+  /// changes are no longer held back for it.
+  virtual void EndClickTracking() = 0;
 
 protected:
   ~PaneSite() = default;

@@ -134,7 +134,7 @@ struct FirstDrawProbe : BrowserPane {
 
 TEST_F(Loading, ALargeFirstBatchDrawsItsFirstScreenBeforeTheRestAndEndsInOrder) {
   constexpr int kCount = 1500;
-  static_assert(kCount > int(BrowserPane::kFirstScreenMinimum));
+  static_assert(kCount > int(PaneLoading::kFirstScreenMinimum));
   // The nodes in name order, handed over scattered.
   std::vector<BrowserNodeRef> sorted(kCount);
   BrowserItemChanges scattered;
@@ -316,7 +316,7 @@ TEST_F(Loading, AfterAFinishedLoadOneAddAppliesAtOnce) {
   EXPECT_EQ(pane->GetShownCellCount(), 7);
   EXPECT_EQ(pane->Loading().GetBatchSize(), 4u);
   pane->ClearContent();
-  EXPECT_EQ(pane->Loading().GetBatchSize(), BrowserPane::kFirstBatchSize);
+  EXPECT_EQ(pane->Loading().GetBatchSize(), PaneLoading::kFirstBatchSize);
 }
 
 TEST_F(Loading, RemovesCancelAddsAndIgnoredAddsMakeNoCell) {
