@@ -368,9 +368,7 @@ public:
     return fValues.metadataValid;
   }
   /// Whether the node's metadata is good now: nothing is to be asked for.
-  bool MetadataGood() const {
-    return fNode->GetInfosetStatus(KelvraCore::kMetadataInfoset) == KelvraCore::kStatusGood;
-  }
+  bool MetadataGood() const { return fValues.metadataRead && fValues.metadataStatus == KelvraCore::kStatusGood; }
   /// The node's tree; null when it has none (or it does not answer).
   const KelvraCore::Metadata* Metadata() {
     Fetch();
@@ -494,15 +492,15 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& 
     const size_t before = out.size();
     try {
       if (category.filterType == kFilterStringList) {
-        const auto addItem = [&](const CString& item) {
-          if (!item.IsEmpty())
-            add(FoundFilterValue::kKey, item.UTF8String());
+        const auto addItem = [&](std::string_view item) {
+          if (!item.empty())
+            add(FoundFilterValue::kKey, std::string(item));
         };
         if (ns == kXMP_NS_DC && property == "subject")
-          metadata.ForEachKeyword(addItem);
+          metadata.ForEachKeywordText(addItem);
         else
           for (const CString& item : metadata.GetPropertyValues(ns.c_str(), property.c_str()))
-            addItem(item);
+            addItem(item.UTF8View());
         if (out.size() == before)
           add(FoundFilterValue::kKey, std::string());
         return;
