@@ -669,6 +669,13 @@ std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(
   found->fGeneration = reading.generation;
   found->fNodes.reserve(nodes.size());
   std::unordered_map<std::string, uint32_t> distinct;
+  struct Recent {
+    FoundFilterValue::Source source;
+    std::string key;
+    uint32_t index;
+  };
+  constexpr size_t kRecentValues = 8;
+  std::vector<std::vector<Recent>> recent(reading.categories.size());
   std::vector<FoundFilterValue> scratch;
   const uint32_t parts = PartsOf(reading);
   std::string id;
@@ -688,14 +695,27 @@ std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(
         const bool perNode = IsPerNode(value);
         uint32_t index = static_cast<uint32_t>(found->fValues.size());
         if (!perNode) {
-          // Looked up before it is added: most values are met before, and
-          // an entry made only to be dropped costs an allocation.
+          // A category's first few values are compared where they are
+          // kept, the others looked up by their hash: most categories hold
+          // few values, which most items share.
+          std::vector<Recent>& seen = recent[value.category];
+          const auto hit = std::find_if(seen.begin(), seen.end(), [&](const Recent& r) {
+            return r.source == value.source && r.key == value.key;
+          });
+          if (hit != seen.end()) {
+            found->fLists.push_back(hit->index);
+            continue;
+          }
+          // Looked up before it is added: an entry made only to be dropped
+          // costs an allocation.
           ValueId(value, id);
           if (const auto at = distinct.find(id); at != distinct.end()) {
             found->fLists.push_back(at->second);
             continue;
           }
           distinct.emplace(id, index);
+          if (seen.size() < kRecentValues)
+            seen.push_back(Recent{value.source, value.key, index});
         }
         found->fValues.push_back(std::move(value));
         found->fPerNode.push_back(perNode);
