@@ -378,12 +378,15 @@ public:
   const KelvraCore::KelvraNode::QuickValues* Quick() const {
     return fValues.quickValid ? &fValues.quick : nullptr;
   }
-  /// The MIME type, when the node's item content answers.
-  const Tarvo::CString* MimeType() const { return fValues.mimeTypeValid ? &fValues.mimeType : nullptr; }
+  /// The label's UTF-8 bytes (with Quick).
+  const std::string& Label() const { return fValues.label; }
+  /// The MIME type's UTF-8 bytes, when the node's item content answers.
+  const std::string* MimeType() const { return fValues.mimeTypeValid ? &fValues.mimeType : nullptr; }
   const XMP_DateTime* ModificationDate() const {
     return fValues.modificationDateKnown ? &fValues.modificationDate : nullptr;
   }
-  const Tarvo::CString& URI() const { return fValues.uri; }
+  /// The URI's UTF-8 bytes.
+  const std::string& URI() const { return fValues.uri; }
 
 private:
   void Fetch() {
@@ -414,19 +417,18 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& 
   if (category.parentFolder) {
     // Finding a parent node costs a lookup by URI: the items of one folder
     // share their URI's head, which keys the parent's name.
-    const std::string_view uri = reads.URI().UTF8View();
+    const std::string& uri = reads.URI();
     const size_t slash = uri.rfind('/');
-    add(FoundFilterValue::kParent, slash != std::string_view::npos && slash + 1 < uri.size()
-                                       ? std::string(uri.substr(0, slash))
-                                       : std::string());
+    add(FoundFilterValue::kParent,
+        slash != std::string::npos && slash + 1 < uri.size() ? uri.substr(0, slash) : std::string());
     return;
   }
   if (category.documentKind) {
     if (reads.IsContainer()) {
       add(FoundFilterValue::kKey, sFolderLabel->UTF8String());
     } else {
-      if (const CString* mime = reads.MimeType(); mime != nullptr && !mime->IsEmpty())
-        add(FoundFilterValue::kMimeType, mime->UTF8String());
+      if (const std::string* mime = reads.MimeType(); mime != nullptr && !mime->empty())
+        add(FoundFilterValue::kMimeType, *mime);
     }
     return;
   }
@@ -439,8 +441,8 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& 
   }
   case kFilterLabel: {
     if (!reads.IsContainer())
-      if (const auto* quick = reads.Quick())
-        add(FoundFilterValue::kKey, quick->label.UTF8String());
+      if (reads.Quick() != nullptr)
+        add(FoundFilterValue::kKey, reads.Label());
     return;
   }
   case kFilterDate: {

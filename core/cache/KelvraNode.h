@@ -396,15 +396,19 @@ public:
   /// The metadata parts are not read of a container (its metadata is
   /// neither loaded nor asked for).
 
+  /// The texts are their UTF-8 bytes, copied from the element's strings
+  /// without a share of them.
   struct ReadValues {
     bool container = false;
+    /// The quick values as GetQuickValues fills them, but the label.
     bool quickValid = false;
     QuickValues quick;
+    std::string label;
     bool mimeTypeValid = false;
-    Tarvo::CString mimeType;
+    std::string mimeType;
     bool modificationDateKnown = false;
     XMP_DateTime modificationDate;
-    Tarvo::CString uri;
+    std::string uri;
     /// The node has a Metadata infoset: metadataStatus is its status.
     bool metadataRead = false;
     bool metadataValid = false;

@@ -297,11 +297,11 @@ void KelvraNode::Read(uint32_t parts, ReadValues& out) const {
     kinds |= 1u << kItemContentInfoset;
   if (parts & (kReadMetadata | kReadMetadataTree))
     kinds |= 1u << kMetadataInfoset;
-  if (parts & kReadURI)
-    out.uri = element->GetPath();
   // The infosets' getters take the element lock again: re-entered, it is
   // taken once.
   element->ReadInfosets(kinds, [&](const CacheElement::InfosetsRead& read) {
+    if (parts & kReadURI)
+      out.uri = element->GetIdentity().path.UTF8View();
     const bool container =
         read.immediate != nullptr && (read.immediate->GetDescriptors() & kDescContainer) != 0;
     if (parts & kReadContainer)
@@ -316,7 +316,7 @@ void KelvraNode::Read(uint32_t parts, ReadValues& out) const {
       const QuickMetadataInfoset& quick = *read.quickMetadata;
       out.quickValid = Valid(quick.GetStatus());
       out.quick.rating = quick.GetRating();
-      out.quick.label = quick.GetLabel();
+      out.label = quick.LabelView();
       out.quick.width = quick.GetWidth();
       out.quick.height = quick.GetHeight();
       out.quick.bestCreationDate = quick.GetBestCreationDate();
@@ -324,7 +324,7 @@ void KelvraNode::Read(uint32_t parts, ReadValues& out) const {
     }
     if (parts & kReadMimeType) {
       if (read.itemContent != nullptr) {
-        out.mimeType = read.itemContent->GetMimeType();
+        out.mimeType = read.itemContent->MimeTypeView();
         out.mimeTypeValid = Valid(read.itemContent->GetStatus());
       }
     }

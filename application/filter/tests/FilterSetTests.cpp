@@ -535,19 +535,19 @@ TEST_F(FilterSetTest, AnItemsValuesReadAtOnceAnswerAsItsGetters) {
     EXPECT_EQ(read.quickValid, node->GetQuickValues(&quick)) << name;
     if (read.quickValid) {
       EXPECT_EQ(read.quick.rating, quick.rating) << name;
-      EXPECT_EQ(read.quick.label, quick.label) << name;
+      EXPECT_EQ(read.label, quick.label.UTF8String()) << name;
       EXPECT_EQ(std::make_pair(read.quick.width, read.quick.height), std::make_pair(quick.width, quick.height))
           << name;
       EXPECT_EQ(KelvraCore::CompareXMPDateTime(read.quick.bestCreationDate, quick.bestCreationDate), 0) << name;
     }
     CString mime;
     EXPECT_EQ(read.mimeTypeValid, node->GetMimeType(&mime, none)) << name;
-    EXPECT_EQ(read.mimeType, mime) << name;
+    EXPECT_EQ(read.mimeType, mime.UTF8String()) << name;
     XMP_DateTime modified;
     EXPECT_EQ(read.modificationDateKnown, node->GetModificationDate(&modified, none)) << name;
     if (read.modificationDateKnown)
       EXPECT_EQ(KelvraCore::CompareXMPDateTime(read.modificationDate, modified), 0) << name;
-    EXPECT_EQ(read.uri, node->GetURI()) << name;
+    EXPECT_EQ(read.uri, node->GetURI().UTF8String()) << name;
     if (read.container) {
       EXPECT_FALSE(read.metadataRead) << name;
       continue;
@@ -567,8 +567,8 @@ TEST_F(FilterSetTest, AnItemsValuesReadAtOnceAnswerAsItsGetters) {
   items[2]->Read(KelvraNode::kReadURI, some);
   EXPECT_FALSE(some.quickValid);
   EXPECT_FALSE(some.metadataRead);
-  EXPECT_TRUE(some.mimeType.IsEmpty());
-  EXPECT_EQ(some.uri, items[2]->GetURI());
+  EXPECT_TRUE(some.mimeType.empty());
+  EXPECT_EQ(some.uri, items[2]->GetURI().UTF8String());
 }
 
 TEST(FilterCriteria, TheDefaultListIsInstalledOnceAndNamesEveryCategory) {
