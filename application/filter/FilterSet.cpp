@@ -313,71 +313,100 @@ bool FilterSet::HasNoActiveFilter() const {
 
 namespace {
 
-/// What the categories of one node read of it more than once, each asked
-/// of the node once: whether it is a container, and its metadata. With
-/// requestMetadata a metadata read asks for the metadata when it is not
-/// good; with storedProperties the metadata's values are read from them,
-/// not from the node's tree.
+/// What the categories of a reading read of a node (KelvraNode::ReadParts).
+uint32_t PartsOf(const FilterReading& reading) {
+  using Node = KelvraCore::KelvraNode;
+  uint32_t parts = 0;
+  for (const FilterReading::Category& category : reading.categories) {
+    if (category.parentFolder) {
+      parts |= Node::kReadURI;
+    } else if (category.documentKind) {
+      parts |= Node::kReadContainer | Node::kReadMimeType;
+    } else {
+      switch (category.filterType) {
+      case kFilterRating:
+      case kFilterLabel:
+      case kFilterOrientation:
+      case kFilterDimensions:
+        parts |= Node::kReadContainer | Node::kReadQuickValues;
+        break;
+      case kFilterDate:
+        parts |= category.name == "date-modified" ? Node::kReadModificationDate : Node::kReadQuickValues;
+        break;
+      default:
+        if (category.needsMetadata)
+          parts |= Node::kReadContainer | Node::kReadMetadata | Node::kReadMetadataTree;
+        break;
+      }
+    }
+  }
+  return parts;
+}
+
+/// What the categories of one node read of it, read together once (the
+/// parts of the reading): whether it is a container, its quick values, MIME
+/// type, dates, URI and metadata. With requestMetadata a metadata read
+/// asks for the metadata when it is not good; with storedProperties the
+/// metadata's values are read from them, not from the node's tree.
 class NodeReads {
 public:
-  NodeReads(const FilterNodeRef& node, bool requestMetadata,
+  NodeReads(const FilterNodeRef& node, uint32_t parts, bool requestMetadata,
             const KelvraCore::PacketProperties* storedProperties = nullptr)
-      : fNode(node), fRequest(requestMetadata), fStored(storedProperties) {}
-  const FilterNodeRef& Node() const { return fNode; }
-  bool IsContainer() {
-    if (fContainer < 0)
-      fContainer = fNode->IsContainer() ? 1 : 0;
-    return fContainer == 1;
+      : fNode(node), fRequest(requestMetadata), fStored(storedProperties) {
+    // Read from stored properties, the tree is not wanted.
+    if (fStored != nullptr)
+      parts &= ~KelvraCore::KelvraNode::kReadMetadataTree;
+    fNode->Read(parts, fValues);
   }
+  const FilterNodeRef& Node() const { return fNode; }
+  bool IsContainer() const { return fValues.container; }
   const KelvraCore::PacketProperties* Stored() const { return fStored; }
   /// Whether the node's metadata answers (good, bad or in progress),
   /// asked for as requestMetadata says.
   bool MetadataValid() {
     Fetch();
-    return fValid;
+    return fValues.metadataValid;
   }
   /// Whether the node's metadata is good now: nothing is to be asked for.
-  bool MetadataGood() const {
-    return fNode->GetInfosetStatus(KelvraCore::kMetadataInfoset) == KelvraCore::kStatusGood;
-  }
+  bool MetadataGood() const { return fValues.metadataRead && fValues.metadataStatus == KelvraCore::kStatusGood; }
   /// The node's tree; null when it has none (or it does not answer).
   const KelvraCore::Metadata* Metadata() {
     Fetch();
-    return fValid ? fMetadata.get() : nullptr;
+    return fValues.metadataValid ? fValues.metadata.get() : nullptr;
   }
-  /// The node's quick metadata values, read once; null when they do not
-  /// answer.
-  const KelvraCore::KelvraNode::QuickValues* Quick() {
-    if (fQuickRead == 0)
-      fQuickRead = fNode->GetQuickValues(&fQuick) ? 1 : 2;
-    return fQuickRead == 1 ? &fQuick : nullptr;
+  /// The node's quick metadata values; null when they do not answer.
+  const KelvraCore::KelvraNode::QuickValues* Quick() const {
+    return fValues.quickValid ? &fValues.quick : nullptr;
   }
+  /// The label's UTF-8 bytes (with Quick).
+  const std::string& Label() const { return fValues.label; }
+  /// The MIME type's UTF-8 bytes, when the node's item content answers.
+  const std::string* MimeType() const { return fValues.mimeTypeValid ? &fValues.mimeType : nullptr; }
+  const XMP_DateTime* ModificationDate() const {
+    return fValues.modificationDateKnown ? &fValues.modificationDate : nullptr;
+  }
+  /// The URI's UTF-8 bytes.
+  const std::string& URI() const { return fValues.uri; }
 
 private:
   void Fetch() {
     if (fFetched)
       return;
     fFetched = true;
-    // Read from stored properties, the tree is not wanted.
-    fValid = fNode->GetMetadata(fStored != nullptr ? nullptr : &fMetadata, fRequest, KelvraCore::CallbackRef(),
-                                KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
+    if (fRequest && fValues.metadataRead && fValues.metadataStatus != KelvraCore::kStatusGood)
+      fNode->RequestInfoset(KelvraCore::kMetadataInfoset, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
   }
   const FilterNodeRef& fNode;
   const bool fRequest;
   const KelvraCore::PacketProperties* const fStored;
-  int fContainer = -1;
-  int fQuickRead = 0;
-  KelvraCore::KelvraNode::QuickValues fQuick;
   bool fFetched = false;
-  bool fValid = false;
-  boost::shared_ptr<KelvraCore::Metadata> fMetadata;
+  KelvraCore::KelvraNode::ReadValues fValues;
 };
 
 // What a node holds in a category, as read (any thread), into out;
 // metadataRead tells that its metadata was read.
 void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& reads,
                 std::vector<FoundFilterValue>& out, bool& metadataRead) {
-  const FilterNodeRef& node = reads.Node();
   const auto add = [&](FoundFilterValue::Source source, std::string key) {
     FoundFilterValue v;
     v.category = c;
@@ -385,11 +414,10 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& 
     v.key = std::move(key);
     out.push_back(std::move(v));
   };
-  KelvraCore::CallbackRef none;
   if (category.parentFolder) {
     // Finding a parent node costs a lookup by URI: the items of one folder
     // share their URI's head, which keys the parent's name.
-    const std::string uri = node->GetURI().UTF8String();
+    const std::string& uri = reads.URI();
     const size_t slash = uri.rfind('/');
     add(FoundFilterValue::kParent,
         slash != std::string::npos && slash + 1 < uri.size() ? uri.substr(0, slash) : std::string());
@@ -399,9 +427,8 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& 
     if (reads.IsContainer()) {
       add(FoundFilterValue::kKey, sFolderLabel->UTF8String());
     } else {
-      CString mime;
-      if (node->GetMimeType(&mime, none) && !mime.IsEmpty())
-        add(FoundFilterValue::kMimeType, mime.UTF8String());
+      if (const std::string* mime = reads.MimeType(); mime != nullptr && !mime->empty())
+        add(FoundFilterValue::kMimeType, *mime);
     }
     return;
   }
@@ -414,15 +441,18 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& 
   }
   case kFilterLabel: {
     if (!reads.IsContainer())
-      if (const auto* quick = reads.Quick())
-        add(FoundFilterValue::kKey, quick->label.UTF8String());
+      if (reads.Quick() != nullptr)
+        add(FoundFilterValue::kKey, reads.Label());
     return;
   }
   case kFilterDate: {
     XMP_DateTime date;
     bool have = false;
     if (category.name == "date-modified") {
-      have = node->GetModificationDate(&date, none);
+      if (const XMP_DateTime* modified = reads.ModificationDate()) {
+        date = *modified;
+        have = true;
+      }
     } else if (const auto* quick = reads.Quick()) {
       date = quick->bestCreationDate;
       have = true;
@@ -464,15 +494,15 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& 
     const size_t before = out.size();
     try {
       if (category.filterType == kFilterStringList) {
-        const auto addItem = [&](const CString& item) {
-          if (!item.IsEmpty())
-            add(FoundFilterValue::kKey, item.UTF8String());
+        const auto addItem = [&](std::string_view item) {
+          if (!item.empty())
+            add(FoundFilterValue::kKey, std::string(item));
         };
         if (ns == kXMP_NS_DC && property == "subject")
-          metadata.ForEachKeyword(addItem);
+          metadata.ForEachKeywordText(addItem);
         else
           for (const CString& item : metadata.GetPropertyValues(ns.c_str(), property.c_str()))
-            addItem(item);
+            addItem(item.UTF8View());
         if (out.size() == before)
           add(FoundFilterValue::kKey, std::string());
         return;
@@ -641,7 +671,15 @@ std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(
   found->fGeneration = reading.generation;
   found->fNodes.reserve(nodes.size());
   std::unordered_map<std::string, uint32_t> distinct;
+  struct Recent {
+    FoundFilterValue::Source source;
+    std::string key;
+    uint32_t index;
+  };
+  constexpr size_t kRecentValues = 8;
+  std::vector<std::vector<Recent>> recent(reading.categories.size());
   std::vector<FoundFilterValue> scratch;
+  const uint32_t parts = PartsOf(reading);
   std::string id;
   for (size_t n = 0; n < nodes.size(); ++n) {
     const FilterNodeRef& node = nodes[n];
@@ -651,7 +689,7 @@ std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(
     NodeEntry entry;
     entry.offset = static_cast<uint32_t>(found->fLists.size());
     bool metadataRead = false;
-    NodeReads reads(node, false, properties);
+    NodeReads reads(node, parts, false, properties);
     for (uint16_t c = 0; c < reading.categories.size(); ++c) {
       scratch.clear();
       ReadValues(reading.categories[c], c, reads, scratch, metadataRead);
@@ -659,12 +697,27 @@ std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(
         const bool perNode = IsPerNode(value);
         uint32_t index = static_cast<uint32_t>(found->fValues.size());
         if (!perNode) {
+          // A category's first few values are compared where they are
+          // kept, the others looked up by their hash: most categories hold
+          // few values, which most items share.
+          std::vector<Recent>& seen = recent[value.category];
+          const auto hit = std::find_if(seen.begin(), seen.end(), [&](const Recent& r) {
+            return r.source == value.source && r.key == value.key;
+          });
+          if (hit != seen.end()) {
+            found->fLists.push_back(hit->index);
+            continue;
+          }
+          // Looked up before it is added: an entry made only to be dropped
+          // costs an allocation.
           ValueId(value, id);
-          const auto [at, added] = distinct.emplace(id, index);
-          if (!added) {
+          if (const auto at = distinct.find(id); at != distinct.end()) {
             found->fLists.push_back(at->second);
             continue;
           }
+          distinct.emplace(id, index);
+          if (seen.size() < kRecentValues)
+            seen.push_back(Recent{value.source, value.key, index});
         }
         found->fValues.push_back(std::move(value));
         found->fPerNode.push_back(perNode);
@@ -715,7 +768,7 @@ void FilterSet::Collect(const FilterNodeRef& node, ValueList& out) {
   }
   fFound.clear();
   bool metadataRead = false;
-  NodeReads reads(node, true);
+  NodeReads reads(node, PartsOf(reading), true);
   for (uint16_t c = 0; c < reading.categories.size(); ++c)
     ReadValues(reading.categories[c], c, reads, fFound, metadataRead);
   // Most items share their values: each one read is resolved into the

@@ -526,6 +526,20 @@ template <class T> boost::shared_ptr<T> CacheElement::Kind(uint32_t kind) const 
   return boost::static_pointer_cast<T>(TakeSlot(kind));
 }
 
+CacheElement::InfosetsRead CacheElement::RawInfosets(uint32_t kinds) const {
+  InfosetsRead read;
+  const auto asked = [kinds](uint32_t kind) { return (kinds & (1u << kind)) != 0; };
+  if (asked(kImmediateInfoset))
+    read.immediate = Raw<ImmediateInfoset>(kImmediateInfoset);
+  if (asked(kItemContentInfoset))
+    read.itemContent = Raw<ItemContentInfoset>(kItemContentInfoset);
+  if (asked(kQuickMetadataInfoset))
+    read.quickMetadata = Raw<QuickMetadataInfoset>(kQuickMetadataInfoset);
+  if (asked(kMetadataInfoset))
+    read.metadata = Raw<MetadataInfoset>(kMetadataInfoset);
+  return read;
+}
+
 InfosetRef CacheElement::TakeSlot(uint32_t kind) const {
   const boost::shared_ptr<ElementInfoset>& owner = SlotRef(kind);
   if (kind != kChildrenInfoset)

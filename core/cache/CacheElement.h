@@ -291,6 +291,24 @@ public:
   InfosetRef AddCustomInfoset(const InfosetRef& prototype);
   /// A copy of the custom infosets, in key order.
   std::vector<InfosetRef> GetCustomInfosets() const;
+  /// The infosets a reader of several of them at once sees: each as its
+  /// getter answers it (made when it may be), null for an empty slot or a
+  /// kind not asked for.
+  struct InfosetsRead {
+    const ImmediateInfoset* immediate = nullptr;
+    const ItemContentInfoset* itemContent = nullptr;
+    const QuickMetadataInfoset* quickMetadata = nullptr;
+    MetadataInfoset* metadata = nullptr;
+  };
+  /// Calls read with the infosets of the kinds asked (bit 1 << kind of
+  /// Immediate, Item Content, Quick Metadata and Metadata) under the
+  /// element lock, held once for all: no share of each is taken, and none
+  /// is replaced meanwhile. read must not keep them past the call, nor
+  /// wait for a thread that takes this element's lock.
+  template <class Read> void ReadInfosets(uint32_t kinds, Read&& read) const {
+    Tarvo::CMutexLocker hold(fLock);
+    read(RawInfosets(kinds));
+  }
 
   // Identity and state ---------------------------------------------------------------------
   const ElementIdentity& GetIdentity() const { return fIdentity; }
@@ -599,6 +617,8 @@ private:
   /// Interest lost: a pending children request is forgotten (lock held).
   void ForgetChildrenRequestLocked();
   template <class T> boost::shared_ptr<T> Kind(uint32_t kind) const;
+  /// ReadInfosets' infosets (lock held).
+  InfosetsRead RawInfosets(uint32_t kinds) const;
   /// The infoset in a standard kind's slot, for use while the element lives:
   /// made when it may be and is not yet; null for an empty slot.
   template <class T> T* Raw(uint32_t kind) const { return static_cast<T*>(SlotOf(kind)); }

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -303,6 +304,9 @@ public:
   uint32_t GetFlags() const { return fFlags.load(std::memory_order_acquire); }
   Tarvo::CString GetFileFormat() const;
   Tarvo::CString GetMimeType() const;
+  /// The MIME type's UTF-8 bytes, for a reader holding the element lock
+  /// (CacheElement::ReadInfosets): no copy of the string is taken.
+  std::string_view MimeTypeView() const { return fMimeType.UTF8View(); }
   int32_t GetPageCount() const { return fPageCount.load(std::memory_order_acquire); }
   uint32_t GetDynamicMediaType() const { return fDynamicMediaType.load(std::memory_order_acquire); }
   Tarvo::CString GetTooltip() const;
@@ -578,6 +582,9 @@ public:
   int32_t GetColorMode() const { return fColorMode.load(); }
   uint32_t GetDescriptors() const { return fDescriptors.load(); }
   Tarvo::CString GetLabel() const;
+  /// The label's UTF-8 bytes, for a reader holding the element lock
+  /// (CacheElement::ReadInfosets).
+  std::string_view LabelView() const { return fLabel.UTF8View(); }
   Tarvo::CString GetColorProfile() const;
   Tarvo::CString GetBitDepth() const;
   XMP_DateTime GetBestCreationDate() const;

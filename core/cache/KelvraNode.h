@@ -380,6 +380,42 @@ public:
   };
   /// Fills out and answers as those getters would; asks for nothing.
   bool GetQuickValues(QuickValues* out);
+  /// What a reader of many items' values (the Filter panel's counting)
+  /// reads of one: the parts asked for, each as its getter answers without
+  /// a callback, read from one take of the element under its lock held
+  /// once. Asks for nothing.
+  enum ReadParts : uint32_t {
+    kReadContainer = 0x1,        // IsContainer
+    kReadQuickValues = 0x2,      // GetQuickValues
+    kReadMimeType = 0x4,         // GetMimeType
+    kReadModificationDate = 0x8, // GetModificationDate
+    kReadURI = 0x10,             // GetURI
+    kReadMetadata = 0x20,        // GetMetadata's answer and the status
+    kReadMetadataTree = 0x40,    // GetMetadata's tree too
+  };
+  /// The metadata parts are not read of a container (its metadata is
+  /// neither loaded nor asked for).
+
+  /// The texts are their UTF-8 bytes, copied from the element's strings
+  /// without a share of them.
+  struct ReadValues {
+    bool container = false;
+    /// The quick values as GetQuickValues fills them, but the label.
+    bool quickValid = false;
+    QuickValues quick;
+    std::string label;
+    bool mimeTypeValid = false;
+    std::string mimeType;
+    bool modificationDateKnown = false;
+    XMP_DateTime modificationDate;
+    std::string uri;
+    /// The node has a Metadata infoset: metadataStatus is its status.
+    bool metadataRead = false;
+    bool metadataValid = false;
+    int32_t metadataStatus = 0;
+    boost::shared_ptr<Metadata> metadata;
+  };
+  void Read(uint32_t parts, ReadValues& out) const;
   bool GetMetadata(boost::shared_ptr<Metadata>* out, bool requestWhenNotGood,
                    const CallbackRef& callback, int32_t priority, int32_t level);
   bool GetRawSupportType(uint32_t* out, const CallbackRef& callback);

@@ -22,6 +22,7 @@
 #include "core/metadata/Metadata.h"
 #include "core/cache/CacheElement.h"
 #include "core/cache/FileSystemCalls.h"
+#include "core/services/DateConversions.h"
 #include "formats/handlers/FileFormatManager.h"
 #include "formats/pixels/Pixels.h"
 #include "formats/pixels/PixelsCache.h"
@@ -279,6 +280,62 @@ bool KelvraNode::GetQuickValues(QuickValues* out) {
     TurnDimensions(*quick, valid, out->width, out->height);
   }
   return valid;
+}
+
+void KelvraNode::Read(uint32_t parts, ReadValues& out) const {
+  const boost::shared_ptr<CacheElement> element = GetCacheElement();
+  if (!element)
+    return;
+  uint32_t kinds = 0;
+  if (parts & (kReadContainer | kReadMetadata | kReadMetadataTree))
+    kinds |= 1u << kImmediateInfoset;
+  if (parts & kReadModificationDate)
+    kinds |= 1u << kImmediateInfoset;
+  if (parts & kReadQuickValues)
+    kinds |= 1u << kQuickMetadataInfoset;
+  if (parts & kReadMimeType)
+    kinds |= 1u << kItemContentInfoset;
+  if (parts & (kReadMetadata | kReadMetadataTree))
+    kinds |= 1u << kMetadataInfoset;
+  // The infosets' getters take the element lock again: re-entered, it is
+  // taken once.
+  element->ReadInfosets(kinds, [&](const CacheElement::InfosetsRead& read) {
+    if (parts & kReadURI)
+      out.uri = element->GetIdentity().path.UTF8View();
+    const bool container =
+        read.immediate != nullptr && (read.immediate->GetDescriptors() & kDescContainer) != 0;
+    if (parts & kReadContainer)
+      out.container = container;
+    if (parts & kReadModificationDate) {
+      const int64_t date = read.immediate ? read.immediate->GetModificationDate() : 0;
+      out.modificationDateKnown = date != 0;
+      if (date != 0)
+        LongDateTimeToXMPDateTime(date, out.modificationDate);
+    }
+    if ((parts & kReadQuickValues) && read.quickMetadata != nullptr) {
+      const QuickMetadataInfoset& quick = *read.quickMetadata;
+      out.quickValid = Valid(quick.GetStatus());
+      out.quick.rating = quick.GetRating();
+      out.label = quick.LabelView();
+      out.quick.width = quick.GetWidth();
+      out.quick.height = quick.GetHeight();
+      out.quick.bestCreationDate = quick.GetBestCreationDate();
+      TurnDimensions(quick, out.quickValid, out.quick.width, out.quick.height);
+    }
+    if (parts & kReadMimeType) {
+      if (read.itemContent != nullptr) {
+        out.mimeType = read.itemContent->MimeTypeView();
+        out.mimeTypeValid = Valid(read.itemContent->GetStatus());
+      }
+    }
+    if ((parts & (kReadMetadata | kReadMetadataTree)) && !container && read.metadata != nullptr) {
+      if (parts & kReadMetadataTree)
+        out.metadata = read.metadata->GetMetadata();
+      out.metadataRead = true;
+      out.metadataStatus = read.metadata->GetStatus();
+      out.metadataValid = Valid(out.metadataStatus);
+    }
+  });
 }
 
 // Metadata, raw support, links ---------------------------------------------------------------

@@ -116,7 +116,24 @@ void Metadata::LoadKeywords() const {
   if (!fKeywordsLoaded) {
     fKeywords = GetArrayValues(kNS_Tessaline, "Keywords");
     fKeywordsLoaded = true;
+    fKeywordTextsMade = false;
   }
+}
+
+const std::string& Metadata::KeywordTexts() const {
+  LoadKeywords();
+  if (!fKeywordTextsMade) {
+    fKeywordTexts.clear();
+    for (const Tarvo::CString& keyword : fKeywords) {
+      const std::string_view text = keyword.UTF8View();
+      const auto length = static_cast<uint32_t>(text.size());
+      fKeywordTexts.append(reinterpret_cast<const char*>(&length), sizeof length);
+      fKeywordTexts.append(text);
+    }
+    fKeywordTexts.shrink_to_fit();
+    fKeywordTextsMade = true;
+  }
+  return fKeywordTexts;
 }
 
 Metadata::ValueList Metadata::GetKeywords() const {
@@ -145,6 +162,7 @@ Metadata::ValueList Metadata::GetSortedKeywords() const {
     });
     fKeywords.unique([](const Tarvo::CString& a, const Tarvo::CString& b) { return a.Equals(b); });
     fKeywordsSorted = true;
+    fKeywordTextsMade = false;
   }
   return fKeywords;
 }
@@ -154,6 +172,7 @@ void Metadata::SetKeywords(const ValueList& keywords) {
   fKeywords = keywords;
   fKeywordsLoaded = true;
   fKeywordsSorted = true;
+  fKeywordTextsMade = false;
 }
 
 void Metadata::SetHierarchicalKeywords(const ValueList& keywords) {
@@ -167,6 +186,8 @@ void Metadata::ClearCaches() {
   Tarvo::CMutexLocker lock(fMutex);
   fKeywords.clear();
   fHierarchicalKeywords.clear();
+  fKeywordTexts.clear();
+  fKeywordTextsMade = false;
   fKeywordsLoaded = false;
   fKeywordsSorted = false;
   fHierarchicalKeywordsLoaded = false;

@@ -30,9 +30,12 @@
 #define CORE_METADATA_METADATA_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -105,6 +108,20 @@ public:
     for (const Tarvo::CString& keyword : fKeywords)
       visit(keyword);
   }
+  /// ForEachKeyword with each keyword's UTF-8 bytes, from one block made
+  /// once for the list as it is: a reader of many items' keywords walks
+  /// one block, not a list of strings. visit runs under the object's lock.
+  template <class Visit> void ForEachKeywordText(Visit&& visit) const {
+    Tarvo::CMutexLocker lock(fMutex);
+    const std::string& texts = KeywordTexts();
+    for (size_t at = 0; at + sizeof(uint32_t) <= texts.size();) {
+      uint32_t length = 0;
+      std::memcpy(&length, texts.data() + at, sizeof length);
+      at += sizeof length;
+      visit(std::string_view(texts.data() + at, length));
+      at += length;
+    }
+  }
   /// ar "hierarchicalSubject" (keyword paths as stored), read once.
   ValueList GetHierarchicalKeywords() const;
   /// The keywords in ASCII case-insensitive order (stable, so entries that
@@ -138,12 +155,17 @@ protected:
 private:
   /// Reads the keywords from the packet unless they are read; under fMutex.
   void LoadKeywords() const;
+  /// The keywords' bytes, each after its length (native 32 bits), made
+  /// from fKeywords when they are not made yet; under fMutex.
+  const std::string& KeywordTexts() const;
 
   bool fParseFailed = false;
 
   mutable Tarvo::CMutex fMutex; // guards the members below
   mutable ValueList fKeywords;
   mutable ValueList fHierarchicalKeywords;
+  mutable std::string fKeywordTexts; // fKeywords' bytes while fKeywordTextsMade
+  mutable bool fKeywordTextsMade = false;
   mutable bool fKeywordsLoaded = false;
   mutable bool fKeywordsSorted = false;
   mutable bool fHierarchicalKeywordsLoaded = false;
@@ -207,6 +229,11 @@ public:
   template <class Visit> void ForEachKeyword(Visit&& visit) const {
     for (const Tarvo::CString& keyword : GetKeywords())
       visit(keyword);
+  }
+  /// As Metadata::ForEachKeywordText.
+  template <class Visit> void ForEachKeywordText(Visit&& visit) const {
+    for (const Tarvo::CString& keyword : GetKeywords())
+      visit(keyword.UTF8View());
   }
 
 private:

@@ -5,6 +5,8 @@
 //===----------------------------------------------------------------------===//
 #include "platform/xmp/XmpMeta.h"
 
+#include <functional>
+
 #include "platform/xmp/XmpPath.h"
 #include "platform/xmp/XmpUtilsImpl.h"
 
@@ -39,8 +41,21 @@ void CheckValue(const char* value) {
     Fail(kXMPErr_BadUnicode, "Property value is not valid UTF-8");
 }
 
+// The node of a path, looked up only when the tree may hold its schema
+// (the path's first step, its alias followed). Bad paths throw either way.
+Node* FindExisting(const Meta& meta, std::string_view ns, std::string_view path) {
+  const std::shared_ptr<const ExpandedPath> steps = KeptPath(ns, path);
+  if (steps->empty() || !meta.mayHoldSchema((*steps)[0].name))
+    return nullptr;
+  return FindNode(const_cast<Node&>(meta.root()), *steps, false);
+}
+
+std::uint64_t SchemaBit(std::string_view uri) {
+  return std::uint64_t{1} << (std::hash<std::string_view>{}(uri) % 63);
+}
+
 const Node* SimpleNode(const Meta& meta, std::string_view ns, std::string_view path) {
-  Node* n = FindNode(const_cast<Node&>(meta.root()), *KeptPath(ns, path), false);
+  Node* n = FindExisting(meta, ns, path);
   if (n && n->isComposite())
     Fail(kXMPErr_BadXPath, "Property must be simple");
   return n;
@@ -90,9 +105,21 @@ void SetNodeValue(Node& node, const char* value, std::uint32_t options) {
     Fail(kXMPErr_BadXPath, "Requested and existing composite form mismatch");
 }
 
+bool Meta::mayHoldSchema(std::string_view uri) const {
+  std::uint64_t bits = schemaBits_.load(std::memory_order_relaxed);
+  if (bits == 0) {
+    bits = std::uint64_t{1} << 63;
+    for (const auto& s : root_.children)
+      bits |= SchemaBit(s->name);
+    schemaBits_.store(bits, std::memory_order_relaxed);
+  }
+  return (bits & SchemaBit(uri)) != 0;
+}
+
 void Meta::copyFrom(const Meta& other) {
   if (&other == this)
     return;
+  const Changing changing(*this);
   root_.name = other.root_.name;
   root_.children.clear();
   for (const auto& s : other.root_.children)
@@ -114,6 +141,7 @@ void Meta::copyFrom(const Meta& other) {
 }
 
 void Meta::clear() {
+  const Changing changing(*this);
   root_.name.clear();
   root_.children.clear();
   carried_.clear();
@@ -122,7 +150,7 @@ void Meta::clear() {
 
 bool Meta::getProperty(std::string_view ns, std::string_view path, std::string* value,
                        std::uint32_t* options) const {
-  Node* n = FindNode(const_cast<Node&>(root_), *KeptPath(ns, path), false);
+  Node* n = FindExisting(*this, ns, path);
   if (!n)
     return false;
   if (value)
@@ -150,7 +178,7 @@ bool Meta::getLocalizedText(std::string_view ns, std::string_view altTextName,
                             std::uint32_t* options) const {
   if (specificLang.empty())
     Fail(kXMPErr_BadParam, "Empty specific language");
-  Node* arr = FindNode(const_cast<Node&>(root_), *KeptPath(ns, altTextName), false);
+  Node* arr = FindExisting(*this, ns, altTextName);
   if (!arr)
     return false;
   if (!arr->isAltText())
@@ -230,7 +258,7 @@ bool Meta::getBool(std::string_view ns, std::string_view path, bool* value,
 }
 
 std::int32_t Meta::countArrayItems(std::string_view ns, std::string_view arrayName) const {
-  Node* arr = FindNode(const_cast<Node&>(root_), *KeptPath(ns, arrayName), false);
+  Node* arr = FindExisting(*this, ns, arrayName);
   if (!arr)
     return 0;
   if (!arr->isArray())
@@ -239,11 +267,12 @@ std::int32_t Meta::countArrayItems(std::string_view ns, std::string_view arrayNa
 }
 
 bool Meta::doesPropertyExist(std::string_view ns, std::string_view path) const {
-  return FindNode(const_cast<Node&>(root_), *KeptPath(ns, path), false) != nullptr;
+  return FindExisting(*this, ns, path) != nullptr;
 }
 
 void Meta::setProperty(std::string_view ns, std::string_view path, const char* value,
                        std::uint32_t options) {
+  const Changing changing(*this);
   options = VerifySetOptions(options, value);
   CheckValue(value);
   Node* node = FindNode(root_, *KeptPath(ns, path), true, options);
@@ -254,6 +283,7 @@ void Meta::setProperty(std::string_view ns, std::string_view path, const char* v
 
 void Meta::setArrayItem(std::string_view ns, std::string_view arrayName, std::int32_t index,
                         const char* value, std::uint32_t options) {
+  const Changing changing(*this);
   options = VerifySetOptions(options, value);
   CheckValue(value);
   Node* arr = FindNode(root_, *KeptPath(ns, arrayName), false);
@@ -281,6 +311,7 @@ void Meta::setArrayItem(std::string_view ns, std::string_view arrayName, std::in
 void Meta::appendArrayItem(std::string_view ns, std::string_view arrayName,
                            std::uint32_t arrayOptions, const char* value,
                            std::uint32_t itemOptions) {
+  const Changing changing(*this);
   arrayOptions = ImplyArrayBits(arrayOptions);
   if (arrayOptions & ~kArrayFormBits)
     Fail(kXMPErr_BadOptions, "Only array form flags allowed for arrayOptions");
@@ -309,12 +340,14 @@ void Meta::appendArrayItem(std::string_view ns, std::string_view arrayName,
 void Meta::setStructField(std::string_view ns, std::string_view structName,
                           std::string_view fieldNS, std::string_view fieldName, const char* value,
                           std::uint32_t options) {
+  const Changing changing(*this);
   setProperty(ns, std::string(structName) + "/" + QualifyName(fieldNS, fieldName), value, options);
 }
 
 void Meta::setLocalizedText(std::string_view ns, std::string_view altTextName,
                             std::string_view /*genericLang*/, std::string_view specificLang,
                             std::string_view value, std::uint32_t /*options*/) {
+  const Changing changing(*this);
   if (specificLang.empty())
     Fail(kXMPErr_BadParam, "Empty specific language");
   if (!IsValidUtf8(value))
@@ -362,12 +395,14 @@ void Meta::setLocalizedText(std::string_view ns, std::string_view altTextName,
 }
 
 void Meta::deleteProperty(std::string_view ns, std::string_view path) {
+  const Changing changing(*this);
   Node* n = FindNode(root_, *KeptPath(ns, path), false);
   if (n)
     DeleteNode(n);
 }
 
 void Meta::deleteArrayItem(std::string_view ns, std::string_view arrayName, std::int32_t index) {
+  const Changing changing(*this);
   deleteProperty(ns, ItemPath(arrayName, index));
 }
 

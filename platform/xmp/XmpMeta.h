@@ -47,8 +47,15 @@ public:
   Meta(const Meta&) = delete;
   Meta& operator=(const Meta&) = delete;
 
-  Node& root() { return root_; }
+  // The tree to change: what the lookups know of its schemas is forgotten.
+  Node& root() {
+    forgetSchemas();
+    return root_;
+  }
   const Node& root() const { return root_; }
+  // False only when the tree holds no schema of the URI: answered from a
+  // summary of its schemas, without reaching them, once a lookup made it.
+  bool mayHoldSchema(std::string_view uri) const;
   // Replaces the whole tree with a deep copy of `other`'s.
   void copyFrom(const Meta& other);
   void clear();
@@ -103,8 +110,25 @@ public:
 private:
   // The tree to write: root_ with the carried aliases put back.
   void withCarriedAliases(Node& out) const;
+  // Called before and after every change of the tree.
+  void forgetSchemas() const { schemaBits_.store(0, std::memory_order_relaxed); }
+  // A non-const call forgets the summary when it begins and when it ends,
+  // so that a lookup it makes meanwhile leaves none behind.
+  struct Changing {
+    explicit Changing(const Meta& meta) : meta_(meta) { meta_.forgetSchemas(); }
+    ~Changing() { meta_.forgetSchemas(); }
+    Changing(const Changing&) = delete;
+    Changing& operator=(const Changing&) = delete;
+    const Meta& meta_;
+  };
 
   Node root_;
+  // The schemas of the tree, one bit (of 63) for each URI's hash, bit 63
+  // set once made; 0 while not known. A reader of many packets' absent
+  // properties (most of a folder's filter categories) would otherwise
+  // reach every schema node of every packet. Readers on several threads
+  // may make it at once: each makes the same word.
+  mutable std::atomic<std::uint64_t> schemaBits_{0};
   std::vector<CarriedAliases> carried_;
   // Bytes held for kXMP_ParseMoreBuffers, made with the first such call:
   // every item's stored metadata has a packet, which almost never comes in

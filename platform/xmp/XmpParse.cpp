@@ -654,6 +654,7 @@ const XmlElem* FindRdf(const XmlElem& e, bool underMeta, bool requireMeta) {
 } // namespace
 
 void Meta::parse(const char* buffer, std::uint32_t length, std::uint32_t options) {
+  const Changing changing(*this);
   if (!buffer && length != 0)
     Fail(kXMPErr_BadParam, "Null parse buffer");
   const std::uint64_t held = pending_ ? pending_->size() : 0;

@@ -15,6 +15,7 @@
 
 #include "application/filter/FilterSet.h"
 #include "core/extensions/CorePreferences.h"
+#include "core/metadata/CreationDate.h"
 #include "core/metadata/Metadata.h"
 #include "core/cache/CacheElement.h"
 #include "core/cache/InfosetKinds.h"
@@ -495,6 +496,79 @@ TEST_F(FilterSetTest, AFoundItemAsksForItsMetadataOnlyWhenItWasNotGood) {
   EXPECT_EQ(asked("u.jpg"), 1);
   EXPECT_EQ(asked("r.jpg"), 0);
   EXPECT_EQ(Counts(set, "keywords")["Paris"], 1);
+}
+
+// What the counting reads of an item at once answers as the item's
+// getters one by one: photos with and without metadata, one whose item
+// content and dates are known, a folder (whose metadata is not read) and an
+// item nothing was read of.
+TEST_F(FilterSetTest, AnItemsValuesReadAtOnceAnswerAsItsGetters) {
+  using KelvraCore::KelvraNode;
+  std::vector<FilterNodeRef> items = {Make(kPhotos[0]), Make(Photo{"m.jpg", -1, "Blue", 640, 480, {"Paris"}, true})};
+  {
+    const FilterNodeRef known = Make(Photo{"k.jpg", 5, "Red", 480, 640, {"Night"}, true});
+    auto element = known->GetCacheElement();
+    element->SetMimeType(CString("image/jpeg"));
+    element->SetInfosetStatus(KelvraCore::kItemContentInfoset, CString(), CString(),
+                              KelvraCore::InfosetStatus(CString("s"), KelvraCore::kStatusGood, 0));
+    element->SetModificationDate(3'800'000'000);
+    element->SetRotation(6);
+    items.push_back(known);
+  }
+  std::filesystem::create_directories(folder.path + "/sub");
+  const FilterNodeRef sub = KelvraNode::GetNode(CString((folder.path + "/sub").c_str()));
+  sub->GetCacheElement()->AddDescriptors(KelvraCore::kDescContainer);
+  sub->GetInfoset(KelvraCore::kMetadataInfoset);
+  items.push_back(sub);
+  items.push_back(KelvraNode::GetNode(CString(File("bare.jpg").c_str())));
+
+  const uint32_t all = KelvraNode::kReadContainer | KelvraNode::kReadQuickValues | KelvraNode::kReadMimeType |
+                       KelvraNode::kReadModificationDate | KelvraNode::kReadURI | KelvraNode::kReadMetadata |
+                       KelvraNode::kReadMetadataTree;
+  const KelvraCore::CallbackRef none;
+  for (const FilterNodeRef& node : items) {
+    const std::string name = node->GetURI().UTF8String();
+    KelvraNode::ReadValues read;
+    node->Read(all, read);
+    EXPECT_EQ(read.container, node->IsContainer()) << name;
+    KelvraNode::QuickValues quick;
+    EXPECT_EQ(read.quickValid, node->GetQuickValues(&quick)) << name;
+    if (read.quickValid) {
+      EXPECT_EQ(read.quick.rating, quick.rating) << name;
+      EXPECT_EQ(read.label, quick.label.UTF8String()) << name;
+      EXPECT_EQ(std::make_pair(read.quick.width, read.quick.height), std::make_pair(quick.width, quick.height))
+          << name;
+      EXPECT_EQ(KelvraCore::CompareXMPDateTime(read.quick.bestCreationDate, quick.bestCreationDate), 0) << name;
+    }
+    CString mime;
+    EXPECT_EQ(read.mimeTypeValid, node->GetMimeType(&mime, none)) << name;
+    EXPECT_EQ(read.mimeType, mime.UTF8String()) << name;
+    XMP_DateTime modified;
+    EXPECT_EQ(read.modificationDateKnown, node->GetModificationDate(&modified, none)) << name;
+    if (read.modificationDateKnown)
+      EXPECT_EQ(KelvraCore::CompareXMPDateTime(read.modificationDate, modified), 0) << name;
+    EXPECT_EQ(read.uri, node->GetURI().UTF8String()) << name;
+    if (read.container) {
+      EXPECT_FALSE(read.metadataRead) << name;
+      continue;
+    }
+    boost::shared_ptr<KelvraCore::Metadata> metadata;
+    EXPECT_EQ(read.metadataValid,
+              node->GetMetadata(&metadata, false, none, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited))
+        << name;
+    EXPECT_EQ(read.metadata, metadata) << name;
+    EXPECT_EQ(read.metadataRead, node->GetInfosetStatus(KelvraCore::kMetadataInfoset) != KelvraCore::kStatusInvalid)
+        << name;
+    if (read.metadataRead)
+      EXPECT_EQ(read.metadataStatus, node->GetInfosetStatus(KelvraCore::kMetadataInfoset)) << name;
+  }
+  // The parts not asked for are left as they were.
+  KelvraNode::ReadValues some;
+  items[2]->Read(KelvraNode::kReadURI, some);
+  EXPECT_FALSE(some.quickValid);
+  EXPECT_FALSE(some.metadataRead);
+  EXPECT_TRUE(some.mimeType.empty());
+  EXPECT_EQ(some.uri, items[2]->GetURI().UTF8String());
 }
 
 TEST(FilterCriteria, TheDefaultListIsInstalledOnceAndNamesEveryCategory) {

@@ -143,6 +143,28 @@ TEST(Metadata, SetKeywordsIsReturnedAsGivenUntilReset) {
   EXPECT_EQ(V(m->GetSortedKeywords()), (MetadataStrings{"j", "k"}));
 }
 
+// The keywords' texts follow the list through every change of it: read,
+// given, sorted and read again after a reset, empty and non-ASCII ones too.
+TEST(Metadata, KeywordTextsFollowTheKeywordList) {
+  auto m = boost::make_shared<WritableMetadata>();
+  const auto texts = [&] {
+    MetadataStrings out;
+    m->ForEachKeywordText([&](std::string_view text) { out.emplace_back(text); });
+    return out;
+  };
+  EXPECT_EQ(texts(), MetadataStrings{});
+  m->Packet().AppendArrayItem(KelvraCore::kNS_Tessaline, "Keywords", kXMP_PropValueIsArray, "k");
+  m->ClearCaches();
+  EXPECT_EQ(texts(), (MetadataStrings{"k"}));
+  m->SetKeywords({Tarvo::CString("z"), Tarvo::CString(""), Tarvo::CString::FromUTF8("\xC3\xA9t\xC3\xA9")});
+  EXPECT_EQ(texts(), (MetadataStrings{"z", "", "\xC3\xA9t\xC3\xA9"}));
+  m->Packet().AppendArrayItem(KelvraCore::kNS_Tessaline, "Keywords", kXMP_PropValueIsArray, "b");
+  m->ClearCaches();
+  EXPECT_EQ(texts(), (MetadataStrings{"k", "b"}));
+  EXPECT_EQ(V(m->GetSortedKeywords()), (MetadataStrings{"b", "k"}));
+  EXPECT_EQ(texts(), (MetadataStrings{"b", "k"})) << "as ForEachKeyword, in the list's order now";
+}
+
 TEST(Metadata, HierarchicalKeywords) {
   auto m = boost::make_shared<WritableMetadata>();
   std::string text = Packet(Array("lr:hierarchicalSubject", {"Places|Paris", "People"}));

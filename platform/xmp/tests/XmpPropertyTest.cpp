@@ -240,4 +240,65 @@ TEST_F(XmpProperty, IterationOrderAndOptions) {
   EXPECT_FALSE(it.Next());
 }
 
+// A lookup that finds no schema answers from what it learnt of the tree's
+// schemas only while the tree is unchanged: every way of adding a schema
+// after a miss is seen by the next lookup.
+TEST_F(XmpProperty, ALookupAfterAMissSeesEverySchemaAddedSince) {
+  const char* const kOther = "http://example.org/after-a-miss/";
+  SXMPMeta::RegisterNamespace(kOther, "kvMiss", nullptr);
+  static const std::string kPacket =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+      "<rdf:Description rdf:about=\"\" xmlns:kvMiss=\"http://example.org/after-a-miss/\" kvMiss:P=\"parsed\"/>"
+      "</rdf:RDF></x:xmpmeta>";
+  struct Case {
+    const char* name;
+    void (*add)(SXMPMeta&);
+    const char* path;
+    const char* value;
+  } cases[] = {
+      {"SetProperty", [](SXMPMeta& m) { m.SetProperty("http://example.org/after-a-miss/", "P", "set"); }, "P", "set"},
+      {"AppendArrayItem",
+       [](SXMPMeta& m) { m.AppendArrayItem("http://example.org/after-a-miss/", "A", kXMP_PropValueIsArray, "one"); },
+       "A[1]", "one"},
+      {"SetStructField",
+       [](SXMPMeta& m) { m.SetStructField("http://example.org/after-a-miss/", "S", "http://example.org/after-a-miss/", "f", "v"); },
+       "S/kvMiss:f", "v"},
+      {"SetLocalizedText",
+       [](SXMPMeta& m) { m.SetLocalizedText("http://example.org/after-a-miss/", "T", "", "x-default", "text"); },
+       "T[1]", "text"},
+      {"ParseFromBuffer",
+       [](SXMPMeta& m) { m.ParseFromBuffer(kPacket.data(), static_cast<unsigned>(kPacket.size())); },
+       "P", "parsed"},
+      {"assignment",
+       [](SXMPMeta& m) {
+         SXMPMeta source;
+         source.SetProperty("http://example.org/after-a-miss/", "P", "copied");
+         m = source.Clone();
+       },
+       "P", "copied"},
+      {"AppendProperties",
+       [](SXMPMeta& m) {
+         SXMPMeta source;
+         source.SetProperty("http://example.org/after-a-miss/", "P", "appended");
+         SXMPUtils::AppendProperties(source, &m, kXMPUtil_DoAllProperties);
+       },
+       "P", "appended"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SXMPMeta m;
+    m.SetProperty(kEx, "Here", "1");
+    std::string value;
+    ASSERT_FALSE(m.GetProperty(kOther, c.path, &value, nullptr)) << c.name;
+    c.add(m);
+    EXPECT_TRUE(m.GetProperty(kOther, c.path, &value, nullptr)) << c.name;
+    EXPECT_EQ(value, c.value) << c.name;
+    // And gone again once the schema is removed.
+    SXMPUtils::RemoveProperties(&m, kOther, nullptr, kXMPUtil_DoAllProperties);
+    EXPECT_FALSE(m.GetProperty(kOther, c.path, &value, nullptr)) << c.name;
+    m.SetProperty(kOther, "P", "again");
+    EXPECT_TRUE(m.GetProperty(kOther, "P", &value, nullptr)) << c.name;
+  }
+}
+
 } // namespace
