@@ -199,6 +199,20 @@ poller_pid=
 
 # measure NAME FOLDER KELVRA [HOME]: a fresh home of its own, or the home
 # (and so the cache) an earlier start of the folder left.
+# Waits, 2 s a look and at most LOOKS looks, until the program's CPU time
+# grows by less than 20 ms over one look; prints the looks taken.
+wait_until_quiet() {
+  local pid=$1 looks=$2 waited=0 before after
+  while [ "$waited" -lt "$looks" ]; do
+    before=$(cpu_micros "$pid")
+    sleep 2
+    after=$(cpu_micros "$pid")
+    waited=$((waited + 1))
+    [ $(( (after - before) / 1000 )) -lt 20 ] && break
+  done
+  echo "$waited"
+}
+
 measure() {
   local name=$1 folder=$2 kelvra=$3 home=${4:-$work/home-$1}
   if [ -z "${4:-}" ]; then
@@ -235,14 +249,7 @@ measure() {
   launch_woke=$(most_switches "$work/$name.launch" | awk '{s += $1} END {print s + 0}')
   # The window's own length, should the window have taken longer to show.
   local launch_ms=$(( ($(date +%s%N) - launched) / 1000000 ))
-  local waited=0 before after
-  while [ "$waited" -lt 90 ]; do
-    before=$(cpu_micros "$prog_pid")
-    sleep 2
-    after=$(cpu_micros "$prog_pid")
-    waited=$((waited + 1))
-    [ $(( (after - before) / 1000 )) -lt 20 ] && break
-  done
+  wait_until_quiet "$prog_pid" 90 >/dev/null
   local rested_ms=$(( ($(date +%s%N) - launched) / 1000000 ))
   local settled_ms=$(( ($(date +%s%N) - settle_ns) / 1000000 ))
   local main1
@@ -316,15 +323,9 @@ prepare() {
     sleep 0.1
   done
   xdotool windowsize "$win" 1200 760 2>/dev/null || true
-  local waited=0 before after
+  local waited
   sleep 5
-  while [ "$waited" -lt 300 ]; do
-    before=$(cpu_micros "$prog_pid")
-    sleep 2
-    after=$(cpu_micros "$prog_pid")
-    waited=$((waited + 1))
-    [ $(( (after - before) / 1000 )) -lt 20 ] && break
-  done
+  waited=$(wait_until_quiet "$prog_pid" 300)
   kill -TERM "$prog_pid" 2>/dev/null || true
   wait "$prog_pid" 2>/dev/null || true
   prog_pid=
