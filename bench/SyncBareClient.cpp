@@ -281,20 +281,13 @@ public:
   }
 
 private:
-  /// The count-row insert, prepared on first use: the store's one-record
-  /// insert with its row of markers repeated.
+  /// The count-row insert, prepared on first use: the store's own
+  /// insert of count records.
   MYSQL_STMT* Insert(size_t count) {
     MYSQL_STMT*& statement = fInserts[count];
     if (statement)
       return statement;
-    const std::string& one = SS::Text(SS::kInsertRecordWithContent, SS::kFileSystem);
-    const size_t open = one.find(" VALUES (") + 8;
-    const size_t close = one.find(") ON DUPLICATE KEY", open) + 1;
-    const std::string marks = one.substr(open, close - open);
-    std::string text = one.substr(0, open);
-    for (size_t i = 0; i < count; ++i)
-      text += (i ? "," : "") + marks;
-    text += one.substr(close);
+    const std::string text = SS::MultiInsertText(static_cast<int>(count));
     statement = mysql_stmt_init(fConnection);
     if (mysql_stmt_prepare(statement, text.data(), text.size()) != 0) {
       std::fprintf(stderr, "prepare: %s\n", mysql_stmt_error(statement));

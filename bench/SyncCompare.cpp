@@ -38,8 +38,9 @@
 // store's own options (EmbeddedServer::StartOptions), the store's database
 // and tables made from its schema text and its session set as the store
 // sets it; then, timed from the walk's start, the walk through readdir and
-// statx, each folder's rows bound to the store's own insert text repeated
-// for 64 rows (the rest in one more statement), and the names matched in
+// statx, each folder's rows bound to the store's own insert of several
+// records (SqlStatements::MultiInsertText) for 64 rows (the rest in one
+// more statement), and the names matched in
 // memory. No class of ours writes a row. The rows both sides wrote in the
 // last round are compared (all but their ids and times): the run fails
 // when they differ.

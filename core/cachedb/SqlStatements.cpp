@@ -340,6 +340,23 @@ const std::string& Text(Id id, Family family) { return AllTexts().texts[HandleIn
 
 const BindList& Binds(Id id) { return AllTexts().binds[id]; }
 
+std::string MultiInsertText(int count) {
+  const std::string& one = Text(kInsertRecordWithContent, kFileSystem);
+  const std::string::size_type open = one.find(" VALUES (");
+  const std::string::size_type close = one.find(") ON DUPLICATE KEY", open);
+  if (open == std::string::npos || close == std::string::npos || count < 1)
+    return std::string();
+  const std::string row = one.substr(open + 8, close + 1 - (open + 8));
+  std::string text = one.substr(0, open + 8);
+  text.reserve(text.size() + (row.size() + 1) * static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    if (i)
+      text += ',';
+    text += row;
+  }
+  return text;
+}
+
 std::string Name(Id id, Family family) {
   return std::string(kEntries[id].name) + (family == kFileSystem ? "FileSystem" : "Ext");
 }

@@ -79,6 +79,13 @@ inline int HandleIndex(Id id, Family family) { return id * 2 + family; }
 const std::string& Text(Id id, Family family);
 /// Its name, for messages and tests ("SelectRecordByIdExt").
 std::string Name(Id id, Family family);
+/// The insert of count new file-system records with their item content:
+/// kInsertRecordWithContent's columns with its row of markers repeated. It
+/// leaves out the update of an existing row: a duplicate fails the
+/// statement (the rows before it written), and a plain insert lets the
+/// table's readers go on while it runs, where an insert that may update
+/// holds them off to its end.
+std::string MultiInsertText(int count);
 
 /// The values a statement binds, by column, in the order of its
 /// placeholders: an UPDATE's columns, then the key its WHERE names; an

@@ -856,18 +856,9 @@ MYSQL_STMT* SqlStore::Impl::MultiInsertHandle(int count) {
   ServerLock lock(mutex);
   MYSQL_STMT*& handle = Session().multiInserts[count];
   if (!handle) {
-    // The one-record insert with its row of markers repeated.
-    const std::string& one = SS::Text(SS::kInsertRecordWithContent, SS::kFileSystem);
-    const std::string::size_type open = one.find(" VALUES (");
-    const std::string::size_type close = one.find(") ON DUPLICATE KEY", open);
-    if (open == std::string::npos || close == std::string::npos)
+    const std::string text = SS::MultiInsertText(count);
+    if (text.empty())
       throw CError("No such statement", true, false);
-    const std::string row = one.substr(open + 8, close + 1 - (open + 8));
-    std::string text = one.substr(0, open + 8);
-    text.reserve(one.size() + row.size() * static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-      text += (i ? "," : "") + row;
-    text += one.substr(close + 1);
     handle = PrepareStatement(text.c_str(), text.size());
   }
   return handle;

@@ -120,6 +120,7 @@ namespace {
 
 constexpr uint32_t kContainer = 0x4;
 constexpr size_t kSqlStoreRecordsMaxPacketBytes = 1024000;
+constexpr unsigned kSqlStoreRecordsDuplicateEntry = 1062;
 // Seconds from 1 January 1904 to 1 January 1970.
 constexpr int64_t kSqlStoreRecordsSeconds1904To1970 = 2082844800;
 const char kRootParent[] = "kelvra:fs:file:/";
@@ -624,12 +625,22 @@ bool SqlStore::InsertRecordsWithItemContent(const std::vector<const PersistentRe
   Impl& d = *fImpl;
   ServerLock lock(d.mutex);
   MYSQL_STMT* statement = d.MultiInsertHandle(count);
-  d.BindAndExecute(statement, params);
-  // A record that existed is left as it was and counts no row (the
-  // connection does not ask for found rows), so every row counted is a new
-  // one. The statement holds the table's lock from its first row to its
-  // last, so the new rows took the ids from the first on, one after the
-  // other.
+  if (static_cast<unsigned long>(params.Count()) != mysql_stmt_param_count(statement))
+    throw Tarvo::CError("Statement parameters do not match", true, false);
+  if (mysql_stmt_bind_param(statement, params.Binds()) != 0)
+    d.ThrowStatementError(statement, "mysql_stmt_bind_param() failed");
+  if (mysql_stmt_execute(statement) != 0) {
+    if (mysql_stmt_errno(statement) != kSqlStoreRecordsDuplicateEntry)
+      d.ThrowStatementError(statement, "mysql_stmt_execute() failed");
+    // A record that exists already ends the statement: the rows before it
+    // are written (counted high, as all of them), the caller writes each
+    // record alone and finds those that exist.
+    d.NoteRowsInserted(SS::kFileSystem, static_cast<uint64_t>(count));
+    return false;
+  }
+  // Every row counted is a new one. The statement holds the table's
+  // lock from its first row to its last, so the new rows took the ids
+  // from the first on, one after the other.
   const uint64_t inserted = mysql_stmt_affected_rows(statement);
   d.NoteRowsInserted(SS::kFileSystem, inserted);
   const uint32_t first = static_cast<uint32_t>(mysql_stmt_insert_id(statement));

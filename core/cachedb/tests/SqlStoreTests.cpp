@@ -960,6 +960,88 @@ TEST_F(StoreTest, TheOpeningThreadsReadsPassAWriteWaitingForAFoldersRead) {
             "preview");
 }
 
+// The new records of a folder written together while another folder's
+// read holds the table: the read is not held up by the write, nor the
+// write by the read, and the read is kept whole (the rows it found, none
+// of those written meanwhile half-seen). A duplicate among them fails the
+// statement alone: the store's lock and its error stay as they were.
+TEST_F(StoreTest, NewRecordsWrittenTogetherPassAFoldersRead) {
+  const std::string listed = "kelvra:fs:file:///listed";
+  for (int i = 0; i < 3; ++i)
+    Insert(FakeRecord(listed + "/" + std::to_string(i), listed));
+  const std::string walked = "kelvra:fs:file:///walked";
+  std::vector<FakeRecord> made;
+  for (int i = 0; i < 4; ++i) {
+    made.emplace_back(walked + "/" + std::to_string(i) + ".jpg", walked);
+    made.back().fileFormat = "JPEG file";
+    made.back().pageCount = static_cast<uint32_t>(i + 1);
+  }
+  std::vector<uint32_t> ids;
+  std::thread writer;
+  std::atomic<bool> writeEnded{false};
+  bool written = false;
+  {
+    TableReadHeld held;
+    while (!held.StatementsInState("User lock") && !held.Ended())
+      std::this_thread::yield();
+    ASSERT_FALSE(held.Ended()) << "the folder's read did not wait for the user lock";
+    writer = std::thread([&] {
+      GetSqlStore(false)->BeginThreadUse();
+      written = GetSqlStore(false)->InsertRecordsWithItemContent({&made[0], &made[1], &made[2], &made[3]}, ids);
+      writeEnded = true;
+      EndStoreThreadUse();
+    });
+    while (!writeEnded && !held.StatementsInState("Waiting for table level lock"))
+      std::this_thread::yield();
+    EXPECT_TRUE(writeEnded.load()) << "the records written together waited for the folder's read";
+    EXPECT_FALSE(held.Ended());
+    held.LetGo();
+  }
+  writer.join();
+  ASSERT_TRUE(written);
+  ASSERT_EQ(ids.size(), made.size());
+  for (size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(i);
+    BasicResultSetRef row = store->LoadRecord(C("fileSystem"), 0, C(made[i].path));
+    ASSERT_TRUE(row && row->Next());
+    uint32_t id = 0, pages = 0;
+    row->GetId(id);
+    row->GetPageCount(pages);
+    EXPECT_EQ(id, ids[i]);
+    EXPECT_EQ(pages, i + 1);
+    row->FreeResult();
+  }
+  BasicResultSetRef children = store->LoadChildRecords(C("fileSystem"), C(listed));
+  int rows = 0;
+  while (children && children->Next())
+    ++rows;
+  EXPECT_EQ(rows, 3);
+
+  // A record that exists ends the statement where it stands; the one
+  // before it is written, the existing one left as it was.
+  const std::string before = S(store->GetLastError());
+  FakeRecord fresh(walked + "/fresh.jpg", walked);
+  FakeRecord again = made[2];
+  again.name = "changed";
+  FakeRecord after(walked + "/after.jpg", walked);
+  EXPECT_FALSE(store->InsertRecordsWithItemContent({&fresh, &again, &after}, ids));
+  EXPECT_TRUE(ids.empty());
+  EXPECT_EQ(S(store->GetLastError()), before);
+  BasicResultSetRef kept = store->LoadRecord(C("fileSystem"), 0, C(again.path));
+  ASSERT_TRUE(kept && kept->Next());
+  Tarvo::CString name;
+  kept->GetName(name);
+  EXPECT_EQ(S(name), made[2].name);
+  kept->FreeResult();
+  BasicResultSetRef first = store->LoadRecord(C("fileSystem"), 0, C(fresh.path));
+  EXPECT_TRUE(first && first->Next());
+  // The store goes on writing: the record left out comes alone.
+  uint32_t id = 0;
+  bool content = false;
+  EXPECT_TRUE(store->InsertRecordWithItemContent(after, id, content));
+  EXPECT_NE(id, 0u);
+}
+
 /// Whether the thread of the process is asleep (waiting on a lock).
 bool IsAsleep(pid_t thread) {
   std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
