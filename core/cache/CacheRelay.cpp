@@ -697,12 +697,13 @@ bool CacheVolumeFreeBytes(const CString& folder, uint64_t& freeBytes) {
       gCacheVolumeKnown = true;
     }
   }
-  plat::fs::VolumeInfo info;
-  if (plat::fs::GetVolumeInfo(gCacheVolume, info) != 0) {
+  // Asked every few writes: the volume's space alone, not its owner,
+  // device and name.
+  uint64_t totalBytes = 0;
+  if (plat::fs::GetVolumeSpace(gCacheVolume, totalBytes, freeBytes) != 0) {
     KelvraCommon::LogString("Couldn't get valid volume size info for cache volume\n");
     return false;
   }
-  freeBytes = info.freeBytes;
   return true;
 }
 

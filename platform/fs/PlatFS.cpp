@@ -2197,6 +2197,17 @@ int16_t GetVolumeDescription(int16_t refNum, VolumeInfo& info) {
   return kNoErr;
 }
 
+int16_t GetVolumeSpace(int16_t refNum, uint64_t& totalBytes, uint64_t& freeBytes) {
+  Mount m;
+  if (!MountTable::Get().FindVolume(refNum, m))
+    return kNsvErr;
+  VolumeInfo info;
+  AddVolumeSpace(m, info);
+  totalBytes = info.totalBytes;
+  freeBytes = info.freeBytes;
+  return kNoErr;
+}
+
 int16_t GetVolumeOf(const Ref& ref, int16_t& refNum) {
   if (int16_t err = CheckRef(ref))
     return err;

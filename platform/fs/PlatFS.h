@@ -374,6 +374,10 @@ int16_t GetVolumeInfo(int16_t refNum, VolumeInfo& info);
 /// system's options). Whether the device is removable is asked of the
 /// system once per device until the mount table changes.
 int16_t GetVolumeDescription(int16_t refNum, VolumeInfo& info);
+/// The byte counts of the volume alone (total and free, as GetVolumeInfo
+/// gives them), for a check repeated while files are written: nothing else
+/// of the volume is described.
+int16_t GetVolumeSpace(int16_t refNum, uint64_t& totalBytes, uint64_t& freeBytes);
 /// The volume holding the item.
 int16_t GetVolumeOf(const Ref& ref, int16_t& refNum);
 int16_t GetVolumeRoot(int16_t refNum, Ref& root);

@@ -854,6 +854,24 @@ TEST_F(PlatFS, AVolumesDescriptionLeavesOutItsSpace) {
   EXPECT_EQ(fs::GetVolumeDescription(12345, described), -35);
 }
 
+// A volume's space alone is the byte counts its information gives: the
+// same total, and the free bytes the file system reports (others write
+// meanwhile, so they match within a margin).
+TEST_F(PlatFS, AVolumesSpaceIsItsInformationsByteCounts) {
+  int16_t volume = 0;
+  ASSERT_EQ(fs::GetVolumeOf(fRootRef, volume), 0);
+  fs::VolumeInfo info;
+  ASSERT_EQ(fs::GetVolumeInfo(volume, info), 0);
+  uint64_t total = 0, free = 0;
+  ASSERT_EQ(fs::GetVolumeSpace(volume, total, free), 0);
+  EXPECT_EQ(total, info.totalBytes);
+  EXPECT_GT(total, 0u);
+  EXPECT_LE(free, total);
+  const uint64_t margin = 256ull << 20;
+  EXPECT_LT(free > info.freeBytes ? free - info.freeBytes : info.freeBytes - free, margin);
+  EXPECT_EQ(fs::GetVolumeSpace(12345, total, free), -35);
+}
+
 // Volumes are described on the main thread and the folder listing's
 // workers at once (whether a folder's names ignore case asks its volume):
 // each description is whole, and none reads a record another thread
