@@ -142,8 +142,9 @@ public:
   // Search
   /// The Find dialog on the document's window.
   virtual void OpenFindDialog(ShellDocument* document) = 0;
-  /// Opens a smart collection file's search; false when it cannot be read.
-  virtual bool OpenCollection(const Tarvo::CString& path) = 0;
+  /// Opens a smart collection file's search in a new window of the
+  /// services' application; false when it cannot be read.
+  virtual bool OpenCollection(const ApplicationServices& services, const Tarvo::CString& path) = 0;
 
   // The window
   /// Makes it current, brings the process to the front and selects it.

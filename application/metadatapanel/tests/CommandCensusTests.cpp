@@ -204,12 +204,12 @@ public:
   }
   Tarvo::CMenu* MakeMoveToMenu(BrowserWindow* window) override {
     auto* menu = new PBMoveToMenu();
-    FillMoveCopyMenus(window->GetServices().Favorites(), window->GetDocument(), menu, nullptr);
+    FillMoveCopyMenus(window->GetServices().Favorites(), window->GetServices().Application(), window->GetDocument(), menu, nullptr);
     return menu;
   }
   Tarvo::CMenu* MakeCopyToMenu(BrowserWindow* window) override {
     auto* menu = new PBCopyToMenu();
-    FillMoveCopyMenus(window->GetServices().Favorites(), window->GetDocument(), nullptr, menu);
+    FillMoveCopyMenus(window->GetServices().Favorites(), window->GetServices().Application(), window->GetDocument(), nullptr, menu);
     return menu;
   }
   Tarvo::CMenu* MakePublishToMenu(BrowserWindow*) override {
