@@ -229,7 +229,7 @@ class UnsetMetadataFieldServices final : public MetadataFieldServices {
 public:
   PreferenceFieldGroupList MetadataGroups() override { return {}; }
   void SetMetadataGroups(const PreferenceFieldGroupList&) override {}
-  void RebuildMetadataPanels() override {}
+  void RebuildMetadataPanels(const ApplicationServices&) override {}
 };
 
 class UnsetKeywordEditServices final : public KeywordEditServices {

@@ -171,10 +171,10 @@ TEST_F(CommandCensusTest, EveryCommandOfTheMenusHasACensusRow) {
   ASSERT_TRUE(folder);
   folder->WaitForInfoset(KelvraCore::kItemInfoset);
   FolderContextMenu folderMenu;
-  folderMenu.Populate(folder);
+  folderMenu.Populate(folder, process->Services().Application());
   Walk(&folderMenu, "Folders menu", found, seen);
   ASSERT_TRUE(PlacesModel::Instance()->AddPlace(PlacesModel::kShown, folder));
-  folderMenu.Populate(folder);
+  folderMenu.Populate(folder, process->Services().Application());
   Walk(&folderMenu, "Folders menu", found, seen);
 
   CollectionContextMenu collections;
