@@ -141,7 +141,7 @@ class UnsetExportServices final : public ExportServices {
 public:
   void LoadExportServices(ShellDocument*) override {}
   void DeleteExportProgressWindow() override {}
-  bool ExportJobsRunning() override { return false; }
+  bool ExportJobsRunning(const std::vector<ShellDocument*>&) override { return false; }
   void ExportQuitting() override {}
 };
 

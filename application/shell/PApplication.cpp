@@ -437,7 +437,7 @@ void PApplication::HandleReopenApplication() {
 // Shut-down ---------------------------------------------------------------------------------
 
 bool PApplication::ConfirmClose() {
-  if (Services().Exports().ExportJobsRunning()) {
+  if (Services().Exports().ExportJobsRunning(fBrowserDocs)) {
     AlertRequest r;
     r.message = CString("$$$/Kelvra/Alert/Publish/JobInProgress=Quiting Kelvra now will clear all "
                         "queued files from the Export panel and cancel all pending and in progress "

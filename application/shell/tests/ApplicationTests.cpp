@@ -288,7 +288,7 @@ TEST_F(Application, QuittingDuringAnExportAsksAndAScriptMayKeepTheProgramOpen) {
     int32_t WindowGroupSize(ShellDocument*) override { return 2; }
   } browser;
   struct Exporting : FakeExportServices {
-    bool ExportJobsRunning() override { return exporting; }
+    bool ExportJobsRunning(const std::vector<ShellDocument*>&) override { return exporting; }
   } exports;
   struct Closing : FakeScriptServices {
     bool SendScriptAppEvent(const char* name) override {
