@@ -38,7 +38,9 @@
 // each; every part is optional, and a part left unset does nothing and
 // answers false, null or empty: the shell runs without an owner. The
 // program's entry composes it and hands it to the application object at
-// its construction, and Documents() answers the running application's.
+// its construction, and Documents() answers the running application's;
+// what holds the application's services asks them instead
+// (ApplicationServices::Documents()).
 // Documents are ShellDocument handles; a host asks their kind before it
 // treats one as its own.
 //
