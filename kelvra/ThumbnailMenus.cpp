@@ -50,6 +50,12 @@ FavoritesServices& PlacesOf(BrowserWindow* window) {
   return window != nullptr ? window->GetServices().Favorites() : UnsetServices().Favorites();
 }
 
+/// The running application of the window's services; none without a
+/// window.
+PApplication* ApplicationOf(BrowserWindow* window) {
+  return window != nullptr ? window->GetServices().Application() : nullptr;
+}
+
 /// The paste runs the raw converter's settings operation.
 class DevelopSettings final : public DevelopSettingsServices {
 public:
@@ -100,12 +106,12 @@ public:
   }
   Tarvo::CMenu* MakeMoveToMenu(BrowserWindow* window) override {
     auto* menu = new PBMoveToMenu();
-    FillMoveCopyMenus(PlacesOf(window), DocumentOf(window), menu, nullptr);
+    FillMoveCopyMenus(PlacesOf(window), ApplicationOf(window), DocumentOf(window), menu, nullptr);
     return menu;
   }
   Tarvo::CMenu* MakeCopyToMenu(BrowserWindow* window) override {
     auto* menu = new PBCopyToMenu();
-    FillMoveCopyMenus(PlacesOf(window), DocumentOf(window), nullptr, menu);
+    FillMoveCopyMenus(PlacesOf(window), ApplicationOf(window), DocumentOf(window), nullptr, menu);
     return menu;
   }
   Tarvo::CMenu* MakePublishToMenu(BrowserWindow*) override {

@@ -205,7 +205,7 @@ void BrowserDocument::InitCommon() {
 }
 
 BrowserDocument::~BrowserDocument() {
-  if (PApplication* app = PApplication::Get())
+  if (PApplication* app = fServices.Application())
     app->ForgetBrowserDocument(this);
   SaveDocumentTarget(this);
   if (fListening && fNodeCallback)
@@ -357,7 +357,7 @@ bool BrowserDocument::HandleCommand(const Tarvo::CCommandMessage& msg) {
   }
   if (msg.ID() == Tarvo::kCmnd_Close.ID() || msg.ID() == Tarvo::kID_CloseBox.ID()) {
     if (fWindow != nullptr) {
-      PApplication* app = PApplication::Get();
+      PApplication* app = fServices.Application();
       const size_t open = app != nullptr ? app->CountBrowserDocuments() : 1;
       if (SynchronizedWindowGroup* group = fWindow->GetWindowGroup(); group != nullptr && open > 1)
         group->RemoveFromWorkspaces(fWindow);
@@ -388,7 +388,7 @@ bool BrowserDocument::HandleMenu(const Tarvo::CMenuMessage& msg) {
     msg.SetEnabled(!fPath.empty() && !DisplayModeIs(GetLeaf(), "web"));
     return true;
   }
-  if (UpdateMenuElementItem(msg))
+  if (UpdateMenuElementItem(fServices, msg))
     return true;
   return Tarvo::CDocument::HandleMenu(msg);
 }
@@ -559,18 +559,17 @@ void BrowserDocument::RemoveFromHistory(const NodeList& path) {
 void BrowserDocument::RememberRecentFolder(const NodeList& path) {
   if (path.empty() || !path.back())
     return;
-  if (PApplication* app = PApplication::Get())
+  if (PApplication* app = fServices.Application())
     app->AddRecentFolder(*path.back());
   fLastRecentFolder = path.back();
 }
 
 void BrowserDocument::RemoveFromRecentFolders(const NodeList& path) {
   if (!path.empty() && path.back())
-    RemoveRecentFolder(path.back()->GetURI());
+    RemoveRecentFolder(fServices.Application(), path.back()->GetURI());
 }
 
-void RemoveRecentFolder(const CString& uri) {
-  PApplication* app = PApplication::Get();
+void RemoveRecentFolder(PApplication* app, const CString& uri) {
   if (app == nullptr)
     return;
   std::vector<RecentFolderEntry> list = app->GetRecentFolders();
@@ -588,7 +587,7 @@ void BrowserDocument::UpdateRecentFolderName(const NodeRef& node) {
   const CString name = node->GetName();
   if (name == DocumentText("$$$/Kelvra/OperaPane/Loading=Loading..."))
     return;
-  PApplication* app = PApplication::Get();
+  PApplication* app = fServices.Application();
   if (app == nullptr)
     return;
   const CString uri = node->GetURI();

@@ -41,6 +41,7 @@ class ApplicationServices;
 class BrowserController;
 class BrowserPane;
 class BrowserWindow;
+class PApplication;
 class SynchronizedWindowGroup;
 class PBrowserTabHub;
 
@@ -250,9 +251,9 @@ Tarvo::CString MakeBringToFrontScript(const Tarvo::CString& applicationName);
 /// next window opens where this one was. Nothing without preferences.
 void SaveDocumentTarget(BrowserDocument* document);
 
-/// The recent-folder entry of the URI goes; the list is stored when one
-/// matched.
-void RemoveRecentFolder(const Tarvo::CString& uri);
+/// The recent-folder entry of the URI goes from the application's list
+/// (null: nothing); the list is stored when one matched.
+void RemoveRecentFolder(PApplication* application, const Tarvo::CString& uri);
 
 /// Both empty, or the same leaf node object.
 bool IsSamePath(const KelvraCore::NodeList& a, const KelvraCore::NodeList& b);

@@ -162,13 +162,13 @@ bool AskScriptPermission(const std::vector<CString>& scripts) {
   return permitted;
 }
 
-bool MayRunScripts(const std::vector<CString>& scripts) {
+bool MayRunScripts(const ApplicationServices& services, const std::vector<CString>& scripts) {
   PPreferences* prefs = GetPreferences();
   bool doNotWarn = false;
   if (prefs != nullptr)
     prefs->GetBool(CString(kPathsDoNotWarnKey), doNotWarn);
   // The remembered answer counts only while scripts show every dialog.
-  const PApplication* app = PApplication::Get();
+  const PApplication* app = services.Application();
   const bool honoured = app == nullptr || app->GetDisplayDialogs() == 0;
   if (honoured && doNotWarn) {
     bool permitted = false;
@@ -299,14 +299,14 @@ CString MakeBringToFrontScript(const CString& applicationName) {
   return CString::FromUTF8(script);
 }
 
-bool OpenCollectionFile(const CString& path) {
+bool OpenCollectionFile(const ApplicationServices& services, const CString& path) {
   SmartCollectionFile file;
   file.SetFileLocation(path);
   // A file that does not read still names its target, which the alerts of
   // resolving it tell about.
   file.Read();
   const KelvraNodeRef search = file.ResolveSearchNode();
-  PApplication* app = PApplication::Get();
+  PApplication* app = services.Application();
   if (!search || app == nullptr)
     return false;
   return app->NewBrowserDocument(search->GetURI(), false) != nullptr;
@@ -314,7 +314,7 @@ bool OpenCollectionFile(const CString& path) {
 
 bool OpenPaths(const ApplicationServices& services, BrowserDocument* document,
                const std::vector<CString>& strings, bool activateApplications) {
-  if (document != nullptr && Documents().Scripts().DocumentEvent(document, "open"))
+  if (document != nullptr && services.Documents().Scripts().DocumentEvent(document, "open"))
     return true;
   bool result = true;
   std::vector<CString> scripts, applications, collections, foreign;
@@ -341,7 +341,7 @@ bool OpenPaths(const ApplicationServices& services, BrowserDocument* document,
       collections.push_back(path);
     } else {
       if (document != nullptr &&
-          Documents().Scripts().ThumbnailEvent(node, document, "open", CString()))
+          services.Documents().Scripts().ThumbnailEvent(node, document, "open", CString()))
         continue;
       KelvraCore::Opener* opener = node->GetDefaultOpener();
       if (opener == nullptr || !opener->HasPath()) {
@@ -353,9 +353,9 @@ bool OpenPaths(const ApplicationServices& services, BrowserDocument* document,
     }
   }
 
-  if (document != nullptr && !scripts.empty() && MayRunScripts(scripts))
+  if (document != nullptr && !scripts.empty() && MayRunScripts(services, scripts))
     for (const CString& script : scripts)
-      Documents().Scripts().RunScriptFile(script);
+      services.Documents().Scripts().RunScriptFile(script);
 
   for (const CString& program : foreign)
     OpenForeignProgram(program);
@@ -378,7 +378,7 @@ bool OpenPaths(const ApplicationServices& services, BrowserDocument* document,
         if (PPreferences* prefs = GetPreferences())
           prefs->SetLastSearchSpec(collection.GetQueryString(), true);
         first = false;
-      } else if (PApplication* app = PApplication::Get()) {
+      } else if (PApplication* app = services.Application()) {
         app->NewBrowserDocument(search->GetURI(), false);
       }
     }

@@ -541,7 +541,9 @@ public:
       document->GetWindow()->WindowCommands().RunDialog(*document->GetWindow(), "PSearchDialog.yvo",
                                                         false);
   }
-  bool OpenCollection(const CString& path) override { return OpenCollectionFile(path); }
+  bool OpenCollection(const ApplicationServices& services, const CString& path) override {
+    return OpenCollectionFile(services, path);
+  }
 };
 
 } // namespace
@@ -568,7 +570,9 @@ void BrowserWindowServices::RepaintBrowserWindows() { RepaintHook(); }
 void BrowserWindowServices::RefreshGloamPresetMenus() { RefreshGloamPresetMenusHook(); }
 void BrowserWindowServices::RecentFoldersChanged(int32_t count) { RecentFoldersChangedHook(count); }
 Tarvo::CTaskStack* BrowserWindowServices::MakeTaskStack() { return MakeKelvraTaskStack(*this); }
-Tarvo::CMenuBar* BrowserWindowServices::MakeMainMenuBar() { return MakeBrowserMenuBar(); }
+Tarvo::CMenuBar* BrowserWindowServices::MakeMainMenuBar(const ApplicationServices& services) {
+  return MakeBrowserMenuBar(services);
+}
 void BrowserWindowServices::SetStatusText(const CString& text) { NoticeStatusHook(text); }
 
 BrowserDocumentHost& GetBrowserDocumentHost() {

@@ -51,7 +51,7 @@ public:
   void RefreshGloamPresetMenus() override;
   void RecentFoldersChanged(int32_t count) override;
   Tarvo::CTaskStack* MakeTaskStack() override;
-  Tarvo::CMenuBar* MakeMainMenuBar() override;
+  Tarvo::CMenuBar* MakeMainMenuBar(const ApplicationServices& services) override;
   void SetStatusText(const Tarvo::CString& text) override;
 };
 
@@ -66,10 +66,10 @@ KelvraCore::NodeList GetStartupPath();
 /// The windows of the application's browser documents, in their order.
 std::vector<BrowserWindow*> OpenBrowserWindows();
 
-/// Opens the smart collection of the file in a new window on its search
-/// (as a file the desktop or a second start hands over); false when it
-/// cannot be read or searched.
-bool OpenCollectionFile(const Tarvo::CString& path);
+/// Opens the smart collection of the file in a new window of the services'
+/// application on its search (as a file the desktop or a second start
+/// hands over); false when it cannot be read or searched.
+bool OpenCollectionFile(const ApplicationServices& services, const Tarvo::CString& path);
 
 /// Makes and opens a document on the path, handed the services; null when
 /// it could not open.

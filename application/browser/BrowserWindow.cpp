@@ -216,7 +216,7 @@ public:
                                  0, 1);
   }
   void OpenInNewWindow(const BrowserNodeRef& node) override {
-    if (PApplication* app = PApplication::Get())
+    if (PApplication* app = fWindow.GetServices().Application())
       app->NewBrowserDocument(node->GetURI(), false);
   }
   bool AllowsDrags() override {
@@ -225,15 +225,15 @@ public:
   }
   bool RunLaunchAction(const LaunchRequest& request) override {
     const auto option = [&](int i) { return static_cast<uint8_t>(request.options[i - 1] ? 1 : 0); };
-    PApplication* app = PApplication::Get();
+    PApplication* app = fWindow.GetServices().Application();
     BrowserDocument* document = fWindow.GetDocument();
     switch (request.action) {
     case ClassicBrowserNodeAdapter::kLaunchFullScreenPreview:
       fWindow.ShowFullScreenPreview(request.activate, request.options[0], request.options[1],
                                     request.options[2], request.options[3], request.options[4]);
       // The document current after the show comes back to the front.
-      if (ShellDocument* current = Documents().Browser().CurrentDocument())
-          Documents().Browser().BringToFront(current, true);
+      if (ShellDocument* current = fWindow.GetServices().Documents().Browser().CurrentDocument())
+          fWindow.GetServices().Documents().Browser().BringToFront(current, true);
       return true;
     case ClassicBrowserNodeAdapter::kLaunchSlideshow:
       if (app != nullptr && document != nullptr)
@@ -249,7 +249,7 @@ public:
       return true;
     case ClassicBrowserNodeAdapter::kLaunchFind:
       if (document != nullptr)
-        Documents().Browser().OpenFindDialog(document);
+        fWindow.GetServices().Documents().Browser().OpenFindDialog(document);
       return true;
     case ClassicBrowserNodeAdapter::kLaunchReturnToCaller:
       fWindow.ReturnToCallingApplication(request.returnWithSelection);

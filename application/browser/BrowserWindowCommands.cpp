@@ -158,7 +158,7 @@ bool BrowserWindow::HandleCommand(const Tarvo::CCommandMessage& msg) {
   if (msg.ID() == Tarvo::kMsg_DisposePane.ID())
     return Tarvo::CWindow::HandleCommand(msg);
 
-  PApplication* app = PApplication::Get();
+  PApplication* app = GetServices().Application();
   const bool closing = (app != nullptr && app->IsClosing()) ||
                        (fDocument != nullptr && fDocument->IsClosing());
   if (fDisplayMode == kDisplayCompact && fCompactMode->IsUltraCompact() && !closing &&
@@ -448,7 +448,7 @@ bool BrowserWindow::DispatchCommand(const Tarvo::CCommandMessage& msg) {
   const std::string name = id.GetNameString().UTF8String();
   BrowserWindowCommandContext c{msg, name, GetNodeAdapter(),
                                 fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef(),
-                                PApplication::Get()};
+                                GetServices().Application()};
 
   bool handled = false;
   if (id == Tarvo::kID_CloseBox.ID()) {
@@ -524,7 +524,7 @@ void BrowserWindow::CopyOrMoveToChosenFolder(uint8_t mode) {
   }
   const KelvraNodeRef folder = KelvraCore::KelvraNode::GetNode(chosen.Path(), CString());
   BrowserNodeAdapter* adapter = GetNodeAdapter();
-  PApplication* app = PApplication::Get();
+  PApplication* app = GetServices().Application();
   if (!folder || app == nullptr || adapter->GetSelection(false).empty())
     return;
   app->SetClipboard(adapter->GetSelection(true), mode);
@@ -537,7 +537,7 @@ void BrowserWindow::CopyOrMoveToChosenFolder(uint8_t mode) {
 bool BrowserWindow::HandleDataCommand(const Tarvo::CCommandMessage& msg) {
   const CObjID id = msg.ID();
   BrowserNodeAdapter* adapter = GetNodeAdapter();
-  PApplication* app = PApplication::Get();
+  PApplication* app = GetServices().Application();
   CommandIDPairs pairs;
   const auto parse = [&](const char* prefix) {
     return ParseCommandID(id, CString(prefix), pairs);
@@ -612,7 +612,7 @@ void BrowserWindow::EjectNodes(bool currentFolderFirst) {
 }
 
 void BrowserWindow::OpenNewWindow() {
-  PApplication* app = PApplication::Get();
+  PApplication* app = GetServices().Application();
   if (app == nullptr)
     return;
   const KelvraNodeRef folder = fDocument != nullptr ? fDocument->GetLeaf() : KelvraNodeRef();

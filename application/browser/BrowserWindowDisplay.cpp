@@ -103,7 +103,7 @@ void BrowserWindow::InitializeView() {
   fCompactMode->ApplyDisplayMode();
   fSelectionRelay->UpdateToolButtons();
   // The application's notices, "Note/LastSender" among them.
-  if (PApplication* app = PApplication::Get())
+  if (PApplication* app = GetServices().Application())
     app->Broadcaster().AddListener(this);
 }
 
@@ -144,7 +144,7 @@ void BrowserWindow::DoActivate() {
     Refresh(false);
   gLastActive = this;
   if (fDocument != nullptr)
-    Documents().Scripts().DocumentEvent(fDocument, "select");
+    GetServices().Documents().Scripts().DocumentEvent(fDocument, "select");
   if (Tarvo::CApplication* app = Tarvo::CApplication::Get())
     app->SetCurrentDocument(fDocument);
   GetNodeAdapter()->InvalidateMenus();
@@ -172,7 +172,7 @@ void BrowserWindow::DoDeactivate() {
       fCompactMode->GetInactiveAlpha() > 0)
     fCompactMode->FadeOut(fCompactMode->GetInactiveAlpha());
   if (fDocument != nullptr)
-    Documents().Scripts().DocumentEvent(fDocument, "deselect");
+    GetServices().Documents().Scripts().DocumentEvent(fDocument, "deselect");
   Tarvo::CWindow::DoDeactivate();
 }
 

@@ -84,7 +84,9 @@ void PostCommand(Tarvo::CMessenger* target, BrowserWindow* from, const char* com
   PostCommand(target, from, CObjID(command));
 }
 
-bool FullScreenDocumentOpen() { return Documents().Presentations().SlideshowIsCurrent(); }
+bool FullScreenDocumentOpen(const ApplicationServices& services) {
+  return services.Documents().Presentations().SlideshowIsCurrent();
+}
 
 template <class T> bool ValueOf(const Tarvo::CValueMessage& msg, T& out) {
   if (const auto* value = dynamic_cast<const Tarvo::CValMsg<T>*>(&msg)) {
@@ -113,7 +115,7 @@ bool IsOn(const Tarvo::CValueMessage& msg) {
 // Keys -----------------------------------------------------------------------------------
 
 bool BrowserWindow::HandleKeyboard(const Tarvo::CKeyboardMessage& msg) {
-  if (FullScreenDocumentOpen())
+  if (FullScreenDocumentOpen(GetServices()))
     return false;
   const bool ready = IsVisible() && IsActive() && IsAble() && !IsInAppModalUI();
   if (!ready)
@@ -139,7 +141,7 @@ bool BrowserWindow::HandleKeyboard(const Tarvo::CKeyboardMessage& msg) {
   if (newWindow.Matches(msg, false)) {
     KelvraNodeRef focus = adapter->GetFirstSelectedNode();
     if (focus && focus->IsContainer()) {
-      if (PApplication* app = PApplication::Get())
+      if (PApplication* app = GetServices().Application())
         app->NewBrowserDocument(focus->GetURI(), true);
       openedWindow = true;
     }

@@ -218,8 +218,8 @@ std::span<const MenuRow> BrowserWindowMenuAnswers::Rows() {
        &Tarvo::kCmnd_New, &Tarvo::kCmnd_Close, "WindowThingy", enable},
       {nullptr, &Tarvo::kCmnd_Quit, &Tarvo::kCmnd_About, nullptr, enable},
       {"DeleteWorkspace", nullptr, nullptr, nullptr,
-       [](W&, C& c) {
-         PApplication* app = PApplication::Get();
+       [](W& w, C& c) {
+         PApplication* app = w.GetServices().Application();
          if (app != nullptr && app->Workspaces().HasUserWorkspaces())
            c.msg.SetEnabled(true);
        }},
@@ -416,7 +416,7 @@ std::span<const MenuRow> BrowserWindowMenuAnswers::Rows() {
       {nullptr, &Tarvo::kCmnd_Paste, nullptr, nullptr,
        [](W& w, C& c) {
          bool enabled = false;
-         PApplication* app = PApplication::Get();
+         PApplication* app = w.GetServices().Application();
          if (!c.web && app != nullptr && !app->IsClipboardEmpty()) {
            KelvraNodeRef target = w.GetFocusNode();
            if (!target || !target->IsContainer())

@@ -129,16 +129,20 @@ void StoreLabelNames(PPreferences& prefs) {
   prefs.Synchronize();
 }
 
+/// A window's own requests ask its services; one without a window was
+/// handed the application's.
+const ApplicationServices& RequestServices(BrowserWindow* window, const Request& request) {
+  return request.services != nullptr ? *request.services
+         : window != nullptr         ? window->GetServices()
+                                     : UnsetServices();
+}
+
 /// The request's end, once every entry is done.
 void EndRequest(BrowserWindow* window, Request& request) {
   if (request.ended)
     return;
   request.ended = true;
-  // A window's own requests ask its services; one without a window was
-  // handed the application's.
-  const ApplicationServices& services = request.services != nullptr ? *request.services
-                                        : window != nullptr         ? window->GetServices()
-                                                                    : UnsetServices();
+  const ApplicationServices& services = RequestServices(window, request);
   if (request.kind == Request::kOpen && request.directToEditor && !request.imageEditorList.empty())
     WindowCommands(services).SendNodesToImageEditor(request.imageEditorList);
   if (!request.paths.empty()) {
@@ -414,7 +418,8 @@ void BrowserWindow::HandleOpen(BrowserWindow* window, const KelvraNodeRef& given
   if (step == Request::kReady && !finished) {
     bool taken = IsIn(request->rawList, node);
     if (request->kind == Request::kOpenWith && request->application != nullptr) {
-      if (Documents().Scripts().ThumbnailEvent(node, document, "openWith", request->application->GetPath()))
+      if (RequestServices(window, *request).Documents().Scripts().ThumbnailEvent(node, document, "openWith",
+                                                                          request->application->GetPath()))
         taken = true;
     }
     if (!taken && request->kind != Request::kOpenInRawConverter) {
@@ -432,7 +437,7 @@ void BrowserWindow::HandleOpen(BrowserWindow* window, const KelvraNodeRef& given
     node->RemoveInfosetCallback(callback);
     if ((request->kind == Request::kOpenInNewWindow || (request->kind == Request::kOpen && followed)) &&
         node->IsContainer()) {
-      PApplication* app = PApplication::Get();
+      PApplication* app = RequestServices(window, *request).Application();
       if (document != nullptr)
         document->RememberRecentFolder(KelvraCore::NodeList{node});
       else if (app != nullptr)

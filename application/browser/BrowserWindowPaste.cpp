@@ -89,7 +89,7 @@ void BrowserWindow::MakeCopyName(CString& name) {
 }
 
 bool BrowserWindow::PasteInto(const KelvraNodeRef& target) {
-  PApplication* app = PApplication::Get();
+  PApplication* app = GetServices().Application();
   if (!target || app == nullptr)
     return true;
   if (target->TestDescriptor(KelvraCore::kItemNeverWritable, KelvraCore::CallbackRef()) == kAnswerYes) {
@@ -159,7 +159,7 @@ bool BrowserWindow::PasteInto(const KelvraNodeRef& target) {
 }
 
 bool BrowserWindow::CopyOrMoveToPath(const CString& path) {
-  PApplication* app = PApplication::Get();
+  PApplication* app = GetServices().Application();
   KelvraNodeRef node = KelvraCore::KelvraNode::GetNode(KelvraCore::MakeFileSystemUri(path));
   if (node && node->Exists()) {
     node->RequestInfoset(KelvraCore::kItemInfoset, KelvraCore::kPriorityNormal,
@@ -175,7 +175,7 @@ bool BrowserWindow::CopyOrMoveToPath(const CString& path) {
                  : PasteText("$$$/Kelvra/AlertText/MoveTo/MoveToTargetMovedOrDeleted=The items could "
                              "not be moved because the destination could not be found."),
             CString());
-  RemoveRecentFolder(path);
+  RemoveRecentFolder(app, path);
   return true;
 }
 

@@ -110,12 +110,12 @@ void TryPendingReveal(BrowserNodeAdapter& adapter) {
     adapter.SetScrollTarget(KelvraNodeRef(), false, false);
 }
 
-void RecordScanTime(double startSeconds) {
+void RecordScanTime(const ApplicationServices& services, double startSeconds) {
   if (!KelvraCore::IsTrackingPerformance())
     return;
   const double seconds = Tarvo::CSystemTime::Now().Seconds() - startSeconds;
   KelvraCommon::LogFloat(CString("getDirFileList"), static_cast<float>(seconds));
-  if (PApplication* app = PApplication::Get())
+  if (PApplication* app = services.Application())
     app->SetLastFolderScanTime(seconds);
 }
 
@@ -132,7 +132,7 @@ void BrowserWindow::SetWatchedNode(const KelvraNodeRef& node) {
     return;
   StopSearch();
   if (fWatchedNode) {
-    Documents().Scripts().ThumbnailEvent(fWatchedNode, fDocument, "close", CString());
+    GetServices().Documents().Scripts().ThumbnailEvent(fWatchedNode, fDocument, "close", CString());
     PPreferences* prefs = GetPreferences();
     if (prefs != nullptr && prefs->GetAutoExportCaches() && !fWatchedNode->IsDesktopNode() &&
         !fWatchedNode->IsAssortment() && fWatchedNode->SupportsUserSortOrder())
@@ -154,7 +154,7 @@ void BrowserWindow::SetWatchedNode(const KelvraNodeRef& node) {
     adapter->RebuildCells(false);
   }
   UpdateStatusText(false);
-  Documents().Scripts().ThumbnailEvent(fWatchedNode, fDocument, "open", CString());
+  GetServices().Documents().Scripts().ThumbnailEvent(fWatchedNode, fDocument, "open", CString());
   if (fWindowGroup != nullptr)
     fWindowGroup->BroadcastNavigation(KelvraCore::NodeList{fWatchedNode}, this);
 }
@@ -180,7 +180,7 @@ void BrowserWindow::ListingStarted(BrowserNodeAdapter& adapter, bool complete) {
   TryPendingReveal(adapter);
   if (!complete || !fWatchedNode)
     return; // the rest arrives as node messages
-  RecordScanTime(fLoadStart);
+  RecordScanTime(GetServices(), fLoadStart);
   if (!fWatchedNode->IsArbitraryCollection(nullptr))
     FinishContentScan();
   fHangers->UpdateCollectionHanger();
@@ -254,7 +254,7 @@ bool BrowserWindow::HandleWatchedNodeNotice(const KelvraCore::CacheMessageData& 
     fContentSource->ApplyChildrenChanges(notice, *adapter);
     TryPendingReveal(*adapter);
     if (status == KelvraCore::kChangeChildrenComplete) {
-      RecordScanTime(fLoadStart);
+      RecordScanTime(GetServices(), fLoadStart);
       FinishContentScan();
       // The bars over the thumbnails read what the finished list holds.
       if (WatchedNodeHasSearchDetails()) {

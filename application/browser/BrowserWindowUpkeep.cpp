@@ -103,7 +103,9 @@ void BrowserWindow::UpdateWorkspaceMenu() {
     return;
   // A rebuild only when the list's change counter moved since the last one.
   uint32_t counter = 0;
-  std::vector<CString> names = OrderedWorkspaceNames::Instance().GetNames(&counter);
+  PApplication* app = GetServices().Application();
+  std::vector<CString> names =
+      OrderedWorkspaceNames::Instance().GetNames(app != nullptr ? &app->Workspaces() : nullptr, &counter);
   if (gWorkspaceNamesKnown && counter == gWorkspaceCounterSeen)
     return;
   gWorkspaceCounterSeen = counter;

@@ -226,7 +226,7 @@ PBWorkspaceMenu::PBWorkspaceMenu()
     : CMenu(CString("$$$/Kelvra/Menu/Workspace/Title=Workspace"), CMenuID("submenu/Workspace"),
             CItemFlags(kSelfFillingMenuFlags)) {}
 
-void PBWorkspaceMenu::Rebuild(const std::vector<CString>& names) {
+void PBWorkspaceMenu::Rebuild(const std::vector<CString>& names, WorkspaceLists* lists) {
   while (ItemCount() != 0)
     DisposeIndex(0);
   StMenuFactory factory(this);
@@ -240,12 +240,11 @@ void PBWorkspaceMenu::Rebuild(const std::vector<CString>& names) {
       CString("$$$/Kelvra/Workspace/ResetStandardWorkspaces=Reset Standard Workspaces"),
       CItemID("ResetWorkspace"), true, true, CItemFlags(0));
   Append(new Tarvo::CSeparatorItem());
-  PApplication* app = PApplication::Get();
-  if (app == nullptr)
+  if (lists == nullptr)
     return;
   int32_t position = 0;
   for (const CString& name : names) {
-    BrowserWorkspace* workspace = app->Workspaces().FindWorkspaceByName(name);
+    BrowserWorkspace* workspace = lists->FindWorkspaceByName(name);
     if (workspace == nullptr)
       continue;
     const CString shown = workspace->GetDisplayName();
@@ -409,8 +408,8 @@ bool RecentFolderPresent(const RecentFolderEntry& entry) {
   return path.empty() || path[0] != '/' || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
-void FillMoveCopyMenus(FavoritesServices& places, BrowserDocument* document, CMenu* moveTo,
-                       CMenu* copyTo) {
+void FillMoveCopyMenus(FavoritesServices& places, PApplication* application, BrowserDocument* document,
+                       CMenu* moveTo, CMenu* copyTo) {
   for (CMenu* menu : {moveTo, copyTo})
     if (menu != nullptr)
       menu->DisposeAll();
@@ -422,7 +421,7 @@ void FillMoveCopyMenus(FavoritesServices& places, BrowserDocument* document, CMe
     const CString currentURL = current ? current->GetFileUrl() : CString();
     const std::string computer = ComputerURI();
     bool section = false;
-    PApplication* app = PApplication::Get();
+    PApplication* app = application;
 
     // Recent folders.
     std::vector<RecentFolderEntry> recent;

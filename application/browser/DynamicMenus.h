@@ -37,7 +37,9 @@ namespace KelvraUI {
 
 class BrowserDocument;
 class FavoritesServices;
+class PApplication;
 struct RecentFolderEntry;
+class WorkspaceLists;
 class StMenuGroupFactory;
 using KelvraCore::SortCriterion;
 
@@ -101,9 +103,9 @@ public:
 class PBWorkspaceMenu : public Tarvo::CMenu {
 public:
   PBWorkspaceMenu();
-  /// Its commands, then one item per named workspace the application
-  /// knows, the first six with Command-F1 to F6.
-  virtual void Rebuild(const std::vector<Tarvo::CString>& names);
+  /// Its commands, then one item per named workspace the lists know (null:
+  /// none), the first six with Command-F1 to F6.
+  virtual void Rebuild(const std::vector<Tarvo::CString>& names, WorkspaceLists* lists);
 };
 
 // Filling -----------------------------------------------------------------------------------
@@ -129,12 +131,12 @@ Tarvo::CString MakeMoveCopyTargetTitle(const Tarvo::CString& displayName);
 /// Whether a recent folder may be listed as a target: a folder of the file
 /// system that is gone (trashed, undone) is not.
 bool RecentFolderPresent(const RecentFolderEntry& entry);
-/// Fills either menu (null: skipped) with the recent folders, the folders
-/// of the other windows and the favourites' places, then Choose
-/// Folder...; the document (null: no current folder) is left out of its
-/// own lists.
-void FillMoveCopyMenus(FavoritesServices& places, BrowserDocument* document, Tarvo::CMenu* moveTo,
-                       Tarvo::CMenu* copyTo);
+/// Fills either menu (null: skipped) with the application's recent
+/// folders (null: none), the folders of the other windows and the
+/// favourites' places, then Choose Folder...; the document (null: no
+/// current folder) is left out of its own lists.
+void FillMoveCopyMenus(FavoritesServices& places, PApplication* application, BrowserDocument* document,
+                       Tarvo::CMenu* moveTo, Tarvo::CMenu* copyTo);
 /// Fills the Export To menu with the export services and presets.
 void FillPublishToMenu(Tarvo::CMenu* menu);
 /// One radio item of the Sort submenu.

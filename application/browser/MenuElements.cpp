@@ -315,13 +315,13 @@ bool DispatchMenuElementSelect(const Tarvo::CCommandMessage& msg) {
   return false;
 }
 
-bool UpdateMenuElementItem(const Tarvo::CMenuMessage& msg) {
+bool UpdateMenuElementItem(const ApplicationServices& services, const Tarvo::CMenuMessage& msg) {
   const auto& elements = TheRegistry().elements;
   const auto it = elements.find(msg.ID().Value());
   if (it == elements.end())
     return false;
   Tarvo::CDesktop* desktop = Tarvo::CDesktop::Get(false);
-  PApplication* app = PApplication::Get();
+  PApplication* app = services.Application();
   const bool quiet = (desktop != nullptr && desktop->InModalState()) || app == nullptr ||
                      app->CountBrowserDocuments() == 0;
   const ElementState state = ReadMenuElementState(*it->second, !quiet);

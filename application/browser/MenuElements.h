@@ -35,6 +35,8 @@
 
 namespace KelvraUI {
 
+class ApplicationServices;
+
 enum : int32_t {
   kElementBefore = 1,
   kElementAfter = 2,
@@ -64,8 +66,9 @@ ScriptMenuElement* FindMenuElementByDefinition(const Tarvo::CString& type,
 /// False when the command is no element's; else runs "onSelect" and
 /// answers whether it left no error.
 bool DispatchMenuElementSelect(const Tarvo::CCommandMessage& msg);
-/// False when the item is no element's; else sets its state.
-bool UpdateMenuElementItem(const Tarvo::CMenuMessage& msg);
+/// False when the item is no element's; else sets its state, read quietly
+/// while modal or while the services' application has no browser document.
+bool UpdateMenuElementItem(const ApplicationServices& services, const Tarvo::CMenuMessage& msg);
 
 /// The item (or menu) of the process's main menu bar that the name
 /// denotes, or null; with updateFirst the bar is brought up to date first,

@@ -141,7 +141,7 @@ bool HasCurrentDocument() {
 
 // The fixed menus -----------------------------------------------------------------------------
 
-CMenu* BuildFileMenu(Tarvo::CMenuBar* bar) {
+CMenu* BuildFileMenu(Tarvo::CMenuBar* bar, const ApplicationServices& services) {
   auto* menu = new CMenu(bar, CString("$$$/Kelvra/Menu/File/Title=File"), CMenuID("File"),
                          Flags(0));
   menu->SetDoesUpdate(false);
@@ -167,7 +167,7 @@ CMenu* BuildFileMenu(Tarvo::CMenuBar* bar) {
     factory.AddSubMenu(CString("$$$/Kelvra/Menu/File/OpenWith=Open With"), CItemID("OpenWith"),
                        CMenuID("submenu/OpenWith"), openWith, false);
     auto* recent = new PBOpenRecentMenu;
-    if (PApplication* app = PApplication::Get(); app != nullptr && app->IsStartupComplete())
+    if (PApplication* app = services.Application(); app != nullptr && app->IsStartupComplete())
       BuildOpenRecentMenu(*recent);
     factory.AddSubMenu(CString("$$$/Kelvra/Menu/File/OpenRecent=Open Recent"),
                        CItemID("item/OpenRecent"), CMenuID("submenu/OpenRecent"), recent, false);
@@ -410,10 +410,10 @@ AppleMenu::~AppleMenu() {
 
 // The bar ---------------------------------------------------------------------------------------
 
-PBrowserMenuBar::PBrowserMenuBar() {
+PBrowserMenuBar::PBrowserMenuBar(const ApplicationServices& services) : fServices(services) {
   try {
     new AppleMenu(this);
-    BuildFileMenu(this);
+    BuildFileMenu(this, services);
     BuildEditMenu(this);
     new CMenu(this, CString("$$$/Kelvra/Menu/View/Title=View"), CMenuID("View"), Flags(0));
     new CMenu(this, CString("$$$/Kelvra/Menu/Edit/Stack=Stacks"), CMenuID("submenu/Stack"),
@@ -456,7 +456,7 @@ bool PBrowserMenuBar::HandleKeyCommand(const Tarvo::CKeyboardMessage& message) {
   if (LocateMenu(CMenuID("submenu/Workspace")) == nullptr && GetWorkspaceMenu() != nullptr)
     Update(true, false);
   // Cinema windows take their keys themselves.
-  if (Documents().Presentations().IsPresentationTarget(Tarvo::CMessenger::Bullseye()))
+  if (fServices.Documents().Presentations().IsPresentationTarget(Tarvo::CMessenger::Bullseye()))
     return false;
   static const CKeyCommand fileInfo("$$$/Kelvra/Shortcut/MenuBar/DadiZizu=shift+alt+cmd+i");
   bool used = false;
@@ -497,7 +497,7 @@ void PBrowserMenuBar::Refresh(BrowserWindow* window, bool force) {
     listed.push_back(reinterpret_cast<const void*>(
         static_cast<intptr_t>(window->GetContentMode() * 4 + window->GetDisplayMode())));
   }
-  if (PApplication* app = PApplication::Get())
+  if (PApplication* app = fServices.Application())
     for (ShellDocument* each : app->BrowserDocuments()) {
       auto* document = AsBrowserDocument(each);
       if (document == nullptr)
@@ -512,7 +512,7 @@ void PBrowserMenuBar::Refresh(BrowserWindow* window, bool force) {
                           : CString());
     }
   // Recent folders that went away since are listed no longer.
-  if (PApplication* app = PApplication::Get())
+  if (PApplication* app = fServices.Application())
     for (const RecentFolderEntry& entry : app->GetRecentFolders())
       names.push_back(CString(RecentFolderPresent(entry) ? "+" : "-"));
   const bool background = IsInBackgroundOrModal();
@@ -538,7 +538,7 @@ void PBrowserMenuBar::Refresh(BrowserWindow* window, bool force) {
 void PBrowserMenuBar::RefreshMoveCopyMenus(BrowserDocument* document) {
   FavoritesServices& places =
       document != nullptr ? document->GetServices().Favorites() : UnsetServices().Favorites();
-  FillMoveCopyMenus(places, document, GetMoveToMenu(), GetCopyToMenu());
+  FillMoveCopyMenus(places, fServices.Application(), document, GetMoveToMenu(), GetCopyToMenu());
 }
 
 CMenu* PBrowserMenuBar::GetMoveToMenu() const { return LocateMenu(CMenuID("submenu/MoveTo")); }
@@ -664,8 +664,9 @@ void PBrowserMenuBar::RebuildStacksMenu() {
 }
 
 void PBrowserMenuBar::RebuildWorkspaceMenu(const std::vector<CString>& names) {
+  PApplication* app = fServices.Application();
   if (fWorkspaceMenu != nullptr)
-    fWorkspaceMenu->Rebuild(names);
+    fWorkspaceMenu->Rebuild(names, app != nullptr ? &app->Workspaces() : nullptr);
 }
 
 void PBrowserMenuBar::RebuildWindowMenu() {
@@ -675,7 +676,8 @@ void PBrowserMenuBar::RebuildWindowMenu() {
   if (fWorkspaceMenu == nullptr)
     fWorkspaceMenu = new PBWorkspaceMenu;
   // The workspace submenu outlives its item: the item does not own it.
-  RebuildWorkspaceMenu(OrderedWorkspaceNames::Instance().GetNames());
+  PApplication* app = fServices.Application();
+  RebuildWorkspaceMenu(OrderedWorkspaceNames::Instance().GetNames(app != nullptr ? &app->Workspaces() : nullptr));
   menu->DisposeAll();
   try {
     BrowserDocument* document = CurrentBrowserDocument();
@@ -715,7 +717,7 @@ void PBrowserMenuBar::RebuildWindowMenu() {
                           CItemID("Minimize"), true, true, Flags(0));
     factory.AddCommand(CString("$$$/Kelvra/Menu/Window/BringAllToFront=Bring All To Front"),
                        CItemID("BringAllToFront"), true, true, Flags(0));
-    if (PApplication* app = PApplication::Get()) {
+    if (PApplication* app = fServices.Application()) {
       bool first = true;
       std::map<std::string, int> seen;
       for (size_t i = 0; i < app->CountBrowserDocuments(); ++i) {
@@ -760,9 +762,9 @@ CMenu* PBrowserMenuBar::MakeLabelsSubmenu() {
 
 // The one bar -------------------------------------------------------------------------------------
 
-Tarvo::CMenuBar* MakeBrowserMenuBar() {
+Tarvo::CMenuBar* MakeBrowserMenuBar(const ApplicationServices& services) {
   if (gBar == nullptr)
-    gBar = new PBrowserMenuBar;
+    gBar = new PBrowserMenuBar(services);
   return gBar;
 }
 
@@ -770,8 +772,12 @@ PBrowserMenuBar* GetBrowserMenuBar() {
   if (gBar == nullptr)
     if (Tarvo::CProcess* process = Tarvo::CProcess::Get())
       process->GetMainMenuBar();
-  if (gBar == nullptr)
-    gBar = new PBrowserMenuBar;
+  if (gBar == nullptr) {
+    // A process that keeps no main menu bar of its own still hands the bar
+    // its services when it is the application.
+    const auto* application = dynamic_cast<const PApplication*>(Tarvo::CProcess::Get());
+    gBar = new PBrowserMenuBar(application != nullptr ? application->Services() : UnsetServices());
+  }
   return gBar;
 }
 

@@ -25,6 +25,7 @@
 
 namespace KelvraUI {
 
+class ApplicationServices;
 class BrowserDocument;
 class BrowserWindow;
 class PBWorkspaceMenu;
@@ -43,8 +44,10 @@ private:
 
 class PBrowserMenuBar : public Tarvo::CMenuBar {
 public:
-  /// Made through GetBrowserMenuBar.
-  PBrowserMenuBar();
+  /// Made through GetBrowserMenuBar, with the services of the application
+  /// whose documents, recent folders and workspaces it lists; they outlive
+  /// the bar.
+  explicit PBrowserMenuBar(const ApplicationServices& services);
   ~PBrowserMenuBar() override;
 
   bool HandleKeyCommand(const Tarvo::CKeyboardMessage& message) override;
@@ -96,13 +99,15 @@ private:
   /// documents (with their shown folders' names).
   std::vector<const void*> fRefreshedFor;
   std::vector<Tarvo::CString> fRefreshedNames;
+  const ApplicationServices& fServices;
 };
 
 /// The program's one menu bar, made on the first call: the process's main
 /// menu bar when there is a process (which then owns it).
 PBrowserMenuBar* GetBrowserMenuBar();
-/// The bar for the process's main menu bar.
-Tarvo::CMenuBar* MakeBrowserMenuBar();
+/// The bar for the process's main menu bar, with the application's
+/// services.
+Tarvo::CMenuBar* MakeBrowserMenuBar(const ApplicationServices& services);
 
 } // namespace KelvraUI
 

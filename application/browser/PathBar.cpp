@@ -129,7 +129,7 @@ bool PathBar::ChooseCrumb(size_t index) {
   if (!node->Exists()) {
     // A folder that went away: it is no recent folder any more and the
     // window goes back to where it was before.
-    RemoveRecentFolder(node->GetURI());
+    RemoveRecentFolder(window->GetServices().Application(), node->GetURI());
     if (BrowserController* controller = document->GetController())
       controller->StepBack(false);
     return true;

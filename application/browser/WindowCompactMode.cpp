@@ -47,8 +47,8 @@ int32_t CompactPrefLong(const char* key, int32_t fallback) {
   return value;
 }
 
-BrowserWorkspace* CompactListedWorkspace(const CString& name) {
-  PApplication* app = PApplication::Get();
+BrowserWorkspace* CompactListedWorkspace(const ApplicationServices& services, const CString& name) {
+  PApplication* app = services.Application();
   return app != nullptr ? app->Workspaces().FindWorkspaceByName(name) : nullptr;
 }
 
@@ -96,7 +96,7 @@ void WindowCompactMode::ApplyDisplayMode() {
   Tarvo::WindowRef os = fWindow.GetOSWindow();
   if (fWindow.GetDisplayMode() == kDisplayCompact) {
     if (BrowserWorkspace* compact =
-            CompactListedWorkspace(CString("$$$/Kelvra/Workspace/Compact=Compact Mode Workspace")))
+            CompactListedWorkspace(fWindow.GetServices(), CString("$$$/Kelvra/Workspace/Compact=Compact Mode Workspace")))
       compact->Apply(fWindow.GetDocument(), true, false);
     if (StatusBarFrame* status = fWindow.GetStatusBarFrame())
       status->SetCompact(true);

@@ -21,8 +21,8 @@ namespace {
 
 using Tarvo::CString;
 
-BrowserWorkspace* FindListedWorkspace(const CString& name) {
-  PApplication* app = PApplication::Get();
+BrowserWorkspace* FindListedWorkspace(const ApplicationServices& services, const CString& name) {
+  PApplication* app = services.Application();
   return app != nullptr ? app->Workspaces().FindWorkspaceByName(name) : nullptr;
 }
 
@@ -56,7 +56,7 @@ void WindowWorkspaceState::ApplyWorkspace(const CString& name) {
     XmlWorkspace stored(id);
     applied = stored.Apply(document, true, false);
   } else {
-    BrowserWorkspace* listed = FindListedWorkspace(name);
+    BrowserWorkspace* listed = FindListedWorkspace(fWindow.GetServices(), name);
     if (listed == nullptr)
       return;
     SaveLastWorkspace(fSaveLayoutWithWorkspace);
@@ -107,7 +107,7 @@ bool WindowWorkspaceState::GetWorkspaceSettings(const CString& name, WorkspaceSe
       }
     }
   }
-  BrowserWorkspace* listed = FindListedWorkspace(name);
+  BrowserWorkspace* listed = FindListedWorkspace(fWindow.GetServices(), name);
   if (listed == nullptr || listed->Records().empty())
     return false;
   out = listed->Records()[0];
@@ -132,7 +132,7 @@ bool WindowWorkspaceState::ApplyLastMenuWorkspace(bool usePreferenceBounds) {
   const CString name = GetStartupWorkspaceName();
   bool applied = false;
   if (name.UTF8String().rfind("$$$", 0) == 0) {
-    if (BrowserWorkspace* listed = FindListedWorkspace(name))
+    if (BrowserWorkspace* listed = FindListedWorkspace(fWindow.GetServices(), name))
       applied = listed->Apply(document, true, usePreferenceBounds);
     else
       applied = XmlWorkspace(CString("!!LastMenu")).Apply(document, true, usePreferenceBounds);

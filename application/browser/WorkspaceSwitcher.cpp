@@ -29,12 +29,11 @@ using Tarvo::CString;
 
 namespace {
 
-std::vector<CString> ComputeNames() {
+std::vector<CString> ComputeNames(WorkspaceLists* given) {
   std::vector<CString> names;
-  PApplication* app = PApplication::Get();
-  if (app == nullptr)
+  if (given == nullptr)
     return names;
-  WorkspaceLists& lists = app->Workspaces();
+  WorkspaceLists& lists = *given;
   for (const WorkspaceList& list : {lists.ListUserWorkspaces(false), lists.ListExtensionWorkspaces(false)})
     for (BrowserWorkspace* workspace : list)
       if (workspace != nullptr && workspace->IsVisible())
@@ -62,6 +61,12 @@ std::vector<CString> ComputeNames() {
   return out;
 }
 
+/// The workspaces of the window's application; null without one.
+WorkspaceLists* ListsOf(const BrowserWindow* window) {
+  PApplication* app = window != nullptr ? window->GetServices().Application() : nullptr;
+  return app != nullptr ? &app->Workspaces() : nullptr;
+}
+
 } // namespace
 
 // The list ----------------------------------------------------------------------------------
@@ -71,10 +76,10 @@ OrderedWorkspaceNames& OrderedWorkspaceNames::Instance() {
   return *names;
 }
 
-std::vector<CString> OrderedWorkspaceNames::GetNames(uint32_t* counter) {
+std::vector<CString> OrderedWorkspaceNames::GetNames(WorkspaceLists* lists, uint32_t* counter) {
   // Workspaces change in many ways (files, preferences, extensions): the
   // names are read again each time and count as a change when they differ.
-  std::vector<CString> names = ComputeNames();
+  std::vector<CString> names = ComputeNames(lists);
   if (!fValid || names != fNames) {
     fNames = names;
     fValid = true;
@@ -126,17 +131,17 @@ BrowserWindow* WorkspaceSwitcherFrame::GetBrowserWindow() const {
 
 void WorkspaceSwitcherFrame::Layout() {
   fEntries.clear();
-  PApplication* app = PApplication::Get();
-  const std::vector<CString> names = OrderedWorkspaceNames::Instance().GetNames(&fCounter);
+  WorkspaceLists* lists = ListsOf(GetBrowserWindow());
+  const std::vector<CString> names = OrderedWorkspaceNames::Instance().GetNames(lists, &fCounter);
   Tarvo::CSystemPort* port = GetPort();
-  if (app == nullptr || port == nullptr)
+  if (lists == nullptr || port == nullptr)
     return;
   Draw2DContext context(*port);
   const TextStyle& style = GetPanelItemTextStyle(false);
   const CRectL bounds = Bounds();
   int32_t x = bounds.left + 2;
   for (const CString& name : names) {
-    BrowserWorkspace* workspace = app->Workspaces().FindWorkspaceByName(name);
+    BrowserWorkspace* workspace = lists->FindWorkspaceByName(name);
     if (workspace == nullptr)
       continue;
     Entry entry;
@@ -171,7 +176,7 @@ void WorkspaceSwitcherFrame::Draw(const Tarvo::CRegion& region) {
   if (port == nullptr)
     return;
   uint32_t counter = 0;
-  OrderedWorkspaceNames::Instance().GetNames(&counter);
+  OrderedWorkspaceNames::Instance().GetNames(ListsOf(GetBrowserWindow()), &counter);
   if (fEntries.empty() || counter != fCounter)
     Layout();
   BrowserWindow* window = GetBrowserWindow();
@@ -216,10 +221,10 @@ void WorkspaceSwitcherFrame::Click(const Tarvo::CMouseClick& click) {
 
 bool WorkspaceSwitcherFrame::ChooseEntry(size_t index) {
   BrowserWindow* window = GetBrowserWindow();
-  PApplication* app = PApplication::Get();
-  if (window == nullptr || app == nullptr || index >= fEntries.size())
+  WorkspaceLists* lists = ListsOf(window);
+  if (window == nullptr || lists == nullptr || index >= fEntries.size())
     return false;
-  BrowserWorkspace* workspace = app->Workspaces().FindWorkspaceByName(fEntries[index].name);
+  BrowserWorkspace* workspace = lists->FindWorkspaceByName(fEntries[index].name);
   if (workspace == nullptr)
     return false;
   LogUsageEvent("WorkspaceSwitcher", "WorkspaceSwitcherFrame::Click");

@@ -34,12 +34,14 @@
 namespace KelvraUI {
 
 class BrowserWindow;
+class WorkspaceLists;
 
 class OrderedWorkspaceNames {
 public:
   static OrderedWorkspaceNames& Instance();
-  /// The names now; counter (when given) gets the change counter.
-  std::vector<Tarvo::CString> GetNames(uint32_t* counter = nullptr);
+  /// The names the lists hold now (none without lists), in the user's
+  /// order; counter (when given) gets the change counter.
+  std::vector<Tarvo::CString> GetNames(WorkspaceLists* lists, uint32_t* counter = nullptr);
   /// The next GetNames counts as a change.
   void Invalidate() { fValid = false; }
 

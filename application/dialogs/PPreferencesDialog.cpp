@@ -76,7 +76,7 @@ constexpr int32_t kEventCancel = 18;
 
 PPreferencesDialog* gCurrent = nullptr;
 
-bool StartCacheCompaction(std::function<void()> done);
+bool StartCacheCompaction(PApplication* application, std::function<void()> done);
 bool ChooseFolder(Tarvo::CWindow* owner, const CString& start, CString& chosen);
 
 CObjID DialogId(const char* name) { return CObjID((std::string(kDialogPrefix) + name).c_str()); }
@@ -366,7 +366,7 @@ void PPreferencesDialog::HandleOKButton() {
   fServices.MetadataFields().SetMetadataGroups(fGroups);
   if (PPreferencesOpenersList* openers = GetOpenersList())
     openers->CommitChanges();
-  fServices.MetadataFields().RebuildMetadataPanels();
+  fServices.MetadataFields().RebuildMetadataPanels(fServices);
   // The recent-item count is written: the Open Recent menu shows as many.
   if (PBrowserMenuBar* bar = GetBrowserMenuBar())
     bar->RebuildOpenRecentMenu();
@@ -441,7 +441,7 @@ void PPreferencesDialog::HandlePurgeCacheButton() {
 void PPreferencesDialog::HandleCompactCacheButton() {
   PPreferencesDialog* self = this;
   SetCompacting(true);
-  if (!StartCacheCompaction([self] {
+  if (!StartCacheCompaction(fServices.Application(), [self] {
         if (gCurrent == self)
           self->SetCompacting(false);
       }))
@@ -504,8 +504,7 @@ void OnCompactionOver(int32_t kind, int32_t, const KelvraCore::NoticeRef&, const
 
 /// The core's compaction of the cache (mode 2) under an operator progress
 /// dialog; done runs when that dialog goes.
-bool StartCacheCompaction(std::function<void()> done) {
-  const PApplication* app = PApplication::Get();
+bool StartCacheCompaction(PApplication* app, std::function<void()> done) {
   if (app != nullptr && (app->IsClosing() || app->IsClosed()))
     return false;
   const KelvraCore::OperatorRef op = KelvraCore::MakeCompactCacheOperator(2, KelvraCore::CallbackRef(), 0, 0, CString());

@@ -104,8 +104,9 @@ PRenameFolderProgressDialog::~PRenameFolderProgressDialog() {
   if (!node)
     return;
   adapter->SetPendingSelection(node);
-  RemoveRecentFolder(gone);
-  if (PApplication* app = PApplication::Get())
+  PApplication* app = window->GetServices().Application();
+  RemoveRecentFolder(app, gone);
+  if (app != nullptr)
     app->AddRecentFolder(*node);
   window->SetSpareNode(node);
   adapter->RevealNode(node, true, false);

@@ -181,7 +181,7 @@ void PResetDialog::Reset() {
       item->SetCommand(Tarvo::CKeyCommand(), nullptr, 0);
   }
   if (fResetWorkspace || fResetPreferences)
-    if (PApplication* app = PApplication::Get())
+    if (PApplication* app = ServicesOfOwner(this).Application())
       app->Workspaces().CleanWorkspacePrefs();
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "application/browser/BrowserDocument.h"
 #include "application/browser/BrowserWindow.h"
 #include "application/dialogs/ConflictPrompts.h"
 #include "application/dialogs/OperationDialogs.h"
@@ -171,7 +172,7 @@ SetXMPProgressDialog* SetXMPTask::Run(bool restart) {
   dialog->SetOperator(fOperator);
   // A write (not its undo) has the shown folder's cache exported soon.
   if (!restart)
-    if (PApplication* app = PApplication::Get())
+    if (PApplication* app = ServicesOfOwner(dialog).Application())
       app->StartAutoExportTimer();
   return dialog;
 }

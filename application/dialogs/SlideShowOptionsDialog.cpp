@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "application/browser/BrowserDocument.h"
 #include "application/shell/ApplicationRequests.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -65,8 +66,8 @@ SlideShowOptionsDialog::Values ReadValues() {
   return v;
 }
 
-void PostToShowApplication(const Tarvo::CMessage& msg, signed char priority) {
-  if (PApplication* app = PApplication::Get())
+void PostToShowApplication(PApplication* app, const Tarvo::CMessage& msg, signed char priority) {
+  if (app != nullptr)
     Tarvo::CMessageEvent::Post(msg, app, Tarvo::CMessageEvent::kRouteTarget, priority);
 }
 
@@ -296,19 +297,19 @@ void SlideShowOptionsDialog::Store() const {
 void SlideShowOptionsDialog::HandleOK() {
   Store();
   SetClosing(true);
-  PApplication* app = PApplication::Get();
+  PApplication* app = ServicesOfOwner(this).Application();
   if (fShow == nullptr) {
     if (app != nullptr) {
       StartSlideshowMessage start;
       start.flags = app->Requests().GetSlideshowOptions();
-      PostToShowApplication(start, 0);
+      PostToShowApplication(app, start, 0);
       app->Requests().SetSlideshowOptions({0, 0, 1, 0});
     }
     return;
   }
   if (fCurrent.blankMonitors != fOpening.blankMonitors) {
     Tarvo::CCommandMessage command(CObjID(fCurrent.blankMonitors ? "SlideShowShowBackdrop" : "SlideShowHideBackdrop"));
-    PostToShowApplication(command, 1);
+    PostToShowApplication(app, command, 1);
   }
 }
 
@@ -337,7 +338,7 @@ void SlideShowOptionsDialog::HandleCancel() {
   }
   SetClosing(true);
   // The start request ends: nothing starts.
-  if (PApplication* app = PApplication::Get()) {
+  if (PApplication* app = ServicesOfOwner(this).Application()) {
     ShowOptions flags = app->Requests().GetSlideshowOptions();
     flags[0] = 0;
     flags[3] = 0;

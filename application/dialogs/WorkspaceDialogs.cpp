@@ -49,11 +49,23 @@ public:
   DeleteBuilder() : Tarvo::CWindowBuilder<DeleteWorkspaceDialog>("DeleteWorkspaceDialog") {}
 };
 
-/// The user workspaces' display names, in the application's list order.
-std::vector<CString> UserWorkspaceNames() {
+/// The browser document the dialogs act on: the current document.
+BrowserDocument* CurrentDocument() {
+  Tarvo::CApplication* application = Tarvo::CApplication::Get();
+  return dynamic_cast<BrowserDocument*>(application != nullptr ? application->GetCurrentDocument() : nullptr);
+}
+
+/// The workspaces of the document's application; null without one.
+WorkspaceLists* ListsOf(const BrowserDocument* document) {
+  PApplication* app = document != nullptr ? document->GetServices().Application() : nullptr;
+  return app != nullptr ? &app->Workspaces() : nullptr;
+}
+
+/// The user workspaces' display names, in the list's order.
+std::vector<CString> UserWorkspaceNames(WorkspaceLists* lists) {
   std::vector<CString> names;
-  if (PApplication* app = PApplication::Get())
-    for (BrowserWorkspace* workspace : app->Workspaces().ListUserWorkspaces(false))
+  if (lists != nullptr)
+    for (BrowserWorkspace* workspace : lists->ListUserWorkspaces(false))
       if (workspace != nullptr)
         names.push_back(workspace->GetDisplayName());
   return names;
@@ -123,7 +135,7 @@ void SaveWorkspaceDialog::InitializeView() {
   Tarvo::CEditString* field = NameField();
   if (field == nullptr)
     return;
-  field->SetString(ProposeWorkspaceName(UserWorkspaceNames()), false, false);
+  field->SetString(ProposeWorkspaceName(UserWorkspaceNames(ListsOf(CurrentDocument()))), false, false);
   if (Tarvo::CCheckButton* bounds = Check(kBoundsCheckID))
     bounds->Set(StoredFlag(kSaveBoundsKey));
   if (Tarvo::CCheckButton* sort = Check(kSortCheckID))
@@ -157,9 +169,7 @@ bool SaveWorkspaceDialog::HandleCommand(const Tarvo::CCommandMessage& msg) {
 }
 
 bool SaveWorkspaceDialog::HandleSave() {
-  Tarvo::CApplication* application = Tarvo::CApplication::Get();
-  auto* document =
-      dynamic_cast<BrowserDocument*>(application != nullptr ? application->GetCurrentDocument() : nullptr);
+  BrowserDocument* document = CurrentDocument();
   Tarvo::CEditString* field = NameField();
   Tarvo::CPushButton* save = GetSaveButton();
   if (document == nullptr || field == nullptr || save == nullptr || !save->IsEnabled())
@@ -197,15 +207,15 @@ bool SaveWorkspaceDialog::HandleSave() {
 
   // The user's list reads its folder again, the new file with it, before
   // the switcher and the menu list the names.
-  PApplication* app = PApplication::Get();
-  if (app != nullptr) {
-    app->Workspaces().ListUserWorkspaces(true);
-    app->Workspaces().SetWorkspacesDirty(true);
+  WorkspaceLists* lists = ListsOf(document);
+  if (lists != nullptr) {
+    lists->ListUserWorkspaces(true);
+    lists->SetWorkspacesDirty(true);
   }
   if (BrowserWindow* window = document->GetWindow()) {
     window->UpdateWorkspaceMenu();
-    if (app != nullptr)
-      if (BrowserWorkspace* saved = app->Workspaces().FindWorkspaceByName(name))
+    if (lists != nullptr)
+      if (BrowserWorkspace* saved = lists->FindWorkspaceByName(name))
         saved->Apply(document, true, false);
     if (prefs != nullptr)
       prefs->SetWorkspaceLastName(name, true);
@@ -254,7 +264,7 @@ void DeleteWorkspaceDialog::InitializeView() {
   if (popup == nullptr)
     return;
   popup->RemoveAllItems(false, false);
-  const std::vector<CString> names = UserWorkspaceNames();
+  const std::vector<CString> names = UserWorkspaceNames(ListsOf(CurrentDocument()));
   for (const CString& name : names)
     popup->AppendNewItem(new Tarvo::CRadioPopupItem(popup, name, 0, 0, nullptr), false, false);
   popup->UpdateItems(false);
@@ -273,21 +283,20 @@ bool DeleteWorkspaceDialog::HandleCommand(const Tarvo::CCommandMessage& msg) {
 
 bool DeleteWorkspaceDialog::HandleDelete() {
   if (Tarvo::CRadioPopup* popup = Popup()) {
-    PApplication* app = PApplication::Get();
+    BrowserDocument* document = CurrentDocument();
+    WorkspaceLists* lists = ListsOf(document);
     const unsigned long station = popup->GetStation();
-    if (app != nullptr && station >= 1 && station <= popup->ItemCount()) {
+    if (lists != nullptr && station >= 1 && station <= popup->ItemCount()) {
       const CString name = popup->GetItemText(station);
-      if (auto* workspace = dynamic_cast<XmlWorkspace*>(app->Workspaces().FindWorkspaceByName(name)))
+      if (auto* workspace = dynamic_cast<XmlWorkspace*>(lists->FindWorkspaceByName(name)))
         workspace->Remove();
     }
-    if (app != nullptr) {
-      app->Workspaces().ListUserWorkspaces(true);
-      app->Workspaces().SetWorkspacesDirty(true);
+    if (lists != nullptr) {
+      lists->ListUserWorkspaces(true);
+      lists->SetWorkspacesDirty(true);
     }
     // The Workspace menu lists the names left, as after a save.
-    Tarvo::CApplication* application = Tarvo::CApplication::Get();
-    if (auto* document = dynamic_cast<BrowserDocument*>(application != nullptr ? application->GetCurrentDocument()
-                                                                               : nullptr))
+    if (document != nullptr)
       if (BrowserWindow* window = document->GetWindow())
         window->UpdateWorkspaceMenu();
   }

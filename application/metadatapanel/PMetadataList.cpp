@@ -619,7 +619,7 @@ bool PMetadataList::ConfirmApplyChanges() {
   const int32_t count = adapter->GetSelectionCount();
   if (count == 0)
     return false;
-  const PApplication* app = PApplication::Get();
+  const PApplication* app = window->GetServices().Application();
   if (app != nullptr && app->GetDisplayDialogs() != 0)
     return true;
   AlertRequest request;

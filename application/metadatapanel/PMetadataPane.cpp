@@ -62,8 +62,8 @@ CString WithParameter(const char* key, const CString& parameter) {
   return CString::FromUTF8(text);
 }
 
-int32_t DialogLevel() {
-  const PApplication* app = PApplication::Get();
+int32_t DialogLevel(const ApplicationServices& services) {
+  const PApplication* app = services.Application();
   return app != nullptr ? app->GetDisplayDialogs() : 0;
 }
 
@@ -157,8 +157,8 @@ MetadataFieldServices& GetMetadataFieldServices() {
           groups[g].fields[f].shown = edited[g].fields[f].visible;
       KelvraUI::SetMetadataGroups(groups);
     }
-    void RebuildMetadataPanels() override {
-      if (PApplication* app = PApplication::Get())
+    void RebuildMetadataPanels(const ApplicationServices& services) override {
+      if (PApplication* app = services.Application())
         for (ShellDocument* document : app->BrowserDocuments())
           if (auto* doc = AsBrowserDocument(document); doc != nullptr && doc->GetWindow() != nullptr)
             if (PMetadataList* list = FindMetadataList(*doc->GetWindow()))
@@ -515,7 +515,7 @@ int CheckMetadataWrite(BrowserWindow* window) {
   if (adapter == nullptr || adapter->GetSelectionCount() == 0)
     return 0;
   const KelvraCore::NodeList& selection = adapter->GetSelection(false);
-  const int32_t level = DialogLevel();
+  const int32_t level = DialogLevel(window->GetServices());
   if (selection.size() == 1) {
     const auto& node = selection.front();
     if (!node)

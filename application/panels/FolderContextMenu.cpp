@@ -73,7 +73,7 @@ bool IsFolderItem(const Tarvo::CCommandMessage& message, const FolderItem& item)
 FolderContextMenu::FolderContextMenu()
     : Tarvo::CMenu(Tarvo::CMenuID("Kelvra/ContextMenu/Folders"), CItemFlags(16)) {}
 
-void FolderContextMenu::Populate(const KelvraCore::KelvraNodeRef& node) {
+void FolderContextMenu::Populate(const KelvraCore::KelvraNodeRef& node, PApplication* app) {
   DetachAndDisposeAll();
   if (!node)
     return;
@@ -91,7 +91,6 @@ void FolderContextMenu::Populate(const KelvraCore::KelvraNodeRef& node) {
       const bool copy = AddFolderItem(factory, kCopy, !cut, NodeCanDuplicate(node, none) == 1);
       group = copy || cut;
     }
-    PApplication* app = PApplication::Get();
     if (NodeCanBeDropTarget(node, none) != 0 && app != nullptr && !app->IsClipboardEmpty())
       group = AddFolderItem(factory, kPaste, !group, true);
     if (NodeCanCreateNewContainer(node, none) == 1)
@@ -131,8 +130,8 @@ bool HandleFolderContextCommand(FoldersList& list, FoldersNode* row,
   const KelvraNodeRef node = row != nullptr ? row->GetNode() : KelvraNodeRef();
   if (!node)
     return true;
-  PApplication* app = PApplication::Get();
   BrowserWindow* window = list.GetBrowserWindow();
+  PApplication* app = window != nullptr ? window->GetServices().Application() : nullptr;
   if (IsFolderItem(message, kNewWindow)) {
     OpenBrowserDocument(window != nullptr ? window->GetServices() : UnsetServices(),
                         KelvraCore::NodeList{node});

@@ -24,14 +24,16 @@ namespace KelvraUI {
 
 class FoldersList;
 class FoldersNode;
+class PApplication;
 
 class FolderContextMenu : public Tarvo::CMenu {
 public:
   /// "Kelvra/ContextMenu/Folders", menu flags 16.
   FolderContextMenu();
-  /// Empties the menu and, for a node, fills it; a filling that throws
-  /// leaves the menu empty.
-  void Populate(const KelvraCore::KelvraNodeRef& node);
+  /// Empties the menu and, for a node, fills it, with Paste while the
+  /// application (null: none) holds items; a filling that throws leaves
+  /// the menu empty.
+  void Populate(const KelvraCore::KelvraNodeRef& node, PApplication* application);
 };
 
 /// The menu's commands for the row; false for any other command. Every

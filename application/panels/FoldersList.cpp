@@ -778,7 +778,7 @@ void FoldersList::CommitTarget() {
   if (document != nullptr && !path.empty()) {
     const NodeRef& leaf = path.back();
     if (leaf->IsCollectionFile()) {
-      if (PApplication* app = PApplication::Get())
+      if (PApplication* app = document->GetServices().Application())
         app->OpenFile(leaf->GetFilePath(), false);
     } else if (BrowserController* controller = document->GetController()) {
       const BrowserMessage message(this, BrowserIDs::SetTarget(), path);
@@ -1437,8 +1437,10 @@ Tarvo::CMenu* FoldersList::GetSheetSlotContextMenu(Tarvo::CListSheetSlot& slot, 
     fContextMenu = std::make_unique<FolderContextMenu>();
   FoldersNode* row = AsFolderRow(&slot);
   fContextRow = row;
+  BrowserWindow* window = GetBrowserWindow();
   static_cast<FolderContextMenu*>(fContextMenu.get())
-      ->Populate(row != nullptr ? row->GetNode() : NodeRef());
+      ->Populate(row != nullptr ? row->GetNode() : NodeRef(),
+                 window != nullptr ? window->GetServices().Application() : nullptr);
   return fContextMenu.get();
 }
 

@@ -331,7 +331,8 @@ bool PivotPanelPane::HandleMenu(const Tarvo::CMenuMessage& message) {
                                                                : kMediumID));
     return true;
   }
-  if (UpdateMenuElementItem(message))
+  BrowserDocument* document = fHost.Document();
+  if (UpdateMenuElementItem(document != nullptr ? document->GetServices() : UnsetServices(), message))
     return true;
   message.SetEnabled(true);
   return true;

@@ -442,9 +442,9 @@ void PlacesNode::ClickSlot(Tarvo::CListSheet& sheet, const Tarvo::CMouseClick& c
   // A favourite's workspace applies after every click: after a drag and on
   // the row already selected too.
   if (fEntry.hasWorkspace)
-    if (PApplication* app = PApplication::Get())
-      if (BrowserWorkspace* workspace = app->Workspaces().FindWorkspaceByName(fEntry.workspace))
-        if (BrowserDocument* document = list->GetDocument())
+    if (BrowserDocument* document = list->GetDocument())
+      if (PApplication* app = document->GetServices().Application())
+        if (BrowserWorkspace* workspace = app->Workspaces().FindWorkspaceByName(fEntry.workspace))
           workspace->Apply(document, true, false);
 }
 
@@ -465,8 +465,9 @@ void PlacesNode::HandleClickSlot(const NodeRef& target) {
   if (target->GetDisplayMode() != CString("filesystem") && target->GetDisplayMode().NotEmpty()) {
     navigate();
   } else if (EndsWith(target->GetFilePath(), "collection")) {
-    if (PApplication* app = PApplication::Get(); app != nullptr && list->GetDocument() != nullptr)
-      app->OpenFile(target->GetFilePath(), false);
+    if (BrowserDocument* document = list->GetDocument())
+      if (PApplication* app = document->GetServices().Application())
+        app->OpenFile(target->GetFilePath(), false);
   } else if (target->IsContainer()) {
     UpdateChildren();
     navigate();

@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include "application/shell/CompanionLauncher.h"
+#include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
 #include "application/shell/SingleCopy.h"
@@ -140,7 +141,7 @@ class UnsetExportServices final : public ExportServices {
 public:
   void LoadExportServices(ShellDocument*) override {}
   void DeleteExportProgressWindow() override {}
-  bool ExportJobsRunning() override { return false; }
+  bool ExportJobsRunning(const std::vector<ShellDocument*>&) override { return false; }
   void ExportQuitting() override {}
 };
 
@@ -194,7 +195,7 @@ public:
   void RefreshGloamPresetMenus() override {}
   void RecentFoldersChanged(int32_t) override {}
   Tarvo::CTaskStack* MakeTaskStack() override { return new Tarvo::CTaskStack(); }
-  Tarvo::CMenuBar* MakeMainMenuBar() override { return nullptr; }
+  Tarvo::CMenuBar* MakeMainMenuBar(const ApplicationServices&) override { return nullptr; }
   void SetStatusText(const Tarvo::CString&) override {}
 };
 
@@ -228,7 +229,7 @@ class UnsetMetadataFieldServices final : public MetadataFieldServices {
 public:
   PreferenceFieldGroupList MetadataGroups() override { return {}; }
   void SetMetadataGroups(const PreferenceFieldGroupList&) override {}
-  void RebuildMetadataPanels() override {}
+  void RebuildMetadataPanels(const ApplicationServices&) override {}
 };
 
 class UnsetKeywordEditServices final : public KeywordEditServices {
@@ -391,6 +392,11 @@ ModelRenameServices* ApplicationServices::SetModelRenames(ModelRenameServices* s
 }
 PreferencesDialogObjects* ApplicationServices::SetPreferencesDialogs(PreferencesDialogObjects* objects) {
   return Replace(fPreferencesDialogs, objects);
+}
+
+const DocumentHost& ApplicationServices::Documents() const {
+  static const DocumentHost none;
+  return fDocuments != nullptr ? *fDocuments : none;
 }
 
 const ApplicationServices& UnsetServices() {

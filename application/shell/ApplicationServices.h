@@ -40,6 +40,7 @@ namespace KelvraUI {
 
 class BrowserServices;
 class DevelopSettingsServices;
+class DocumentHost;
 class DialogScripts;
 class DialogServices;
 class DisplayTemplateServices;
@@ -52,6 +53,7 @@ class KeywordEditServices;
 class MetadataFieldServices;
 class ModelRenameServices;
 class OperatorRunners;
+class PApplication;
 class PreferencesDialogObjects;
 class PreviewItemActions;
 class PreviewPanelServices;
@@ -144,6 +146,15 @@ public:
   /// object (PreferencePanels.h).
   PreferencesDialogObjects* PreferencesDialogs() const { return fPreferencesDialogs; }
 
+  /// The application object whose services these are, while it runs:
+  /// from its Initialize to its destructor. Null before and after, and for
+  /// services that no application holds (a test's, UnsetServices()).
+  PApplication* Application() const { return fApplication; }
+  /// The document hosts of the application object whose services these
+  /// are, from its construction to its destruction; every part unset
+  /// without one.
+  const DocumentHost& Documents() const;
+
   /// Each answers the part it replaces.
   ScriptServices* SetScripts(ScriptServices* services);
   ExportServices* SetExports(ExportServices* services);
@@ -197,6 +208,11 @@ private:
   RenameSettingsServices* fRenameSettings = nullptr;
   ModelRenameServices* fModelRenames = nullptr;
   PreferencesDialogObjects* fPreferencesDialogs = nullptr;
+
+  // Set by the application object on its own copy only.
+  friend class PApplication;
+  PApplication* fApplication = nullptr;
+  const DocumentHost* fDocuments = nullptr;
 };
 
 /// The part, or one of its interface's own when it is null (an interface

@@ -171,7 +171,7 @@ void PApplication::OpenFile(const CString& path, bool) {
       return;
     }
     if (extension == "collection") {
-      Documents().Browser().OpenCollection(path);
+      Documents().Browser().OpenCollection(fServices, path);
       return;
     }
     struct stat st;

@@ -92,8 +92,9 @@ public:
   virtual void RecentFoldersChanged(int32_t count) = 0;
   /// The application's undo stack.
   virtual Tarvo::CTaskStack* MakeTaskStack() = 0;
-  /// The program's main menu bar (the process owns it); null: none.
-  virtual Tarvo::CMenuBar* MakeMainMenuBar() = 0;
+  /// The program's main menu bar (the process owns it), listing what the
+  /// services' application holds; null: none.
+  virtual Tarvo::CMenuBar* MakeMainMenuBar(const ApplicationServices& services) = 0;
   /// The current browser window's status text (a window with a node
   /// adapter only): the core's status notices.
   virtual void SetStatusText(const Tarvo::CString& text) = 0;

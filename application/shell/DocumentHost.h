@@ -38,7 +38,9 @@
 // each; every part is optional, and a part left unset does nothing and
 // answers false, null or empty: the shell runs without an owner. The
 // program's entry composes it and hands it to the application object at
-// its construction, and Documents() answers the running application's.
+// its construction, and Documents() answers the running application's;
+// what holds the application's services asks them instead
+// (ApplicationServices::Documents()).
 // Documents are ShellDocument handles; a host asks their kind before it
 // treats one as its own.
 //
@@ -142,8 +144,9 @@ public:
   // Search
   /// The Find dialog on the document's window.
   virtual void OpenFindDialog(ShellDocument* document) = 0;
-  /// Opens a smart collection file's search; false when it cannot be read.
-  virtual bool OpenCollection(const Tarvo::CString& path) = 0;
+  /// Opens a smart collection file's search in a new window of the
+  /// services' application; false when it cannot be read.
+  virtual bool OpenCollection(const ApplicationServices& services, const Tarvo::CString& path) = 0;
 
   // The window
   /// Makes it current, brings the process to the front and selects it.

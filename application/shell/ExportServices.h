@@ -10,6 +10,8 @@
 #ifndef APPLICATION_SHELL_EXPORTSERVICES_H
 #define APPLICATION_SHELL_EXPORTSERVICES_H
 
+#include <vector>
+
 #include "application/shell/ShellDocument.h"
 
 namespace KelvraUI {
@@ -25,8 +27,9 @@ public:
   /// closes).
   virtual void DeleteExportProgressWindow() = 0;
 
-  /// Whether export jobs are queued or running.
-  virtual bool ExportJobsRunning() = 0;
+  /// Whether export jobs are queued or running: in the export progress
+  /// window or in the Export pane of a window of these documents.
+  virtual bool ExportJobsRunning(const std::vector<ShellDocument*>& documents) = 0;
   /// Tells the export progress window that the program quits.
   virtual void ExportQuitting() = 0;
 };

@@ -13,6 +13,8 @@
 
 namespace KelvraUI {
 
+class ApplicationServices;
+
 /// The Metadata panel's field groups, as the preferences dialog edits
 /// them.
 class MetadataFieldServices {
@@ -23,8 +25,9 @@ public:
   /// their assignment back on OK, by position.
   virtual PreferenceFieldGroupList MetadataGroups() = 0;
   virtual void SetMetadataGroups(const PreferenceFieldGroupList& groups) = 0;
-  /// Rebuilds the field list of every browser window's Metadata panel.
-  virtual void RebuildMetadataPanels() = 0;
+  /// Rebuilds the field list of the Metadata panel of every browser window
+  /// of the services' application.
+  virtual void RebuildMetadataPanels(const ApplicationServices& services) = 0;
 };
 
 } // namespace KelvraUI

@@ -113,6 +113,8 @@ PApplication::PApplication(const char* preferencesDomain, const DocumentHost& do
       fWorkspaces(std::make_unique<WorkspaceLists>(fServices)), fCreated(Tarvo::CSystemTime::Now()),
       fDocuments(documents), fServices(services) {
   gHosting = this;
+  fServices.fApplication = nullptr;
+  fServices.fDocuments = &fDocuments;
   SetThemeServices(&fServices);
   fPreviewPanelsActive = true;
   if (GetPreferences() == nullptr)
@@ -143,6 +145,7 @@ PApplication::~PApplication() {
   if (gApplication == this) {
     KelvraCore::SetApplicationMessageCallback(nullptr);
     gApplication = nullptr;
+    fServices.fApplication = nullptr;
   }
   Event("Delete and free all workspaces");
   if (fWorkspaces)
@@ -172,6 +175,7 @@ void PApplication::Initialize() {
   }
   Event("Start");
   gApplication = this;
+  fServices.fApplication = this;
 
   Event("MigratePreferences");
   prefs.MigratePreferences();
@@ -265,7 +269,7 @@ bool PApplication::CheckSystemRequirements() {
 }
 
 Tarvo::CMenuBar* PApplication::MakeMainMenuBar() {
-  Tarvo::CMenuBar* bar = Services().Browser().MakeMainMenuBar();
+  Tarvo::CMenuBar* bar = Services().Browser().MakeMainMenuBar(Services());
   if (bar != nullptr)
     Tarvo::SetSystemPrefsMenuKey(Tarvo::CKeyCommand("cmd+k"));
   return bar;
@@ -433,7 +437,7 @@ void PApplication::HandleReopenApplication() {
 // Shut-down ---------------------------------------------------------------------------------
 
 bool PApplication::ConfirmClose() {
-  if (Services().Exports().ExportJobsRunning()) {
+  if (Services().Exports().ExportJobsRunning(fBrowserDocs)) {
     AlertRequest r;
     r.message = CString("$$$/Kelvra/Alert/Publish/JobInProgress=Quiting Kelvra now will clear all "
                         "queued files from the Export panel and cancel all pending and in progress "

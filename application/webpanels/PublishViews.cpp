@@ -159,14 +159,13 @@ public:
   }
 };
 
-bool ExportJobsRunning() {
+bool ExportJobsRunning(const std::vector<ShellDocument*>& documents) {
   if (PublishProgressWindow* window = GetPublishProgressWindow(false); window != nullptr && window->HasPendingJobs())
     return true;
-  if (PApplication* app = PApplication::Get())
-    for (ShellDocument* document : app->BrowserDocuments())
-      if (auto* doc = AsBrowserDocument(document); doc != nullptr && doc->GetWindow() != nullptr)
-        if (PublishPane* pane = GetWindowPublishPane(*doc->GetWindow(), false); pane != nullptr && pane->HasPendingJobs())
-          return true;
+  for (ShellDocument* document : documents)
+    if (auto* doc = AsBrowserDocument(document); doc != nullptr && doc->GetWindow() != nullptr)
+      if (PublishPane* pane = GetWindowPublishPane(*doc->GetWindow(), false); pane != nullptr && pane->HasPendingJobs())
+        return true;
   return false;
 }
 
@@ -568,7 +567,9 @@ class ExportJobs final : public ExportServices {
 public:
   void LoadExportServices(ShellDocument* document) override { ::KelvraUI::LoadExportServices(document); }
   void DeleteExportProgressWindow() override { CloseAndDeleteProgressWindow(); }
-  bool ExportJobsRunning() override { return ::KelvraUI::ExportJobsRunning(); }
+  bool ExportJobsRunning(const std::vector<ShellDocument*>& documents) override {
+    return ::KelvraUI::ExportJobsRunning(documents);
+  }
   void ExportQuitting() override { CancelExportJobs(); }
 };
 

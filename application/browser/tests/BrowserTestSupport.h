@@ -424,7 +424,7 @@ protected:
     void StopCore() override {}
   } core;
   struct : BrowserWindowServices {
-    Tarvo::CMenuBar* MakeMainMenuBar() override { return nullptr; }
+    Tarvo::CMenuBar* MakeMainMenuBar(const ApplicationServices&) override { return nullptr; }
   } withoutMenuBar;
   struct : FakeBrowserServices {
     ShellDocument* OpenBrowserDocument(const ApplicationServices& services, BrowserTarget,

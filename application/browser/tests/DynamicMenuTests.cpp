@@ -83,7 +83,7 @@ TEST_F(DynamicMenuTest, MoveToListsMRUCountRecentFoldersTwinsToldApartAndTheOthe
   process->SetRecentFolders(recent);
   PBMoveToMenu moveTo;
   PBCopyToMenu copyTo;
-  FillMoveCopyMenus(process->Services().Favorites(), nullptr, &moveTo, &copyTo);
+  FillMoveCopyMenus(process->Services().Favorites(), process->Services().Application(), nullptr, &moveTo, &copyTo);
   std::vector<std::string> expected{"Recent Folders"};
   for (int i = 0; i < 10; ++i)
     expected.push_back("   r" + std::to_string(i));
@@ -107,7 +107,7 @@ TEST_F(DynamicMenuTest, MoveToListsMRUCountRecentFoldersTwinsToldApartAndTheOthe
   locked.readOnly = true;
   const std::string a = MakeFolder("2009/Raw"), b = MakeFolder("2010/Raw");
   process->SetRecentFolders({Recent(a), Recent(current), Recent(b), Recent(a), locked});
-  FillMoveCopyMenus(process->Services().Favorites(), here, &moveTo, nullptr);
+  FillMoveCopyMenus(process->Services().Favorites(), process->Services().Application(), here, &moveTo, nullptr);
   const std::vector<std::string> items = MenuItemTexts(&moveTo);
   ASSERT_GE(items.size(), 7u) << ::testing::PrintToString(items);
   EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 7),
@@ -123,7 +123,7 @@ TEST_F(DynamicMenuTest, ARecentListWhollyFilteredOutStillShowsItsHeader) {
   process->SetRecentFolders({Recent(current)});
   BrowserDocument* here = Open(current);
   PBMoveToMenu moveTo;
-  FillMoveCopyMenus(process->Services().Favorites(), here, &moveTo, nullptr);
+  FillMoveCopyMenus(process->Services().Favorites(), process->Services().Application(), here, &moveTo, nullptr);
   EXPECT_EQ(MenuItemTexts(&moveTo), (std::vector<std::string>{"Recent Folders", "-", "Choose Folder..."}));
 }
 
@@ -143,7 +143,7 @@ TEST_F(DynamicMenuTest, MoveToOffersTheFavoritesPlacesThatAreFoldersOfTheProgram
   FavoritesServices* const previous = process->Services().SetFavorites(&places);
   PBMoveToMenu moveTo;
   PBCopyToMenu copyTo;
-  FillMoveCopyMenus(process->Services().Favorites(), nullptr, &moveTo, &copyTo);
+  FillMoveCopyMenus(process->Services().Favorites(), process->Services().Application(), nullptr, &moveTo, &copyTo);
   process->Services().SetFavorites(previous);
   EXPECT_EQ(places.asked, (std::vector<int32_t>{0, 2}));
   const std::vector<std::string> expected{"Favorites", "   trips", "-", "Choose Folder..."};
@@ -151,7 +151,7 @@ TEST_F(DynamicMenuTest, MoveToOffersTheFavoritesPlacesThatAreFoldersOfTheProgram
   EXPECT_EQ(MenuItemTexts(&copyTo), expected);
 
   // Without favourites the menu offers the chooser alone.
-  FillMoveCopyMenus(process->Services().Favorites(), nullptr, &moveTo, nullptr);
+  FillMoveCopyMenus(process->Services().Favorites(), process->Services().Application(), nullptr, &moveTo, nullptr);
   EXPECT_EQ(MenuItemTexts(&moveTo), (std::vector<std::string>{"Choose Folder..."}));
 }
 
@@ -245,9 +245,9 @@ TEST_F(DynamicMenuTest, TheSelfFillingSubmenusHoldTheirItems) {
 
 TEST_F(DynamicMenuTest, TheSeventhWorkspaceHasNoKeyCommand) {
   PBWorkspaceMenu menu;
-  const std::vector<CString> names = OrderedWorkspaceNames::Instance().GetNames();
+  const std::vector<CString> names = OrderedWorkspaceNames::Instance().GetNames(&process->Workspaces());
   ASSERT_GE(names.size(), 7u);
-  menu.Rebuild(names);
+  menu.Rebuild(names, &process->Workspaces());
   // Four commands and two separators come first.
   auto* sixth = dynamic_cast<Tarvo::CTextItem*>(menu.GetItem(6 + 5));
   auto* seventh = dynamic_cast<Tarvo::CTextItem*>(menu.GetItem(6 + 6));

@@ -305,7 +305,7 @@ TEST_F(MenuTest, ChoicesAndUpdatesReachTheElementAndErrorsGoToTheReport) {
     displayed = true;
     return CString();
   };
-  EXPECT_TRUE(UpdateMenuElementItem(Tarvo::CMenuMessage(id, item, false)));
+  EXPECT_TRUE(UpdateMenuElementItem(UnsetServices(), Tarvo::CMenuMessage(id, item, false)));
   EXPECT_FALSE(item->IsEnabled());
   EXPECT_TRUE(item->IsChecked());
   EXPECT_EQ(S(item->GetText()), "Renamed");
@@ -430,7 +430,7 @@ TEST_F(MenuTest, TheStoredWorkspaceOrderComesAfterTheNamesItDoesNotHold) {
   prefs.SetStringArray(key, {C("$$$/Kelvra/Workspace/Preview=Preview"), C("Gone Workspace"),
                              C("$$$/Kelvra/Workspace/Essentials=Essentials")});
   std::vector<std::string> names;
-  for (CString name : OrderedWorkspaceNames::Instance().GetNames())
+  for (CString name : OrderedWorkspaceNames::Instance().GetNames(&process->Workspaces()))
     names.push_back(S(name.ConvertZString()));
   prefs.RemoveValue(key, true);
   ASSERT_EQ(names.size(), 7u);

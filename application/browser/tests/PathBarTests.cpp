@@ -66,17 +66,17 @@ TEST_F(PathBarTest, AGoneFolderLeavesTheRecentFoldersAndTheWindowStepsBack) {
 TEST_F(PathBarTest, TheWorkspaceNamesCountAChangeOnlyWhenTheyDiffer) {
   OrderedWorkspaceNames& list = OrderedWorkspaceNames::Instance();
   uint32_t first = 0, second = 0;
-  const std::vector<CString> names = list.GetNames(&first);
+  const std::vector<CString> names = list.GetNames(&process->Workspaces(), &first);
   ASSERT_FALSE(names.empty());
-  EXPECT_EQ(list.GetNames(&second), names);
+  EXPECT_EQ(list.GetNames(&process->Workspaces(), &second), names);
   EXPECT_EQ(second, first) << "the same names: no change";
   list.Invalidate();
-  list.GetNames(&second);
+  list.GetNames(&process->Workspaces(), &second);
   EXPECT_EQ(second, first + 1);
   // The user's order puts its names last, in its order.
   std::vector<CString> order = {names.front()};
   GetPreferences()->SetStringArray(CString("orderedWorkspaceNames"), order);
-  const std::vector<CString> ordered = list.GetNames(&first);
+  const std::vector<CString> ordered = list.GetNames(&process->Workspaces(), &first);
   EXPECT_EQ(first, second + 1);
   EXPECT_EQ(ordered.back(), names.front());
   EXPECT_EQ(ordered.size(), names.size());

@@ -451,7 +451,7 @@ TEST_F(FindTest, ACollectionFileHandedOverOpensItsSearchInANewWindow) {
   const size_t before = process->CountBrowserDocuments();
   // What the shell calls for a ".collection" file the desktop or a second
   // start hands over.
-  EXPECT_TRUE(GetBrowserDocumentHost().OpenCollection(path));
+  EXPECT_TRUE(GetBrowserDocumentHost().OpenCollection(process->Services(), path));
   ASSERT_EQ(process->CountBrowserDocuments(), before + 1);
   BrowserDocument* opened = AsBrowserDocument(process->GetBrowserDocument(before));
   ASSERT_NE(opened, nullptr);
@@ -459,7 +459,7 @@ TEST_F(FindTest, ACollectionFileHandedOverOpensItsSearchInANewWindow) {
   CString shownTarget;
   ASSERT_TRUE(opened->GetLeaf() && opened->GetLeaf()->GetSearchDetails(shown, shownTarget));
   EXPECT_EQ(S(shown.conditionList.at(0).operand), "a");
-  EXPECT_TRUE(OpenCollectionFile(path));
+  EXPECT_TRUE(OpenCollectionFile(process->Services(), path));
   EXPECT_EQ(process->CountBrowserDocuments(), before + 2) << "each opening its own window";
 
   // A target that is gone opens nothing and says why.
@@ -469,7 +469,7 @@ TEST_F(FindTest, ACollectionFileHandedOverOpensItsSearchInANewWindow) {
                               "<collection version='200' target='kelvra%3Afs%3A%2Fnowhere%2Fgone' "
                               "specification=''></collection>";
   const size_t alerts = AlertCount();
-  EXPECT_FALSE(OpenCollectionFile(orphan));
+  EXPECT_FALSE(OpenCollectionFile(process->Services(), orphan));
   EXPECT_EQ(process->CountBrowserDocuments(), before + 2);
   EXPECT_EQ(AlertCount(), alerts + 1);
 }

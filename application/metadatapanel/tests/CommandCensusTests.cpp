@@ -171,10 +171,10 @@ TEST_F(CommandCensusTest, EveryCommandOfTheMenusHasACensusRow) {
   ASSERT_TRUE(folder);
   folder->WaitForInfoset(KelvraCore::kItemInfoset);
   FolderContextMenu folderMenu;
-  folderMenu.Populate(folder);
+  folderMenu.Populate(folder, process->Services().Application());
   Walk(&folderMenu, "Folders menu", found, seen);
   ASSERT_TRUE(PlacesModel::Instance()->AddPlace(PlacesModel::kShown, folder));
-  folderMenu.Populate(folder);
+  folderMenu.Populate(folder, process->Services().Application());
   Walk(&folderMenu, "Folders menu", found, seen);
 
   CollectionContextMenu collections;
@@ -204,12 +204,12 @@ public:
   }
   Tarvo::CMenu* MakeMoveToMenu(BrowserWindow* window) override {
     auto* menu = new PBMoveToMenu();
-    FillMoveCopyMenus(window->GetServices().Favorites(), window->GetDocument(), menu, nullptr);
+    FillMoveCopyMenus(window->GetServices().Favorites(), window->GetServices().Application(), window->GetDocument(), menu, nullptr);
     return menu;
   }
   Tarvo::CMenu* MakeCopyToMenu(BrowserWindow* window) override {
     auto* menu = new PBCopyToMenu();
-    FillMoveCopyMenus(window->GetServices().Favorites(), window->GetDocument(), nullptr, menu);
+    FillMoveCopyMenus(window->GetServices().Favorites(), window->GetServices().Application(), window->GetDocument(), nullptr, menu);
     return menu;
   }
   Tarvo::CMenu* MakePublishToMenu(BrowserWindow*) override {

@@ -603,7 +603,7 @@ TEST_F(FoldersTree, WithNothingKnownTheContextMenuOffersWhatTheOperationsThemsel
   ASSERT_TRUE(unknown);
   ASSERT_EQ(unknown->TestCapability(0x4, KelvraCore::CallbackRef()), 2);
   FolderContextMenu menu;
-  menu.Populate(unknown);
+  menu.Populate(unknown, process->Services().Application());
   std::vector<std::string> items;
   for (unsigned long i = 0; i < menu.ItemCount(); ++i) {
     Tarvo::CMenuItem* item = menu.GetItem(i);
@@ -612,7 +612,7 @@ TEST_F(FoldersTree, WithNothingKnownTheContextMenuOffersWhatTheOperationsThemsel
   }
   EXPECT_EQ(items, (std::vector<std::string>{"Open in New Window", "Sort", "Add to Favorites",
                                              "Move to Trash", "Rename"}));
-  menu.Populate(KelvraNodeRef());
+  menu.Populate(KelvraNodeRef(), process->Services().Application());
   EXPECT_EQ(menu.ItemCount(), 0u) << "a row without a node gives an empty menu";
 }
 

@@ -5,6 +5,8 @@
 // shut-down.
 //
 //===----------------------------------------------------------------------===//
+#include <optional>
+
 #include "application/shell/tests/AppFixture.h"
 #include "application/shell/ShellHooks.h"
 #include "application/shell/tests/ExportServicesFake.h"
@@ -258,6 +260,26 @@ TEST_F(Application, TheFirstStartLoadsTheFirstWindowsExportServicesOnceAndTheClo
   }
 }
 
+TEST_F(Application, ItsServicesNameItWhileItRunsAndItsDocumentHostsFromItsConstruction) {
+  // What the application hands on: what a holder of its services reaches,
+  // against what services no application holds reach.
+  const ApplicationServices composed = Faked();
+  std::optional<PApplication> app(std::in_place, kAppDomain, DocumentHost{}, composed);
+  const ApplicationServices& handed = app->Services();
+  EXPECT_EQ(handed.Application(), nullptr) << "not before Initialize, as PApplication::Get()";
+  EXPECT_EQ(&handed.Documents(), &app->Documents()) << "the hosts from the construction on";
+  app->Initialize();
+  EXPECT_EQ(handed.Application(), &*app);
+  EXPECT_EQ(handed.Application(), PApplication::Get());
+  EXPECT_EQ(&handed.Documents(), &app->Documents());
+  EXPECT_EQ(UnsetServices().Application(), nullptr);
+  EXPECT_NE(&UnsetServices().Documents(), &app->Documents());
+  EXPECT_EQ(composed.Application(), nullptr) << "the application names itself in its own copy only";
+  EXPECT_NE(&composed.Documents(), &app->Documents());
+  app.reset();
+  EXPECT_EQ(PApplication::Get(), nullptr);
+}
+
 TEST_F(Application, QuittingDuringAnExportAsksAndAScriptMayKeepTheProgramOpen) {
   static bool exporting = true;
   static bool scriptStops = false;
@@ -266,7 +288,7 @@ TEST_F(Application, QuittingDuringAnExportAsksAndAScriptMayKeepTheProgramOpen) {
     int32_t WindowGroupSize(ShellDocument*) override { return 2; }
   } browser;
   struct Exporting : FakeExportServices {
-    bool ExportJobsRunning() override { return exporting; }
+    bool ExportJobsRunning(const std::vector<ShellDocument*>&) override { return exporting; }
   } exports;
   struct Closing : FakeScriptServices {
     bool SendScriptAppEvent(const char* name) override {

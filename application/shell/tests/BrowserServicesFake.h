@@ -36,7 +36,7 @@ public:
   void RefreshGloamPresetMenus() override {}
   void RecentFoldersChanged(int32_t) override {}
   Tarvo::CTaskStack* MakeTaskStack() override { return new Tarvo::CTaskStack(); }
-  Tarvo::CMenuBar* MakeMainMenuBar() override { return nullptr; }
+  Tarvo::CMenuBar* MakeMainMenuBar(const ApplicationServices&) override { return nullptr; }
   void SetStatusText(const Tarvo::CString&) override {}
 };
 

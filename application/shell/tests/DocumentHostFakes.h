@@ -44,7 +44,7 @@ public:
   void ShowPublishPanel(ShellDocument*) override {}
   void SetPublishService(ShellDocument*, const Tarvo::CString&) override {}
   void OpenFindDialog(ShellDocument*) override {}
-  bool OpenCollection(const Tarvo::CString&) override { return false; }
+  bool OpenCollection(const ApplicationServices&, const Tarvo::CString&) override { return false; }
   void BringToFront(ShellDocument*, bool) override {}
   bool IsCollapsed(ShellDocument*) override { return false; }
   void Expand(ShellDocument*) override {}

@@ -18,7 +18,7 @@ class FakeExportServices : public ExportServices {
 public:
   void LoadExportServices(ShellDocument*) override {}
   void DeleteExportProgressWindow() override {}
-  bool ExportJobsRunning() override { return false; }
+  bool ExportJobsRunning(const std::vector<ShellDocument*>&) override { return false; }
   void ExportQuitting() override {}
 };
 

@@ -19,7 +19,7 @@ class FakeMetadataFieldServices : public MetadataFieldServices {
 public:
   PreferenceFieldGroupList MetadataGroups() override { return {}; }
   void SetMetadataGroups(const PreferenceFieldGroupList&) override {}
-  void RebuildMetadataPanels() override {}
+  void RebuildMetadataPanels(const ApplicationServices&) override {}
 };
 
 } // namespace KelvraUI
