@@ -69,6 +69,7 @@ constexpr char kRefsKey[] = HIDDEN("Refs");
 constexpr char kHandlerKey[] = HIDDEN("Handler");
 constexpr char kFinalizerKey[] = HIDDEN("Finalizer");
 constexpr char kKeyNamesKey[] = HIDDEN("KeyNames");
+constexpr char kTargetPrototypeKey[] = HIDDEN("TargetPrototype");
 constexpr char kFileKey[] = HIDDEN("File");
 constexpr char kFolderKey[] = HIDDEN("Folder");
 #undef HIDDEN
@@ -239,6 +240,10 @@ struct Engine::Impl {
   /// keeps for the heap's life: pushed by address, not looked up.
   void* proxyHandler = nullptr;
   void* targetFinalizer = nullptr;
+  /// The prototype of the bare targets, which holds their finalizer: a
+  /// target then needs no property of its own. No script reaches it (the
+  /// interpreter answers a proxy's own prototype, not its target's).
+  void* targetPrototype = nullptr;
   /// The program's text of the member names the traps were given, by the
   /// interpreter's (interned) string: a script names the same members
   /// again and again. Each string is kept in the stash array keyNames so
@@ -551,15 +556,16 @@ duk_ret_t FinalizeTarget(duk_context* c) {
 }
 
 void PushLive(duk_context* ctx, Engine::Impl& impl, LiveObject* obj) {
-  const bool factory = IsFactory(obj);
-  if (factory) {
+  if (IsFactory(obj)) {
     duk_push_c_function(ctx, [](duk_context*) -> duk_ret_t { return 0; }, 0);
+    duk_push_heapptr(ctx, impl.targetFinalizer);
+    duk_set_finalizer(ctx, -2);
   } else {
     duk_push_bare_object(ctx);
+    duk_push_heapptr(ctx, impl.targetPrototype);
+    duk_set_prototype(ctx, -2);
   }
   void* target = duk_get_heapptr(ctx, -1);
-  duk_push_heapptr(ctx, impl.targetFinalizer);
-  duk_set_finalizer(ctx, -2);
   // [ target ] -> [ proxy ]
   duk_push_heapptr(ctx, impl.proxyHandler);
   duk_push_proxy(ctx, 0);
@@ -1486,6 +1492,11 @@ Engine* Engine::createEngine(int32_t) {
   duk_push_bare_array(ctx);
   impl.keyNames = duk_get_heapptr(ctx, -1);
   duk_put_prop_literal(ctx, -2, kKeyNamesKey);
+  duk_push_bare_object(ctx);
+  duk_push_heapptr(ctx, impl.targetFinalizer);
+  duk_set_finalizer(ctx, -2);
+  impl.targetPrototype = duk_get_heapptr(ctx, -1);
+  duk_put_prop_literal(ctx, -2, kTargetPrototypeKey);
   duk_pop(ctx);
   Engines().push_back(&impl);
 
