@@ -604,14 +604,14 @@ void PushVariant(duk_context* ctx, Engine::Impl& impl, const Variant& v, int dep
     return;
   }
   case Variant::kArray: {
-    Array items;
-    v.getArray(items);
+    // Read in place: every copy of the value shares the entries.
+    const Array* items = v.peekArray();
     duk_push_array(ctx);
-    if (depth >= kMaxDepth) {
+    if (depth >= kMaxDepth || !items) {
       return;
     }
-    for (uint32_t i = 0; i < items.length(); ++i) {
-      PushVariant(ctx, impl, items[i], depth + 1);
+    for (uint32_t i = 0; i < items->length(); ++i) {
+      PushVariant(ctx, impl, (*items)[i], depth + 1);
       duk_put_prop_index(ctx, -2, i);
     }
     return;
@@ -655,7 +655,7 @@ Variant ToVariant(duk_context* ctx, Engine::Impl& impl, duk_idx_t idx, int depth
           items[static_cast<uint32_t>(i)] = ToVariant(ctx, impl, -1, depth + 1);
           duk_pop(ctx);
         }
-        v.setArray(items);
+        v.setArray(std::move(items));
         return v;
       }
     }

@@ -365,6 +365,13 @@ void Variant::setArray(const Array& array) {
   fArray = std::move(copy);
 }
 
+void Variant::setArray(Array&& array) {
+  auto taken = std::make_shared<const Array>(std::move(array));
+  release();
+  fType = kArray;
+  fArray = std::move(taken);
+}
+
 void Variant::setFile(const String& path) {
   String copy = path;
   release();

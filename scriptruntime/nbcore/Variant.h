@@ -119,6 +119,9 @@ public:
   const String& getString() const;
   /// Copies the array out; false (out untouched) when this is no array.
   bool getArray(Array& out) const;
+  /// The array itself, shared by every copy of the value and never changed;
+  /// null for other kinds and for an empty array.
+  const Array* peekArray() const { return fType == kArray ? fArray.get() : nullptr; }
   /// Null for other kinds; no reference is added.
   LiveObject* getLiveObject() const { return fType == kLiveObject ? fLive : nullptr; }
   const ScriptObject* getScriptObject() const { return fType == kScriptObject ? fObject.get() : nullptr; }
@@ -148,6 +151,8 @@ public:
   void setLiveObject(LiveObject* object, int32_t unused = 0);
   void setScriptObject(std::shared_ptr<ScriptObject> object);
   void setArray(const Array& array);
+  /// Takes the entries over without copying them.
+  void setArray(Array&& array);
   void setFile(const String& path);
 
   /// Same kind and same value (objects: the same object).
