@@ -335,6 +335,13 @@ void Variant::setString(const String& s) {
   fText = std::move(copy);
 }
 
+void Variant::setString(String&& s) {
+  String taken = std::move(s);
+  release();
+  fType = kString;
+  fText = std::move(taken);
+}
+
 void Variant::setLiveObject(LiveObject* object, int32_t) {
   if (object) {
     object->addRef();

@@ -147,6 +147,8 @@ public:
   void setInteger(int32_t n) { setDouble(static_cast<double>(n)); }
   void setInteger(uint32_t n) { setDouble(static_cast<double>(n)); }
   void setString(const String& s);
+  /// Takes the text over without copying it.
+  void setString(String&& s);
   /// Takes its own reference; null gives null.
   void setLiveObject(LiveObject* object, int32_t unused = 0);
   void setScriptObject(std::shared_ptr<ScriptObject> object);
