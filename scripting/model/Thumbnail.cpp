@@ -586,7 +586,7 @@ int32_t Thumbnail::ReadChildren(Variant& result) {
       }
     }
   }
-  result.setArray(children);
+  result.setArray(std::move(children));
   return 0;
 }
 

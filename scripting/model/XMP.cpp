@@ -102,8 +102,9 @@ int32_t XMP::initialize(const Array& args, NbCore::Error*) {
 int32_t XMP::getIDForName(const NbCore::String& name, uint32_t& id, int32_t& kind, uint32_t flags) const {
   // The class object shares its empty member table with every other
   // class's: names become members of instances only.
-  if (NbCore::LiveObject::getIDForName(name, id, kind, flags) == 0 || IsFactory()) {
-    return NbCore::LiveObject::getIDForName(name, id, kind, flags);
+  const int32_t found = NbCore::LiveObject::getIDForName(name, id, kind, flags);
+  if (found == 0 || IsFactory()) {
+    return found;
   }
   return fRowNames.AddReadWrite(*fProperties, name, id, kind);
 }

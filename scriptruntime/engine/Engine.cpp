@@ -6,10 +6,12 @@
 //     object by member id. The proxy's target (a bare object, or a function
 //     for a class's factory so that calls and "new" reach it) holds one
 //     reference to the live object and gives it back in its finalizer.
-//     Every push makes a new proxy; the engine maps proxies to their live
-//     objects, so that a proxy coming back is known again and '==' (a
-//     kept change of the interpreter's loose equality, DuktapeBuild.cmake)
-//     can ask the class's equality member.
+//     Every push makes a new proxy; the engine maps each target to its live
+//     object and proxy (the traps and the finalizer find them by the
+//     target's address, which no other object takes while it lives), and
+//     each proxy to its live object, so that a proxy coming back is known
+//     again and '==' (a kept change of the interpreter's loose equality,
+//     DuktapeBuild.cmake) can ask the class's equality member.
 //   - A script object that the program keeps (an NbCore::Variant) is held
 //     in the heap stash under a slot of its own until the last copy of the
 //     value goes; values protected by the host are counted apart.
@@ -60,15 +62,14 @@ namespace {
 
 // Hidden keys (Duktape's hidden symbols start with byte 0xFF).
 #define HIDDEN(name) "\xFF" "kelvra" name
-constexpr char kLiveKey[] = HIDDEN("Live");
-constexpr char kProxyKey[] = HIDDEN("Proxy");
-constexpr char kGenKey[] = HIDDEN("Gen");
 constexpr char kTargetKey[] = HIDDEN("Target");
 constexpr char kIDKey[] = HIDDEN("ID");
 constexpr char kNameKey[] = HIDDEN("Name");
 constexpr char kRefsKey[] = HIDDEN("Refs");
 constexpr char kHandlerKey[] = HIDDEN("Handler");
 constexpr char kFinalizerKey[] = HIDDEN("Finalizer");
+constexpr char kKeyNamesKey[] = HIDDEN("KeyNames");
+constexpr char kTargetPrototypeKey[] = HIDDEN("TargetPrototype");
 constexpr char kFileKey[] = HIDDEN("File");
 constexpr char kFolderKey[] = HIDDEN("Folder");
 #undef HIDDEN
@@ -224,14 +225,32 @@ struct Engine::Impl {
   // Live objects reached through proxies
   struct ProxyEntry {
     LiveObject* object;
-    double generation;
+    /// The target whose finalizer forgets the entry: a proxy freed before
+    /// its target is finalised may leave its address to a newer proxy.
+    void* target;
   };
   std::unordered_map<void*, ProxyEntry> proxies;
-  double nextGeneration = 1;
+  /// Each live target: its live object (one reference) and its proxy.
+  struct TargetEntry {
+    LiveObject* object;
+    void* proxy;
+  };
+  std::unordered_map<void*, TargetEntry> targets;
   /// The proxy handler and the targets' finalizer, which the heap stash
   /// keeps for the heap's life: pushed by address, not looked up.
   void* proxyHandler = nullptr;
   void* targetFinalizer = nullptr;
+  /// The prototype of the bare targets, which holds their finalizer: a
+  /// target then needs no property of its own. No script reaches it (the
+  /// interpreter answers a proxy's own prototype, not its target's).
+  void* targetPrototype = nullptr;
+  /// The program's text of the member names the traps were given, by the
+  /// interpreter's (interned) string: a script names the same members
+  /// again and again. Each string is kept in the stash array keyNames so
+  /// that its address stays its own; at most kMaxKeyTexts of them.
+  static constexpr std::size_t kMaxKeyTexts = 512;
+  std::unordered_map<const void*, String> keyTexts;
+  void* keyNames = nullptr;
 
   // Script objects held for the program
   uint32_t nextSlot = 1;
@@ -498,11 +517,19 @@ int32_t Guard(F&& f, NbCore::Error& err) {
   }
 }
 
+/// The live object of a proxy's target; null for any other value and for
+/// a target already finalised.
+LiveObject* TargetObject(Engine::Impl& impl, duk_context* ctx, duk_idx_t target) {
+  void* at = duk_get_heapptr(ctx, target);
+  if (!at) {
+    return nullptr;
+  }
+  const auto it = impl.targets.find(at);
+  return it != impl.targets.end() ? it->second.object : nullptr;
+}
+
 LiveObject* TargetObject(duk_context* ctx, duk_idx_t target) {
-  duk_get_prop_literal(ctx, target, kLiveKey);
-  LiveObject* obj = static_cast<LiveObject*>(duk_get_pointer(ctx, -1));
-  duk_pop(ctx);
-  return obj;
+  return TargetObject(ImplOf(ctx), ctx, target);
 }
 
 bool IsFactory(LiveObject* obj) {
@@ -513,51 +540,41 @@ bool IsFactory(LiveObject* obj) {
 /// object's reference back. One function object serves every target.
 duk_ret_t FinalizeTarget(duk_context* c) {
   Engine::Impl& i = ImplOf(c);
-  LiveObject* o = TargetObject(c, 0);
-  if (!o) {
+  void* target = duk_get_heapptr(c, 0);
+  const auto at = target ? i.targets.find(target) : i.targets.end();
+  if (at == i.targets.end()) {
     return 0;
   }
-  duk_get_prop_literal(c, 0, kProxyKey);
-  void* proxy = duk_get_pointer(c, -1);
-  duk_get_prop_literal(c, 0, kGenKey);
-  const double generation = duk_get_number(c, -1);
-  duk_pop_2(c);
-  auto it = i.proxies.find(proxy);
-  if (it != i.proxies.end() && it->second.generation == generation) {
+  LiveObject* o = at->second.object;
+  const auto it = i.proxies.find(at->second.proxy);
+  if (it != i.proxies.end() && it->second.target == target) {
     i.proxies.erase(it);
   }
-  duk_push_pointer(c, nullptr);
-  duk_put_prop_literal(c, 0, kLiveKey);
+  i.targets.erase(at);
   o->release();
   return 0;
 }
 
 void PushLive(duk_context* ctx, Engine::Impl& impl, LiveObject* obj) {
-  const bool factory = IsFactory(obj);
-  if (factory) {
+  if (IsFactory(obj)) {
     duk_push_c_function(ctx, [](duk_context*) -> duk_ret_t { return 0; }, 0);
+    duk_push_heapptr(ctx, impl.targetFinalizer);
+    duk_set_finalizer(ctx, -2);
   } else {
     duk_push_bare_object(ctx);
+    duk_push_heapptr(ctx, impl.targetPrototype);
+    duk_set_prototype(ctx, -2);
   }
-  const duk_idx_t target = duk_get_top_index(ctx);
-  duk_push_pointer(ctx, obj);
-  duk_put_prop_literal(ctx, target, kLiveKey);
-  obj->addRef();
-  duk_push_heapptr(ctx, impl.targetFinalizer);
-  duk_set_finalizer(ctx, target);
-  // [ target ] -> [ target proxy ]: the target stays to be told its proxy.
-  duk_dup(ctx, target);
+  void* target = duk_get_heapptr(ctx, -1);
+  // [ target ] -> [ proxy ]
   duk_push_heapptr(ctx, impl.proxyHandler);
   duk_push_proxy(ctx, 0);
   void* proxy = duk_get_heapptr(ctx, -1);
-  const double generation = impl.nextGeneration++;
-  impl.proxies[proxy] = Engine::Impl::ProxyEntry{obj, generation};
-  // Its finalizer finds the map entry through these.
-  duk_push_pointer(ctx, proxy);
-  duk_put_prop_literal(ctx, target, kProxyKey);
-  duk_push_number(ctx, generation);
-  duk_put_prop_literal(ctx, target, kGenKey);
-  duk_remove(ctx, target);
+  // Entered once the interpreter has made both: its refusal of memory
+  // leaves no entry behind.
+  impl.targets[target] = Engine::Impl::TargetEntry{obj, proxy};
+  obj->addRef();
+  impl.proxies[proxy] = Engine::Impl::ProxyEntry{obj, target};
 }
 
 void PushVariant(duk_context* ctx, Engine::Impl& impl, const Variant& v, int depth) {
@@ -587,14 +604,14 @@ void PushVariant(duk_context* ctx, Engine::Impl& impl, const Variant& v, int dep
     return;
   }
   case Variant::kArray: {
-    Array items;
-    v.getArray(items);
+    // Read in place: every copy of the value shares the entries.
+    const Array* items = v.peekArray();
     duk_push_array(ctx);
-    if (depth >= kMaxDepth) {
+    if (depth >= kMaxDepth || !items) {
       return;
     }
-    for (uint32_t i = 0; i < items.length(); ++i) {
-      PushVariant(ctx, impl, items[i], depth + 1);
+    for (uint32_t i = 0; i < items->length(); ++i) {
+      PushVariant(ctx, impl, (*items)[i], depth + 1);
       duk_put_prop_index(ctx, -2, i);
     }
     return;
@@ -638,7 +655,7 @@ Variant ToVariant(duk_context* ctx, Engine::Impl& impl, duk_idx_t idx, int depth
           items[static_cast<uint32_t>(i)] = ToVariant(ctx, impl, -1, depth + 1);
           duk_pop(ctx);
         }
-        v.setArray(items);
+        v.setArray(std::move(items));
         return v;
       }
     }
@@ -797,21 +814,44 @@ void KeyAsString(duk_context* ctx) {
   }
 }
 
+/// The text of the trap's key (a string at index 1): the one kept for the
+/// same string, or one made in spare. Index keys ("0", "17") are not kept:
+/// a walk over a collection would fill the cache with them.
+const String& KeyText(Engine::Impl& impl, duk_context* ctx, String& spare) {
+  const void* key = duk_get_heapptr(ctx, 1);
+  if (const auto it = impl.keyTexts.find(key); it != impl.keyTexts.end()) {
+    return it->second;
+  }
+  duk_size_t n = 0;
+  const char* p = duk_get_lstring(ctx, 1, &n);
+  spare = p ? FromCesu(p, n) : String();
+  if (!key || !impl.keyNames || impl.keyTexts.size() >= Engine::Impl::kMaxKeyTexts || n == 0 ||
+      (p[0] >= '0' && p[0] <= '9')) {
+    return spare;
+  }
+  duk_push_heapptr(ctx, impl.keyNames);
+  duk_dup(ctx, 1);
+  duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(impl.keyTexts.size()));
+  duk_pop(ctx);
+  return impl.keyTexts.emplace(key, spare).first->second;
+}
+
 duk_ret_t TrapGet(duk_context* ctx) { // (target, key, receiver)
   Engine::Impl& impl = ImplOf(ctx);
-  LiveObject* obj = TargetObject(ctx, 0);
+  LiveObject* obj = TargetObject(impl, ctx, 0);
   KeyAsString(ctx);
   if (!obj || !duk_is_string(ctx, 1) || duk_is_symbol(ctx, 1)) {
     duk_push_undefined(ctx);
     return 1;
   }
-  PushMember(ctx, impl, obj, 0, GetString(ctx, 1));
+  String spare;
+  PushMember(ctx, impl, obj, 0, KeyText(impl, ctx, spare));
   return 1;
 }
 
 duk_ret_t TrapSet(duk_context* ctx) { // (target, key, value, receiver)
   Engine::Impl& impl = ImplOf(ctx);
-  LiveObject* obj = TargetObject(ctx, 0);
+  LiveObject* obj = TargetObject(impl, ctx, 0);
   KeyAsString(ctx);
   if (!obj || !duk_is_string(ctx, 1) || duk_is_symbol(ctx, 1)) {
     duk_push_false(ctx);
@@ -820,7 +860,8 @@ duk_ret_t TrapSet(duk_context* ctx) { // (target, key, value, receiver)
   if (!obj->isValid()) {
     ThrowCode(ctx, NbCore::kErrInvalid, NbCore::Error());
   }
-  const String name = GetString(ctx, 1);
+  String spare;
+  const String& name = KeyText(impl, ctx, spare);
   uint32_t id = 0;
   int32_t kind = 0;
   NbCore::Error err;
@@ -853,12 +894,14 @@ duk_ret_t TrapSet(duk_context* ctx) { // (target, key, value, receiver)
 }
 
 duk_ret_t TrapHas(duk_context* ctx) { // (target, key)
-  LiveObject* obj = TargetObject(ctx, 0);
+  Engine::Impl& impl = ImplOf(ctx);
+  LiveObject* obj = TargetObject(impl, ctx, 0);
   KeyAsString(ctx);
   uint32_t id = 0;
   int32_t kind = 0;
+  String spare;
   const bool has = obj && duk_is_string(ctx, 1) && !duk_is_symbol(ctx, 1) &&
-                   obj->getIDForName(GetString(ctx, 1), id, kind, kMemberFlags) == 0;
+                   obj->getIDForName(KeyText(impl, ctx, spare), id, kind, kMemberFlags) == 0;
   duk_push_boolean(ctx, has);
   return 1;
 }
@@ -1446,6 +1489,14 @@ Engine* Engine::createEngine(int32_t) {
   duk_push_c_function(ctx, FinalizeTarget, 2);
   impl.targetFinalizer = duk_get_heapptr(ctx, -1);
   duk_put_prop_literal(ctx, -2, kFinalizerKey);
+  duk_push_bare_array(ctx);
+  impl.keyNames = duk_get_heapptr(ctx, -1);
+  duk_put_prop_literal(ctx, -2, kKeyNamesKey);
+  duk_push_bare_object(ctx);
+  duk_push_heapptr(ctx, impl.targetFinalizer);
+  duk_set_finalizer(ctx, -2);
+  impl.targetPrototype = duk_get_heapptr(ctx, -1);
+  duk_put_prop_literal(ctx, -2, kTargetPrototypeKey);
   duk_pop(ctx);
   Engines().push_back(&impl);
 
@@ -1584,11 +1635,12 @@ void Engine::release() {
   }
   duk_destroy_heap(impl.ctx);
   impl.ctx = nullptr;
-  // Objects whose proxies the heap did not finalise still hold a reference.
-  for (auto& [proxy, entry] : impl.proxies) {
+  // Targets the heap did not finalise still hold a reference.
+  impl.proxies.clear();
+  for (auto& [target, entry] : impl.targets) {
     entry.object->release();
   }
-  impl.proxies.clear();
+  impl.targets.clear();
   for (NbCore::LiveComponent* component : impl.components) {
     component->release();
   }

@@ -335,6 +335,13 @@ void Variant::setString(const String& s) {
   fText = std::move(copy);
 }
 
+void Variant::setString(String&& s) {
+  String taken = std::move(s);
+  release();
+  fType = kString;
+  fText = std::move(taken);
+}
+
 void Variant::setLiveObject(LiveObject* object, int32_t) {
   if (object) {
     object->addRef();
@@ -363,6 +370,13 @@ void Variant::setArray(const Array& array) {
   release();
   fType = kArray;
   fArray = std::move(copy);
+}
+
+void Variant::setArray(Array&& array) {
+  auto taken = std::make_shared<const Array>(std::move(array));
+  release();
+  fType = kArray;
+  fArray = std::move(taken);
 }
 
 void Variant::setFile(const String& path) {

@@ -119,6 +119,9 @@ public:
   const String& getString() const;
   /// Copies the array out; false (out untouched) when this is no array.
   bool getArray(Array& out) const;
+  /// The array itself, shared by every copy of the value and never changed;
+  /// null for other kinds and for an empty array.
+  const Array* peekArray() const { return fType == kArray ? fArray.get() : nullptr; }
   /// Null for other kinds; no reference is added.
   LiveObject* getLiveObject() const { return fType == kLiveObject ? fLive : nullptr; }
   const ScriptObject* getScriptObject() const { return fType == kScriptObject ? fObject.get() : nullptr; }
@@ -144,10 +147,14 @@ public:
   void setInteger(int32_t n) { setDouble(static_cast<double>(n)); }
   void setInteger(uint32_t n) { setDouble(static_cast<double>(n)); }
   void setString(const String& s);
+  /// Takes the text over without copying it.
+  void setString(String&& s);
   /// Takes its own reference; null gives null.
   void setLiveObject(LiveObject* object, int32_t unused = 0);
   void setScriptObject(std::shared_ptr<ScriptObject> object);
   void setArray(const Array& array);
+  /// Takes the entries over without copying them.
+  void setArray(Array&& array);
   void setFile(const String& path);
 
   /// Same kind and same value (objects: the same object).

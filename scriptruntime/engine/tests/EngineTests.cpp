@@ -332,3 +332,37 @@ TEST_F(EngineTest, ReleasingTheEngineGivesBackItsLiveObjects) {
   EXPECT_EQ(held.toString().encode(), "[object Object]"); // the engine is gone
   engine = Engine::createEngine(0x10000);
 }
+
+// The engine finds a live object by its proxy's target and remembers the
+// text of the member names scripts use; neither may answer for a freed
+// object or name whose memory a new one took.
+TEST_F(EngineTest, ObjectsAndNamesMadeWhereFreedOnesWereAnswerAsThemselves) {
+  const std::size_t before = engine->liveObjectCount();
+  // Each round's gauges are freed when the next round starts, their
+  // memory ready for the next ones.
+  EXPECT_EQ(Run("var ok = 0;"
+                "for (var r = 0; r < 4; r++) {"
+                "  var made = [];"
+                "  for (var i = 0; i < 300; i++) made.push(new Gauge(r * 1000 + i));"
+                "  for (var i = 0; i < 300; i++)"
+                "    if (made[i].level === r * 1000 + i && made[i] == made[i].twin && !(made[i] == made[i ^ 1])) ok++;"
+                "  made = null;"
+                "}"
+                "ok"),
+            "1200");
+  engine->collectGarbage();
+  EXPECT_EQ(engine->liveObjectCount(), before);
+  // Names made while the script runs, each freed before the next is made,
+  // and more of them than the engine keeps texts for.
+  EXPECT_EQ(Run("var g = new Gauge(3), sum = 0;"
+                "for (var i = 0; i < 700; i++) { var k = 'n' + i; g[k] = i; }"
+                "for (var i = 0; i < 700; i++) sum += g['n' + i] === i ? 1 : 0;"
+                "sum + ' ' + g.level"),
+            "700 3");
+  // A name met before answers for whatever the object has now.
+  EXPECT_EQ(Run("var g = new Gauge(); var seen = [g.extra === undefined, 'extra' in g];"
+                "g.extra = 4; seen.push(g.extra, 'extra' in g);"
+                "delete g.extra; seen.push(g.extra === undefined, 'extra' in g, new Gauge(6).level);"
+                "seen.join()"),
+            "true,false,4,true,true,false,6");
+}
