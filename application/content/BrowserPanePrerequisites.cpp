@@ -720,6 +720,8 @@ bool BrowserPaneFilterBuilder::DoProcess() {
     if (BrowserCell* near = CellAt(fNextCell + kNodesAhead); near != nullptr && near->GetNode()) {
       __builtin_prefetch(near->GetNode().get());
       fPane.GetFilterSet().PrefetchRecord(near->GetNode().get());
+      if (fFound)
+        fFound->PrefetchAhead(kNodesAhead);
     }
     BrowserCell* cell = CellAt(fNextCell);
     if (cell == nullptr) {

@@ -699,20 +699,45 @@ uint32_t InfosetKindsOf(uint32_t parts) {
 /// Starts fetching the node's infosets of the kinds, for a read to come:
 /// each item's lie apart in memory, and a batch read one after the other
 /// would wait for each in turn.
-void PrefetchInfosets(const FilterNodeRef& node, uint32_t kinds) {
+/// Answers where the element and its immediate and metadata infosets lie.
+std::array<const void*, 3> PrefetchInfosets(const FilterNodeRef& node, uint32_t kinds) {
+  std::array<const void*, 3> records{};
   if (!node)
-    return;
+    return records;
   const boost::shared_ptr<KelvraCore::CacheElement> element = node->GetCacheElement();
   if (!element)
-    return;
-  element->ReadInfosets(kinds, [](const KelvraCore::CacheElement::InfosetsRead& read) {
+    return records;
+  records[0] = element.get();
+  element->ReadInfosets(kinds, [&](const KelvraCore::CacheElement::InfosetsRead& read) {
     for (const void* infoset : {static_cast<const void*>(read.immediate), static_cast<const void*>(read.itemContent),
                                 static_cast<const void*>(read.quickMetadata), static_cast<const void*>(read.metadata)})
       if (infoset != nullptr) {
         __builtin_prefetch(infoset);
         __builtin_prefetch(static_cast<const char*>(infoset) + 64);
       }
+    records[1] = read.immediate;
+    records[2] = read.metadata;
   });
+  return records;
+}
+
+/// Once its infosets are here: starts fetching the texts a read of the
+/// parts copies (the label, the URI), which lie apart from them.
+void PrefetchTexts(const FilterNodeRef& node, uint32_t parts) {
+  using Node = KelvraCore::KelvraNode;
+  if (!node || (parts & (Node::kReadQuickValues | Node::kReadURI)) == 0)
+    return;
+  const boost::shared_ptr<KelvraCore::CacheElement> element = node->GetCacheElement();
+  if (!element)
+    return;
+  const KelvraCore::CacheElement& e = *element;
+  e.ReadInfosets(InfosetKindsOf(parts & Node::kReadQuickValues),
+                 [&](const KelvraCore::CacheElement::InfosetsRead& read) {
+                   if (read.quickMetadata != nullptr)
+                     __builtin_prefetch(read.quickMetadata->LabelView().data());
+                   if (parts & Node::kReadURI)
+                     __builtin_prefetch(e.GetIdentity().path.UTF8Bytes());
+                 });
 }
 
 /// True when a node is in the list twice.
@@ -750,10 +775,13 @@ std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(
   std::vector<FoundFilterValue> scratch;
   const uint32_t parts = PartsOf(reading);
   const uint32_t kinds = InfosetKindsOf(parts);
-  // How many nodes ahead of the one read their infosets are fetched.
+  // How many nodes ahead of the one read their infosets, and then the
+  // texts those point at, are fetched.
   constexpr size_t kPrefetchAhead = 6;
+  constexpr size_t kTextsAhead = 4;
+  std::vector<std::array<const void*, 3>> records(nodes.size());
   for (size_t n = 0; n < std::min(kPrefetchAhead, nodes.size()); ++n)
-    PrefetchInfosets(nodes[n], kinds);
+    records[n] = PrefetchInfosets(nodes[n], kinds);
   // The nodes read, each a few before its values are found: what those are
   // read from is fetched meanwhile.
   std::vector<size_t> order;
@@ -774,7 +802,9 @@ std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(
   for (size_t k = 0; k < order.size(); ++k) {
     const size_t n = order[k];
     if (n + kPrefetchAhead < nodes.size())
-      PrefetchInfosets(nodes[n + kPrefetchAhead], kinds);
+      records[n + kPrefetchAhead] = PrefetchInfosets(nodes[n + kPrefetchAhead], kinds);
+    if (n + kTextsAhead < nodes.size())
+      PrefetchTexts(nodes[n + kTextsAhead], parts);
     if (k + kReadAhead < order.size())
       readAt(k + kReadAhead).PrefetchMetadata();
     if (k + 1 < order.size())
@@ -820,11 +850,26 @@ std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(
     }
     entry.count = static_cast<uint32_t>(found->fLists.size()) - entry.offset;
     entry.metadataWanted = metadataRead && !reads.MetadataGood();
+    entry.records = records[n];
     found->fNodes.push_back(entry);
     found->fHeld.push_back(node);
   }
   found->fResolved.assign(found->fValues.size(), kUnresolved);
   return found;
+}
+
+void FoundFilterValues::PrefetchAhead(size_t ahead) const {
+  if (fNextNode + ahead >= fNodes.size())
+    return;
+  const std::array<const void*, 3>& records = fNodes[fNextNode + ahead].records;
+  if (const auto* element = static_cast<const char*>(records[0]))
+    for (size_t offset = 0; offset < std::min<size_t>(sizeof(KelvraCore::CacheElement), 512); offset += 64)
+      __builtin_prefetch(element + offset);
+  for (size_t k = 1; k < records.size(); ++k)
+    if (records[k] != nullptr) {
+      __builtin_prefetch(records[k]);
+      __builtin_prefetch(static_cast<const char*>(records[k]) + 64);
+    }
 }
 
 const FoundFilterValues::NodeEntry* FoundFilterValues::FindNode(const KelvraCore::KelvraNode* node) const {

@@ -27,6 +27,7 @@
 #ifndef APPLICATION_FILTER_FILTERSET_H
 #define APPLICATION_FILTER_FILTERSET_H
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -185,6 +186,11 @@ public:
       const FilterReading& reading, const std::vector<boost::shared_ptr<KelvraCore::KelvraNode>>& nodes);
   uint32_t Generation() const { return fGeneration; }
   size_t NodeCount() const { return fNodes.size(); }
+  /// Main thread: starts fetching the cache records of the node `ahead`
+  /// places after the one FindNode found last (the records its counting
+  /// reads again), for a counting pass in the batch's order; no other
+  /// effect.
+  void PrefetchAhead(size_t ahead) const;
   size_t DistinctValueCount() const { return fValues.size(); }
 
 private:
@@ -197,6 +203,9 @@ private:
     uint32_t count = 0;
     /// The metadata was not good yet: the set asks for it.
     bool metadataWanted = false;
+    /// Where the node's cache element and its infosets lay when the
+    /// values were found: addresses to fetch ahead, never read.
+    std::array<const void*, 3> records{};
   };
   /// The entry of a node; null when the batch does not hold it. The
   /// nodes are mostly asked for in the batch's order: the one after the
