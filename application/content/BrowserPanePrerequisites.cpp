@@ -567,6 +567,15 @@ private:
   bool fEnding = false;
 };
 
+namespace {
+
+/// How far ahead of the cell being read or counted the cells, and then
+/// their nodes, are fetched into the processor's caches.
+constexpr int32_t kCellsAhead = 8;
+constexpr int32_t kNodesAhead = 3;
+
+} // namespace
+
 BrowserPaneFilterBuilder::BrowserPaneFilterBuilder(BrowserPane& pane,
                                                    BrowserPanePrerequisites& prerequisites)
     : fPane(pane), fPrerequisites(prerequisites) {}
@@ -598,9 +607,18 @@ BrowserCell* BrowserPaneFilterBuilder::CellAt(int32_t i) const {
 
 std::vector<BrowserNodeRef> BrowserPaneFilterBuilder::NodesAhead(int32_t first) const {
   std::vector<BrowserNodeRef> nodes;
-  for (int32_t i = first; i < first + kAhead; ++i)
+  nodes.reserve(kAhead);
+  // The cells lie apart in memory: each is fetched a few ahead of its read.
+  for (int32_t i = first; i < first + std::min(kCellsAhead, kAhead); ++i)
+    if (BrowserCell* cell = CellAt(i))
+      cell->Prefetch();
+  for (int32_t i = first; i < first + kAhead; ++i) {
+    if (i + kCellsAhead < first + kAhead)
+      if (BrowserCell* ahead = CellAt(i + kCellsAhead))
+        ahead->Prefetch();
     if (BrowserCell* cell = CellAt(i); cell != nullptr && !cell->IsFilterTested())
       nodes.push_back(cell->GetNode());
+  }
   return nodes;
 }
 
@@ -695,6 +713,16 @@ bool BrowserPaneFilterBuilder::DoProcess() {
   for (;;) {
     if (fNextCell >= fLoadedTo)
       LoadAhead();
+    // What counting a cell reads lies apart in memory for each: the cells
+    // a few ahead are fetched, then their nodes and records.
+    if (BrowserCell* ahead = CellAt(fNextCell + kCellsAhead))
+      ahead->Prefetch();
+    if (BrowserCell* near = CellAt(fNextCell + kNodesAhead); near != nullptr && near->GetNode()) {
+      __builtin_prefetch(near->GetNode().get());
+      fPane.GetFilterSet().PrefetchRecord(near->GetNode().get());
+      if (fFound)
+        fFound->PrefetchAhead(kNodesAhead);
+    }
     BrowserCell* cell = CellAt(fNextCell);
     if (cell == nullptr) {
       fLoadedTo = fNextCell; // the cells still to come are read when they are here

@@ -3,12 +3,15 @@
 #include "application/filter/FilterSet.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <numeric>
+#include <optional>
+#include <unordered_set>
 
 #include "application/shell/UILanguage.h"
 #include "common/FileSystemUtilities.h"
@@ -17,6 +20,7 @@
 #include "core/metadata/DateFormatting.h"
 #include "core/metadata/Metadata.h"
 #include "core/nodes/Infoset.h"
+#include "core/cache/CacheElement.h"
 #include "core/cache/KelvraNode.h"
 
 namespace KelvraUI {
@@ -387,6 +391,17 @@ public:
   }
   /// The URI's UTF-8 bytes.
   const std::string& URI() const { return fValues.uri; }
+  /// Starts fetching the node's tree, when read, for the reads to come:
+  /// the object, then (once that is here) what its reads touch.
+  void PrefetchMetadata() const {
+    if (const KelvraCore::Metadata* metadata = fValues.metadata.get())
+      for (size_t offset = 0; offset < sizeof(KelvraCore::Metadata); offset += 64)
+        __builtin_prefetch(reinterpret_cast<const char*>(metadata) + offset);
+  }
+  void PrefetchMetadataReads() const {
+    if (const KelvraCore::Metadata* metadata = fValues.metadata.get())
+      metadata->PrefetchForReading();
+  }
 
 private:
   void Fetch() {
@@ -664,12 +679,91 @@ std::unique_ptr<FoundFilterValues> FoundFilterValues::ReadStoredAndFind(const Fi
   return Find(reading, nodes, &stored);
 }
 
+namespace {
+
+/// The infosets a read of the parts takes (KelvraNode::Read's).
+uint32_t InfosetKindsOf(uint32_t parts) {
+  using Node = KelvraCore::KelvraNode;
+  uint32_t kinds = 0;
+  if (parts & (Node::kReadContainer | Node::kReadMetadata | Node::kReadMetadataTree | Node::kReadModificationDate))
+    kinds |= 1u << KelvraCore::kImmediateInfoset;
+  if (parts & Node::kReadQuickValues)
+    kinds |= 1u << KelvraCore::kQuickMetadataInfoset;
+  if (parts & Node::kReadMimeType)
+    kinds |= 1u << KelvraCore::kItemContentInfoset;
+  if (parts & (Node::kReadMetadata | Node::kReadMetadataTree))
+    kinds |= 1u << KelvraCore::kMetadataInfoset;
+  return kinds;
+}
+
+/// Starts fetching the node's infosets of the kinds, for a read to come:
+/// each item's lie apart in memory, and a batch read one after the other
+/// would wait for each in turn.
+/// Answers where the element and its immediate and metadata infosets lie.
+std::array<const void*, 3> PrefetchInfosets(const FilterNodeRef& node, uint32_t kinds) {
+  std::array<const void*, 3> records{};
+  if (!node)
+    return records;
+  const boost::shared_ptr<KelvraCore::CacheElement> element = node->GetCacheElement();
+  if (!element)
+    return records;
+  records[0] = element.get();
+  element->ReadInfosets(kinds, [&](const KelvraCore::CacheElement::InfosetsRead& read) {
+    for (const void* infoset : {static_cast<const void*>(read.immediate), static_cast<const void*>(read.itemContent),
+                                static_cast<const void*>(read.quickMetadata), static_cast<const void*>(read.metadata)})
+      if (infoset != nullptr) {
+        __builtin_prefetch(infoset);
+        __builtin_prefetch(static_cast<const char*>(infoset) + 64);
+      }
+    records[1] = read.immediate;
+    records[2] = read.metadata;
+  });
+  return records;
+}
+
+/// Once its infosets are here: starts fetching the texts a read of the
+/// parts copies (the label, the URI), which lie apart from them.
+void PrefetchTexts(const FilterNodeRef& node, uint32_t parts) {
+  using Node = KelvraCore::KelvraNode;
+  if (!node || (parts & (Node::kReadQuickValues | Node::kReadURI)) == 0)
+    return;
+  const boost::shared_ptr<KelvraCore::CacheElement> element = node->GetCacheElement();
+  if (!element)
+    return;
+  const KelvraCore::CacheElement& e = *element;
+  e.ReadInfosets(InfosetKindsOf(parts & Node::kReadQuickValues),
+                 [&](const KelvraCore::CacheElement::InfosetsRead& read) {
+                   if (read.quickMetadata != nullptr)
+                     __builtin_prefetch(read.quickMetadata->LabelView().data());
+                   if (parts & Node::kReadURI)
+                     __builtin_prefetch(e.GetIdentity().path.UTF8Bytes());
+                 });
+}
+
+/// True when a node is in the list twice.
+bool HoldsNodeTwice(const std::vector<FilterNodeRef>& nodes) {
+  std::vector<const KelvraCore::KelvraNode*> sorted;
+  sorted.reserve(nodes.size());
+  for (const FilterNodeRef& node : nodes)
+    if (node)
+      sorted.push_back(node.get());
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+}
+
+} // namespace
+
 std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(
     const FilterReading& reading, const std::vector<FilterNodeRef>& nodes,
     const std::vector<std::unique_ptr<KelvraCore::PacketProperties>>* stored) {
   auto found = std::make_unique<FoundFilterValues>();
   found->fGeneration = reading.generation;
   found->fNodes.reserve(nodes.size());
+  found->fHeld.reserve(nodes.size());
+  // A node listed again keeps its first entry; the addresses are kept
+  // only when some node is.
+  std::unordered_set<const KelvraCore::KelvraNode*> taken;
+  const bool twice = HoldsNodeTwice(nodes);
   std::unordered_map<std::string, uint32_t> distinct;
   struct Recent {
     FoundFilterValue::Source source;
@@ -680,16 +774,46 @@ std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(
   std::vector<std::vector<Recent>> recent(reading.categories.size());
   std::vector<FoundFilterValue> scratch;
   const uint32_t parts = PartsOf(reading);
-  std::string id;
-  for (size_t n = 0; n < nodes.size(); ++n) {
-    const FilterNodeRef& node = nodes[n];
-    if (!node || found->fNodes.count(node.get()) != 0)
-      continue;
+  const uint32_t kinds = InfosetKindsOf(parts);
+  // How many nodes ahead of the one read their infosets, and then the
+  // texts those point at, are fetched.
+  constexpr size_t kPrefetchAhead = 6;
+  constexpr size_t kTextsAhead = 4;
+  std::vector<std::array<const void*, 3>> records(nodes.size());
+  for (size_t n = 0; n < std::min(kPrefetchAhead, nodes.size()); ++n)
+    records[n] = PrefetchInfosets(nodes[n], kinds);
+  // The nodes read, each a few before its values are found: what those are
+  // read from is fetched meanwhile.
+  std::vector<size_t> order;
+  order.reserve(nodes.size());
+  for (size_t n = 0; n < nodes.size(); ++n)
+    if (nodes[n] && (!twice || taken.insert(nodes[n].get()).second))
+      order.push_back(n);
+  constexpr size_t kReadAhead = 2;
+  std::array<std::optional<NodeReads>, kReadAhead + 1> ring;
+  const auto readAt = [&](size_t k) -> NodeReads& {
+    const size_t n = order[k];
     const KelvraCore::PacketProperties* properties = stored != nullptr ? (*stored)[n].get() : nullptr;
+    return ring[k % ring.size()].emplace(nodes[n], parts, false, properties);
+  };
+  for (size_t k = 0; k < std::min(kReadAhead, order.size()); ++k)
+    readAt(k).PrefetchMetadata();
+  std::string id;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const size_t n = order[k];
+    if (n + kPrefetchAhead < nodes.size())
+      records[n + kPrefetchAhead] = PrefetchInfosets(nodes[n + kPrefetchAhead], kinds);
+    if (n + kTextsAhead < nodes.size())
+      PrefetchTexts(nodes[n + kTextsAhead], parts);
+    if (k + kReadAhead < order.size())
+      readAt(k + kReadAhead).PrefetchMetadata();
+    if (k + 1 < order.size())
+      ring[(k + 1) % ring.size()]->PrefetchMetadataReads();
+    const FilterNodeRef& node = nodes[n];
     NodeEntry entry;
     entry.offset = static_cast<uint32_t>(found->fLists.size());
     bool metadataRead = false;
-    NodeReads reads(node, parts, false, properties);
+    NodeReads& reads = *ring[k % ring.size()];
     for (uint16_t c = 0; c < reading.categories.size(); ++c) {
       scratch.clear();
       ReadValues(reading.categories[c], c, reads, scratch, metadataRead);
@@ -726,16 +850,41 @@ std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(
     }
     entry.count = static_cast<uint32_t>(found->fLists.size()) - entry.offset;
     entry.metadataWanted = metadataRead && !reads.MetadataGood();
-    found->fNodes.emplace(node.get(), entry);
+    entry.records = records[n];
+    found->fNodes.push_back(entry);
     found->fHeld.push_back(node);
   }
   found->fResolved.assign(found->fValues.size(), kUnresolved);
   return found;
 }
 
+void FoundFilterValues::PrefetchAhead(size_t ahead) const {
+  if (fNextNode + ahead >= fNodes.size())
+    return;
+  const std::array<const void*, 3>& records = fNodes[fNextNode + ahead].records;
+  if (const auto* element = static_cast<const char*>(records[0]))
+    for (size_t offset = 0; offset < std::min<size_t>(sizeof(KelvraCore::CacheElement), 512); offset += 64)
+      __builtin_prefetch(element + offset);
+  for (size_t k = 1; k < records.size(); ++k)
+    if (records[k] != nullptr) {
+      __builtin_prefetch(records[k]);
+      __builtin_prefetch(static_cast<const char*>(records[k]) + 64);
+    }
+}
+
 const FoundFilterValues::NodeEntry* FoundFilterValues::FindNode(const KelvraCore::KelvraNode* node) const {
-  const auto at = fNodes.find(node);
-  return at != fNodes.end() ? &at->second : nullptr;
+  if (node == nullptr)
+    return nullptr;
+  if (fNextNode < fHeld.size() && fHeld[fNextNode].get() == node)
+    return &fNodes[fNextNode++];
+  if (fNodeIndex.empty())
+    for (size_t k = 0; k < fHeld.size(); ++k)
+      fNodeIndex.emplace(fHeld[k].get(), static_cast<uint32_t>(k));
+  const auto at = fNodeIndex.find(node);
+  if (at == fNodeIndex.end())
+    return nullptr;
+  fNextNode = at->second + 1;
+  return &fNodes[at->second];
 }
 
 void FilterSet::AddValue(uint16_t c, NodeValue&& value, ValueList& out) {

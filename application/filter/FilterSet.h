@@ -27,6 +27,7 @@
 #ifndef APPLICATION_FILTER_FILTERSET_H
 #define APPLICATION_FILTER_FILTERSET_H
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -185,6 +186,11 @@ public:
       const FilterReading& reading, const std::vector<boost::shared_ptr<KelvraCore::KelvraNode>>& nodes);
   uint32_t Generation() const { return fGeneration; }
   size_t NodeCount() const { return fNodes.size(); }
+  /// Main thread: starts fetching the cache records of the node `ahead`
+  /// places after the one FindNode found last (the records its counting
+  /// reads again), for a counting pass in the batch's order; no other
+  /// effect.
+  void PrefetchAhead(size_t ahead) const;
   size_t DistinctValueCount() const { return fValues.size(); }
 
 private:
@@ -197,8 +203,13 @@ private:
     uint32_t count = 0;
     /// The metadata was not good yet: the set asks for it.
     bool metadataWanted = false;
+    /// Where the node's cache element and its infosets lay when the
+    /// values were found: addresses to fetch ahead, never read.
+    std::array<const void*, 3> records{};
   };
-  /// The entry of a node; null when the batch does not hold it.
+  /// The entry of a node; null when the batch does not hold it. The
+  /// nodes are mostly asked for in the batch's order: the one after the
+  /// last found is tried first, the others looked up by address.
   const NodeEntry* FindNode(const KelvraCore::KelvraNode* node) const;
 
   uint32_t fGeneration = 0;
@@ -208,9 +219,14 @@ private:
   std::vector<bool> fPerNode;
   /// Each node's values, as indexes into fValues.
   std::vector<uint32_t> fLists;
-  std::unordered_map<const KelvraCore::KelvraNode*, NodeEntry> fNodes;
+  /// The entries, in the order of fHeld.
+  std::vector<NodeEntry> fNodes;
   /// The nodes, held so that no other node takes one's address meanwhile.
   std::vector<boost::shared_ptr<KelvraCore::KelvraNode>> fHeld;
+  // Main thread (FindNode): the place to try first, and the entries by
+  // address, made at the first node not found there.
+  mutable size_t fNextNode = 0;
+  mutable std::unordered_map<const KelvraCore::KelvraNode*, uint32_t> fNodeIndex;
   // Main thread: each value as a category's value index (kUnresolved, or
   // kNoValue when it shows nothing), valid while the set's value order is
   // fResolvedOrder.
@@ -251,6 +267,9 @@ public:
   /// a node the batch does not hold, or a batch of other categories, is
   /// read here.
   bool TestAndRecordFound(const FilterNodeRef& node, FoundFilterValues& found);
+  /// Starts fetching what recording the node looks up first, for a
+  /// TestAndRecord call to come; no other effect.
+  void PrefetchRecord(const KelvraCore::KelvraNode* node) const { fRecordIndex.Prefetch(HashOf(node)); }
   /// What the values of nodes are read from now.
   FilterReading Reading() const;
   /// Changes when the categories are built anew: a number no other set had.

@@ -10,6 +10,7 @@
 
 #include "core/cache/KelvraNode.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -356,13 +357,20 @@ std::vector<std::unique_ptr<PacketProperties>> KelvraNode::ReadStoredProperties(
   std::vector<boost::shared_ptr<MetadataInfoset>> infosets;
   std::vector<size_t> of;
   infosets.reserve(nodes.size());
-  for (size_t i = 0; i < nodes.size(); ++i)
+  // The nodes lie apart in memory: each is fetched a few ahead of its read.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < std::min(kAhead, nodes.size()); ++i)
+    __builtin_prefetch(nodes[i].get());
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (i + kAhead < nodes.size())
+      __builtin_prefetch(nodes[i + kAhead].get());
     if (nodes[i])
       if (const boost::shared_ptr<CacheElement>& element = nodes[i]->GetCacheElement())
         if (auto metadata = element->GetMetadataInfoset(); metadata && !metadata->IsLoaded()) {
           infosets.push_back(std::move(metadata));
           of.push_back(i);
         }
+  }
   std::vector<std::unique_ptr<PacketProperties>> read = MetadataInfoset::ReadAllFromStore(infosets, reading);
   std::vector<std::unique_ptr<PacketProperties>> out(nodes.size());
   for (size_t k = 0; k < of.size(); ++k)

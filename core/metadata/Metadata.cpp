@@ -182,6 +182,16 @@ void Metadata::SetHierarchicalKeywords(const ValueList& keywords) {
   fHierarchicalKeywordsSet = true;
 }
 
+void Metadata::PrefetchForReading() const {
+  if (const void* tree = fPacket.GetInternalRef()) {
+    __builtin_prefetch(tree);
+    __builtin_prefetch(static_cast<const char*>(tree) + 128);
+  }
+  Tarvo::CMutexLocker lock(fMutex);
+  if (fKeywordTextsMade && !fKeywordTexts.empty())
+    __builtin_prefetch(fKeywordTexts.data());
+}
+
 void Metadata::ClearCaches() {
   Tarvo::CMutexLocker lock(fMutex);
   fKeywords.clear();

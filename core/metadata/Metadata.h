@@ -122,6 +122,10 @@ public:
       at += length;
     }
   }
+  /// Starts fetching what ForEachKeywordText and the property reads touch
+  /// first (the keywords' block, the packet's tree), for a reader of many
+  /// objects one after the other; no other effect.
+  void PrefetchForReading() const;
   /// ar "hierarchicalSubject" (keyword paths as stored), read once.
   ValueList GetHierarchicalKeywords() const;
   /// The keywords in ASCII case-insensitive order (stable, so entries that

@@ -472,6 +472,31 @@ TEST_F(FilterSetTest, ValuesFoundOnAnotherThreadCountAsTheItemsOwn) {
   EXPECT_EQ(shown(found), shown(here));
 }
 
+// A batch answers for each of its items whichever order they are counted
+// in: a batch longer than the reads it keeps ahead, an item listed twice
+// (found once), and the items counted backwards and then again.
+TEST_F(FilterSetTest, ABatchAnswersForItsItemsInAnyOrder) {
+  std::vector<FilterNodeRef> batch;
+  for (int i = 0; i < 14; ++i)
+    batch.push_back(Make(Photo{"b" + std::to_string(i) + ".jpg", i % 6, i % 2 ? "Red" : "", 10 + i, 10,
+                               {"k" + std::to_string(i % 3)}, true}));
+  batch.insert(batch.begin() + 5, batch[2]);
+  FilterSet here, found;
+  for (FilterSet* set : {&here, &found}) {
+    set->SetDescriptions(DefaultFilterDescriptions(), true);
+    ASSERT_TRUE(set->SetChecked(CString("rating"), CString("3"), true));
+  }
+  const std::unique_ptr<FoundFilterValues> values = FoundFilterValues::Find(found.Reading(), batch);
+  ASSERT_TRUE(values);
+  EXPECT_EQ(values->NodeCount(), batch.size() - 1) << "the item listed twice is found once";
+  for (int round = 0; round < 2; ++round)
+    for (auto node = batch.rbegin(); node != batch.rend(); ++node)
+      EXPECT_EQ(found.TestAndRecordFound(*node, *values), here.TestAndRecordNode(*node));
+  EXPECT_EQ(found.RecordedNodeCount(), here.RecordedNodeCount());
+  for (const char* category : {"rating", "label", "keywords", "aspect-ratio"})
+    EXPECT_EQ(Counts(found, category), Counts(here, category)) << category;
+}
+
 // Values found on another thread leave the asking to the set: an item
 // whose metadata was not good when its values were found has it asked for
 // once it is counted, and one whose metadata was good is not asked again.
