@@ -320,7 +320,10 @@ OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double 
         limit->start(std::max(1, Milliseconds(remaining)));
     }
     ++gCounts.passes;
-    dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // As a pass of the toolkit's own loop: its timers then wait behind
+    // the events posted meanwhile (paint requests, input) as they did.
+    dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents |
+                              QEventLoop::EventLoopExec);
     // The pass handled something that woke the dispatcher: what ran may
     // have left work that the waiter looks for.
     woken = untilWoken;
