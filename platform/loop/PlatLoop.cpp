@@ -327,6 +327,10 @@ OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double 
     // The pass handled something that woke the dispatcher: what ran may
     // have left work that the waiter looks for.
     woken = untilWoken;
+    // And it delivered what the toolkit held when it woke: an event of low
+    // priority that it left (a timer's wake-up for the notices it let in)
+    // is taken without another pass first.
+    delivered = true;
   }
 }
 

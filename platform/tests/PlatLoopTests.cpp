@@ -506,6 +506,36 @@ TEST(MainWaitTest, AnEventPostedByATimerTakesOnePassOfTheDispatcher) {
   }
 }
 
+// A timer that posts an event of low priority (the framework's wake-up for
+// the notices that waited for the timer's tick) ends the wait with it
+// after the pass that fired the timer, which delivered what the toolkit
+// held: no second pass for the toolkit first.
+TEST(MainWaitTest, ALowEventPostedByATimerTakesOnePassOfTheDispatcher) {
+  FlushEventQueue(GetMainEventQueue());
+  auto proc = [](EventLoopTimerRef, void*) {
+    PostEventToQueue(GetMainEventQueue(), Make(kTest, 6), kEventPriorityLow);
+  };
+  for (const bool untilWoken : {false, true}) {
+    EventLoopTimerRef t = nullptr;
+    ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.002, 0.002, proc, nullptr, &t), noErr);
+    EventPtr e;
+    ASSERT_EQ(ReceiveNextEvent(0, nullptr, kEventDurationForever, true, e), noErr);
+    constexpr int kEvents = 40;
+    const uint64_t passes = loopinternal::GetMainWaitCounts().passes;
+    int received = 0;
+    for (int i = 0; i < kEvents; ++i) {
+      const OSStatus status = untilWoken ? ReceiveNextEventUntilWoken(true, e)
+                                         : ReceiveNextEvent(0, nullptr, kEventDurationForever, true, e);
+      received += status == noErr && e && e->Kind() == 6u;
+    }
+    RemoveEventLoopTimer(t);
+    FlushEventQueue(GetMainEventQueue());
+    EXPECT_EQ(received, kEvents) << "until woken " << untilWoken;
+    EXPECT_LE(loopinternal::GetMainWaitCounts().passes - passes, uint64_t(kEvents + kEvents / 4))
+        << "until woken " << untilWoken;
+  }
+}
+
 TEST(MainWaitTest, TimedWaitsReuseTheirTimerAtEachDepth) {
   RunCurrentEventLoop(0.001);
   const uint64_t made = loopinternal::GetMainWaitCounts().timersMade;
