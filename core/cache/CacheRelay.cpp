@@ -443,6 +443,34 @@ namespace {
 constexpr size_t kHeapStillBytes = 1 << 20;
 } // namespace
 
+namespace {
+// The reading made off the main thread: it outlives the relay that asked.
+struct OffMainHeapReading {
+  std::mutex lock;
+  bool underWay = false;
+  bool ready = false;
+  size_t inUse = 0;
+  std::thread::id reader;
+};
+
+OffMainHeapReading& OffMainReading() {
+  static auto* reading = new OffMainHeapReading; // threads may still read at exit
+  return *reading;
+}
+
+/// The reading made, if one is ready.
+bool TakeOffMainReading(size_t& inUse) {
+  OffMainHeapReading& r = OffMainReading();
+  std::lock_guard<std::mutex> hold(r.lock);
+  if (!r.ready)
+    return false;
+  r.ready = false;
+  inUse = r.inUse;
+  return true;
+}
+} // namespace
+
+
 void CacheRelay::GiveBackHeapAtRest() {
   RunOnMainThread([] {
     CacheRelay* relay = PeekCacheRelay();
@@ -461,6 +489,8 @@ void CacheRelay::GiveBackHeapAtRest() {
       if (relay->fHeapRestTimer->IsTicking()) {
         relay->fHeapRestTimer->ResetTime();
       } else {
+        size_t stale = 0;
+        TakeOffMainReading(stale); // a reading of an earlier wait
         relay->fHeapInUse = Tarvo::HeapBytesInUse();
         ++relay->fHeapReadings;
         relay->fHeapRestTimer->StartTicking();
@@ -483,19 +513,75 @@ bool CacheRelay::IsHeapRestTimerTicking() {
 
 void CacheRelay::OnHeapRestTimer(Tarvo::CTimer&, const Tarvo::CSystemTime&,
                                  const Tarvo::CSystemTime&, void* data) {
-  static_cast<CacheRelay*>(data)->OnHeapRestTick();
+  static_cast<CacheRelay*>(data)->OnHeapRestTimerTick();
 }
 
-void CacheRelay::OnHeapRestTick() {
-  const size_t inUse = Tarvo::HeapBytesInUse();
+void CacheRelay::OnHeapRestTimerTick() {
+  size_t inUse = 0;
+  if (TakeOffMainReading(inUse))
+    TakeHeapReading(inUse);
+  if (!IsHeapRestTimerTicking())
+    return;
+  OffMainHeapReading& r = OffMainReading();
+  {
+    std::lock_guard<std::mutex> hold(r.lock);
+    if (r.underWay || r.ready)
+      return;
+    r.underWay = true;
+  }
+  try {
+    std::thread([] {
+      const size_t read = Tarvo::HeapBytesInUse();
+      {
+        OffMainHeapReading& r = OffMainReading();
+        std::lock_guard<std::mutex> hold(r.lock);
+        r.inUse = read;
+        r.reader = std::this_thread::get_id();
+        r.ready = true;
+        r.underWay = false;
+      }
+      RunOnMainThread([] {
+        size_t inUse = 0;
+        if (CacheRelay* relay = PeekCacheRelay())
+          if (TakeOffMainReading(inUse))
+            relay->TakeHeapReading(inUse);
+      });
+    }).detach();
+  } catch (...) {
+    {
+      std::lock_guard<std::mutex> hold(r.lock);
+      r.underWay = false;
+    }
+    OnHeapRestTick();
+  }
+}
+
+bool CacheRelay::IsHeapReadingUnderWay() {
+  OffMainHeapReading& r = OffMainReading();
+  std::lock_guard<std::mutex> hold(r.lock);
+  return r.underWay;
+}
+
+std::thread::id CacheRelay::GetLastHeapReader() {
+  OffMainHeapReading& r = OffMainReading();
+  std::lock_guard<std::mutex> hold(r.lock);
+  return r.reader;
+}
+
+void CacheRelay::OnHeapRestTick() { TakeHeapReading(Tarvo::HeapBytesInUse()); }
+
+void CacheRelay::TakeHeapReading(size_t inUse) {
   {
     CMutexLocker hold(fLock);
+    // A reading that comes after the wait ended (the relay torn down, or
+    // the heap found still meanwhile) has nothing to decide.
+    if (!fHeapRestTimer || !fHeapRestTimer->IsTicking())
+      return;
     ++fHeapReadings;
     const size_t before = std::exchange(fHeapInUse, inUse);
     if ((inUse > before ? inUse - before : before - inUse) >= kHeapStillBytes)
       return;
-    if (fHeapRestTimer)
-      fHeapRestTimer->StopTicking();
+    fHeapRestTimer->StopTicking();
   }
   Tarvo::GiveBackFreeHeapPages();
 }

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -133,8 +134,16 @@ public:
   /// that begins a wait reads the heap's use (a reading walks the heap's
   /// free blocks), a call during one keeps the wait's last reading.
   void GiveBackHeapAtRest();
-  /// One tick of the wait (main thread).
+  /// One tick of the wait (main thread), the heap read here.
   void OnHeapRestTick();
+  /// One tick of the wait as its timer gives it (main thread): the heap is
+  /// read on a thread of its own (a reading walks every arena of a heap
+  /// that may be large), and the tick is done on the main thread once it
+  /// is read, or at the next tick when no process runs the call.
+  void OnHeapRestTimerTick();
+  bool IsHeapReadingUnderWay();
+  /// The thread of the last reading made on a thread of its own.
+  std::thread::id GetLastHeapReader();
   bool IsHeapRestTimerTicking();
   /// How many times the wait has read the heap's use.
   uint64_t GetHeapReadingCount();
@@ -206,6 +215,8 @@ private:
   std::unique_ptr<Tarvo::CTimer> fHeapRestTimer;
   size_t fHeapInUse = 0;
   uint64_t fHeapReadings = 0;
+  /// The tick with the heap's use read (main thread).
+  void TakeHeapReading(size_t inUse);
 };
 
 /// The relay, made on first use.

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QObject>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -66,7 +67,6 @@ public:
   std::condition_variable fChanged; // threads other than main
   std::atomic<int> fDepth{0};       // waits and runs under way
   std::atomic<bool> fQuit{false};
-  std::vector<QEventLoop*> fQtWaits; // main: nested waits, innermost last
 };
 
 namespace {
@@ -87,33 +87,25 @@ EventLoop* ThreadLoop() {
 
 // The Qt side of the main loop -------------------------------------------------
 
-constexpr QEvent::Type kWakeEvent = QEvent::User;
-
-std::mutex gQtLock; // guards gWaker against posting threads
-std::atomic<QObject*> gWaker{nullptr};
-std::atomic<bool> gWakePending{false}; // a wake event is on its way
+// The main thread's dispatcher, once the Qt application is made. Other
+// threads wake it directly: one write to its wake-up descriptor, no event.
+std::atomic<QAbstractEventDispatcher*> gDispatcher{nullptr};
+std::atomic<bool> gWakePending{false}; // a wake-up is on its way, not yet looked at
 bool gGuiChosen = false;
 bool gGuiChoice = false;
 int gArgc = 0;
 std::vector<std::string> gArgStore;
 std::vector<char*> gArgv;
 
-void QuitInnermostWait() {
-  EventLoop* main = MainLoop();
-  if (!main->fQtWaits.empty())
-    main->fQtWaits.back()->quit();
+// Main thread only: the time-out timer of each depth of nested waits, made
+// when that depth first waits with a time-out and kept.
+std::vector<QTimer*>& LimitTimers() {
+  static std::vector<QTimer*> timers;
+  return timers;
 }
 
-class Waker : public QObject {
-protected:
-  bool event(QEvent* e) override {
-    if (e->type() != kWakeEvent)
-      return QObject::event(e);
-    gWakePending.store(false);
-    QuitInnermostWait();
-    return true;
-  }
-};
+// Main thread only: what the main loop's waits have done (PlatLoopInternal.h).
+loopinternal::MainWaitCounts gCounts;
 
 bool WantsGui() {
   if (gGuiChosen)
@@ -129,7 +121,7 @@ bool WantsGui() {
 /// Makes the Qt application and the waker on the main thread; false
 /// elsewhere when they do not exist yet.
 bool EnsureQt() {
-  if (gWaker.load() != nullptr)
+  if (gDispatcher.load(std::memory_order_acquire) != nullptr)
     return true;
   if (!sys::IsMainThread())
     return false;
@@ -146,8 +138,10 @@ bool EnsureQt() {
     } else
       new QCoreApplication(gArgc, gArgv.data());
   }
-  std::lock_guard<std::mutex> guard(gQtLock);
-  gWaker.store(new Waker);
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+  if (dispatcher == nullptr)
+    return false;
+  gDispatcher.store(dispatcher, std::memory_order_release);
   return true;
 }
 
@@ -157,21 +151,20 @@ void WakeLoop(EventLoop* loop) {
     loop->fChanged.notify_all();
     return;
   }
-  if (sys::IsMainThread() && gWaker.load() != nullptr) {
-    QuitInnermostWait();
+  // On the main thread the loop is not asleep: a wait under way looks at
+  // the queue again as soon as the dispatcher's pass that ran this ends.
+  if (sys::IsMainThread())
     return;
-  }
   if (gWakePending.exchange(true))
     return;
-  std::lock_guard<std::mutex> guard(gQtLock);
-  QObject* waker = gWaker.load();
-  if (waker == nullptr) {
-    // Nobody waits yet: a wait makes the waker first and looks at the
+  QAbstractEventDispatcher* dispatcher = gDispatcher.load(std::memory_order_acquire);
+  if (dispatcher == nullptr) {
+    // Nobody waits yet: a wait makes the dispatcher first and looks at the
     // queue afterwards.
     gWakePending.store(false);
     return;
   }
-  QCoreApplication::postEvent(waker, new QEvent(kWakeEvent));
+  dispatcher->wakeUp();
 }
 
 bool Matches(const Event& e, size_t count, const EventTypeSpec* list) {
@@ -231,7 +224,11 @@ MainWaitObserverProc gWaitObserver = nullptr;
 void* gWaitObserverData = nullptr;
 
 /// The main thread's wait: matching with a list (or never, for a run),
-/// dispatching Qt's events meanwhile.
+/// dispatching Qt's events meanwhile. Each blocking pass of the dispatcher
+/// ends once it has handled what woke it (an event of the toolkit's, a
+/// timer, a descriptor, a wake-up from another thread), and the wait looks
+/// again; what runs on the main thread meanwhile needs no wake-up of its
+/// own. Nested waits work alike, each with its own pass.
 OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double timeout, bool pull,
                   EventPtr& out, bool untilWoken = false) {
   EventLoop* loop = MainLoop();
@@ -240,16 +237,35 @@ OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double 
   if (gWaitObserver != nullptr)
     gWaitObserver(timeout, gWaitObserverData);
   DepthGuard depth(loop);
+  QAbstractEventDispatcher* const dispatcher = gDispatcher.load(std::memory_order_relaxed);
+  const int level = loop->fDepth.load();
+  if (level == 1 && QThread::currentThread()->loopLevel() == 0) {
+    // Objects given up outside any loop (a window disposed between waits)
+    // are deleted as a loop of the toolkit's would delete them on starting.
+    // Only here, outside every loop: one given up inside a handler may
+    // still be on its way out of it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
   const bool endless = timeout < 0 || timeout > kLongestWait;
   const Clock::time_point deadline =
       endless
           ? Clock::time_point::max()
           : Clock::now() +
                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
+  QTimer* limit = nullptr;
+  struct StopLimit {
+    QTimer*& timer;
+    ~StopLimit() {
+      if (timer != nullptr)
+        timer->stop();
+    }
+  } stopLimit{limit};
   bool looked = false;
   bool woken = false;
   bool delivered = false;
   for (;;) {
+    // Cleared before looking: a post after the look wakes the dispatcher.
+    gWakePending.store(false);
     if (receive) {
       bool lower = false;
       {
@@ -266,6 +282,7 @@ OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double 
         // message that posts itself again until a mouse tracker ends, never
         // keeps the mouse's release from arriving.
         delivered = true;
+        ++gCounts.passes;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         continue;
       }
@@ -281,48 +298,39 @@ OSStatus MainWait(bool receive, size_t count, const EventTypeSpec* list, double 
         return eventLoopTimedOutErr;
       // Even a wait of no time lets the dispatcher deliver what is due.
       looked = true;
+      ++gCounts.passes;
       QCoreApplication::processEvents(QEventLoop::AllEvents);
       continue;
     }
     looked = true;
-    QEventLoop qtLoop;
-    QTimer limit;
     if (!endless) {
-      limit.setSingleShot(true);
-      limit.setTimerType(Qt::PreciseTimer);
-      QObject::connect(&limit, &QTimer::timeout, &qtLoop, &QEventLoop::quit);
-      limit.start(std::max(1, Milliseconds(remaining)));
+      if (limit == nullptr) {
+        std::vector<QTimer*>& timers = LimitTimers();
+        while (timers.size() < size_t(level)) {
+          // Its firing needs no receiver: the pass that delivers it ends.
+          auto* timer = new QTimer;
+          timer->setSingleShot(true);
+          timer->setTimerType(Qt::PreciseTimer);
+          timers.push_back(timer);
+          ++gCounts.timersMade;
+        }
+        limit = timers[size_t(level) - 1];
+      }
+      if (!limit->isActive())
+        limit->start(std::max(1, Milliseconds(remaining)));
     }
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    bool mayBlock = false;
-    QMetaObject::Connection blocking, awake;
-    if (untilWoken && dispatcher != nullptr) {
-      // The dispatcher awake after it was about to block means that
-      // something woke it; this wait ends once that has been handled.
-      // (Some dispatchers also announce being awake as they begin a pass.)
-      blocking = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &qtLoop,
-                                  [&mayBlock] { mayBlock = true; });
-      awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &qtLoop,
-                               [&qtLoop, &woken, &mayBlock] {
-                                 if (!mayBlock)
-                                   return;
-                                 woken = true;
-                                 qtLoop.quit();
-                               });
-    }
-    loop->fQtWaits.push_back(&qtLoop);
-    qtLoop.exec();
-    loop->fQtWaits.pop_back();
-    if (woken) {
-      // Ending the wait left a wake-up of the dispatcher's own: it is
-      // taken now, so that the next wait does not count it as something
-      // that happened and end at once.
-      QObject::disconnect(blocking);
-      QObject::disconnect(awake);
-      QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    // What ended this wait may concern an outer one too: let it look again.
-    QuitInnermostWait();
+    ++gCounts.passes;
+    // As a pass of the toolkit's own loop: its timers then wait behind
+    // the events posted meanwhile (paint requests, input) as they did.
+    dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents |
+                              QEventLoop::EventLoopExec);
+    // The pass handled something that woke the dispatcher: what ran may
+    // have left work that the waiter looks for.
+    woken = untilWoken;
+    // And it delivered what the toolkit held when it woke: an event of low
+    // priority that it left (a timer's wake-up for the notices it let in)
+    // is taken without another pass first.
+    delivered = true;
   }
 }
 
@@ -354,7 +362,7 @@ OSStatus ThreadWait(EventLoop* loop, bool receive, size_t count, const EventType
 } // namespace
 
 void InitEventLoop(int argc, char** argv, bool gui) {
-  if (!sys::IsMainThread() || gWaker.load() != nullptr)
+  if (!sys::IsMainThread() || gDispatcher.load() != nullptr)
     return;
   gGuiChosen = true;
   gGuiChoice = gui;
@@ -878,6 +886,8 @@ std::map<int, QSocketNotifier*>& Watches() {
   return watches;
 }
 } // namespace
+
+MainWaitCounts GetMainWaitCounts() { return gCounts; }
 
 bool WatchReadable(int fd, ReadableProc proc, void* data) {
   if (!EnsureQt() || proc == nullptr)

@@ -4,7 +4,7 @@
 //
 // What other modules of the platform layer need of the main loop and
 // nothing else may use: watching a file descriptor from the main thread's
-// dispatcher.
+// dispatcher, and what the main loop's waits did (for tests).
 //
 //===----------------------------------------------------------------------===//
 #ifndef PLATFORM_LOOP_PLATLOOPINTERNAL_H
@@ -29,6 +29,15 @@ void UnwatchReadable(int fd);
 int64_t ManualNanos(double seconds);
 void SetManualNow(int64_t nanos);
 int64_t ManualNow();
+
+/// What the main loop's waits have done since the program began, for its
+/// tests: dispatcher passes (blocking or not) and time-out timers made.
+/// Main thread only.
+struct MainWaitCounts {
+  uint64_t passes = 0;
+  uint64_t timersMade = 0;
+};
+MainWaitCounts GetMainWaitCounts();
 
 } // namespace plat::loopinternal
 

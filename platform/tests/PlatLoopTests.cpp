@@ -11,7 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
 #include "platform/loop/PlatLoop.h"
+#include "platform/loop/PlatLoopInternal.h"
 
 namespace {
 
@@ -456,6 +464,154 @@ TEST(LoopTimerTest, AWaitUntilWokenEndsAfterATimerFiredOrWithItsPost) {
     }
     RemoveEventLoopTimer(t);
   }
+}
+
+// The main loop at rest --------------------------------------------------------
+
+// Counts the dispatcher's blocking passes while it lives.
+struct BlockCounter {
+  BlockCounter() {
+    connection = QObject::connect(QAbstractEventDispatcher::instance(),
+                                  &QAbstractEventDispatcher::aboutToBlock, [this] { ++blocks; });
+  }
+  ~BlockCounter() { QObject::disconnect(connection); }
+  int blocks = 0;
+  QMetaObject::Connection connection;
+};
+
+TEST(MainWaitTest, AnEventPostedByATimerTakesOnePassOfTheDispatcher) {
+  FlushEventQueue(GetMainEventQueue());
+  auto proc = [](EventLoopTimerRef, void*) {
+    PostEventToQueue(GetMainEventQueue(), Make(kTest, 5), kEventPriorityStandard);
+  };
+  for (const bool untilWoken : {false, true}) {
+    EventLoopTimerRef t = nullptr;
+    ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.002, 0.002, proc, nullptr, &t), noErr);
+    EventPtr e;
+    ASSERT_EQ(ReceiveNextEvent(0, nullptr, kEventDurationForever, true, e), noErr);
+    constexpr int kEvents = 40;
+    BlockCounter counter;
+    int received = 0;
+    for (int i = 0; i < kEvents; ++i) {
+      const OSStatus status = untilWoken ? ReceiveNextEventUntilWoken(true, e)
+                                         : ReceiveNextEvent(0, nullptr, kEventDurationForever, true, e);
+      received += status == noErr && e && e->Kind() == 5u;
+    }
+    RemoveEventLoopTimer(t);
+    FlushEventQueue(GetMainEventQueue());
+    EXPECT_EQ(received, kEvents) << "until woken " << untilWoken;
+    // One sleep for each firing: ending a wait leaves the dispatcher no
+    // wake-up of its own for the next wait to sleep through first.
+    EXPECT_LE(counter.blocks, kEvents + kEvents / 4) << "until woken " << untilWoken;
+  }
+}
+
+// A timer that posts an event of low priority (the framework's wake-up for
+// the notices that waited for the timer's tick) ends the wait with it
+// after the pass that fired the timer, which delivered what the toolkit
+// held: no second pass for the toolkit first.
+TEST(MainWaitTest, ALowEventPostedByATimerTakesOnePassOfTheDispatcher) {
+  FlushEventQueue(GetMainEventQueue());
+  auto proc = [](EventLoopTimerRef, void*) {
+    PostEventToQueue(GetMainEventQueue(), Make(kTest, 6), kEventPriorityLow);
+  };
+  for (const bool untilWoken : {false, true}) {
+    EventLoopTimerRef t = nullptr;
+    ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.002, 0.002, proc, nullptr, &t), noErr);
+    EventPtr e;
+    ASSERT_EQ(ReceiveNextEvent(0, nullptr, kEventDurationForever, true, e), noErr);
+    constexpr int kEvents = 40;
+    const uint64_t passes = loopinternal::GetMainWaitCounts().passes;
+    int received = 0;
+    for (int i = 0; i < kEvents; ++i) {
+      const OSStatus status = untilWoken ? ReceiveNextEventUntilWoken(true, e)
+                                         : ReceiveNextEvent(0, nullptr, kEventDurationForever, true, e);
+      received += status == noErr && e && e->Kind() == 6u;
+    }
+    RemoveEventLoopTimer(t);
+    FlushEventQueue(GetMainEventQueue());
+    EXPECT_EQ(received, kEvents) << "until woken " << untilWoken;
+    EXPECT_LE(loopinternal::GetMainWaitCounts().passes - passes, uint64_t(kEvents + kEvents / 4))
+        << "until woken " << untilWoken;
+  }
+}
+
+TEST(MainWaitTest, TimedWaitsReuseTheirTimerAtEachDepth) {
+  RunCurrentEventLoop(0.001);
+  const uint64_t made = loopinternal::GetMainWaitCounts().timersMade;
+  for (int i = 0; i < 20; ++i)
+    RunCurrentEventLoop(0.001);
+  // A wait nested in what a timer runs has a timer of its own, made once.
+  struct Data {
+    int nested = 0;
+    bool inside = false;
+  } data;
+  auto proc = [](EventLoopTimerRef, void* d) {
+    auto* data = static_cast<Data*>(d);
+    if (data->inside || data->nested >= 5)
+      return;
+    ++data->nested;
+    data->inside = true;
+    RunCurrentEventLoop(0.001);
+    data->inside = false;
+  };
+  EventLoopTimerRef t = nullptr;
+  ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0, 0.001, proc, &data, &t), noErr);
+  while (data.nested < 5)
+    RunCurrentEventLoop(0.01);
+  RemoveEventLoopTimer(t);
+  EXPECT_LE(loopinternal::GetMainWaitCounts().timersMade, made + 1);
+}
+
+TEST(MainWaitTest, ObjectsGivenUpAreDeletedOnlyOnceOutsideTheLoopThatGaveThemUp) {
+  HaveGuiApplication(); // the toolkit's loop below needs the application
+  // Given up between waits: the next wait deletes it.
+  QPointer<QObject> between = new QObject;
+  between->deleteLater();
+  RunCurrentEventLoop(0.002);
+  EXPECT_TRUE(between.isNull());
+  // Given up inside a loop of the toolkit's: a wait nested in it leaves it.
+  QPointer<QObject> inside = new QObject;
+  bool aliveInNestedWait = false;
+  QEventLoop modal;
+  QTimer::singleShot(0, &modal, [&] {
+    inside->deleteLater();
+    RunCurrentEventLoop(0.002);
+    aliveInNestedWait = !inside.isNull();
+    modal.quit();
+  });
+  modal.exec();
+  EXPECT_TRUE(aliveInNestedWait);
+  RunCurrentEventLoop(0.002);
+  EXPECT_TRUE(inside.isNull());
+}
+
+TEST(MainWaitTest, AWaitInsideAToolkitLoopEndsWithAPostFromAnotherThread) {
+  HaveGuiApplication();
+  FlushEventQueue(GetMainEventQueue());
+  static std::atomic<bool> waiting{false};
+  waiting = false;
+  SetMainWaitObserver([](double, void*) { waiting = true; }, nullptr);
+  std::thread poster([] {
+    while (!waiting.load())
+      std::this_thread::yield();
+    PostEventToQueue(GetMainEventQueue(), Make(kTest, 6), kEventPriorityStandard);
+  });
+  OSStatus status = paramErr;
+  EventPtr e;
+  auto start = Clock::now();
+  QEventLoop modal;
+  QTimer::singleShot(0, &modal, [&] {
+    status = ReceiveNextEvent(0, nullptr, kLongWait, true, e);
+    modal.quit();
+  });
+  modal.exec();
+  poster.join();
+  SetMainWaitObserver(nullptr, nullptr);
+  EXPECT_EQ(status, noErr);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Kind(), 6u);
+  EXPECT_LT(Since(start), kLongWait);
 }
 
 } // namespace

@@ -270,6 +270,27 @@ TEST_F(CacheRelayTest, ListingsEndingDuringAWaitReadTheHeapNoMore) {
   EXPECT_FALSE(Relay().IsHeapRestTimerTicking());
 }
 
+TEST_F(CacheRelayTest, TheTimersTicksReadTheHeapOffTheMainThread) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the heap in use is not counted in sanitizer builds";
+#endif
+  Relay().GiveBackHeapAtRest();
+  ASSERT_TRUE(Relay().IsHeapRestTimerTicking());
+  const uint64_t before = Relay().GetHeapReadingCount();
+  Relay().OnHeapRestTimerTick();
+  Relay().OnHeapRestTimerTick(); // one reading at a time
+  while (Relay().IsHeapReadingUnderWay())
+    std::this_thread::yield();
+  EXPECT_NE(Relay().GetLastHeapReader(), std::this_thread::get_id());
+  // Without a process to hand it over, the next tick takes the reading:
+  // the heap held still, and the wait ends.
+  EXPECT_EQ(Relay().GetHeapReadingCount(), before);
+  Relay().OnHeapRestTimerTick();
+  EXPECT_EQ(Relay().GetHeapReadingCount(), before + 1);
+  EXPECT_FALSE(Relay().IsHeapRestTimerTicking());
+  EXPECT_FALSE(Relay().IsHeapReadingUnderWay());
+}
+
 // Foreground actions -------------------------------------------------------------------------
 
 class ForegroundTest : public CacheRelayTest {
