@@ -105,7 +105,7 @@ HandleOpenRequest::Entries::iterator HandleOpenRequest::FindEntry(const KelvraNo
 }
 
 void HandleOpenRequest::AddEntry(const KelvraNodeRef& node, int32_t step) {
-  entries.push_back(Entry{node, step});
+  entries.push_back(Entry{node, step, {}});
 }
 
 void HandleOpenRequest::FinishOne() {
