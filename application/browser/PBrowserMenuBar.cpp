@@ -410,7 +410,19 @@ AppleMenu::~AppleMenu() {
 
 // The bar ---------------------------------------------------------------------------------------
 
-PBrowserMenuBar::PBrowserMenuBar(const ApplicationServices& services) : fServices(services) {
+PBrowserMenuBar::PBrowserMenuBar(const ApplicationServices& services) : PBrowserMenuBar(&services) {}
+
+PBrowserMenuBar::PBrowserMenuBar() : PBrowserMenuBar(nullptr) {}
+
+const ApplicationServices& PBrowserMenuBar::Services() const {
+  if (fGiven != nullptr)
+    return *fGiven;
+  const auto* application = dynamic_cast<const PApplication*>(Tarvo::CProcess::Get());
+  return application != nullptr ? application->Services() : UnsetServices();
+}
+
+PBrowserMenuBar::PBrowserMenuBar(const ApplicationServices* given) : fGiven(given) {
+  const ApplicationServices& services = Services();
   try {
     new AppleMenu(this);
     BuildFileMenu(this, services);
@@ -456,7 +468,7 @@ bool PBrowserMenuBar::HandleKeyCommand(const Tarvo::CKeyboardMessage& message) {
   if (LocateMenu(CMenuID("submenu/Workspace")) == nullptr && GetWorkspaceMenu() != nullptr)
     Update(true, false);
   // Cinema windows take their keys themselves.
-  if (fServices.Documents().Presentations().IsPresentationTarget(Tarvo::CMessenger::Bullseye()))
+  if (Services().Documents().Presentations().IsPresentationTarget(Tarvo::CMessenger::Bullseye()))
     return false;
   static const CKeyCommand fileInfo("$$$/Kelvra/Shortcut/MenuBar/DadiZizu=shift+alt+cmd+i");
   bool used = false;
@@ -497,7 +509,7 @@ void PBrowserMenuBar::Refresh(BrowserWindow* window, bool force) {
     listed.push_back(reinterpret_cast<const void*>(
         static_cast<intptr_t>(window->GetContentMode() * 4 + window->GetDisplayMode())));
   }
-  if (PApplication* app = fServices.Application())
+  if (PApplication* app = Services().Application())
     for (ShellDocument* each : app->BrowserDocuments()) {
       auto* document = AsBrowserDocument(each);
       if (document == nullptr)
@@ -512,7 +524,7 @@ void PBrowserMenuBar::Refresh(BrowserWindow* window, bool force) {
                           : CString());
     }
   // Recent folders that went away since are listed no longer.
-  if (PApplication* app = fServices.Application())
+  if (PApplication* app = Services().Application())
     for (const RecentFolderEntry& entry : app->GetRecentFolders())
       names.push_back(CString(RecentFolderPresent(entry) ? "+" : "-"));
   const bool background = IsInBackgroundOrModal();
@@ -538,7 +550,7 @@ void PBrowserMenuBar::Refresh(BrowserWindow* window, bool force) {
 void PBrowserMenuBar::RefreshMoveCopyMenus(BrowserDocument* document) {
   FavoritesServices& places =
       document != nullptr ? document->GetServices().Favorites() : UnsetServices().Favorites();
-  FillMoveCopyMenus(places, fServices.Application(), document, GetMoveToMenu(), GetCopyToMenu());
+  FillMoveCopyMenus(places, Services().Application(), document, GetMoveToMenu(), GetCopyToMenu());
 }
 
 CMenu* PBrowserMenuBar::GetMoveToMenu() const { return LocateMenu(CMenuID("submenu/MoveTo")); }
@@ -664,7 +676,7 @@ void PBrowserMenuBar::RebuildStacksMenu() {
 }
 
 void PBrowserMenuBar::RebuildWorkspaceMenu(const std::vector<CString>& names) {
-  PApplication* app = fServices.Application();
+  PApplication* app = Services().Application();
   if (fWorkspaceMenu != nullptr)
     fWorkspaceMenu->Rebuild(names, app != nullptr ? &app->Workspaces() : nullptr);
 }
@@ -676,7 +688,7 @@ void PBrowserMenuBar::RebuildWindowMenu() {
   if (fWorkspaceMenu == nullptr)
     fWorkspaceMenu = new PBWorkspaceMenu;
   // The workspace submenu outlives its item: the item does not own it.
-  PApplication* app = fServices.Application();
+  PApplication* app = Services().Application();
   RebuildWorkspaceMenu(OrderedWorkspaceNames::Instance().GetNames(app != nullptr ? &app->Workspaces() : nullptr));
   menu->DisposeAll();
   try {
@@ -717,7 +729,7 @@ void PBrowserMenuBar::RebuildWindowMenu() {
                           CItemID("Minimize"), true, true, Flags(0));
     factory.AddCommand(CString("$$$/Kelvra/Menu/Window/BringAllToFront=Bring All To Front"),
                        CItemID("BringAllToFront"), true, true, Flags(0));
-    if (PApplication* app = fServices.Application()) {
+    if (PApplication* app = Services().Application()) {
       bool first = true;
       std::map<std::string, int> seen;
       for (size_t i = 0; i < app->CountBrowserDocuments(); ++i) {
@@ -773,10 +785,9 @@ PBrowserMenuBar* GetBrowserMenuBar() {
     if (Tarvo::CProcess* process = Tarvo::CProcess::Get())
       process->GetMainMenuBar();
   if (gBar == nullptr) {
-    // A process that keeps no main menu bar of its own still hands the bar
-    // its services when it is the application.
-    const auto* application = dynamic_cast<const PApplication*>(Tarvo::CProcess::Get());
-    gBar = new PBrowserMenuBar(application != nullptr ? application->Services() : UnsetServices());
+    // A process that keeps no main menu bar of its own gets one that lists
+    // what its running application holds, whichever that is at each use.
+    gBar = new PBrowserMenuBar();
   }
   return gBar;
 }

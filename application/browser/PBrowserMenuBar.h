@@ -44,10 +44,15 @@ private:
 
 class PBrowserMenuBar : public Tarvo::CMenuBar {
 public:
-  /// Made through GetBrowserMenuBar, with the services of the application
+  /// Made through MakeBrowserMenuBar, with the services of the application
   /// whose documents, recent folders and workspaces it lists; they outlive
   /// the bar.
   explicit PBrowserMenuBar(const ApplicationServices& services);
+  /// Made through GetBrowserMenuBar for a process that keeps no main menu
+  /// bar of its own: it lists what the running application holds at each
+  /// use (none when none runs), as the bar may outlive an application and
+  /// see the next one.
+  PBrowserMenuBar();
   ~PBrowserMenuBar() override;
 
   bool HandleKeyCommand(const Tarvo::CKeyboardMessage& message) override;
@@ -87,6 +92,7 @@ public:
   static Tarvo::CMenu* MakeLabelsSubmenu();
 
 private:
+  explicit PBrowserMenuBar(const ApplicationServices* given);
   /// Open With for the window's selection, Move To, Copy To, Export To and
   /// the purge item's text.
   void RefreshListMenus(BrowserWindow* window);
@@ -99,7 +105,9 @@ private:
   /// documents (with their shown folders' names).
   std::vector<const void*> fRefreshedFor;
   std::vector<Tarvo::CString> fRefreshedNames;
-  const ApplicationServices& fServices;
+  /// The services the bar was made with; null: the running application's.
+  const ApplicationServices* fGiven = nullptr;
+  const ApplicationServices& Services() const;
 };
 
 /// The program's one menu bar, made on the first call: the process's main

@@ -127,6 +127,28 @@ TEST_F(DynamicMenuTest, ARecentListWhollyFilteredOutStillShowsItsHeader) {
   EXPECT_EQ(MenuItemTexts(&moveTo), (std::vector<std::string>{"Recent Folders", "-", "Choose Folder..."}));
 }
 
+// The bar a process without a main menu bar of its own keeps outlives the
+// application it was first asked under: it lists the recent folders of the
+// one running at each refresh, never those of one that ended.
+TEST_F(DynamicMenuTest, TheProcesssBarListsTheRecentFoldersOfTheApplicationRunningAtEachRefresh) {
+  PBrowserMenuBar* bar = GetBrowserMenuBar();
+  ASSERT_NE(bar, nullptr);
+  process.reset();
+  // The ended application's memory stays taken, so the next one is made
+  // elsewhere, as it may be in the program.
+  auto taken = std::make_unique<char[]>(sizeof(PApplication));
+  process = std::make_unique<PApplication>("com.tovik.KelvraBrowserTest");
+  process->Services().SetWorkspaces(&GetBrowserWorkspaces());
+  process->Services().SetSystem(&core);
+  process->Services().SetWindowCommands(&windowCommands);
+  process->Initialize();
+  process->SetRecentFolders({Recent(MakeFolder("later"))});
+  ASSERT_EQ(GetBrowserMenuBar(), bar);
+  bar->RefreshMoveCopyMenus(nullptr);
+  EXPECT_EQ(MenuItemTexts(bar->GetMoveToMenu()),
+            (std::vector<std::string>{"Recent Folders", "   later", "-", "Choose Folder..."}));
+}
+
 TEST_F(DynamicMenuTest, MoveToOffersTheFavoritesPlacesThatAreFoldersOfTheProgram) {
   // The application's favourites answer its places by list.
   struct Places final : FakeFavoritesServices {
