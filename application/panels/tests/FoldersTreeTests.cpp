@@ -597,9 +597,10 @@ TEST_F(FoldersTree, WithNothingKnownTheContextMenuOffersWhatTheOperationsThemsel
   FoldersList* list = ListOf(document);
   ASSERT_NE(list, nullptr);
   // A folder nobody has asked about yet: nothing of its Item infoset is
-  // known.
+  // known. It lies in a folder no window lists, so that no listing's
+  // change check finds it and asks while the menu is made.
   KelvraNodeRef unknown =
-      KelvraNode::MakeNode(KelvraCore::MakeFileSystemUri(C(Folder("menu/fresh"))), CString());
+      KelvraNode::MakeNode(KelvraCore::MakeFileSystemUri(C(Folder("unlisted/fresh"))), CString());
   ASSERT_TRUE(unknown);
   ASSERT_EQ(unknown->TestCapability(0x4, KelvraCore::CallbackRef()), 2);
   FolderContextMenu menu;
