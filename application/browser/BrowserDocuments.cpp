@@ -555,10 +555,10 @@ ShellDocument* BrowserWindowServices::OpenBrowserDocument(const ApplicationServi
 }
 void BrowserWindowServices::CloseBrowserDocument(ShellDocument* d) { CloseHook(d); }
 
-ShellDocument* BrowserWindowServices::CurrentBrowserDocument() {
+ShellDocument* BrowserWindowServices::CurrentBrowserDocument(const DocumentHost& documents) {
   Tarvo::CApplication* app = Tarvo::CApplication::Get();
   auto* shown = app != nullptr ? dynamic_cast<ShellDocument*>(app->GetCurrentDocument()) : nullptr;
-  return shown != nullptr && !shown->IsBrowser() ? Documents().Presentations().SourceOf(shown) : CurrentHook();
+  return shown != nullptr && !shown->IsBrowser() ? documents.Presentations().SourceOf(shown) : CurrentHook();
 }
 
 KelvraNodeRef BrowserWindowServices::FolderNodeOf(ShellDocument* d) { return FolderHook(d); }
@@ -569,7 +569,9 @@ int32_t BrowserWindowServices::WindowGroupSize(ShellDocument* d) { return GroupS
 void BrowserWindowServices::RepaintBrowserWindows() { RepaintHook(); }
 void BrowserWindowServices::RefreshGloamPresetMenus() { RefreshGloamPresetMenusHook(); }
 void BrowserWindowServices::RecentFoldersChanged(int32_t count) { RecentFoldersChangedHook(count); }
-Tarvo::CTaskStack* BrowserWindowServices::MakeTaskStack() { return MakeKelvraTaskStack(*this); }
+Tarvo::CTaskStack* BrowserWindowServices::MakeTaskStack(const DocumentHost& documents) {
+  return MakeKelvraTaskStack(*this, documents);
+}
 Tarvo::CMenuBar* BrowserWindowServices::MakeMainMenuBar(const ApplicationServices& services) {
   return MakeBrowserMenuBar(services);
 }

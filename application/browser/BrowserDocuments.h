@@ -41,7 +41,7 @@ public:
   ShellDocument* OpenBrowserDocument(const ApplicationServices& services, BrowserTarget kind,
                                      const Tarvo::CString& target) override;
   void CloseBrowserDocument(ShellDocument* document) override;
-  ShellDocument* CurrentBrowserDocument() override;
+  ShellDocument* CurrentBrowserDocument(const DocumentHost& documents) override;
   boost::shared_ptr<KelvraCore::KelvraNode> FolderNodeOf(ShellDocument* document) override;
   bool RunsOperation(ShellDocument* document) override;
   void SetJobStatusText(ShellDocument* document, const Tarvo::CString& text) override;
@@ -50,7 +50,7 @@ public:
   void RepaintBrowserWindows() override;
   void RefreshGloamPresetMenus() override;
   void RecentFoldersChanged(int32_t count) override;
-  Tarvo::CTaskStack* MakeTaskStack() override;
+  Tarvo::CTaskStack* MakeTaskStack(const DocumentHost& documents) override;
   Tarvo::CMenuBar* MakeMainMenuBar(const ApplicationServices& services) override;
   void SetStatusText(const Tarvo::CString& text) override;
 };

@@ -180,7 +180,7 @@ bool MoveTask::TaskString(CString& name) const {
 void MoveTask::DoRedo() {
   RunFileTask(fServices, fOperator, fWindow, FileTaskRun::kMove, false, false, fFolderToShow);
   if (fClearClipboard)
-    if (PApplication* app = PApplication::Get())
+    if (PApplication* app = fServices.Application())
       app->SetClipboard(KelvraCore::NodeList(), 0);
 }
 void MoveTask::DoUndo() { RunFileTask(fServices, fOperator, fWindow, FileTaskRun::kMove, true); }
@@ -379,7 +379,7 @@ void RenameTask::DoRedo() {
     BrowserPaneHost& host = pane->GetHost();
     CString recentUri;
     if (host.IsLastRecentFolder(node))
-      if (PApplication* app = PApplication::Get()) {
+      if (PApplication* app = host.GetServices().Application()) {
         const std::vector<RecentFolderEntry>& recent = app->GetRecentFolders();
         if (!recent.empty() && recent.front().uri == node->GetURI())
           recentUri = recent.front().uri;
@@ -389,7 +389,7 @@ void RenameTask::DoRedo() {
     if (renamed) {
       fNewUri = renamed->GetURI();
       if (!recentUri.IsEmpty())
-        if (PApplication* app = PApplication::Get()) {
+        if (PApplication* app = host.GetServices().Application()) {
           std::vector<RecentFolderEntry> recent = app->GetRecentFolders();
           std::erase_if(recent, [&](const RecentFolderEntry& e) { return e.uri == recentUri; });
           app->SetRecentFolders(std::move(recent));
@@ -480,7 +480,7 @@ void NewFolderTask::DoRedo() {
   if (fNewFolder) {
     fAdapter->RevealNode(fNewFolder, true, false);
     pane->Loading().QueueRefresh(fNewFolder);
-    if (PApplication* app = PApplication::Get())
+    if (PApplication* app = host.GetServices().Application())
       app->AddRecentFolder(*fNewFolder);
     host.SetLastRecentFolder(fNewFolder);
     return;

@@ -3,6 +3,7 @@
 #include "application/content/KelvraTaskStack.h"
 
 #include "application/content/FileTasks.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/BrowserServices.h"
 #include "core/cache/KelvraNode.h"
 #include "core/services/Operator.h"
@@ -16,7 +17,8 @@ bool KelvraTaskStack::FrontWindowAllowsUndo() const {
   if (fBrowser == nullptr)
     return true;
   BrowserServices& browser = *fBrowser;
-  ShellDocument* document = browser.CurrentBrowserDocument();
+  ShellDocument* document =
+      browser.CurrentBrowserDocument(fDocuments != nullptr ? *fDocuments : UnsetServices().Documents());
   if (document == nullptr)
     return true;
   const KelvraCore::KelvraNodeRef leaf = browser.FolderNodeOf(document);
@@ -83,7 +85,9 @@ void KelvraTaskStack::Redo() {
     Tarvo::CTaskStack::Redo();
 }
 
-Tarvo::CTaskStack* MakeKelvraTaskStack(BrowserServices& browser) { return new KelvraTaskStack(&browser); }
+Tarvo::CTaskStack* MakeKelvraTaskStack(BrowserServices& browser, const DocumentHost& documents) {
+  return new KelvraTaskStack(&browser, &documents);
+}
 
 Tarvo::CTaskStack& GetUndoStack() {
   if (Tarvo::CProcess* process = Tarvo::CProcess::Get())

@@ -20,6 +20,7 @@
 namespace KelvraUI {
 
 class BrowserServices;
+class DocumentHost;
 
 /// Marks a task that the Edit menu never undoes (the metadata writes): it
 /// is kept like any task, so the next one replaces it, but while it is
@@ -31,9 +32,11 @@ public:
 
 class KelvraTaskStack : public Tarvo::CTaskStack {
 public:
-  /// browser answers which document is in front; without one (a program
-  /// with no browser windows) the menu always may undo.
-  explicit KelvraTaskStack(BrowserServices* browser = nullptr) : fBrowser(browser) {}
+  /// browser answers which document is in front, a show's by the
+  /// presentations of documents (none: every host unset); without a
+  /// browser (a program with no browser windows) the menu always may undo.
+  explicit KelvraTaskStack(BrowserServices* browser = nullptr, const DocumentHost* documents = nullptr)
+      : fBrowser(browser), fDocuments(documents) {}
 
   bool CanMenuUndo(Tarvo::CString& text) const override;
   bool CanMenuRedo(Tarvo::CString& text) const override;
@@ -51,11 +54,12 @@ public:
 
 private:
   BrowserServices* fBrowser;
+  const DocumentHost* fDocuments;
 };
 
-/// A new KelvraTaskStack asking browser for the front window, for the
-/// browser services' task-stack maker.
-Tarvo::CTaskStack* MakeKelvraTaskStack(BrowserServices& browser);
+/// A new KelvraTaskStack asking browser for the front window by the
+/// presentations of documents, for the browser services' task-stack maker.
+Tarvo::CTaskStack* MakeKelvraTaskStack(BrowserServices& browser, const DocumentHost& documents);
 
 /// The stack every undoable task of the program goes on, and the one the
 /// Edit menu's Undo and Redo work on: the process's. A program without a

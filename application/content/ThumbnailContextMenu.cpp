@@ -88,9 +88,11 @@ bool CanBatchRename(ThumbnailMenuServices& menus, const NodeList& nodes) {
   return !nodes.empty() && menus.CanBatchRename(nodes);
 }
 
-/// Whether the clipboard's nodes may be pasted into the folder.
-bool CanPaste(const KelvraNodeRef& folder) {
-  PApplication* app = PApplication::Get();
+/// Whether the clipboard's nodes of the application the adapter's window
+/// serves may be pasted into the folder.
+bool CanPaste(BrowserNodeAdapter* adapter, const KelvraNodeRef& folder) {
+  BrowserPane* pane = adapter != nullptr ? adapter->GetBrowserPane() : nullptr;
+  PApplication* app = pane != nullptr ? pane->GetHost().GetServices().Application() : nullptr;
   if (app == nullptr || !folder || app->IsClipboardEmpty())
     return false;
   if (folder->IsArbitraryCollection(nullptr)) {
@@ -230,7 +232,7 @@ void BuildBackgroundContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter)
       return;
     std::unique_ptr<ThumbnailMenuFactory> factory = MakeFactory(menus, &menu);
     const bool paste = factory->AddCommand(CString("$$$/Kelvra/Menu/Edit/Paste=Paste"),
-                                           CItemID("Thumbnail/Paste"), false, CanPaste(folder),
+                                           CItemID("Thumbnail/Paste"), false, CanPaste(adapter, folder),
                                            CItemFlags(0));
     const bool newFolder = factory->AddCommand(
         CString("$$$/Kelvra/Menu/ThumbnailContext/NewFolder=New Folder"), CItemID("Thumbnail/NewFolder"),
@@ -301,7 +303,7 @@ void BuildItemContextMenu(Tarvo::CMenu& menu, BrowserNodeAdapter* adapter, const
     }
 
     const bool cut = anyCopyable && anyDeletable && anyWritable;
-    const bool paste = CanPaste(folder);
+    const bool paste = CanPaste(adapter, folder);
     const bool showsPane = menus.ShowsContentPane(window);
     const bool duplicate = anyCopyable && showsPane && folder && adapter->GetSelectionCount() >= 1 &&
                            Capable(folder, KelvraCore::kItemCanBeDropTarget);

@@ -14,12 +14,13 @@ namespace KelvraUI {
 namespace {
 FullscreenDocument* gCurrent = nullptr;
 
-/// Records the document as the full-screen one; the application hears
-/// its broadcasts.
+/// Records the document as the full-screen one; the application its
+/// services name hears its broadcasts.
 void SetFullscreenDocument(FullscreenDocument* document) {
   FullscreenDocument* old = gCurrent;
   gCurrent = document;
-  PApplication* app = PApplication::Get();
+  const FullscreenDocument* changed = document != nullptr ? document : old;
+  PApplication* app = changed != nullptr ? changed->GetServices().Application() : nullptr;
   if (app == nullptr)
     return;
   if (document != nullptr)
@@ -63,7 +64,7 @@ Tarvo::CWindow* FullscreenDocument::GetDocumentWindow() const { return fWindow; 
 void FullscreenDocument::Resume(bool flag) {
   Tarvo::CDocument::Resume(flag);
   if (gCurrent == this)
-    if (PApplication* app = PApplication::Get())
+    if (PApplication* app = fServices.Application())
       app->SelectDocument(this);
 }
 

@@ -9,6 +9,7 @@
 #include "application/preview/CinemaMovie.h"
 #include "application/preview/CinemaReview.h"
 #include "application/preview/CinemaShowDocument.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/DocumentHost.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
@@ -201,11 +202,11 @@ std::unique_ptr<CinemaMovieSource> NodeShowSource::MovieAt(int32_t index) {
 namespace {
 
 /// The browser document a presentation started from, while it is still
-/// one of the application's documents.
+/// one of the documents of the application its services name.
 ShellDocument* SourceOf(ShellDocument* presentation) {
   auto* shown = dynamic_cast<FullscreenDocument*>(presentation);
   auto* source = shown != nullptr ? AsBrowserDocument(shown->GetSourceDocument()) : nullptr;
-  PApplication* own = PApplication::Get();
+  PApplication* own = shown != nullptr ? shown->GetServices().Application() : nullptr;
   if (source == nullptr || own == nullptr)
     return nullptr;
   for (unsigned long i = 0; i < own->ChildCount(); ++i)

@@ -185,7 +185,7 @@ public:
     return nullptr;
   }
   void CloseBrowserDocument(ShellDocument*) override {}
-  ShellDocument* CurrentBrowserDocument() override { return nullptr; }
+  ShellDocument* CurrentBrowserDocument(const DocumentHost&) override { return nullptr; }
   boost::shared_ptr<KelvraCore::KelvraNode> FolderNodeOf(ShellDocument*) override { return {}; }
   bool RunsOperation(ShellDocument*) override { return false; }
   void SetJobStatusText(ShellDocument*, const Tarvo::CString&) override {}
@@ -194,7 +194,7 @@ public:
   void RepaintBrowserWindows() override {}
   void RefreshGloamPresetMenus() override {}
   void RecentFoldersChanged(int32_t) override {}
-  Tarvo::CTaskStack* MakeTaskStack() override { return new Tarvo::CTaskStack(); }
+  Tarvo::CTaskStack* MakeTaskStack(const DocumentHost&) override { return new Tarvo::CTaskStack(); }
   Tarvo::CMenuBar* MakeMainMenuBar(const ApplicationServices&) override { return nullptr; }
   void SetStatusText(const Tarvo::CString&) override {}
 };

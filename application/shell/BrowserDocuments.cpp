@@ -210,7 +210,7 @@ void PApplication::SetClipboard(const KelvraCore::NodeList& nodes, uint8_t mode)
 }
 
 Tarvo::CTaskStack* PApplication::MakeTaskStack() {
-  return Services().Browser().MakeTaskStack();
+  return Services().Browser().MakeTaskStack(Documents());
 }
 
 } // namespace KelvraUI

@@ -35,6 +35,7 @@ class KelvraNode;
 namespace KelvraUI {
 
 class ApplicationServices;
+class DocumentHost;
 
 /// What a browser document is asked to show.
 enum class BrowserTarget {
@@ -70,9 +71,9 @@ public:
                                              BrowserTarget kind, const Tarvo::CString& target) = 0;
   /// Closes and deletes a document OpenBrowserDocument made.
   virtual void CloseBrowserDocument(ShellDocument* document) = 0;
-  /// The browser document behind the application's current document; null
-  /// when there is none.
-  virtual ShellDocument* CurrentBrowserDocument() = 0;
+  /// The browser document behind the application's current document, a
+  /// show's by the presentations of documents; null when there is none.
+  virtual ShellDocument* CurrentBrowserDocument(const DocumentHost& documents) = 0;
   /// The node of the folder the document's window shows; empty when none.
   virtual boost::shared_ptr<KelvraCore::KelvraNode> FolderNodeOf(ShellDocument* document) = 0;
   /// Whether the document's window runs an operation (its operation state
@@ -90,8 +91,9 @@ public:
   virtual void RefreshGloamPresetMenus() = 0;
   /// The recent folders changed; count is "MRUCount".
   virtual void RecentFoldersChanged(int32_t count) = 0;
-  /// The application's undo stack.
-  virtual Tarvo::CTaskStack* MakeTaskStack() = 0;
+  /// The application's undo stack, asking documents' presentations which
+  /// browser document a show in front stands for.
+  virtual Tarvo::CTaskStack* MakeTaskStack(const DocumentHost& documents) = 0;
   /// The program's main menu bar (the process owns it), listing what the
   /// services' application holds; null: none.
   virtual Tarvo::CMenuBar* MakeMainMenuBar(const ApplicationServices& services) = 0;

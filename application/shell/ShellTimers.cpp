@@ -158,7 +158,7 @@ void OnAutoExportTimer(Tarvo::CTimer& timer, const CSystemTime&, const CSystemTi
   PPreferences* prefs = GetPreferences();
   if (app != nullptr && prefs != nullptr && prefs->GetAutoExportCaches()) {
     const ApplicationServices& services = app->Services();
-    if (ShellDocument* document = services.Browser().CurrentBrowserDocument()) {
+    if (ShellDocument* document = services.Browser().CurrentBrowserDocument(services.Documents())) {
       const boost::shared_ptr<KelvraCore::KelvraNode> folder =
           services.Browser().FolderNodeOf(document);
       if (folder && !folder->IsDesktopNode() && !folder->IsAssortment())

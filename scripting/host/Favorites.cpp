@@ -10,6 +10,7 @@
 #include "application/browser/BrowserWorkspace.h"
 #include "application/panels/PlacesList.h"
 #include "application/panels/PlacesModel.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/Workspaces.h"
 #include "core/cache/KelvraNode.h"
@@ -276,7 +277,7 @@ int32_t DocRoot::AssociateWorkspace(const Array& args, Variant& result) {
   const CString name = TextOf(args[1]);
   std::unique_ptr<KelvraUI::BrowserWorkspace> builtIn;
   KelvraUI::BrowserWorkspace* workspace = nullptr;
-  if (KelvraUI::PApplication* app = KelvraUI::PApplication::Get()) {
+  if (KelvraUI::PApplication* app = AppServices().Application()) {
     workspace = app->Workspaces().FindWorkspaceByName(name);
   }
   if (!workspace) {

@@ -11,6 +11,7 @@
 #include "application/panels/FoldersList.h"
 #include "application/panels/PlacesModel.h"
 #include "application/shell/ApplicationTexts.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/UILanguage.h"
 #include "application/shell/Workspaces.h"
@@ -241,7 +242,7 @@ int32_t KelvraDomApp::GetMember(uint32_t id, Variant& result) {
   if (!engine) {
     return NbCore::kErrGeneral;
   }
-  KelvraUI::PApplication* app = KelvraUI::PApplication::Get();
+  KelvraUI::PApplication* app = AppServices().Application();
   const bool tracking = KelvraCore::IsTrackingPerformance();
   switch (id) {
   case MemberID("bld "):
@@ -463,7 +464,7 @@ int32_t KelvraDomApp::PutPathSpecifier(const Variant& value) {
 }
 
 int32_t KelvraDomApp::PutMember(uint32_t id, const Variant& value) {
-  KelvraUI::PApplication* app = KelvraUI::PApplication::Get();
+  KelvraUI::PApplication* app = AppServices().Application();
   const NbCore::LivePropertyInfo* row = fProperties->findByID(id);
   if (row && (row->flags & 7) == NbCore::kReadOnly) {
     return NbCore::kErrReadOnly;

@@ -199,7 +199,7 @@ bool StartsWith(const std::string& text, const char* prefix) {
 /// The remote panels of the application the script's app object stands
 /// for; none without one.
 KelvraUI::RemotePanelServices& AppRemotePanels() {
-  KelvraUI::PApplication* app = KelvraUI::PApplication::Get();
+  KelvraUI::PApplication* app = AppServices().Application();
   return (app != nullptr ? app->Services() : KelvraUI::UnsetServices()).RemotePanels();
 }
 
@@ -605,7 +605,7 @@ int32_t KelvraDomApp::CallRegistration(uint32_t id, const Array& arguments, Vari
     if (count < (id == MemberID("rsmt") ? 2u : 1u)) {
       return kScriptBadValue;
     }
-    if (!KelvraUI::PApplication::Get()) {
+    if (!AppServices().Application()) {
       return kNoApplicationObject;
     }
     return 0;
@@ -649,7 +649,7 @@ int32_t KelvraDomApp::CallRegistration(uint32_t id, const Array& arguments, Vari
 
 int32_t KelvraDomApp::CallApplication(uint32_t id, const Array& arguments, Variant& result) {
   const uint32_t count = arguments.length();
-  KelvraUI::PApplication* app = KelvraUI::PApplication::Get();
+  KelvraUI::PApplication* app = AppServices().Application();
   switch (id) {
   case MemberID("beep"):
     Tarvo::Beep();
@@ -809,7 +809,7 @@ int32_t KelvraDomApp::CallTiming(uint32_t id, const Array& arguments, Variant& r
   if (!KelvraCore::IsTrackingPerformance()) {
     return 0;
   }
-  KelvraUI::PApplication* app = KelvraUI::PApplication::Get();
+  KelvraUI::PApplication* app = AppServices().Application();
   switch (id) {
   case MemberID("cper"): {
     if (count != 1) {

@@ -15,6 +15,7 @@
 #include "application/browser/PBrowserTabHub.h"
 #include "application/content/BrowserNodeAdapter.h"
 #include "application/panels/PlacesModel.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/SortCriteria.h"
@@ -259,7 +260,7 @@ int32_t KelvraDomDocument::initialize(const NbCore::Array& arguments, NbCore::Er
   }
   // A scheme a script registered as a browse scheme opens through the
   // script browse-scheme handler: none can be registered yet.
-  KelvraUI::PApplication* app = KelvraUI::PApplication::Get();
+  KelvraUI::PApplication* app = AppServices().Application();
   BrowserDocument* opened = nullptr;
   if (app) {
     opened = KelvraUI::AsBrowserDocument(app->NewBrowserDocument(path, true));
@@ -912,7 +913,7 @@ namespace {
 /// application's list may still name a document whose window closed).
 std::vector<BrowserDocument*> OpenDocuments() {
   std::vector<BrowserDocument*> open;
-  if (KelvraUI::PApplication* app = KelvraUI::PApplication::Get()) {
+  if (KelvraUI::PApplication* app = AppServices().Application()) {
     for (KelvraUI::ShellDocument* handle : app->BrowserDocuments()) {
       auto* document = KelvraUI::AsBrowserDocument(handle);
       Tarvo::CApplication* framework = Tarvo::CApplication::Get();
@@ -951,7 +952,7 @@ int32_t KelvraDomDocuments::call(uint32_t id, const NbCore::Array& arguments, Va
 
 int32_t KelvraDomDocuments::GetCurrent(Variant& result) {
   Tarvo::CApplication* framework = Tarvo::CApplication::Get();
-  KelvraUI::PApplication* app = KelvraUI::PApplication::Get();
+  KelvraUI::PApplication* app = AppServices().Application();
   if (!framework || !app) {
     return 0;
   }

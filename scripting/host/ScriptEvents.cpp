@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "application/browser/BrowserDocument.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ShellAlerts.h"
 #include "core/cache/KelvraNode.h"
@@ -138,7 +139,7 @@ bool BrowserScriptEvents::ThumbnailEvent(const KelvraCore::KelvraNodeRef& node, 
 bool DispatchEvent(NbCore::LiveObject* object, const std::pair<CString, NbCore::LiveObject*>* named, int32_t kind,
                    int32_t location, const EventProperties& extra, EventProperties* result) {
   RiReravi::Engine* engine = GetScriptEngine();
-  KelvraUI::PApplication* app = KelvraUI::PApplication::Get();
+  KelvraUI::PApplication* app = AppServices().Application();
   if (!IsScriptingActive() || !app || app->IsClosing() || !engine || !EventKindName(kind) ||
       !EventLocationName(location)) {
     return false;

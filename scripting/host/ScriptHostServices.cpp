@@ -32,12 +32,12 @@ void SetSynchronousMode(bool on) {
 }
 
 int32_t GetDisplayDialogs() {
-  const KelvraUI::PApplication* app = KelvraUI::PApplication::Get();
+  const KelvraUI::PApplication* app = AppServices().Application();
   return app ? app->GetDisplayDialogs() : -1;
 }
 
 void SetDisplayDialogs(int32_t mode) {
-  if (KelvraUI::PApplication* app = KelvraUI::PApplication::Get()) {
+  if (KelvraUI::PApplication* app = AppServices().Application()) {
     app->SetDisplayDialogs(mode);
   }
 }

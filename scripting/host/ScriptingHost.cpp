@@ -13,6 +13,7 @@
 #include "application/content/BrowserPaneHost.h"
 #include "application/panels/PlacesModel.h"
 #include "application/shell/DocumentHost.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/ScriptServices.h"
 #include "application/shell/UILanguage.h"
@@ -198,7 +199,7 @@ int32_t EventKindOfName(const char* name) {
 
 bool SendAppEventHook(const char* name) {
   const int32_t kind = EventKindOfName(name);
-  return kind >= 0 && DispatchAppEvent(KelvraUI::PApplication::Get(), kind, 3, {}, nullptr);
+  return kind >= 0 && DispatchAppEvent(AppServices().Application(), kind, 3, {}, nullptr);
 }
 
 // The content pane's events, at the location "document" of its window's
@@ -606,7 +607,7 @@ void SetLastSender(const CString& sender) {
     return;
   }
   app->SetLastSenderText(ToNbString(sender));
-  if (KelvraUI::PApplication* application = KelvraUI::PApplication::Get()) {
+  if (KelvraUI::PApplication* application = AppServices().Application()) {
     application->BroadcastLastSender();
   }
 }
@@ -663,7 +664,7 @@ bool PlacesListener::HandleOther(const Tarvo::CMessage& msg) {
 // Installation --------------------------------------------------------------------------------
 
 void ScriptingDocuments::RunScriptFile(const CString& path) {
-  StartScripting(KelvraUI::PApplication::Get(), 2);
+  StartScripting(AppServices().Application(), 2);
   KelvraScripting::RunScriptFile(path);
 }
 
@@ -692,7 +693,7 @@ public:
 };
 
 void ScriptingServices::StartScripting(unsigned long stage) {
-  KelvraScripting::StartScripting(KelvraUI::PApplication::Get(), stage);
+  KelvraScripting::StartScripting(AppServices().Application(), stage);
 }
 void ScriptingServices::StopScripting() { KelvraScripting::StopScripting(); }
 NbCore::LiveObject* ScriptingServices::MakeNavbar(KelvraUI::BrowserDocument& document,

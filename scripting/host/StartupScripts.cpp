@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "application/shell/CoreNotifications.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/PApplication.h"
 #include "application/shell/PPreferences.h"
 #include "application/shell/ShellAlerts.h"
@@ -259,7 +260,7 @@ void RunStartupScripts(RiReravi::Engine* engine) {
   if ((modifiers & plat::shiftKey) && !(modifiers & (plat::cmdKey | plat::optionKey | plat::controlKey))) {
     return;
   }
-  KelvraUI::PApplication* app = KelvraUI::PApplication::Get();
+  KelvraUI::PApplication* app = AppServices().Application();
   if (app && !app->RunsStartupScripts()) {
     return;
   }

@@ -228,7 +228,7 @@ TEST_F(Tasks, OneLevelOfUndoAndTheFrontWindowDecidesWhetherTheMenuOffersIt) {
   // unset the window shows nothing and the menu offers what the stack holds.
   static KelvraNodeRef front;
   struct Front : FakeBrowserServices {
-    ShellDocument* CurrentBrowserDocument() override { return KelvraUI::testing::AnyBrowserDocument(); }
+    ShellDocument* CurrentBrowserDocument(const DocumentHost&) override { return KelvraUI::testing::AnyBrowserDocument(); }
     KelvraNodeRef FolderNodeOf(ShellDocument*) override { return front; }
   } browser;
   KelvraTaskStack stack(&browser);
@@ -260,6 +260,24 @@ TEST_F(Tasks, OneLevelOfUndoAndTheFrontWindowDecidesWhetherTheMenuOffersIt) {
   EXPECT_FALSE(enabled);
   front->GetExtensionHandler()->SetName(name);
   front.reset();
+}
+
+TEST_F(Tasks, TheFrontWindowIsAskedByTheDocumentHostsTheStackWasMadeWith) {
+  // A show in front stands for its browser document by the presentations
+  // of the hosts handed; a stack made without hosts hands unset ones.
+  struct Asked : FakeBrowserServices {
+    ShellDocument* CurrentBrowserDocument(const DocumentHost& documents) override {
+      asked = &documents;
+      return nullptr;
+    }
+    const DocumentHost* asked = nullptr;
+  } browser;
+  std::unique_ptr<Tarvo::CTaskStack> made(MakeKelvraTaskStack(browser, app->Documents()));
+  ASSERT_TRUE(static_cast<KelvraTaskStack&>(*made).FrontWindowAllowsUndo());
+  EXPECT_EQ(browser.asked, &app->Documents());
+  KelvraTaskStack bare(&browser);
+  ASSERT_TRUE(bare.FrontWindowAllowsUndo());
+  EXPECT_EQ(browser.asked, &UnsetServices().Documents());
 }
 
 TEST_F(Tasks, FileOperationsUndoOnlyOnceSucceededAndNeverRedoFromTheMenu) {

@@ -367,7 +367,7 @@ TEST_F(WriteDialog, AWriteHasTheShownFolderExportedTwoSecondsLaterAndItsUndoDoes
   shown = Node(root + "/shown");
   exported.clear();
   struct Shown : FakeBrowserServices {
-    ShellDocument* CurrentBrowserDocument() override { return current; }
+    ShellDocument* CurrentBrowserDocument(const DocumentHost&) override { return current; }
     KelvraNodeRef FolderNodeOf(ShellDocument*) override { return shown; }
     ShellDocument* current = nullptr;
   } browser;

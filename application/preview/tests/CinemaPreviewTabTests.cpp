@@ -345,7 +345,7 @@ TEST_F(PreviewPanel, TheApplicationStartsAndEndsASlideshowAndAReviewOfTheSelecti
   ASSERT_NE(dynamic_cast<CinemaShowDocument*>(shown), nullptr);
   PApplication::Get()->SelectDocument(shown);
   ASSERT_TRUE(calls.SlideshowIsCurrent());
-  EXPECT_EQ(GetBrowserServices().CurrentBrowserDocument(), document)
+  EXPECT_EQ(GetBrowserServices().CurrentBrowserDocument(PApplication::Get()->Documents()), document)
       << "the browser document behind the show is the one it started from";
   EXPECT_EQ(window->GetShow()->GetMessageItem(), nullptr);
   ShowAlert(nullptr, CString("The disk is full."), CString());

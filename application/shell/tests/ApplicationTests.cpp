@@ -280,6 +280,22 @@ TEST_F(Application, ItsServicesNameItWhileItRunsAndItsDocumentHostsFromItsConstr
   EXPECT_EQ(PApplication::Get(), nullptr);
 }
 
+TEST_F(Application, ItsUndoStackIsMadeWithItsOwnDocumentHosts) {
+  // The stack asks the browser which document a show in front stands for
+  // by the presentations of the hosts it was made with.
+  struct Recorded : FakeBrowser {
+    Tarvo::CTaskStack* MakeTaskStack(const DocumentHost& documents) override {
+      handed = &documents;
+      return FakeBrowser::MakeTaskStack(documents);
+    }
+    const DocumentHost* handed = nullptr;
+  } browser;
+  PApplication app(kAppDomain, {}, Faked({}, &browser));
+  std::unique_ptr<Tarvo::CTaskStack> stack(app.MakeTaskStack());
+  ASSERT_NE(stack, nullptr);
+  EXPECT_EQ(browser.handed, &app.Documents());
+}
+
 TEST_F(Application, QuittingDuringAnExportAsksAndAScriptMayKeepTheProgramOpen) {
   static bool exporting = true;
   static bool scriptStops = false;

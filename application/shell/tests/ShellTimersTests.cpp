@@ -64,7 +64,7 @@ protected:
   struct Browser : FakeBrowser {
     void RefreshGloamPresetMenus() override { Seen::stages.push_back("presets"); }
     void SetJobStatusText(ShellDocument*, const CString& text) override { Seen::texts.push_back(text.UTF8String()); }
-    ShellDocument* CurrentBrowserDocument() override {
+    ShellDocument* CurrentBrowserDocument(const DocumentHost&) override {
       ++Seen::lookups;
       return Seen::hasFolder ? AnyBrowserDocument() : nullptr;
     }
