@@ -278,10 +278,18 @@ TEST_F(CacheRelayTest, TheTimersTicksReadTheHeapOffTheMainThread) {
   ASSERT_TRUE(Relay().IsHeapRestTimerTicking());
   const uint64_t before = Relay().GetHeapReadingCount();
   Relay().OnHeapRestTimerTick();
-  Relay().OnHeapRestTimerTick(); // one reading at a time
+  // A second tick while the reading is under way starts no other one; once
+  // the reading is ready, a tick takes it. Which of the two the reader's
+  // speed gives here is not the test's to choose: the count says which.
+  Relay().OnHeapRestTimerTick();
   while (Relay().IsHeapReadingUnderWay())
     std::this_thread::yield();
   EXPECT_NE(Relay().GetLastHeapReader(), std::this_thread::get_id());
+  if (Relay().GetHeapReadingCount() == before + 1) {
+    // The reading was ready at the second tick: taken, the heap held still.
+    EXPECT_FALSE(Relay().IsHeapRestTimerTicking());
+    return;
+  }
   // Without a process to hand it over, the next tick takes the reading:
   // the heap held still, and the wait ends.
   EXPECT_EQ(Relay().GetHeapReadingCount(), before);
