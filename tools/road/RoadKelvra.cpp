@@ -585,7 +585,13 @@ bool Kelvra::DragDivider(int from, int to, int scale) {
 void Kelvra::Resize(int width, int height) {
   Settle();
   const int before = Browser().frame.width;
-  const std::vector<int> dividers = Dividers();
+  std::vector<int> dividers = Dividers();
+  // A window still drawing when the settling gave up (a loaded machine)
+  // shows its side panels' dividers once it is drawn: read it again.
+  for (int tries = 0; dividers.empty() && tries < 4; ++tries) {
+    Settle();
+    dividers = Dividers();
+  }
   ResizeCorner(width, height);
   if (width <= before) return;  // narrowed, the sides give way to the centre anyway
   const std::vector<int> now = Dividers();
