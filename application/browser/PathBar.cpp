@@ -9,6 +9,7 @@
 #include "application/browser/BrowserWindow.h"
 #include "application/browser/FramePaneBuilder.h"
 #include "application/content/Draw2DContext.h"
+#include "application/shell/ApplicationServices.h"
 #include "application/shell/InterfaceTheme.h"
 #include "application/shell/UsageLogging.h"
 #include "core/cache/KelvraNode.h"
