@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -356,13 +357,24 @@ class NodeReads {
 public:
   NodeReads(const FilterNodeRef& node, uint32_t parts, bool requestMetadata,
             const KelvraCore::PacketProperties* storedProperties = nullptr)
-      : fNode(node), fRequest(requestMetadata), fStored(storedProperties) {
+      : fRequest(requestMetadata) {
+    Read(node, parts, storedProperties);
+  }
+  /// Reads of no node yet (Read reads one).
+  explicit NodeReads(bool requestMetadata) : fRequest(requestMetadata) {}
+  /// Reads another node in place of the one read: the texts' buffers are
+  /// kept, not allocated again for each node.
+  void Read(const FilterNodeRef& node, uint32_t parts, const KelvraCore::PacketProperties* storedProperties) {
+    fNode = &node;
+    fStored = storedProperties;
+    fFetched = false;
+    fValues.Clear();
     // Read from stored properties, the tree is not wanted.
     if (fStored != nullptr)
       parts &= ~KelvraCore::KelvraNode::kReadMetadataTree;
-    fNode->Read(parts, fValues);
+    node->Read(parts, fValues);
   }
-  const FilterNodeRef& Node() const { return fNode; }
+  const FilterNodeRef& Node() const { return *fNode; }
   bool IsContainer() const { return fValues.container; }
   const KelvraCore::PacketProperties* Stored() const { return fStored; }
   /// Whether the node's metadata answers (good, bad or in progress),
@@ -409,25 +421,21 @@ private:
       return;
     fFetched = true;
     if (fRequest && fValues.metadataRead && fValues.metadataStatus != KelvraCore::kStatusGood)
-      fNode->RequestInfoset(KelvraCore::kMetadataInfoset, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
+      (*fNode)->RequestInfoset(KelvraCore::kMetadataInfoset, KelvraCore::kPriorityLow, KelvraCore::kLevelUnlimited);
   }
-  const FilterNodeRef& fNode;
+  const FilterNodeRef* fNode = nullptr;
   const bool fRequest;
-  const KelvraCore::PacketProperties* const fStored;
+  const KelvraCore::PacketProperties* fStored = nullptr;
   bool fFetched = false;
   KelvraCore::KelvraNode::ReadValues fValues;
 };
 
 // What a node holds in a category, as read (any thread), into out;
 // metadataRead tells that its metadata was read.
-void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& reads,
-                std::vector<FoundFilterValue>& out, bool& metadataRead) {
-  const auto add = [&](FoundFilterValue::Source source, std::string key) {
-    FoundFilterValue v;
-    v.category = c;
-    v.source = source;
-    v.key = std::move(key);
-    out.push_back(std::move(v));
+void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& reads, FoundValueList& out,
+                bool& metadataRead) {
+  const auto add = [&](FoundFilterValue::Source source, std::string_view key) {
+    out.Add(c, source).key.assign(key.data(), key.size());
   };
   if (category.parentFolder) {
     // Finding a parent node costs a lookup by URI: the items of one folder
@@ -435,12 +443,13 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& 
     const std::string& uri = reads.URI();
     const size_t slash = uri.rfind('/');
     add(FoundFilterValue::kParent,
-        slash != std::string::npos && slash + 1 < uri.size() ? uri.substr(0, slash) : std::string());
+        slash != std::string::npos && slash + 1 < uri.size() ? std::string_view(uri).substr(0, slash)
+                                                             : std::string_view());
     return;
   }
   if (category.documentKind) {
     if (reads.IsContainer()) {
-      add(FoundFilterValue::kKey, sFolderLabel->UTF8String());
+      add(FoundFilterValue::kKey, sFolderLabel->UTF8View());
     } else {
       if (const std::string* mime = reads.MimeType(); mime != nullptr && !mime->empty())
         add(FoundFilterValue::kMimeType, *mime);
@@ -450,8 +459,12 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& 
   switch (category.filterType) {
   case kFilterRating: {
     if (!reads.IsContainer())
-      if (const auto* quick = reads.Quick())
-        add(FoundFilterValue::kKey, std::to_string(std::clamp(quick->rating, -1, 5)));
+      if (const auto* quick = reads.Quick()) {
+        // A rating is one or two characters: written in place.
+        char digits[4];
+        const auto written = std::to_chars(digits, digits + sizeof digits, std::clamp(quick->rating, -1, 5));
+        add(FoundFilterValue::kKey, std::string_view(digits, written.ptr - digits));
+      }
     return;
   }
   case kFilterLabel: {
@@ -474,15 +487,12 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& 
     }
     if (!have || date.year == 0)
       return;
-    FoundFilterValue v;
-    v.category = c;
-    v.source = FoundFilterValue::kDay;
+    FoundFilterValue& v = out.Add(c, FoundFilterValue::kDay);
     v.day.year = date.year;
     v.day.month = date.month;
     v.day.day = date.day;
     v.day.hasDate = true;
     v.key = DayKey(v.day);
-    out.push_back(std::move(v));
     return;
   }
   case kFilterOrientation:
@@ -511,7 +521,7 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& 
       if (category.filterType == kFilterStringList) {
         const auto addItem = [&](std::string_view item) {
           if (!item.empty())
-            add(FoundFilterValue::kKey, std::string(item));
+            add(FoundFilterValue::kKey, item);
         };
         if (ns == kXMP_NS_DC && property == "subject")
           metadata.ForEachKeywordText(addItem);
@@ -519,7 +529,7 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& 
           for (const CString& item : metadata.GetPropertyValues(ns.c_str(), property.c_str()))
             addItem(item.UTF8View());
         if (out.size() == before)
-          add(FoundFilterValue::kKey, std::string());
+          add(FoundFilterValue::kKey, std::string_view());
         return;
       }
       // The stored value (an array's items joined) keys its shown text.
@@ -529,7 +539,7 @@ void ReadValues(const FilterReading::Category& category, uint16_t c, NodeReads& 
         for (const CString& item : metadata.GetPropertyValues(ns.c_str(), property.c_str()))
           stored += item.UTF8String() + '\n';
       if (!stored.empty())
-        add(FoundFilterValue::kStored, std::move(stored));
+        out.Add(c, FoundFilterValue::kStored).key = std::move(stored);
     } catch (...) {
       // A value that cannot be read is no value.
     }
@@ -772,7 +782,7 @@ std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(
   };
   constexpr size_t kRecentValues = 8;
   std::vector<std::vector<Recent>> recent(reading.categories.size());
-  std::vector<FoundFilterValue> scratch;
+  FoundValueList scratch;
   const uint32_t parts = PartsOf(reading);
   const uint32_t kinds = InfosetKindsOf(parts);
   // How many nodes ahead of the one read their infosets, and then the
@@ -790,11 +800,15 @@ std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(
     if (nodes[n] && (!twice || taken.insert(nodes[n].get()).second))
       order.push_back(n);
   constexpr size_t kReadAhead = 2;
-  std::array<std::optional<NodeReads>, kReadAhead + 1> ring;
+  // Each read in the ring takes the place of the one read ring.size()
+  // before it, whose values are found.
+  std::array<NodeReads, kReadAhead + 1> ring{NodeReads(false), NodeReads(false), NodeReads(false)};
   const auto readAt = [&](size_t k) -> NodeReads& {
     const size_t n = order[k];
     const KelvraCore::PacketProperties* properties = stored != nullptr ? (*stored)[n].get() : nullptr;
-    return ring[k % ring.size()].emplace(nodes[n], parts, false, properties);
+    NodeReads& reads = ring[k % ring.size()];
+    reads.Read(nodes[n], parts, properties);
+    return reads;
   };
   for (size_t k = 0; k < std::min(kReadAhead, order.size()); ++k)
     readAt(k).PrefetchMetadata();
@@ -808,14 +822,14 @@ std::unique_ptr<FoundFilterValues> FoundFilterValues::Find(
     if (k + kReadAhead < order.size())
       readAt(k + kReadAhead).PrefetchMetadata();
     if (k + 1 < order.size())
-      ring[(k + 1) % ring.size()]->PrefetchMetadataReads();
+      ring[(k + 1) % ring.size()].PrefetchMetadataReads();
     const FilterNodeRef& node = nodes[n];
     NodeEntry entry;
     entry.offset = static_cast<uint32_t>(found->fLists.size());
     bool metadataRead = false;
-    NodeReads& reads = *ring[k % ring.size()];
+    NodeReads& reads = ring[k % ring.size()];
     for (uint16_t c = 0; c < reading.categories.size(); ++c) {
-      scratch.clear();
+      scratch.Clear();
       ReadValues(reading.categories[c], c, reads, scratch, metadataRead);
       for (FoundFilterValue& value : scratch) {
         const bool perNode = IsPerNode(value);
@@ -915,7 +929,7 @@ void FilterSet::Collect(const FilterNodeRef& node, ValueList& out) {
     fMemo.clear();
     fMemoOrder = fValueOrder;
   }
-  fFound.clear();
+  fFound.Clear();
   bool metadataRead = false;
   NodeReads reads(node, PartsOf(reading), true);
   for (uint16_t c = 0; c < reading.categories.size(); ++c)

@@ -167,6 +167,32 @@ struct FoundFilterValue {
   XMP_DateTime day;
 };
 
+/// The values read of one node: kept from node to node, their keys'
+/// buffers reused, so that a value most nodes share is compared where it
+/// was read and copied only when it is new.
+class FoundValueList {
+public:
+  void Clear() { fCount = 0; }
+  /// A value added at the end, of the category and source, its key empty.
+  FoundFilterValue& Add(uint16_t category, FoundFilterValue::Source source) {
+    if (fCount == fValues.size())
+      fValues.emplace_back();
+    FoundFilterValue& v = fValues[fCount++];
+    v.category = category;
+    v.source = source;
+    v.key.clear();
+    v.day = XMP_DateTime();
+    return v;
+  }
+  size_t size() const { return fCount; }
+  FoundFilterValue* begin() { return fValues.data(); }
+  FoundFilterValue* end() { return fValues.data() + fCount; }
+
+private:
+  std::vector<FoundFilterValue> fValues;
+  size_t fCount = 0;
+};
+
 /// The values of a batch of nodes in every category, found on a thread of
 /// their own (Find): each distinct value once, and each node's list of
 /// them in the order the set counts them. The set turns a value into one
@@ -410,7 +436,7 @@ private:
   std::unordered_map<std::string, int64_t> fMemo;
   uint32_t fMemoOrder = 0;
   // Scratch lists, kept for their room.
-  std::vector<FoundFilterValue> fFound;
+  FoundValueList fFound;
   std::string fMemoKey;
   ValueList fCollected;
   mutable ValueList fDecoded;

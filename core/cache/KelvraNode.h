@@ -414,6 +414,20 @@ public:
     bool metadataValid = false;
     int32_t metadataStatus = 0;
     boost::shared_ptr<Metadata> metadata;
+    /// Back to as made, the texts' buffers kept for the next read.
+    void Clear() {
+      container = quickValid = mimeTypeValid = modificationDateKnown = metadataRead = metadataValid = false;
+      quick.rating = quick.width = quick.height = 0;
+      if (!quick.label.IsEmpty())
+        quick.label = Tarvo::CString();
+      quick.bestCreationDate = XMP_DateTime();
+      label.clear();
+      mimeType.clear();
+      modificationDate = XMP_DateTime();
+      uri.clear();
+      metadataStatus = 0;
+      metadata.reset();
+    }
   };
   void Read(uint32_t parts, ReadValues& out) const;
   bool GetMetadata(boost::shared_ptr<Metadata>* out, bool requestWhenNotGood,

@@ -472,6 +472,51 @@ TEST_F(FilterSetTest, ValuesFoundOnAnotherThreadCountAsTheItemsOwn) {
   EXPECT_EQ(shown(found), shown(here));
 }
 
+// Each item of a batch finds only its own values, read one after another:
+// an item without a value the one before it held (no quick values, a
+// folder) finds none, and texts too long to be kept in place (a folder's
+// name, a label, a keyword) are found whole, read here or in the batch.
+TEST_F(FilterSetTest, EachItemOfABatchFindsOnlyItsOwnValues) {
+  const std::string longFolder(70, 'f');
+  std::filesystem::create_directories(folder.path + "/" + longFolder);
+  const std::string label = "A label longer than a short text", keyword = "a keyword longer than a short text";
+  std::vector<FilterNodeRef> batch;
+  for (int i = 0; i < 4; ++i) {
+    batch.push_back(Make(Photo{longFolder + "/r" + std::to_string(i) + ".jpg", 5, label, 30, 20, {keyword}, true}));
+    batch.push_back(KelvraCore::KelvraNode::GetNode(CString(File("bare" + std::to_string(i) + ".jpg").c_str())));
+    std::filesystem::create_directories(folder.path + "/sub" + std::to_string(i));
+    const FilterNodeRef sub = KelvraCore::KelvraNode::GetNode(CString((folder.path + "/sub" + std::to_string(i)).c_str()));
+    sub->GetCacheElement()->AddDescriptors(KelvraCore::kDescContainer);
+    batch.push_back(sub);
+  }
+  const auto texts = [](FilterSet& set, const char* name) {
+    std::map<std::string, int32_t> out;
+    for (const FilterValue& value : set.FindCategory(name)->values)
+      if (value.count > 0)
+        out[value.text.UTF8String()] = value.count;
+    return out;
+  };
+  FilterSet here, found;
+  for (FilterSet* set : {&here, &found})
+    set->SetDescriptions(DefaultFilterDescriptions(), true);
+  const std::unique_ptr<FoundFilterValues> values = FoundFilterValues::Find(found.Reading(), batch);
+  ASSERT_TRUE(values);
+  for (const FilterNodeRef& node : batch) {
+    found.TestAndRecordFound(node, *values);
+    here.TestAndRecordNode(node);
+  }
+  const std::string home = std::filesystem::path(folder.path).filename().string();
+  for (FilterSet* set : {&here, &found}) {
+    EXPECT_EQ(texts(*set, "rating"), (std::map<std::string, int32_t>{{"5", 4}}));
+    EXPECT_EQ(texts(*set, "label"), (std::map<std::string, int32_t>{{label, 4}}));
+    EXPECT_EQ(texts(*set, "keywords")[keyword], 4);
+    EXPECT_EQ(texts(*set, "aspect-ratio").size(), 1u);
+    EXPECT_EQ(texts(*set, "parent-folder"), (std::map<std::string, int32_t>{{longFolder, 4}, {home, 8}}));
+  }
+  for (const char* category : {"filetype", "keywords", "date-created", "orientation"})
+    EXPECT_EQ(texts(found, category), texts(here, category)) << category;
+}
+
 // A batch answers for each of its items whichever order they are counted
 // in: a batch longer than the reads it keeps ahead, an item listed twice
 // (found once), and the items counted backwards and then again.
@@ -594,6 +639,20 @@ TEST_F(FilterSetTest, AnItemsValuesReadAtOnceAnswerAsItsGetters) {
   EXPECT_FALSE(some.metadataRead);
   EXPECT_TRUE(some.mimeType.empty());
   EXPECT_EQ(some.uri, items[2]->GetURI().UTF8String());
+  // Values cleared for another read answer as new ones.
+  KelvraNode::ReadValues reused;
+  items[0]->Read(all, reused);
+  ASSERT_TRUE(reused.quickValid && reused.metadataRead && !reused.label.empty());
+  reused.Clear();
+  items[2]->Read(KelvraNode::kReadURI, reused);
+  EXPECT_FALSE(reused.container || reused.quickValid || reused.mimeTypeValid || reused.modificationDateKnown ||
+               reused.metadataRead || reused.metadataValid);
+  EXPECT_EQ(std::make_tuple(reused.quick.rating, reused.quick.width, reused.quick.height, reused.metadataStatus),
+            std::make_tuple(0, 0, 0, 0));
+  EXPECT_TRUE(reused.label.empty() && reused.mimeType.empty() && !reused.metadata);
+  EXPECT_EQ(reused.quick.bestCreationDate.year, 0);
+  EXPECT_EQ(reused.modificationDate.year, 0);
+  EXPECT_EQ(reused.uri, some.uri);
 }
 
 TEST(FilterCriteria, TheDefaultListIsInstalledOnceAndNamesEveryCategory) {
