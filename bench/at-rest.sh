@@ -213,6 +213,17 @@ wait_until_quiet() {
   echo "$waited"
 }
 
+# Waits for PID's window to show and makes it 1200x760; OUT holds the
+# program's output, shown when it ends first.
+show_window() {
+  local win=
+  until win=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1) && [ -n "$win" ]; do
+    kill -0 "$1" 2>/dev/null || { echo "at-rest: kelvra ended early" >&2; cat "$2" >&2; exit 1; }
+    sleep 0.1
+  done
+  xdotool windowsize "$win" 1200 760 2>/dev/null || true
+}
+
 measure() {
   local name=$1 folder=$2 kelvra=$3 home=${4:-$work/home-$1}
   if [ -z "${4:-}" ]; then
@@ -227,12 +238,7 @@ measure() {
   local launched
   launched=$(date +%s%N)
   start_polling "$prog_pid" "$work/$name.launch"
-  local win=
-  until win=$(xdotool search --onlyvisible --pid "$prog_pid" 2>/dev/null | head -1) && [ -n "$win" ]; do
-    kill -0 "$prog_pid" 2>/dev/null || { echo "at-rest: kelvra ended early" >&2; cat "$work/$name.out" >&2; exit 1; }
-    sleep 0.1
-  done
-  xdotool windowsize "$win" 1200 760 2>/dev/null || true
+  show_window "$prog_pid" "$work/$name.out"
   # Settling: from 5 s after the window showed (its first screen drawn)
   # until the program rests, what its main thread does.
   local settle_ns=$(( $(date +%s%N) + 5000000000 ))
@@ -317,12 +323,7 @@ prepare() {
   HOME="$home" XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_CACHE_HOME= \
     QT_QPA_PLATFORM=xcb "$1" "$photos_dir" >"$work/prepare.out" 2>&1 &
   prog_pid=$!
-  local win=
-  until win=$(xdotool search --onlyvisible --pid "$prog_pid" 2>/dev/null | head -1) && [ -n "$win" ]; do
-    kill -0 "$prog_pid" 2>/dev/null || { echo "at-rest: kelvra ended early" >&2; cat "$work/prepare.out" >&2; exit 1; }
-    sleep 0.1
-  done
-  xdotool windowsize "$win" 1200 760 2>/dev/null || true
+  show_window "$prog_pid" "$work/prepare.out"
   local waited
   sleep 5
   waited=$(wait_until_quiet "$prog_pid" 300)
